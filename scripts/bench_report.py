@@ -115,6 +115,7 @@ PROGRAMS = [
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
+    Program("map_show_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
 ]
@@ -476,6 +477,10 @@ GOALS = [
     # edited text 1,000 times into one renderer.
     Pair("maps_bench", "BM_MapsIconsRecolouredByServer", "BM_MapsSvgRendererLoads", 2.5,
          note="1.24 to 2.2 measured in the Release tree under load 16 to 34"),
+    # A map of 1,000 items shown in a map panel (the picture set, every row of the map added again through the
+    # item editor's proxy) against the item factory alone filling a bare scene from the same rows.
+    Pair("map_show_bench", "BM_MapShowInPanelViews", "BM_MapShowFactoryOnly", 1.5,
+         note="1.15 measured in the CI tree (libraries at -O1) under load 26"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
     # measured, set with the report).
     Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),

@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTranslator>
 
 #include <cstdlib>
@@ -297,7 +298,9 @@ TEST_F(MapImageViewTest, TheLivePanelAsShown)
     showImages();
     images->setCurrentUid(kImageHall);
     images->setImage(widgets_test::solidImage(800, 600, QColor(0x40, 0x40, 0x40)));
-    QApplication::processEvents();
+    // On a real X server the window must be mapped, and the picture painted, before its pixels are read.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(images.get()));
+    images->repaint();
     const QImage shot = widgets_test::grabWindowPixels(*images);
     widgets_test::saveScreenshot(shot, "live_map_panel", "maps");
     const double ratio = shot.width() / double(images->width());

@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTranslator>
 
 #include <cstdint>
@@ -520,7 +521,9 @@ TEST_F(MapItemEditorTest, TheEditorInSetupModeAsShown)
 {
     showEditor();
     pressTool("pbCamera");
-    QApplication::processEvents();
+    // On a real X server the window must be mapped, and the picture painted, before its pixels are read.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->repaint();
     const QImage shot = widgets_test::grabWindowPixels(*editor);
     widgets_test::saveScreenshot(shot, "editor_setup_mode", "maps");
     const double ratio = shot.width() / double(editor->width());
