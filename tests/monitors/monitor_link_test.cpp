@@ -336,6 +336,43 @@ TEST_F(MonitorLink_peer, MonitorsGoWhileTheirLinksReceive)
     EXPECT_GE(peer->acceptedCount(), kMonitors);
 }
 
+TEST_F(MonitorLink_peer, ANewNameOrAddressConnectsTheLinkAgain)
+{
+    auto peer = makePeer();
+    HandlerLog handled;
+    auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
+    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
+    ASSERT_TRUE(monitor->isReady());
+
+    // Another monitor of the peer: a new connection, and the peer is asked under the new name.
+    monitor->setName("Monitor 2");
+    EXPECT_EQ(monitor->width(), 0);
+    ASSERT_TRUE(peer->waitForAccepted(2, kLinkWait));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn, 2));
+    // How many requests the first connection sent before it went is not fixed: wait for each next one until
+    // the second connection's is there.
+    bool askedByNewName = false;
+    for (size_t count = 1; count <= 4 && !askedByNewName; ++count) {
+        if (!peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, count, kLinkWait)) {
+            break;
+        }
+        for (const auto& request : peer->received(monitor_messages::kCmdMonitorInformationRequest)) {
+            askedByNewName =
+                askedByNewName || (request.connection == 2 && monitor_messages::readFirstText(request.packet()) ==
+                                                                  std::optional<std::string>("Monitor 2"));
+        }
+    }
+    EXPECT_TRUE(askedByNewName);
+
+    // Another address (the certificate names it too): the link goes there.
+    monitor->setAddress("localhost");
+    EXPECT_FALSE(monitor->isReady());
+    ASSERT_TRUE(peer->waitForAccepted(3, kLinkWait));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn, 3));
+    EXPECT_EQ(monitor->link()->getHost(), "localhost");
+}
+
 TEST_F(MonitorLink_peer, TheKindChoosesPortAndConnectionType)
 {
     auto client = makeMonitor(ILayoutMonitorView::kRemoteClient, 0);
