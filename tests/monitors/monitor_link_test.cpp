@@ -308,6 +308,9 @@ TEST_F(MonitorLink_peer, MonitorsGoWhileTheirLinksReceive)
         monitors.push_back(makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port()));
         monitors.back()->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
     }
+    // Every link is up and receiving.
+    ASSERT_TRUE(peer->waitForAccepted(kMonitors, kLinkWait));
+    ASSERT_TRUE(peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, kMonitors, kLinkWait));
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdMonitorInformation, kMonitors));
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
