@@ -118,6 +118,7 @@ PROGRAMS = [
     Program("map_show_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
+    Program("monitor_link_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -274,6 +275,10 @@ GOALS = [
               "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
+    # monitors
+    Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
+         note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
+              "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),

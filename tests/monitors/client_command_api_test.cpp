@@ -37,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -495,6 +496,57 @@ TEST_F(ClientApi_peer, PeersAreCheckedByTheUserServersPasswordLogin)
     const auto requests = users.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_EQ(requests[1].path, "/authentication/v1/basic");
+}
+
+// The listener's threads read the user fields while the UI thread changes them (a run for the thread
+// sanitizer as much as for the answers).
+TEST_F(ClientApi_peer, UsersChangeWhilePeersAsk)
+{
+    wall = false;
+    constexpr int kPeers = 4;
+    constexpr int kQuestions = 50;
+    std::vector<std::unique_ptr<vexor::test::TlsTcpPeer>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(connectPeer());
+        ASSERT_TRUE(authenticate(*peers.back(), "viewer", "pw").success);
+    }
+    std::atomic<bool> done{false};
+    std::vector<std::thread> askers;
+    std::vector<int> answered(kPeers, 0);
+    for (int i = 0; i < kPeers; ++i) {
+        askers.emplace_back([&, i] {
+            for (int q = 0; q < kQuestions; ++q) {
+                vms_common::failover::ClientLoginStatusRequest status;
+                status.id = q;
+                TNVPacket packet(0);
+                vms_common::network::nv::writePayload(status, packet);
+                if (!peers[i]->write(apiBytes(packet))) {
+                    return;
+                }
+                const TNVPacket answer = apiParsed(peers[i]->readPacket(kApiWait));
+                vms_common::failover::ClientLoginStatusResponse response;
+                vms_common::network::nv::readPayload(response, answer);
+                // Either nobody or the whole user, never half of one.
+                if (answer.commandId() == vms_common::failover::kCmdClientLoginStatusResponse && response.id == q &&
+                    (response.username.empty() || response.username == "op")) {
+                    ++answered[i];
+                }
+            }
+        });
+    }
+    std::thread finisher([&] {
+        for (std::thread& asker : askers) {
+            asker.join();
+        }
+        done = true;
+    });
+    while (!done) {
+        api->setUser("op", "Operator");
+        api->setHostText("users.example");
+        api->clearUser();
+    }
+    finisher.join();
+    EXPECT_EQ(answered, std::vector<int>(kPeers, kQuestions));
 }
 
 TEST_F(ClientApi_peer, TlsOneTwoIsServedAndOneThreeRefused)

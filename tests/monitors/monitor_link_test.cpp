@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -284,6 +285,95 @@ TEST_F(MonitorLink_peer, AHandlerMayRemoveItselfWhileItRuns)
     peer->sendToAll(second);
     ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdReplyText));
     EXPECT_EQ(handled.commands().front(), monitor_messages::kCmdGreeting);
+}
+
+// Monitors deleted on the UI thread while their links receive: each link stops before its monitor goes,
+// and nothing of a deleted monitor is touched afterwards (a run for the thread sanitizer too).
+TEST_F(MonitorLink_peer, MonitorsGoWhileTheirLinksReceive)
+{
+    auto peer = makePeer();
+    peer->respond(monitor_messages::kCmdMonitorInformationRequest, [](const TNVPacket& request) {
+        std::vector<TNVPacket> answers;
+        for (int i = 0; i < 20; ++i) {
+            answers.emplace_back(0);
+            monitor_messages::writeMonitorInformation(
+                answers.back(), {monitor_messages::readFirstText(request).value_or(""), i, 640, 480, std::nullopt, 0});
+        }
+        return answers;
+    });
+    constexpr int kMonitors = 4;
+    HandlerLog handled;
+    std::vector<std::unique_ptr<TKovaMonitor>> monitors;
+    for (int i = 0; i < kMonitors; ++i) {
+        monitors.push_back(makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port()));
+        monitors.back()->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    }
+    // Every link is up and receiving.
+    ASSERT_TRUE(peer->waitForAccepted(kMonitors, kLinkWait));
+    ASSERT_TRUE(peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, kMonitors, kLinkWait));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdMonitorInformation, kMonitors));
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        TNVPacket loggedIn(0);
+        monitor_messages::writeBare(loggedIn, monitor_messages::kCmdUserLoggedIn);
+        // Each round waits for the next request, so the links keep receiving without the peer's queues
+        // growing; the round after the last monitor went ends the wait.
+        size_t requests = peer->received(monitor_messages::kCmdMonitorInformationRequest).size();
+        while (flooding) {
+            peer->sendToAll(loggedIn);
+            if (!peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, requests + 1, 2s)) {
+                break;
+            }
+            requests = peer->received(monitor_messages::kCmdMonitorInformationRequest).size();
+        }
+    });
+    for (auto& monitor : monitors) {
+        monitor->applyRemoteInfo();
+        monitor.reset();
+    }
+    flooding = false;
+    flood.join();
+    // Every connection the links made ends with its monitor.
+    ASSERT_TRUE(peer->waitForClosed(peer->acceptedCount(), kLinkWait))
+        << peer->acceptedCount() << " accepted, " << peer->closedCount() << " closed";
+    EXPECT_GE(peer->acceptedCount(), kMonitors);
+}
+
+TEST_F(MonitorLink_peer, ANewNameOrAddressConnectsTheLinkAgain)
+{
+    auto peer = makePeer();
+    HandlerLog handled;
+    auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
+    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
+    ASSERT_TRUE(monitor->isReady());
+
+    // Another monitor of the peer: a new connection, and the peer is asked under the new name.
+    monitor->setName("Monitor 2");
+    EXPECT_EQ(monitor->width(), 0);
+    ASSERT_TRUE(peer->waitForAccepted(2, kLinkWait));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn, 2));
+    // How many requests the first connection sent before it went is not fixed: wait for each next one until
+    // the second connection's is there.
+    bool askedByNewName = false;
+    for (size_t count = 1; count <= 4 && !askedByNewName; ++count) {
+        if (!peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, count, kLinkWait)) {
+            break;
+        }
+        for (const auto& request : peer->received(monitor_messages::kCmdMonitorInformationRequest)) {
+            askedByNewName =
+                askedByNewName || (request.connection == 2 && monitor_messages::readFirstText(request.packet()) ==
+                                                                  std::optional<std::string>("Monitor 2"));
+        }
+    }
+    EXPECT_TRUE(askedByNewName);
+
+    // Another address (the certificate names it too): the link goes there.
+    monitor->setAddress("localhost");
+    EXPECT_FALSE(monitor->isReady());
+    ASSERT_TRUE(peer->waitForAccepted(3, kLinkWait));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn, 3));
+    EXPECT_EQ(monitor->link()->getHost(), "localhost");
 }
 
 TEST_F(MonitorLink_peer, TheKindChoosesPortAndConnectionType)
