@@ -1,12 +1,14 @@
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 
 #include "client/setup/devices/details/device_setup_commands.h"
+#include "client/setup/devices/details/device_setup_tab.h"
 #include "common/model/functions/model_functions.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
+#include <array>
 #include <charconv>
 #include <vector>
 
@@ -36,17 +38,6 @@ bool intercomBlockNumberValid(const std::string& text)
     return characters == 2;
 }
 
-std::string intercomLower(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 }  // namespace
 
 SetupDevicesIntercomsCtrl::SetupDevicesIntercomsCtrl(IDeviceSetupListView& list, IIntercomDetailView& detail)
@@ -56,80 +47,39 @@ SetupDevicesIntercomsCtrl::SetupDevicesIntercomsCtrl(IDeviceSetupListView& list,
 
 SetupDevicesIntercomsCtrl::~SetupDevicesIntercomsCtrl()
 {
-    intercoms_->removeView(&listView_);
-    intercoms_->removeView(&detailView_);
+    details::detachDeviceSetupViews(*intercoms_, listView_, detailView_);
 }
 
 void SetupDevicesIntercomsCtrl::init()
 {
-    listView_.setSelectionCallback([this] { onListSelection(); });
-    detailView_.setEditCallback([this] { validateDetail(); });
-    fillIntercomTypes(detailView_);
-    listView_.setShown(false);
-    detailView_.setShown(false);
+    details::initDeviceSetupViews(
+        listView_, detailView_, [this] { onListSelection(); }, [this] { validateDetail(); },
+        [this] { fillIntercomTypes(detailView_); });
 }
 
 void SetupDevicesIntercomsCtrl::show(bool visible)
 {
-    intercoms_->notificationsBlocked = !visible;
-    listView_.setShown(visible);
-    detailView_.setShown(visible);
-    if (visible) {
-        intercoms_->addView(&listView_);
-        intercoms_->addView(&detailView_);
-        notify(kDeviceViewsListChanged);
-    } else {
-        intercoms_->removeView(&listView_);
-        intercoms_->removeView(&detailView_);
-    }
+    details::showDeviceSetupTab(*intercoms_, listView_, detailView_, visible);
     active_ = visible;
 }
 
 void SetupDevicesIntercomsCtrl::setList(const IntercomSettingsList* list)
 {
-    intercoms_->addView(&listView_);
-    intercoms_->addView(&detailView_);
     addSent_.clear();
-    if (list != nullptr) {
-        intercoms_->assign(*list);
-    } else {
-        intercoms_->clear();
-    }
-    notify(kDeviceViewsListChanged);
+    details::assignDeviceSetupList(*intercoms_, list, listView_, detailView_);
     setModified(false);
 }
 
 void SetupDevicesIntercomsCtrl::filter(const std::string& text)
 {
-    IntercomSettings* first = nullptr;
-    for (IntercomSettings* record : *intercoms_->items) {
-        record->hidden = !text.empty() && intercomLower(record->deviceName).find(text) == std::string::npos &&
-                         intercomLower(record->ipAddress).find(text) == std::string::npos &&
-                         intercomLower(record->deviceType).find(text) == std::string::npos;
-        if (first == nullptr && !record->hidden) {
-            first = record;
-        }
-    }
-    intercoms_->current = first;
-    notify(kDeviceViewsListChanged);
+    details::filterDeviceSetupList(*intercoms_, text, [](const IntercomSettings& record) {
+        return std::array<std::string, 3>{record.deviceName, record.ipAddress, record.deviceType};
+    });
 }
 
 void SetupDevicesIntercomsCtrl::sort(int key)
 {
-    switch (key) {
-    case 0:
-        intercoms_->sortByName(true);
-        break;
-    case 1:
-        intercoms_->sortByIpAddress(true);
-        break;
-    case 2:
-        intercoms_->sortByType(true);
-        break;
-    default:
-        break;
-    }
-    notify(kDeviceViewsListChanged);
+    details::sortDeviceSetupList(*intercoms_, key);
 }
 
 void SetupDevicesIntercomsCtrl::addDevice()
@@ -140,20 +90,7 @@ void SetupDevicesIntercomsCtrl::addDevice()
     record->port = 17600;
     record->blockNumber = "00";
     record->isNew = true;
-    intercoms_->items->Add(record);
-    switch (intercoms_->sortColumn) {
-    case 1:
-        intercoms_->sortByIpAddress(IntercomSettingsList::sortAscending);
-        break;
-    case 2:
-        intercoms_->sortByType(IntercomSettingsList::sortAscending);
-        break;
-    default:
-        intercoms_->sortByName(IntercomSettingsList::sortAscending);
-        break;
-    }
-    intercoms_->current = record;
-    notify(kDeviceViewsListChanged);
+    details::addDeviceSetupRecord(*intercoms_, record);
     validateDetail();
 }
 
@@ -252,35 +189,14 @@ bool SetupDevicesIntercomsCtrl::save()
 
 int SetupDevicesIntercomsCtrl::askSave()
 {
-    if (!modified_) {
-        return -1;
-    }
-    const int answer = details::askDeviceSetupQuestion(kSaveQuestion);
-    if (answer == details::kDeviceSetupYes) {
-        save();
-    } else {
-        setModified(false);
-    }
-    return answer;
+    return details::askDeviceSetupSave(
+        modified_, kSaveQuestion, [this] { save(); }, [this] { setModified(false); });
 }
 
 void SetupDevicesIntercomsCtrl::onListSelection()
 {
     askSave();
-    const int row = listView_.currentRow();
-    IntercomSettings* chosen = nullptr;
-    int shown = 0;
-    for (IntercomSettings* record : *intercoms_->items) {
-        if (record->hidden) {
-            continue;
-        }
-        if (shown == row) {
-            chosen = record;
-            break;
-        }
-        ++shown;
-    }
-    intercoms_->current = chosen;
+    intercoms_->current = details::shownDeviceSetupRecord(*intercoms_, listView_.currentRow());
     notify(kDeviceViewsCurrentChanged);
 }
 

@@ -1,6 +1,7 @@
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 
 #include "client/setup/devices/details/device_setup_commands.h"
+#include "client/setup/devices/details/device_setup_tab.h"
 #include "common/model/functions/model_functions.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -9,23 +10,10 @@
 
 #include <QObject>
 
+#include <array>
+
 using vms_common::kova_core::AdamIOSettings;
 using vms_common::kova_core::AdamIOSettingsList;
-
-namespace {
-
-std::string ioModuleLower(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
-}  // namespace
 
 SetupDevicesIODevicesCtrl::SetupDevicesIODevicesCtrl(IDeviceSetupListView& list, IIODeviceDetailView& detail)
     : listView_(list), detailView_(detail), modules_(std::make_unique<AdamIOSettingsList>(true, false))
@@ -34,80 +22,39 @@ SetupDevicesIODevicesCtrl::SetupDevicesIODevicesCtrl(IDeviceSetupListView& list,
 
 SetupDevicesIODevicesCtrl::~SetupDevicesIODevicesCtrl()
 {
-    modules_->removeView(&listView_);
-    modules_->removeView(&detailView_);
+    details::detachDeviceSetupViews(*modules_, listView_, detailView_);
 }
 
 void SetupDevicesIODevicesCtrl::init()
 {
-    listView_.setSelectionCallback([this] { onListSelection(); });
-    detailView_.setEditCallback([this] { validateDetail(); });
-    fillIODeviceTypes(detailView_);
-    listView_.setShown(false);
-    detailView_.setShown(false);
+    details::initDeviceSetupViews(
+        listView_, detailView_, [this] { onListSelection(); }, [this] { validateDetail(); },
+        [this] { fillIODeviceTypes(detailView_); });
 }
 
 void SetupDevicesIODevicesCtrl::show(bool visible)
 {
-    modules_->notificationsBlocked = !visible;
-    listView_.setShown(visible);
-    detailView_.setShown(visible);
-    if (visible) {
-        modules_->addView(&listView_);
-        modules_->addView(&detailView_);
-        notify(kDeviceViewsListChanged);
-    } else {
-        modules_->removeView(&listView_);
-        modules_->removeView(&detailView_);
-    }
+    details::showDeviceSetupTab(*modules_, listView_, detailView_, visible);
     active_ = visible;
 }
 
 void SetupDevicesIODevicesCtrl::setList(const AdamIOSettingsList* list)
 {
-    modules_->addView(&listView_);
-    modules_->addView(&detailView_);
     addSent_.clear();
-    if (list != nullptr) {
-        modules_->assign(*list);
-    } else {
-        modules_->clear();
-    }
-    notify(kDeviceViewsListChanged);
+    details::assignDeviceSetupList(*modules_, list, listView_, detailView_);
     setModified(false);
 }
 
 void SetupDevicesIODevicesCtrl::filter(const std::string& text)
 {
-    AdamIOSettings* first = nullptr;
-    for (AdamIOSettings* module : *modules_->items) {
-        module->hidden = !text.empty() && ioModuleLower(module->getDeviceName()).find(text) == std::string::npos &&
-                         ioModuleLower(module->getIpAddress()).find(text) == std::string::npos &&
-                         ioModuleLower(module->getDeviceType()).find(text) == std::string::npos;
-        if (first == nullptr && !module->hidden) {
-            first = module;
-        }
-    }
-    modules_->current = first;
-    notify(kDeviceViewsListChanged);
+    details::filterDeviceSetupList(*modules_, text, [](const AdamIOSettings& module) {
+        return std::array<std::string, 3>{module.getDeviceName(), module.getIpAddress(), module.getDeviceType()};
+    });
 }
 
 void SetupDevicesIODevicesCtrl::sort(int key)
 {
-    switch (key) {
-    case 0:
-        modules_->sortByName(true);
-        break;
-    case 1:
-        modules_->sortByIpAddress(true);
-        break;
-    case 2:
-        modules_->sortByType(true);
-        break;
-    default:
-        break;
-    }
-    notify(kDeviceViewsListChanged);
+    details::sortDeviceSetupList(*modules_, key);
 }
 
 void SetupDevicesIODevicesCtrl::addDevice()
@@ -116,20 +63,7 @@ void SetupDevicesIODevicesCtrl::addDevice()
     module->setDeviceName("New device");
     module->setIpAddress("0.0.0.0");
     module->isNew = true;
-    modules_->items->Add(module);
-    switch (modules_->sortColumn) {
-    case 1:
-        modules_->sortByIpAddress(AdamIOSettingsList::sortAscending);
-        break;
-    case 2:
-        modules_->sortByType(AdamIOSettingsList::sortAscending);
-        break;
-    default:
-        modules_->sortByName(AdamIOSettingsList::sortAscending);
-        break;
-    }
-    modules_->current = module;
-    notify(kDeviceViewsListChanged);
+    details::addDeviceSetupRecord(*modules_, module);
     validateDetail();
 }
 
@@ -228,35 +162,14 @@ bool SetupDevicesIODevicesCtrl::save()
 
 int SetupDevicesIODevicesCtrl::askSave()
 {
-    if (!modified_) {
-        return -1;
-    }
-    const int answer = details::askDeviceSetupQuestion(kSaveQuestion);
-    if (answer == details::kDeviceSetupYes) {
-        save();
-    } else {
-        setModified(false);
-    }
-    return answer;
+    return details::askDeviceSetupSave(
+        modified_, kSaveQuestion, [this] { save(); }, [this] { setModified(false); });
 }
 
 void SetupDevicesIODevicesCtrl::onListSelection()
 {
     askSave();
-    const int row = listView_.currentRow();
-    AdamIOSettings* chosen = nullptr;
-    int shown = 0;
-    for (AdamIOSettings* module : *modules_->items) {
-        if (module->hidden) {
-            continue;
-        }
-        if (shown == row) {
-            chosen = module;
-            break;
-        }
-        ++shown;
-    }
-    modules_->current = chosen;
+    modules_->current = details::shownDeviceSetupRecord(*modules_, listView_.currentRow());
     notify(kDeviceViewsCurrentChanged);
 }
 
