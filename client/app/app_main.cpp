@@ -7,6 +7,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_export_ctrl.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
@@ -216,6 +217,8 @@ int runVexorClient(int argc, char** argv)
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
+    parts.live.exportCtrl =
+        liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);
     parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));

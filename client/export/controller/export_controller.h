@@ -167,6 +167,8 @@ public:
 
     // ---- State, for the live mode and tests
     bool running() const { return running_; }
+    // The active (or last) run writes a native store; false for a clip export.
+    bool nativeFormat() const { return nativeFormat_; }
     int32_t currentStep() const { return currentStep_.load(); }
     uint64_t expectedDataSize() const { return expectedDataSize_; }
     uint64_t diskFreeBytes() const { return diskFreeBytes_; }

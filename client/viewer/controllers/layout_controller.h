@@ -508,6 +508,8 @@ public:
     // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
     // panel that took a style holds the style's id; the name is tried first, then the id. None without osmCtrl.
     std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
+    // Set by the export while one of its dialogs runs.
+    bool exportDialogOpen = false;
     // The macro action: the style named ignoring case on the numbered video panel (all for 0) of the layout
     // with that id (of the layouts text, else the received ones), or for neither on the last layout's
     // selected panel.

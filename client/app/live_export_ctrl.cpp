@@ -1,0 +1,216 @@
+#include "client/app/live_export_ctrl.h"
+
+#include "client/app/person_list_holder.h"
+#include "client/export/video/video_export_dialog.h"
+#include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/xml/xml_document.h"
+#include "common/model/osm/osm_model.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+
+#include <utility>
+
+namespace {
+
+// Object code of a function run on the UI thread.
+constexpr int kLiveExportRunFunction = 112;
+
+void liveExportNotHere(const char* operation)
+{
+    vms_common::logger::Logger::instance().debugf("LiveExportCtrl: %s is not part of the export controller", operation);
+}
+
+}  // namespace
+
+const ryx::mvc::Model<OSMModel>& LiveExportLayouts::onScreenMessageStyles() const
+{
+    return layouts_ != nullptr && layouts_->osmCtrl ? layouts_->osmCtrl->model : noStyles_;
+}
+
+std::string LiveExportLayouts::onScreenMessageText(const std::string& osmId) const
+{
+    if (layouts_ == nullptr || !layouts_->osmCtrl || osmId.empty() || !layouts_->osmCtrl->findStyle(osmId)) {
+        return {};
+    }
+    PugiXmlDocument document;
+    writeOsmXml(layouts_->osmCtrl->model, document, osmId);
+    return document.toString();
+}
+
+void LiveExportLayouts::setExportDialogOpen(bool open)
+{
+    if (layouts_ != nullptr) {
+        layouts_->exportDialogOpen = open;
+    }
+}
+
+LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* storageExport,
+                               const std::string& rootFolder, const std::string& playerFolder)
+    : exports_(storageExport)
+{
+    exports_.setBundleFolders(rootFolder, playerFolder);
+    showEndBox = exports_.showInformation;
+    exports_.showInformation = [this](const QString& text) {
+        std::weak_ptr<char> alive = alive_;
+        auto show = std::make_shared<std::function<void()>>([this, alive, text] {
+            if (!alive.expired() && showEndBox) {
+                vms_common::logger::guardedCall("LiveExportCtrl::showEndBox", [&] { showEndBox(text); });
+            }
+        });
+        // Without a UI thread to post to, the box opens here.
+        if (!postObject(kLiveExportRunFunction, show)) {
+            (*show)();
+        }
+    };
+}
+
+LiveExportCtrl::~LiveExportCtrl() = default;
+
+void LiveExportCtrl::setPersonList(PersonListHolder* persons)
+{
+    if (persons == nullptr) {
+        exports_.videoExportDialog().personList = nullptr;
+        return;
+    }
+    exports_.videoExportDialog().personList = [persons] { return persons->sortedByReference(); };
+}
+
+void LiveExportCtrl::setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync)
+{
+    exports_.setExportSynchronizer(std::move(sync));
+}
+
+void LiveExportCtrl::setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task)
+{
+    exports_.setExportStoreTask(std::move(task));
+}
+
+void LiveExportCtrl::setPlaybacks(std::array<TCtrlPlayback, 2>*)
+{
+    // Only the image export reads the playback position; the video export takes its range from the request.
+}
+
+void LiveExportCtrl::setLayoutController(TCtrlLayout* layouts)
+{
+    layouts_.setLayouts(layouts);
+    exports_.setLayoutController(layouts != nullptr ? &layouts_ : nullptr);
+}
+
+void LiveExportCtrl::init()
+{
+    exports_.init();
+}
+
+void LiveExportCtrl::stop()
+{
+    exports_.clearDialogCallbacks();
+}
+
+void LiveExportCtrl::setSettings(const vms_common::kova_core_client::OperatorRights& settings)
+{
+    rights_ = settings;
+    exports_.setUserSettings(rights_, operatorName_);
+}
+
+void LiveExportCtrl::setOperatorName(const std::string& name)
+{
+    operatorName_ = name;
+    exports_.setUserSettings(rights_, operatorName_);
+}
+
+void LiveExportCtrl::setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&)
+{
+    liveExportNotHere("setViewerSelection");
+}
+
+void LiveExportCtrl::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
+                                 const std::string& text)
+{
+    exports_.exportVideo(data, serverId, deviceId, videoTag, text);
+}
+
+void LiveExportCtrl::exportImage()
+{
+    liveExportNotHere("exportImage");
+}
+
+void LiveExportCtrl::addBookmark()
+{
+    liveExportNotHere("addBookmark");
+}
+
+void LiveExportCtrl::tagVideo(ExportVideoData*)
+{
+    liveExportNotHere("tagVideo");
+}
+
+void LiveExportCtrl::addExportSize(uint64_t serverId)
+{
+    exports_.addExportDataSize(serverId);
+}
+
+void LiveExportCtrl::setExportSize(uint64_t bytes)
+{
+    exports_.setExportDataSize(bytes);
+}
+
+void LiveExportCtrl::updateExportRange(uint64_t serverId)
+{
+    exports_.addExportRange(serverId);
+}
+
+void LiveExportCtrl::exportProgress(int taskKind, int code, int value)
+{
+    // The first value of messages 17 to 22 is the step.
+    exports_.onExportMessage(taskKind, code, value);
+}
+
+void LiveExportCtrl::exportPdf()
+{
+    liveExportNotHere("exportPdf");
+}
+
+void LiveExportCtrl::exportPdfImages()
+{
+    liveExportNotHere("exportPdfImages");
+}
+
+void LiveExportCtrl::confirmServerRemoval(uint64_t serverId)
+{
+    exports_.checkServerInExport(serverId);
+}
+
+void LiveExportCtrl::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
+{
+    exports_.checkDeviceInExport(serverId, deviceId);
+}
+
+void LiveExportCtrl::showDialog()
+{
+    exports_.showStatusDialog();
+}
+
+bool LiveExportCtrl::confirmClipsRunning()
+{
+    // Only a clip export holds the program open ("Export Clips in progress"); a native run is not asked here.
+    return exports_.running() && !exports_.nativeFormat() && exports_.isExportRunning();
+}
+
+bool LiveExportCtrl::isExporting() const
+{
+    return exports_.running();
+}
+
+void LiveExportCtrl::stepExport()
+{
+    exports_.updateProgress();
+}
+
+std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)>
+liveExportCtrlMaker(const std::string& rootFolder, const std::string& playerFolder)
+{
+    return [rootFolder, playerFolder](vms_common::kova_core_client::IStorageExport* storageExport) {
+        return std::make_unique<LiveExportCtrl>(storageExport, rootFolder, playerFolder);
+    };
+}

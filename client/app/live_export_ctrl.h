@@ -1,0 +1,94 @@
+// The export controller (CtrlExport) as the live mode sees it, for LiveModeParts::exportCtrl:
+//
+//   parts.live.exportCtrl = liveExportCtrlMaker(dirs.rootDirectory, dirs.playerDirectory);
+//
+// The live mode's operations and the main controller's messages 14 to 22 go to the controller; its
+// on-screen-message styles and the export-dialog flag come from the layout controller (LiveExportLayouts).
+// The boxes that end a run are posted to the UI thread as a function (object code 112), so that they open
+// after the progress message that ended the run has been handled rather than inside it.
+//
+// The image, bookmark, video-tag and PDF flows are not part of CtrlExport: their operations do nothing.
+//
+// UI thread only.
+#pragma once
+
+#include "client/app/live_mode_interfaces.h"
+#include "client/export/controller/export_controller.h"
+#include "common/server_link/rights/operator_rights.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What the export asks of the layout controller: its on-screen-message store and its export-dialog flag.
+class LiveExportLayouts : public IExportLayoutCtrl {
+public:
+    // Not owned; may be null (no styles, the flag is not kept).
+    void setLayouts(TCtrlLayout* layouts) { layouts_ = layouts; }
+
+    const ryx::mvc::Model<OSMModel>& onScreenMessageStyles() const override;
+    // The style of that id alone as an "osm" document, the form the layout controller loads; empty when
+    // there is no such style.
+    std::string onScreenMessageText(const std::string& osmId) const override;
+    void setExportDialogOpen(bool open) override;
+
+private:
+    TCtrlLayout* layouts_ = nullptr;
+    ryx::mvc::Model<OSMModel> noStyles_;
+};
+
+class LiveExportCtrl : public TCtrlExport {
+public:
+    // The export client is not owned and outlives this; the folders are the installation's and its
+    // player's, whose files each native export's bundle gets.
+    LiveExportCtrl(vms_common::kova_core_client::IStorageExport* storageExport, const std::string& rootFolder,
+                   const std::string& playerFolder);
+    ~LiveExportCtrl() override;
+
+    void setPersonList(PersonListHolder* persons) override;
+    void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) override;
+    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task) override;
+    void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) override;
+    void setLayoutController(TCtrlLayout* layouts) override;
+    void init() override;
+    void stop() override;
+    void setSettings(const vms_common::kova_core_client::OperatorRights& settings) override;
+    void setOperatorName(const std::string& name) override;
+    void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override;
+    void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
+                     const std::string& text) override;
+    void exportImage() override;
+    void addBookmark() override;
+    void tagVideo(ExportVideoData* data) override;
+    void addExportSize(uint64_t serverId) override;
+    void setExportSize(uint64_t bytes) override;
+    void updateExportRange(uint64_t serverId) override;
+    void exportProgress(int taskKind, int code, int value) override;
+    void exportPdf() override;
+    void exportPdfImages() override;
+    void confirmServerRemoval(uint64_t serverId) override;
+    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override;
+    void showDialog() override;
+    bool confirmClipsRunning() override;
+    bool isExporting() const override;
+    void stepExport() override;
+
+    CtrlExport& controller() { return exports_; }
+    LiveExportLayouts& layouts() { return layouts_; }
+    // Shows a box that ends a run, when its posted function runs; by default the controller's own box.
+    std::function<void(const QString& text)> showEndBox;
+
+private:
+    CtrlExport exports_;
+    LiveExportLayouts layouts_;
+    vms_common::kova_core_client::OperatorRights rights_{"", "", 0};
+    std::string operatorName_;
+    // Gone with this: a box still queued then opens no more.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+};
+
+// The maker of the live mode's export controller over the installation's folders.
+std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)>
+liveExportCtrlMaker(const std::string& rootFolder, const std::string& playerFolder);

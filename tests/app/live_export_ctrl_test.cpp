@@ -1,0 +1,277 @@
+// The live mode with the program's own export controller: the maker the program gives the live mode puts
+// CtrlExport in place, the live mode wires it (person list, settings, layout controller), the main
+// controller's export messages reach it, and the boxes that end a run come back as posted functions.
+#include "client/app/live_export_ctrl.h"
+
+#include "client/app/ctrl_main_object_events.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/app/person_list_holder.h"
+#include "client/export/video/video_export_dialog.h"
+#include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/xml/xml_document.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/osm/osm_model.h"
+#include "common/recorded_video/export/export_video_data.h"
+#include "common/recorded_video/export/storage_export.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "tests/app/dispatch_fakes.h"
+#include "tests/app/live_mode_test_support.h"
+#include "tests/common/post_recorder.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace kcc = vms_common::kova_core_client;
+
+uint64_t liveExportValueOf(const void* object)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+// The export client's answers per server: data sizes and recorded ranges.
+class LiveExportStorage : public kcc::IStorageExport {
+public:
+    void addExportDevices(const kcc::TDeviceSettingsList&, int32_t) override {}
+    bool addExportDevice(uint64_t, int32_t, int32_t) override { return false; }
+    void removeExportDevices(int32_t) override {}
+    kcc::TDeviceSettingsList* getDeviceList() override { return &devices; }
+    void requestExportDataSize(const kova::TDateTime&, const kova::TDateTime&) override {}
+    void requestExportRange() override {}
+    uint64_t getExportDataSize(uint64_t serverId) override { return sizes[serverId]; }
+    std::string getServerDescription(uint64_t) override { return {}; }
+    kova::TDateTime getExportRangeStart(uint64_t serverId) override { return ranges[serverId].first; }
+    kova::TDateTime getExportRangeEnd(uint64_t serverId) override { return ranges[serverId].second; }
+    void startExport(const kova::TDateTime&, const kova::TDateTime&) override {}
+    void stopExport() override { ++stops; }
+    bool isServerExporting(uint64_t) override { return false; }
+    bool isDeviceExporting(uint64_t, int32_t) override { return false; }
+    kcc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
+
+    kcc::TDeviceSettingsList devices{true, true};
+    std::map<uint64_t, uint64_t> sizes;
+    std::map<uint64_t, std::pair<double, double>> ranges;
+    int stops = 0;
+};
+
+// Two on-screen-message styles as the user server sends them.
+std::string liveExportTwoStyles()
+{
+    ryx::mvc::Model<OSMModel> styles;
+    OSMModel plate;
+    plate.id = "s1";
+    plate.name = "Plate";
+    styles.add(plate);
+    OSMModel lane;
+    lane.id = "s2";
+    lane.name = "Lane";
+    styles.add(lane);
+    PugiXmlDocument document;
+    writeOsmXml(styles, document, "");
+    return document.toString();
+}
+
+class LiveExportWiring : public live_test::LiveModeFixture {
+protected:
+    LiveExportWiring()
+    {
+        exports = &storage_;
+        const std::string folder = root_.path();
+        adjustParts = [folder](LiveModeParts& parts) {
+            parts.exportCtrl = liveExportCtrlMaker(folder + "/", folder + "/vexorplayer/");
+        };
+        makeAndInit();
+        live_ = dynamic_cast<LiveExportCtrl*>(viewer->ctrlExport.get());
+        if (live_ != nullptr) {
+            live_->showEndBox = [this](const QString& text) { boxes_.push_back(text.toStdString()); };
+            // Never a modal dialog: the test looks at the state while "it runs", then cancels it.
+            live_->controller().runVideoExportDialog = [this] {
+                if (whileDialogRuns_) {
+                    whileDialogRuns_();
+                }
+                return false;
+            };
+        }
+    }
+    ~LiveExportWiring() override { viewer.reset(); }
+
+    // Opens the video export dialog the way a playback panel's export button does.
+    void requestExport(double rangeStart, double rangeEnd, double position)
+    {
+        ExportVideoData data;
+        data.rangeStart = rangeStart;
+        data.rangeEnd = rangeEnd;
+        data.position = position;
+        viewer->playbacks[0].onExportVideo(&data);
+    }
+
+    vexor::test::PostRecorder posts_;
+    LiveExportStorage storage_;
+    LiveExportCtrl* live_ = nullptr;
+    std::vector<std::string> boxes_;
+    std::function<void()> whileDialogRuns_;
+};
+
+TEST_F(LiveExportWiring, TheProgramsMakerPutsTheExportControllerInPlaceAndTheLiveModeWiresIt)
+{
+    ASSERT_NE(live_, nullptr) << "the live mode's export is the program's own controller";
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    viewer->osmConfigReceived(liveExportTwoStyles());
+    kcc::OperatorRights rights("", "", 0);
+    rights.exportPathSelection = true;
+    viewer->setSettings(rights);
+    // The operator's name comes after the rights and must not take them back.
+    viewer->setOperatorName("ann");
+
+    bool flagWhileOpen = false;
+    bool pathSelectable = false;
+    size_t styleCount = 0;
+    whileDialogRuns_ = [&] {
+        flagWhileOpen = layouts.exportDialogOpen;
+        styleCount = live_->layouts().onScreenMessageStyles().items.size();
+        const auto* path = live_->controller().videoExportDialog().findChild<QLineEdit*>("edExportPath");
+        pathSelectable = path != nullptr && path->isEnabled();
+    };
+    const double day = 46000.0;
+    requestExport(day, day + 1.0, day + 0.5);
+
+    EXPECT_TRUE(flagWhileOpen) << "the layout controller knows an export dialog runs";
+    EXPECT_FALSE(layouts.exportDialogOpen) << "and that it closed";
+    EXPECT_EQ(styleCount, 2u) << "the dialog offers the layout controller's styles";
+    EXPECT_EQ(&live_->layouts().onScreenMessageStyles(), &layouts.osmCtrl->model);
+    EXPECT_TRUE(pathSelectable) << "the right ExportPathSelection survived the operator's name";
+    EXPECT_DOUBLE_EQ(live_->controller().proposedStart().value(), day + 0.5 - CtrlExport::proposalHalfRange);
+    EXPECT_DOUBLE_EQ(live_->controller().proposedEnd().value(), day + 0.5 + CtrlExport::proposalHalfRange);
+    // The person choice reads the live mode's person list.
+    ASSERT_TRUE(live_->controller().videoExportDialog().personList);
+    EXPECT_EQ(live_->controller().videoExportDialog().personList(), viewer->personList->sortedByReference());
+}
+
+TEST_F(LiveExportWiring, AStylesDescriptionHoldsThatStyleAlone)
+{
+    ASSERT_NE(live_, nullptr);
+    viewer->osmConfigReceived(liveExportTwoStyles());
+    PugiXmlDocument document;
+    ASSERT_TRUE(document.load_string(live_->layouts().onScreenMessageText("s2").c_str()));
+    ryx::mvc::Model<OSMModel> read;
+    readOsmXml(document, read);
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].name, "Lane");
+    EXPECT_EQ(live_->layouts().onScreenMessageText("gone"), "") << "no style, no osm.xml";
+    EXPECT_EQ(live_->layouts().onScreenMessageText(""), "");
+
+    LiveExportLayouts none;
+    EXPECT_TRUE(none.onScreenMessageStyles().items.empty());
+    EXPECT_EQ(none.onScreenMessageText("s1"), "");
+    none.setExportDialogOpen(true);
+}
+
+TEST_F(LiveExportWiring, TheDispatchersSizeAndRangeMessagesReachTheController)
+{
+    ASSERT_NE(live_, nullptr);
+    live_test::CallLog calls;
+    dispatch_test::DispatchRecordingServers servers(calls);
+    kcc::TKovaServerList list(false);
+    kcc::TKovaServer first;
+    kcc::TKovaServer second;
+    kcc::TKovaServer gone;
+    first.serverId = 11;
+    second.serverId = 12;
+    gone.serverId = 13;
+    list.AddServer(&first);
+    list.AddServer(&second);
+    servers.list = &list;
+    MainEventDispatcher dispatcher;
+    dispatcher.servers = &servers;
+    dispatcher.setViewerCtrl(viewer.get());
+
+    const double day = 46000.0;
+    requestExport(day + 0.5, day + 0.6, day + 0.55);
+    storage_.sizes = {{11, 1000}, {12, 300}, {13, 7}};
+    struct Step {
+        int code;
+        const void* server;  // null: the value is the byte count
+        uint64_t bytes;
+        uint64_t firstServerSize;  // what the first server answers from this step on; 0: unchanged
+        uint64_t expected;
+        const char* why;
+    };
+    const std::vector<Step> steps = {
+        {14, &first, 0, 0, 1000, "the first server's size"},
+        {14, &first, 0, 1500, 1500, "its answer again replaces its share"},
+        {14, &second, 0, 0, 1800, "another server's size is added"},
+        {14, &gone, 0, 0, 1800, "a server no longer listed changes nothing"},
+        {15, nullptr, 4096, 0, 4096, "the player's store gives the whole size"},
+    };
+    for (const Step& step : steps) {
+        if (step.firstServerSize != 0) {
+            storage_.sizes[11] = step.firstServerSize;
+        }
+        const uint64_t value = step.server != nullptr ? liveExportValueOf(step.server) : step.bytes;
+        EXPECT_TRUE(dispatcher.handleEvent(step.code, value, 0));
+        EXPECT_EQ(live_->controller().expectedDataSize(), step.expected) << step.why;
+    }
+
+    // Code 16: the server's recorded range widens the dialog's.
+    storage_.ranges[11] = {day + 0.4, day + 0.58};
+    EXPECT_TRUE(dispatcher.handleEvent(16, liveExportValueOf(&first), 0));
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().startTime().value(), day + 0.4);
+    EXPECT_DOUBLE_EQ(live_->controller().videoExportDialog().endTime().value(), day + 0.6);
+
+    // Codes 17 to 22 carry the step first: the range of step 1 is the run's number of steps.
+    EXPECT_TRUE(dispatcher.handleEvent(18, 1, 4));
+    EXPECT_EQ(live_->controller().statusDialog().stepCount(), 4);
+}
+
+TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
+{
+    ASSERT_NE(live_, nullptr);
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    MainObjectEvents objects;
+    struct End {
+        int code;
+        const char* box;
+    };
+    const std::vector<End> ends = {
+        {19, "Info: Export Stopped"},
+        {21, "Info: Export finished succesfully"},
+        {22, "Info: Export failed"},
+    };
+    for (const End& end : ends) {
+        posts_.clear();
+        boxes_.clear();
+        EXPECT_TRUE(dispatcher.handleEvent(end.code, 1, 3));
+        EXPECT_TRUE(boxes_.empty()) << end.code << ": no box inside the message that ended the run";
+        const std::vector<vexor::test::PostRecorder::Post> posted = posts_.posts(112);
+        ASSERT_EQ(posted.size(), 1u) << end.code;
+        EXPECT_TRUE(objects.handle(112, posted[0].object));
+        ASSERT_EQ(boxes_.size(), 1u) << end.code;
+        EXPECT_EQ(boxes_[0].rfind(end.box, 0), 0u) << boxes_[0];
+    }
+    EXPECT_GE(storage_.stops, 3) << "every end stops the export client";
+
+    // A box still queued when the live mode has gone opens no more.
+    posts_.clear();
+    EXPECT_TRUE(dispatcher.handleEvent(19, 1, 100));
+    const std::vector<vexor::test::PostRecorder::Post> queued = posts_.posts(112);
+    ASSERT_EQ(queued.size(), 1u);
+    boxes_.clear();
+    dispatcher.setViewerCtrl(nullptr);
+    viewer.reset();
+    EXPECT_TRUE(objects.handle(112, queued[0].object));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
