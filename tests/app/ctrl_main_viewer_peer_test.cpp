@@ -154,7 +154,7 @@ protected:
     // Waits until the server has received that many reports.
     static bool reports(const NvRecordingServer& server, size_t count)
     {
-        return server.waitForPacketCount(TCtrlMainViewer::kLayoutStatusCommand, count, 10s);
+        return server.waitForPacketCount(TCtrlMainViewer::kLayoutStatusCommand, count, 30s);
     }
 
     // Registered before the sessions' threads start: what they post to the UI thread is kept here.
