@@ -290,6 +290,9 @@ public:
     void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                             vms_common::network::HttpRequestPayload& reply);
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
+    // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
+    // (the client's own signals are no search results).
+    void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
     void setExportOperator(const std::string& name);
     void setMultiLayoutsText(const std::string& text);
     void setMultiLayoutUser(const std::string& text);

@@ -743,6 +743,11 @@ void TCtrlMainViewer::signalReceived(const vms_common::kova_core_client::SignalV
         ctrlSystemWarnings->addSignal(signal);
     }
     ctrlEventList->addEvent(signal);
+}
+
+void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal)
+{
+    signalReceived(signal);
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->signalReceived(signal);
     }

@@ -80,7 +80,9 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     signal.setServerId(1);
     signal.setDeviceId(3);
     signal.writeState();
-    viewer->signalReceived(signal);
+    viewer->serverSignalReceived(signal);
+    // The client's own signals are no results.
+    viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
     EXPECT_EQ(rows(), 0);
     status = 1;
     viewer->searchTimerEvent(1, &status);
