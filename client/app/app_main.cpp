@@ -8,6 +8,7 @@
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
@@ -20,6 +21,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/search/tags/search_video_tag_layout.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -219,6 +221,10 @@ int runVexorClient(int argc, char** argv)
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);
+    parts.live.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
+        return std::make_unique<LiveKovaSearch>(playbacks);
+    };
+    parts.live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
     parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));

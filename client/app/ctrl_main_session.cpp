@@ -536,7 +536,7 @@ void TCtrlMain::bindServers()
                            viewerMacroEngine_->queueSignal(*copy);
                        }
                        if (viewer_) {
-                           viewer_->signalReceived(*copy);
+                           viewer_->serverSignalReceived(*copy);
                        }
                        if (admin_) {
                            admin_->signalReceived(*copy);

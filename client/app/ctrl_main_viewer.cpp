@@ -99,7 +99,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     personList = std::make_unique<PersonListHolder>();
     ctrlLayoutDatabase = viewerMake<TCtrlLayoutDatabase>(parts.layoutDatabase, playbacks);
     ctrlLayoutMatch = viewerMake<TCtrlLayoutMatch>(parts.layoutMatch, playbacks);
-    ctrlLayoutKovaSearch = viewerMake<TCtrlLayoutKovaSearch>(parts.layoutKovaSearch, playbacks);
+    ctrlLayoutKovaSearch = viewerMake<LiveSearchLayout>(parts.layoutKovaSearch, playbacks);
     // 10. the two name lists.
     deviceNames = std::make_unique<DeviceNameList>(true);
     ioDeviceNames = std::make_unique<DeviceNameList>(true);

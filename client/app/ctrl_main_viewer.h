@@ -81,7 +81,7 @@ struct LiveModeParts {
     std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)> exportCtrl;
     std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks)> layoutDatabase;
     std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;
-    std::function<std::unique_ptr<TCtrlLayoutKovaSearch>(Playbacks& playbacks)> layoutKovaSearch;
+    std::function<std::unique_ptr<LiveSearchLayout>(Playbacks& playbacks)> layoutKovaSearch;
     std::function<std::unique_ptr<ICtrlSystemWarnings>()> systemWarnings;
     // The screens of the built-in layouts; without its screen (or, for the edge recordings, its preview
     // cache) a layout's controller is not made.
@@ -290,6 +290,9 @@ public:
     void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                             vms_common::network::HttpRequestPayload& reply);
     void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
+    // A recording server's signal: as signalReceived, and the search layout's tabs take it for their results
+    // (the client's own signals are no search results).
+    void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
     void setExportOperator(const std::string& name);
     void setMultiLayoutsText(const std::string& text);
     void setMultiLayoutUser(const std::string& text);
@@ -339,7 +342,7 @@ public:
     std::unique_ptr<TCtrlExport> ctrlExport;
     std::unique_ptr<TCtrlLayoutDatabase> ctrlLayoutDatabase;
     std::unique_ptr<TCtrlLayoutMatch> ctrlLayoutMatch;
-    std::unique_ptr<TCtrlLayoutKovaSearch> ctrlLayoutKovaSearch;
+    std::unique_ptr<LiveSearchLayout> ctrlLayoutKovaSearch;
     // The built-in layouts' controllers; null when the client gave no screen for them.
     std::unique_ptr<CtrlEdgeRequest> ctrlEdgeRequest;
     std::unique_ptr<CtrlVideoTagLayout> ctrlVideoTagLayout;

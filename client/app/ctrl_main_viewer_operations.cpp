@@ -732,9 +732,8 @@ void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::networ
         return;
     }
     const std::vector<std::string>& segments = reply.pathSegments();
-    CtrlSearchVca* vca = ctrlLayoutKovaSearch->vcaTab();
-    if (!segments.empty() && segments.front() == "devices" && vca != nullptr) {
-        vca->takeDevicesReply(server->ServerId(), reply);
+    if (!segments.empty() && segments.front() == "devices") {
+        ctrlLayoutKovaSearch->takeDevicesReply(server->ServerId(), reply);
     }
 }
 
@@ -744,6 +743,14 @@ void TCtrlMainViewer::signalReceived(const vms_common::kova_core_client::SignalV
         ctrlSystemWarnings->addSignal(signal);
     }
     ctrlEventList->addEvent(signal);
+}
+
+void TCtrlMainViewer::serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal)
+{
+    signalReceived(signal);
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->signalReceived(signal);
+    }
 }
 
 void TCtrlMainViewer::setExportOperator(const std::string& name)
@@ -780,6 +787,9 @@ void TCtrlMainViewer::monitorListChanged()
     ctrlLayout->monitors = monitorList();
     if (ctrlEdgeRecording) {
         ctrlEdgeRecording->monitors = ctrlLayout->monitors;
+    }
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setMonitors(monitorsCtrl);
     }
 }
 

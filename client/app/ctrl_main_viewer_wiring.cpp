@@ -278,21 +278,22 @@ void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
     if (!ctrlLayoutKovaSearch) {
         return;
     }
-    TCtrlLayoutKovaSearch& search = *ctrlLayoutKovaSearch;
-    search.timelineContext = &timelineCache;
+    LiveSearchLayout& search = *ctrlLayoutKovaSearch;
+    TCtrlLayout& layouts = search.layouts();
+    layouts.timelineContext = &timelineCache;
     search.setMonitors(monitorsCtrl);
     if (ctrlServers != nullptr) {
         search.setServer(ctrlServers->serverList());
     }
-    search.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+    layouts.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
     };
-    search.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+    layouts.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
         selectDeviceViewer(viewer);
     };
     TCtrlLiveControls* live = ctrlLiveControls.get();
-    search.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
-    search.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
+    layouts.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
+    layouts.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
     search.svgOverlayRequested = [this](uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
                                         const std::string& text) {
         return renderSvgOverlay(serverId, deviceId, time, text);
@@ -303,7 +304,7 @@ void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
     };
     search.layoutsReset = [this]() { resetLiveViews(); };
     search.setOwner(serverObjects());
-    search.mediaService = mediaService;
+    layouts.mediaService = mediaService;
     search.init();
 }
 

@@ -48,6 +48,7 @@ class ExportStoreTask;
 class IMediaService;
 class ImageRequester;
 class OperatorRights;
+class SignalViewer;
 class TDeviceViewer;
 class TExportSynchronizer;
 class TKovaServer;
@@ -231,30 +232,38 @@ public:
     std::function<void()> layoutsReset;
 };
 
-// The VCA tab of the search layout.
-class CtrlSearchVca {
+// The search layout ("Vexor Search") as the live mode drives it. The program's is LiveKovaSearch
+// (client/app/live_search_layout.h) over the search library's controller; tests stand a recording one in.
+class LiveSearchLayout {
 public:
-    virtual ~CtrlSearchVca() = default;
-    virtual void takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply) = 0;
-};
-
-class TCtrlLayoutKovaSearch : public TCtrlLayout {
-public:
-    using TCtrlLayout::TCtrlLayout;
+    virtual ~LiveSearchLayout() = default;
+    // The layout controller under the search: the live mode sets its timeline cache, media service and
+    // callbacks there.
+    virtual TCtrlLayout& layouts() = 0;
+    // Its monitors become the controller's (null: none); the layout's monitor is found among them.
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    virtual void setServer(vms_common::kova_core_client::TKovaServerList* list) = 0;
+    virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights) = 0;
+    // The server objects for the tabs' server boxes.
     virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
     virtual void init() = 0;
     virtual void reloadLayouts(bool setup) = 0;
+    // The tabs refill their devices (after a login and when a server's devices changed).
     virtual void refreshTabs() = 0;
     virtual void devicesChanged() = 0;
+    // A server's search progress (posted code 25); a null value is ignored.
     virtual void timerEvent(uint64_t serverId, int* value) = 0;
+    // The current tab changed: its results show.
     virtual void tabEvent(void* event) = 0;
+    // A server signal, for the tabs' results.
+    virtual void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) = 0;
     virtual void setOperatorName(const std::string& name) = 0;
     virtual void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) = 0;
     virtual void redrawTimelinePanels() = 0;
+    // While the layout is shown.
     virtual bool isViewVisible() const = 0;
-    // Null when the search has no VCA tab.
-    virtual CtrlSearchVca* vcaTab() = 0;
+    // A server's "devices" HTTP reply for the VCA tab's editor; whether it was taken.
+    virtual bool takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply) = 0;
     virtual void clearResults() = 0;
     virtual void stop() = 0;
 

@@ -782,6 +782,20 @@ TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
     EXPECT_EQ(text.find("[L199]"), std::string::npos);
 }
 
+TEST_F(MainCtlFixture, OnlyTheServersSignalsReachTheSearchLayout)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    vms_common::kova_core_client::SignalViewer motion("Motion");
+    ctrl->ctrlServers()->onSignalViewer(&motion);
+    drainPosts();
+    EXPECT_TRUE(log.has("Search.signalReceived Motion"));
+    // The client's own signal goes to the event list and the macros, not into search results.
+    ctrl->signalUserLoggedIn("anna");
+    EXPECT_FALSE(log.has("Search.signalReceived UserLoggedIn"));
+}
+
 TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
 {
     make(false);

@@ -173,7 +173,7 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     EXPECT_EQ(layouts.monitors, monitors.list);
     EXPECT_EQ(layouts.clientApi, &api);
     EXPECT_EQ(layouts.clientId, "0");
-    EXPECT_EQ(search().timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(search().base.timelineContext, &viewer->timelineCache);
     // The built-in layouts join the layouts monitors can show, in the order of their steps; the edge
     // requests list the camera names of all servers, the edge recordings use the server list and monitors.
     ASSERT_EQ(layouts.externalLayouts.Count(), 3);
@@ -587,7 +587,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
          {"Database.setServerIndex -1", "Match.setServerIndex -1"}},
         {"match: reset", [&] { match().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
         {"search: reset", [&] { search().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
-        {"search: monitor changed", [&] { search().onMonitorLayoutChanged(&local, true); }, {"Monitors.notifyModel 1"}},
+        {"search: monitor changed",
+         [&] { search().base.onMonitorLayoutChanged(&local, true); },
+         {"Monitors.notifyModel 1"}},
         {"monitors: video wall", [&] { monitors.videoWallChanged(); }, {"VideoWall.updateVideoWallButton"}},
         {"monitors: monitor chosen",
          [&] { monitors.monitorChosen(&local); },
@@ -734,6 +736,9 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          [&] { viewer->calendarSignalChanged(4, "Holiday"); },
          {"Macros.renameCalendarSignal 4 Holiday"}},
         {"searchTabEvent", [&] { viewer->searchTabEvent(nullptr); }, {"Search.tabEvent"}},
+        {"serverSignalReceived",
+         [&] { viewer->serverSignalReceived(vms_common::kova_core_client::SignalViewer("PelmarVCA")); },
+         {"SystemWarnings.addSignal PelmarVCA", "Search.signalReceived PelmarVCA"}},
         {"showExportDialog", [&] { viewer->showExportDialog(); }, {"Export.showDialog"}},
         {"exportClipsBusy", [&] { EXPECT_FALSE(viewer->exportClipsBusy()); }, {"Export.confirmClipsRunning"}},
         {"setOperatorName",
@@ -792,7 +797,7 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
     vms_common::network::HttpRequestPayload other;
     other.setPathSegments({"servers", "3"});
     viewer->searchDevicesReply(&server, other);
-    EXPECT_EQ(log.calls, std::vector<std::string>{"Vca.takeDevicesReply 0"});
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Search.takeDevicesReply 0"});
     // The operator's name also heads the audit lines of the layouts, the live controls and the event list.
     EXPECT_EQ(viewer->ctrlLayout->userName, "anna");
     EXPECT_EQ(viewer->ctrlLiveControls->userName, "anna");

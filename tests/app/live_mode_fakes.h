@@ -13,6 +13,7 @@
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/server_link/server/kova_server.h"
 
@@ -467,24 +468,10 @@ public:
     bool active = false;
 };
 
-class LiveFakeVca : public CtrlSearchVca {
+class LiveFakeSearch : public LiveSearchLayout {
 public:
-    explicit LiveFakeVca(CallLog& log) : log_(log) {}
-    void takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload&) override
-    {
-        log_.add("Vca.takeDevicesReply " + std::to_string(serverId));
-    }
-
-private:
-    CallLog& log_;
-};
-
-class LiveFakeSearch : public TCtrlLayoutKovaSearch {
-public:
-    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
-        : TCtrlLayoutKovaSearch(playbacks), rec(log, "Search"), vca(log)
-    {
-    }
+    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log) : rec(log, "Search"), base(playbacks) {}
+    TCtrlLayout& layouts() override { return base; }
     void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
     void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
     {
@@ -507,6 +494,10 @@ public:
         rec.record("timerEvent " + std::to_string(serverId) + " " + std::to_string(value != nullptr ? *value : -1));
     }
     void tabEvent(void*) override { rec.record("tabEvent"); }
+    void signalReceived(const vms_common::kova_core_client::SignalViewer& signal) override
+    {
+        rec.record("signalReceived " + signal.text);
+    }
     void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
     void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) override
     {
@@ -515,12 +506,17 @@ public:
     }
     void redrawTimelinePanels() override { rec.record("redrawTimelinePanels"); }
     bool isViewVisible() const override { return visible; }
-    CtrlSearchVca* vcaTab() override { return &vca; }
+    bool takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload&) override
+    {
+        rec.record("takeDevicesReply " + std::to_string(serverId));
+        return true;
+    }
     void clearResults() override { rec.record("clearResults"); }
     void stop() override { rec.record("stop"); }
 
     LiveRecorder rec;
-    LiveFakeVca vca;
+    // What the live mode sets on the layout controller under the search.
+    TCtrlLayout base;
     bool visible = false;
 };
 

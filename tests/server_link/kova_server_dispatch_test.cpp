@@ -85,7 +85,8 @@ public:
     {
         add("tag " + std::to_string(id) + " " + std::to_string(tag.id) + " " + std::to_string(value) + " " +
             tag.comment + "|" + tag.secondText + "|" + std::to_string(tag.deviceId) + "|" +
-            tag.startTime.format("hh:nn") + "|" + tag.eventTime.format("hh:nn") + "|" + tag.endTime.format("hh:nn"));
+            tag.startTime.format("hh:nn") + "|" + tag.eventTime.format("hh:nn") + "|" + tag.endTime.format("hh:nn") +
+            " title=" + tag.title);
     }
     void handleVideoTagProgress(uint64_t id, int progress) override
     {
@@ -675,6 +676,16 @@ TEST(ReceivedReplies_peer, VideoTagTimesFillFirstThirdThenSecond)
     const std::string entry = fixture.events.waitFor("tag 4242 77");
     // start 10:00, event (second) 11:00, end (third) 12:00
     EXPECT_NE(entry.find("|10:00|11:00|12:00"), std::string::npos) << entry;
+}
+
+TEST(ReceivedReplies_peer, VideoTagTitleIsItsTextField)
+{
+    // The video-tag list shows the title: a tag from a server must not arrive without one.
+    LinkFixture fixture(false);
+    ASSERT_TRUE(fixture.ok);
+    fixture.push(videoTag());
+    const std::string entry = fixture.events.waitFor("tag 4242 77");
+    EXPECT_NE(entry.find(" title=second"), std::string::npos) << entry;
 }
 
 TEST(ReceivedReplies, DatabaseRepliesPostWithoutStateCallback)

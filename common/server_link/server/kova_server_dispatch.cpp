@@ -513,7 +513,9 @@ void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
             tag.comment = itemText(item);
             break;
         case 0x4011000F:
-            tag.secondText = itemText(item);
+            // The tag's title, as the lists show it; the record's second text keeps it for its log form.
+            tag.title = itemText(item);
+            tag.secondText = tag.title;
             break;
         case 0x401100F4:
             if (details::itemEightBytes(item, wide)) {

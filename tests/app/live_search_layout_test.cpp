@@ -1,0 +1,96 @@
+// The live mode over the search library's controller, as the program makes it: the "Vexor Search" layout is
+// made, joins the layouts monitors can show, and a search runs through the live mode's sender, signals and
+// progress messages to the results table.
+#include "client/app/live_search_layout.h"
+#include "client/search/search_form.h"
+#include "client/search/search_layout_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "tests/app/live_mode_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using live_test::LiveModeFixture;
+
+class LiveSearchLayoutTest : public LiveModeFixture {
+protected:
+    LiveSearchLayoutTest()
+    {
+        adjustParts = [](LiveModeParts& parts) {
+            parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
+                return std::make_unique<LiveKovaSearch>(playbacks);
+            };
+        };
+    }
+    TCtrlLayoutKovaSearch& real() { return dynamic_cast<LiveKovaSearch&>(*viewer->ctrlLayoutKovaSearch).controller(); }
+    int rows() { return real().form()->resultsModel().rowCount(); }
+};
+
+TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
+{
+    makeAndInit();
+    ASSERT_NE(dynamic_cast<LiveKovaSearch*>(viewer->ctrlLayoutKovaSearch.get()), nullptr);
+    TCtrlLayoutKovaSearch& search = real();
+    // Its init ran: the six tabs, and the layout made there is one the monitors can show.
+    ASSERT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
+    bool registered = false;
+    for (int i = 0; i < viewer->ctrlLayout->externalLayouts.Count(); ++i) {
+        registered = registered || viewer->ctrlLayout->externalLayouts[i] == &search.searchLayout();
+    }
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(search.searchLayout().sectionName, "Vexor Search");
+    // What the live mode sets on the layout controller reaches the search's.
+    EXPECT_EQ(search.timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(search.monitors, monitors.list);
+    EXPECT_TRUE(search.onMonitorLayoutChanged);
+    EXPECT_TRUE(search.onViewerSelected);
+    EXPECT_FALSE(sink_->contains("TCtrlLayoutKovaSearch"));
+    viewer->setOperatorName("anna");
+    EXPECT_EQ(search.userName, "anna");
+    viewer->setSettings(vms_common::kova_core_client::OperatorRights("", "", 0));
+    EXPECT_NE(search.settings, nullptr);
+    // A new monitor list reaches it too: the layout's monitor is looked up among them.
+    live_test::LiveTestMonitor second{"Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9", false};
+    monitors.list.push_back(&second);
+    viewer->monitorListChanged();
+    EXPECT_EQ(search.monitors, monitors.list);
+    viewer.reset();
+}
+
+TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgress)
+{
+    makeAndInit();
+    TCtrlLayoutKovaSearch& search = real();
+    search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
+    search.search();
+    // The request went out through the live mode's sender (without it the search stops at once).
+    EXPECT_TRUE(search.timeOutRunning());
+    int status = 0;
+    viewer->searchTimerEvent(1, &status);
+    EXPECT_TRUE(search.timeOutRunning());
+    vms_common::kova_core_client::SignalViewer signal("Motion");
+    signal.timestamp = 45413.1;
+    signal.setServerId(1);
+    signal.setDeviceId(3);
+    signal.writeState();
+    viewer->serverSignalReceived(signal);
+    // The client's own signals are no results.
+    viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
+    EXPECT_EQ(rows(), 0);
+    status = 1;
+    viewer->searchTimerEvent(1, &status);
+    EXPECT_FALSE(search.timeOutRunning());
+    EXPECT_EQ(rows(), 1);
+    // Logout clears the results.
+    viewer->logout();
+    EXPECT_EQ(rows(), 0);
+}
+
+}  // namespace
