@@ -427,21 +427,33 @@ TEST_F(RepliesLink, DiscoveredDevicesNeedTypeAndAddress_peer)
     TNVPacket packet(0x4001002A);
     Link::addText(packet, 0x40010005, "Camera");
     Link::addText(packet, 0x40010006, "10.0.0.9");
-    Link::addText(packet, 0x4001002B, "Lobby");
+    Link::addText(packet, 0x4001002B, "Verint");
+    Link::addText(packet, 0x4001002C, "00-11-22-33-44-55");
+    Link::addText(packet, 0x4001002D, "4.2");
+    Link::addText(packet, 0x400102CB, "VerintBrand");
     Link::addInt(packet, 0x40010023, 1);
     Link::addCounted(packet, "10.0.1.1\r\n10.0.1.2");
-    Link::addText(packet, 0x40010006, "10.0.0.10");  // type carried over
+    Link::addText(packet, 0x40010006, "10.0.0.10");  // the rest carried over
+    Link::addText(packet, 0x4001002B, "pelco");
     Link::addCounted(packet, "");
     push(packet);
     ASSERT_TRUE(posts.waitFor(32));
     kova::TReadLocker reader(*session->discoveredDevices->lock);
     ASSERT_EQ(session->discoveredDevices->Count(), 2);
-    const auto* lobby = (*session->discoveredDevices)[0];
-    EXPECT_EQ(lobby->name, "Lobby");
-    EXPECT_EQ(lobby->kind, 1);
-    EXPECT_EQ(lobby->getChildAddresses(), "10.0.1.1, 10.0.1.2");
-    EXPECT_EQ((*session->discoveredDevices)[1]->ipAddress, "10.0.0.10");
-    EXPECT_EQ((*session->discoveredDevices)[1]->type, "Camera");
+    const auto* first = (*session->discoveredDevices)[0];
+    // The report's four further texts: driver, MAC address, version, brand; it names no device.
+    EXPECT_EQ(first->driver, "Verint");
+    EXPECT_EQ(first->macAddress, "00-11-22-33-44-55");
+    EXPECT_EQ(first->version, "4.2");
+    EXPECT_EQ(first->deviceBrand, "VerintBrand");
+    EXPECT_EQ(first->name, "");
+    EXPECT_EQ(first->kind, 1);
+    EXPECT_EQ(first->getChildAddresses(), "10.0.1.1, 10.0.1.2");
+    const auto* second = (*session->discoveredDevices)[1];
+    EXPECT_EQ(second->ipAddress, "10.0.0.10");
+    EXPECT_EQ(second->type, "Camera");
+    EXPECT_EQ(second->driver, "pelco");
+    EXPECT_EQ(second->deviceBrand, "VerintBrand");
 }
 
 TEST_F(RepliesLink, BinaryInfoBlocksNeverReachPastTheirItem_peer)

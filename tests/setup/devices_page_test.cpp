@@ -725,16 +725,18 @@ std::vector<uint8_t> devicesRoadFound()
 {
     using Link = vexor::test::RecordingServerLink;
     vms_common::network::TNVPacket packet(0x4001002A);
-    const auto add = [&packet](int32_t kind, const char* model, const char* address, const char* brand) {
+    const auto add = [&packet](int32_t kind, const char* model, const char* address, const char* brand,
+                               const char* driver) {
         Link::addText(packet, 0x40010005, model);
         Link::addText(packet, 0x40010006, address);
         Link::addText(packet, 0x400102CB, brand);
+        Link::addText(packet, 0x4001002B, driver);
         Link::addInt(packet, 0x40010023, kind);
         Link::addCounted(packet, "");
     };
-    add(1, "S5110", "10.0.0.3", "Verint");
-    add(3, "6050", "10.0.0.4", "Adam");
-    add(2, "GE300", "10.0.0.5", "GE300");
+    add(1, "S5110", "10.0.0.3", "Verint", "Verint");
+    add(3, "6050", "10.0.0.4", "Adam", "");
+    add(2, "GE300", "10.0.0.5", "GE300", "");
     return vexor::test::NvRecordingServer::packetBytes(packet);
 }
 
@@ -750,6 +752,10 @@ TEST_F(DevicesRoad_peer, ThreeDevicesFoundByTheServerAreAddedAsKinds1_3_2AndTheI
         session->SendPacket(&search);
     };
     devices->onTabShown = [this] { devices->setActive(true); };
+    // The camera's driver, as the server reported it, picks its defaults.
+    vexor::test::writeFile(keyFolder.file("devicedefaults.ini"),
+                           "[Verint]\r\nUser=admin\r\nPassword=t3st-pass\r\nCameraPort=5510\r\nStreamPort=80\r\n");
+    devices->driverDefaultsPath = keyFolder.file("devicedefaults.ini");
     discovery.whileOpen = [this] {
         ASSERT_TRUE(posts.waitFor(32, 1, 15s));  // the session took the search result
         devices->showDiscoveredDevices();
@@ -767,6 +773,9 @@ TEST_F(DevicesRoad_peer, ThreeDevicesFoundByTheServerAreAddedAsKinds1_3_2AndTheI
     EXPECT_EQ(commands[0].copySource, std::optional<int32_t>(-1));
     EXPECT_NE(commands[0].plainText.find("name=CameraAddress;value=10.0.0.3\n"), std::string::npos);
     EXPECT_NE(commands[0].plainText.find("name=DeviceBrand;value=Verint\n"), std::string::npos);
+    EXPECT_NE(commands[0].plainText.find("name=CameraType;value=Verint\n"), std::string::npos);
+    EXPECT_NE(commands[0].plainText.find("name=CameraAdminName;value=admin\n"), std::string::npos);
+    EXPECT_NE(commands[0].plainText.find("name=CameraPort;value=5510\n"), std::string::npos);
     EXPECT_EQ(commands[1].kind, 3);
     EXPECT_NE(commands[1].plainText.find("DeviceType=6050"), std::string::npos);
     EXPECT_EQ(commands[2].kind, 2);

@@ -340,7 +340,7 @@ void SetupDevicesCtrl::clearChanged()
         break;
     }
     clearing_ = false;
-    changed_ = false;
+    changed_ = anyTabModified();
 }
 
 void SetupDevicesCtrl::addDevice()
@@ -432,14 +432,22 @@ void SetupDevicesCtrl::setCurrentTab(int tab)
     }
 }
 
+bool SetupDevicesCtrl::anyTabModified() const
+{
+    return cameras_->isModified() || intercoms_->isModified() || ioDevices_->isModified();
+}
+
 void SetupDevicesCtrl::setChanged(bool changed)
 {
-    changed_ = changed;
+    // A tab that saved or dropped its edits does not clear the edits another tab still holds (a camera save
+    // that did not go out keeps its changes while the intercom tab is saved).
+    const bool pending = changed || anyTabModified();
+    changed_ = pending;
     if (clearing_) {
         return;
     }
     if (onChanged) {
-        vms_common::logger::guardedCall("SetupDevicesCtrl::onChanged", [this, changed] { onChanged(changed); });
+        vms_common::logger::guardedCall("SetupDevicesCtrl::onChanged", [this, pending] { onChanged(pending); });
     }
 }
 

@@ -167,6 +167,7 @@ public:
     int askSaveChanges();
     void setCurrentTab(int tab);
     int currentTab() const { return model_.kind; }
+    // A tab's report; the page stays changed while any tab holds edits.
     void setChanged(bool changed);
     bool isChanged() const { return changed_; }
     void applySortOrder();
@@ -196,6 +197,7 @@ public:
 private:
     enum class Tab { none, cameras, intercoms, ioDevices, onvifAudio };
     Tab activeTab() const;
+    bool anyTabModified() const;
     void showTab(int tab);
     void setViewCallbacks();
     void saveCameraPage();

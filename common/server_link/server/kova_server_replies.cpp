@@ -272,7 +272,8 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
 {
     std::string type;
     std::string address;
-    std::string name;
+    // The driver the server uses for the device: the devices page picks the device's defaults by it.
+    std::string driver;
     std::string mac;
     std::string version;
     std::string brand;
@@ -289,7 +290,7 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
                 address = itemText(item);
                 break;
             case 0x4001002B:
-                name = itemText(item);
+                driver = itemText(item);
                 break;
             case 0x4001002C:
                 mac = itemText(item);
@@ -305,9 +306,11 @@ void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
                 break;
             case 0x40110014:
                 if (!type.empty() && !address.empty()) {
-                    auto description = std::make_unique<kova_core::TDeviceDescription>(name, address);
+                    // The server's report names no device: the description's name stays empty.
+                    auto description = std::make_unique<kova_core::TDeviceDescription>(std::string(), address);
                     description->kind = kind;
                     description->type = type;
+                    description->driver = driver;
                     description->macAddress = mac;
                     description->version = version;
                     description->deviceBrand = brand;

@@ -1,0 +1,177 @@
+#include "client/app/setup/setup_devices_page.h"
+
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/setup_devices_intercoms_ctrl.h"
+#include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/intercom/intercom_settings.h"
+#include "common/model/iodevices/adam_io_settings.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/logger/logger.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace {
+
+using vms_common::kova_core_client::TDeviceSettingsList;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+class SetupDevicesPage final : public ISetupDevicesCtrl {
+public:
+    SetupDevicesPage(const SetupDevicesViews& views, QWidget* widget)
+        : views_(views), widget_(widget), devices_(std::make_unique<SetupDevicesCtrl>(views))
+    {
+    }
+
+    SetupDevicesCtrl& ctrl() { return *devices_; }
+
+    QWidget* pageWidget() override { return widget_; }
+    void showPage(bool show) override { devices_->setActive(show); }
+    void setPageReadOnly(bool readOnly) override { devices_->setReadOnly(readOnly); }
+    void setPageEnabled(bool enabled) override { views_.page->setPageEnabled(enabled); }
+    bool isChanged() const override { return devices_->isChanged(); }
+    void setChangeCallback(ChangeCallback callback) override { devices_->onChanged = std::move(callback); }
+    // The bar's Cancel: the shown tab's stored record again, as "No" to the save question.
+    void revert() override { devices_->clearChanged(); }
+
+    // ---- Wiring
+    void setServerCommand(std::function<void()> command) override { devices_->findDevicesRequest = std::move(command); }
+    void setPacketSender(std::function<bool(vms_common::network::TNVPacket*)> sender) override
+    {
+        // The tabs keep their edits by their own checks; the sender's answer is only the setup mode's.
+        devices_->setSendPacket([sender = std::move(sender)](vms_common::network::TNVPacket* packet) {
+            if (sender) {
+                sender(packet);
+            }
+        });
+    }
+    void setDeviceBusyQuestion(std::function<bool(int deviceId)> question) override
+    {
+        devices_->cameras().exportInProgress = std::move(question);
+    }
+    void setOpenWebPage(std::function<void(const std::string&, int, int, int)> open) override
+    {
+        devices_->cameras().openWebInterface = [open = std::move(open)](const std::string& address, const int& port,
+                                                                        const int& brandId, const int& deviceId) {
+            if (open) {
+                open(address, port, brandId, deviceId);
+            }
+        };
+    }
+    void setDeviceLinkedToPos(std::function<bool(int deviceId)> question) override
+    {
+        devices_->cameras().pumpAssigned = [question = std::move(question)](const int& deviceId) {
+            return question ? question(deviceId) : false;
+        };
+    }
+    void setDeviceRemoved(std::function<void(int deviceId)> removed) override
+    {
+        devices_->cameras().removePumpAssignments = [removed = std::move(removed)](const int& deviceId) {
+            if (removed) {
+                removed(deviceId);
+            }
+        };
+    }
+    void setDeviceChangedForMacros(std::function<void(uint64_t, int, const std::string&, bool)> changed) override
+    {
+        devices_->deviceLocationNotifier = std::move(changed);
+    }
+    void setPreviewViewer(ViewerCallback /*viewer*/) override { missing("setPreviewViewer"); }
+    void setPreviewClosed(std::function<void()> /*closed*/) override { missing("setPreviewClosed"); }
+    void init() override { devices_->init(); }
+
+    // ---- Server data
+    void clearServerData() override { devices_->clearServer(); }
+    void setServer(TKovaServer* server) override { devices_->setServer(server); }
+    void stopPreviews() override { missing("stopPreviews"); }
+    void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
+    void setCameraServerList(TKovaServerList* /*servers*/) override { missing("setCameraServerList"); }
+    void setIntercomDevices(TDeviceSettingsList* devices) override
+    {
+        // The station table's camera choice copies the list.
+        if (devices == nullptr) {
+            views_.intercomDetail->setDeviceList(nullptr);
+            return;
+        }
+        devices->lockShared();
+        views_.intercomDetail->setDeviceList(devices);
+        devices->unlockShared();
+    }
+    // The setup-mode controller holds the list's read lock for the call.
+    void setIoDevices(vms_common::kova_core::AdamIOSettingsList* modules) override
+    {
+        devices_->ioDevices().setList(modules);
+    }
+    void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) override
+    {
+        devices_->intercoms().setList(intercoms);
+    }
+    // The tabs redraw from their own copies as those change.
+    void refresh() override {}
+    void setServerState(TKovaServer* /*server*/) override { missing("setServerState"); }
+    void processesChanged(int /*deviceId*/) override { missing("processesChanged"); }
+    int processSettingsAnswer(int /*deviceId*/) override
+    {
+        missing("processSettingsAnswer");
+        return 0;
+    }
+    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& /*n*/) override
+    {
+        missing("serverNotification");
+    }
+    void devicePreviewEvent(void* /*viewer*/, int64_t /*first*/, int64_t /*second*/) override
+    {
+        missing("devicePreviewEvent");
+    }
+
+    // ---- Settings bar
+    bool save() override { return devices_->saveActivePage(); }
+    void setRefreshCallback(std::function<void()> refresh) override { devices_->onTabShown = std::move(refresh); }
+    void setServerConnected(bool connected) override { devices_->setConnected(connected); }
+    int currentKind() override { return devices_->currentTab(); }
+    int currentKindCount() override { return devices_->itemCount(); }
+    QString selectedItemName() override
+    {
+        missing("selectedItemName");
+        return QString();
+    }
+    void addItem() override { devices_->addDevice(); }
+    void deleteItem() override { devices_->deleteDevice(); }
+    void copyItem() override { devices_->copyDevice(); }
+    void searchItems() override { devices_->findDevices(); }
+    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
+    {
+        devices_->cameras().setLiftPrivacyMask(rights.liftPrivacyMask);
+    }
+
+private:
+    void missing(const char* operation)
+    {
+        if (!loggedMissing_) {
+            loggedMissing_ = true;
+            vms_common::logger::Logger::instance().debugf("SetupDevicesPage: %s has no counterpart on the page yet",
+                                                          operation);
+        }
+    }
+
+    SetupDevicesViews views_;
+    QWidget* widget_;
+    std::unique_ptr<SetupDevicesCtrl> devices_;
+    bool loggedMissing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews& views, QWidget* widget)
+{
+    return std::make_unique<SetupDevicesPage>(views, widget);
+}
+
+SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page)
+{
+    auto* devices = dynamic_cast<SetupDevicesPage*>(page);
+    return devices != nullptr ? &devices->ctrl() : nullptr;
+}
