@@ -2,6 +2,7 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/ctrl_main.h"
+#include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/edge_recording_views.h"
@@ -94,6 +95,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
     // 9. the layout controller, the event list, export, the person list and the sister layouts.
     ctrlLayout = std::make_unique<TCtrlLayout>(playbacks);
+    layoutEditor = std::make_unique<LiveLayoutEditor>(*ctrlLayout);
     ctrlEventList = std::make_unique<TCtrlEventList>();
     ctrlExport = viewerMake<TCtrlExport>(parts.exportCtrl, storageExport);
     personList = std::make_unique<PersonListHolder>();
@@ -152,6 +154,7 @@ TCtrlMainViewer::~TCtrlMainViewer()
     ctrlLayoutDatabase.reset();
     personList.reset();
     ctrlEventList.reset();
+    layoutEditor.reset();
     ctrlLayout.reset();
     ctrlLiveControls.reset();
     ctrlExport.reset();

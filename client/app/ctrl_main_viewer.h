@@ -39,6 +39,7 @@ class CtrlEdgeRequest;
 class CtrlVideoTagLayout;
 class EdgeRequestView;
 class IStorageExport;
+class LiveLayoutEditor;
 class PersonListHolder;
 class TRyxMemoryStream;
 class TCtrlEventList;
@@ -333,6 +334,8 @@ public:
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> imageRequester;
     std::weak_ptr<edge_recording::IPreviewImageRequester> previewImageRequester;
     std::unique_ptr<TCtrlLayout> ctrlLayout;
+    // The layout controller's editor forms (the controller owns them); goes before the controller.
+    std::unique_ptr<LiveLayoutEditor> layoutEditor;
     std::unique_ptr<TCtrlEventList> ctrlEventList;
     std::unique_ptr<TCtrlLiveControls> ctrlLiveControls;
     CtrlServers* ctrlServers = nullptr;  // Not owned.

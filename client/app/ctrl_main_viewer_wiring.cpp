@@ -3,13 +3,16 @@
 // export, system events and viewer macros).
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
 #include "client/monitors/layout_status_report.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
+#include "client/viewer/layouts/resolution_store.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/base/models/generic_model.h"
 #include "common/media/tags/video_tag.h"
@@ -202,6 +205,18 @@ void TCtrlMainViewer::initializeCtrlLayout()
     // The remote commands of the playback go to the layout that mirrors another client's monitor (none:
     // every command does nothing).
     playbackRemote = std::make_shared<vms_common::kova_core_client::PlaybackRemote>(layouts.remoteLayout.get());
+
+    // The layout editor: the panel kinds the options offer, the resolutions of the resolutions file and the
+    // monitors the new-layout dialog offers; then the controller sets its forms up and installs their
+    // callbacks.
+    const auto& options = ClientEnvironment::instance().options;
+    layouts.audioPanelsEnabled = options.getBool(ClientOption::EnableAudioPanel);
+    layouts.timelinePanelEnabled = options.getBool(ClientOption::EnableTimelinePanel);
+    layouts.clientResolutions = ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
+    if (layoutEditor) {
+        layoutEditor->observeMonitors(monitorsCtrl != nullptr ? &monitorsCtrl->model() : nullptr);
+    }
+    layouts.init();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -226,6 +241,10 @@ void TCtrlMainViewer::initializeMultiLayoutCtrl()
     multiLayoutCtrl->multiLayoutShown = [this](const std::vector<std::string>& layoutNames) {
         ctrlLayout->applyMultiLayout(layoutNames);
     };
+    // The layout manager's "Manage Multi Layouts" opens the multi-layout controller's editor.
+    if (layoutEditor) {
+        multiLayoutCtrl->setLayoutManager(&layoutEditor->manager());
+    }
     multiLayoutCtrl->init();
 }
 

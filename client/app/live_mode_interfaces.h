@@ -30,6 +30,7 @@ class PersonListHolder;
 class QPoint;
 class QWidget;
 class TLayout;
+class TfoLayoutManagerView;
 struct ExportVideoData;
 
 namespace kova {
@@ -116,6 +117,9 @@ public:
     // The multi-layout dialog's view of the layout controller's layout records; null when it has none. Not
     // owned; it outlives the layout controller.
     virtual GenericView* layoutRecordsView() = 0;
+    // The layout manager (not owned; it outlives the controller or is replaced first) whose "Manage Multi
+    // Layouts" button opens the multi-layout editor: the controller installs its onEditMultiLayouts.
+    virtual void setLayoutManager(TfoLayoutManagerView* manager) = 0;
 
     std::function<void(const std::string& name)> multiLayoutDeleted;
     std::function<void(const std::string& oldName, const std::string& newName)> multiLayoutRenamed;

@@ -4,12 +4,14 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/ctrl_main.h"
+#include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/editor/new_layout_dialog.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
@@ -186,8 +188,11 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     EXPECT_EQ(viewer->ctrlEdgeRecording->servers, &serverList);
     EXPECT_EQ(viewer->ctrlEdgeRecording->monitors, monitors.list);
     EXPECT_EQ(viewer->ctrlVideoTagLayout->playbackPanels().size(), 5u);
-    // The multi-layout dialog follows the layouts' records.
-    EXPECT_EQ(layouts.layoutModel.registeredViews(), std::vector<GenericView*>{&multi().recordsView});
+    // The layout editor's manager and new-layout dialog, then the multi-layout dialog, follow the layouts'
+    // records.
+    const std::vector<GenericView*> recordViews = {&viewer->layoutEditor->manager(), &viewer->layoutEditor->newLayout(),
+                                                   &multi().recordsView};
+    EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
     // The macros' bundle: the multi-layouts, the layouts, the layouts of the other controllers, the monitors
     // and the camera sequences.
     EXPECT_EQ(macros().bundle.multiLayouts, viewer->multiLayoutCtrl.get());

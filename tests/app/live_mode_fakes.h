@@ -9,6 +9,7 @@
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
+#include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
@@ -293,6 +294,14 @@ public:
     void loadFromText(const std::string& text) override { rec.record("loadFromText " + text); }
     void setUser(const std::string& text) override { rec.record("setUser " + text); }
     GenericView* layoutRecordsView() override { return &recordsView; }
+    // As the real controller does: the manager's "Manage Multi Layouts" opens the editor.
+    void setLayoutManager(TfoLayoutManagerView* form) override
+    {
+        manager = form;
+        if (form != nullptr) {
+            form->onEditMultiLayouts = [this] { rec.record("editMultiLayouts"); };
+        }
+    }
 
     // Counts the layout records' notifications.
     class RecordsView : public GenericView {
@@ -304,6 +313,7 @@ public:
     LiveRecorder rec;
     bool showsCurrent = false;
     RecordsView recordsView;
+    TfoLayoutManagerView* manager = nullptr;  // Not owned.
 };
 
 class LiveFakeDecoder : public PelmarDecoderMainCtrl {

@@ -1,0 +1,185 @@
+// The live mode's layout controller with the layout editor's real forms: the program makes them, the
+// controller sets them up and answers them, the new-layout dialog lists the monitors model's screens in use,
+// the multi-layout controller opens its editor from the manager, and every view leaves its model before the
+// model or the view goes.
+#include "client/app/live_layout_editor.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_model.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/editor/editor_modal_runner.h"
+#include "client/viewer/editor/event_history_dialog.h"
+#include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/editor/new_layout_dialog.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
+#include "tests/app/live_mode_test_support.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The form's widget of that name; the test fails on a missing one.
+template <typename Widget>
+Widget* child(QWidget* form, const char* name)
+{
+    auto* widget = form->findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+bool registeredWith(const GenericModel& model, const GenericView* view)
+{
+    const auto& views = model.registeredViews();
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+class LiveLayoutEditorTest : public live_test::LiveModeFixture {
+protected:
+    ~LiveLayoutEditorTest() override
+    {
+        viewer.reset();
+        for (const int kind : {1, 2}) {
+            ConfigCtrlRegistry::instance().clear(kind);
+        }
+    }
+
+    TKovaMonitor* addScreen(const std::string& name, const std::string& tag, bool inUse)
+    {
+        auto* monitor = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
+        monitor->setNotify(false);
+        monitor->setType(ILayoutMonitorView::kLocalScreen);
+        monitor->setTag(tag);
+        monitor->setName(name);
+        monitor->setActive(inUse);
+        monitors.model().monitors.Add(monitor);
+        return monitor;
+    }
+
+    TfoLayoutManagerView* manager() const { return dynamic_cast<TfoLayoutManagerView*>(layouts().layoutManager.get()); }
+    TfoNewLayoutDialog* newLayout() const { return dynamic_cast<TfoNewLayoutDialog*>(layouts().newLayoutDialog.get()); }
+    TCtrlLayout& layouts() const { return *viewer->ctrlLayout; }
+};
+
+TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealFormsSetUpByItsInit)
+{
+    makeAndInit();
+    ASSERT_NE(manager(), nullptr);
+    ASSERT_NE(newLayout(), nullptr);
+    EXPECT_NE(dynamic_cast<TfoAddItemDialog*>(layouts().nameDialog.get()), nullptr);
+    auto* history = dynamic_cast<TfoEventHistorySettingsDialog*>(layouts().eventHistorySettings.get());
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->windowFlags().testFlag(Qt::FramelessWindowHint));
+    for (QWidget* dialog : {static_cast<QWidget*>(newLayout()), static_cast<QWidget*>(history)}) {
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
+    }
+    // The controller's init ran: the manager waits hidden in the first monitor's window with its panel kinds
+    // listed, its callbacks are the controller's, and the resolutions file's list reached the layout model.
+    EXPECT_EQ(manager()->parentWidget(), local.window());
+    EXPECT_TRUE(manager()->isHidden());
+    EXPECT_GT(child<QComboBox>(manager(), "cbPanelType")->count(), 0);
+    EXPECT_TRUE(static_cast<bool>(manager()->onNewLayout));
+    EXPECT_TRUE(static_cast<bool>(newLayout()->onCheckName));
+    EXPECT_FALSE(layouts().layoutModel.resolutions.items.empty());
+    // The manager observes the three models, the new-layout dialog the layout model and the monitors.
+    EXPECT_TRUE(registeredWith(layouts().layoutModel, manager()));
+    EXPECT_TRUE(registeredWith(layouts().osdStyleCtrl->styles, manager()));
+    EXPECT_TRUE(registeredWith(layouts().osmCtrl->model, manager()));
+    EXPECT_TRUE(registeredWith(layouts().layoutModel, newLayout()));
+    EXPECT_TRUE(registeredWith(monitors.model(), newLayout()));
+}
+
+TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheManager)
+{
+    makeAndInit();
+    layouts().userName = "u";
+    layouts().setEditMode(true);
+    layouts().layoutManagerMode = true;
+    layout_editor::ScopedModalRunner typeName([](QDialog& dialog) {
+        auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
+        shown.show();
+        QTest::keyClicks(child<QLineEdit>(&shown, "edLayoutName"), "  Lobby  ");
+        child<QAbstractButton>(&shown, "btOK")->click();
+        return dialog.result();
+    });
+    child<QAbstractButton>(manager(), "btNewLayout")->click();
+    EXPECT_NE(layouts().layouts.findByName("Lobby"), nullptr);
+    const std::vector<std::string> lines = userLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "u;CreatedLayout;Operator;Setup;LayoutName=Lobby"), lines.end());
+    EXPECT_NE(child<QComboBox>(manager(), "cbLayouts")->findText("Lobby"), -1);
+}
+
+TEST_F(LiveLayoutEditorTest, TheNewLayoutDialogOffersTheMonitorsModelsScreensInUse)
+{
+    addScreen("Left screen", "0", true);
+    addScreen("Spare screen", "1", false);
+    addScreen("Right screen", "2", true);
+    makeAndInit();
+    monitors.model().notifyViews();
+    QComboBox* offered = child<QComboBox>(newLayout(), "cbMonitors");
+    ASSERT_EQ(offered->count(), 2);
+    EXPECT_EQ(offered->itemText(0), "Left screen");
+    EXPECT_EQ(offered->itemText(1), "Right screen");
+    EXPECT_EQ(offered->itemData(1).toString(), "2");
+}
+
+TEST_F(LiveLayoutEditorTest, ManageMultiLayoutsOpensTheMultiLayoutControllersEditor)
+{
+    makeAndInit();
+    ASSERT_EQ(multi().manager, manager());
+    child<QAbstractButton>(manager(), "btOpenMultiLayoutEdit")->click();
+    EXPECT_EQ(log.with("MultiLayout.editMultiLayouts").size(), 1U);
+}
+
+TEST_F(LiveLayoutEditorTest, TheDialogLeavesTheMonitorsModelWhenTheViewerGoes)
+{
+    makeAndInit();
+    const GenericView* dialog = newLayout();
+    ASSERT_TRUE(registeredWith(monitors.model(), dialog));
+    viewer.reset();
+    // The monitors outlive the viewer: a later notification must not reach the deleted dialog.
+    EXPECT_TRUE(monitors.model().registeredViews().empty());
+    monitors.model().notifyViews();
+}
+
+// Without the viewer: each form leaves each of the controller's models it observed, while both still exist.
+TEST(LiveLayoutEditorAlone, EveryRegistrationIsUndoneWhenTheEditorGoes)
+{
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts(playbacks);
+    MonitorsModel monitorList;
+    {
+        LiveLayoutEditor editor(layouts);
+        editor.observeMonitors(&monitorList);
+        EXPECT_EQ(layouts.layoutManager.get(), &editor.manager());
+        EXPECT_EQ(layouts.newLayoutDialog.get(), &editor.newLayout());
+        EXPECT_EQ(layouts.layoutModel.registeredViews().size(), 2U);
+        EXPECT_EQ(layouts.osdStyleCtrl->styles.registeredViews().size(), 1U);
+        EXPECT_EQ(layouts.osmCtrl->model.registeredViews().size(), 1U);
+        EXPECT_EQ(monitorList.registeredViews().size(), 1U);
+    }
+    const std::array<const GenericModel*, 4> models = {&layouts.layoutModel, &layouts.osdStyleCtrl->styles,
+                                                       &layouts.osmCtrl->model, &monitorList};
+    for (const GenericModel* model : models) {
+        EXPECT_TRUE(model->registeredViews().empty());
+    }
+}
+
+}  // namespace
