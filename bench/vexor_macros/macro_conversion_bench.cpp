@@ -17,6 +17,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,25 +139,7 @@ bool conversionBenchKeys()
     if (!mkdtemp(folder)) {
         return false;
     }
-    std::mt19937 random(11);
-    auto bytes = [&random](size_t n) {
-        std::string out(n, '\0');
-        for (char& c : out) {
-            c = static_cast<char>(random());
-        }
-        return out;
-    };
-    auto secrets = [&bytes] {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    };
-    crypto::KeyFileContent content;
-    content.local = secrets();
-    content.site = secrets();
+    const crypto::KeyFileContent content = vexor::test::testKeyFileContent(11);
     const std::string path = std::string(folder) + "/bench.keys";
     std::ofstream(path) << crypto::keyFileText(content);
     crypto::setKeyFilePath(path);

@@ -10,10 +10,10 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/media_storage/storage_fuzz_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,25 +25,7 @@ using vms_common::config::LayoutConfigSet;
 // A fixed key file, so that stored inputs of the corpus read alike in every run.
 bool layoutsIniFuzzKeys()
 {
-    std::mt19937 random(31);
-    auto bytes = [&random](size_t n) {
-        std::string out(n, '\0');
-        for (char& c : out) {
-            c = static_cast<char>(random());
-        }
-        return out;
-    };
-    auto secrets = [&bytes] {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    };
-    crypto::KeyFileContent content;
-    content.local = secrets();
-    content.site = secrets();
+    const crypto::KeyFileContent content = vexor::test::testKeyFileContent(31);
     const std::string path = vexor::fuzz::storage::scratchFolder() + "/layouts.keys";
     const std::string text = crypto::keyFileText(content);
     vexor::fuzz::storage::writeScratch(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -11,11 +11,11 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/media_storage/storage_fuzz_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 
 namespace {
@@ -23,25 +23,7 @@ namespace {
 // A fixed key file, so that every run enciphers with the same site set.
 bool macroModelFuzzKeys()
 {
-    std::mt19937 random(47);
-    auto bytes = [&random](size_t n) {
-        std::string out(n, '\0');
-        for (char& c : out) {
-            c = static_cast<char>(random());
-        }
-        return out;
-    };
-    auto secrets = [&bytes] {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    };
-    crypto::KeyFileContent content;
-    content.local = secrets();
-    content.site = secrets();
+    const crypto::KeyFileContent content = vexor::test::testKeyFileContent(47);
     const std::string path = vexor::fuzz::storage::scratchFolder() + "/macros.keys";
     const std::string text = crypto::keyFileText(content);
     vexor::fuzz::storage::writeScratch(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -10,10 +10,9 @@
 
 namespace vexor::test {
 
-// Secrets drawn from a fixed seed, so each seed gives its own set.
-inline crypto::Secrets testSecrets(unsigned seed)
+// Secrets drawn from the engine: a block, a key, an initial vector and the associated data, in that order.
+inline crypto::Secrets testSecrets(std::mt19937& engine)
 {
-    std::mt19937 engine(seed);
     auto draw = [&engine](size_t count) {
         std::string bytes(count, '\0');
         for (char& c : bytes) {
@@ -27,6 +26,24 @@ inline crypto::Secrets testSecrets(unsigned seed)
     s.iv = draw(16);
     s.aad = draw(128);
     return s;
+}
+
+// Secrets drawn from a fixed seed, so each seed gives its own set.
+inline crypto::Secrets testSecrets(unsigned seed)
+{
+    std::mt19937 engine(seed);
+    return testSecrets(engine);
+}
+
+// A key file's two sets, the local one and then the site one, drawn from one seed: a fixed key file for
+// programs whose stored inputs must read alike in every run.
+inline crypto::KeyFileContent testKeyFileContent(unsigned seed)
+{
+    std::mt19937 engine(seed);
+    crypto::KeyFileContent content;
+    content.local = testSecrets(engine);
+    content.site = testSecrets(engine);
+    return content;
 }
 
 // Writes a key file (mode 0600) with the given sets into the folder and makes it the one in use until

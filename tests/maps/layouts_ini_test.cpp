@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/maps/maps_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -360,25 +360,7 @@ TEST_F(LayoutsIni_parser, ReadingAppendsAndTheZeroTagFollowsTheName)
 TEST_F(LayoutsIni_parser, AnEncipheredTextIsReadWithTheSiteKeys)
 {
     vexor::test::TempDir folder;
-    std::mt19937 random(7);
-    auto bytes = [&random](size_t n) {
-        std::string out(n, '\0');
-        for (char& c : out) {
-            c = static_cast<char>(random());
-        }
-        return out;
-    };
-    auto secrets = [&bytes] {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    };
-    crypto::KeyFileContent keys;
-    keys.local = secrets();
-    keys.site = secrets();
+    const crypto::KeyFileContent keys = vexor::test::testKeyFileContent(7);
     vexor::test::writeFile(folder.file("maps.keys"), crypto::keyFileText(keys));
     crypto::setKeyFilePath(folder.file("maps.keys"));
 

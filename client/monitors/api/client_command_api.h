@@ -107,7 +107,7 @@ public:
         executeApiAction = std::move(execute);
     }
 
-    // ---- The Part's own operations
+    // ---- The broadcasts and the user, also called by the main controller
     void clearUser();
     void broadcastLayoutState(TKovaMonitor* monitor);
     void broadcastMonitorInfo(TKovaMonitor* monitor);
