@@ -63,7 +63,8 @@ void mapShowFill()
         record->name.value = "item " + std::to_string(i);
         record->text.value = "T" + std::to_string(i);
         const double x = (i % 40) / 40.0;
-        const double y = (i / 40) / 25.0;
+        const int row = i / 40;  // 40 items a row
+        const double y = row / 25.0;
         record->points.value = std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(x + 0.02) + ";" +
                                std::to_string(y) + ";" + std::to_string(x + 0.02) + ";" + std::to_string(y + 0.03) +
                                ";" + std::to_string(x) + ";" + std::to_string(y + 0.03);

@@ -1,6 +1,7 @@
 // TCtrlMainViewer: the wiring steps of init and the operations they bind (the layout controller, the
 // sister layouts, the person list, monitors, video wall, decoders, live controls, event list, playback,
 // export, system events and viewer macros).
+#include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/live_layout_editor.h"

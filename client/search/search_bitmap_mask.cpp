@@ -108,7 +108,8 @@ void TCtrlBitmapMask::layOutCells()
     const int32_t rs = rows_;
     for (int32_t r = 0; r < rs; ++r) {
         for (int32_t c = 0; c < cs; ++c) {
-            vms_common::graphics::TRyxBitmapRectangle& cell = cells_[static_cast<size_t>(r * cs + c)];
+            vms_common::graphics::TRyxBitmapRectangle& cell =
+                cells_[static_cast<size_t>(r) * static_cast<size_t>(cs) + static_cast<size_t>(c)];
             switch (rotation_) {
             case 90:
                 cell.setRect(r * w / rs, (cs - c - 1) * h / cs, (r + 1) * w / rs - 1, (cs - c) * h / cs - 1);
@@ -180,7 +181,7 @@ const vms_common::graphics::TRyxBitmapRectangle& TCtrlBitmapMask::cell(int32_t c
 {
     const int32_t c = std::clamp(column, 0, columns_ - 1);
     const int32_t r = std::clamp(row, 0, rows_ - 1);
-    return cells_[static_cast<size_t>(r * columns_ + c)];
+    return cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)];
 }
 
 void TCtrlBitmapMask::changeCells(const std::function<void()>& change)
@@ -232,7 +233,7 @@ bool TCtrlBitmapMask::cellAt(double x, double y, int32_t& column, int32_t& row) 
 
 void TCtrlBitmapMask::setCell(int32_t column, int32_t row, uint8_t value)
 {
-    const auto index = static_cast<size_t>(row * columns_ + column);
+    const size_t index = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
     mask[index] = value;
     cells_[index].setTransparency(value == 1 ? kMaskMarkedTransparency : kMaskFreeTransparency);
 }
@@ -294,7 +295,7 @@ void TCtrlBitmapMask::mouseMoveEvent(QMouseEvent* event)
     const int32_t bottom = std::max(startRow_, row);
     for (int32_t r = top; r <= bottom; ++r) {
         for (int32_t c = left; c <= right; ++c) {
-            mask[static_cast<size_t>(r * columns_ + c)] = value;
+            mask[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)] = value;
         }
     }
     updateCells();

@@ -244,7 +244,7 @@ void ClientCommandApi::broadcastLayoutState(TKovaMonitor* monitor)
     writeLayoutState(monitor, packet);
     // The command id alone: nothing to describe.
     if (packet.stream() == nullptr ||
-        packet.stream()->size() <= static_cast<uint64_t>(vms_common::network::kNVHeaderSize + 8)) {
+        packet.stream()->size() <= static_cast<uint64_t>(vms_common::network::kNVHeaderSize) + 8) {
         return;
     }
     sendToAll(packet);

@@ -251,7 +251,7 @@ void TfoLayoutManagerView::update(const GenericModel* model)
         for (const OSMModel& style : osms->items) {
             ui_->cbOSM->addItem(managerText(style.name), managerText(style.id));
         }
-        if (osms->current != -1 && osms->current >= 0 && osms->current < static_cast<int>(osms->items.size())) {
+        if (osms->current >= 0 && osms->current < static_cast<int>(osms->items.size())) {
             setOsm(osms->items[static_cast<size_t>(osms->current)].id);
         }
     }

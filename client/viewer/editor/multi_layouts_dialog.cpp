@@ -62,7 +62,7 @@ void TfoEditMultiLayoutsDlg::update(const GenericModel* model)
             ui_->lwMultiLayouts->addItem(multiLayoutsText(multiLayout.name));
         }
         const int selected = multiLayouts.selectedIndex;
-        if (selected != -1 && selected >= 0 && selected < ui_->lwMultiLayouts->count()) {
+        if (selected >= 0 && selected < ui_->lwMultiLayouts->count()) {
             ui_->lwMultiLayouts->setCurrentRow(selected);
             ui_->lwMultiLayouts->item(selected)->setSelected(true);
         }
