@@ -526,7 +526,7 @@ void ClientCommandApi::dispatch(const std::shared_ptr<ApiRequest>& request)
     }
 }
 
-bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
+bool ClientCommandApi::wallReady(ApiRequest& request) const
 {
     if (!wallMode()) {
         request.replyText = "Error: No videowall";
@@ -538,6 +538,14 @@ bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
     }
     if (setupMode_) {
         request.replyText = "Error: Client in setup mode";
+        return false;
+    }
+    return true;
+}
+
+bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
+{
+    if (!wallReady(request)) {
         return false;
     }
     const std::optional<monitor_messages::ShowLayout> show = monitor_messages::readShowLayout(*request.packet);
@@ -565,16 +573,7 @@ bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
 
 bool ClientCommandApi::layoutStateRequest(ApiRequest& request)
 {
-    if (!wallMode()) {
-        request.replyText = "Error: No videowall";
-        return false;
-    }
-    if (userName().empty()) {
-        request.replyText = "Error: No userlogin";
-        return false;
-    }
-    if (setupMode_) {
-        request.replyText = "Error: Client in setup mode";
+    if (!wallReady(request)) {
         return false;
     }
     const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
@@ -595,16 +594,7 @@ bool ClientCommandApi::layoutStateRequest(ApiRequest& request)
 
 bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
 {
-    if (!wallMode()) {
-        request.replyText = "Error: No videowall";
-        return false;
-    }
-    if (userName().empty()) {
-        request.replyText = "Error: No userlogin";
-        return false;
-    }
-    if (setupMode_) {
-        request.replyText = "Error: Client in setup mode";
+    if (!wallReady(request)) {
         return false;
     }
     const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");

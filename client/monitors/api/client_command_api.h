@@ -154,6 +154,9 @@ private:
     void sendTo(int32_t connection, vms_common::network::TNVPacket& packet);
     void sendClientLoginStatus(int32_t connection, int id);
     bool wallMode() const;
+    // The wall requests need the wall mode, a logged-in user and the live mode; false with the reply text
+    // of the first that is missing.
+    bool wallReady(ApiRequest& request) const;
     void fillHandlers();
 
     bool showLayoutOnMonitor(ApiRequest& request);
