@@ -8,13 +8,13 @@
 #include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/event_history_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "tests/app/live_mode_test_support.h"
 
 #include <QAbstractButton>
@@ -108,7 +108,7 @@ TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheM
     layouts().userName = "u";
     layouts().setEditMode(true);
     layouts().layoutManagerMode = true;
-    layout_editor::ScopedModalRunner typeName([](QDialog& dialog) {
+    modal_dialogs::ScopedModalRunner typeName([](QDialog& dialog) {
         auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
         shown.show();
         QTest::keyClicks(child<QLineEdit>(&shown, "edLayoutName"), "  Lobby  ");

@@ -1,7 +1,7 @@
 // The event-history panel's settings dialog: the form filled from a panel's record, the record read back on
 // Ok, and the device rows standing for the devices they were filled from.
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/event_history_dialog.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "tests/viewer/layouts_test_support.h"
@@ -41,7 +41,7 @@ protected:
     // Runs the dialog; the answer acts on it before Ok or Cancel.
     bool run(const std::function<void(TfoEventHistorySettingsDialog&)>& answer)
     {
-        layout_editor::ScopedModalRunner runner([&](QDialog& shown) {
+        modal_dialogs::ScopedModalRunner runner([&](QDialog& shown) {
             answer(static_cast<TfoEventHistorySettingsDialog&>(shown));
             return shown.result();
         });

@@ -5,20 +5,22 @@
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/controllers/playback_controller.h"
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/event_history_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_event_history.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include "ui_event_history_dialog.h"
 #include "ui_layout_manager.h"
+#include "ui_name_entry_dialog.h"
 #include "ui_new_layout_dialog.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QTest>
 
@@ -32,10 +34,12 @@ namespace {
 
 using controller_test::ControllerTestMonitor;
 
-// A layout "Side" (800 x 600, fixed) with a live panel at (0, 0) and an event-history panel at (400, 0).
+// A layout "Side" (800 x 600, fixed) with a live panel at (0, 0) and an event-history panel at (400, 0), and an
+// empty layout "Hall".
 std::string realViewsLayouts()
 {
-    return "[Side]\r\nid=Side-id\r\nVersion=2\r\nWidth=800\r\nHeight=600\r\nFixedResolution=1\r\nHasTargetMode=1\r\n"
+    return "[Hall]\r\nid=Hall-id\r\nVersion=2\r\nWidth=800\r\nHeight=600\r\nFixedResolution=1\r\nPanelCount=0\r\n\r\n"
+           "[Side]\r\nid=Side-id\r\nVersion=2\r\nWidth=800\r\nHeight=600\r\nFixedResolution=1\r\nHasTargetMode=1\r\n"
            "PanelCount=2\r\n"
            "Panel.1.Type=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=200\r\nPanel.1.Height=150\r\n"
            "Panel.1.Name=Live\r\nPanel.1.Id=1\r\n"
@@ -64,7 +68,10 @@ protected:
         controller.monitors.push_back(&m1);
         m1.selected = true;
         controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
-        controller.askQuestion = [](const QString&) { return true; };
+        controller.askQuestion = [this](const QString& text) {
+            questions.push_back(text.toStdString());
+            return true;
+        };
         controller.showWarning = [](const QString&) {};
         controller.init();
         controller.setLayoutsText(realViewsLayouts());
@@ -107,12 +114,13 @@ protected:
     TfoLayoutManagerView* manager = nullptr;  // Owned by the controller.
     TfoNewLayoutDialog* newLayout = nullptr;
     TfoEventHistorySettingsDialog* history = nullptr;
+    std::vector<std::string> questions;
 };
 
 TEST_F(LayoutEditingRealViewsTest, ALayoutNamedInTheDialogIsCreatedAndListed)
 {
     std::vector<bool> okStates;
-    layout_editor::ScopedModalRunner typeName([&](QDialog& dialog) {
+    modal_dialogs::ScopedModalRunner typeName([&](QDialog& dialog) {
         auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
         // Shown, as a modal run shows it: the controller answers the visible dialog.
         shown.show();
@@ -131,6 +139,48 @@ TEST_F(LayoutEditingRealViewsTest, ALayoutNamedInTheDialogIsCreatedAndListed)
     EXPECT_EQ(setupLines(), std::vector<std::string>{"u;CreatedLayout;Operator;Setup;LayoutName=Lobby"});
     EXPECT_NE(manager->form().cbLayouts->findText("Lobby"), -1);
     EXPECT_NE(manager->form().cbLayouts->findText("Side"), -1);
+}
+
+// The shown layout renamed through the real name dialog (a case-only duplicate of "Hall" and an empty name keep
+// OK disabled), then deleted through the manager's button after its question: both audit lines, and the
+// manager's list follows.
+TEST_F(LayoutEditingRealViewsTest, ALayoutRenamedInTheNameDialogAndDeletedFromTheManager)
+{
+    // The operator picks "Side" in the manager's list (its first row is empty).
+    QComboBox* layouts = manager->form().cbLayouts;
+    const int side = layouts->findText("Side");
+    ASSERT_GT(side, 0);
+    layouts->setCurrentIndex(side);
+    emit layouts->activated(side);
+    std::vector<bool> okStates;
+    QString shownName;
+    modal_dialogs::ScopedModalRunner typeName([&](QDialog& dialog) {
+        auto& shown = static_cast<TfoAddItemDialog&>(dialog);
+        shown.show();
+        shownName = shown.form().nameField->text();
+        for (const char* typed : {"hall", "", "  Gate  "}) {
+            shown.form().nameField->clear();
+            QTest::keyClicks(shown.form().nameField, typed);
+            okStates.push_back(shown.form().btOk->isEnabled());
+        }
+        shown.form().btOk->click();
+        return dialog.result();
+    });
+    manager->form().btEditLayout->click();
+    EXPECT_EQ(shownName, "Side");
+    EXPECT_EQ(okStates, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(controller.layouts.findByName("Side"), nullptr);
+    ASSERT_NE(controller.layouts.findByName("Gate"), nullptr);
+    EXPECT_EQ(layouts->findText("Side"), -1);
+    EXPECT_EQ(layouts->currentText(), "Gate");
+
+    manager->form().btDeleteLayout->click();
+    EXPECT_EQ(questions, std::vector<std::string>{"Are you sure you want to delete this layout?"});
+    EXPECT_EQ(controller.layouts.findByName("Gate"), nullptr);
+    EXPECT_EQ(layouts->findText("Gate"), -1);
+    EXPECT_EQ(setupLines(),
+              (std::vector<std::string>{"u;ChangedLayoutName;Operator;Setup;OldLayoutName=Side;NewLayoutName=Gate",
+                                        "u;DeletedLayout;Operator;Setup;LayoutName=Gate"}));
 }
 
 TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManagersFields)
@@ -161,7 +211,7 @@ TEST_F(LayoutEditingRealViewsTest, AnEventHistoryPanelsSettingsAreEditedInTheirD
     side->setSelectedPanel(panel);
     controller.loadPanelIntoManager(panel);
     ASSERT_FALSE(manager->form().paEventHistorySettings->isHidden());
-    layout_editor::ScopedModalRunner answer([](QDialog& dialog) {
+    modal_dialogs::ScopedModalRunner answer([](QDialog& dialog) {
         auto& shown = static_cast<TfoEventHistorySettingsDialog&>(dialog);
         shown.form().edId->setText("5");
         shown.form().cxMotion->setChecked(true);

@@ -1,13 +1,13 @@
 // The layout manager view over its real form: the form's contract (names, classes, texts, ranges, focus
 // chain), the panel type list and the settings frames by kind, the sliders, fields and lists, and which
 // callback each of the operator's actions reaches.
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/event_history_dialog.h"
 #include "client/viewer/editor/font_style_view.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/editor/multi_layouts_dialog.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout_model.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/media_engine/osd_style.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -440,7 +440,7 @@ TEST_F(LayoutManagerViewTest, ACancelledFontEditorStillReportsTheUnchangedFont)
         reported = view.buttonFont();
     };
     {
-        layout_editor::ScopedModalRunner cancel([](QDialog& dialog) {
+        modal_dialogs::ScopedModalRunner cancel([](QDialog& dialog) {
             auto& editor = static_cast<FontStyleView&>(dialog);
             editor.form().fontSize->setValue(40);
             editor.form().cancel->click();
@@ -451,7 +451,7 @@ TEST_F(LayoutManagerViewTest, ACancelledFontEditorStillReportsTheUnchangedFont)
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(reported.pointSize(), 20);
     {
-        layout_editor::ScopedModalRunner accept([](QDialog& dialog) {
+        modal_dialogs::ScopedModalRunner accept([](QDialog& dialog) {
             auto& editor = static_cast<FontStyleView&>(dialog);
             editor.form().fontSize->setValue(40);
             editor.form().ok->click();

@@ -1,9 +1,9 @@
 // The multi-layout editor: the list and the monitor rows rebuilt from the models, the layouts each row
 // offers, the buttons' states, and which choices reach the owner.
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/multi_layouts_dialog.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/layouts/multi_layout_model.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include "ui_multi_layouts_dialog.h"
@@ -213,7 +213,7 @@ TEST_F(MultiLayoutEditorTest, ButtonsAndClicksReachTheirCallbacks)
     emit dialog.form().lwMultiLayouts->itemClicked(item);
     emit dialog.form().lwMultiLayouts->itemDoubleClicked(item);
     EXPECT_EQ(calls, (std::vector<std::string>{"add", "delete", "edit", "remove", "click 0", "edit"}));
-    layout_editor::ScopedModalRunner close([](QDialog& shown) {
+    modal_dialogs::ScopedModalRunner close([](QDialog& shown) {
         static_cast<TfoEditMultiLayoutsDlg&>(shown).form().btClose->click();
         return shown.result();
     });

@@ -1,8 +1,8 @@
 // The new-layout dialog: the name handed to the owner's check and back, the templates with the layouts to
 // copy, the monitors offered, and what a run resets and keeps.
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout_model.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include "ui_new_layout_dialog.h"
@@ -46,7 +46,7 @@ protected:
     // Runs the dialog; the answer acts on it before Ok or Cancel.
     bool run(const std::function<void(TfoNewLayoutDialog&)>& answer)
     {
-        layout_editor::ScopedModalRunner runner([&](QDialog& shown) {
+        modal_dialogs::ScopedModalRunner runner([&](QDialog& shown) {
             answer(static_cast<TfoNewLayoutDialog&>(shown));
             return shown.result();
         });

@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/name_entry_dialog.h"
 
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
 
@@ -52,7 +53,7 @@ bool TfoAddItemDialog::execute()
     initialName_ = form_->nameField->text().toStdString();
     form_->nameField->setFocus(Qt::OtherFocusReason);
     validate();
-    return exec() == 1;
+    return modal_dialogs::runModal(*this) == 1;
 }
 
 std::string TfoAddItemDialog::name() const

@@ -1,7 +1,7 @@
 #include "client/viewer/editor/event_history_dialog.h"
 
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -86,7 +86,7 @@ void TfoEventHistorySettingsDialog::setLinkTargets(const std::vector<std::string
 bool TfoEventHistorySettingsDialog::execute()
 {
     fill();
-    return layout_editor::runModal(*this) == QDialog::Accepted;
+    return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 void TfoEventHistorySettingsDialog::fill()

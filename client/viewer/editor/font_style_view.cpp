@@ -1,7 +1,7 @@
 #include "client/viewer/editor/font_style_view.h"
 
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 
 #include "ui_font_style_view.h"
 
@@ -15,7 +15,7 @@ QColor fontStylePickColour(const QColor& current)
 {
     QColorDialog dialog(current);
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    return layout_editor::runModal(dialog) == QDialog::Accepted ? dialog.selectedColor() : current;
+    return modal_dialogs::runModal(dialog) == QDialog::Accepted ? dialog.selectedColor() : current;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void FontStyleView::setColor(const QColor& color)
 
 bool FontStyleView::execAccepted()
 {
-    return layout_editor::runModal(*this) == QDialog::Accepted;
+    return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 QString FontStyleView::fontCss() const

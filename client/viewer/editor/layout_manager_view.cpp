@@ -1,6 +1,6 @@
 #include "client/viewer/editor/layout_manager_view.h"
 
-#include "client/viewer/editor/editor_modal_runner.h"
+#include "client/widgets/dialogs/modal_runner.h"
 
 #include "client/viewer/layouts/layout_model.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
@@ -1091,7 +1091,7 @@ void TfoLayoutManagerView::on_sbRefreshRate_editingFinished()
 
 void TfoLayoutManagerView::on_pbConfigureCounter_clicked()
 {
-    if (layout_editor::runModal(counterDialog_) == QDialog::Accepted) {
+    if (modal_dialogs::runModal(counterDialog_) == QDialog::Accepted) {
         counterDatabaseConfigChanged(QString());
     }
 }

@@ -1,9 +1,9 @@
 #include "client/viewer/editor/multi_layouts_dialog.h"
 
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/layouts/multi_layout_model.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 
 #include "ui_multi_layouts_dialog.h"
 
@@ -126,7 +126,7 @@ void TfoEditMultiLayoutsDlg::updateButtons()
 
 bool TfoEditMultiLayoutsDlg::execute()
 {
-    return layout_editor::runModal(*this) == 1;
+    return modal_dialogs::runModal(*this) == 1;
 }
 
 int TfoEditMultiLayoutsDlg::currentMultiLayoutRow() const

@@ -1,8 +1,8 @@
 #include "client/viewer/editor/new_layout_dialog.h"
 
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/text/text_conversions.h"
 
 #include "ui_new_layout_dialog.h"
@@ -132,7 +132,7 @@ bool TfoNewLayoutDialog::execute()
     ui_->rbCreateEmpty->setChecked(true);
     fillTemplates();
     ui_->cbTemplates->setCurrentIndex(0);
-    return layout_editor::runModal(*this) == 1;
+    return modal_dialogs::runModal(*this) == 1;
 }
 
 void TfoNewLayoutDialog::showNameValidity(bool valid)

@@ -1,9 +1,9 @@
-// How the layout editor's dialogs run modally: QDialog::exec in the program. Tests install a runner that
+// How dialogs run modally: QDialog::exec in the program. Tests install a runner that
 // answers the dialog instead (fills its fields, clicks a button) and returns its result, so no nested event
 // loop waits on a timer.
 //
-//   const int result = layout_editor::runModal(dialog);   // 1: accepted
-//   layout_editor::ScopedModalRunner answer([](QDialog& d) { ...; return d.result(); });
+//   const int result = modal_dialogs::runModal(dialog);   // 1: accepted
+//   modal_dialogs::ScopedModalRunner answer([](QDialog& d) { ...; return d.result(); });
 //
 // UI thread only.
 #pragma once
@@ -12,7 +12,7 @@
 
 class QDialog;
 
-namespace layout_editor {
+namespace modal_dialogs {
 
 using ModalRunner = std::function<int(QDialog& dialog)>;
 
@@ -31,4 +31,4 @@ private:
     ModalRunner previous_;
 };
 
-}  // namespace layout_editor
+}  // namespace modal_dialogs

@@ -1,10 +1,10 @@
-#include "client/viewer/editor/editor_modal_runner.h"
+#include "client/widgets/dialogs/modal_runner.h"
 
 #include <QDialog>
 
 #include <utility>
 
-namespace layout_editor {
+namespace modal_dialogs {
 namespace {
 
 ModalRunner& editorInstalledRunner()
@@ -31,4 +31,4 @@ ScopedModalRunner::~ScopedModalRunner()
     editorInstalledRunner() = std::move(previous_);
 }
 
-}  // namespace layout_editor
+}  // namespace modal_dialogs
