@@ -72,7 +72,7 @@ protected:
             questions.push_back(text.toStdString());
             return true;
         };
-        controller.showWarning = [](const QString&) {};
+        controller.showWarning = [this](const QString& text) { warnings.push_back(text.toStdString()); };
         controller.init();
         controller.setLayoutsText(realViewsLayouts());
         controller.setEditMode(true);
@@ -115,6 +115,7 @@ protected:
     TfoNewLayoutDialog* newLayout = nullptr;
     TfoEventHistorySettingsDialog* history = nullptr;
     std::vector<std::string> questions;
+    std::vector<std::string> warnings;
 };
 
 TEST_F(LayoutEditingRealViewsTest, ALayoutNamedInTheDialogIsCreatedAndListed)
@@ -200,6 +201,61 @@ TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManage
     emit manager->form().edLeft->editingFinished();
     EXPECT_EQ(live->geometry().left(), 100);
     EXPECT_EQ(manager->getPosition().x(), 100);
+}
+
+// Through the manager's own controls: the live panel retyped in the type list becomes an event list at its place, a
+// second event list is refused with the warning and the list shows the kind again; a new panel beside the
+// event list is a live one; the delete button removes the selected panel after its question.
+TEST_F(LayoutEditingRealViewsTest, PanelsRetypedAddedAndDeletedThroughTheManagersControls)
+{
+    TLayout* side = controller.layouts.findByName("Side");
+    TfoViewerPanel* live = side->panels.findByNumber(1);
+    ASSERT_NE(live, nullptr);
+    const QPoint place = live->pos();
+    live->setSelected(true);
+    side->setSelectedPanel(live);
+    controller.loadPanelIntoManager(live);
+    QComboBox* types = manager->form().cbPanelType;
+    const auto chooseType = [types](int code) {
+        const int row = types->findData(code);
+        ASSERT_GE(row, 0) << code;
+        types->setCurrentIndex(row);
+        emit types->activated(row);
+    };
+    chooseType(3);
+    TfoViewerPanel* events = side->selectedPanel;
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->getPanelType(), 3);
+    EXPECT_EQ(events->pos(), place);
+    EXPECT_EQ(manager->getPanelType(), 3);
+    EXPECT_TRUE(warnings.empty());
+
+    TfoViewerPanel* history = side->panels.findByNumber(2);
+    ASSERT_NE(history, nullptr);
+    history->setSelected(true);
+    side->setSelectedPanel(history);
+    controller.loadPanelIntoManager(history);
+    chooseType(3);
+    EXPECT_EQ(warnings, std::vector<std::string>{"A panel of this type already exists. \nIt is not possible to have "
+                                                 "two panels of this type."});
+    EXPECT_EQ(history->getPanelType(), 18);
+    EXPECT_EQ(manager->getPanelType(), 18);
+
+    events->setSelected(true);
+    side->setSelectedPanel(events);
+    controller.loadPanelIntoManager(events);
+    const int before = side->panels.Count();
+    manager->form().btNewPanel->click();
+    ASSERT_EQ(side->panels.Count(), before + 1);
+    TfoViewerPanel* made = side->selectedPanel;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPanelType(), 1);
+    EXPECT_EQ(manager->getPanelType(), 1);
+
+    manager->form().btDeletePanel->click();
+    EXPECT_EQ(questions, std::vector<std::string>{"Are you sure you want to delete this panel?"});
+    EXPECT_EQ(side->panels.Count(), before);
+    EXPECT_EQ(side->selectedPanel, nullptr);
 }
 
 TEST_F(LayoutEditingRealViewsTest, AnEventHistoryPanelsSettingsAreEditedInTheirDialog)
