@@ -184,6 +184,45 @@ TEST_F(LayoutEditingRealViewsTest, ALayoutRenamedInTheNameDialogAndDeletedFromTh
                                         "u;DeletedLayout;Operator;Setup;LayoutName=Gate"}));
 }
 
+// The layout-level settings through the manager's controls reach the picked layout and its model record: grid
+// shown at 30, target mode off, the third resolution, full resolution off.
+TEST_F(LayoutEditingRealViewsTest, LayoutSettingsFromTheManagersControlsReachTheLayoutAndItsRecord)
+{
+    QComboBox* layouts = manager->form().cbLayouts;
+    const int row = layouts->findText("Side");
+    ASSERT_GT(row, 0);
+    layouts->setCurrentIndex(row);
+    emit layouts->activated(row);
+    auto& form = manager->form();
+    ASSERT_TRUE(form.cxHasTargetMode->isChecked());
+    ASSERT_TRUE(form.cxFullResolution->isChecked());
+    if (!form.cxShowGridButton->isChecked()) {
+        form.cxShowGridButton->click();
+    }
+    form.tbGridSize->setValue(3);
+    emit form.tbGridSize->activated(3);
+    form.cxHasTargetMode->click();
+    form.tbResolutions->setValue(2);
+    form.cxFullResolution->click();
+
+    TLayout* side = controller.layouts.findByName("Side");
+    EXPECT_EQ(form.laGridSizeValue->text(), "30");
+    EXPECT_EQ(side->gridSize, 30);
+    EXPECT_TRUE(side->snapToGrid);
+    EXPECT_FALSE(side->hasTargetMode);
+    EXPECT_EQ(side->width, 1920);
+    EXPECT_EQ(side->height, 1080);
+    EXPECT_FALSE(side->fixedResolution);
+    const LayoutInfo* record = controller.layoutModel.getSelectedLayout();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "Side");
+    EXPECT_EQ(record->gridSize, 30);
+    EXPECT_TRUE(record->snapToGrid);
+    EXPECT_FALSE(record->hasTargetMode);
+    EXPECT_EQ(record->resolutionIndex, 2);
+    EXPECT_FALSE(record->fixedResolution);
+}
+
 TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManagersFields)
 {
     TLayout* side = controller.layouts.findByName("Side");
