@@ -165,7 +165,9 @@ public:
     void processLayoutNameIsUnique(bool unique);
     void operatorNameReceived(const std::string& text);
     void applyUserLayoutsToConfigs();
-    // The monitors' two flags: their local file was empty; the server needs the local monitors.
+    // Once the viewer macros' configuration has arrived: the monitors' two flags decide whether the local
+    // monitors go to the user server (their local file was empty; the server needs the local monitors).
+    void checkMonitorMigration();
     void checkMonitorMigration(bool emptyLocalFile, bool updateRequired);
     void finishMonitorTagMigration(const std::string& tags, uint64_t serverId);
 

@@ -202,7 +202,11 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     }
     menuSetup_->init();
 
-    // 16, 17: the monitor migration's finishing step comes over the link; the macro actions' controllers.
+    // 16, 17: the monitor migration's check runs when the viewer macros' configuration has arrived, its
+    // finishing step comes over the link; the macro actions' controllers.
+    if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+        viewer_->viewerMacrosConfigCtrl->configurationReceived = [this] { checkMonitorMigration(); };
+    }
     userServer_->setMigrateTagsHandler([this](const std::string& tags, uint64_t serverId) {
         auto copy = std::make_shared<std::string>(tags);
         postToUi([this, copy, serverId] { finishMonitorTagMigration(*copy, serverId); });
@@ -339,8 +343,8 @@ void TCtrlMain::createViewer()
         }
     };
     auto* link = userServer_.get();
-    viewer.sendUserServerText1 = [link](const std::string& text) { link->checkLayoutName(text); };
-    viewer.sendUserServerText2 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
     viewer.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
     viewer.sendUserServerData = [link](const std::string& name, const void* data, int size) {
         TRyxMemoryStream image;
@@ -1137,7 +1141,13 @@ void TCtrlMain::osdStyleReceived(const std::string& text)
 
 void TCtrlMain::processLayoutNameIsUnique(bool unique)
 {
-    postToUi([unique] { sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false"); });
+    // The user server's answer reaches whichever name dialog is open; none open: nothing to take it.
+    postToUi([this, unique] {
+        sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
+        if (viewer_ && viewer_->ctrlLayout) {
+            viewer_->ctrlLayout->setNameDialogAccept(unique);
+        }
+    });
 }
 
 void TCtrlMain::operatorNameReceived(const std::string& text)
@@ -1159,6 +1169,13 @@ void TCtrlMain::applyUserLayoutsToConfigs()
         registry.loadUserSettings(layouts, kind);
     }
     settingsBar_->setModified(false);
+}
+
+void TCtrlMain::checkMonitorMigration()
+{
+    if (monitorsCtrl_) {
+        checkMonitorMigration(monitorsCtrl_->emptyLocalFile(), monitorsCtrl_->tagMigrationRequired());
+    }
 }
 
 void TCtrlMain::checkMonitorMigration(bool emptyLocalFile, bool updateRequired)
@@ -1185,9 +1202,11 @@ void TCtrlMain::finishMonitorTagMigration(const std::string& tags, uint64_t serv
         }
         start = end + 1;
     }
-    // The monitors take the list once they keep their tags per server.
     sessionLog().debugf("[Migrate Monitors] - %zu tags of server %llu", list.size(),
                         static_cast<unsigned long long>(serverId));
+    if (monitorsCtrl_) {
+        monitorsCtrl_->markTagsMigrated(list, serverId);
+    }
 }
 
 // ---- Remote login

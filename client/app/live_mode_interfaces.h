@@ -306,6 +306,8 @@ public:
 
     std::function<void(const std::string& text)> sendMacrosText;
     std::function<void(const QString& macroUid)> macroRenamed;
+    // Raised when the viewer macros' configuration has been received from the user server.
+    std::function<void()> configurationReceived;
 };
 
 // The unhandled system events of the recording servers and their dialog.

@@ -17,8 +17,10 @@
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -78,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -810,14 +813,52 @@ TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
     drainPosts();
 }
 
-TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTags)
+// The finishing step splits the tags at every ';' and hands them to the monitors: the monitor whose old tag
+// is one of them records the server, the other does not.
+TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTagsAndTheMonitorsRecordTheServer)
 {
     make();
+    const auto addMonitor = [this](const std::string& oldTag) {
+        auto* monitor = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
+        monitor->setNotify(false);
+        monitor->setType(ILayoutMonitorView::kLocalScreen);
+        monitor->setOldTag(oldTag);
+        monitors->model().monitors.Add(monitor);
+        return monitor;
+    };
+    TKovaMonitor* migrated = addMonitor("b");
+    TKovaMonitor* other = addMonitor("x");
     ctrl->finishMonitorTagMigration("a;b;;c", 7);
     ctrl->finishMonitorTagMigration("single", 8);
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
     EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
+    EXPECT_EQ(migrated->migratedServers(), std::set<uint64_t>{7});
+    EXPECT_TRUE(other->migratedServers().empty());
+}
+
+// The check runs when the viewer macros' configuration reports, with the monitors' own flags: a version-2
+// local monitors file needs its tags migrated, so the local monitors go to the user server.
+TEST_F(MainCtlFixture, TheViewerMacrosConfigurationStartsTheMonitorMigrationCheck)
+{
+    {
+        kova::TIniFile stored(settingsDirectory() + "localmonitors.ini", crypto::settingsIniCipher(), false);
+        stored.writeInteger("Version", "Value", 2);
+        ASSERT_TRUE(stored.writeFile());
+    }
+    make();
+    ctrl->init("");
+    ViewerMacrosConfigCtrl* macros = ctrl->viewer()->viewerMacrosConfigCtrl.get();
+    ASSERT_NE(macros, nullptr);
+    ASSERT_TRUE(macros->configurationReceived);
+    macros->configurationReceived();
+    // The file was not read yet: empty, nothing required, nothing said.
+    EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
+    monitors->loadFromIni();
+    ASSERT_TRUE(monitors->tagMigrationRequired());
+    macros->configurationReceived();
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - sending local monitors ini"));
 }
 
 TEST_F(MainCtlFixture, MonitorMigrationIsSentOnlyWhenRequired)
@@ -991,6 +1032,58 @@ TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
     list.readSections(sections);
     EXPECT_EQ(sections.lines, std::vector<std::string>{"127.0.0.1"});
     realServers->clearServers();
+}
+
+// The layout controller's two user-server texts go out as their commands (a map image asked for as
+// 0x40110111, a layout name to check as 0x40110118), and the user server's answer 0x40110119 reaches the open
+// name dialog's OK button.
+TEST_F(MainCtlFixture, TheLayoutControllersUserServerTextsAndTheNameAnswer)
+{
+    using vexor::test::NvRecordingServer;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", "", "", "uid-1", false}};
+    NvRecordingServer userServer(options);
+    make();
+    ctrl->init("");
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
+    ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    ASSERT_TRUE(layouts.sendUserServerText1);
+    ASSERT_TRUE(layouts.sendUserServerText2);
+    layouts.sendUserServerText1("floor.png");
+    layouts.sendUserServerText2("Lobby");
+    const auto asked = userServer.waitForPacket(0x40110111, std::chrono::seconds(20));
+    const auto checked = userServer.waitForPacket(0x40110118, std::chrono::seconds(20));
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_TRUE(checked.has_value());
+    std::string askedName;
+    std::string checkedName;
+    EXPECT_TRUE(asked->packet().hasString(vms_common::network::kNVTextFieldId, askedName));
+    EXPECT_TRUE(checked->packet().hasString(vms_common::network::kNVTextFieldId, checkedName));
+    EXPECT_EQ(askedName, "floor.png");
+    EXPECT_EQ(checkedName, "Lobby");
+
+    auto dialog = std::make_unique<TfoAddItemDialog>();
+    TfoAddItemDialog* shown = dialog.get();
+    layouts.nameDialog = std::move(dialog);
+    shown->show();
+    auto* ok = shown->findChild<QPushButton*>("btOk");
+    ASSERT_NE(ok, nullptr);
+    shown->showNameValidity(true);
+    ASSERT_TRUE(ok->isEnabled());
+    for (const uint8_t unique : {uint8_t{0}, uint8_t{1}}) {
+        vms_common::network::TNVPacket answer(0x40110119);
+        answer.addField(vms_common::network::kNVTextFieldId, &unique, 1, vms_common::network::NVKind::Field);
+        userServer.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(answer));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled() == (unique != 0); }, 20000)) << int(unique);
+    }
 }
 
 TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)
