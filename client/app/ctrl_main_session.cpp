@@ -336,6 +336,9 @@ void TCtrlMain::createViewer()
     viewer.layoutManagerToggled = [this](bool shown) {
         menuSetup_->setupFlag = shown;
         menuSetup_->setSettingsBarVisible(shown);
+        if (viewer_) {
+            viewer_->setLayoutManagerChecked(shown);
+        }
     };
     viewer.monitorRemoved = [this](const std::string& title, const std::string& name) {
         if (videoWallCtrl_) {
@@ -752,6 +755,9 @@ void TCtrlMain::loginFinished(int code)
         }
         menuSetup_->setupFlag = false;
         menuSetup_->setSettingsBarVisible(false);
+        if (viewer_) {
+            viewer_->setLayoutManagerChecked(false);
+        }
         while (QGuiApplication::overrideCursor()) {
             QGuiApplication::restoreOverrideCursor();
         }
@@ -993,6 +999,9 @@ void TCtrlMain::selectSetupMode(bool setup)
     menuSetup_->setSettingsBarVisible(false);
     menuSetup_->setupFlag = setup;
     menuSetup_->setSettingsBarVisible(setup);
+    if (viewer_) {
+        viewer_->setLayoutManagerChecked(setup);
+    }
     // 3
     if (mediaService_) {
         mediaService_->setLiveActive(!setup);

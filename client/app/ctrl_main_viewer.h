@@ -267,6 +267,8 @@ public:
     void startPlayback();
     void stopPlayback();
     void setOverlaysAtTop(bool atTop);
+    // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden).
+    void setLayoutManagerChecked(bool checked);
     void setPlaybackPosition(const kova::TDateTime& time);
     void closeSystemWarnings();
     void userLayoutsReceived(const std::string& text);

@@ -568,6 +568,13 @@ void TCtrlMainViewer::stopPlayback()
     }
 }
 
+void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
+{
+    if (ctrlLayout && ctrlLayout->layoutManager) {
+        ctrlLayout->layoutManager->setSetupMenusChecked(checked);
+    }
+}
+
 void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
 {
     const int offset = atTop ? 0 : kOverlayBarOffset;

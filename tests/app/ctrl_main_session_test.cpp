@@ -21,6 +21,7 @@
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -57,6 +58,7 @@
 #include "tests/peers/recording_server_link.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -709,6 +711,29 @@ TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
     expectInOrder(log, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
                         "Monitors.showMonitorWindows 0"});
     EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
+}
+
+// The layout manager's setup-menus toggle follows the setup menu bar: checked with setup mode, cleared by
+// live mode and by a logout.
+TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
+{
+    make();
+    ctrl->init("");
+    // The program's own layout manager, which the layout editor made and the layout model notifies.
+    auto* manager = dynamic_cast<TfoLayoutManagerView*>(ctrl->viewer()->ctrlLayout->layoutManager.get());
+    ASSERT_NE(manager, nullptr);
+    auto* toggle = manager->findChild<QCheckBox*>("cxSetupTabsVisible");
+    ASSERT_NE(toggle, nullptr);
+    ctrl->selectSetupMode(true);
+    EXPECT_TRUE(ctrl->menuSetup()->setupFlag);
+    EXPECT_TRUE(toggle->isChecked());
+    ctrl->selectSetupMode(false);
+    EXPECT_FALSE(toggle->isChecked());
+    ctrl->selectSetupMode(true);
+    ASSERT_TRUE(toggle->isChecked());
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
+    EXPECT_FALSE(toggle->isChecked());
 }
 
 TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)

@@ -68,6 +68,7 @@ public:
     bool isFullResolution() const override { return fullResolution; }
     bool hasTargetMode() const override { return targetMode; }
     bool isSetupMenusChecked() const override { return setupMenus; }
+    void setSetupMenusChecked(bool checked) override { setupMenus = checked; }
     void setLayoutControlsEnabled(bool on) override { layoutControls = on; }
     void clearLayoutFields() override { ++layoutFieldClears; }
     void clearAll() override

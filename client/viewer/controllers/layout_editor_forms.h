@@ -58,6 +58,8 @@ public:
     virtual bool isFullResolution() const = 0;
     virtual bool hasTargetMode() const = 0;
     virtual bool isSetupMenusChecked() const = 0;
+    // The setup-menus toggle takes the state without reporting it.
+    virtual void setSetupMenusChecked(bool checked) = 0;
     virtual void setLayoutControlsEnabled(bool on) = 0;
     virtual void clearLayoutFields() = 0;
     // The layout fields, then the panel fields.

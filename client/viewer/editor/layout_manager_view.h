@@ -79,7 +79,7 @@ public:
     bool isFullResolution() const override;
     bool hasTargetMode() const override;
     bool isSetupMenusChecked() const override;
-    void setSetupMenusChecked(bool checked);
+    void setSetupMenusChecked(bool checked) override;
     void setLayoutControlsEnabled(bool on) override;
     void clearLayoutFields() override;
     void clearAll() override;
