@@ -278,6 +278,8 @@ TEST_F(SystemWarnings, HiddenViewAsksForTheDialogOnMissingStoragePath)
     EXPECT_EQ(actions[0]->text, "ShowSystemWarningDialog");
     EXPECT_EQ(actions[0]->getString("value"), "Storage path does not exist!");
     EXPECT_DOUBLE_EQ(actions[0]->timestamp, kSwStart + 0.25);
+    // Reported when the engine finds nothing to do with it.
+    EXPECT_TRUE(actions[0]->report);
     EXPECT_TRUE(posts.posts().empty());
     // While the dialog is shown the events reach it by the refresh instead.
     ctrl->showSystemEventView();

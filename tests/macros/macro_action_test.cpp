@@ -117,16 +117,19 @@ TEST(Action, CopyKeepsTheExecutorCopyFromDoesNot)
 {
     int runs = 0;
     TAction action("Wait", false);
+    action.report = true;
     action.executor = [&runs](TAction* running) {
         ++runs;
         running->proceed = true;
     };
     TAction copy(action);
+    EXPECT_TRUE(copy.report);
     copy.run();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(copy.proceed);
     TAction assigned;
     assigned.copyFrom(action);
+    EXPECT_TRUE(assigned.report);
     assigned.run();
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(assigned.proceed);

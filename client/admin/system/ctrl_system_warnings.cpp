@@ -195,6 +195,7 @@ void CtrlSystemWarnings::addSignal(const TSignal& signal)
         TAction action("ShowSystemWarningDialog", false);
         action.setString("value", signal.getValue());
         action.timestamp = signal.timestamp;
+        action.report = true;
         if (actionCallback_) {
             actionCallback_(&action);
         }

@@ -39,7 +39,8 @@ TAction::TAction(const std::string& kind, bool serverAction) : isServerAction(se
 
 TAction::TAction(const TAction& other)
     : kova::NamedParameters(other), timestamp(other.timestamp), available(other.available), proceed(other.proceed),
-      endOfSequence(other.endOfSequence), isServerAction(other.isServerAction), executor(other.executor)
+      endOfSequence(other.endOfSequence), isServerAction(other.isServerAction), report(other.report),
+      executor(other.executor)
 {
     name = kActionRecordName;
 }
@@ -54,6 +55,7 @@ void TAction::copyFrom(const TAction& other)
     proceed = other.proceed;
     endOfSequence = other.endOfSequence;
     isServerAction = other.isServerAction;
+    report = other.report;
     writeSpecialParameters();
 }
 

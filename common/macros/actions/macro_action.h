@@ -1,6 +1,6 @@
 // One step of a macro: switch a layout, move a dome to a preset, set an output, wait... An action is a
 // named parameter record whose name is "action", whose text is the action kind and whose parameters hold
-// its arguments, plus the time of the event that caused it, four flags and an optional executor.
+// its arguments, plus the time of the event that caused it, five flags and an optional executor.
 //
 //   vms_common::kova_core::TAction action("GoToPreset", false);
 //   action.setServerId(server);
@@ -40,14 +40,14 @@ public:
 
     // Name "action", empty kind, no parameters, no time; isServerAction true, the other flags false.
     TAction();
-    // Name "action", the given kind, no time, the three other flags false.
+    // Name "action", the given kind, no time, the four other flags false.
     TAction(const std::string& kind, bool serverAction);
-    // Kind, parameters, time, the four flags and the executor; the copy's name is "action".
+    // Kind, parameters, time, the five flags and the executor; the copy's name is "action".
     TAction(const TAction& other);
     TAction& operator=(const TAction&) = delete;
     ~TAction() override;
 
-    // Name, kind and parameters, time and the four flags from the other action (not its executor), then
+    // Name, kind and parameters, time and the five flags from the other action (not its executor), then
     // writeSpecialParameters.
     void copyFrom(const TAction& other);
 
@@ -102,6 +102,8 @@ public:
     bool endOfSequence = false;
     // Handed to the macro's action sink instead of being run by the macro.
     bool isServerAction = true;
+    // The client's engine says so in its log when an action with this flag leads to nothing.
+    bool report = false;
     Executor executor;
 };
 
