@@ -61,13 +61,15 @@ bool PluginInfo::operator==(const PluginInfo& other) const
     return name == other.name && settingsPath == other.settingsPath;
 }
 
-MacroActionModelWrapper::MacroActionModelWrapper() : plugins(std::make_shared<ryx::mvc::Model<PluginInfo>>())
+PluginInfoList::~PluginInfoList() = default;
+
+MacroActionModelWrapper::MacroActionModelWrapper() : plugins(std::make_shared<PluginInfoList>())
 {
 }
 
 MacroActionModelWrapper::~MacroActionModelWrapper() = default;
 
-MacroSignalModelWrapper::MacroSignalModelWrapper() : plugins(std::make_shared<ryx::mvc::Model<PluginInfo>>())
+MacroSignalModelWrapper::MacroSignalModelWrapper() : plugins(std::make_shared<PluginInfoList>())
 {
 }
 
