@@ -70,6 +70,10 @@ public:
 
     // visible := shown, then every view gets the full update.
     void setVisible(bool shown);
+    // Orders the choices: by value when either of two has one, else by text, each compared by
+    // naturalCompare (digit runs by their value), the smaller first; equal ones keep their order. The
+    // current index is not adjusted and nobody is notified.
+    void sort();
 
     bool visible = false;
     bool readOnly = false;  // the free-text editor (no choices) is read-only
