@@ -200,6 +200,19 @@ TEST_F(SignalRowTest, AnyDeviceAndTheRememberedDevice)
     EXPECT_EQ(devices->currentIndex(), 0);
 }
 
+TEST_F(SignalRowTest, AbsentStoredLocationLeavesTheFirstAddedCurrent)
+{
+    wrapper.cameras.items.push_back(signalDevice("5", 9, "Dock", "Yard"));
+    makeRow(1);
+    QComboBox* locations = find<QComboBox>("cbSignalLocations");
+    showSignal(1, "Motion", {{"devicelocation", "Yard"}});
+    EXPECT_EQ(signalComboTexts(locations), (std::vector<std::string>{"All locations", "Hall", "Yard"}));
+    EXPECT_EQ(locations->currentText(), "Yard");
+    // Not "All locations": the location added first.
+    showSignal(1, "Motion", {{"devicelocation", "Nowhere"}});
+    EXPECT_EQ(locations->currentText(), "Hall");
+}
+
 TEST_F(SignalRowTest, FeatureSourcesListOnlyTheirActiveDevices)
 {
     // The feature check needs a server with a face-detecting camera.
@@ -249,6 +262,9 @@ TEST_F(SignalRowTest, ServerConnectionSignalsListAllFirst)
     showSignal(9, "ServerConnectionRestored", {{"serverid", ""}});
     EXPECT_EQ(serverList->currentText(), "All");
     EXPECT_EQ(view.selectedServerId(), "");
+    // A server id that is no whole number names no server ("7x" is not server 7).
+    showSignal(9, "ServerConnectionRestored", {{"serverid", "7x"}});
+    EXPECT_EQ(serverList->currentText(), "All");
 
     // A POS signal of a viewer macro lists the servers without "All".
     showSignal(7, "", {{"serverid", "5"}});
