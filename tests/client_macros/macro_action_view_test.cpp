@@ -522,3 +522,33 @@ TEST_F(ActionRowTest, LanguageChangeReselectsThePrompt)
     EXPECT_EQ(view.sourceType(), 0);
     EXPECT_EQ(wrapper.action.sourceType, 1);
 }
+
+TEST_F(ActionRowTest, PanelAndMapChoicesWithoutEntriesClearTheValue)
+{
+    for (const char* name : {"SelectPanel", "SelectMapImage", "SelectMapItem"}) {
+        SCOPED_TRACE(name);
+        configurator.editors[name] = [](MacroParameterModel&) {};
+        makeRow(2);
+        showAction(3, name, {{"value", "stale"}});
+        EXPECT_TRUE(shown("edActionParameter"));
+        EXPECT_FALSE(shown("cbActionParameterList"));
+        EXPECT_EQ(wrapper.action.textFor("value"), "");
+        EXPECT_TRUE(find<QLineEdit>("edActionParameter")->text().isEmpty());
+        wrapper.removeView(row.get());
+    }
+}
+
+TEST_F(ActionRowTest, ColourChoiceOfAPanelActionGetsAColourList)
+{
+    MacroActionView& view = makeRow(2);
+    const QColor red = namedColors().at("Red");
+    showAction(3, "SelectDeviceFromPanel", {{"value", "SetOSDColor"}, {"extravalue", colorToHexString(red)}});
+    ASSERT_EQ(view.parameterData(), "SetOSDColor");
+    QComboBox* extra = find<QComboBox>("cbActionExtraParameterList");
+    EXPECT_TRUE(shown("paExtraParameter"));
+    EXPECT_TRUE(shown("cbActionExtraParameterList"));
+    ASSERT_EQ(extra->count(), 23);
+    EXPECT_EQ(extra->currentText(), "Red");
+    // Nothing is written back for the extra colour.
+    EXPECT_EQ(wrapper.action.textFor("extravalue"), colorToHexString(red));
+}
