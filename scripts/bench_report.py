@@ -68,7 +68,7 @@ PROGRAMS = [
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
-    Program("macro_conversion_bench", repetitions=3),
+    Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
@@ -171,6 +171,10 @@ GOALS = [
     # Set with the report.
     Pair("macro_conversion_bench", "MacroListToModelsWithTexts", "ServerAndDeviceLookupsReference", 2.5),
     Pair("macro_conversion_bench", "MacroIniOfFiftyActions", "SiteEncryptionOfSameLengthReference", 2.5),
+    # vexor_macros: the action row filled for "SelectDevice" over 10,000 cameras (the configurator's list,
+    # the natural order, the popup fitted to the widest name) measured 1.09 of a bare QComboBox given the same
+    # names and sorted (load 16, -O1 library).
+    Pair("macro_row_fill_bench", "MacroActionRowSelectDevice", "SelectDeviceBareComboReference", 2.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'

@@ -217,3 +217,26 @@ int MonitorsModel::usableMonitorCount() const
     }
     return count;
 }
+
+int MonitorsModel::monitorCount() const
+{
+    return getMonitorCount();
+}
+
+std::string MonitorsModel::monitorName(int index) const
+{
+    const TKovaMonitor* monitor = getMonitor(index);
+    return monitor != nullptr ? monitor->name() : std::string();
+}
+
+std::string MonitorsModel::monitorAddress(int index) const
+{
+    const TKovaMonitor* monitor = getMonitor(index);
+    return monitor != nullptr ? monitor->address() : std::string();
+}
+
+std::string MonitorsModel::monitorIdentifier(int index) const
+{
+    const TKovaMonitor* monitor = getMonitor(index);
+    return monitor != nullptr ? monitor->identifier() : std::string();
+}

@@ -14,6 +14,7 @@
 // UI thread only; no lock.
 #pragma once
 
+#include "client/macros/convert/macro_monitor_list.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/models/generic_model.h"
 
@@ -24,7 +25,8 @@
 
 class TKovaMonitor;
 
-class MonitorsModel : public GenericModel {
+// It is also the monitor list the macro editors offer and name monitors from (MacroMonitorList).
+class MonitorsModel : public GenericModel, public MacroMonitorList {
 public:
     // The codes the views are notified with.
     static constexpr int kSelectionChanged = 1;
@@ -81,6 +83,12 @@ public:
     int startupMonitorIndex() const;
     // Monitors in use and not in the video wall; another client's monitor only while connected and usable.
     int usableMonitorCount() const;
+
+    // The macro editors' view of the monitors, in list order: name, address and identifier of each.
+    int monitorCount() const override;
+    std::string monitorName(int index) const override;
+    std::string monitorAddress(int index) const override;
+    std::string monitorIdentifier(int index) const override;
 
     // In list order; owned.
     kova::TypedList<TKovaMonitor*> monitors;

@@ -1,5 +1,7 @@
 #include "client/macros/models/macro_row_models.h"
 
+#include "common/base/text/text_conversions.h"
+
 #include <algorithm>
 
 namespace {
@@ -56,18 +58,30 @@ void MacroParameterModel::setVisible(bool shown)
     notifyViews();
 }
 
+void MacroParameterModel::sort()
+{
+    std::stable_sort(items.begin(), items.end(), [](const ParameterData& a, const ParameterData& b) {
+        if (!a.value.empty() || !b.value.empty()) {
+            return kova::naturalCompare(a.value, b.value) < 0;
+        }
+        return kova::naturalCompare(a.text, b.text) < 0;
+    });
+}
+
 bool PluginInfo::operator==(const PluginInfo& other) const
 {
     return name == other.name && settingsPath == other.settingsPath;
 }
 
-MacroActionModelWrapper::MacroActionModelWrapper() : plugins(std::make_shared<ryx::mvc::Model<PluginInfo>>())
+PluginInfoList::~PluginInfoList() = default;
+
+MacroActionModelWrapper::MacroActionModelWrapper() : plugins(std::make_shared<PluginInfoList>())
 {
 }
 
 MacroActionModelWrapper::~MacroActionModelWrapper() = default;
 
-MacroSignalModelWrapper::MacroSignalModelWrapper() : plugins(std::make_shared<ryx::mvc::Model<PluginInfo>>())
+MacroSignalModelWrapper::MacroSignalModelWrapper() : plugins(std::make_shared<PluginInfoList>())
 {
 }
 

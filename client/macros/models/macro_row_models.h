@@ -13,9 +13,11 @@
 
 #include "client/macros/models/macro_models.h"
 #include "client/viewer/layouts/multi_layout_model.h"
+#include "client/views/plugins/plugin_records.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -68,6 +70,10 @@ public:
 
     // visible := shown, then every view gets the full update.
     void setVisible(bool shown);
+    // Orders the choices: by value when either of two has one, else by text, each compared by
+    // naturalCompare (digit runs by their value), the smaller first; equal ones keep their order. The
+    // current index is not adjusted and nobody is notified.
+    void sort();
 
     bool visible = false;
     bool readOnly = false;  // the free-text editor (no choices) is read-only
@@ -78,8 +84,21 @@ public:
 struct PluginInfo {
     std::string name;
     std::string settingsPath;  // where its actions (or signals) and their settings are read
+    // One entry per action (or signal) the plug-in offers, named after it: its one group (id 0, no name)
+    // holds the one subgroup whose settings the operator fills in. Empty, current -1, until read.
+    ryx::mvc::Model<reflect::PluginSettings> settings;
 
+    // Name and path; the settings are what was read from the path.
     bool operator==(const PluginInfo& other) const;
+};
+
+// The plug-ins of one row. Each rebuild from a plug-in list reply counts up build, so that a settings reply
+// meant for an entry of an earlier build is recognised and dropped.
+class PluginInfoList : public ryx::mvc::Model<PluginInfo> {
+public:
+    ~PluginInfoList() override;
+
+    uint64_t build = 0;
 };
 
 class MacroActionModelWrapper : public GenericModel {
@@ -93,7 +112,7 @@ public:
     MacroParameterModel parameter;
     MultiLayoutModel multiLayouts;
     // Shared with the plug-in list requests; a list of its own for every wrapper.
-    std::shared_ptr<ryx::mvc::Model<PluginInfo>> plugins;
+    std::shared_ptr<PluginInfoList> plugins;
 };
 
 class MacroSignalModelWrapper : public GenericModel {
@@ -105,5 +124,5 @@ public:
     MacroDeviceModel cameras;
     MacroDeviceModel inputs;  // I/O modules whose inputs raise signals
     MacroParameterModel parameter;
-    std::shared_ptr<ryx::mvc::Model<PluginInfo>> plugins;
+    std::shared_ptr<PluginInfoList> plugins;
 };

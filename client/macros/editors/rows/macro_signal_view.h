@@ -1,0 +1,136 @@
+// The editor row of one macro signal: a strip of panes in which the operator picks a source type, then a
+// location and device, a server or a plug-in, the signal, its parameter and, for counter events, an extra
+// parameter.
+//
+//   MacroSignalView row(MacroTypeViewer);
+//   row.serverList = &servers;                   // not owned
+//   row.parameterConfigurator = &configurator;  // not owned
+//   row.mivelOffered = true;                     // feature flags before reset
+//   row.reset();
+//   wrapper.addView(&row);
+//
+// As the action row: each slot records the changed part and calls its callback; the controller writes the
+// wrapper and notifies; update rebuilds only the lists that depend on that part. Fills block their list's
+// signals. The one write into the model: a "Viewer" signal without a name gets the name shown. UI thread
+// only.
+#pragma once
+
+#include "client/macros/editors/rows/macro_device_ref.h"
+#include "client/macros/editors/rows/macro_row_fills.h"
+#include "client/widgets/lists/custom_list_widget.h"
+#include "common/base/models/generic_model.h"
+#include "common/translator/translator.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MacroDeviceModel;
+class MacroParameterModel;
+class PluginInfoList;
+class SignalParameterConfigurator;
+class Ui_MacroSignalView;
+
+namespace vms_common::kova_core_client {
+class TKovaServerList;
+}
+
+class MacroSignalView : public QCustomListWidgetItem, public GenericView {
+    Q_OBJECT
+
+public:
+    // macroType: 1 server macro, 2 viewer macro.
+    explicit MacroSignalView(int macroType, QWidget* parent = nullptr);
+    ~MacroSignalView() override;
+    MacroSignalView(const MacroSignalView&) = delete;
+    MacroSignalView& operator=(const MacroSignalView&) = delete;
+
+    void reset();
+    // Full refresh from a MacroSignalModelWrapper; any other model is ignored.
+    void update(const GenericModel* model) override;
+    using GenericView::update;
+    using QWidget::update;
+
+    // Accessors; none changes the row.
+    int sourceType() const;
+    std::string signalName() const;
+    std::string parameterValue() const;
+    std::string extraParameterValue() const;
+    std::string pluginName() const;
+    int pluginIndex() const;
+    const DeviceRef* selectedDevice() const;  // null without a current device
+    std::string locationText() const;  // empty for "All locations"
+    std::string selectedServerId() const;  // empty for "All" or none
+    bool devicesVisible() const;
+    bool serversVisible() const;
+
+    const std::string& changedPartKey() const { return changedPart; }
+    const MacroRowFillCounts& fills() const { return fillCounts_; }
+
+    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned; may be null.
+    SignalParameterConfigurator* parameterConfigurator = nullptr;  // Not owned.
+    bool parameterEditEnabled = false;
+    bool extraParameterEditEnabled = false;
+    bool mivelOffered = false;
+    bool plavikOffered = false;
+    bool posOffered = false;
+    bool inputsOffered = false;
+    bool dorskOffered = false;
+    std::string parameterType = "string";  // the parameter's value type as last configured
+
+    std::function<void()> onSourceTypeChanged;
+    std::function<void()> onLocationsChanged;
+    std::function<void()> onDevicesChanged;
+    std::function<void()> onSignalsChanged;
+    std::function<void()> onParameterChanged;
+    std::function<void()> onServersChanged;
+    std::function<void()> onPluginsChanged;
+    std::function<void()> onPluginEditClicked;
+    std::function<void()> onExtraParameterChanged;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void on_btSignalPluginEdit_clicked();
+    void on_edSignalParameter_editingFinished();
+    void on_edExtraParameter_editingFinished();
+    void on_cbSignalSourceType_currentIndexChanged(const QString& text);
+    void on_cbSignalDevices_currentIndexChanged(const QString& text);
+    void on_cbSignalLocations_currentIndexChanged(const QString& text);
+    void on_cbSignalServers_currentIndexChanged(const QString& text);
+    void on_cbSignalPlugins_currentIndexChanged(const QString& text);
+    void on_cbSignals_currentIndexChanged(const QString& text);
+    void on_cbSignalParameters_currentIndexChanged(const QString& text);
+    void on_cbExtraParameter_currentIndexChanged(const QString& text);
+
+private:
+    void buildSourceTypes();
+    void fillSourceTypes();
+    void selectSourceType(int code);
+    void hideAll();
+    void fillLocations(MacroDeviceModel& devices, const std::string& location);
+    void fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices, int code);
+    void fillSignals(int code, const std::string& name, const std::string& serverIdText);
+    void fillServers(const std::string& serverIdText, bool withAll);
+    void fillPlugins(const PluginInfoList& plugins, const std::string& name);
+    void fillPluginSignals(const PluginInfoList& plugins, const std::string& pluginName, const std::string& signalName);
+    void updateParameter(MacroParameterModel& model, const std::string& parameterValue, const std::string& value);
+    void updateExtraParameter(MacroParameterModel& model, const std::string& extraValue);
+    void configure(const std::string& key, MacroParameterModel& model);
+    QString translated(const char* context, const std::string& text) const;
+
+    std::unique_ptr<Ui_MacroSignalView> ui;
+    int macroType;
+    std::map<std::string, int> sourceTypes;
+    ryx::Translator translator;
+    std::string changedPart;
+    // The entries of cbSignalDevices, "Any Device" included; their addresses are the items' data.
+    std::vector<std::unique_ptr<DeviceRef>> deviceRefs_;
+    MacroRowFillCounts fillCounts_;
+};
