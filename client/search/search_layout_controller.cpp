@@ -502,6 +502,9 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
     eventPanel_->setDeviceId(serverId, deviceId);
     if (TCtrlPlayback* playback = getPlayback(0)) {
         playback->setPlaybackDateTime(time, chosen.imageId);
+        // The event panel shows a still picture: positioning moves the group's playback viewers only, so its
+        // picture at that moment, with the image id, is asked for on its own.
+        playback->gotoDateTime(time, chosen.imageId);
     }
 }
 

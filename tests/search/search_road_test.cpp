@@ -1,0 +1,564 @@
+// The search layout end to end on a monitor window: the real controller builds "Vexor Search" with its six
+// tabs and two panels, reached by two recording-server stand-ins through real sessions, the client media
+// service and engine, and the first playback controller over the engine's synchroniser. Each stand-in's
+// camera has a recording made of an ffmpeg clip (every picture an intra frame, one second apart) and stored
+// events. A licence-plate search waits for both servers; the chosen result's "imageId=77" goes with the
+// picture request, and the event panel shows ffmpeg's own bilinear decode of the frame at the event time
+// (above its OSD bar); a double click on the row shows the same frame full screen on the layout's monitor.
+// Runs on a real X server (its test entry) and offscreen at ratio 2; the window's PNGs are kept.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/search/search_form.h"
+#include "client/search/search_layout_controller.h"
+#include "client/search/search_plavik_tab.h"
+#include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/widgets/video/video_widget.h"
+#include "common/base/strings/state_names.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/status/status_list.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/messages/message_poster.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+#include "tests/peers/recording_script.h"
+#include "tests/peers/recording_search.h"
+#include "tests/peers/recording_server_link.h"
+#include "tests/server_link/client_test_support.h"
+#include "tests/viewer/layout_controller_test_support.h"
+#include "tests/widgets/widgets_test_support.h"
+
+#include "ui_search_form.h"
+#include "ui_search_plavik_form.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingScript;
+using vexor::test::RecordingSearch;
+using vexor::test::RecordingServerLink;
+namespace engine = vms_common::kova_core_client;
+namespace status = vms_common::kova_core_client::status;
+
+constexpr int kRoadStatusPost = 25;
+constexpr int kRoadUiFunction = 112;
+constexpr int32_t kRoadCamera = 1;
+constexpr int kRoadFrames = 10;
+constexpr double kRoadSecond = 1.0 / 86400.0;
+// The OSD bar (default style: at the bottom) lies in a video panel's bottom rows; pictures are compared above.
+constexpr int kRoadBarRows = 40;
+// The frame the plate event names by its time.
+constexpr int kRoadEventFrame = 4;
+
+// What the application's dispatcher does with the posts on the UI thread, as far as the search layout sees
+// them: the servers' search statuses (message 25) to the search layout, server and camera statuses into the
+// status table, posted functions (object 112: the playback's and the search time-out's) run.
+class RoadPoster : public MessagePoster {
+public:
+    RoadPoster() { setMessagePoster(this); }
+    ~RoadPoster() override { setMessagePoster(nullptr); }
+
+    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
+    {
+        if (code == kRoadStatusPost) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            statuses_.emplace_back(first, static_cast<int32_t>(second));
+        }
+        return true;
+    }
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code == engine::kObjectServerConnectionLost || code == engine::kObjectServerOk || code == kRoadUiFunction) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            objects_.emplace_back(code, object);
+        }
+        return true;
+    }
+
+    // UI thread.
+    void deliver()
+    {
+        std::deque<std::pair<uint64_t, int32_t>> statuses;
+        std::vector<std::pair<int, std::shared_ptr<void>>> objects;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            statuses.swap(statuses_);
+            objects.swap(objects_);
+        }
+        for (const auto& [code, object] : objects) {
+            if (code == kRoadUiFunction) {
+                (*std::static_pointer_cast<std::function<void()>>(object))();
+            } else {
+                const auto record = std::static_pointer_cast<status::Status>(object);
+                status::StatusList::get(record->type).set(*record);
+            }
+        }
+        for (const auto& [serverId, value] : statuses) {
+            delivered.emplace_back(serverId, value);
+            if (onStatus) {
+                onStatus(serverId, value);
+            }
+        }
+    }
+
+    // UI thread: (server id, status).
+    std::function<void(uint64_t, int32_t)> onStatus;
+    std::vector<std::pair<uint64_t, int32_t>> delivered;  // UI thread only.
+
+private:
+    std::mutex mutex_;
+    std::deque<std::pair<uint64_t, int32_t>> statuses_;  // Guarded by mutex_.
+    std::vector<std::pair<int, std::shared_ptr<void>>> objects_;  // Guarded by mutex_.
+};
+
+// One recording server played by a stand-in: its session, recording and stored events.
+struct RoadRecorder {
+    uint64_t id = 0;
+    std::unique_ptr<NvRecordingServer> server;
+    std::unique_ptr<RecordingServerLink> link;
+    std::unique_ptr<RecordingSearch> search;
+    std::unique_ptr<RecordingScript> script;
+    engine::TKovaServer* session = nullptr;  // Owned by the server list.
+    std::string clip;
+};
+
+// Where the display step lays a picture of the source's size into an output of the widget's size: the part
+// of the source shown and the rectangle it is scaled to (the display step's own rules: fit 0 keeps the
+// whole picture centred, fit 1 fills the output and cuts from the top left at zoom 1).
+struct RoadPlacement {
+    QRect crop;
+    QRect shown;
+};
+
+RoadPlacement roadPlacement(QSize source, QSize output, int fit)
+{
+    const double W = output.width();
+    const double H = output.height();
+    const double sw = source.width();
+    const double sh = source.height();
+    const bool heightBound = W / H >= sw / sh;
+    const double fittedWidth = heightBound ? H * sw / sh : W;
+    const double fittedHeight = heightBound ? H : W * sh / sw;
+    double zoom = 1.0;
+    if (fit == 1) {
+        zoom = heightBound ? W / fittedWidth : H / fittedHeight;
+        zoom = std::max(zoom, 1.0);
+    }
+    const double dw = fittedWidth * zoom;
+    const double dh = fittedHeight * zoom;
+    const auto axis = [](double out, double displayed, double size, int& cropSize, int& destination, int& shown) {
+        if (displayed > out) {
+            cropSize = std::max(1, static_cast<int>(out * size / displayed));
+            destination = 0;
+            shown = static_cast<int>(out + 0.1);
+        } else {
+            cropSize = static_cast<int>(size);
+            destination = static_cast<int>((out - displayed) / 2);
+            shown = std::min(static_cast<int>(out) - destination, static_cast<int>(displayed + 0.1));
+        }
+    };
+    int cropWidth = 0;
+    int cropHeight = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    axis(W, dw, sw, cropWidth, left, width);
+    axis(H, dh, sh, cropHeight, top, height);
+    return {QRect(0, 0, cropWidth, cropHeight), QRect(left, top, width, height)};
+}
+
+// Mean absolute difference per channel (blue, green, red) between the image's rectangle and a tight BGR24
+// picture of `width` pixels a row whose top left lies at the rectangle's.
+std::array<double, 3> roadDifference(const QImage& image, QRect area, const std::string& bgr, int width)
+{
+    std::array<double, 3> sums{0, 0, 0};
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb shown = image.pixel(area.left() + x, area.top() + y);
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            sums[0] += std::abs(qBlue(shown) - static_cast<uint8_t>(bgr[at]));
+            sums[1] += std::abs(qGreen(shown) - static_cast<uint8_t>(bgr[at + 1]));
+            sums[2] += std::abs(qRed(shown) - static_cast<uint8_t>(bgr[at + 2]));
+        }
+    }
+    const double count = std::max(1.0, static_cast<double>(area.width()) * area.height());
+    return {sums[0] / count, sums[1] / count, sums[2] / count};
+}
+
+class SearchRoad_peer : public ::testing::Test, public widgets_test::WithApp {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&delivery, &QTimer::timeout, [this] { poster.deliver(); });
+        delivery.start(5);
+        poster.onStatus = [this](uint64_t serverId, int32_t value) { search->handleSearchStatus(serverId, value); };
+        ffmpeg = vexor::test::findProgram("ffmpeg");
+        ASSERT_FALSE(ffmpeg.empty()) << "program not installed: ffmpeg";
+        addRecorder(101, "Recorder A", "Lane A", "testsrc2");
+        ASSERT_FALSE(HasFatalFailure());
+        addRecorder(202, "Recorder B", "Lane B", "testsrc");
+        ASSERT_FALSE(HasFatalFailure());
+        requests = std::make_unique<engine::RemoteServersRequestService>(*servers);
+        for (const auto& recorder : recorders) {
+            const uint64_t id = recorder->id;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(id, kRoadCamera); }, 15000)) << id;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return status::StatusList::get(status::kServerConnectionStatusType).value(std::to_string(id)) ==
+                           kova::kServerOk;
+                },
+                15000))
+                << id;
+            servers->MergeDeviceList(recorder->session);
+        }
+        clientEngine = std::make_unique<engine::ClientEngine>(3);
+        service = std::make_shared<engine::ClientMediaService>(*clientEngine, 0, *requests);
+        playbacks[0].setPlaybackSynchronizer(clientEngine->getPlaybackSynchronizer(0));
+        playbacks[0].activate();
+        rights = std::make_shared<engine::OperatorRights>("anna", "", 0);
+        rights->playbackControl = true;
+        playbacks[0].setSettings(*rights);
+
+        search = std::make_unique<TCtrlLayoutKovaSearch>(playbacks, 200);
+        search->mediaService = service;
+        search->settings = rights;
+        search->userName = "anna";
+        search->setServer(servers.get());
+        search->requestSender = [this](uint64_t serverId, vms_common::network::TNVPacket* packet) {
+            return route(serverId, packet);
+        };
+        TCtrlLayoutKovaSearch::ServerObjects sessions;
+        for (const auto& recorder : recorders) {
+            sessions.push_back(recorder->session);
+        }
+        search->setServerObjects(sessions);
+        fullScreen.mediaService = service;
+        fullScreen.sectionName = "Full Screen";
+        fullScreen.createPanels();
+        monitor.fullScreen = &fullScreen;
+        monitor.window()->resize(1500, 900);
+        monitor.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor.window()));
+        search->monitors = {&monitor};
+        search->init();
+        search->showLayout(&search->searchLayout(), &monitor, false, false);
+        search->onLayoutShown();
+    }
+
+    void TearDown() override
+    {
+        // The sessions' threads call into the search layout: they stop first.
+        if (servers) {
+            servers->StopAll();
+        }
+        poster.onStatus = nullptr;
+        if (search) {
+            controller_test::releaseMonitorLayouts(all);
+            search->searchLayout().background->setParent(nullptr);
+            search->monitors.clear();
+        }
+        fullScreen.reset();
+        search.reset();
+        if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =
+                clientEngine ? clientEngine->findPlaybackSynchronizer(0) : nullptr) {
+            sync->dateTimeChanged = nullptr;
+            sync->playingChanged = nullptr;
+            sync->stopPlayback();
+        }
+        playbackControllers.reset();
+        service.reset();
+        clientEngine.reset();
+        requests.reset();
+    }
+
+    // A stand-in with its camera, whose recording is an ffmpeg clip of the lavfi source, logged in through
+    // a session of the list.
+    void addRecorder(uint64_t id, const std::string& name, const std::string& camera, const std::string& source)
+    {
+        auto recorder = std::make_unique<RoadRecorder>();
+        recorder->id = id;
+        recorder->clip = vexor::test::media::ffmpegFile(
+            ffmpeg, "search_road_" + source + ".h264",
+            {"-f", "lavfi", "-i", source + "=size=640x360:rate=1", "-frames:v", std::to_string(kRoadFrames), "-c:v",
+             "libx264", "-preset", "veryfast", "-g", "1", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+        ASSERT_FALSE(recorder->clip.empty());
+        std::vector<RecordingScript::Coded> coded;
+        for (const auto& frame : vexor::test::media::splitH264(vexor::test::readFile(recorder->clip))) {
+            coded.push_back({frame->frameType(), frame->isKeyFrame(), std::string(frame->memory(), frame->size())});
+        }
+        ASSERT_EQ(coded.size(), static_cast<size_t>(kRoadFrames));
+        recorder->server = std::make_unique<NvRecordingServer>(vexor::test::linkServerOptions());
+        recorder->link = std::make_unique<RecordingServerLink>(*recorder->server);
+        RecordingServerLink::State& state = recorder->link->state;
+        state.uniqueId = std::to_string(id);
+        state.description = name;
+        state.managementAddress = "127.0.0.1";
+        state.cameras = {{kRoadCamera, camera, "10.0.0." + std::to_string(id % 250), false}};
+        recorder->link->answerStartupRequests();
+        recorder->search = std::make_unique<RecordingSearch>(*recorder->server, id);
+        recorder->script = std::make_unique<RecordingScript>(*recorder->server);
+        recorder->script->setFrames(kRoadCamera, RecordingScript::framesFrom(coded, base, 1.0));
+
+        std::unique_ptr<engine::TKovaServer> session = vexor::test::makeLinkSession(*recorder->server);
+        // As the live mode hands the servers' signals to the search layout.
+        session->onSignalViewer = [this](engine::SignalViewer& signal) { search->handleSignal(signal); };
+        recorder->session = session.get();
+        {
+            kova::TWriteLocker writer(*servers->lock);
+            servers->AddServer(session.release());
+        }
+        ASSERT_TRUE(vexor::test::loginLinkSession(*recorder->session));
+        for (unsigned request : {engine::TKovaServer::StartupServerSettings, engine::TKovaServer::StartupDeviceList}) {
+            recorder->session->SendStartupRequest(request);
+        }
+        recorders.push_back(std::move(recorder));
+    }
+
+    // The live-mode controller's send rule for the searches here: server 0 to every server, the motion and
+    // VCA searches to the server itself.
+    bool route(uint64_t serverId, vms_common::network::TNVPacket* packet)
+    {
+        kova::TReadLocker reader(*servers->lock);
+        if (serverId == 0) {
+            for (engine::TKovaServer* session : *servers) {
+                session->SendPacket(packet);
+            }
+            return true;
+        }
+        engine::TKovaServer* session = servers->FindById(serverId);
+        const uint32_t command = packet->commandId();
+        if (session == nullptr || (command != 0x400300E5 && command != 0x40030123)) {
+            return false;
+        }
+        session->SendPacket(packet);
+        return true;
+    }
+
+    Ui_foKovaSearch* ui() { return search->form()->widgets(); }
+    int rows() { return search->form()->resultsModel().rowCount(); }
+    bool delivered(uint64_t serverId, int32_t value)
+    {
+        return std::find(poster.delivered.begin(), poster.delivered.end(), std::make_pair(serverId, value)) !=
+               poster.delivered.end();
+    }
+
+    // The camera's state as its server reports it: normal (the panel shows the picture, no message).
+    static void reportNormal(TfoViewerPanelVideo& panel)
+    {
+        ASSERT_TRUE(panel.viewer());
+        status::StatusList::get(status::kDeviceStatusType)
+            .set(panel.viewer()->cameraUid(), kova::kCameraNormal, status::kDeviceStatusType);
+    }
+
+    // ffmpeg's decode of the clip's frames, each cut as the display step cuts it and scaled bilinear to the
+    // placement's rectangle, BGR24.
+    std::vector<std::string> reference(const std::string& clip, const RoadPlacement& placement, const std::string& name)
+    {
+        vexor::test::TempDir folder;
+        const std::string file = folder.file(name + ".bgr");
+        const QRect& crop = placement.crop;
+        const QRect& shown = placement.shown;
+        EXPECT_EQ(vexor::test::media::runProgram(ffmpeg, {"-v", "error", "-i", clip, "-vf",
+                                                          "crop=" + std::to_string(crop.width()) + ":" +
+                                                              std::to_string(crop.height()) + ":0:0," +
+                                                              "scale=" + std::to_string(shown.width()) + ":" +
+                                                              std::to_string(shown.height()) + ":flags=bilinear",
+                                                          "-pix_fmt", "bgr24", "-f", "rawvideo", file}),
+                  0);
+        const std::string bytes = vexor::test::readFile(file);
+        const size_t frameBytes = static_cast<size_t>(shown.width()) * shown.height() * 3;
+        std::vector<std::string> frames;
+        for (size_t at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes) {
+            frames.push_back(bytes.substr(at, frameBytes));
+        }
+        return frames;
+    }
+
+    // Waits until the panel painted a picture after `painted`, then checks that the picture shown in it
+    // (above the OSD bar) is the clip's frame `expected` as ffmpeg decodes it: nearest of all frames and
+    // within a mean difference of 2 per channel. The grabbed widget is returned.
+    QImage expectFrame(TfoViewerPanelVideo& panel, int painted, const RoadRecorder& recorder, int fit, int expected,
+                       const std::string& name)
+    {
+        VideoWidget* widget = panel.videoWidget();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > painted; }, 30000)) << name;
+        const QImage shown = widgets_test::grabWindowPixels(*widget);
+        const QSize pixels = widget->pixelSize();
+        EXPECT_EQ(shown.size(), pixels) << name;
+        const RoadPlacement placement = roadPlacement(QSize(640, 360), pixels, fit);
+        const std::vector<std::string> frames = reference(recorder.clip, placement, name);
+        EXPECT_EQ(frames.size(), static_cast<size_t>(kRoadFrames)) << name;
+        const int bar = kRoadBarRows * qRound(widget->devicePixelRatioF());
+        QRect compared = placement.shown;
+        compared.setBottom(std::min(compared.bottom(), pixels.height() - 1 - bar));
+        int nearest = -1;
+        std::array<double, 3> best{1e9, 1e9, 1e9};
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const std::array<double, 3> difference =
+                roadDifference(shown, compared, frames[i], placement.shown.width());
+            if (difference[0] + difference[1] + difference[2] < best[0] + best[1] + best[2]) {
+                best = difference;
+                nearest = static_cast<int>(i);
+            }
+        }
+        EXPECT_EQ(nearest, expected) << name;
+        for (double channel : best) {
+            EXPECT_LE(channel, 2.0) << name << ": " << best[0] << " " << best[1] << " " << best[2];
+        }
+        return shown;
+    }
+
+    QImage grabMonitor()
+    {
+        QCoreApplication::processEvents();
+        QImage picture = widgets_test::grabWindowPixels(*monitor.window());
+        picture.setDevicePixelRatio(monitor.window()->devicePixelRatioF());
+        return picture;
+    }
+    std::string platform() const { return QGuiApplication::platformName().toStdString(); }
+
+    widgets_test::ScopedTimeZone zone{"Europe/Amsterdam"};
+    RoadPoster poster;
+    QTimer delivery;
+    std::string ffmpeg;
+    // 2 March 2026, 09:00 UTC: the recordings' first frame.
+    const double base = RecordingSearch::dayCount(2026, 3, 2, 9, 0, 0);
+    std::unique_ptr<engine::TKovaServerList> servers =
+        std::make_unique<engine::TKovaServerList>(std::make_unique<engine::ClientServerMessageHandler>());
+    std::vector<std::unique_ptr<RoadRecorder>> recorders;
+    std::unique_ptr<engine::RemoteServersRequestService> requests;
+    std::unique_ptr<engine::ClientEngine> clientEngine;
+    std::shared_ptr<engine::ClientMediaService> service;
+    std::shared_ptr<engine::OperatorRights> rights;
+    // Made and gone before the engine: the playback controller holds the engine's synchroniser.
+    std::unique_ptr<std::array<TCtrlPlayback, 2>> playbackControllers =
+        std::make_unique<std::array<TCtrlPlayback, 2>>();
+    std::array<TCtrlPlayback, 2>& playbacks = *playbackControllers;
+    std::vector<controller_test::ControllerTestMonitor*> all;
+    controller_test::ControllerTestMonitor monitor{all, "one", ILayoutMonitorView::kLocalScreen, true};
+    TFullScreenLayout fullScreen;
+    std::unique_ptr<TCtrlLayoutKovaSearch> search;
+};
+
+TEST_F(SearchRoad_peer, APlateResultShowsTheFrameAtItsTimeInTheEventPanelAndFullScreen)
+{
+    RoadRecorder& first = *recorders[0];
+    RoadRecorder& second = *recorders[1];
+    const double eventTime = base + kRoadEventFrame * kRoadSecond;
+    first.search->setEvents({{eventTime, kRoadCamera, "LicensePlateFound", "AB12CD,imageId=77"}});
+    second.search->setEvents({});
+    second.search->setHoldingFinish(true);
+    search->setDateTimeRange(kova::TDateTime(base - 60 * kRoadSecond), kova::TDateTime(base + 60 * kRoadSecond));
+
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kPlavikTab);
+    auto* plate = dynamic_cast<CtrlSearchPlavik*>(search->tab(TCtrlLayoutKovaSearch::kPlavikTab));
+    ASSERT_NE(plate, nullptr);
+    QTableWidget* devices = plate->form()->widgets()->lvDevices;
+    ASSERT_EQ(devices->rowCount(), 2);
+    for (int row = 0; row < devices->rowCount(); ++row) {
+        if (devices->item(row, 0)->text() == QStringLiteral("Lane A")) {
+            devices->selectRow(row);
+        }
+    }
+    ASSERT_EQ(devices->selectedItems().size() > 0, true);
+
+    ui()->btSearch->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered(101, 1); }, 20000));
+    ASSERT_TRUE(first.search->waitForQueries(1, 10s));
+    ASSERT_TRUE(second.search->waitForQueries(1, 10s));
+    // The first server finished; the second still searches: nothing shows.
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(second.search->finishHeld(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 20000));
+    EXPECT_FALSE(ui()->laSearchRunning->isVisible());
+    EXPECT_TRUE(ui()->btSearch->isEnabled());
+    const QImage results = grabMonitor();
+    widgets_test::saveScreenshot(results, "search_road_results_" + platform(), "search");
+
+    // The row chosen: the event panel shows the first server's camera at the event time, asked with the
+    // result's image id.
+    TfoViewerPanelEventFound* event = search->eventPanel();
+    ASSERT_NE(event, nullptr);
+    const int eventPainted = event->videoWidget()->framePaintCount();
+    search->form()->selectRow(0);
+    ASSERT_TRUE(event->viewer());
+    EXPECT_EQ(event->serverId, 101u);
+    EXPECT_EQ(event->deviceId, kRoadCamera);
+    reportNormal(*event);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage eventPicture =
+        expectFrame(*event, eventPainted, first, event->fitToWindow, kRoadEventFrame, "event panel");
+    widgets_test::saveScreenshot(eventPicture, "search_road_event_panel_" + platform(), "search");
+    ASSERT_TRUE(first.script->waitForRequests(1, 10s));
+    bool askedWithImage = false;
+    for (const RecordingScript::Request& request : first.script->requestsOf(kRoadCamera)) {
+        if (request.text == "77") {
+            askedWithImage = true;
+            EXPECT_NEAR(request.time, eventTime, 1.0 / 86400000.0);
+        }
+    }
+    EXPECT_TRUE(askedWithImage);
+    EXPECT_TRUE(second.script->requests().empty());
+    widgets_test::saveScreenshot(grabMonitor(), "search_road_event_" + platform(), "search");
+
+    // A double click on the row: the same moment full screen on the layout's monitor.
+    QTableView* table = search->form()->resultsTable();
+    const QRect cell = table->visualRect(table->model()->index(0, 1));
+    ASSERT_TRUE(fullScreen.playbackPanel != nullptr);
+    const int fullPainted = fullScreen.playbackPanel->videoWidget()->framePaintCount();
+    // As a mouse makes it: a click, then the second press that Qt reports as the double click.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(search->showsFullScreen(&monitor));
+    EXPECT_EQ(monitor.layout(), &fullScreen);
+    ASSERT_TRUE(fullScreen.playbackPanel->viewer());
+    EXPECT_EQ(fullScreen.playbackPanel->serverId, 101u);
+    reportNormal(*fullScreen.playbackPanel);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage fullPicture = expectFrame(*fullScreen.playbackPanel, fullPainted, first,
+                                           fullScreen.playbackPanel->fitToWindow, kRoadEventFrame, "full screen");
+    widgets_test::saveScreenshot(fullPicture, "search_road_full_screen_panel_" + platform(), "search");
+    widgets_test::saveScreenshot(grabMonitor(), "search_road_full_screen_" + platform(), "search");
+
+    // And back to the search layout with its tab and row.
+    search->selectResult(table->model()->index(0, 1), true);
+    EXPECT_FALSE(search->showsFullScreen(&monitor));
+    EXPECT_EQ(monitor.layout(), &search->searchLayout());
+    EXPECT_EQ(search->form()->currentIndex(), TCtrlLayoutKovaSearch::kPlavikTab);
+}
+
+}  // namespace
