@@ -8,6 +8,7 @@
 // Runs on a real X server (its test entry) and offscreen at ratio 2; the window's PNGs are kept.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -31,8 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include "client/search/search_bitmap_mask.h"
 #include "client/search/search_form.h"
 #include "client/search/search_layout_controller.h"
+#include "client/search/search_motion_tab.h"
 #include "client/search/search_plavik_tab.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -61,6 +65,7 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_search_form.h"
+#include "ui_search_motion_form.h"
 #include "ui_search_plavik_form.h"
 
 namespace {
@@ -153,6 +158,7 @@ struct RoadRecorder {
     std::unique_ptr<RecordingScript> script;
     engine::TKovaServer* session = nullptr;  // Owned by the server list.
     std::string clip;
+    vexor::test::media::Frames frames;
 };
 
 // Where the display step lays a picture of the source's size into an output of the widget's size: the part
@@ -230,7 +236,8 @@ protected:
         ASSERT_FALSE(ffmpeg.empty()) << "program not installed: ffmpeg";
         addRecorder(101, "Recorder A", "Lane A", "testsrc2");
         ASSERT_FALSE(HasFatalFailure());
-        addRecorder(202, "Recorder B", "Lane B", "testsrc");
+        // The second camera is mounted turned by 90 degrees.
+        addRecorder(202, "Recorder B", "Lane B", "testsrc", "CameraAngle=90\r\n");
         ASSERT_FALSE(HasFatalFailure());
         requests = std::make_unique<engine::RemoteServersRequestService>(*servers);
         for (const auto& recorder : recorders) {
@@ -307,7 +314,8 @@ protected:
 
     // A stand-in with its camera, whose recording is an ffmpeg clip of the lavfi source, logged in through
     // a session of the list.
-    void addRecorder(uint64_t id, const std::string& name, const std::string& camera, const std::string& source)
+    void addRecorder(uint64_t id, const std::string& name, const std::string& camera, const std::string& source,
+                     const std::string& settings = std::string())
     {
         auto recorder = std::make_unique<RoadRecorder>();
         recorder->id = id;
@@ -317,7 +325,8 @@ protected:
              "libx264", "-preset", "veryfast", "-g", "1", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
         ASSERT_FALSE(recorder->clip.empty());
         std::vector<RecordingScript::Coded> coded;
-        for (const auto& frame : vexor::test::media::splitH264(vexor::test::readFile(recorder->clip))) {
+        recorder->frames = vexor::test::media::splitH264(vexor::test::readFile(recorder->clip));
+        for (const auto& frame : recorder->frames) {
             coded.push_back({frame->frameType(), frame->isKeyFrame(), std::string(frame->memory(), frame->size())});
         }
         ASSERT_EQ(coded.size(), static_cast<size_t>(kRoadFrames));
@@ -327,7 +336,7 @@ protected:
         state.uniqueId = std::to_string(id);
         state.description = name;
         state.managementAddress = "127.0.0.1";
-        state.cameras = {{kRoadCamera, camera, "10.0.0." + std::to_string(id % 250), false}};
+        state.cameras = {{kRoadCamera, camera, "10.0.0." + std::to_string(id % 250), false, settings}};
         recorder->link->answerStartupRequests();
         recorder->search = std::make_unique<RecordingSearch>(*recorder->server, id);
         recorder->script = std::make_unique<RecordingScript>(*recorder->server);
@@ -559,6 +568,112 @@ TEST_F(SearchRoad_peer, APlateResultShowsTheFrameAtItsTimeInTheEventPanelAndFull
     EXPECT_FALSE(search->showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &search->searchLayout());
     EXPECT_EQ(search->form()->currentIndex(), TCtrlLayoutKovaSearch::kPlavikTab);
+}
+
+// A live picture message as the recording server sends it: the camera, the whole encoded frame, its time.
+std::vector<uint8_t> roadLivePicture(const vms_common::graphics::TVideoDataStream& frame, double time)
+{
+    vms_common::network::TNVPacket packet(0x400D012D);
+    RecordingServerLink::addInt(packet, 0x110003, kRoadCamera);
+    packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
+    RecordingServerLink::addDouble(packet, 0x400D0001, time);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// The widget's position of the middle of a cell, in logical pixels: the mask lays its cells out in the
+// device pixels of the picture, which starts one frame width (the panel's border) into the panel.
+QPoint roadCellPoint(const TCtrlBitmapMask& mask, int column, int row, double ratio)
+{
+    const vms_common::graphics::TRyxBitmapRectangle& cell = mask.cell(column, row);
+    const double frame = std::round(ratio);
+    const double x = (mask.areaLeft() + frame + (cell.left() + cell.right()) / 2.0) / ratio;
+    const double y = (mask.areaTop() + frame + (cell.top() + cell.bottom()) / 2.0) / ratio;
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowOverThePicture)
+{
+    RoadRecorder& turned = *recorders[1];
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kMotionTab);
+    auto* motion = dynamic_cast<CtrlSearchMotion*>(search->tab(TCtrlLayoutKovaSearch::kMotionTab));
+    ASSERT_NE(motion, nullptr);
+    QComboBox* cameras = motion->form()->widgets()->cbDeviceList;
+    const int lane = cameras->findText(QStringLiteral("Lane B"));
+    ASSERT_GE(lane, 0);
+    cameras->setCurrentIndex(lane);
+    auto* preview = dynamic_cast<TfoViewerPanelVideo*>(motion->panel());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->viewer() != nullptr; }, 10000));
+    EXPECT_EQ(preview->serverId, 202u);
+    reportNormal(*preview);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The camera's live picture: until one arrived the mask does not know the picture's size.
+    VideoWidget* video = preview->videoWidget();
+    const auto pushAndGrab = [&](int index) {
+        const int painted = video->framePaintCount();
+        turned.server->push(NvRecordingServer::Channel::Stream,
+                            roadLivePicture(*turned.frames[0], base + index * kRoadSecond));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 30000)) << index;
+        return widgets_test::grabWindowPixels(*video);
+    };
+    const QImage before = pushAndGrab(0);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(motion->mask().active());
+    // The operator's first press finds the picture's size and angle.
+    widgets_test::press(preview, QPoint(preview->width() / 2, preview->height() / 2));
+    widgets_test::release(preview, QPoint(preview->width() / 2, preview->height() / 2));
+    ASSERT_TRUE(motion->mask().active());
+    for (const auto& [column, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {39, 29}}) {
+        const QPoint at = roadCellPoint(motion->mask(), column, row, preview->devicePixelRatioF());
+        widgets_test::press(preview, at);
+        widgets_test::move(preview, at, Qt::LeftButton);
+        widgets_test::release(preview, at);
+    }
+
+    // On the next picture: a marked cell is the picture blended with red at 50 %, an unmarked one the picture.
+    const QImage after = pushAndGrab(1);
+    ASSERT_FALSE(HasFatalFailure());
+    widgets_test::saveScreenshot(after, "search_road_motion_cells_" + platform(), "search");
+    const auto middle = [&](int column, int row) {
+        const vms_common::graphics::TRyxBitmapRectangle& cell = motion->mask().cell(column, row);
+        return QPoint(motion->mask().areaLeft() + (cell.left() + cell.right()) / 2,
+                      motion->mask().areaTop() + (cell.top() + cell.bottom()) / 2);
+    };
+    const QPoint marked = middle(1, 1);
+    const QColor shown = after.pixelColor(marked);
+    const QColor under = before.pixelColor(marked);
+    EXPECT_NEAR(shown.blue(), under.blue() / 2, 3);
+    EXPECT_NEAR(shown.green(), under.green() / 2, 3);
+    EXPECT_NEAR(shown.red(), (under.red() + 255) / 2, 3);
+    for (const auto& [column, row] : std::vector<std::pair<int, int>>{{6, 5}, {20, 12}}) {
+        const QPoint unmarked = middle(column, row);
+        EXPECT_EQ(after.pixelColor(unmarked), before.pixelColor(unmarked)) << column << " " << row;
+    }
+
+    // The search goes to the camera's server alone: its id, and 1,200 cells in the camera's order.
+    const size_t earlier = turned.server->received(0x400300E5).size();
+    ui()->btSearch->click();
+    ASSERT_TRUE(turned.server->waitForPacketCount(0x400300E5, earlier + 1, 10s));
+    EXPECT_TRUE(recorders[0]->server->received(0x400300E5).empty());
+    const vms_common::network::TNVPacket sent = turned.server->received(0x400300E5).back().packet();
+    const vms_common::network::NVItem* device = sent.findItem(0x110003);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->size, 4);
+    int32_t deviceId = 0;
+    std::memcpy(&deviceId, device->data, 4);
+    EXPECT_EQ(deviceId, kRoadCamera);
+    const vms_common::network::NVItem* cells = sent.findItem(0x40030006);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->size, 1200);
+    std::vector<size_t> set;
+    for (int i = 0; i < cells->size; ++i) {
+        if (cells->data[i] != 0) {
+            EXPECT_EQ(cells->data[i], 1) << i;
+            set.push_back(static_cast<size_t>(i));
+        }
+    }
+    EXPECT_EQ(set, (std::vector<size_t>{0, 41, 1199}));
 }
 
 }  // namespace
