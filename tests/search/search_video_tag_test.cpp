@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -258,6 +261,45 @@ TEST_F(SearchVideoTags, PanelButtonSwitchesBetweenOneAndFourPanels)
     EXPECT_EQ(list.quadPanelWidget(0), ui()->w2x2_1);
     EXPECT_EQ(list.quadPanelWidget(3), ui()->w2x2_4);
     EXPECT_EQ(list.quadPanelWidget(7), ui()->w2x2_1);
+}
+
+// The panel switch shows the program's drawn pictures: the four-panel one on the one-panel page, the one-panel
+// one on the four-panel page, each green while the pointer is over the button.
+TEST_F(SearchVideoTags, PanelSwitchShowsItsPictureForThePageAndThePointer)
+{
+    QPushButton* button = ui()->pbChangeLayoutType;
+    const auto shows = [&](const char* name) {
+        const QString path = QStringLiteral(":/decoder/images/decoder/") + QLatin1String(name);
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(expected.isNull()) << name;
+        const QImage shown = button->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, expected) << name;
+        return expected;
+    };
+    const auto hover = [&](QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(button, &event);
+    };
+    const QImage grid = shows("decoder2x2_grey.png");
+    hover(QEvent::Enter);
+    const QImage gridHovered = shows("decoder2x2_green.png");
+    button->click();
+    ASSERT_EQ(list.layoutType(), 2);
+    const QImage singleHovered = shows("decoderFullscreen_green.png");
+    hover(QEvent::Leave);
+    const QImage single = shows("decoderFullscreen_grey.png");
+    button->click();
+    ASSERT_EQ(list.layoutType(), 1);
+    shows("decoder2x2_green.png");
+    hover(QEvent::Leave);
+    shows("decoder2x2_grey.png");
+    // Four different pictures.
+    const std::vector<QImage> all = {grid, gridHovered, single, singleHovered};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            EXPECT_NE(all[i], all[j]) << i << " " << j;
+        }
+    }
 }
 
 TEST_F(SearchVideoTags, ProgressHidesAtItsMaximum)
