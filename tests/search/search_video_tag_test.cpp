@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTranslator>
 
 #include <memory>
 #include <set>
@@ -226,6 +229,137 @@ TEST_F(SearchVideoTags, EditDialogShowsTheTagAndSaveReportsItsTexts)
     };
     ui()->pbUpdate->click();
     EXPECT_EQ(reported, (std::vector<std::string>{"yard", "comment 2"}));
+}
+
+struct TaggedVideoRow {
+    const char* label;
+    const char* labelClass;
+    const char* labelText;
+    const char* value;
+    const char* valueClass;
+    const char* valueText;
+    int span;
+};
+
+// Marks every text it translates with its context, so a test sees which texts go through which context.
+class TaggedVideoMarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        return QStringLiteral("[%1]%2").arg(QLatin1String(context), QString::fromUtf8(source));
+    }
+};
+
+// The tag dialog's form: its rows in order with their kinds, texts and spans, the frames around them, the
+// button row, and which texts are translated in the form's context.
+TEST_F(SearchVideoTags, EditDialogFormHasItsRowsInOrder)
+{
+    TfoTaggedVideoList dialog;
+    Ui_foTaggedVideoList* form = dialog.widgets();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(dialog.size(), QSize(580, 483));
+    EXPECT_TRUE(dialog.styleSheet().isEmpty());
+    EXPECT_EQ(form->laTitleBar->metaObject()->className(), std::string("QCustomLabel"));
+    EXPECT_EQ(form->laTitleBar->text(), QStringLiteral("Tagged video"));
+    EXPECT_EQ(form->laTitleBar->minimumHeight(), 30);
+    EXPECT_EQ(form->laTitleBar->alignment(), Qt::AlignCenter);
+    const std::vector<TaggedVideoRow> rows = {
+        {"laStart", "QCustomLabel", "Start", "laStartValue", "QCustomLabel", "aStart", 2},
+        {"laVideoTagDate", "QLabel", "VideoTag", "laVideoTagDateValue", "QLabel", "aVideoTag", 1},
+        {"laEnd", "QCustomLabel", "End", "laEndValue", "QCustomLabel", "aEnd", 2},
+        {"laStatus", "QCustomLabel", "Status", "laStatusValue", "QCustomLabel", "aStatus", 2},
+        {"laServerId", "QLabel", "Server ID", "laServerIdValue", "QLabel", "server id", 2},
+        {"laServerName", "QLabel", "Server name", "laServerNameValue", "QLabel", "server name", 2},
+        {"laDeviceId", "QLabel", "Device ID", "laDeviceIdValue", "QLabel", "device id", 2},
+        {"laDeviceName", "QLabel", "Device name", "laDeviceNameValue", "QLabel", "device name", 2},
+        {"label", "QLabel", "Title", "leTitle", "QLineEdit", "", 2},
+        {"laComment", "QCustomLabel", "Comment", "meComment", "QCustomPlainTextEdit", "", 2},
+    };
+    auto* frame = dialog.findChild<QFrame*>(QStringLiteral("frTaggedVideo"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget()->objectName(), QStringLiteral("frameBorder"));
+    auto* grid = dialog.findChild<QGridLayout*>(QStringLiteral("fieldsLayout"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalSpacing(), 9);
+    auto* fields = qobject_cast<QFrame*>(grid->parentWidget());
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->parentWidget(), frame);
+    EXPECT_EQ(fields->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(fields->frameShadow(), QFrame::Raised);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const TaggedVideoRow& expected = rows[row];
+        SCOPED_TRACE(expected.label);
+        auto* label = dialog.findChild<QWidget*>(QLatin1String(expected.label));
+        auto* value = dialog.findChild<QWidget*>(QLatin1String(expected.value));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(label->metaObject()->className(), std::string(expected.labelClass));
+        EXPECT_EQ(value->metaObject()->className(), std::string(expected.valueClass));
+        EXPECT_EQ(qobject_cast<QLabel*>(label)->text(), QLatin1String(expected.labelText));
+        if (auto* text = qobject_cast<QLabel*>(value)) {
+            EXPECT_EQ(text->text(), QLatin1String(expected.valueText));
+        }
+        int at = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(label), &at, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(at, static_cast<int>(row));
+        EXPECT_EQ(column, 0);
+        grid->getItemPosition(grid->indexOf(value), &at, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(at, static_cast<int>(row));
+        EXPECT_EQ(column, 1);
+        EXPECT_EQ(columnSpan, expected.span);
+    }
+    EXPECT_EQ(form->leTitle->minimumHeight(), 25);
+    EXPECT_TRUE(form->laComment->alignment().testFlag(Qt::AlignTop));
+    EXPECT_TRUE(form->meComment->toPlainText().isEmpty());
+    auto* line = dialog.findChild<QFrame*>(QStringLiteral("line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
+    EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+    // The buttons centred between two spacers, Save first.
+    auto* buttons = dialog.findChild<QFrame*>(QStringLiteral("frButtons"));
+    ASSERT_NE(buttons, nullptr);
+    QLayout* row = buttons->layout();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->count(), 4);
+    EXPECT_NE(row->itemAt(0)->spacerItem(), nullptr);
+    EXPECT_EQ(row->itemAt(1)->widget(), form->btSave);
+    EXPECT_EQ(row->itemAt(2)->widget(), form->btClose);
+    EXPECT_NE(row->itemAt(3)->spacerItem(), nullptr);
+    EXPECT_EQ(row->contentsMargins().bottom(), 9);
+    EXPECT_EQ(form->btClose->metaObject()->className(), std::string("QCustomPushButton"));
+    for (QPushButton* button : std::vector<QPushButton*>{form->btSave, form->btClose}) {
+        EXPECT_EQ(button->minimumSize(), QSize(75, 25));
+    }
+    // Translated in the form's context, but for the window title and three placeholders.
+    TaggedVideoMarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    form->retranslateUi(&dialog);
+    QCoreApplication::removeTranslator(&marking);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(form->laStartValue->text(), QStringLiteral("aStart"));
+    EXPECT_EQ(form->laEndValue->text(), QStringLiteral("aEnd"));
+    EXPECT_EQ(form->laStatusValue->text(), QStringLiteral("aStatus"));
+    EXPECT_EQ(form->laVideoTagDateValue->text(), QStringLiteral("[foTaggedVideoList]aVideoTag"));
+    EXPECT_EQ(form->laTitleBar->text(), QStringLiteral("[foTaggedVideoList]Tagged video"));
+    EXPECT_EQ(form->laDeviceNameValue->text(), QStringLiteral("[foTaggedVideoList]device name"));
+    EXPECT_EQ(form->btClose->text(), QStringLiteral("[foTaggedVideoList]Close"));
+    form->retranslateUi(&dialog);
+
+    // Made ready for a tag: the first four values show "-", the rest is empty.
+    dialog.init();
+    for (QLabel* shown :
+         std::vector<QLabel*>{form->laStartValue, form->laVideoTagDateValue, form->laEndValue, form->laStatusValue}) {
+        EXPECT_EQ(shown->text(), QStringLiteral("-")) << shown->objectName().toStdString();
+    }
+    for (QLabel* empty :
+         {form->laServerIdValue, form->laServerNameValue, form->laDeviceIdValue, form->laDeviceNameValue}) {
+        EXPECT_TRUE(empty->text().isEmpty()) << empty->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->leTitle->text().isEmpty());
 }
 
 TEST_F(SearchVideoTags, EditDialogOfAServerlessTagShowsTheEmptyNames)
