@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -674,6 +675,74 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
         }
     }
     EXPECT_EQ(set, (std::vector<size_t>{0, 41, 1199}));
+}
+
+// A day count as a recording server writes it into a signal's parameter.
+std::string roadDayText(double value)
+{
+    std::array<char, 64> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), written.ptr);
+}
+
+// A POS result plays at its image time: the event panel shows the frame of "imagetimestamp", not the one of
+// the event time. The result arrives as the server's signal and is shown with the server's status 1.
+TEST_F(SearchRoad_peer, APosResultShowsTheFrameAtItsImageTime)
+{
+    RoadRecorder& first = *recorders[0];
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kPosTab);
+    const double eventTime = base + 7 * kRoadSecond;
+    const double imageTime = base + 2 * kRoadSecond;
+    RecordingSearch::Event filling{eventTime,
+                                   kRoadCamera,
+                                   "POS.FillingEnded",
+                                   "a=1,imageId=77",
+                                   {{"imagetimestamp", roadDayText(imageTime)}, {"pump", "3"}}};
+    first.server->push(NvRecordingServer::Channel::Command, RecordingSearch::signalMessage(first.id, filling));
+    first.server->push(NvRecordingServer::Channel::Command, RecordingSearch::statusMessage(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 20000));
+    TfoViewerPanelEventFound* event = search->eventPanel();
+    const int painted = event->videoWidget()->framePaintCount();
+    search->form()->selectRow(0);
+    ASSERT_TRUE(event->viewer());
+    reportNormal(*event);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(playbacks[0].playbackDateTime().value(), imageTime, 1.0 / 86400000.0);
+    const QImage shown = expectFrame(*event, painted, first, event->fitToWindow, 2, "POS event panel");
+    widgets_test::saveScreenshot(shown, "search_road_pos_event_panel_" + platform(), "search");
+}
+
+// The servers' signals reach the VCA tab alone while it is current, and every other tab otherwise. Each
+// check waits for the signal pushed after the one it looks at: the session delivers them in order.
+TEST_F(SearchRoad_peer, ServerSignalsReachOnlyTheVcaTabWhileItIsCurrent)
+{
+    RoadRecorder& first = *recorders[0];
+    CtrlSearchBasic* vca = search->tab(TCtrlLayoutKovaSearch::kVcaTab);
+    CtrlSearchBasic* motion = search->tab(TCtrlLayoutKovaSearch::kMotionTab);
+    CtrlSearchBasic* events = search->tab(TCtrlLayoutKovaSearch::kEventsTab);
+    const auto held = [](CtrlSearchBasic* tab) {
+        kova::TReadLocker reader(tab->results()->rwLock);
+        return tab->results()->value.size();
+    };
+    const auto push = [&](const char* type, int second) {
+        first.server->push(
+            NvRecordingServer::Channel::Command,
+            RecordingSearch::signalMessage(first.id, {base + second * kRoadSecond, kRoadCamera, type, "zone 1"}));
+    };
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kVcaTab);
+    push("Motion", 1);
+    push("PelmarVCA", 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held(vca) == 1; }, 20000));
+    EXPECT_EQ(held(motion), 0u);
+    EXPECT_EQ(held(events), 0u);
+
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
+    push("PelmarVCA", 3);
+    push("Motion", 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held(motion) == 1; }, 20000));
+    EXPECT_EQ(held(vca), 1u);
+    // The events tab lists both.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held(events) == 2; }, 20000));
 }
 
 }  // namespace
