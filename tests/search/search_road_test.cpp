@@ -299,7 +299,10 @@ protected:
             search->searchLayout().background->setParent(nullptr);
             search->monitors.clear();
         }
-        fullScreen.reset();
+        // The monitor's full-screen layout goes while the controller that last showed a result in it is
+        // there: its panels report their removal to that controller's callbacks.
+        monitor.fullScreen = nullptr;
+        ownedFullScreen.reset();
         search.reset();
         if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =
                 clientEngine ? clientEngine->findPlaybackSynchronizer(0) : nullptr) {
@@ -480,7 +483,8 @@ protected:
     std::array<TCtrlPlayback, 2>& playbacks = *playbackControllers;
     std::vector<controller_test::ControllerTestMonitor*> all;
     controller_test::ControllerTestMonitor monitor{all, "one", ILayoutMonitorView::kLocalScreen, true};
-    TFullScreenLayout fullScreen;
+    std::unique_ptr<TFullScreenLayout> ownedFullScreen = std::make_unique<TFullScreenLayout>();
+    TFullScreenLayout& fullScreen = *ownedFullScreen;
     std::unique_ptr<TCtrlLayoutKovaSearch> search;
 };
 
