@@ -354,6 +354,10 @@ void TCtrlLayoutKovaSearch::handleSearchStatus(uint64_t serverId, int32_t status
                 form_->setResults(&current->results()->value);
             }
             form_->stopRunning();
+        } else {
+            // Others still search: a server that goes silent now (its link lost) must not keep the spinner
+            // running and Search disabled for good.
+            setTimeOut(true);
         }
     } else if (status == 0) {
         setTimeOut(true);
