@@ -462,7 +462,12 @@ protected:
         picture.setDevicePixelRatio(monitor.window()->devicePixelRatioF());
         return picture;
     }
-    std::string platform() const { return QGuiApplication::platformName().toStdString(); }
+    // The pictures' suffix: the platform and the device-pixel ratio, so each run keeps its own pictures.
+    std::string platform() const
+    {
+        return QGuiApplication::platformName().toStdString() + "_x" +
+               std::to_string(qRound(monitor.window()->devicePixelRatioF()));
+    }
 
     widgets_test::ScopedTimeZone zone{"Europe/Amsterdam"};
     RoadPoster poster;
