@@ -429,29 +429,42 @@ protected:
     {
         VideoWidget* widget = panel.videoWidget();
         EXPECT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > painted; }, 30000)) << name;
-        const QImage shown = widgets_test::grabWindowPixels(*widget);
         const QSize pixels = widget->pixelSize();
-        EXPECT_EQ(shown.size(), pixels) << name;
         const RoadPlacement placement = roadPlacement(QSize(640, 360), pixels, fit);
         const std::vector<std::string> frames = reference(recorder.clip, placement, name);
         EXPECT_EQ(frames.size(), static_cast<size_t>(kRoadFrames)) << name;
         const int bar = kRoadBarRows * qRound(widget->devicePixelRatioF());
         QRect compared = placement.shown;
         compared.setBottom(std::min(compared.bottom(), pixels.height() - 1 - bar));
+        QImage shown;
         int nearest = -1;
         std::array<double, 3> best{1e9, 1e9, 1e9};
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const std::array<double, 3> difference =
-                roadDifference(shown, compared, frames[i], placement.shown.width());
-            if (difference[0] + difference[1] + difference[2] < best[0] + best[1] + best[2]) {
-                best = difference;
-                nearest = static_cast<int>(i);
+        const auto match = [&] {
+            shown = widgets_test::grabWindowPixels(*widget);
+            nearest = -1;
+            best = {1e9, 1e9, 1e9};
+            if (shown.size() != pixels) {
+                return false;
             }
-        }
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const std::array<double, 3> difference =
+                    roadDifference(shown, compared, frames[i], placement.shown.width());
+                if (difference[0] + difference[1] + difference[2] < best[0] + best[1] + best[2]) {
+                    best = difference;
+                    nearest = static_cast<int>(i);
+                }
+            }
+            return nearest == expected && std::max({best[0], best[1], best[2]}) <= 2.0;
+        };
+        // A paint may still show what was there before (a repaint of the old picture on a busy machine): the
+        // picture counts once it is there, within the time-out.
+        const bool arrived = QTest::qWaitFor(match, 30000);
+        EXPECT_EQ(shown.size(), pixels) << name;
         EXPECT_EQ(nearest, expected) << name;
         for (double channel : best) {
             EXPECT_LE(channel, 2.0) << name << ": " << best[0] << " " << best[1] << " " << best[2];
         }
+        EXPECT_TRUE(arrived) << name;
         return shown;
     }
 
@@ -620,14 +633,13 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
 
     // The camera's live picture: until one arrived the mask does not know the picture's size.
     VideoWidget* video = preview->videoWidget();
-    const auto pushAndGrab = [&](int index) {
-        const int painted = video->framePaintCount();
+    const auto push = [&](int index) {
         turned.server->push(NvRecordingServer::Channel::Stream,
                             roadLivePicture(*turned.frames[0], base + index * kRoadSecond));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 30000)) << index;
-        return widgets_test::grabWindowPixels(*video);
     };
-    const QImage before = pushAndGrab(0);
+    const int painted = video->framePaintCount();
+    push(0);
+    const QImage before = expectFrame(*preview, painted, turned, preview->fitToWindow, 0, "live preview");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(motion->mask().active());
     // The operator's first press finds the picture's size and angle.
@@ -641,16 +653,26 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
         widgets_test::release(preview, at);
     }
 
-    // On the next picture: a marked cell is the picture blended with red at 50 %, an unmarked one the picture.
-    const QImage after = pushAndGrab(1);
-    ASSERT_FALSE(HasFatalFailure());
-    widgets_test::saveScreenshot(after, "search_road_motion_cells_" + platform(), "search");
+    // On the next picture (the same frame again): a marked cell is the picture blended with red at 50 %, an
+    // unmarked one the picture.
     const auto middle = [&](int column, int row) {
         const vms_common::graphics::TRyxBitmapRectangle& cell = motion->mask().cell(column, row);
         return QPoint(motion->mask().areaLeft() + (cell.left() + cell.right()) / 2,
                       motion->mask().areaTop() + (cell.top() + cell.bottom()) / 2);
     };
     const QPoint marked = middle(1, 1);
+    push(1);
+    QImage after;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = widgets_test::grabWindowPixels(*video);
+            // The picture is back (an unmarked cell as before) and the marked cell drawn over it.
+            return after.size() == before.size() && after.pixelColor(marked) != before.pixelColor(marked) &&
+                   after.pixelColor(middle(6, 5)) == before.pixelColor(middle(6, 5));
+        },
+        30000));
+    ASSERT_EQ(after.size(), before.size());
+    widgets_test::saveScreenshot(after, "search_road_motion_cells_" + platform(), "search");
     const QColor shown = after.pixelColor(marked);
     const QColor under = before.pixelColor(marked);
     EXPECT_NEAR(shown.blue(), under.blue() / 2, 3);
