@@ -534,6 +534,11 @@ TEST_F(SearchRoad_peer, APlateResultShowsTheFrameAtItsTimeInTheEventPanelAndFull
     ASSERT_TRUE(second.search->waitForQueries(1, 10s));
     // The first server finished; the second still searches: nothing shows.
     EXPECT_EQ(rows(), 0);
+    // The second stays silent: the time-out (200 ms here) stops the spinner, and the table stays empty.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui()->laSearchRunning->isHidden(); }, 20000));
+    EXPECT_TRUE(ui()->btSearch->isEnabled());
+    EXPECT_EQ(rows(), 0);
+    // Its late finish still shows the results.
     EXPECT_EQ(second.search->finishHeld(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 20000));
     EXPECT_FALSE(ui()->laSearchRunning->isVisible());
