@@ -39,6 +39,8 @@
 #include "client/search/search_layout_controller.h"
 #include "client/search/search_motion_tab.h"
 #include "client/search/search_plavik_tab.h"
+#include "client/search/search_vca_editor.h"
+#include "client/search/search_vca_tab.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/video/video_widget.h"
@@ -49,8 +51,13 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/model/analytics/vca/vca_rule_set.h"
+#include "common/model/analytics/vca/vca_settings.h"
+#include "common/model/analytics/vca/xml/vca_xml_converter.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
@@ -60,6 +67,7 @@
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_script.h"
 #include "tests/peers/recording_search.h"
+#include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/viewer/layout_controller_test_support.h"
@@ -68,6 +76,7 @@
 #include "ui_search_form.h"
 #include "ui_search_motion_form.h"
 #include "ui_search_plavik_form.h"
+#include "ui_search_vca_form.h"
 
 namespace {
 
@@ -94,20 +103,31 @@ constexpr int kRoadEventFrame = 4;
 // status table, posted functions (object 112: the playback's and the search time-out's) run.
 class RoadPoster : public MessagePoster {
 public:
-    RoadPoster() { setMessagePoster(this); }
-    ~RoadPoster() override { setMessagePoster(nullptr); }
+    RoadPoster()
+    {
+        setMessagePoster(this);
+        vms_common::kova_core::initPendingCalls();
+    }
+    ~RoadPoster() override
+    {
+        vms_common::kova_core::shutdownPendingCalls();
+        setMessagePoster(nullptr);
+    }
+    RoadPoster(const RoadPoster&) = delete;
+    RoadPoster& operator=(const RoadPoster&) = delete;
 
     bool postMessage(int code, uint64_t first, uint64_t second, bool) override
     {
-        if (code == kRoadStatusPost) {
+        if (code == kRoadStatusPost || code == vms_common::kova_core::kMainThreadCallMessage) {
             std::lock_guard<std::mutex> lock(mutex_);
-            statuses_.emplace_back(first, static_cast<int32_t>(second));
+            messages_.push_back({code, first, second});
         }
         return true;
     }
     bool postObject(int code, const std::shared_ptr<void>& object, bool) override
     {
-        if (code == engine::kObjectServerConnectionLost || code == engine::kObjectServerOk || code == kRoadUiFunction) {
+        if (code == engine::kObjectServerConnectionLost || code == engine::kObjectServerOk || code == kRoadUiFunction ||
+            code == engine::kObjectHttpReply) {
             std::lock_guard<std::mutex> lock(mutex_);
             objects_.emplace_back(code, object);
         }
@@ -117,36 +137,53 @@ public:
     // UI thread.
     void deliver()
     {
-        std::deque<std::pair<uint64_t, int32_t>> statuses;
+        std::deque<Message> messages;
         std::vector<std::pair<int, std::shared_ptr<void>>> objects;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            statuses.swap(statuses_);
+            messages.swap(messages_);
             objects.swap(objects_);
         }
         for (const auto& [code, object] : objects) {
             if (code == kRoadUiFunction) {
                 (*std::static_pointer_cast<std::function<void()>>(object))();
+            } else if (code == engine::kObjectHttpReply) {
+                const auto reply = std::static_pointer_cast<engine::RestPacketObject>(object);
+                if (onReply && reply->server != nullptr && reply->payload) {
+                    onReply(*reply);
+                }
             } else {
                 const auto record = std::static_pointer_cast<status::Status>(object);
                 status::StatusList::get(record->type).set(*record);
             }
         }
-        for (const auto& [serverId, value] : statuses) {
-            delivered.emplace_back(serverId, value);
+        for (const Message& message : messages) {
+            if (message.code == vms_common::kova_core::kMainThreadCallMessage) {
+                vms_common::kova_core::runPendingCall(message.first);
+                continue;
+            }
+            const auto value = static_cast<int32_t>(message.second);
+            delivered.emplace_back(message.first, value);
             if (onStatus) {
-                onStatus(serverId, value);
+                onStatus(message.first, value);
             }
         }
     }
 
     // UI thread: (server id, status).
     std::function<void(uint64_t, int32_t)> onStatus;
+    // UI thread: a server's reply to an HTTP-style request.
+    std::function<void(engine::RestPacketObject&)> onReply;
     std::vector<std::pair<uint64_t, int32_t>> delivered;  // UI thread only.
 
 private:
+    struct Message {
+        int code = 0;
+        uint64_t first = 0;
+        uint64_t second = 0;
+    };
     std::mutex mutex_;
-    std::deque<std::pair<uint64_t, int32_t>> statuses_;  // Guarded by mutex_.
+    std::deque<Message> messages_;  // Guarded by mutex_.
     std::vector<std::pair<int, std::shared_ptr<void>>> objects_;  // Guarded by mutex_.
 };
 
@@ -157,6 +194,7 @@ struct RoadRecorder {
     std::unique_ptr<RecordingServerLink> link;
     std::unique_ptr<RecordingSearch> search;
     std::unique_ptr<RecordingScript> script;
+    std::unique_ptr<vexor::test::CameraAnalytics> analytics;
     engine::TKovaServer* session = nullptr;  // Owned by the server list.
     std::string clip;
     vexor::test::media::Frames frames;
@@ -233,9 +271,17 @@ protected:
         QObject::connect(&delivery, &QTimer::timeout, [this] { poster.deliver(); });
         delivery.start(5);
         poster.onStatus = [this](uint64_t serverId, int32_t value) { search->handleSearchStatus(serverId, value); };
+        // As the main controller hands the servers' device replies to the search layout.
+        poster.onReply = [this](engine::RestPacketObject& reply) {
+            vms_common::network::HttpRequestPayload& payload = *reply.payload;
+            payload.setReadIndex(0);
+            if (search && payload.nextPathSegment() == "server" && payload.nextPathSegment() == "devices") {
+                search->handleVcaReply(reply.server->ServerId(), payload);
+            }
+        };
         ffmpeg = vexor::test::findProgram("ffmpeg");
         ASSERT_FALSE(ffmpeg.empty()) << "program not installed: ffmpeg";
-        addRecorder(101, "Recorder A", "Lane A", "testsrc2");
+        addRecorder(101, "Recorder A", "Lane A", "testsrc2", std::string(), true);
         ASSERT_FALSE(HasFatalFailure());
         // The second camera is mounted turned by 90 degrees.
         addRecorder(202, "Recorder B", "Lane B", "testsrc", "CameraAngle=90\r\n");
@@ -294,6 +340,7 @@ protected:
             servers->StopAll();
         }
         poster.onStatus = nullptr;
+        poster.onReply = nullptr;
         if (search) {
             controller_test::releaseMonitorLayouts(all);
             search->searchLayout().background->setParent(nullptr);
@@ -319,7 +366,7 @@ protected:
     // A stand-in with its camera, whose recording is an ffmpeg clip of the lavfi source, logged in through
     // a session of the list.
     void addRecorder(uint64_t id, const std::string& name, const std::string& camera, const std::string& source,
-                     const std::string& settings = std::string())
+                     const std::string& settings = std::string(), bool analytics = false)
     {
         auto recorder = std::make_unique<RoadRecorder>();
         recorder->id = id;
@@ -340,11 +387,29 @@ protected:
         state.uniqueId = std::to_string(id);
         state.description = name;
         state.managementAddress = "127.0.0.1";
-        state.cameras = {{kRoadCamera, camera, "10.0.0." + std::to_string(id % 250), false, settings}};
+        state.cameras = {{kRoadCamera, camera, "10.0.0." + std::to_string(id % 250), analytics, settings}};
         recorder->link->answerStartupRequests();
         recorder->search = std::make_unique<RecordingSearch>(*recorder->server, id);
         recorder->script = std::make_unique<RecordingScript>(*recorder->server);
         recorder->script->setFrames(kRoadCamera, RecordingScript::framesFrom(coded, base, 1.0));
+        if (analytics) {
+            // The camera's analytics: two rule sets, "rules.xml" active.
+            recorder->analytics = std::make_unique<vexor::test::CameraAnalytics>(*recorder->server, kRoadCamera);
+            ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel> ruleSets;
+            for (const std::string file : {"gate.xml", "rules.xml"}) {
+                vms_common::kova_core::PelmarVcaModel ruleSet;
+                ruleSet.name = file.substr(0, file.find('.'));
+                ruleSet.ruleSetType = "zone";
+                ruleSet.fileName = file;
+                ruleSets.add(ruleSet);
+            }
+            vms_common::kova_core::PelmarVcaSettings settings;
+            settings.enabled = true;
+            settings.activeRuleSet = "rules.xml";
+            vms_common::kova_core::VcaXmlConverter converter;
+            recorder->analytics->store("vca", "rulesets", converter.writeRuleSets(ruleSets));
+            recorder->analytics->store("vca", "settings", converter.writeVcaSettings(settings));
+        }
 
         std::unique_ptr<engine::TKovaServer> session = vexor::test::makeLinkSession(*recorder->server);
         // As the live mode hands the servers' signals to the search layout.
@@ -779,6 +844,54 @@ TEST_F(SearchRoad_peer, ServerSignalsReachOnlyTheVcaTabWhileItIsCurrent)
     EXPECT_EQ(held(vca), 1u);
     // The events tab lists both.
     EXPECT_TRUE(QTest::qWaitFor([&] { return held(events) == 2; }, 20000));
+}
+
+// The VCA search against the camera's analytics behind its server: the tab's editor loads the camera's rule
+// sets through the session, and the search goes to that server with the chosen rule set's file name and its
+// zero byte.
+TEST_F(SearchRoad_peer, AVcaSearchSendsTheChosenRuleSetWithItsZeroByte)
+{
+    RoadRecorder& first = *recorders[0];
+    ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kVcaTab);
+    auto* vca = dynamic_cast<CtrlSearchVca*>(search->tab(TCtrlLayoutKovaSearch::kVcaTab));
+    ASSERT_NE(vca, nullptr);
+    QComboBox* cameras = vca->form()->widgets()->cbDeviceList;
+    // Only the camera with analytics is offered.
+    EXPECT_EQ(cameras->findText(QStringLiteral("Lane B")), -1);
+    const int lane = cameras->findText(QStringLiteral("Lane A"));
+    ASSERT_GE(lane, 0);
+    cameras->setCurrentIndex(lane);
+    auto* ruleSets = vca->form()->ruleSetsFrame()->findChild<QComboBox*>(QStringLiteral("cbRuleSet"));
+    ASSERT_NE(ruleSets, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruleSets->count() == 2; }, 20000)) << ruleSets->count();
+    // The list is offered while the preview shows the camera's picture.
+    auto* preview = dynamic_cast<TfoViewerPanelVideo*>(vca->panel());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->viewer());
+    reportNormal(*preview);
+    ASSERT_FALSE(HasFatalFailure());
+    first.server->push(NvRecordingServer::Channel::Stream, roadLivePicture(*first.frames[0], base));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruleSets->isEnabled(); }, 20000));
+    // The operator picks the second rule set.
+    const int rules = ruleSets->findData(QStringLiteral("rules.xml"));
+    ASSERT_GE(rules, 0);
+    ruleSets->setCurrentIndex(rules);
+    EXPECT_EQ(vca->editor().selectedRuleSetFileName(), "rules.xml");
+    bool askedRuleSets = false;
+    for (const vexor::test::CameraAnalytics::Request& request : first.analytics->requests()) {
+        askedRuleSets = askedRuleSets || request.path.find("vca/object/rulesets") != std::string::npos;
+    }
+    EXPECT_TRUE(askedRuleSets);
+
+    ui()->btSearch->click();
+    ASSERT_TRUE(first.server->waitForPacketCount(0x40030123, 1, 10s));
+    EXPECT_TRUE(recorders[1]->server->received(0x40030123).empty());
+    const vms_common::network::TNVPacket sent = first.server->received(0x40030123).back().packet();
+    const vms_common::network::NVItem* ruleSet = sent.findItem(0x4011000F);
+    ASSERT_NE(ruleSet, nullptr);
+    const std::string expected("rules.xml", 10);
+    ASSERT_GE(ruleSet->size, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ruleSet->data), expected.size()), expected);
 }
 
 }  // namespace
