@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -18,8 +19,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -443,6 +446,52 @@ TEST_F(SearchVideoTags, ProgressHidesAtItsMaximum)
     EXPECT_TRUE(ui()->pbProgress->isVisible());
     list.setProgress(100);
     EXPECT_FALSE(ui()->pbProgress->isVisible());
+}
+
+// The status filter open over the list: its three choices in the popup, the current one highlighted; picking
+// one filters the rows and closes it.
+TEST_F(SearchVideoTags, PictureWithTheStatusFilterOpen)
+{
+    list.resize(1400, 800);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QComboBox* status = ui()->cbStatusFilter;
+    status->setCurrentIndex(1);
+    status->showPopup();
+    QAbstractItemView* choices = status->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, 10000));
+    QApplication::processEvents();
+    const QImage shot = choices->window()->grab().toImage();
+    const double ratio = shot.devicePixelRatioF();
+    EXPECT_FALSE(
+        widgets_test::saveScreenshot(
+            shot, ratio > 1 ? "video_tags_status_filter_open_x2" : "video_tags_status_filter_open_x1", "search")
+            .empty());
+    ASSERT_EQ(choices->model()->rowCount(), 3);
+    const QPoint origin = choices->viewport()->mapTo(choices->window(), QPoint(0, 0));
+    // Each row shows its text (more than one colour along its middle); the current row's ground differs from
+    // the others'.
+    std::vector<QRgb> grounds;
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = choices->visualRect(choices->model()->index(row, 0));
+        ASSERT_FALSE(rect.isEmpty()) << row;
+        std::set<QRgb> colours;
+        const int y = static_cast<int>((origin.y() + rect.center().y()) * ratio);
+        const int right = std::min(shot.width() - 1, static_cast<int>((origin.x() + rect.right()) * ratio));
+        for (int x = static_cast<int>((origin.x() + rect.left()) * ratio); x < right; ++x) {
+            colours.insert(shot.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 1u) << row;
+        // Right of the text, inside the popup's frame.
+        grounds.push_back(shot.pixel(right - static_cast<int>(3 * ratio), y));
+    }
+    EXPECT_NE(grounds[1], grounds[0]);
+    EXPECT_EQ(grounds[0], grounds[2]);
+    choices->setCurrentIndex(choices->model()->index(2, 0));
+    QTest::keyClick(choices, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !choices->isVisible(); }, 10000));
+    EXPECT_EQ(status->currentIndex(), 2);
+    EXPECT_EQ(list.proxy().rowCount(), 2);
 }
 
 TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
