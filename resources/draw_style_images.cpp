@@ -1054,8 +1054,12 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/PageNext.png", 8, 12, triangle(kGrey, 3)},
         {decoder, "images/decoder/2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
         {decoder, "images/decoder/2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
-        // The same picture under the name the video-tag list's page buttons use.
+        // The same pictures under the names the video-tag list's panel switch uses: four panels, grey and
+        // under the pointer, and back to one.
         {decoder, "images/decoder/decoder2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
+        {decoder, "images/decoder/decoder2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
+        {decoder, "images/decoder/decoderFullscreen_grey.png", 24, 24, fullScreen(kGrey)},
+        {decoder, "images/decoder/decoderFullscreen_green.png", 24, 24, fullScreen(kGreen)},
         {decoder, "images/decoder/3x3_green.png", 24, 24, decoderGrid(kGreen, 3)},
         {decoder, "images/decoder/3x3_grey.png", 24, 24, decoderGrid(kGrey, 3)},
         {decoder, "images/decoder/fullscreen_green.png", 24, 24, fullScreen(kGreen)},

@@ -354,6 +354,10 @@ void TCtrlLayoutKovaSearch::handleSearchStatus(uint64_t serverId, int32_t status
                 form_->setResults(&current->results()->value);
             }
             form_->stopRunning();
+        } else {
+            // Others still search: a server that goes silent now (its link lost) must not keep the spinner
+            // running and Search disabled for good.
+            setTimeOut(true);
         }
     } else if (status == 0) {
         setTimeOut(true);
@@ -502,6 +506,9 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
     eventPanel_->setDeviceId(serverId, deviceId);
     if (TCtrlPlayback* playback = getPlayback(0)) {
         playback->setPlaybackDateTime(time, chosen.imageId);
+        // The event panel shows a still picture: positioning moves the group's playback viewers only, so its
+        // picture at that moment, with the image id, is asked for on its own.
+        playback->gotoDateTime(time, chosen.imageId);
     }
 }
 

@@ -14,7 +14,8 @@
 //   ...posted progress (code 25), UI thread: search.handleSearchStatus(serverId, status);
 //
 // A search ends when every server the current tab waits for reported status 1, at the first status 1 when
-// the tab waits for none, or when no status came within the time-out (6000 ms; tests give a shorter one):
+// the tab waits for none, or when no status came within the time-out (6000 ms; tests give a shorter one; a
+// status 1 that leaves servers pending starts it again, as a status 0 does):
 // then only the spinner stops, and the results show when the tab is shown again. A status carries no search
 // identity: it counts for whichever tab is current.
 //

@@ -434,8 +434,24 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
         }
     }
     EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
+    // The client's code names some pictures of these roots too, as text constants (the video-tag list's panel
+    // switch changes its picture with the page and the pointer): used, and they must be there.
+    std::set<QString> usedByCode;
+    QDirIterator sources(clientFolder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    const QRegularExpression codeImage(QStringLiteral("\"(:/(?:Buttons|decoder|images)/[^\"]+)\""));
+    while (sources.hasNext()) {
+        QFile source(sources.next());
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+        QRegularExpressionMatchIterator named = codeImage.globalMatch(QString::fromUtf8(source.readAll()));
+        while (named.hasNext()) {
+            usedByCode.insert(named.next().captured(1));
+        }
+    }
+    EXPECT_TRUE(usedByCode.count(QStringLiteral(":/decoder/images/decoder/decoderFullscreen_green.png")));
     std::set<QString> usedBySheetOrForms = used;
     usedBySheetOrForms.insert(usedByForms.begin(), usedByForms.end());
+    usedBySheetOrForms.insert(usedByCode.begin(), usedByCode.end());
     std::string unused;
     std::string missing;
     for (const QString& path : present) {
@@ -448,7 +464,7 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
             missing += ' ' + path.toStdString();
         }
     }
-    EXPECT_EQ(unused, "") << "in the resources, named by neither the sheet nor a form";
+    EXPECT_EQ(unused, "") << "in the resources, named by neither the sheet, a form nor the code";
     EXPECT_EQ(missing, "") << "named, not in the resources";
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf")));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));

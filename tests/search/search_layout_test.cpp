@@ -160,7 +160,8 @@ TEST_F(SearchLayout, TwoServersShowTheResultsOnlyWhenBothFinished)
     search.handleSearchStatus(1, 1);
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(running());
-    EXPECT_FALSE(search.timeOutRunning());
+    // The second server is still awaited, within the time-out.
+    EXPECT_TRUE(search.timeOutRunning());
     search.handleSearchStatus(2, 1);
     EXPECT_EQ(rows(), 100);
     EXPECT_FALSE(running());
@@ -210,6 +211,31 @@ TEST_F(SearchLayout, RunningStatusRestartsTheTimeOutAndSilenceStopsTheSpinner)
     selectTab(TCtrlLayoutKovaSearch::kPosTab);
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     EXPECT_EQ(rows(), 1);
+}
+
+// One server finished, the other reported it runs and then went silent (its link lost): the time-out still
+// ends the wait, so the spinner stops and Search can be pressed again; the results wait for the tab.
+TEST_F(SearchLayout, AServerSilentAfterAnotherFinishedStillEndsTheWait)
+{
+    search.requestSender = [](uint64_t, TNVPacket*) { return true; };
+    search.init();
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    ui()->btSearch->click();
+    search.tab(TCtrlLayoutKovaSearch::kEventsTab)->pendingServers() = {1, 2};
+    search.handleSearchStatus(2, 0);
+    search.handleSearchStatus(1, 0);
+    search.handleSignal(serverSignal("Motion", 45413.1, 1, 3));
+    search.handleSearchStatus(1, 1);
+    ASSERT_TRUE(search.timeOutRunning());
+    ASSERT_TRUE(posts.waitFor(112, 1, std::chrono::seconds(30)));
+    const std::shared_ptr<std::function<void()>> work = posts.lastObject<std::function<void()>>(112);
+    ASSERT_TRUE(work && *work);
+    (*work)();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(ui()->btSearch->isEnabled());
+    EXPECT_FALSE(search.timeOutRunning());
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(SearchLayout, PostedTimeOutDoesNothingOnceTheControllerIsGone)

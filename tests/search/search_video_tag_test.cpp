@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +19,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
+#include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -225,6 +234,137 @@ TEST_F(SearchVideoTags, EditDialogShowsTheTagAndSaveReportsItsTexts)
     EXPECT_EQ(reported, (std::vector<std::string>{"yard", "comment 2"}));
 }
 
+struct TaggedVideoRow {
+    const char* label;
+    const char* labelClass;
+    const char* labelText;
+    const char* value;
+    const char* valueClass;
+    const char* valueText;
+    int span;
+};
+
+// Marks every text it translates with its context, so a test sees which texts go through which context.
+class TaggedVideoMarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        return QStringLiteral("[%1]%2").arg(QLatin1String(context), QString::fromUtf8(source));
+    }
+};
+
+// The tag dialog's form: its rows in order with their kinds, texts and spans, the frames around them, the
+// button row, and which texts are translated in the form's context.
+TEST_F(SearchVideoTags, EditDialogFormHasItsRowsInOrder)
+{
+    TfoTaggedVideoList dialog;
+    Ui_foTaggedVideoList* form = dialog.widgets();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(dialog.size(), QSize(580, 483));
+    EXPECT_TRUE(dialog.styleSheet().isEmpty());
+    EXPECT_EQ(form->laTitleBar->metaObject()->className(), std::string("QCustomLabel"));
+    EXPECT_EQ(form->laTitleBar->text(), QStringLiteral("Tagged video"));
+    EXPECT_EQ(form->laTitleBar->minimumHeight(), 30);
+    EXPECT_EQ(form->laTitleBar->alignment(), Qt::AlignCenter);
+    const std::vector<TaggedVideoRow> rows = {
+        {"laStart", "QCustomLabel", "Start", "laStartValue", "QCustomLabel", "aStart", 2},
+        {"laVideoTagDate", "QLabel", "VideoTag", "laVideoTagDateValue", "QLabel", "aVideoTag", 1},
+        {"laEnd", "QCustomLabel", "End", "laEndValue", "QCustomLabel", "aEnd", 2},
+        {"laStatus", "QCustomLabel", "Status", "laStatusValue", "QCustomLabel", "aStatus", 2},
+        {"laServerId", "QLabel", "Server ID", "laServerIdValue", "QLabel", "server id", 2},
+        {"laServerName", "QLabel", "Server name", "laServerNameValue", "QLabel", "server name", 2},
+        {"laDeviceId", "QLabel", "Device ID", "laDeviceIdValue", "QLabel", "device id", 2},
+        {"laDeviceName", "QLabel", "Device name", "laDeviceNameValue", "QLabel", "device name", 2},
+        {"label", "QLabel", "Title", "leTitle", "QLineEdit", "", 2},
+        {"laComment", "QCustomLabel", "Comment", "meComment", "QCustomPlainTextEdit", "", 2},
+    };
+    auto* frame = dialog.findChild<QFrame*>(QStringLiteral("frTaggedVideo"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget()->objectName(), QStringLiteral("frameBorder"));
+    auto* grid = dialog.findChild<QGridLayout*>(QStringLiteral("fieldsLayout"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalSpacing(), 9);
+    auto* fields = qobject_cast<QFrame*>(grid->parentWidget());
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->parentWidget(), frame);
+    EXPECT_EQ(fields->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(fields->frameShadow(), QFrame::Raised);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const TaggedVideoRow& expected = rows[row];
+        SCOPED_TRACE(expected.label);
+        auto* label = dialog.findChild<QWidget*>(QLatin1String(expected.label));
+        auto* value = dialog.findChild<QWidget*>(QLatin1String(expected.value));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(label->metaObject()->className(), std::string(expected.labelClass));
+        EXPECT_EQ(value->metaObject()->className(), std::string(expected.valueClass));
+        EXPECT_EQ(qobject_cast<QLabel*>(label)->text(), QLatin1String(expected.labelText));
+        if (auto* text = qobject_cast<QLabel*>(value)) {
+            EXPECT_EQ(text->text(), QLatin1String(expected.valueText));
+        }
+        int at = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(label), &at, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(at, static_cast<int>(row));
+        EXPECT_EQ(column, 0);
+        grid->getItemPosition(grid->indexOf(value), &at, &column, &rowSpan, &columnSpan);
+        EXPECT_EQ(at, static_cast<int>(row));
+        EXPECT_EQ(column, 1);
+        EXPECT_EQ(columnSpan, expected.span);
+    }
+    EXPECT_EQ(form->leTitle->minimumHeight(), 25);
+    EXPECT_TRUE(form->laComment->alignment().testFlag(Qt::AlignTop));
+    EXPECT_TRUE(form->meComment->toPlainText().isEmpty());
+    auto* line = dialog.findChild<QFrame*>(QStringLiteral("line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
+    EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+    // The buttons centred between two spacers, Save first.
+    auto* buttons = dialog.findChild<QFrame*>(QStringLiteral("frButtons"));
+    ASSERT_NE(buttons, nullptr);
+    QLayout* row = buttons->layout();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->count(), 4);
+    EXPECT_NE(row->itemAt(0)->spacerItem(), nullptr);
+    EXPECT_EQ(row->itemAt(1)->widget(), form->btSave);
+    EXPECT_EQ(row->itemAt(2)->widget(), form->btClose);
+    EXPECT_NE(row->itemAt(3)->spacerItem(), nullptr);
+    EXPECT_EQ(row->contentsMargins().bottom(), 9);
+    EXPECT_EQ(form->btClose->metaObject()->className(), std::string("QCustomPushButton"));
+    for (QPushButton* button : std::vector<QPushButton*>{form->btSave, form->btClose}) {
+        EXPECT_EQ(button->minimumSize(), QSize(75, 25));
+    }
+    // Translated in the form's context, but for the window title and three placeholders.
+    TaggedVideoMarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    form->retranslateUi(&dialog);
+    QCoreApplication::removeTranslator(&marking);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(form->laStartValue->text(), QStringLiteral("aStart"));
+    EXPECT_EQ(form->laEndValue->text(), QStringLiteral("aEnd"));
+    EXPECT_EQ(form->laStatusValue->text(), QStringLiteral("aStatus"));
+    EXPECT_EQ(form->laVideoTagDateValue->text(), QStringLiteral("[foTaggedVideoList]aVideoTag"));
+    EXPECT_EQ(form->laTitleBar->text(), QStringLiteral("[foTaggedVideoList]Tagged video"));
+    EXPECT_EQ(form->laDeviceNameValue->text(), QStringLiteral("[foTaggedVideoList]device name"));
+    EXPECT_EQ(form->btClose->text(), QStringLiteral("[foTaggedVideoList]Close"));
+    form->retranslateUi(&dialog);
+
+    // Made ready for a tag: the first four values show "-", the rest is empty.
+    dialog.init();
+    for (QLabel* shown :
+         std::vector<QLabel*>{form->laStartValue, form->laVideoTagDateValue, form->laEndValue, form->laStatusValue}) {
+        EXPECT_EQ(shown->text(), QStringLiteral("-")) << shown->objectName().toStdString();
+    }
+    for (QLabel* empty :
+         {form->laServerIdValue, form->laServerNameValue, form->laDeviceIdValue, form->laDeviceNameValue}) {
+        EXPECT_TRUE(empty->text().isEmpty()) << empty->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->leTitle->text().isEmpty());
+}
+
 TEST_F(SearchVideoTags, EditDialogOfAServerlessTagShowsTheEmptyNames)
 {
     list.setVideoTags({videoTag(9, "all", 1, "2024-05-01 09:00:00", "2024-05-01 09:10:00", 0, 0)});
@@ -260,6 +400,45 @@ TEST_F(SearchVideoTags, PanelButtonSwitchesBetweenOneAndFourPanels)
     EXPECT_EQ(list.quadPanelWidget(7), ui()->w2x2_1);
 }
 
+// The panel switch shows the program's drawn pictures: the four-panel one on the one-panel page, the one-panel
+// one on the four-panel page, each green while the pointer is over the button.
+TEST_F(SearchVideoTags, PanelSwitchShowsItsPictureForThePageAndThePointer)
+{
+    QPushButton* button = ui()->pbChangeLayoutType;
+    const auto shows = [&](const char* name) {
+        const QString path = QStringLiteral(":/decoder/images/decoder/") + QLatin1String(name);
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(expected.isNull()) << name;
+        const QImage shown = button->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, expected) << name;
+        return expected;
+    };
+    const auto hover = [&](QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(button, &event);
+    };
+    const QImage grid = shows("decoder2x2_grey.png");
+    hover(QEvent::Enter);
+    const QImage gridHovered = shows("decoder2x2_green.png");
+    button->click();
+    ASSERT_EQ(list.layoutType(), 2);
+    const QImage singleHovered = shows("decoderFullscreen_green.png");
+    hover(QEvent::Leave);
+    const QImage single = shows("decoderFullscreen_grey.png");
+    button->click();
+    ASSERT_EQ(list.layoutType(), 1);
+    shows("decoder2x2_green.png");
+    hover(QEvent::Leave);
+    shows("decoder2x2_grey.png");
+    // Four different pictures.
+    const std::vector<QImage> all = {grid, gridHovered, single, singleHovered};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            EXPECT_NE(all[i], all[j]) << i << " " << j;
+        }
+    }
+}
+
 TEST_F(SearchVideoTags, ProgressHidesAtItsMaximum)
 {
     list.show();
@@ -267,6 +446,52 @@ TEST_F(SearchVideoTags, ProgressHidesAtItsMaximum)
     EXPECT_TRUE(ui()->pbProgress->isVisible());
     list.setProgress(100);
     EXPECT_FALSE(ui()->pbProgress->isVisible());
+}
+
+// The status filter open over the list: its three choices in the popup, the current one highlighted; picking
+// one filters the rows and closes it.
+TEST_F(SearchVideoTags, PictureWithTheStatusFilterOpen)
+{
+    list.resize(1400, 800);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QComboBox* status = ui()->cbStatusFilter;
+    status->setCurrentIndex(1);
+    status->showPopup();
+    QAbstractItemView* choices = status->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choices->isVisible(); }, 10000));
+    QApplication::processEvents();
+    const QImage shot = choices->window()->grab().toImage();
+    const double ratio = shot.devicePixelRatioF();
+    EXPECT_FALSE(
+        widgets_test::saveScreenshot(
+            shot, ratio > 1 ? "video_tags_status_filter_open_x2" : "video_tags_status_filter_open_x1", "search")
+            .empty());
+    ASSERT_EQ(choices->model()->rowCount(), 3);
+    const QPoint origin = choices->viewport()->mapTo(choices->window(), QPoint(0, 0));
+    // Each row shows its text (more than one colour along its middle); the current row's ground differs from
+    // the others'.
+    std::vector<QRgb> grounds;
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = choices->visualRect(choices->model()->index(row, 0));
+        ASSERT_FALSE(rect.isEmpty()) << row;
+        std::set<QRgb> colours;
+        const int y = static_cast<int>((origin.y() + rect.center().y()) * ratio);
+        const int right = std::min(shot.width() - 1, static_cast<int>((origin.x() + rect.right()) * ratio));
+        for (int x = static_cast<int>((origin.x() + rect.left()) * ratio); x < right; ++x) {
+            colours.insert(shot.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 1u) << row;
+        // Right of the text, inside the popup's frame.
+        grounds.push_back(shot.pixel(right - static_cast<int>(3 * ratio), y));
+    }
+    EXPECT_NE(grounds[1], grounds[0]);
+    EXPECT_EQ(grounds[0], grounds[2]);
+    choices->setCurrentIndex(choices->model()->index(2, 0));
+    QTest::keyClick(choices, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !choices->isVisible(); }, 10000));
+    EXPECT_EQ(status->currentIndex(), 2);
+    EXPECT_EQ(list.proxy().rowCount(), 2);
 }
 
 TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
