@@ -19,6 +19,7 @@
 #include "tests/common/scoped_env.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
+#include "tests/monitors/monitors_api_ui_queue.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/network/server_test_support.h"
 #include "tests/peers/http_peers.h"
@@ -48,50 +49,7 @@ using vms_common::network::TNVPacket;
 
 constexpr auto kApiWait = 20s;
 
-// Keeps what the API posts to the UI thread; the test runs it on its own (UI) thread.
-class ApiUiQueue : public MessagePoster {
-public:
-    ApiUiQueue() { setMessagePoster(this); }
-    ~ApiUiQueue() override { setMessagePoster(nullptr); }
-    bool postMessage(int, uint64_t, uint64_t, bool) override { return true; }
-    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
-    {
-        if (code != 112) {
-            return true;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::static_pointer_cast<std::function<void()>>(object));
-        }
-        changed_.notify_all();
-        return true;
-    }
-    // Runs the next posted function; false when none came in time.
-    bool runNext(std::chrono::milliseconds timeout = kApiWait)
-    {
-        std::shared_ptr<std::function<void()>> next;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); })) {
-                return false;
-            }
-            next = queue_.front();
-            queue_.pop_front();
-        }
-        (*next)();
-        return true;
-    }
-    size_t pending() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return queue_.size();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<std::function<void()>>> queue_;
-};
+using monitors_test::ApiUiQueue;
 
 TNVPacket apiParsed(const std::vector<uint8_t>& bytes)
 {
