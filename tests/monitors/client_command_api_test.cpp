@@ -7,9 +7,11 @@
 #include "client/monitors/monitor_messages.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/records/failover_login_status.h"
+#include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/platform/platform_folders.h"
@@ -290,6 +292,69 @@ TEST_F(ClientApi_peer, TheHandlersAnswerInTheOrderOfTheirTests)
     kova::TIniFile ini(nullptr, false);
     ini.setText(crypto::decrypt(layoutState->layoutText, crypto::KeySet::site));
     EXPECT_TRUE(ini.sectionExists("Lobby"));
+}
+
+// The layout state describes the panels as shown: a device the operator put into a panel since the layout
+// was read stays (the refresh does not read the panel settings again). With "LoadViewerPanelFromStatus" the
+// written ini becomes the layout's panel store; a layout whose panels were not loaded yet loads them from
+// its own store first, so the state and the new store hold its three panels.
+TEST_F(ClientApi_peer, TheLayoutStateDescribesThePanelsAsShownAndMayBecomeTheirStore)
+{
+    namespace env = vms_common::kova_core_client;
+    struct StateCase {
+        bool statusOption;
+        bool shownBefore;
+        const char* panelCount;
+        const char* firstDevice;
+    };
+    const StateCase cases[] = {
+        {false, true, "3", "11"},
+        {true, true, "3", "11"},
+        {true, false, "3", "7"},
+        {false, false, "3", "7"},
+    };
+    const bool optionBefore =
+        env::ClientEnvironment::instance().options.getBool(env::ClientOption::LoadViewerPanelFromStatus);
+    for (const StateCase& c : cases) {
+        const std::string label =
+            std::string(c.statusOption ? "option on" : "option off") + (c.shownBefore ? ", shown" : ", not loaded");
+        env::ClientEnvironment::instance().options.setBool(env::ClientOption::LoadViewerPanelFromStatus,
+                                                           c.statusOption);
+        auto store = std::make_shared<kova::TIniFile>(nullptr, false);
+        store->setText("[Lobby]\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\nPanel.1.Height=300\r\n"
+                       "Panel.1.ServerId=5\r\nPanel.1.DeviceId=7\r\nPanel.2.Type=19\r\nPanel.2.Width=200\r\n"
+                       "Panel.2.Height=150\r\nPanel.3.Type=2\r\nPanel.3.Width=400\r\nPanel.3.Height=300\r\n"
+                       "PanelCount=3\r\n");
+        TLayout layout;
+        layout.sectionName = "Lobby";
+        layout.loadFromIni(store);
+        if (c.shownBefore) {
+            layout.showPanels();
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(layout.getPanel(0));
+            ASSERT_NE(video, nullptr) << label;
+            video->deviceId = 11;
+        }
+        const std::shared_ptr<kova::TIniFile> storeBefore = layout.iniFile;
+        local->setLayout(&layout);
+        TNVPacket packet(0);
+        api->writeLayoutState(local, packet);
+        local->setLayout(nullptr);
+
+        const auto state = monitor_messages::readLayoutState(apiParsed(apiBytes(packet)));
+        ASSERT_TRUE(state) << label;
+        kova::TIniFile written(nullptr, false);
+        written.setText(crypto::decrypt(state->layoutText, crypto::KeySet::site));
+        EXPECT_EQ(written.readString("Lobby", "PanelCount", ""), c.panelCount) << label;
+        EXPECT_EQ(written.readString("Lobby", "Panel.1.DeviceId", ""), c.firstDevice) << label;
+        EXPECT_TRUE(layout.reloadOnShow) << label;
+        if (c.statusOption) {
+            ASSERT_NE(layout.iniFile, storeBefore) << label;
+            EXPECT_EQ(layout.iniFile->readString("Lobby", "Panel.1.DeviceId", ""), c.firstDevice) << label;
+        } else {
+            EXPECT_EQ(layout.iniFile, storeBefore) << label;
+        }
+    }
+    env::ClientEnvironment::instance().options.setBool(env::ClientOption::LoadViewerPanelFromStatus, optionBefore);
 }
 
 TEST_F(ClientApi_peer, LoginAndLogoutCommandsNeedAnAdministrator)
