@@ -19,6 +19,7 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/common/child_program.h"
 #include "tests/common/scoped_env.h"
+#include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
 #include "tests/monitors/monitors_api_ui_queue.h"
@@ -28,13 +29,21 @@
 #include "tests/peers/monitor_link_peer.h"
 #include "tests/peers/peer_process.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -607,6 +616,51 @@ TEST_F(ClientApi_peer, TheLocalSocketGreetsAndLivesInAFolderOfThisUserOnly)
     ASSERT_EQ(::stat(runtime.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700U);
     second.stop();
+}
+
+// The local socket serves this user only: a peer of another user is closed on at once, before the TLS
+// handshake, even where the folder and the socket file would let it in (the check is the peer's user id
+// as the kernel reports it, not the file modes).
+TEST_F(ClientApi_peer, TheLocalSocketClosesOnAPeerOfAnotherUser)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's peer needs the tests to run as root";
+    }
+    std::string folder = "/tmp/vexor-api-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ClientCommandApi open(vexor::test::freeLoopbackPort());
+    open.certificateFolder = certificates.folder();
+    open.localSocketPath = folder + "/api.sock";
+    open.init();
+    ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(open.listenPort()), kApiWait));
+    ASSERT_EQ(::chmod(open.localSocketPath.c_str(), 0666), 0);
+
+    const std::string path = open.localSocketPath;
+    const std::string seen = vexor::test::runUnprivileged([&path]() -> std::string {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            return std::string("connect failed: ") + std::strerror(errno);
+        }
+        // A served peer would wait here for its handshake; a refused one reads the end at once.
+        pollfd ready{fd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, 20000);
+        char byte = 0;
+        const ssize_t got = events == 1 ? ::read(fd, &byte, 1) : -1;
+        ::close(fd);
+        return events == 1 && got == 0 ? "closed" : "served";
+    });
+    open.stop();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(seen, "closed");
+
+    // This user is still served on the same socket kind.
+    vexor::test::TlsLocalPeer peer(*context, api->localSocketPath);
+    ASSERT_TRUE(peer.handshaken());
+    EXPECT_EQ(apiParsed(peer.readPacket(kApiWait)).commandId(), monitor_messages::kCmdGreeting);
 }
 
 }  // namespace
