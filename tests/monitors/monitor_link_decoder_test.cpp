@@ -76,6 +76,9 @@ std::string decoderStationRun(const std::string& socat, const std::string& folde
     // A link that came back by itself would do so within this pause.
     monitor.link()->setReconnectPause(1);
 
+    // The report of the connection itself first: counted as the drop's, it would let the test send again
+    // before the link has taken the drop in.
+    report["upSeen"] = posts.waitFor(83, 1, kDecoderWait);
     const size_t statesBefore = posts.count(83);
     station.dropConnections(vexor::test::NvRecordingServer::Channel::Command);
     report["dropSeen"] = posts.waitFor(83, statesBefore + 1, kDecoderWait);
@@ -111,6 +114,7 @@ TEST(MonitorLinkDecoder_peer_netns, TheStationOn51410LogsTheLinkInAndADropStaysD
     EXPECT_EQ(seen["loginUser"], "op");
     EXPECT_EQ(seen["layoutReceived"], true);
     EXPECT_EQ(seen["connected"], true);
+    EXPECT_EQ(seen["upSeen"], true);
     // The drop: down, and not connected again by itself.
     EXPECT_EQ(seen["dropSeen"], true);
     EXPECT_EQ(seen["connectedAfterDrop"], false);

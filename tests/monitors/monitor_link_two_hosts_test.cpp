@@ -402,8 +402,10 @@ TEST(MonitorLinkTwoHosts_peer_netns, AMonitorOfAnotherHostsClientFollowsIt)
     EXPECT_EQ(b["loginHost"], kTwoHostsA);
 
     // A's monitor: greeted, authenticated (B asked A's user server), B's user, then the monitor information
-    // with B's screen size and status 0.
-    const std::vector<uint32_t> first = a["linkFirst"].get<std::vector<uint32_t>>();
+    // with B's screen size and status 0. (The monitor asks when it links and again when B's user is
+    // reported, so a second answer may already follow.)
+    std::vector<uint32_t> first = a["linkFirst"].get<std::vector<uint32_t>>();
+    first.resize(std::min<size_t>(first.size(), 4));
     const std::vector<uint32_t> expectedFirst = {
         monitor_messages::kCmdGreeting, vms_common::network::kCmdAuthenticationResponse,
         monitor_messages::kCmdUserLoggedIn, monitor_messages::kCmdMonitorInformation};
