@@ -7,9 +7,11 @@
 #include "client/monitors/monitor_messages.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/records/failover_login_status.h"
+#include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/platform/platform_folders.h"
@@ -17,21 +19,31 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/common/child_program.h"
 #include "tests/common/scoped_env.h"
+#include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
+#include "tests/monitors/monitors_api_ui_queue.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/network/server_test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/monitor_link_peer.h"
 #include "tests/peers/peer_process.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,50 +60,7 @@ using vms_common::network::TNVPacket;
 
 constexpr auto kApiWait = 20s;
 
-// Keeps what the API posts to the UI thread; the test runs it on its own (UI) thread.
-class ApiUiQueue : public MessagePoster {
-public:
-    ApiUiQueue() { setMessagePoster(this); }
-    ~ApiUiQueue() override { setMessagePoster(nullptr); }
-    bool postMessage(int, uint64_t, uint64_t, bool) override { return true; }
-    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
-    {
-        if (code != 112) {
-            return true;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::static_pointer_cast<std::function<void()>>(object));
-        }
-        changed_.notify_all();
-        return true;
-    }
-    // Runs the next posted function; false when none came in time.
-    bool runNext(std::chrono::milliseconds timeout = kApiWait)
-    {
-        std::shared_ptr<std::function<void()>> next;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); })) {
-                return false;
-            }
-            next = queue_.front();
-            queue_.pop_front();
-        }
-        (*next)();
-        return true;
-    }
-    size_t pending() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return queue_.size();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<std::function<void()>>> queue_;
-};
+using monitors_test::ApiUiQueue;
 
 TNVPacket apiParsed(const std::vector<uint8_t>& bytes)
 {
@@ -332,6 +301,69 @@ TEST_F(ClientApi_peer, TheHandlersAnswerInTheOrderOfTheirTests)
     kova::TIniFile ini(nullptr, false);
     ini.setText(crypto::decrypt(layoutState->layoutText, crypto::KeySet::site));
     EXPECT_TRUE(ini.sectionExists("Lobby"));
+}
+
+// The layout state describes the panels as shown: a device the operator put into a panel since the layout
+// was read stays (the refresh does not read the panel settings again). With "LoadViewerPanelFromStatus" the
+// written ini becomes the layout's panel store; a layout whose panels were not loaded yet loads them from
+// its own store first, so the state and the new store hold its three panels.
+TEST_F(ClientApi_peer, TheLayoutStateDescribesThePanelsAsShownAndMayBecomeTheirStore)
+{
+    namespace env = vms_common::kova_core_client;
+    struct StateCase {
+        bool statusOption;
+        bool shownBefore;
+        const char* panelCount;
+        const char* firstDevice;
+    };
+    const StateCase cases[] = {
+        {false, true, "3", "11"},
+        {true, true, "3", "11"},
+        {true, false, "3", "7"},
+        {false, false, "3", "7"},
+    };
+    const bool optionBefore =
+        env::ClientEnvironment::instance().options.getBool(env::ClientOption::LoadViewerPanelFromStatus);
+    for (const StateCase& c : cases) {
+        const std::string label =
+            std::string(c.statusOption ? "option on" : "option off") + (c.shownBefore ? ", shown" : ", not loaded");
+        env::ClientEnvironment::instance().options.setBool(env::ClientOption::LoadViewerPanelFromStatus,
+                                                           c.statusOption);
+        auto store = std::make_shared<kova::TIniFile>(nullptr, false);
+        store->setText("[Lobby]\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\nPanel.1.Height=300\r\n"
+                       "Panel.1.ServerId=5\r\nPanel.1.DeviceId=7\r\nPanel.2.Type=19\r\nPanel.2.Width=200\r\n"
+                       "Panel.2.Height=150\r\nPanel.3.Type=2\r\nPanel.3.Width=400\r\nPanel.3.Height=300\r\n"
+                       "PanelCount=3\r\n");
+        TLayout layout;
+        layout.sectionName = "Lobby";
+        layout.loadFromIni(store);
+        if (c.shownBefore) {
+            layout.showPanels();
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(layout.getPanel(0));
+            ASSERT_NE(video, nullptr) << label;
+            video->deviceId = 11;
+        }
+        const std::shared_ptr<kova::TIniFile> storeBefore = layout.iniFile;
+        local->setLayout(&layout);
+        TNVPacket packet(0);
+        api->writeLayoutState(local, packet);
+        local->setLayout(nullptr);
+
+        const auto state = monitor_messages::readLayoutState(apiParsed(apiBytes(packet)));
+        ASSERT_TRUE(state) << label;
+        kova::TIniFile written(nullptr, false);
+        written.setText(crypto::decrypt(state->layoutText, crypto::KeySet::site));
+        EXPECT_EQ(written.readString("Lobby", "PanelCount", ""), c.panelCount) << label;
+        EXPECT_EQ(written.readString("Lobby", "Panel.1.DeviceId", ""), c.firstDevice) << label;
+        EXPECT_TRUE(layout.reloadOnShow) << label;
+        if (c.statusOption) {
+            ASSERT_NE(layout.iniFile, storeBefore) << label;
+            EXPECT_EQ(layout.iniFile->readString("Lobby", "Panel.1.DeviceId", ""), c.firstDevice) << label;
+        } else {
+            EXPECT_EQ(layout.iniFile, storeBefore) << label;
+        }
+    }
+    env::ClientEnvironment::instance().options.setBool(env::ClientOption::LoadViewerPanelFromStatus, optionBefore);
 }
 
 TEST_F(ClientApi_peer, LoginAndLogoutCommandsNeedAnAdministrator)
@@ -584,6 +616,51 @@ TEST_F(ClientApi_peer, TheLocalSocketGreetsAndLivesInAFolderOfThisUserOnly)
     ASSERT_EQ(::stat(runtime.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700U);
     second.stop();
+}
+
+// The local socket serves this user only: a peer of another user is closed on at once, before the TLS
+// handshake, even where the folder and the socket file would let it in (the check is the peer's user id
+// as the kernel reports it, not the file modes).
+TEST_F(ClientApi_peer, TheLocalSocketClosesOnAPeerOfAnotherUser)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's peer needs the tests to run as root";
+    }
+    std::string folder = "/tmp/vexor-api-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ClientCommandApi open(vexor::test::freeLoopbackPort());
+    open.certificateFolder = certificates.folder();
+    open.localSocketPath = folder + "/api.sock";
+    open.init();
+    ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(open.listenPort()), kApiWait));
+    ASSERT_EQ(::chmod(open.localSocketPath.c_str(), 0666), 0);
+
+    const std::string path = open.localSocketPath;
+    const std::string seen = vexor::test::runUnprivileged([&path]() -> std::string {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            return std::string("connect failed: ") + std::strerror(errno);
+        }
+        // A served peer would wait here for its handshake; a refused one reads the end at once.
+        pollfd ready{fd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, 20000);
+        char byte = 0;
+        const ssize_t got = events == 1 ? ::read(fd, &byte, 1) : -1;
+        ::close(fd);
+        return events == 1 && got == 0 ? "closed" : "served";
+    });
+    open.stop();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(seen, "closed");
+
+    // This user is still served on the same socket kind.
+    vexor::test::TlsLocalPeer peer(*context, api->localSocketPath);
+    ASSERT_TRUE(peer.handshaken());
+    EXPECT_EQ(apiParsed(peer.readPacket(kApiWait)).commandId(), monitor_messages::kCmdGreeting);
 }
 
 }  // namespace

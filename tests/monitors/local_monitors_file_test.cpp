@@ -1,6 +1,6 @@
 // The local monitors file through the real settings encryption: a new file, the current form read back
 // key by key, the two older tag forms and their migration, the servers that took note of it, and a write
-// that fails half way (file size limit) leaving the old file whole.
+// that fails half way (file size limit) or whose writer is killed mid-rewrite, each leaving a whole file.
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "common/base/ini/ini_file.h"
@@ -15,6 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -262,6 +270,104 @@ TEST_F(LocalMonitorsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     }
     EXPECT_EQ(vexor::test::readFile(path()), before);
     EXPECT_EQ(stored().getSections().size(), 2U);
+}
+
+// A writer killed with SIGKILL while it rewrites the file: what is left is the old or the new file whole,
+// never a torn one. The child tells through a pipe when its rewriting starts; the kill follows the first
+// change of its temporary file that inotify reports, so it lands inside a write (at worst just after it).
+TEST_F(LocalMonitorsFileTest, AWriterKilledMidRewriteLeavesAWholeFile)
+{
+    MonitorsCtrl ctrl(path());
+    addLocal(ctrl, 0);
+    TKovaMonitor* second = addLocal(ctrl, 1);
+    const std::string first = std::string(6000, 'a');
+    const std::string next = std::string(9000, 'b');
+    second->setPlugName(first);
+    ctrl.saveLocalMonitors();
+    ASSERT_EQ(stored().readString("1", "plugname", ""), first);
+    const std::string temporaryPrefix = ".localmonitors.ini.";
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(temporaryPrefix, 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+
+    int caughtMidWrite = 0;
+    for (int attempt = 0; attempt < 5 && caughtMidWrite == 0; ++attempt) {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MODIFY), 0);
+        int ready[2];
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            const char byte = 'r';
+            if (write(ready[1], &byte, 1) != 1) {
+                _exit(1);
+            }
+            for (long round = 0;; ++round) {
+                second->setPlugName(round % 2 == 0 ? next : first);
+                ctrl.saveLocalMonitors();
+            }
+        }
+        close(ready[1]);
+        // A failed assertion below still ends the writer.
+        struct LocalFileReaper {
+            pid_t pid;
+            bool reaped = false;
+            ~LocalFileReaper()
+            {
+                if (!reaped) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            }
+        } reaper{child};
+        pollfd started{ready[0], POLLIN, 0};
+        ASSERT_EQ(poll(&started, 1, 30000), 1) << "the writer did not start within 30 s";
+        close(ready[0]);
+        bool killed = false;
+        alignas(inotify_event) char events[4096];
+        while (!killed) {
+            pollfd changed{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&changed, 1, 30000), 1) << "no write seen within 30 s";
+            const ssize_t length = read(watch, events, sizeof(events));
+            ASSERT_GT(length, 0);
+            for (char* at = events; at < events + length && !killed;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string(event->name).rfind(temporaryPrefix, 0) == 0) {
+                    kill(child, SIGKILL);
+                    killed = true;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        reaper.reaped = true;
+        close(watch);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        // Deciphered and read whole: both sections, the plug name one of the two written, never a part.
+        const kova::TIniFile left = stored();
+        EXPECT_EQ(left.readInteger("Version", "Value", -1), 3) << attempt;
+        EXPECT_EQ(left.readString("0", "name", ""), "Monitor 1") << attempt;
+        const std::string plug = left.readString("1", "plugname", "");
+        EXPECT_TRUE(plug == first || plug == next) << attempt << ": " << plug.size() << " bytes";
+        const std::vector<std::string> stale = temporaries();
+        caughtMidWrite += stale.empty() ? 0 : 1;
+        for (const std::string& name : stale) {
+            std::filesystem::remove(dir.path() + "/" + name);
+        }
+    }
+    EXPECT_GT(caughtMidWrite, 0) << "no kill landed before the new file replaced the old one";
 }
 
 }  // namespace

@@ -249,6 +249,9 @@ TEST_F(MonitorLink_peer, ADecoderLinkLogsInByTypeFourAndStaysDownAfterADrop)
     ASSERT_TRUE(peer->waitForPacket(0x200C0002, 1, kLinkWait));
     monitor->link()->setReconnectPause(1);
 
+    // The report of the connection itself first: counted as the drop's, it would let the test send again
+    // before the link has taken the drop in.
+    ASSERT_TRUE(posts.waitFor(83, 1, kLinkWait));
     const size_t statesBefore = posts.count(83);
     peer->dropConnections();
     ASSERT_TRUE(peer->waitForClosed(1, kLinkWait));

@@ -114,6 +114,9 @@ HttpStandin::HttpStandin(const Options& options)
     if (options.port != 0) {
         arguments.insert(arguments.end(), {"--port", std::to_string(options.port)});
     }
+    if (options.host != "127.0.0.1") {
+        arguments.insert(arguments.end(), {"--host", options.host});
+    }
     if (options.extraPort != 0) {
         arguments.insert(arguments.end(), {"--extra-port", std::to_string(options.extraPort)});
     }

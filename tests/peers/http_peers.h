@@ -43,6 +43,9 @@ public:
         std::string certificate;  // with key: HTTPS with this certificate chain (PEM)
         std::string key;
         uint16_t port = 0;  // 0: any free port
+        // The address of that port (another host's, inside a network namespace); the control port stays on
+        // 127.0.0.1.
+        std::string host = "127.0.0.1";
         std::vector<std::string> environment;
         std::string seed;  // a seed file of the collections mode (see seed)
         uint16_t extraPort = 0;  // also serve everything on this port (the service's websocket port)

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Stand-in of the authentication service and of plain HTTP routes, for the HTTP client tests.
 
-Listens on 127.0.0.1 (port 0 unless given) and, with --unix, also on a local socket; prints
-"PORT <n>" once it accepts connections. With --cert and --key it speaks HTTPS (TLS 1.2 or later) with
-that certificate, and serves the same routes over plain HTTP on a second port for the test's own
-control requests (/_script, /_requests); it prints that port as "CONTROL <n>" (the same as PORT
-without TLS), before PORT.
+Listens on 127.0.0.1 (or the address of --host; port 0 unless given) and, with --unix, also on a local
+socket; prints "PORT <n>" once it accepts connections. With --cert and --key it speaks HTTPS (TLS 1.2 or
+later) with that certificate, and serves the same routes over plain HTTP on a second port of 127.0.0.1 for
+the test's own control requests (/_script, /_requests), as it also does when --host names another address;
+it prints that port as "CONTROL <n>" (the same as PORT otherwise), before PORT.
 
 Routes:
   POST /_script                 {"path", "status", "body", "headers", "delay"}: the reply of a path from
@@ -441,6 +441,7 @@ async def main():
     global args
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--host", default="127.0.0.1", help="the address of the main port")
     parser.add_argument("--unix", default="")
     parser.add_argument("--keytab", default="")
     parser.add_argument("--keyfile", default="")
@@ -467,7 +468,7 @@ async def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.minimum_version = ssl.TLSVersion.TLSv1_2
         context.load_cert_chain(args.cert, args.key)
-    site = web.TCPSite(runner, "127.0.0.1", args.port, ssl_context=context)
+    site = web.TCPSite(runner, args.host, args.port, ssl_context=context)
     await site.start()
     if args.unix:
         await web.UnixSite(runner, args.unix).start()
@@ -475,7 +476,7 @@ async def main():
         await web.TCPSite(runner, "127.0.0.1", args.extra_port, ssl_context=context).start()
     port = site._server.sockets[0].getsockname()[1]
     control = port
-    if context is not None:
+    if context is not None or args.host != "127.0.0.1":
         plain = web.TCPSite(runner, "127.0.0.1", 0)
         await plain.start()
         control = plain._server.sockets[0].getsockname()[1]

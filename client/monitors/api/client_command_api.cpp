@@ -354,8 +354,22 @@ void ClientCommandApi::writeLayoutState(TKovaMonitor* monitor, TNVPacket& packet
     if (layout == nullptr) {
         return;
     }
+    // The panels' state as shown, refreshed without their settings read from the store again (which would
+    // undo what the operator changed since). The refresh comes before the store is swapped: a layout whose
+    // panels are not loaded yet loads them from its own store, not from the empty new one.
+    const bool reload = layout->reloadOnShow;
+    layout->reloadOnShow = false;
+    layout->showPanels();
+    layout->reloadOnShow = reload;
     auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    // Writing makes the written ini the layout's store; only with the option does it stay so (from then on
+    // the layout keeps its panels' state in it), else the layout keeps its own store.
+    const std::shared_ptr<kova::TIniFile> ownStore = layout->iniFile;
     layout->saveToIni(ini);
+    if (!vms_common::kova_core_client::ClientEnvironment::instance().options.getBool(
+            vms_common::kova_core_client::ClientOption::LoadViewerPanelFromStatus)) {
+        layout->iniFile = ownStore;
+    }
     monitor_messages::LayoutState state;
     state.layoutText = vms_common::kova_core::encipherForPeer(ini->getText(), "writeLayoutState");
     if (state.layoutText.empty()) {

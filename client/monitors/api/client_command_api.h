@@ -117,7 +117,9 @@ public:
     // The reply text to one connection, logged at error level with the host.
     void sendText(const std::string& text, int32_t connection, const std::string& host);
     // The layout state of the monitor (0x400300F7); the command id alone when there is no layout to
-    // describe or it cannot be enciphered for the peer.
+    // describe or it cannot be enciphered for the peer. The layout's panels are refreshed as shown (their
+    // settings not read again); with the client option "LoadViewerPanelFromStatus" the written ini becomes
+    // the layout's panel store.
     void writeLayoutState(TKovaMonitor* monitor, vms_common::network::TNVPacket& packet);
     // A packet of a connection (listener thread).
     void commandPacketReceived(vms_common::network::TBeastTcpClient* client, vms_common::network::TNVPacket* packet);
