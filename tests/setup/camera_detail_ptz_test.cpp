@@ -114,6 +114,35 @@ TEST_F(CameraDetailViewTest, EveryButtonAndPadBoundByNameSendsItsCodes)
     }
 }
 
+TEST_F(CameraDetailViewTest, ThePollingControlsCallTheirCallbacksOnlyOnceInstalled)
+{
+    TDeviceSettings* camera = detailCamera(1, "Axis");
+    camera->MatrixType->setText("Pelco");
+    show(camera);
+    f().cxContinuousPTZPolling->click();  // no callback yet: nothing
+    int switches = 0;
+    int intervals = 0;
+    view.onPollingSwitch = [&switches] { ++switches; };
+    view.onPollingInterval = [&intervals] { ++intervals; };
+    f().cxContinuousPTZPolling->click();
+    f().sbPTZPollingInterval->setValue(12);
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(intervals, 1);
+    EXPECT_TRUE(view.values().continuousPtzPolling == f().cxContinuousPTZPolling->isChecked());
+    EXPECT_EQ(view.values().ptzPollingInterval, 12);
+}
+
+TEST_F(CameraDetailViewTest, EditingAPresetNameIsAnEditOfThePresetTable)
+{
+    TDeviceSettings* camera = detailCamera(1, "Axis");
+    camera->DomePresetList->setText("a,b");
+    show(camera);
+    handler.calls.clear();
+    f().pgPresets->item(1, 1)->setText("Entrance");
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"presetSelected", "valueChanged"}));
+    EXPECT_EQ(view.values().presetNames, (std::vector<std::string>{"a", "Entrance"}));
+}
+
 TEST_F(CameraDetailViewTest, PresetsAreListedWithTheirHomePresetAndEditedRowByRow)
 {
     TDeviceSettings* camera = detailCamera(1, "Axis");

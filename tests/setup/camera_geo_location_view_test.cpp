@@ -207,6 +207,26 @@ TEST_F(GeoLocationView, TheIconIsChosenByExactDataAndOnlyTheOperatorsChoiceIsRep
     EXPECT_EQ(count("changed 1"), 1u);
 }
 
+TEST_F(GeoLocationView, EveryFieldBoundByNameReportsTheOperatorsEdit)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> edits{
+        {"latitude", [this] { emit f().dspLatitude->editingFinished(); }},
+        {"longitude", [this] { emit f().dspLongitude->editingFinished(); }},
+        {"orientation", [this] { emit f().sbOrientation->editingFinished(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        log.clear();
+        edit();
+        EXPECT_EQ(log, (std::vector<std::string>{"changed 1"})) << name;
+    }
+    log.clear();
+    view->setLatitude(1.5);
+    view->setLongitude(2.5);
+    log.clear();
+    f().pbCenter->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"center"}));
+}
+
 TEST_F(GeoLocationView, TheMarkerImageIsTheIconsSvgInTheToolkitsGrey)
 {
     const QString prefix = QStringLiteral("data:image/svg+xml;utf8,");

@@ -9,11 +9,14 @@
 #include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
 #include "client/setup/devices/setup_devices_cameras_list_view.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/link_records/status/server_status.h"
 #include "common/link_records/status/status_list.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
@@ -29,6 +32,8 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -210,6 +215,14 @@ protected:
         session->SendStartupRequest(TKovaServer::StartupDeviceList);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
 
+        {
+            kova::TWriteLocker writer(*servers.lock);
+            servers.AddServer(session.get());
+        }
+        requester->setClock([this] {
+            std::lock_guard<std::mutex> lock(clockMutex);
+            return kova::TDateTime(day);
+        });
         ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
         ctrl->init();
         ctrl->setServer(session.get());
@@ -223,6 +236,10 @@ protected:
         }
         handler.target = nullptr;
         ctrl.reset();
+        {
+            kova::TWriteLocker writer(*servers.lock);
+            servers.clear();
+        }
         ConfigCtrlRegistry::instance().clear(3);
     }
 
@@ -250,7 +267,11 @@ protected:
     FakeDeviceGroups groups;
     FakePreviews previews{log};
     std::unique_ptr<SetupDevicesCamerasCtrl> ctrl;
-    std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester;
+    vms_common::kova_core_client::TKovaServerList servers{false};
+    std::mutex clockMutex;
+    double day = 45000.0;  // Guarded by clockMutex (the requester's expiry runs on its timer's thread).
+    std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester =
+        std::make_shared<vms_common::kova_core_client::ImageRequester>(&servers);
     TSetupDevicesCamerasListView_ cameraList{requester};
     SetupDevicesCamerasDetailLiveImageView strip;
     SetupDevicesCamerasGeoLocationView geo;
@@ -334,6 +355,43 @@ TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
     EXPECT_EQ(detail.shownId(), 2);
     EXPECT_EQ(f().edName->text(), "Gate 99");
     EXPECT_FALSE(ctrl->isModified());
+}
+
+// A row without a picture asks on every paint; the requester's five seconds bound it: ten seconds of
+// repaints of the hovered row send at most two requests for it.
+TEST_F(CameraViewsRoad_peer, TenSecondsOfRepaintsOfABrokenRowSendAtMostTwoRequests)
+{
+    // The list's requests per device, not the page's preset pictures: they carry the thumbnail flag.
+    const auto rowRequests = [this] {
+        std::map<int32_t, size_t> perDevice;
+        for (const NvRecordingServer::ReceivedPacket& received : server.received(0x400300E6)) {
+            const vms_common::network::TNVPacket packet = received.packet();
+            int32_t device = 0;
+            if (packet.findItem(0x40110164) != nullptr) {
+                packet.getValue(0x110003, device);
+                ++perDevice[device];
+            }
+        }
+        return perDevice;
+    };
+    cameraList.resize(348, 160);
+    cameraList.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cameraList));
+    for (int tenth = 0; tenth <= 100; ++tenth) {
+        {
+            std::lock_guard<std::mutex> lock(clockMutex);
+            day = 45000.0 + tenth / 10.0 / 86400.0;
+        }
+        requester->expire();
+        cameraList.grab();
+    }
+    ASSERT_TRUE(server.waitForPacketCount(0x400300E6, 1, 15s));
+    const std::map<int32_t, size_t> requests = rowRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.count(3), 1u) << "the first row (Door) asked for its picture";
+    for (const auto& [device, count] : requests) {
+        EXPECT_LE(count, 2u) << "device " << device;
+    }
 }
 
 // Where a person looks: the PTZ page with its live image strip, and the general page with a port the
