@@ -349,16 +349,18 @@ TEST_F(GeoLocationPage_netns, ADoubleClickPlacesTheCameraOnTheServedMapAndReport
     const QPoint corner(20, 20);
     QImage picture;
     const bool drawn = geoWaitUntil([&] {
-        // What the window system holds of the page's window (the page draws through the raster engine).
+        // What the window system holds of the page's window (the page draws through the raster engine). On
+        // X the grab is in device pixels; the offscreen platform's is cut at the logical size (scale 1 only).
         picture = page->screen()->grabWindow(page->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal scale = picture.devicePixelRatio();
-        const QColor tile = picture.pixelColor(QPoint(corner.x(), corner.y()) * scale);
+        const qreal scale = page->width() > 0 ? qreal(picture.width()) / page->width() : 1.0;
+        const QColor tile = picture.pixelColor(corner * scale);
         const QColor marker = picture.pixelColor(centre * scale);
         return geoNear(tile, kGeoTileColour) && geoNear(marker, QColor(0xa0, 0xa0, 0xa4));
     });
     const std::string shot = widgets_test::saveScreenshot(picture, "geolocation", "setup");
-    EXPECT_TRUE(drawn) << "tile " << picture.pixelColor(corner).name().toStdString() << ", marker "
-                       << picture.pixelColor(centre).name().toStdString() << "; " << shot;
+    const qreal scale = page->width() > 0 ? qreal(picture.width()) / page->width() : 1.0;
+    EXPECT_TRUE(drawn) << "tile " << picture.pixelColor(corner * scale).name().toStdString() << ", marker "
+                       << picture.pixelColor(centre * scale).name().toStdString() << "; " << shot;
 
     // A double-click north-east of the centre moves the camera there; the map stays where it is.
     const QGeoCoordinate before = map->property("center").value<QGeoCoordinate>();
