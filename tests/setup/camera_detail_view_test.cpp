@@ -74,6 +74,32 @@ TEST_F(CameraDetailViewTest, SelectingACameraReportsNoEditButSubscribesToItsAndI
     EXPECT_TRUE(handler.calls.empty());
 }
 
+TEST_F(CameraDetailViewTest, ACameraWithThreeStreamsIsShownWithoutAnEditReport)
+{
+    TDeviceSettings* camera = detailCamera(4, "Onvif");
+    camera->StreamCount->setInteger(3);
+    camera->CameraDualStreaming->setBool(true);
+    camera->Stream1ResolutionList->setText("1920x1080,1280x720");
+    camera->Stream2ResolutionList->setText("640x360");
+    camera->Stream1FramerateList->setText("25,12");
+    camera->Stream2Record->setBool(true);
+    camera->Stream1Record->setBool(false);
+    camera->VCAStreamIndex->setInteger(1);
+    show(camera);
+    view.showCamera(camera);  // and again: the same camera refreshed
+    EXPECT_EQ(handler.count("valueChanged"), 0u);
+    EXPECT_FALSE(view.isEdited());
+    EXPECT_EQ(view.streams().size(), 3u);
+    EXPECT_TRUE(view.values().dualStreaming);
+    // An edit in the embedded stream settings is an edit of the camera.
+    auto* dual = view.streamView().findChild<QCheckBox*>(QStringLiteral("cbDualStreaming"));
+    ASSERT_NE(dual, nullptr);
+    dual->click();
+    EXPECT_GE(handler.count("valueChanged"), 1u);
+    EXPECT_TRUE(view.isEdited());
+    EXPECT_FALSE(view.values().dualStreaming);
+}
+
 TEST_F(CameraDetailViewTest, ANonNormalStatusStopsTheDewarpPreviewAlsoWithDewarpingOff)
 {
     show(detailCamera(8, "Axis"));
