@@ -4,6 +4,7 @@
 #include "client/widgets/controls/custom_push_button.h"
 #include "tests/setup/camera_detail_view_fixture.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QTest>
 
@@ -76,6 +77,20 @@ TEST_F(CameraDetailViewTest, TheStripMovesIntoThePageTheControllerNamesAndLeaves
     // The detail view is gone; the strip it held is intact and parentless.
     EXPECT_EQ(strip->parentWidget(), nullptr);
     EXPECT_NE(strip->getPreviewPanel(), nullptr);
+}
+
+TEST_F(CameraDetailViewTest, AnEmptyFormLeavesTheCheckBoxesOfThePlacedViewsAlone)
+{
+    QWidget placed;
+    auto* own = new QCheckBox(&placed);
+    own->setChecked(true);
+    view.setGeoLocationView(&placed);
+    show(detailCamera(1, "Axis"));
+    view.showCamera(nullptr);
+    EXPECT_TRUE(own->isChecked());
+    EXPECT_EQ(placed.parentWidget(), f().frGeoLocation);
+    view.setGeoLocationView(nullptr);
+    placed.setParent(nullptr);
 }
 
 }  // namespace

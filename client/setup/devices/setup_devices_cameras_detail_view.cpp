@@ -317,8 +317,13 @@ void TSetupDevicesCamerasDetailView_::clearFields()
     }
     f.cbCodec->setCurrentIndex(4);
     f.cbLocation->setCurrentIndex(-1);
+    // The form's own boxes only: the stream settings reset themselves, and the views placed into the pages
+    // (the geolocation view) keep what their own owner shows.
     for (QCheckBox* box : findChildren<QCheckBox*>()) {
-        if (box->parent() != nullptr && !streams_.isAncestorOf(box)) {
+        const bool placed = streams_.isAncestorOf(box) ||
+                            (geoLocation_ != nullptr && geoLocation_->isAncestorOf(box)) ||
+                            (liveImage_ != nullptr && liveImage_->isAncestorOf(box));
+        if (!placed) {
             box->setChecked(false);
         }
     }
