@@ -81,8 +81,7 @@ void TSetupDevicesCamerasDetailView_::takeOutPlacedViews()
     }
 }
 
-template <typename Call>
-void TSetupDevicesCamerasDetailView_::call(const char* what, Call&& body)
+void TSetupDevicesCamerasDetailView_::call(const char* what, const std::function<void(ICameraDetailHandler&)>& body)
 {
     if (handler_ == nullptr) {
         return;

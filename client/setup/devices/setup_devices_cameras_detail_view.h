@@ -328,8 +328,8 @@ private:
     void padDown(int x, int y);
     void padMove(int x, int y);
     void padUp();
-    template <typename Call>
-    void call(const char* what, Call&& body);
+    // Calls the handler, with exceptions caught and logged under the name.
+    void call(const char* what, const std::function<void(ICameraDetailHandler&)>& body);
 
     ICameraDetailHandler* handler_;  // Not owned.
     std::unique_ptr<Ui_SetupDevicesCamerasDetailView_> form_;
