@@ -92,7 +92,7 @@ PROGRAMS = [
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
-    Program("camera_setup_bench", repetitions=3),
+    Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("io_modules_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
@@ -373,6 +373,10 @@ GOALS = [
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),
+    Pair("camera_detail_refresh_bench", "BM_CameraDetailUpdate1000", "BM_BareWidgetsSameFillCalls", 2.0,
+         note="the camera page shown for a camera with 3 streams and 256 presets out of 1,000 (copy, PTZ devices, "
+              "locations, fields, preset table, the field slots) against the same fill calls on bare widgets "
+              "with their signals blocked"),
     Pair("io_modules_bench", "BM_IoTabSetList2000", "BM_PlainVectorCopySortByName2000", 4.0,
          note="the I/O tab taking 2,000 modules of the server (typed parameter copies, sorted by name) against a "
               "vector of plain structs copied and stable-sorted by name"),

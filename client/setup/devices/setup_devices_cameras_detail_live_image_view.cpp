@@ -1,0 +1,39 @@
+#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+
+#include "common/system/logger/logger_exception.h"
+
+#include "ui_setup_devices_cameras_detail_live_image_view.h"
+
+SetupDevicesCamerasDetailLiveImageView::SetupDevicesCamerasDetailLiveImageView(QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasDetailLiveImageView>())
+{
+    form_->setupUi(this);
+    // Video is painted over the whole strip: nothing may be erased under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+SetupDevicesCamerasDetailLiveImageView::~SetupDevicesCamerasDetailLiveImageView() = default;
+
+void SetupDevicesCamerasDetailLiveImageView::setRefImageButtonVisible(bool visible)
+{
+    form_->btSetRefImage->setVisible(visible);
+}
+
+QWidget* SetupDevicesCamerasDetailLiveImageView::getPreviewPanel() const
+{
+    return form_->paPreview;
+}
+
+QWidget* SetupDevicesCamerasDetailLiveImageView::getRefImagePanel() const
+{
+    return form_->paRefImage;
+}
+
+void SetupDevicesCamerasDetailLiveImageView::on_btSetRefImage_clicked()
+{
+    if (onSetReferenceImage) {
+        vms_common::logger::guardedCall("SetupDevicesCamerasDetailLiveImageView::on_btSetRefImage_clicked",
+                                        [this] { onSetReferenceImage(); });
+    }
+}

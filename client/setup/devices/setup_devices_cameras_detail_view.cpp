@@ -1,0 +1,1282 @@
+#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+
+#include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/widgets/controls/custom_line_edit.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/pictures/database_image_viewer.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/status/server_status.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/system/logger/logger_exception.h"
+
+#include "ui_setup_devices_cameras_detail_view.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::TDeviceSettingsList;
+
+// The values of the shown camera as copied under its read lock, and what the list adds: the PTZ device
+// choices and the locations.
+struct TSetupDevicesCamerasDetailView_::Fill {
+    explicit Fill(const TDeviceSettings& camera) : values(camera) { values.updateStreamInfo(); }
+    TDeviceSettings values;
+    std::vector<std::pair<std::string, int>> ptzDevices;
+    std::vector<std::string> locations;
+};
+
+namespace {
+
+const char* const kDetailNoValue = "-";
+
+QString detailText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string detailUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+}  // namespace
+
+TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHandler* handler)
+    : QCustomWidget(nullptr), handler_(handler), form_(std::make_unique<Ui_SetupDevicesCamerasDetailView_>()),
+      streams_(nullptr), thumbnailViewer_(std::make_unique<TDatabaseImageViewer>()),
+      snapshotViewer_(std::make_unique<TDatabaseImageViewer>())
+{
+    form_->setupUi(this);
+    setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+TSetupDevicesCamerasDetailView_::~TSetupDevicesCamerasDetailView_()
+{
+    takeOutPlacedViews();
+    // The embedded editors are members: out of the pages before the pages delete their children.
+    perspective_.setParent(nullptr);
+    streams_.setParent(nullptr);
+    unsubscribeAll();
+}
+
+void TSetupDevicesCamerasDetailView_::takeOutPlacedViews()
+{
+    if (liveImage_ != nullptr && liveImage_->parent() != nullptr) {
+        liveImage_->hide();
+        liveImage_->setParent(nullptr);
+    }
+    if (geoLocation_ != nullptr && geoLocation_->parent() != nullptr) {
+        geoLocation_->setParent(nullptr);
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::call(const char* what, const std::function<void(ICameraDetailHandler&)>& body)
+{
+    if (handler_ == nullptr) {
+        return;
+    }
+    vms_common::logger::guardedCall(what, [&] { body(*handler_); });
+}
+
+void TSetupDevicesCamerasDetailView_::init()
+{
+    connect(&perspective_, &PlavikPerspectiveView::changed, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    perspective_.setParent(form_->frDistortionCorrection);
+    perspective_.resize(form_->frDistortionCorrection->size());
+    perspective_.init();
+    connectFields();
+    form_->gvDewarpImage->setChangedCallback([this] { markModified(); });
+    form_->gvDewarpImage->init();
+    snapshotViewer_->setParentWidget(form_->gvDewarpImage->innerWidget());
+    streams_.setChangedCallback([this] { markModified(); });
+    streams_.enableMulticastAddressCheck();
+    {
+        const QSignalBlocker tabs(form_->devicesTabs);
+        form_->devicesTabs->setCurrentIndex(0);
+    }
+    form_->frStreamSettings->layout()->addWidget(&streams_);
+    fillDewarpLocations();
+    form_->cbDewarpLensType->clear();
+    std::vector<std::string> lenses;
+    if (lensDescriptions) {
+        lenses = lensDescriptions();
+    } else {
+        const kova::StringList& known = vms_common::kova_core::deviceLensDescriptions();
+        for (int i = 0; i < known.count(); ++i) {
+            lenses.push_back(known.lines[static_cast<size_t>(i)]);
+        }
+    }
+    for (const std::string& lens : lenses) {
+        form_->cbDewarpLensType->addItem(detailText(lens));
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::connectFields()
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(f.edName), static_cast<QLineEdit*>(f.edPort), static_cast<QLineEdit*>(f.edUserName),
+          static_cast<QLineEdit*>(f.edPassword), static_cast<QLineEdit*>(f.edEventPort),
+          static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edStreamPort),
+          static_cast<QLineEdit*>(f.edRtspPort), static_cast<QLineEdit*>(f.edChannel),
+          static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edDomeAddress)}) {
+        connect(edit, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    connect(f.cbLocation, &QComboBox::currentTextChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edEventAddress),
+                            static_cast<QLineEdit*>(f.edEventUrl)}) {
+        connect(edit, &QLineEdit::editingFinished, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
+                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    for (QAbstractButton* box :
+         {static_cast<QAbstractButton*>(f.cxUseHttps), static_cast<QAbstractButton*>(f.cxEventVideoOnly),
+          static_cast<QAbstractButton*>(f.cxAudio), static_cast<QAbstractButton*>(f.cxDewarpingEnabled),
+          static_cast<QAbstractButton*>(f.cxOnDemandStreaming), static_cast<QAbstractButton*>(f.cxFastConnect),
+          static_cast<QAbstractButton*>(f.cxFieldMode), static_cast<QAbstractButton*>(f.cxDeinterlace),
+          static_cast<QAbstractButton*>(f.cxRtpTimestamps), static_cast<QAbstractButton*>(f.cxUseVideoSmoothing),
+          static_cast<QAbstractButton*>(f.cxCameraVCA), static_cast<QAbstractButton*>(f.cxReverseControls),
+          static_cast<QAbstractButton*>(f.cbPerspective), static_cast<QAbstractButton*>(f.cxOnvifEdgeActive),
+          static_cast<QAbstractButton*>(f.cxOnvifConnectionlostOnly),
+          static_cast<QAbstractButton*>(f.cxOnvifEdgeAutoSync)}) {
+        connect(box, &QAbstractButton::toggled, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    for (QSpinBox* box : {f.sbVideoDisplayBufferTime, f.sbFrameHeight, f.sbFrameWidth, f.sbOnvifEdgeTriggerTime}) {
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    for (QSlider* slider : {f.hsDistortionCorrection, f.hsZoomCorrection}) {
+        connect(slider, &QSlider::valueChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    }
+    connect(f.sbOnvifEdgeSyncSpeed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &TSetupDevicesCamerasDetailView_::valueEdited);
+    connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
+    connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
+    connect(f.edAddress, &QLineEdit::editingFinished, this, [this] {
+        call("setAddressEditFinished", [](ICameraDetailHandler& h) { h.setDuplicateAddressCheck(true); });
+    });
+    connect(f.cxRTSPOverTCP, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverTCPChanged);
+    connect(f.cxRTSPOverHTTPS, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverHTTPSChanged);
+    connect(f.cbDomeType, QOverload<int>::of(&QComboBox::activated), this,
+            &TSetupDevicesCamerasDetailView_::domeTypeChanged);
+}
+
+void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetailLiveImageView* strip)
+{
+    liveImage_ = strip;
+    if (strip != nullptr) {
+        thumbnailViewer_->setParentWidget(strip->getRefImagePanel());
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::setGeoLocationView(QWidget* view)
+{
+    geoLocation_ = view;
+    if (view != nullptr) {
+        form_->frGeoLocation->layout()->addWidget(view);
+    }
+}
+
+// ---- Refresh
+
+void TSetupDevicesCamerasDetailView_::update(const GenericModel* model)
+{
+    const auto* list = dynamic_cast<const TDeviceSettingsList*>(model);
+    if (list == nullptr) {
+        return;
+    }
+    refresh(list, list->current());
+}
+
+void TSetupDevicesCamerasDetailView_::update(const GenericModel* /*model*/, int /*item*/)
+{
+}
+
+void TSetupDevicesCamerasDetailView_::showCamera(const TDeviceSettings* camera)
+{
+    refresh(deviceList_, camera);
+}
+
+void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, const TDeviceSettings* camera)
+{
+    vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::update", [&] {
+        const QSignalBlocker tabs(form_->devicesTabs);
+        reporting_ = false;
+        modified_ = false;
+        if (camera == nullptr) {
+            unsubscribeAll();
+            deviceId_ = -1;
+            clearFields();
+            setEnabled(false);
+            return;
+        }
+        const int id = camera->id->getInteger();
+        const bool deviceChanged = id != deviceId_;
+        deviceId_ = id;
+        // Copy first, fill after: the slots that run during the fill (and the controller's callbacks they
+        // reach) must never run while the camera's lock is held.
+        std::unique_ptr<Fill> fill;
+        if (camera->lock) {
+            camera->lock->lockRead();
+        }
+        try {
+            fill = std::make_unique<Fill>(*camera);
+        } catch (...) {
+            if (camera->lock) {
+                camera->lock->unlockRead();
+            }
+            throw;
+        }
+        if (camera->lock) {
+            camera->lock->unlockRead();
+        }
+        if (list != nullptr) {
+            auto* shared = const_cast<TDeviceSettingsList*>(list);
+            shared->lockShared();
+            std::set<std::string> locations;
+            for (int32_t i = 0; i < list->count(); ++i) {
+                const TDeviceSettings* device = list->get(i);
+                fill->ptzDevices.emplace_back(device->getDisplayName(), device->id->getInteger());
+                const std::string location = device->LocationName->getText();
+                if (!location.empty()) {
+                    locations.insert(location);
+                }
+            }
+            shared->unlockShared();
+            fill->locations.assign(locations.begin(), locations.end());
+        }
+        const TDeviceSettings& values = fill->values;
+        fillPresets(values);
+        form_->gvDewarpImage->placeCircle(values.DewarpingRadiusCompensation->getInteger(),
+                                          values.DewarpingCenterOffsetX->getInteger(),
+                                          values.DewarpingCenterOffsetY->getInteger(), false);
+        {
+            Ui_SetupDevicesCamerasDetailView_& f = *form_;
+            f.cbPTZDevice->clear();
+            f.cbPTZDevice->addItem(QString::fromLatin1(kDetailNoValue));
+            f.cbPTZDevice->setCurrentIndex(0);
+            const int ptzId = values.PTZDeviceId->getInteger();
+            for (const auto& [name, deviceId] : fill->ptzDevices) {
+                f.cbPTZDevice->addItem(detailText(name), deviceId);
+                if (deviceId == ptzId) {
+                    f.cbPTZDevice->setCurrentIndex(f.cbPTZDevice->count() - 1);
+                }
+            }
+            f.cbLocation->clear();
+            for (const std::string& location : fill->locations) {
+                f.cbLocation->addItem(detailText(location));
+            }
+        }
+        fillFields(*fill);
+        fillStreams(values, deviceChanged);
+        applyDeviceTypeCapabilities();
+        reporting_ = true;
+        controlChange(nullptr);
+        setViewEnabled(true);
+        unsubscribeAll();
+        subscribe(vms_common::kova_core_client::status::kDeviceStatusType, values.CameraUid->getText());
+        subscribe(vms_common::kova_core_client::status::kServerConnectionStatusType, std::to_string(values.serverId));
+    });
+}
+
+void TSetupDevicesCamerasDetailView_::clearFields()
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    for (QLabel* label : {f.laDeviceIdValue, f.laBrandDescription, f.laModelDescription}) {
+        label->setText(QString::fromLatin1(kDetailNoValue));
+    }
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(f.edName), static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edPort),
+          static_cast<QLineEdit*>(f.edUserName), static_cast<QLineEdit*>(f.edPassword),
+          static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
+          static_cast<QLineEdit*>(f.edStreamProfile), static_cast<QLineEdit*>(f.edChannel),
+          static_cast<QLineEdit*>(f.edMaxStorage), static_cast<QLineEdit*>(f.edEventAddress),
+          static_cast<QLineEdit*>(f.edEventPort), static_cast<QLineEdit*>(f.edEventUrl),
+          static_cast<QLineEdit*>(f.edDomeAddress), static_cast<QLineEdit*>(f.edHomePresetTimeout)}) {
+        edit->clear();
+    }
+    f.laAddressIsValid->hide();
+    f.cbLocation->clear();
+    f.cbPTZDevice->clear();
+    for (QComboBox* box : {f.cbDeviceType, f.cbAngle, f.cbDomeType, f.cbBaudRate, f.cbDewarpAlgorithm,
+                           f.cbDewarpLensType, f.cbDewarpLocation}) {
+        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    }
+    f.cbCodec->setCurrentIndex(4);
+    f.cbLocation->setCurrentIndex(-1);
+    // The form's own boxes only: the stream settings reset themselves, and the views placed into the pages
+    // (the geolocation view) keep what their own owner shows.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        const bool placed = streams_.isAncestorOf(box) ||
+                            (geoLocation_ != nullptr && geoLocation_->isAncestorOf(box)) ||
+                            (liveImage_ != nullptr && liveImage_->isAncestorOf(box));
+        if (!placed) {
+            box->setChecked(false);
+        }
+    }
+    form_->gvDewarpImage->resetCircle();
+    f.sbVideoDisplayBufferTime->setValue(300);
+    f.hsDistortionCorrection->setValue(10);
+    f.hsZoomCorrection->setValue(0);
+    f.sbFrameWidth->setValue(0);
+    f.sbFrameHeight->setValue(0);
+    f.sbPTZPollingInterval->setValue(1);
+    // 120 lies above the field's range of 0 to 99; the box keeps 99.
+    f.sbOnvifEdgeTriggerTime->setValue(120);
+    f.sbOnvifEdgeSyncSpeed->setValue(1.0);
+    selectedPresetRow_ = 0;
+}
+
+void TSetupDevicesCamerasDetailView_::fillFields(const Fill& fill)
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    const TDeviceSettings& c = fill.values;
+    const std::string type = c.CameraType->getText();
+    f.laDeviceIdValue->setText(QString::number(c.id->getInteger()));
+    f.edName->setText(detailText(c.getDisplayName()));
+    f.cbLocation->setCurrentText(detailText(c.LocationName->getText()));
+    f.edAddress->setText(detailText(c.CameraAddress->getText()));
+    f.edPort->setText(QString::number(c.CameraPort->getInteger()));
+    const std::string brand = c.DeviceBrand->getText();
+    const std::string model = c.DeviceModel->getText();
+    f.laBrandDescription->setText(detailText(brand.empty() ? kDetailNoValue : brand));
+    f.laModelDescription->setText(detailText(model.empty() ? kDetailNoValue : model));
+    f.edUserName->setText(detailText(c.CameraAdminName->getText()));
+    f.edPassword->setText(detailText(c.CameraAdminPassword->getText()));
+    f.edStreamPort->setText(QString::number(c.CameraStreamPort->getInteger()));
+    f.edRtspPort->setText(QString::number(c.CameraRtspPort->getInteger()));
+    f.edStreamProfile->setText(detailText(c.CameraStreamProfile->getText()));
+    f.laAddressIsValid->hide();
+    // A stored type the catalogue does not list is kept as an item of its own, so that applying the camera
+    // writes it back unchanged rather than as the first type of the list.
+    const QString typeText = detailText(type);
+    int typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (int i = f.cbDeviceType->count() - 1; i >= 0; --i) {
+        if (f.cbDeviceType->itemData(i).toBool() && i != typeIndex) {
+            f.cbDeviceType->removeItem(i);
+        }
+    }
+    typeIndex = f.cbDeviceType->findText(typeText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (typeIndex < 0 && !type.empty()) {
+        f.cbDeviceType->addItem(typeText, true);
+        typeIndex = f.cbDeviceType->count() - 1;
+    }
+    f.cbDeviceType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (f.cbDeviceType->count() > 0 ? 0 : -1));
+    f.edChannel->setText(QString::number(c.CameraStream->getInteger()));
+    f.cbCodec->setCurrentText(detailText(c.Codec->getText()));
+    f.edMaxStorage->setText(QString::number(c.StoreMaxDiskUse->getInteger()));
+    f.cbAngle->setCurrentText(QString::number(c.CameraAngle->getInteger()));
+    f.cxUseHttps->setChecked(c.CameraUseHttps->getBool());
+    f.edEventAddress->setText(detailText(c.EventHost->getText()));
+    f.edEventPort->setText(detailText(c.EventPort->getText()));
+    QString eventUrl = detailText(c.EventUrl->getText());
+    if (eventUrl.isEmpty() && type == "Ostrel Moldrin") {
+        eventUrl = QStringLiteral("/SendAlarmData");
+    }
+    f.edEventUrl->setText(eventUrl);
+    f.cxEventVideoOnly->setChecked(c.EventVideoOnly->getBool());
+    if (type == "Axis Audio") {
+        f.cxAudio->setChecked(true);
+        f.cxAudio->setEnabled(false);
+    } else {
+        f.cxAudio->setChecked(c.AudioEnabled->getBool());
+        f.cxAudio->setEnabled(true);
+    }
+    f.cxDewarpingEnabled->setChecked(c.DewarpingEnabled->getBool());
+    f.cxRTSPOverTCP->setChecked(c.RTSPOverTCPEnabled->getBool());
+    f.cxRTSPOverHTTPS->setChecked(c.RTSPOverHTTPSEnabled->getBool());
+    f.cxFastConnect->setChecked(c.fastConnect->getBool());
+    f.cxOnDemandStreaming->setChecked(c.OnDemandStreaming->getBool());
+    f.cxFieldMode->setChecked(c.CameraFieldMode->getBool());
+    f.cxDeinterlace->setChecked(c.CameraDeinterlace->getBool());
+    f.cxRtpTimestamps->setChecked(c.CameraRtpTimestamps->getBool());
+    streams_.setDualStreaming(c.CameraDualStreaming->getBool());
+    f.cxUseVideoSmoothing->setChecked(c.VideoSmoothing->getBool());
+    f.sbVideoDisplayBufferTime->setValue(c.VideoDisplayBufferTime->getInteger());
+    f.cxCameraVCA->setChecked(c.CameraVCAEnabled->getBool());
+
+    // PTZ, dewarping, correction and edge recording.
+    f.cbDomeType->setCurrentText(detailText(c.MatrixType->getText()));
+    applyPtzEnabling();
+    f.cbPresetType->setCurrentText(detailText(c.PresetType->getText()));
+    f.cbTimeoutAction->setCurrentText(detailText(c.TimeoutAction->getText()));
+    f.edDomeAddress->setText(QString::number(c.MatrixAddress->getInteger()));
+    f.cbBaudRate->setCurrentText(detailText(c.BaudRate->getText()));
+    f.edHomePresetTimeout->setText(QString::number(c.HomePresetTimeout->getInteger()));
+    f.cxReverseControls->setChecked(c.ReverseControls->getBool());
+    f.cxContinuousPTZPolling->setChecked(c.ContinuousPTZPolling->getBool());
+    f.sbPTZPollingInterval->setValue(c.PTZPollingInterval->getInteger());
+    showDewarpTab(c.DewarpingEnabled->getBool());
+    f.cbDewarpAlgorithm->setCurrentText(detailText(c.DewarpingAlgorithm->getText()));
+    f.cbDewarpLensType->setCurrentText(detailText(c.DewarpingLensType->getText()));
+    f.cbDewarpLocation->setCurrentIndex(f.cbDewarpLocation->findData(
+        detailText(c.DewarpingLocation->getText()), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    DewarpGraphicsView& circle = *f.gvDewarpImage;
+    circle.width = c.DewarpingWidth->getInteger();
+    circle.height = c.DewarpingHeight->getInteger();
+    circle.radiusCompensation = c.DewarpingRadiusCompensation->getInteger();
+    circle.centerOffsetX = c.DewarpingCenterOffsetX->getInteger();
+    circle.centerOffsetY = c.DewarpingCenterOffsetY->getInteger();
+    applyDewarpAlgorithm();
+    f.hsDistortionCorrection->setValue(static_cast<int>(std::lround(c.DistortionCoefficient->getFloat() / -0.000001)));
+    f.hsZoomCorrection->setValue(static_cast<int>(c.PerspectiveCorrectionZoom->getFloat() * 100.0F));
+    f.cbPerspective->setChecked(c.PerspectiveCorrectionEnabled->getBool());
+    f.sbFrameWidth->setValue(static_cast<int>(c.PerspectiveCorrectionFrameWidth->getFloat()));
+    f.sbFrameHeight->setValue(static_cast<int>(c.PerspectiveCorrectionFrameHeight->getFloat()));
+    perspective_.setPerspective(
+        QPolygonF(QVector<QPointF>{{c.PerspectiveCorrectionX1->getFloat(), c.PerspectiveCorrectionY1->getFloat()},
+                                   {c.PerspectiveCorrectionX2->getFloat(), c.PerspectiveCorrectionY2->getFloat()},
+                                   {c.PerspectiveCorrectionX3->getFloat(), c.PerspectiveCorrectionY3->getFloat()},
+                                   {c.PerspectiveCorrectionX4->getFloat(), c.PerspectiveCorrectionY4->getFloat()}}));
+    showOnvifEdgeTab(c.SupportEdgeRecording->getBool());
+    f.cxOnvifEdgeActive->setChecked(c.OnvifEdgeActive->getBool());
+    f.cxOnvifConnectionlostOnly->setChecked(c.OnvifTriggerOnConnectionlostOnly->getBool());
+    f.cxOnvifEdgeAutoSync->setChecked(c.OnvifEdgeAutoSync->getBool());
+    f.sbOnvifEdgeTriggerTime->setValue(c.OnvifEdgeTriggerTime->getInteger());
+    f.sbOnvifEdgeSyncSpeed->setValue(c.OnvifEdgeSyncSpeed->getFloat());
+    showPrivacyMaskTab(true);
+    showDorskTab(true);
+}
+
+void TSetupDevicesCamerasDetailView_::fillStreams(const TDeviceSettings& camera, bool deviceChanged)
+{
+    const std::string type = camera.CameraType->getText();
+    streams_.setDualStreaming(camera.CameraDualStreaming->getBool());
+    streams_.setFramerateShown(!camera.Stream1FramerateList->getText().empty() ||
+                               !camera.Stream2FramerateList->getText().empty() ||
+                               !camera.Stream3FramerateList->getText().empty());
+    streams_.setBandwidthShown(type == "Ostrel Vuvovivi Solutions 1000/1100 series" || type == "Hikvision");
+    streams_.setPathShown(type == "RTSP");
+    streams_.setResolutionLists(camera.resolutionLists());
+    streams_.setFramerateLists(camera.framerateLists());
+    std::vector<vms_common::kova_core::TDeviceStreamInfo> records;
+    for (unsigned i = 0; i < 3; ++i) {
+        records.push_back(camera.getStreamInfo(i));
+    }
+    streams_.setStreams(records, deviceChanged, camera.StreamCount->getInteger() == 3);
+}
+
+// ---- Capabilities
+
+bool TSetupDevicesCamerasDetailView_::hasFeature(const kova::StringList& list) const
+{
+    return list.indexOf(deviceType()) >= 0;
+}
+
+void TSetupDevicesCamerasDetailView_::applyDeviceTypeCapabilities()
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    setStreamPortVisible(hasFeature(lists_.streamPortDeviceTypes));
+    setRtspPortVisible(hasFeature(lists_.rtspPortDeviceTypes));
+    setChannelVisible(hasFeature(lists_.channelDeviceTypes));
+    setStreamProfileVisible(hasFeature(lists_.streamProfileDeviceTypes));
+    setCodecVisible(hasFeature(lists_.codecDeviceTypes));
+    setUseHttpsVisible(hasFeature(lists_.httpsDeviceTypes));
+    setEventAddressVisible(hasFeature(lists_.eventAddressDeviceTypes));
+    setEventPortVisible(hasFeature(lists_.eventPortDeviceTypes));
+    setEventUrlVisible(hasFeature(lists_.eventUrlDeviceTypes));
+    f.cxAudio->setVisible(hasFeature(lists_.audioDeviceTypes));
+    f.cxRtpTimestamps->setVisible(hasFeature(lists_.rtpTimestampsDeviceTypes));
+    f.cxFieldMode->setVisible(hasFeature(lists_.fieldModeDeviceTypes));
+    f.cxRTSPOverTCP->setVisible(hasFeature(lists_.rtspOverTcpDeviceTypes));
+    f.cxRTSPOverHTTPS->setVisible(hasFeature(lists_.rtspOverHttpsDeviceTypes));
+    f.cxFastConnect->setVisible(hasFeature(lists_.fastConnectDeviceTypes));
+    f.cxDeinterlace->setVisible(hasFeature(lists_.deinterlaceDeviceTypes));
+    f.cxOnDemandStreaming->show();
+    f.cxUseVideoSmoothing->show();
+    const std::string type = deviceType();
+    setEventVideoOnlyVisible(type == "Tattile" || type == "Tattile STARK");
+    f.cxCameraVCA->setVisible(hasFeature(lists_.cameraVcaDeviceTypes));
+    streams_.setMulticastTypes(hasFeature(lists_.rtspAutoMulticastDeviceTypes),
+                               hasFeature(lists_.rtspManualMulticastDeviceTypes),
+                               hasFeature(lists_.passiveMulticastDeviceTypes));
+    streams_.on_cxMulticastEnabled_stateChanged(0);
+    const bool multiStreaming = hasFeature(lists_.multiStreamingDeviceTypes);
+    const bool multicast = hasFeature(lists_.multicastDeviceTypes);
+    streams_.setMulticastSupported(multicast);
+    streams_.setMultiStreamingSupported(multiStreaming);
+    streams_.setStreamProfileSupported(hasFeature(lists_.multiStreamProfileDeviceTypes));
+    streams_.on_cxMulticastEnabled_stateChanged(0);
+    const bool offered = multiStreaming || multicast;
+    QTabWidget* tabs = f.devicesTabs;
+    const int streamingIndex = tabs->indexOf(f.tsStreaming);
+    if (streamingIndex < 0 && offered) {
+        tabs->insertTab(tabs->indexOf(f.tsAdvanced) + 1, f.tsStreaming, QStringLiteral("Streaming"));
+    } else if (streamingIndex >= 0 && !offered) {
+        if (tabs->currentIndex() == streamingIndex) {
+            const QSignalBlocker blocker(tabs);
+            tabs->setCurrentIndex(streamingIndex + 1 < tabs->count() ? streamingIndex + 1 : 0);
+            // The page that follows is the PTZ page in the form's order (index and code 3).
+            const int reported = tabCodeOf(tabs->currentWidget());
+            call("tabChanged", [reported](ICameraDetailHandler& h) { h.tabChanged(reported); });
+        }
+        tabs->removeTab(tabs->indexOf(f.tsStreaming));
+    }
+    f.frStreamSettings->setVisible(offered);
+    applyPerspectiveEnabling();
+    applyOnvifEdgeEnabled();
+}
+
+void TSetupDevicesCamerasDetailView_::applyOnvifEdgeEnabled()
+{
+    const bool active = form_->cxOnvifEdgeActive->isChecked();
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form_->cxOnvifConnectionlostOnly), static_cast<QWidget*>(form_->cxOnvifEdgeAutoSync),
+          static_cast<QWidget*>(form_->sbOnvifEdgeTriggerTime), static_cast<QWidget*>(form_->sbOnvifEdgeSyncSpeed)}) {
+        widget->setEnabled(active);
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::setStreamPortVisible(bool visible)
+{
+    form_->edStreamPort->setVisible(visible);
+    form_->laStreamPort->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setRtspPortVisible(bool visible)
+{
+    form_->edRtspPort->setVisible(visible);
+    form_->laRtspPort->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setStreamProfileVisible(bool visible)
+{
+    form_->edStreamProfile->setVisible(visible);
+    form_->laStreamProfile->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setChannelVisible(bool visible)
+{
+    form_->edChannel->setVisible(visible);
+    form_->laChannel->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setCodecVisible(bool visible)
+{
+    form_->cbCodec->setVisible(visible);
+    form_->laCodec->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setUseHttpsVisible(bool visible)
+{
+    form_->cxUseHttps->setVisible(visible);
+    form_->laUseHttps->setVisible(visible);
+}
+
+void TSetupDevicesCamerasDetailView_::setEventVideoOnlyVisible(bool visible)
+{
+    form_->cxEventVideoOnly->setVisible(visible);
+}
+
+namespace {
+
+// The two types whose event endpoint depends on the model: only their "TCM" models have one.
+bool detailTcmRuleApplies(const std::string& type)
+{
+    return type == "Hikvision" || type == "Ostrel Vuvovivi Solutions 1000/1100 series";
+}
+
+}  // namespace
+
+void TSetupDevicesCamerasDetailView_::setEventAddressVisible(bool hasFeature)
+{
+    bool shown = hasFeature;
+    if (detailTcmRuleApplies(deviceType())) {
+        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
+    }
+    form_->edEventAddress->setVisible(shown);
+    form_->laEventAddress->setVisible(shown);
+}
+
+void TSetupDevicesCamerasDetailView_::setEventPortVisible(bool hasFeature)
+{
+    bool shown = hasFeature;
+    if (detailTcmRuleApplies(deviceType())) {
+        shown = detailText(modelText()).contains(QStringLiteral("tcm"), Qt::CaseInsensitive);
+    }
+    form_->edEventPort->setVisible(shown);
+    form_->laEventPort->setVisible(shown);
+}
+
+void TSetupDevicesCamerasDetailView_::setEventUrlVisible(bool hasFeature)
+{
+    form_->edEventUrl->setVisible(hasFeature);
+    form_->laEventUrl->setVisible(hasFeature);
+    if (form_->edEventUrl->text().isEmpty() && deviceType() == "Ostrel Moldrin") {
+        form_->edEventUrl->setText(QStringLiteral("/SendAlarmData"));
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::applyDefaultPorts()
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    const std::string type = deviceType();
+    if (type == "Kova") {
+        f.edPort->setText(QStringLiteral("51410"));
+        f.edStreamPort->setText(QStringLiteral("51411"));
+    } else if (type == "Ryx") {
+        f.edPort->setText(QStringLiteral("80"));
+        f.edStreamPort->setText(QStringLiteral("8008"));
+    } else if (type == "Verint") {
+        f.edPort->setText(QStringLiteral("5510"));
+    } else if (type == "RTSP" || type == "Axis Audio") {
+        f.edPort->setText(QStringLiteral("554"));
+    } else if (type == "Pelmar Megapixel") {
+        f.edEventPort->setText(QStringLiteral("5656"));
+    } else if (type == "Tattile") {
+        f.edPort->setText(QStringLiteral("31000"));
+    } else {
+        // "Acti" and "Opgal" among them.
+        f.edPort->setText(QStringLiteral("80"));
+        f.edStreamPort->setText(QStringLiteral("80"));
+    }
+    f.edRtspPort->setText(QStringLiteral("554"));
+}
+
+void TSetupDevicesCamerasDetailView_::clearHiddenFields()
+{
+    const bool reporting = reporting_;
+    reporting_ = false;
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edStreamPort), static_cast<QLineEdit*>(f.edRtspPort),
+                            static_cast<QLineEdit*>(f.edStreamProfile)}) {
+        if (edit->isHidden()) {
+            edit->clear();
+        }
+    }
+    for (QCheckBox* box :
+         {f.cxAudio, f.cxRtpTimestamps, f.cxFieldMode, f.cxDeinterlace, f.cxOnDemandStreaming, f.cxUseHttps}) {
+        if (box->isHidden()) {
+            box->setChecked(false);
+        }
+    }
+    f.cxOnvifEdgeActive->setChecked(false);
+    streams_.applyCapabilities();
+    reporting_ = reporting;
+}
+
+// ---- Change reporting
+
+void TSetupDevicesCamerasDetailView_::valueEdited()
+{
+    controlChange(sender());
+}
+
+void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
+{
+    vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::controlChange", [&] {
+        QObject* source = origin != nullptr ? origin : sender();
+        Ui_SetupDevicesCamerasDetailView_& f = *form_;
+        if (source == f.pgPresets) {
+            call("presetSelected", [](ICameraDetailHandler& h) { h.requestThumbnail(); });
+        }
+        if (!reporting_) {
+            return;
+        }
+        modified_ = source != nullptr;
+        applyDeviceTypeCapabilities();
+        if (source == f.edName || source == f.cbLocation) {
+            call("nameOrLocationChanged", [](ICameraDetailHandler& h) { h.nameOrLocationEdited(); });
+        }
+        if (source == f.cbDeviceType) {
+            clearHiddenFields();
+        } else if (source == f.cxDewarpingEnabled) {
+            applyDewarpingToggle();
+        } else if (source == f.cbDewarpAlgorithm) {
+            applyDewarpAlgorithm();
+        }
+        if (source == f.cbDeviceType) {
+            applyDefaultPorts();
+            streams_.applyCapabilities();
+            streams_.refreshCurrentStream();
+        }
+        if (modified_) {
+            call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
+        }
+        if (source == f.edAddress) {
+            addressEdited_ = true;
+        }
+        if (source == f.cxUseHttps) {
+            f.edPort->setText(f.cxUseHttps->isChecked() ? QStringLiteral("443") : QStringLiteral("80"));
+        }
+    });
+}
+
+void TSetupDevicesCamerasDetailView_::markModified()
+{
+    modified_ = true;
+    call("valueChanged", [](ICameraDetailHandler& h) { h.settingsEdited(); });
+}
+
+void TSetupDevicesCamerasDetailView_::addressValueEdited()
+{
+    addressChange(sender());
+}
+
+void TSetupDevicesCamerasDetailView_::addressChange(QObject* origin)
+{
+    QObject* source = origin != nullptr ? origin : sender();
+    if (reporting_ && (source == form_->edEventAddress || source == form_->edAddress)) {
+        call("addressEdited", [](ICameraDetailHandler& h) { h.addressEditing(); });
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::on_cbDeviceType_currentIndexChanged(int /*index*/)
+{
+    if (deviceType() == "Grundig") {
+        form_->cbCodec->setCurrentIndex(4);
+    }
+    streams_.setPathShown(deviceType() == "RTSP");
+}
+
+void TSetupDevicesCamerasDetailView_::rtspOverTCPChanged(bool checked)
+{
+    if (checked && form_->cxRTSPOverHTTPS->isChecked()) {
+        form_->cxRTSPOverHTTPS->setChecked(false);
+    }
+    controlChange(form_->cxRTSPOverTCP);
+}
+
+void TSetupDevicesCamerasDetailView_::rtspOverHTTPSChanged(bool checked)
+{
+    if (checked && form_->cxRTSPOverTCP->isChecked()) {
+        form_->cxRTSPOverTCP->setChecked(false);
+    }
+    controlChange(form_->cxRTSPOverHTTPS);
+}
+
+void TSetupDevicesCamerasDetailView_::onStatusChanged(const vms_common::kova_core_client::status::Status* status)
+{
+    if (status == nullptr) {
+        return;
+    }
+    vms_common::logger::guardedCall("TSetupDevicesCamerasDetailView_::statusChanged", [&] {
+        if (status->value == "CameraNormal") {
+            if (form_->cxDewarpingEnabled->isChecked()) {
+                const int id = deviceId_;
+                call("requestDewarpImage", [id](ICameraDetailHandler& h) { h.requestDewarpSnapshot(id); });
+            }
+            return;
+        }
+        call("stopDewarpPreview", [](ICameraDetailHandler& h) { h.clearDewarpSnapshot(); });
+    });
+}
+
+void TSetupDevicesCamerasDetailView_::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        form_->retranslateUi(this);
+    }
+    QCustomWidget::changeEvent(event);
+}
+
+// ---- Catalogue
+
+void TSetupDevicesCamerasDetailView_::addDeviceType(const std::string& type)
+{
+    form_->cbDeviceType->addItem(detailText(type));
+}
+
+void TSetupDevicesCamerasDetailView_::addDomeType(const std::string& protocol)
+{
+    form_->cbDomeType->addItem(detailText(protocol));
+}
+
+void TSetupDevicesCamerasDetailView_::addBaudRate(const std::string& rate)
+{
+    form_->cbBaudRate->addItem(detailText(rate));
+}
+
+// ---- State
+
+void TSetupDevicesCamerasDetailView_::setViewEnabled(bool enabled)
+{
+    if (readOnly && enabled) {
+        // Tabs can be browsed, nothing edited.
+        setEnabled(true);
+        setPagesEnabled(false);
+        return;
+    }
+    setEnabled(enabled);
+    setPagesEnabled(enabled);
+}
+
+void TSetupDevicesCamerasDetailView_::setPagesEnabled(bool enabled)
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    for (QWidget* page : {f.tsGeneral, f.tsAdvanced, f.tsStreaming, f.tsPTZ, f.tsLive, f.tsDewarp, f.tsVCA,
+                          f.tsDistortionCorrection, f.tsGeoLocation, f.tsDorsk}) {
+        page->setEnabled(enabled);
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::setModified(bool modified)
+{
+    modified_ = modified;
+    if (!modified) {
+        addressEdited_ = false;
+    }
+}
+
+QLineEdit* TSetupDevicesCamerasDetailView_::fieldEdit(CameraField field) const
+{
+    Ui_SetupDevicesCamerasDetailView_& f = *form_;
+    switch (field) {
+    case CameraField::name:
+        return f.edName;
+    case CameraField::address:
+        return f.edAddress;
+    case CameraField::userName:
+        return f.edUserName;
+    case CameraField::password:
+        return f.edPassword;
+    case CameraField::port:
+        return f.edPort;
+    case CameraField::maxStorage:
+        return f.edMaxStorage;
+    case CameraField::domeAddress:
+        return f.edDomeAddress;
+    case CameraField::location:
+        return f.cbLocation->lineEdit();
+    case CameraField::homePresetTimeout:
+        return f.edHomePresetTimeout;
+    case CameraField::channel:
+        return f.edChannel;
+    case CameraField::streamPort:
+        return f.edStreamPort;
+    case CameraField::rtspPort:
+        return f.edRtspPort;
+    case CameraField::streamProfile:
+        return f.edStreamProfile;
+    case CameraField::eventAddress:
+        return f.edEventAddress;
+    case CameraField::eventPort:
+        return f.edEventPort;
+    case CameraField::eventUrl:
+        return f.edEventUrl;
+    }
+    return nullptr;
+}
+
+void TSetupDevicesCamerasDetailView_::colour(CameraField field, bool valid)
+{
+    if (field == CameraField::eventPort && form_->edEventPort->isHidden()) {
+        return;
+    }
+    const QString name = QString::fromLatin1(valid ? kValidColor : kInvalidColor);
+    QLineEdit* edit = fieldEdit(field);
+    if (auto* custom = qobject_cast<QCustomLineEdit*>(edit)) {
+        custom->setTextColor(name);
+    } else if (edit != nullptr) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, QColor(name));
+        edit->setPalette(palette);
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::markField(CameraField field, bool valid)
+{
+    colour(field, valid);
+}
+
+void TSetupDevicesCamerasDetailView_::setAddressInvalidShown(bool shown)
+{
+    form_->laAddressIsValid->setVisible(shown);
+}
+
+void TSetupDevicesCamerasDetailView_::showAddressInvalid()
+{
+    form_->laAddressIsValid->show();
+}
+
+void TSetupDevicesCamerasDetailView_::hideAddressInvalid()
+{
+    form_->laAddressIsValid->hide();
+}
+
+void TSetupDevicesCamerasDetailView_::showNotice(const std::string& text)
+{
+    lastNotice_ = text;
+    auto* box = new QCustomMessageBox(QMessageBox::Information, QString(), detailText(text), QMessageBox::Ok, this,
+                                      Qt::FramelessWindowHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// ---- Accessors
+
+std::string TSetupDevicesCamerasDetailView_::deviceName() const
+{
+    return detailUtf8(form_->edName->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::locationName() const
+{
+    return detailUtf8(form_->cbLocation->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::deviceType() const
+{
+    return detailUtf8(form_->cbDeviceType->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::brandText() const
+{
+    return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laBrandDescription->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::modelText() const
+{
+    return addressEdited_ ? kDetailNoValue : detailUtf8(form_->laModelDescription->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::address() const
+{
+    return detailUtf8(form_->edAddress->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::port() const
+{
+    return detailUtf8(form_->edPort->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::streamPort() const
+{
+    return detailUtf8(form_->edStreamPort->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::rtspPort() const
+{
+    return detailUtf8(form_->edRtspPort->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::streamProfile() const
+{
+    return detailUtf8(form_->edStreamProfile->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::channel() const
+{
+    return detailUtf8(form_->edChannel->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::userName() const
+{
+    return detailUtf8(form_->edUserName->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::password() const
+{
+    return detailUtf8(form_->edPassword->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::eventAddress() const
+{
+    return detailUtf8(form_->edEventAddress->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::eventPort() const
+{
+    return detailUtf8(form_->edEventPort->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::eventUrl() const
+{
+    return detailUtf8(form_->edEventUrl->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::maxStorage() const
+{
+    return detailUtf8(form_->edMaxStorage->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::angle() const
+{
+    return detailUtf8(form_->cbAngle->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::codec() const
+{
+    return detailUtf8(form_->cbCodec->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::domeType() const
+{
+    return detailUtf8(form_->cbDomeType->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::domeAddress() const
+{
+    return detailUtf8(form_->edDomeAddress->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::baudRate() const
+{
+    return detailUtf8(form_->cbBaudRate->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::presetType() const
+{
+    return detailUtf8(form_->cbPresetType->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::timeoutAction() const
+{
+    return detailUtf8(form_->cbTimeoutAction->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::homePresetTimeout() const
+{
+    return detailUtf8(form_->edHomePresetTimeout->text());
+}
+
+std::string TSetupDevicesCamerasDetailView_::dewarpAlgorithm() const
+{
+    return detailUtf8(form_->cbDewarpAlgorithm->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::dewarpLensType() const
+{
+    return detailUtf8(form_->cbDewarpLensType->currentText());
+}
+
+std::string TSetupDevicesCamerasDetailView_::dewarpLocation() const
+{
+    return detailUtf8(form_->cbDewarpLocation->currentData().toString());
+}
+
+bool TSetupDevicesCamerasDetailView_::isFieldMode() const
+{
+    return form_->cxFieldMode->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isDeinterlace() const
+{
+    return form_->cxDeinterlace->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isRtpTimestamps() const
+{
+    return form_->cxRtpTimestamps->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isEventVideoOnly() const
+{
+    return form_->cxEventVideoOnly->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isUseHttps() const
+{
+    return form_->cxUseHttps->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isAudio() const
+{
+    return form_->cxAudio->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isCameraVca() const
+{
+    return form_->cxCameraVCA->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isRtspOverTcp() const
+{
+    return form_->cxRTSPOverTCP->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isRtspOverHttps() const
+{
+    return form_->cxRTSPOverHTTPS->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isFastConnect() const
+{
+    return form_->cxFastConnect->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isOnDemandStreaming() const
+{
+    return form_->cxOnDemandStreaming->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isVideoSmoothing() const
+{
+    return form_->cxUseVideoSmoothing->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isReverseControls() const
+{
+    return form_->cxReverseControls->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isContinuousPtzPolling() const
+{
+    return form_->cxContinuousPTZPolling->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isDewarpingEnabled() const
+{
+    return form_->cxDewarpingEnabled->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isPerspectiveEnabled() const
+{
+    return form_->cbPerspective->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isOnvifEdgeActive() const
+{
+    return form_->cxOnvifEdgeActive->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isOnvifConnectionLostOnly() const
+{
+    return form_->cxOnvifConnectionlostOnly->isChecked();
+}
+bool TSetupDevicesCamerasDetailView_::isOnvifEdgeAutoSync() const
+{
+    return form_->cxOnvifEdgeAutoSync->isChecked();
+}
+int TSetupDevicesCamerasDetailView_::videoDisplayBufferTime() const
+{
+    return form_->sbVideoDisplayBufferTime->value();
+}
+int TSetupDevicesCamerasDetailView_::ptzPollingInterval() const
+{
+    return form_->sbPTZPollingInterval->value();
+}
+int TSetupDevicesCamerasDetailView_::onvifEdgeTriggerTime() const
+{
+    return form_->sbOnvifEdgeTriggerTime->value();
+}
+double TSetupDevicesCamerasDetailView_::onvifEdgeSyncSpeed() const
+{
+    return form_->sbOnvifEdgeSyncSpeed->value();
+}
+
+float TSetupDevicesCamerasDetailView_::distortionCoefficient() const
+{
+    return static_cast<float>(form_->hsDistortionCorrection->value() * -0.000001);
+}
+
+float TSetupDevicesCamerasDetailView_::perspectiveZoom() const
+{
+    return static_cast<float>(form_->hsZoomCorrection->value()) / 100.0F;
+}
+
+float TSetupDevicesCamerasDetailView_::perspectiveFrameWidth() const
+{
+    return static_cast<float>(form_->sbFrameWidth->value());
+}
+
+float TSetupDevicesCamerasDetailView_::perspectiveFrameHeight() const
+{
+    return static_cast<float>(form_->sbFrameHeight->value());
+}
+
+int TSetupDevicesCamerasDetailView_::dewarpWidth() const
+{
+    return form_->gvDewarpImage->width;
+}
+int TSetupDevicesCamerasDetailView_::dewarpHeight() const
+{
+    return form_->gvDewarpImage->height;
+}
+int TSetupDevicesCamerasDetailView_::dewarpRadiusCompensation() const
+{
+    return form_->gvDewarpImage->radiusCompensation;
+}
+int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetX() const
+{
+    return form_->gvDewarpImage->centerOffsetX;
+}
+int TSetupDevicesCamerasDetailView_::dewarpCenterOffsetY() const
+{
+    return form_->gvDewarpImage->centerOffsetY;
+}
+bool TSetupDevicesCamerasDetailView_::isStreamPortVisible() const
+{
+    return !form_->edStreamPort->isHidden();
+}
+bool TSetupDevicesCamerasDetailView_::isRtspPortVisible() const
+{
+    return !form_->edRtspPort->isHidden();
+}
+
+CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
+{
+    CameraDetailValues v;
+    v.name = deviceName();
+    v.deviceType = deviceType();
+    v.brand = brandText();
+    v.model = modelText();
+    v.address = address();
+    v.userName = userName();
+    v.password = password();
+    v.useHttps = isUseHttps();
+    v.port = port();
+    v.maxStorage = maxStorage();
+    v.angle = angle();
+    v.domeType = domeType();
+    v.presetType = presetType();
+    v.timeoutAction = timeoutAction();
+    v.domeAddress = domeAddress();
+    v.location = locationName();
+    v.homePresetTimeout = homePresetTimeout();
+    v.homePreset = homePresetNumber_;
+    v.reverseControls = isReverseControls();
+    v.baudRate = baudRate();
+    v.channel = channel();
+    v.continuousPtzPolling = isContinuousPtzPolling();
+    v.ptzPollingInterval = ptzPollingInterval();
+    v.videoSmoothing = isVideoSmoothing();
+    v.videoDisplayBufferTime = videoDisplayBufferTime();
+    v.fieldMode = isFieldMode();
+    v.deinterlace = isDeinterlace();
+    v.rtpTimestamps = isRtpTimestamps();
+    v.dualStreaming = streams_.isDualStreaming();
+    v.streamPort = streamPort();
+    v.streamPortShown = isStreamPortVisible();
+    v.rtspPort = rtspPort();
+    v.rtspPortShown = isRtspPortVisible();
+    v.streamProfile = streamProfile();
+    v.codec = codec();
+    v.audio = isAudio();
+    v.rtspOverTcp = isRtspOverTcp();
+    v.rtspOverHttps = isRtspOverHttps();
+    v.fastConnect = isFastConnect();
+    v.onDemandStreaming = isOnDemandStreaming();
+    v.ptzDeviceId = selectedPtzDeviceId();
+    v.dewarpingEnabled = isDewarpingEnabled();
+    v.dewarpRadiusCompensation = dewarpRadiusCompensation();
+    v.dewarpAlgorithm = dewarpAlgorithm();
+    v.dewarpLensType = dewarpLensType();
+    v.dewarpLocation = dewarpLocation();
+    v.dewarpCenterOffsetX = dewarpCenterOffsetX();
+    v.dewarpCenterOffsetY = dewarpCenterOffsetY();
+    v.dewarpWidth = dewarpWidth();
+    v.dewarpHeight = dewarpHeight();
+    v.distortionSlider = form_->hsDistortionCorrection->value();
+    v.zoomSlider = form_->hsZoomCorrection->value();
+    v.perspectiveEnabled = isPerspectiveEnabled();
+    v.frameWidth = perspectiveFrameWidth();
+    v.frameHeight = perspectiveFrameHeight();
+    v.cameraVca = isCameraVca();
+    const QPolygonF corners = perspective_.getPerspective();
+    for (int i = 0; i < 4 && i < corners.size(); ++i) {
+        v.perspectiveCorners[static_cast<size_t>(2 * i)] = corners[i].x();
+        v.perspectiveCorners[static_cast<size_t>(2 * i + 1)] = corners[i].y();
+    }
+    v.presetNames = presetNames();
+    v.eventHost = eventAddress();
+    v.eventPort = eventPort();
+    v.eventUrl = eventUrl();
+    v.eventVideoOnly = isEventVideoOnly();
+    v.onvifEdgeActive = isOnvifEdgeActive();
+    v.onvifConnectionLostOnly = isOnvifConnectionLostOnly();
+    v.onvifEdgeAutoSync = isOnvifEdgeAutoSync();
+    v.onvifEdgeTriggerTime = onvifEdgeTriggerTime();
+    v.onvifEdgeSyncSpeed = onvifEdgeSyncSpeed();
+    return v;
+}
+
+std::vector<vms_common::kova_core::TDeviceStreamInfo> TSetupDevicesCamerasDetailView_::streams() const
+{
+    return streams_.streams();
+}

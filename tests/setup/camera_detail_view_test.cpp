@@ -1,0 +1,398 @@
+// The camera detail view against a recording handler: what a refresh fills and reports, the rules of the
+// device types, the change report of each edit, the tabs, the status notifications and the read-back.
+#include "tests/setup/camera_detail_view_fixture.h"
+
+#include "client/setup/camera/dewarp_graphics_view.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/status/server_status.h"
+#include "common/link_records/status/status_list.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace camera_detail_test;
+using vms_common::kova_core_client::status::StatusList;
+
+TEST_F(CameraDetailViewTest, NoCameraEmptiesTheFormDisablesItAndTellsTheHandlerNothing)
+{
+    show(detailCamera(1, "Axis"));
+    handler.calls.clear();
+    view.showCamera(nullptr);
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_FALSE(view.isEnabled());
+    EXPECT_EQ(view.shownId(), -1);
+    EXPECT_EQ(f().laDeviceIdValue->text(), "-");
+    EXPECT_EQ(f().laModelDescription->text(), "-");
+    EXPECT_TRUE(f().edName->text().isEmpty());
+    EXPECT_TRUE(f().edAddress->text().isEmpty());
+    EXPECT_EQ(f().cbCodec->currentIndex(), 4);
+    EXPECT_EQ(f().cbDeviceType->currentIndex(), 0);
+    EXPECT_EQ(f().sbVideoDisplayBufferTime->value(), 300);
+    // The empty form asks for 120 s; the field's range ends at 99.
+    EXPECT_EQ(f().sbOnvifEdgeTriggerTime->value(), 99);
+    for (QCheckBox* box : {f().cxAudio, f().cxUseHttps, f().cxDewarpingEnabled, f().cxOnvifEdgeActive}) {
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(CameraDetailViewTest, SelectingACameraReportsNoEditButSubscribesToItsAndItsServersStatus)
+{
+    TDeviceSettings* camera = detailCamera(7, "Axis", 42);
+    camera->DewarpingEnabled->setBool(true);
+    camera->DeviceModel->setText("M3045");
+    show(camera);
+    EXPECT_EQ(handler.count("valueChanged"), 0u);
+    EXPECT_FALSE(view.isEdited());
+    EXPECT_TRUE(view.isEnabled());
+    EXPECT_EQ(view.shownId(), 7);
+    EXPECT_EQ(f().laDeviceIdValue->text(), "7");
+    EXPECT_EQ(f().edName->text(), "Camera 7");
+    EXPECT_EQ(f().laModelDescription->text(), "M3045");
+    EXPECT_EQ(f().laBrandDescription->text(), "-");
+
+    handler.calls.clear();
+    StatusList::get(vms_common::kova_core_client::status::kDeviceStatusType)
+        .set("uid-7", "CameraNormal", vms_common::kova_core_client::status::kDeviceStatusType);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"requestDewarpImage 7"}));
+    handler.calls.clear();
+    StatusList::get(vms_common::kova_core_client::status::kServerConnectionStatusType)
+        .set("42", "ServerDisconnected", vms_common::kova_core_client::status::kServerConnectionStatusType);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"stopDewarpPreview"}));
+
+    // Without a camera the subscriptions end.
+    view.showCamera(nullptr);
+    handler.calls.clear();
+    StatusList::get(vms_common::kova_core_client::status::kDeviceStatusType)
+        .set("uid-7", "CameraLost", vms_common::kova_core_client::status::kDeviceStatusType);
+    EXPECT_TRUE(handler.calls.empty());
+}
+
+TEST_F(CameraDetailViewTest, ACameraWithThreeStreamsIsShownWithoutAnEditReport)
+{
+    TDeviceSettings* camera = detailCamera(4, "Onvif");
+    camera->StreamCount->setInteger(3);
+    camera->CameraDualStreaming->setBool(true);
+    camera->Stream1ResolutionList->setText("1920x1080,1280x720");
+    camera->Stream2ResolutionList->setText("640x360");
+    camera->Stream1FramerateList->setText("25,12");
+    camera->Stream2Record->setBool(true);
+    camera->Stream1Record->setBool(false);
+    camera->VCAStreamIndex->setInteger(1);
+    show(camera);
+    view.showCamera(camera);  // and again: the same camera refreshed
+    EXPECT_EQ(handler.count("valueChanged"), 0u);
+    EXPECT_FALSE(view.isEdited());
+    EXPECT_EQ(view.streams().size(), 3u);
+    EXPECT_TRUE(view.values().dualStreaming);
+    // An edit in the embedded stream settings is an edit of the camera.
+    auto* dual = view.streamView().findChild<QCheckBox*>(QStringLiteral("cbDualStreaming"));
+    ASSERT_NE(dual, nullptr);
+    dual->click();
+    EXPECT_GE(handler.count("valueChanged"), 1u);
+    EXPECT_TRUE(view.isEdited());
+    EXPECT_FALSE(view.values().dualStreaming);
+}
+
+TEST_F(CameraDetailViewTest, ANonNormalStatusStopsTheDewarpPreviewAlsoWithDewarpingOff)
+{
+    show(detailCamera(8, "Axis"));
+    handler.calls.clear();
+    StatusList::get(vms_common::kova_core_client::status::kDeviceStatusType)
+        .set("uid-8", "CameraNormal", vms_common::kova_core_client::status::kDeviceStatusType);
+    EXPECT_TRUE(handler.calls.empty());
+    StatusList::get(vms_common::kova_core_client::status::kDeviceStatusType)
+        .set("uid-8", "CameraLost", vms_common::kova_core_client::status::kDeviceStatusType);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"stopDewarpPreview"}));
+}
+
+TEST_F(CameraDetailViewTest, ChoosingKovaClearsWhatTheTypeHidesThenSetsItsPorts)
+{
+    TDeviceSettings* camera = detailCamera(1, "Axis");
+    camera->AudioEnabled->setBool(true);
+    show(camera);
+    ASSERT_TRUE(f().cxAudio->isChecked());
+    handler.calls.clear();
+    choose(f().cbDeviceType, "Kova");
+    EXPECT_EQ(f().edPort->text(), "51410");
+    EXPECT_EQ(f().edStreamPort->text(), "51411");
+    // The RTSP port is hidden for this type, cleared, and still receives its default.
+    EXPECT_TRUE(f().edRtspPort->isHidden());
+    EXPECT_EQ(f().edRtspPort->text(), "554");
+    EXPECT_TRUE(f().edStreamProfile->isHidden());
+    EXPECT_TRUE(f().edStreamProfile->text().isEmpty());
+    EXPECT_FALSE(f().cxAudio->isChecked());
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"valueChanged"}));
+    EXPECT_TRUE(view.isEdited());
+}
+
+TEST_F(CameraDetailViewTest, DefaultPortsFollowTheChosenType)
+{
+    struct Case {
+        const char* type;
+        const char* port;
+        const char* streamPort;
+        const char* eventPort;
+    };
+    const std::vector<Case> cases{{"Ryx", "80", "8008", "7"},
+                                  {"Acti", "80", "80", "7"},
+                                  {"Verint", "5510", "9", "7"},
+                                  {"RTSP", "554", "9", "7"},
+                                  {"Pelmar Megapixel", "1", "9", "5656"},
+                                  {"Tattile", "31000", "9", "7"},
+                                  {"Bosch", "80", "80", "7"}};
+    for (const Case& c : cases) {
+        view.showCamera(nullptr);
+        TDeviceSettings* camera = detailCamera(static_cast<int>(list.count()) + 1, "Sony");
+        camera->CameraPort->setInteger(1);
+        camera->EventPort->setText("7");
+        show(camera);
+        f().edStreamPort->setText("9");
+        choose(f().cbDeviceType, c.type);
+        EXPECT_EQ(f().edPort->text().toStdString(), c.port) << c.type;
+        if (!f().edStreamPort->isHidden()) {
+            EXPECT_EQ(f().edStreamPort->text().toStdString(), c.streamPort) << c.type;
+        }
+        EXPECT_EQ(f().edEventPort->text().toStdString(), c.eventPort) << c.type;
+        EXPECT_EQ(f().edRtspPort->text(), "554") << c.type;
+        EXPECT_EQ(f().cxEventVideoOnly->isHidden(), std::string(c.type) != "Tattile") << c.type;
+    }
+}
+
+TEST_F(CameraDetailViewTest, GrundigSelectsTheMxpegCodecUnlessTheCameraNamesOne)
+{
+    TDeviceSettings* camera = detailCamera(1, "Grundig");
+    camera->Codec->setText("");
+    show(camera);
+    EXPECT_EQ(f().cbCodec->currentText(), "MxPEG");
+    view.showCamera(nullptr);
+    TDeviceSettings* second = detailCamera(2, "Grundig");
+    second->Codec->setText("H.264");
+    show(second);
+    EXPECT_EQ(f().cbCodec->currentText(), "H.264");
+}
+
+TEST_F(CameraDetailViewTest, HttpsWritesItsPortAndTheRtspTransportsExcludeEachOther)
+{
+    TDeviceSettings* camera = detailCamera(1, "Axis");
+    camera->RTSPOverTCPEnabled->setBool(true);
+    camera->RTSPOverHTTPSEnabled->setBool(true);
+    show(camera);
+    // Stored with both: the second check wins.
+    EXPECT_FALSE(f().cxRTSPOverTCP->isChecked());
+    EXPECT_TRUE(f().cxRTSPOverHTTPS->isChecked());
+    EXPECT_EQ(handler.count("valueChanged"), 0u);
+
+    f().cxRTSPOverTCP->click();
+    EXPECT_TRUE(f().cxRTSPOverTCP->isChecked());
+    EXPECT_FALSE(f().cxRTSPOverHTTPS->isChecked());
+    f().cxRTSPOverHTTPS->click();
+    EXPECT_FALSE(f().cxRTSPOverTCP->isChecked());
+    EXPECT_TRUE(f().cxRTSPOverHTTPS->isChecked());
+
+    f().cxUseHttps->click();
+    EXPECT_EQ(f().edPort->text(), "443");
+    f().cxUseHttps->click();
+    EXPECT_EQ(f().edPort->text(), "80");
+    EXPECT_GE(handler.count("valueChanged"), 4u);
+}
+
+TEST_F(CameraDetailViewTest, ATypeWithoutStreamsRemovesTheCurrentStreamingTabAndReportsThePtzPage)
+{
+    show(detailCamera(1, "Axis"));
+    QTabWidget* tabs = f().devicesTabs;
+    ASSERT_GE(tabs->indexOf(f().tsStreaming), 0);
+    tabs->setCurrentWidget(f().tsStreaming);
+    EXPECT_EQ(handler.calls.back(), "tabChanged 2");
+    handler.calls.clear();
+    choose(f().cbDeviceType, "Baudisch");
+    EXPECT_LT(tabs->indexOf(f().tsStreaming), 0);
+    EXPECT_EQ(tabs->currentWidget(), f().tsPTZ);
+    EXPECT_EQ(view.currentTabCode(), 3);
+    ASSERT_FALSE(handler.calls.empty());
+    EXPECT_EQ(handler.calls.front(), "tabChanged 3");
+    EXPECT_TRUE(f().frStreamSettings->isHidden());
+    // Every optional field of the table is hidden for a type in no list.
+    for (QWidget* field :
+         {static_cast<QWidget*>(f().edStreamPort), static_cast<QWidget*>(f().edRtspPort),
+          static_cast<QWidget*>(f().edChannel), static_cast<QWidget*>(f().edStreamProfile),
+          static_cast<QWidget*>(f().cbCodec), static_cast<QWidget*>(f().cxUseHttps), static_cast<QWidget*>(f().cxAudio),
+          static_cast<QWidget*>(f().cxRTSPOverTCP), static_cast<QWidget*>(f().cxCameraVCA)}) {
+        EXPECT_TRUE(field->isHidden()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(f().cxOnDemandStreaming->isHidden());
+    // Back to a type with streams: the tab returns right after the advanced page.
+    choose(f().cbDeviceType, "Axis");
+    EXPECT_EQ(tabs->indexOf(f().tsStreaming), tabs->indexOf(f().tsAdvanced) + 1);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(f().tsStreaming)), "Streaming");
+}
+
+TEST_F(CameraDetailViewTest, TabCodesFollowThePageNotItsIndex)
+{
+    show(detailCamera(1, "Baudisch"));  // no streaming page: every later page moves one index up
+    QTabWidget* tabs = f().devicesTabs;
+    const std::vector<std::pair<QWidget*, int>> codes{
+        {f().tsAdvanced, 1},    {f().tsPTZ, 3},   {f().tsDistortionCorrection, 7}, {f().tsLive, 4},   {f().tsVCA, 5},
+        {f().tsGeoLocation, 0}, {f().tsDorsk, 9}, {f().tsPrivacyMask, 11},         {f().tsGeneral, 0}};
+    for (const auto& [page, code] : codes) {
+        handler.calls.clear();
+        tabs->setCurrentWidget(page);
+        EXPECT_EQ(view.currentTabCode(), code) << page->objectName().toStdString();
+        EXPECT_EQ(handler.calls, (std::vector<std::string>{"tabChanged " + std::to_string(code)}))
+            << page->objectName().toStdString();
+    }
+    // A refresh moves no tab report.
+    handler.calls.clear();
+    view.showCamera(list.get(0));
+    for (const std::string& call : handler.calls) {
+        EXPECT_NE(call.rfind("tabChanged", 0), 0u) << call;
+    }
+}
+
+TEST_F(CameraDetailViewTest, TheTcmRuleShowsTheEventEndpointUntilTheAddressIsEdited)
+{
+    TDeviceSettings* camera = detailCamera(1, "Hikvision");
+    camera->DeviceModel->setText("DS-2CD-TcM");
+    show(camera);
+    EXPECT_FALSE(f().edEventAddress->isHidden());
+    EXPECT_FALSE(f().edEventPort->isHidden());
+
+    handler.calls.clear();
+    type(f().edAddress, "10.0.0.99");
+    emit f().edAddress->editingFinished();
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"addressEdited", "valueChanged", "setAddressEditFinished 1"}));
+    EXPECT_EQ(view.modelText(), "-");
+    EXPECT_EQ(view.brandText(), "-");
+    EXPECT_EQ(view.values().model, "-");
+    view.applyDeviceTypeCapabilities();
+    EXPECT_TRUE(f().edEventAddress->isHidden());
+    EXPECT_TRUE(f().edEventPort->isHidden());
+    // Painting the hidden event port changes nothing.
+    const QColor before = f().edEventPort->palette().color(QPalette::Text);
+    view.markEventPortInvalid();
+    EXPECT_EQ(f().edEventPort->palette().color(QPalette::Text), before);
+
+    view.setModified(false);
+    EXPECT_EQ(view.modelText(), "DS-2CD-TcM");
+    // A model without it hides them from the start.
+    view.showCamera(nullptr);
+    TDeviceSettings* other = detailCamera(2, "Hikvision");
+    other->DeviceModel->setText("DS-2CD2143");
+    show(other);
+    EXPECT_TRUE(f().edEventAddress->isHidden());
+}
+
+TEST_F(CameraDetailViewTest, MoldrinGetsItsEventPathOnFillAndWhenChosen)
+{
+    show(detailCamera(1, "Ostrel Moldrin"));
+    EXPECT_EQ(f().edEventUrl->text(), "/SendAlarmData");
+    EXPECT_FALSE(f().edEventUrl->isHidden());
+    view.showCamera(nullptr);
+    show(detailCamera(2, "Axis"));
+    EXPECT_TRUE(f().edEventUrl->text().isEmpty());
+    choose(f().cbDeviceType, "Ostrel Moldrin");
+    EXPECT_EQ(f().edEventUrl->text(), "/SendAlarmData");
+}
+
+TEST_F(CameraDetailViewTest, AStoredTypeOutsideTheCatalogueIsShownAndReadBackUnchanged)
+{
+    // The record keeps "Unknown" for a type it does not know; the catalogue has no such entry.
+    TDeviceSettings* camera = detailCamera(1, "Legacy Brand 9");
+    ASSERT_EQ(camera->CameraType->getText(), "Unknown");
+    show(camera);
+    EXPECT_EQ(view.deviceType(), "Unknown");
+    EXPECT_EQ(view.values().deviceType, "Unknown");
+    view.showCamera(nullptr);
+    show(detailCamera(2, "Axis"));
+    // The extra entry goes with the camera that needed it.
+    EXPECT_LT(f().cbDeviceType->findText("Unknown"), 0);
+    EXPECT_EQ(view.deviceType(), "Axis");
+}
+
+TEST_F(CameraDetailViewTest, NameAndLocationEditsAreReportedAndTheValuesReadBack)
+{
+    show(detailCamera(1, "Axis"));
+    handler.calls.clear();
+    type(f().edName, "Süd gate");
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"nameOrLocationChanged", "valueChanged"}));
+    f().cbLocation->setCurrentText("Yard");
+    EXPECT_EQ(handler.count("nameOrLocationChanged"), 2u);
+    const CameraDetailValues values = view.values();
+    EXPECT_EQ(values.name, "Süd gate");
+    EXPECT_EQ(values.location, "Yard");
+    EXPECT_EQ(values.address, "10.0.0.1");
+    EXPECT_EQ(values.port, "80");
+    EXPECT_EQ(values.maxStorage, "720");
+    EXPECT_TRUE(view.isEdited());
+}
+
+TEST_F(CameraDetailViewTest, FieldColoursPaintTheLineEdits)
+{
+    show(detailCamera(1, "Axis"));
+    const std::vector<std::pair<CameraField, QLineEdit*>> fields{{CameraField::port, f().edPort},
+                                                                 {CameraField::channel, f().edChannel},
+                                                                 {CameraField::maxStorage, f().edMaxStorage},
+                                                                 {CameraField::eventAddress, f().edEventAddress},
+                                                                 {CameraField::rtspPort, f().edRtspPort}};
+    for (const auto& [field, edit] : fields) {
+        view.markField(field, false);
+        EXPECT_EQ(edit->palette().color(QPalette::Text), QColor("#de0813")) << edit->objectName().toStdString();
+        view.markField(field, true);
+        EXPECT_EQ(edit->palette().color(QPalette::Text), QColor("#cccccc")) << edit->objectName().toStdString();
+    }
+    view.setAddressInvalidShown(true);
+    EXPECT_FALSE(f().laAddressIsValid->isHidden());
+    view.setAddressInvalidShown(false);
+    EXPECT_TRUE(f().laAddressIsValid->isHidden());
+}
+
+TEST_F(CameraDetailViewTest, ReadOnlyPagesCanBeBrowsedButNotEdited)
+{
+    show(detailCamera(1, "Axis"));
+    view.setReadOnly(true);
+    view.setViewEnabled(true);
+    EXPECT_TRUE(view.isEnabled());
+    EXPECT_FALSE(f().tsGeneral->isEnabled());
+    EXPECT_TRUE(f().devicesTabs->isEnabled());
+    view.setReadOnly(false);
+    view.setViewEnabled(true);
+    EXPECT_TRUE(f().tsGeneral->isEnabled());
+}
+
+// The polling callback runs during the fill; the camera's lock must be free by then, or the controller
+// (and the dome driver behind it) would wait for the lock the view holds.
+TEST_F(CameraDetailViewTest, TheFillRunsWithoutTheCamerasLock)
+{
+    TDeviceSettings* camera = detailCamera(1, "Axis");
+    camera->PTZPollingInterval->setInteger(30);
+    list.add(camera);
+    int checks = 0;
+    bool writable = true;
+    std::vector<std::thread> writers;
+    view.onPollingInterval = [&] {
+        ++checks;
+        auto taken = std::make_shared<std::promise<void>>();
+        std::future<void> done = taken->get_future();
+        writers.emplace_back([camera, taken] {
+            camera->lock->lockWrite();
+            camera->lock->unlockWrite();
+            taken->set_value();
+        });
+        writable = writable && done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    };
+    view.showCamera(camera);
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(f().sbPTZPollingInterval->value(), 30);
+}
+
+}  // namespace
