@@ -18,11 +18,11 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
-#include "client/viewer/controllers/map_panel_ctrl.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 #include "client/viewer/panels/panel_display_settings.h"
 #include "common/model/osm/osm_model.h"
 
@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+class MapPanelController;
 class MonitorsCtrl;
 class OSMCtrl;
 class TCtrlLayout;
@@ -695,6 +696,8 @@ private:
     static TfoViewerPanel* panelForAction(TLayout* layout, int panelIndex, int panelNumber);
     // The sequences' hooks into this controller.
     void wireSequences();
+    // The map panel controller this controller made: its owner's requests, its place in the layout manager.
+    void initMapPanelController(MapPanelController& maps);
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
