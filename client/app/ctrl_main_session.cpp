@@ -339,8 +339,8 @@ void TCtrlMain::createViewer()
         }
     };
     auto* link = userServer_.get();
-    viewer.sendUserServerText1 = [link](const std::string& text) { link->checkLayoutName(text); };
-    viewer.sendUserServerText2 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.sendUserServerText1 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.sendUserServerText2 = [link](const std::string& text) { link->checkLayoutName(text); };
     viewer.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
     viewer.sendUserServerData = [link](const std::string& name, const void* data, int size) {
         TRyxMemoryStream image;

@@ -993,6 +993,54 @@ TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
     realServers->clearServers();
 }
 
+// The viewer's two texts for the user server go out as their own commands: a map image's name asked for
+// as 0x40110111, a layout name to check as 0x40110118.
+class MainCtlUserServer_peer : public MainCtlFixture {};
+
+TEST_F(MainCtlUserServer_peer, TheMapImageAndLayoutNameRequestsGoOutAsTheirCommands)
+{
+    using vexor::test::NvRecordingServer;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", "", "", "uid-1", false}};
+    NvRecordingServer userServer(options);
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, fakeParts());
+    ctrl->init("");
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
+    ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    ASSERT_TRUE(ctrl->viewer()->sendUserServerText1);
+    ASSERT_TRUE(ctrl->viewer()->sendUserServerText2);
+
+    ctrl->viewer()->sendUserServerText1("hall.png");
+    ctrl->viewer()->sendUserServerText2("Lobby");
+    // A fence: both have arrived once the stand-in has the packet sent after them.
+    ctrl->userServer().sendAdminRequest();
+    ASSERT_TRUE(userServer.waitForPacket(0x4011012F, std::chrono::seconds(20)).has_value());
+    const auto textOf = [&](uint32_t command) {
+        std::vector<std::string> texts;
+        for (const auto& received : userServer.received(command)) {
+            const vms_common::network::TNVPacket packet = received.packet();
+            const vms_common::network::NVItem* field = packet.findItem(vms_common::network::kNVTextFieldId);
+            if (field == nullptr || field->size < 1) {
+                texts.emplace_back("<none>");
+                continue;
+            }
+            // The text up to its terminating zero (the field may be padded after it).
+            const std::string bytes(reinterpret_cast<const char*>(field->data), static_cast<size_t>(field->size));
+            texts.push_back(bytes.substr(0, bytes.find('\0')));
+        }
+        return texts;
+    };
+    EXPECT_EQ(textOf(0x40110111), std::vector<std::string>{"hall.png"});
+    EXPECT_EQ(textOf(0x40110118), std::vector<std::string>{"Lobby"});
+}
+
 TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)
 {
     make();
