@@ -558,6 +558,9 @@ public:
     // nothing.
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
     std::unique_ptr<OSMCtrl> osmCtrl;
+    // The map panels' views and the map editor: a MapPanelController made with the controller; init places
+    // it in the layout manager's map frame and gives it the owner's requests (another kind a test puts in
+    // its place is not started). It goes first when the controller goes.
     std::unique_ptr<MapPanelCtrl> mapPanelCtrl;
     // Gives old device icons of the maps their device uid from the device list: each time a device list is
     // taken and after a new layouts text was read.
