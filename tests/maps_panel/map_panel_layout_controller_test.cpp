@@ -33,7 +33,9 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <array>
 #include <map>
@@ -353,9 +355,10 @@ TEST(MapPanelControllerOwnership, TheContainerMayGoFirst)
     container->setLayout(new QVBoxLayout);
     auto controller = std::make_unique<MapPanelController>();
     controller->init(container.get());
+    const QPointer<MapPanelDetailView> side(&controller->detailView());
     container.reset();
+    EXPECT_TRUE(side.isNull());
     controller.reset();
     // Never started: nothing to take out either.
     MapPanelController unstarted;
-    SUCCEED();
 }
