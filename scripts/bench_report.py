@@ -497,7 +497,8 @@ GOALS = [
     # A map of 1,000 items shown in a map panel (the picture set, every row of the map added again through the
     # item editor's proxy) against the item factory alone filling a bare scene from the same rows.
     Pair("map_show_bench", "BM_MapShowInPanelViews", "BM_MapShowFactoryOnly", 1.5,
-         note="1.15 measured in the CI tree (libraries at -O1) under load 26"),
+         note="1.15 measured in the CI tree (libraries at -O1) under load 26, 1.01 to 1.24 in the Release tree under "
+         "load 10 to 16"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
     # measured, set with the report).
     Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),

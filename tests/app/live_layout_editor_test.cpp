@@ -4,14 +4,17 @@
 // model or the view goes.
 #include "client/app/live_layout_editor.h"
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/maps/editor/map_panel_detail_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/event_history_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/editor/map_item_font_style_dialog.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/dialogs/modal_runner.h"
@@ -100,6 +103,23 @@ TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealFormsSetUpByItsInit)
     EXPECT_TRUE(registeredWith(layouts().osmCtrl->model, manager()));
     EXPECT_TRUE(registeredWith(layouts().layoutModel, newLayout()));
     EXPECT_TRUE(registeredWith(monitors.model(), newLayout()));
+}
+
+// The live mode's layout controller made its map panel controller and started it: the map editor's views
+// sit in the real manager's map frame and the item detail prepared the manager's map item font dialog
+// (frameless, without effects and styles). The viewer then goes without touching them twice.
+TEST_F(LiveLayoutEditorTest, TheMapEditorSitsInTheRealManager)
+{
+    makeAndInit();
+    auto* maps = dynamic_cast<MapPanelController*>(layouts().mapPanelCtrl.get());
+    ASSERT_NE(maps, nullptr);
+    ASSERT_NE(manager(), nullptr);
+    EXPECT_EQ(maps->detailView().parentWidget(), manager()->mapSettingsContainer());
+    auto* fonts = dynamic_cast<MapItemFontStyleDialog*>(manager()->mapItemFontDialog());
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_TRUE(fonts->editor().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(child<QWidget>(&fonts->editor(), "frame_2")->isHidden());
+    viewer.reset();
 }
 
 TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheManager)

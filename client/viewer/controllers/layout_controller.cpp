@@ -11,6 +11,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"
+#include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
@@ -72,12 +73,16 @@ TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
 {
     osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     osmCtrl = std::make_unique<OSMCtrl>();
+    mapPanelCtrl = std::make_unique<MapPanelController>();
     wireSequences();
 }
 
 TCtrlLayout::~TCtrlLayout()
 {
     sequences.clear(true);
+    // Before the layout manager, whose map frame holds the map editor's views, and before the layouts, whose
+    // map panels hold the panels' map views: the map controller takes its views out of them itself.
+    mapPanelCtrl.reset();
 }
 
 TCtrlPlayback* TCtrlLayout::getPlayback(int index)

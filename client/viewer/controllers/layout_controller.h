@@ -18,11 +18,11 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
-#include "client/viewer/controllers/map_panel_ctrl.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 #include "client/viewer/panels/panel_display_settings.h"
 #include "common/model/osm/osm_model.h"
 
@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+class MapPanelController;
 class MonitorsCtrl;
 class OSMCtrl;
 class TCtrlLayout;
@@ -557,6 +558,9 @@ public:
     // nothing.
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
     std::unique_ptr<OSMCtrl> osmCtrl;
+    // The map panels' views and the map editor: a MapPanelController made with the controller; init places
+    // it in the layout manager's map frame and gives it the owner's requests (another kind a test puts in
+    // its place is not started). It goes first when the controller goes.
     std::unique_ptr<MapPanelCtrl> mapPanelCtrl;
     // Gives old device icons of the maps their device uid from the device list: each time a device list is
     // taken and after a new layouts text was read.
@@ -695,6 +699,8 @@ private:
     static TfoViewerPanel* panelForAction(TLayout* layout, int panelIndex, int panelNumber);
     // The sequences' hooks into this controller.
     void wireSequences();
+    // The map panel controller this controller made: its owner's requests, its place in the layout manager.
+    void initMapPanelController(MapPanelController& maps);
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class MapItemFontDialog;
 class QWidget;
 struct CounterConfigInfo;
 
@@ -120,6 +121,12 @@ public:
     virtual void setReloadActive(bool on) = 0;
     virtual bool isReloadActive() const = 0;
     virtual void setCounterSettings(const CounterConfigInfo& settings) = 0;
+
+    // ---- The map editor's place (a form without one: the map editor's views are placed nowhere)
+    // The frame that takes the map editor's views; it has a layout.
+    virtual QWidget* mapSettingsContainer() { return nullptr; }
+    // The map item detail's font dialog; owned by the form; null: the detail's font button changes nothing.
+    virtual MapItemFontDialog* mapItemFontDialog() { return nullptr; }
 
     // ---- What the operator does; each may be empty.
     std::function<void()> onSetupMenusToggled;

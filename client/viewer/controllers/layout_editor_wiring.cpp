@@ -6,6 +6,7 @@
 
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_counter.h"
@@ -16,8 +17,10 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +102,9 @@ void TCtrlLayout::init()
     if (osmCtrl) {
         osmCtrl->init();
     }
+    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
+        initMapPanelController(*maps);
+    }
     if (mapPanelCtrl) {
         mapPanelCtrl->setMacroRequests(
             [this](const std::string& itemKey, const QString& currentUid) {
@@ -111,6 +119,30 @@ void TCtrlLayout::init()
                 }
             });
     }
+}
+
+void TCtrlLayout::initMapPanelController(MapPanelController& maps)
+{
+    // Copies of the owner's sends as they are now, as for the layout editor.
+    maps.imageFileRequested = sendUserServerText1;
+    maps.macroUidLookup = findButtonMacro;
+    maps.uploadImageData = [send = sendUserServerData](const std::string& fileName, TRyxMemoryStream* data) {
+        if (!send || data == nullptr) {
+            return;
+        }
+        if (data->size() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            vms_common::logger::Logger::instance().errorf("Map image %s too large to store: %llu bytes",
+                                                          fileName.c_str(),
+                                                          static_cast<unsigned long long>(data->size()));
+            return;
+        }
+        send(fileName, data->memory(), static_cast<int>(data->size()));
+    };
+    maps.deviceOpenRequested = [this](std::uint64_t serverId, int deviceId) {
+        vms_common::logger::guardedCall("TCtrlLayout map device", [&] { showMapDevice(serverId, deviceId); });
+    };
+    maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
+              layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
 }
 
 void TCtrlLayout::setViewCallbacks()

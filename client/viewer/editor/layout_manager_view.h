@@ -17,6 +17,7 @@
 
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/editor/font_style_view.h"
+#include "client/viewer/editor/map_item_font_style_dialog.h"
 #include "client/viewer/panels/counter_configure_dialog.h"
 #include "client/widgets/base/custom_widget.h"
 #include "common/base/models/generic_model.h"
@@ -65,6 +66,8 @@ public:
     void initForm();
     // The empty frame the map editor puts its widgets into.
     QWidget* getMapSettingsContainer();
+    QWidget* mapSettingsContainer() override { return getMapSettingsContainer(); }
+    MapItemFontDialog* mapItemFontDialog() override { return &mapItemFonts_; }
 
     // ---- TfoLayoutManager
     QWidget* widget() override { return this; }
@@ -226,6 +229,8 @@ private:
     vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
     LayoutModel* layoutModel_ = nullptr;  // Not owned; the one refillLists reads.
     FontStyleView fontEditor_;
+    // The map item texts' own font editor: the map item detail hides its effects and styles.
+    MapItemFontStyleDialog mapItemFonts_;
     QFont buttonFont_;
     QColor buttonFontColour_;
     CounterConfigureDialog counterDialog_;

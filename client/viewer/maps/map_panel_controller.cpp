@@ -71,40 +71,65 @@ struct MapPanelController::PanelViews {
 };
 
 MapPanelController::MapPanelController()
-    : detailView_(std::make_unique<MapPanelDetailView>()),
-      imageDetailView_(std::make_unique<MapPanelImageDetailView>()),
-      itemDetailView_(std::make_unique<MapPanelItemDetailView>()),
-      imageListView_(std::make_unique<MapPanelImageListView>()), targetList_(std::make_unique<MapPanelItemTargetList>())
+    : detailView_(new MapPanelDetailView), imageDetailView_(new MapPanelImageDetailView),
+      itemDetailView_(new MapPanelItemDetailView), imageListView_(new MapPanelImageListView),
+      targetList_(new MapPanelItemTargetList)
 {
 }
 
 MapPanelController::~MapPanelController()
 {
     // The views hold callbacks into each other and into this controller: the panels' views go first, then
-    // the shared ones in the reverse order of their making.
+    // the shared ones in the reverse order of their making, each out of the one that holds it before that
+    // goes. A view its container already took with it is gone and is not deleted again.
     panels.clear();
-    if (auto* images =
-            dynamic_cast<QMapImageConfigCtrl*>(ConfigCtrlRegistry::instance().controller(kControllerMapImageKind))) {
-        images->imageUploadHook = nullptr;
-        images->macroRemovedHook = nullptr;
+    if (hooksInstalled_) {
+        ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+        if (auto* images = dynamic_cast<QMapImageConfigCtrl*>(registry.controller(kControllerMapImageKind))) {
+            images->imageUploadHook = nullptr;
+            images->macroRemovedHook = nullptr;
+        }
+        if (auto* items = dynamic_cast<QMapItemConfigCtrl*>(registry.controller(kControllerMapItemKind))) {
+            items->macroRemovedHook = nullptr;
+            items->legacyMacroHook = nullptr;
+        }
     }
-    if (auto* items =
-            dynamic_cast<QMapItemConfigCtrl*>(ConfigCtrlRegistry::instance().controller(kControllerMapItemKind))) {
-        items->macroRemovedHook = nullptr;
-        items->legacyMacroHook = nullptr;
-    }
-    // Out of the detail container before it goes.
-    targetList_.reset();
-    imageListView_.reset();
-    itemDetailView_.reset();
-    imageDetailView_.reset();
-    detailView_.reset();
+    delete targetList_.data();
+    delete imageListView_.data();
+    delete itemDetailView_.data();
+    delete imageDetailView_.data();
+    delete detailView_.data();
+}
+
+MapPanelDetailView& MapPanelController::detailView() const
+{
+    return *detailView_;
+}
+
+MapPanelImageListView& MapPanelController::imageListView() const
+{
+    return *imageListView_;
+}
+
+MapPanelImageDetailView& MapPanelController::imageDetailView() const
+{
+    return *imageDetailView_;
+}
+
+MapPanelItemDetailView& MapPanelController::itemDetailView() const
+{
+    return *itemDetailView_;
+}
+
+MapPanelItemTargetList& MapPanelController::targetList() const
+{
+    return *targetList_;
 }
 
 void MapPanelController::addCallback(ClientMasterView& view, std::function<void(const QString&)> callback)
 {
     const ClientMasterView* owner = &view;
-    const bool imageList = owner == imageListView_.get();
+    const bool imageList = owner == imageListView_.data();
     const int generation = imageListGeneration_;
     view.addCurrentUidCallback([this, owner, imageList, generation, callback](const QString& uid) {
         if (blockedViews_.count(owner) != 0 || (imageList && generation != imageListGeneration_)) {
@@ -114,20 +139,21 @@ void MapPanelController::addCallback(ClientMasterView& view, std::function<void(
     });
 }
 
-void MapPanelController::init(QWidget* container)
+void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
 {
     if (container != nullptr && container->layout() != nullptr) {
-        container->layout()->addWidget(detailView_.get());
+        container->layout()->addWidget(detailView_);
     }
+    itemDetailView_->setFontDialog(fontDialog);
     itemDetailView_->filterByParent = true;
-    itemDetailView_->targetListFrame()->layout()->addWidget(targetList_.get());
+    itemDetailView_->targetListFrame()->layout()->addWidget(targetList_);
     itemDetailView_->polygonMacroRequested = [this](const std::string& name, const QString& uid) {
         return polygonMacroRequested ? polygonMacroRequested(name, uid) : uid;
     };
     itemDetailView_->init();
-    detailView_->imageListFrame()->layout()->addWidget(imageListView_.get());
-    detailView_->imageDetailFrame()->layout()->addWidget(imageDetailView_.get());
-    detailView_->itemDetailFrame()->layout()->addWidget(itemDetailView_.get());
+    detailView_->imageListFrame()->layout()->addWidget(imageListView_);
+    detailView_->imageDetailFrame()->layout()->addWidget(imageDetailView_);
+    detailView_->itemDetailFrame()->layout()->addWidget(itemDetailView_);
     imageDetailView_->filterByParent = true;
     imageListView_->filterByParent = true;
     imageListView_->setEditMode(false, false, QString(), QCompleter::UnfilteredPopupCompletion);
@@ -139,6 +165,7 @@ void MapPanelController::init(QWidget* container)
     }
     targetList_->setEditMode(false, false, QString(), QCompleter::UnfilteredPopupCompletion);
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    hooksInstalled_ = true;
     if (auto* images = dynamic_cast<QMapImageConfigCtrl*>(registry.controller(kControllerMapImageKind))) {
         images->imageUploadHook = [this](const std::string& file, TRyxMemoryStream* data) {
             if (uploadImageData) {
@@ -301,7 +328,7 @@ void MapPanelController::blockPanelCallbacks(const QString& key, bool block)
 {
     const PanelViews& views = *panels.at(key);
     for (const ClientMasterView* view :
-         {static_cast<const ClientMasterView*>(imageListView_.get()),
+         {static_cast<const ClientMasterView*>(imageListView_.data()),
           static_cast<const ClientMasterView*>(views.itemView), static_cast<const ClientMasterView*>(views.imageView),
           static_cast<const ClientMasterView*>(views.mapCombobox)}) {
         if (block) {

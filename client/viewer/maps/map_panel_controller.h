@@ -18,8 +18,9 @@
 #pragma once
 
 #include "client/maps/editor/map_panel_item_view.h"
-#include "client/viewer/controllers/map_panel_ctrl.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +36,7 @@ class MapPanelDetailView;
 class MapPanelImageDetailView;
 class MapPanelImageListView;
 class MapPanelImageView;
+class MapItemFontDialog;
 class MapPanelItemDetailView;
 class MapPanelItemTargetList;
 class QWidget;
@@ -47,9 +49,11 @@ public:
     MapPanelController(const MapPanelController&) = delete;
     MapPanelController& operator=(const MapPanelController&) = delete;
 
-    // Once, with the layout manager's map container (null: the detail side is placed nowhere); the
-    // configuration registry must exist.
-    void init(QWidget* container);
+    // Once, with the layout manager's map container (null: the detail side is placed nowhere) and the font
+    // dialog of the item detail (not owned; null: its font button changes nothing); the configuration
+    // registry must exist. The container may go before the controller: the views it took are not deleted
+    // twice.
+    void init(QWidget* container, MapItemFontDialog* fontDialog = nullptr);
     // The editor views follow the map controllers (edit mode starts).
     void bindConfigCtrls();
     // The editor views show nothing and lose the selected panel's callbacks.
@@ -62,19 +66,19 @@ public:
     void removeMapPanel(TfoViewerPanel* panel);
 
     // Null for a panel key without views.
-    MapPanelItemView* itemView(const QString& panelKey) const;
-    MapPanelImageView* imageView(const QString& panelKey) const;
+    MapPanelItemView* itemView(const QString& panelKey) const override;
+    MapPanelImageView* imageView(const QString& panelKey) const override;
     ClientComboboxView* mapList(const QString& panelKey) const;
     bool hasPanel(const QString& panelKey) const;
     void clearItemSelection(const QString& panelKey);
     void setSharedParentUid(const QString& panelKey);
 
-    // The shared editor views.
-    MapPanelDetailView& detailView() const { return *detailView_; }
-    MapPanelImageListView& imageListView() const { return *imageListView_; }
-    MapPanelImageDetailView& imageDetailView() const { return *imageDetailView_; }
-    MapPanelItemDetailView& itemDetailView() const { return *itemDetailView_; }
-    MapPanelItemTargetList& targetList() const { return *targetList_; }
+    // The shared editor views; while the container that took them exists.
+    MapPanelDetailView& detailView() const;
+    MapPanelImageListView& imageListView() const;
+    MapPanelImageDetailView& imageDetailView() const;
+    MapPanelItemDetailView& itemDetailView() const;
+    MapPanelItemTargetList& targetList() const;
 
     // The device icon's tool tip: its device's name, "No device selected" or "No access", with that state.
     MapPanelItemView::ToolTip deviceToolTip(const QString& itemUid) const;
@@ -123,11 +127,16 @@ private:
     void dropImageListCallbacks() { ++imageListGeneration_; }
 
     std::map<QString, std::unique_ptr<PanelViews>> panels;
-    std::unique_ptr<MapPanelDetailView> detailView_;
-    std::unique_ptr<MapPanelImageDetailView> imageDetailView_;
-    std::unique_ptr<MapPanelItemDetailView> itemDetailView_;
-    std::unique_ptr<MapPanelImageListView> imageListView_;
-    std::unique_ptr<MapPanelItemTargetList> targetList_;
+    // Owned, made without a parent. init places them into the container (and into each other), whose
+    // destruction takes them with it: they are deleted only while they still exist.
+    QPointer<MapPanelDetailView> detailView_;
+    QPointer<MapPanelImageDetailView> imageDetailView_;
+    QPointer<MapPanelItemDetailView> itemDetailView_;
+    QPointer<MapPanelImageListView> imageListView_;
+    QPointer<MapPanelItemTargetList> targetList_;
+    // Whether init put this controller's hooks into the map controllers: only then does it take them out (a
+    // controller that never ran leaves another's hooks alone).
+    bool hooksInstalled_ = false;
     // Views whose current-uid callbacks are not to run.
     std::set<const ClientMasterView*> blockedViews_;
     // Callbacks of the image list registered before the last drop are dead.

@@ -1,5 +1,5 @@
 // What the layout controller needs of the map panel controller: the map panels' images and items. The map
-// panel controller implements it; without one the layout controller's steps that need it do nothing.
+// panel controller implements it; the layout controller makes one, and a test may put another in its place.
 //
 // UI thread only.
 #pragma once
@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class MapPanelImageView;
+class MapPanelItemView;
 class TfoViewerPanel;
 
 namespace vms_common::kova_core_client {
@@ -45,4 +47,9 @@ public:
                                   std::function<void(const QString& macroUid)>)
     {
     }
+
+    // The views of the map panel with that tag text, which the macro actions on map panels steer; null for a
+    // panel without views (its layout is not shown) and in a controller without views.
+    virtual MapPanelItemView* itemView(const QString& /*panelKey*/) const { return nullptr; }
+    virtual MapPanelImageView* imageView(const QString& /*panelKey*/) const { return nullptr; }
 };
