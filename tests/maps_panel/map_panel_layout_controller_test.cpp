@@ -14,13 +14,13 @@
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/map_panel_macro_actions.h"
-#include "client/viewer/editor/editor_modal_runner.h"
 #include "client/viewer/editor/font_style_view.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/views/generic/client_combobox_view.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -180,7 +180,7 @@ TEST_F(MapLayoutControllerTest, TheItemDetailsFontDialogIsTheManagersMapItemFont
     EXPECT_FALSE(manager->fontEditor().findChild<QWidget*>("frame_2")->isHidden());
 
     std::vector<QDialog*> ran;
-    layout_editor::ScopedModalRunner answer([&](QDialog& dialog) {
+    modal_dialogs::ScopedModalRunner answer([&](QDialog& dialog) {
         ran.push_back(&dialog);
         static_cast<FontStyleView&>(dialog).setColor(QColor(255, 128, 0));
         return static_cast<int>(QDialog::Accepted);
