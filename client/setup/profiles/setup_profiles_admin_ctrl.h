@@ -1,0 +1,146 @@
+// The setup mode's "Profiles" page: the recording profiles of the selected server listed by their
+// translated names (filtered by the search text), the server's devices, and the commands that add, rename,
+// copy and delete profiles on the server. The server owns the profiles: no answer is awaited, its next
+// profile list replaces the entries.
+//
+//   SetupProfilesAdminCtrl profiles(std::make_unique<ProfilesAdminPage>(...));
+//   profiles.sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
+//   profiles.countLinkedMacros = [&](const std::string& name, int& s, int& v) { ... };
+//   profiles.init();
+//   profiles.setServer(server);
+//   profiles.setProfileList(server->profiles);   // each time the server reports its profiles
+//   profiles.addProfile();                        // asks for a name, sends 0x401100D0
+//
+// Names compare without regard to case; "Default Profile" (also as translated in "Settings") is reserved.
+// Every change of the profile list writes an audit line at the user level, first field the operator's
+// name. UI thread only; the server's lists are read under their locks, which are released before any
+// hook or dialog runs.
+#pragma once
+
+#include "client/setup/profiles/profiles_admin_form.h"
+#include "client/views/setup/profile_models.h"
+#include "common/translator/translator.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TfoAddItem;
+
+namespace vms_common::network {
+class TNVPacket;
+}
+namespace vms_common::kova_core {
+class TDeviceSettings;
+class TProfileList;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class TDeviceSettingsList;
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
+
+// True for "Default Profile" and for its translation in the context "Settings", without regard to case.
+bool isDefaultProfileName(const std::string& name);
+
+class SetupProfilesAdminCtrl {
+public:
+    static constexpr uint32_t kAddProfile = 0x401100D0;
+    static constexpr uint32_t kRenameProfile = 0x401100D1;
+    static constexpr uint32_t kDeleteProfile = 0x401100D2;
+    static constexpr uint32_t kCopyProfile = 0x401100D3;
+    static constexpr uint32_t kProfileIdField = 0x40010009;
+    static constexpr uint32_t kProfileNameField = 0x110006;
+    // The page lists at most this many profiles of a server.
+    static constexpr int kMaxProfiles = 64;
+
+    // The form is the page's; it becomes a view of the profile list model.
+    explicit SetupProfilesAdminCtrl(std::unique_ptr<TfoProfilesAdmin> form);
+    ~SetupProfilesAdminCtrl();
+    SetupProfilesAdminCtrl(const SetupProfilesAdminCtrl&) = delete;
+    SetupProfilesAdminCtrl& operator=(const SetupProfilesAdminCtrl&) = delete;
+
+    // ---- Hooks, set by the owner; an empty one is skipped.
+    std::function<void(int serverListIndex)> profileActivated;
+    std::function<void(int profileId, int deviceId)> selectionChanged;
+    std::function<void(bool modified)> modifiedChanged;
+    std::function<std::string(const std::string& countries)> chooseCountries;
+    std::function<void(const std::string& name, int& serverMacros, int& viewerMacros)> countLinkedMacros;
+    std::function<void(const std::string& name, int serverMacros, int viewerMacros)> removeProfileFromMacros;
+    // Kept for the owner; the page never calls it.
+    std::function<void(int deviceId)> deviceActivated;
+    std::function<std::string(unsigned long long id)> captionForId;
+    std::function<void(bool)> profilesReloaded;
+    // Told whether a profile row is selected after each change of the selection (Copy, Rename and Delete
+    // follow it).
+    std::function<void(bool rowSelected)> rowSelectionChanged;
+    // Sends a finished packet to the selected server; the packet is the caller's. Called only while a
+    // server is set; without it nothing is sent (logged).
+    std::function<void(vms_common::network::TNVPacket*)> sendPacket;
+    // The name dialog of add and rename; TfoAddItemDialog unless a test gives its own.
+    std::function<std::unique_ptr<TfoAddItem>()> makeNameDialog;
+
+    // Installs the form's callbacks.
+    void init();
+
+    // ---- Server data
+    // Not owned; null: none. With a server the device list shows its devices and the first becomes current.
+    void setServer(vms_common::kova_core_client::TKovaServer* server);
+    vms_common::kova_core_client::TKovaServer* server() const { return server_; }
+    // Reloads the entries from the list (null or empty: none).
+    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list);
+    // Copies the server's devices (null: none), keeping the current device by its id.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // The server's active profile: selected when listed.
+    void selectProfileById(int profileId);
+    void selectDeviceById(int deviceId);
+    // "id" of the current device; -1 for none.
+    int selectedDeviceId() const;
+    // Makes the device of the page's copy with that uid current (none: no device).
+    void deviceChosen(const std::string& cameraUid);
+    // The form's list selection changed.
+    void profileSelectionChanged();
+    // The form's search text changed.
+    void searchChanged();
+
+    // ---- The four list operations
+    void addProfile();
+    void renameProfile();
+    void copyProfile();
+    void deleteProfile();
+    // The name dialog's check: true with the message emptied, or false with the translated reason.
+    bool validateProfileName(const std::string& name, std::string& message) const;
+
+    // ---- Page state
+    void setShown(bool shown);
+    void setReadOnly(bool readOnly);
+    void setActive(bool active);
+    bool hasSelectedRow() const;
+
+    const ProfilesAdminModel& profiles() const { return profiles_; }
+    const vms_common::kova_core_client::TDeviceSettingsList& devices() const { return *devices_; }
+    const std::string& filter() const { return filter_; }
+    TfoProfilesAdmin& form() { return *form_; }
+
+private:
+    // The selected row's entry id; -1 when no row in range is selected.
+    int selectedProfileId() const;
+    void notifySelection();
+    void notifyRowSelection();
+    void send(vms_common::network::TNVPacket& packet);
+    void sendName(uint32_t command, const int32_t* profileId, const std::string& name);
+    void sendId(uint32_t command, int32_t profileId);
+    void audit(const char* format, const std::string& name) const;
+    bool runNameDialog(const std::string& caption, const std::string& name, std::string& entered);
+    void selectDevice(vms_common::kova_core::TDeviceSettings* device);
+
+    ProfilesAdminModel profiles_;
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
+    ProfileDeviceSettingsModel settings_;
+    std::unique_ptr<TfoProfilesAdmin> form_;
+    ryx::Translator translator_;
+    vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
+    std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;
+    // Lower case.
+    std::string filter_;
+};
