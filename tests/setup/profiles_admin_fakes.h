@@ -3,6 +3,7 @@
 // packet's bytes.
 #pragma once
 
+#include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -13,7 +14,10 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/system/os/os_utilities.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QAbstractButton>
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +38,20 @@ namespace profiles_test {
 // The form: its list shows the model's names; the test picks rows and types search texts.
 class FakeProfilesForm : public TfoProfilesAdmin {
 public:
+    FakeProfilesForm()
+    {
+        for (PlavikPerspectiveView* view : {&perspectiveView, &regionView}) {
+            view->setParent(&host);
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        host.resize(640, 480);
+        perspectiveView.setGeometry(0, 0, 640, 480);
+        regionView.setGeometry(0, 0, 640, 480);
+        regionView.hide();
+    }
+
     void update(const GenericModel* model) override
     {
         if (const auto* list = dynamic_cast<const ProfilesAdminModel*>(model)) {
@@ -42,9 +61,50 @@ public:
             }
             row = list->current;
             ++listUpdates;
+        } else if (const auto* settings = dynamic_cast<const ProfileDeviceSettingsModel*>(model)) {
+            // The form sets every control from the model.
+            shownSettings = *settings;
+            ++settingsUpdates;
         }
     }
-    void initForm() override { ++inits; }
+    void initForm() override
+    {
+        ++inits;
+        perspectiveView.init();
+        regionView.init();
+        QObject::connect(&perspectiveView, &PlavikPerspectiveView::changed, [this] {
+            if (onPerspectiveChanged) {
+                onPerspectiveChanged();
+            }
+        });
+        QObject::connect(&regionView, &PlavikPerspectiveView::changed, [this] {
+            if (onRegionChanged) {
+                onRegionChanged();
+            }
+        });
+    }
+    ProfileFormValues values() const override { return formValues; }
+    void setStorageMode(int mode) override
+    {
+        formValues.storageMotion = mode == 1;
+        storageModes.push_back(mode);
+    }
+    void setMotionActive(bool on) override { formValues.motionActive = on; }
+    void setThermalTabShown(bool on) override { thermalTab.push_back(on); }
+    void setSettingsTabsEnabled(bool on) override { tabsEnabled.push_back(on); }
+    void setFramerateRowShown(bool on) override { framerateRow.push_back(on); }
+    PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView; }
+    PlavikPerspectiveView& sarnelRegionView() override { return regionView; }
+
+    // The operator changes a control: its value, then the form's report.
+    template <typename Edit>
+    void change(ProfileControl control, Edit edit)
+    {
+        edit(formValues);
+        if (onControlChanged) {
+            onControlChanged(control);
+        }
+    }
     void setReadOnly(bool on) override { readOnly = on; }
     void setShown(bool on) override { shown = on; }
     void setFormEnabled(bool on) override { enabled = on; }
@@ -83,6 +143,16 @@ public:
     bool enabled = false;
     int inits = 0;
     int listUpdates = 0;
+    ProfileFormValues formValues;
+    ProfileDeviceSettingsModel shownSettings;
+    int settingsUpdates = 0;
+    std::vector<int> storageModes;
+    std::vector<bool> thermalTab;
+    std::vector<bool> tabsEnabled;
+    std::vector<bool> framerateRow;
+    QWidget host;
+    PlavikPerspectiveView perspectiveView;
+    PlavikPerspectiveView regionView;
 };
 
 // The name dialog: offers the scripted names one after the other to the controller's check, as an operator
@@ -131,6 +201,9 @@ private:
 struct ProfilesSentPacket {
     uint32_t command = 0;
     std::vector<uint8_t> bytes;
+    std::vector<uint32_t> fieldIds;
+    std::map<uint32_t, int32_t> ints;
+    std::string text;  // field 0x40110014
 };
 
 // Answers the next modal message box with the button and keeps its title and text.
@@ -213,6 +286,17 @@ protected:
             sent.command = packet->commandId();
             const auto* bytes = reinterpret_cast<const uint8_t*>(packet->stream()->memory());
             sent.bytes.assign(bytes, bytes + packet->stream()->size());
+            vms_common::network::TNVPacket copy(*packet);
+            for (const vms_common::network::NVItem& item : copy.items()) {
+                sent.fieldIds.push_back(item.id);
+                if (item.id == 0x40110014) {
+                    sent.text = vms_common::network::nvItemText(item);
+                } else if (item.size == 4) {
+                    int32_t value = 0;
+                    std::memcpy(&value, item.data, 4);
+                    sent.ints[item.id] = value;
+                }
+            }
             packets.push_back(sent);
             events.push_back("send " + std::to_string(sent.command));
         };
@@ -244,6 +328,36 @@ protected:
         ctrl->setProfileList(server.profiles);
     }
 
+    // The settings text of a packet, deciphered by the independent script with the test's site set.
+    std::string decipher(const std::string& text)
+    {
+        const std::string python = vexor::test::findProgram("/usr/bin/python3");
+        vexor::test::writeFile(keyFolder.file("profile.bin"), text);
+        if (kova::executeProcessAndWait(python, {vexor::test::dataDir() + "/foundation/ryxenc_check.py", "decrypt",
+                                                 keys->path(), "site", keyFolder.file("profile.bin"),
+                                                 keyFolder.file("profile.txt")}) != 0) {
+            return "<not deciphered>";
+        }
+        return vexor::test::readFile(keyFolder.file("profile.txt"));
+    }
+
+    // The profile list, two devices (3 of `type`, 4), device 3 current and profile row `row` picked.
+    void startWithDevice(int row = 1, const std::string& type = "Axis")
+    {
+        serverDevices.add(profilesDevice(3, type));
+        serverDevices.add(profilesDevice(4));
+        {
+            serverDevices.lock();
+            server.devices->copyFrom(serverDevices);
+            serverDevices.unlock();
+        }
+        form->deviceUids = {"uid-3", "uid-4"};
+        start({{1, "Default Profile"}, {5, "Day"}, {6, "Night"}});
+        ctrl->setDeviceList(&serverDevices);
+        ctrl->setServer(&server);
+        form->pick(row);
+    }
+
     std::vector<std::string> userLines() const
     {
         std::vector<std::string> lines;
@@ -255,6 +369,8 @@ protected:
         return lines;
     }
 
+    vexor::test::TempDir keyFolder;
+    std::unique_ptr<vexor::test::ScopedTestKeyFile> keys = std::make_unique<vexor::test::ScopedTestKeyFile>(keyFolder);
     vms_common::kova_core_client::TKovaServer server;
     vms_common::kova_core_client::TDeviceSettingsList serverDevices;
     std::shared_ptr<vexor::test::RecordingLogSink> sink;

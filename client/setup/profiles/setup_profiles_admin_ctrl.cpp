@@ -88,6 +88,13 @@ void SetupProfilesAdminCtrl::init()
     form_->onProfileDoubleClicked = [this] { renameProfile(); };
     form_->onProfileDeleteKey = [this] { deleteProfile(); };
     form_->onSearchChanged = [this] { searchChanged(); };
+    form_->onControlChanged = [this](ProfileControl control) { controlChanged(control); };
+    form_->onCountriesClicked = [this] { countriesClicked(); };
+    form_->onPerspectiveChanged = [this] { perspectiveChanged(); };
+    form_->onRegionChanged = [this] { regionChanged(); };
+    form_->onPerspectiveFlag = [this](int code, bool value) { setPerspectiveFlag(code, value); };
+    form_->onPerspectiveNumber = [this](int code, int value) { setPerspectiveNumber(code, value); };
+    form_->onPerspectiveCoordinate = [this](int code, float value) { setPerspectiveCoordinate(code, value); };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -138,6 +145,21 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
     } else {
         devices_->clear();
     }
+    if (server_ != nullptr && !devices_->isEmpty()) {
+        const int id = selectedDeviceId();
+        std::string type;
+        bool found = false;
+        {
+            TDeviceSettingsList& serverDevices = *server_->devices;
+            serverDevices.lockShared();
+            if (const TDeviceSettings* device = serverDevices.findById(id); device != nullptr && id != -1) {
+                type = device->CameraType->getText();
+                found = true;
+            }
+            serverDevices.unlockShared();
+        }
+        form_->setThermalTabShown(found && type == "Pelmar");
+    }
     profileSelectionChanged();
 }
 
@@ -177,14 +199,20 @@ void SetupProfilesAdminCtrl::deviceChosen(const std::string& cameraUid)
 
 void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
 {
-    if (device != nullptr) {
-        devices_->setCurrentIndex(devices_->indexOfItem(device));
+    applyPendingRegionEdits();
+    if (device == nullptr) {
+        notifySelection();
+        return;
     }
+    devices_->setCurrentIndex(devices_->indexOfItem(device));
     notifySelection();
+    updateThermalTab(device);
 }
 
 void SetupProfilesAdminCtrl::profileSelectionChanged()
 {
+    // Pending region edits belong to the profile selected until now.
+    applyPendingRegionEdits();
     profiles_.current = form_->currentProfileRow();
     notifyRowSelection();
     if (profileActivated && server_ != nullptr && server_->profiles) {

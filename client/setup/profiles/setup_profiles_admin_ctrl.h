@@ -27,12 +27,14 @@
 #include <string>
 
 class TfoAddItem;
+class QPolygonF;
 
 namespace vms_common::network {
 class TNVPacket;
 }
 namespace vms_common::kova_core {
 class TDeviceSettings;
+class TProcessSettings;
 class TProfileList;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
@@ -51,6 +53,9 @@ public:
     static constexpr uint32_t kCopyProfile = 0x401100D3;
     static constexpr uint32_t kProfileIdField = 0x40010009;
     static constexpr uint32_t kProfileNameField = 0x110006;
+    static constexpr uint32_t kDeviceSettings = 0x401100D4;
+    static constexpr uint32_t kSettingsProfileField = 0x40110001;
+    static constexpr uint32_t kDeviceIdField = 0x110003;
     // The page lists at most this many profiles of a server.
     static constexpr int kMaxProfiles = 64;
 
@@ -111,6 +116,38 @@ public:
     // The name dialog's check: true with the message emptied, or false with the translated reason.
     bool validateProfileName(const std::string& name, std::string& message) const;
 
+    // ---- One device's settings in the selected profile. Every change of a control is sent at once while
+    // settings are loaded; the two region editors wait for a save, another profile or another device.
+    // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
+    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
+    // The model into the loaded settings, which go to the server for the selected profile and the current
+    // device; nothing without loaded settings, a current device or a selected profile row.
+    void applyDeviceSettings();
+    // The settings' text form, enciphered with the site set, as 0x401100D4; nothing (logged) without a site
+    // set or for an empty text. Raises modified once sent or meant for a server.
+    void sendDeviceSettings(int profileId, int deviceId);
+    // The owner's save: pending region edits go out, and the page is unmodified.
+    void commitPendingEdits();
+    void setModified(bool modified);
+    // The same without telling modifiedChanged (the owner's revert).
+    void clearModified(bool modified);
+    bool isModified() const { return modified_; }
+    bool isPerspectiveEdited() const { return perspectiveEdited_; }
+    bool isRegionEdited() const { return regionEdited_; }
+    // The form's events.
+    void controlChanged(ProfileControl control);
+    void countriesClicked();
+    void perspectiveChanged();
+    void regionChanged();
+    // Code 0: the perspective correction switch; other codes store nothing.
+    void setPerspectiveFlag(int code, bool value);
+    // Codes 10 and 11: the frame width and height.
+    void setPerspectiveNumber(int code, int value);
+    // Codes 2 to 9: the corners' x and y, top-left, top-right, bottom-left, bottom-right.
+    void setPerspectiveCoordinate(int code, float value);
+    const ProfileDeviceSettingsModel& settingsModel() const { return settings_; }
+    const std::shared_ptr<vms_common::kova_core::TProcessSettings>& deviceSettings() const { return loaded_; }
+
     // ---- Page state
     void setShown(bool shown);
     void setReadOnly(bool readOnly);
@@ -133,6 +170,14 @@ private:
     void audit(const char* format, const std::string& name) const;
     bool runNameDialog(const std::string& caption, const std::string& name, std::string& entered);
     void selectDevice(vms_common::kova_core::TDeviceSettings* device);
+    // Applies when settings are loaded.
+    void applyWhenLoaded();
+    // Sends pending region edits first (before the selection or the device changes).
+    void applyPendingRegionEdits();
+    void storeControl(ProfileControl control, const ProfileFormValues& values);
+    // The "Thermal" tab for a device of type exactly "Pelmar".
+    void updateThermalTab(const vms_common::kova_core::TDeviceSettings* device);
+    static void storeQuadrilateral(const QPolygonF& corners, ProfileQuadrilateral& quad);
 
     ProfilesAdminModel profiles_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
@@ -141,6 +186,12 @@ private:
     ryx::Translator translator_;
     vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
     std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;
+    std::shared_ptr<vms_common::kova_core::TProcessSettings> loaded_;
+    bool modified_ = false;
+    bool perspectiveEdited_ = false;
+    bool regionEdited_ = false;
+    // While the model is being filled, so that the masks are not rebuilt half way.
+    bool loading_ = false;
     // Lower case.
     std::string filter_;
 };
