@@ -95,6 +95,17 @@ public:
     void setFramerateRowShown(bool on) override { framerateRow.push_back(on); }
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView; }
     PlavikPerspectiveView& sarnelRegionView() override { return regionView; }
+    QWidget* previewFrame() override { return &previewHost; }
+    ProfileMaskView visibleMask() const override { return shownMask; }
+
+    // The operator switches a "Show masks:" radio button on.
+    void showMask(ProfileMaskView mask)
+    {
+        shownMask = mask;
+        if (onVisibleMaskChanged) {
+            onVisibleMaskChanged();
+        }
+    }
 
     // The operator changes a control: its value, then the form's report.
     template <typename Edit>
@@ -150,7 +161,9 @@ public:
     std::vector<bool> thermalTab;
     std::vector<bool> tabsEnabled;
     std::vector<bool> framerateRow;
+    ProfileMaskView shownMask = ProfileMaskView::none;
     QWidget host;
+    QWidget previewHost;
     PlavikPerspectiveView perspectiveView;
     PlavikPerspectiveView regionView;
 };
@@ -279,7 +292,7 @@ protected:
     {
         auto owned = std::make_unique<FakeProfilesForm>();
         form = owned.get();
-        ctrl = std::make_unique<SetupProfilesAdminCtrl>(std::move(owned));
+        ctrl = std::make_unique<SetupProfilesAdminCtrl>(media, std::move(owned));
         ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) {
             packet->finish();
             ProfilesSentPacket sent;
@@ -297,7 +310,8 @@ protected:
                     sent.ints[item.id] = value;
                 }
             }
-            packets.push_back(sent);
+            // Picture requests follow every choice of a device; the tests of the commands see the rest only.
+            (sent.command == 0x400300E6 ? pictureRequests : packets).push_back(sent);
             events.push_back("send " + std::to_string(sent.command));
         };
         ctrl->makeNameDialog = [this] { return std::make_unique<ScriptedNameDialog>(dialog); };
@@ -371,6 +385,8 @@ protected:
 
     vexor::test::TempDir keyFolder;
     std::unique_ptr<vexor::test::ScopedTestKeyFile> keys = std::make_unique<vexor::test::ScopedTestKeyFile>(keyFolder);
+    // Set by a test before the controller is made; empty: the preview plays nothing.
+    std::shared_ptr<vms_common::kova_core_client::IMediaService> media;
     vms_common::kova_core_client::TKovaServer server;
     vms_common::kova_core_client::TDeviceSettingsList serverDevices;
     std::shared_ptr<vexor::test::RecordingLogSink> sink;
@@ -379,6 +395,7 @@ protected:
     ScriptedNameDialog::Script dialog;
     ProfilesBoxAnswerer boxes;
     std::vector<ProfilesSentPacket> packets;
+    std::vector<ProfilesSentPacket> pictureRequests;
     std::vector<std::string> events;
     std::vector<int> activated;
     std::vector<std::pair<int, int>> selections;

@@ -18,6 +18,10 @@
 #include <string>
 
 class PlavikPerspectiveView;
+class QWidget;
+
+// Which editor the "Show masks:" radio buttons put over the preview.
+enum class ProfileMaskView { none, motionMask, pavroMask, exposureWindow };
 
 // The settings controls of the form, one per edited value (a pair of spin boxes read together counts once).
 enum class ProfileControl {
@@ -152,6 +156,10 @@ public:
     // The licence-plate perspective and the colour-detection region; owned by the form.
     virtual PlavikPerspectiveView& plavikPerspectiveView() = 0;
     virtual PlavikPerspectiveView& sarnelRegionView() = 0;
+    // The frame frPreview, which the controller puts its preview panel into (by its layout).
+    virtual QWidget* previewFrame() = 0;
+    // rbNoSettingsVisible, rbMotionMaskVisible, rbPavroMaskVisible or rbArecontWindowVisible.
+    virtual ProfileMaskView visibleMask() const = 0;
 
     // ---- Events, installed by the controller's init; an empty one is skipped.
     std::function<void()> onProfileSelectionChanged;
@@ -165,6 +173,10 @@ public:
     // A settings control was changed by the operator.
     std::function<void(ProfileControl control)> onControlChanged;
     std::function<void()> onCountriesClicked;
+    // A "Show masks:" radio button was switched on (the form has updated its own state first).
+    std::function<void()> onVisibleMaskChanged;
+    // btClear.
+    std::function<void()> onClearClicked;
     // The region views' shapes were moved by the operator.
     std::function<void()> onPerspectiveChanged;
     std::function<void()> onRegionChanged;

@@ -1,6 +1,9 @@
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 
+#include "client/search/search_bitmap_mask.h"
+#include "client/setup/profiles/exposure_window_editor.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -16,7 +19,9 @@
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <exception>
@@ -65,24 +70,54 @@ bool isDefaultProfileName(const std::string& name)
     return kova::sameText(name, reserved) || kova::sameText(name, ryx::Translator().translate("Settings", reserved));
 }
 
-SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::unique_ptr<TfoProfilesAdmin> form)
-    : devices_(std::make_unique<TDeviceSettingsList>(true, false)), form_(std::move(form))
+SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                                               std::unique_ptr<TfoProfilesAdmin> form)
+    : devices_(std::make_unique<TDeviceSettingsList>(true, false)), form_(std::move(form)),
+      preview_(std::make_unique<TfoViewerPanelLive>(nullptr, std::move(media))),
+      exposureWindow_(std::make_unique<TCtrlExposureWindow>()),
+      motionMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)),
+      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows))
 {
     makeNameDialog = [] { return std::make_unique<TfoAddItemDialog>(); };
+    // The editors' rectangles change only with the list that shows them locked.
+    const auto guard = [this](const std::function<void()>& change) { withOverlayLocked(change); };
+    exposureWindow_->guardRectangle = guard;
+    motionMask_->guardCells = guard;
+    pavroMask_->guardCells = guard;
+    requestPreviewImage();
     profiles_.addView(form_.get());
     settings_.addView(form_.get());
 }
 
 SetupProfilesAdminCtrl::~SetupProfilesAdminCtrl()
 {
+    // Nothing the engine draws may point at the editors once they go.
+    clearOverlay();
+    pavroMask_.reset();
+    motionMask_.reset();
+    exposureWindow_.reset();
+    preview_.reset();
     settings_.removeView(form_.get());
     profiles_.removeView(form_.get());
 }
 
 void SetupProfilesAdminCtrl::init()
 {
+    preview_->setStyleSheet(QStringLiteral(
+        "QCustomWidget { border-right: 1px solid #747474; border-bottom: 1px solid #747474; border-left: 1px solid "
+        "#262626; border-top: 1px solid #262626;\n}\n"));
+    preview_->captionForDevice = [this](uint64_t serverId, int /*deviceId*/) {
+        return captionForId ? captionForId(serverId) : std::string();
+    };
     form_->setShown(false);
     form_->initForm();
+    if (QWidget* frame = form_->previewFrame()) {
+        if (frame->layout() == nullptr) {
+            auto* layout = new QVBoxLayout(frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        frame->layout()->addWidget(preview_.get());
+    }
     form_->onDeviceChosen = [this](const std::string& uid) { deviceChosen(uid); };
     form_->onProfileSelectionChanged = [this] { profileSelectionChanged(); };
     form_->onProfileDoubleClicked = [this] { renameProfile(); };
@@ -95,6 +130,13 @@ void SetupProfilesAdminCtrl::init()
     form_->onPerspectiveFlag = [this](int code, bool value) { setPerspectiveFlag(code, value); };
     form_->onPerspectiveNumber = [this](int code, int value) { setPerspectiveNumber(code, value); };
     form_->onPerspectiveCoordinate = [this](int code, float value) { setPerspectiveCoordinate(code, value); };
+    form_->onVisibleMaskChanged = [this] { updateMasks(); };
+    form_->onClearClicked = [this] { clearVisibleMask(); };
+    motionMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "MotionMask"); };
+    pavroMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "PavroMask"); };
+    exposureWindow_->onChanged = [this] { exposureWindowChanged(); };
+    // The panel reports its resizes through the same handler: the window is placed again.
+    preview_->onResized = [this] { exposureWindowChanged(); };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -161,6 +203,7 @@ void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
         form_->setThermalTabShown(found && type == "Pelmar");
     }
     profileSelectionChanged();
+    requestPreviewImage();
 }
 
 void SetupProfilesAdminCtrl::selectProfileById(int profileId)
@@ -202,10 +245,13 @@ void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
     applyPendingRegionEdits();
     if (device == nullptr) {
         notifySelection();
+        requestPreviewImage();
         return;
     }
+    preview_->setDeviceId(device->serverId, device->id->getInteger());
     devices_->setCurrentIndex(devices_->indexOfItem(device));
     notifySelection();
+    requestPreviewImage();
     updateThermalTab(device);
 }
 
@@ -498,14 +544,23 @@ void SetupProfilesAdminCtrl::audit(const char* format, const std::string& name) 
 void SetupProfilesAdminCtrl::setShown(bool shown)
 {
     form_->setShown(shown);
+    if (!shown) {
+        preview_->deactivate();
+    }
 }
 
 void SetupProfilesAdminCtrl::setReadOnly(bool readOnly)
 {
     form_->setReadOnly(readOnly);
+    exposureWindow_->readOnly = readOnly;
+    motionMask_->readOnly = readOnly;
+    pavroMask_->readOnly = readOnly;
 }
 
 void SetupProfilesAdminCtrl::setActive(bool active)
 {
     form_->setFormEnabled(active);
+    if (active) {
+        preview_->paintBlank();
+    }
 }

@@ -26,7 +26,10 @@
 #include <memory>
 #include <string>
 
+class TCtrlBitmapMask;
+class TCtrlExposureWindow;
 class TfoAddItem;
+class TfoViewerPanelLive;
 class QPolygonF;
 
 namespace vms_common::network {
@@ -38,7 +41,9 @@ class TProcessSettings;
 class TProfileList;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
+class IMediaService;
 class TDeviceSettingsList;
+class TDeviceViewer;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
 
@@ -56,11 +61,21 @@ public:
     static constexpr uint32_t kDeviceSettings = 0x401100D4;
     static constexpr uint32_t kSettingsProfileField = 0x40110001;
     static constexpr uint32_t kDeviceIdField = 0x110003;
+    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
+    static constexpr uint32_t kPresetField = 0x40010029;
+    static constexpr uint32_t kPictureWidthField = 0x401100F2;
+    static constexpr uint32_t kPictureHeightField = 0x401100F3;
+    // The kind codes of the preview pictures (the width and height the server makes them).
+    static constexpr int32_t kPreviewWidth = 381;
+    static constexpr int32_t kPreviewHeight = 215;
+    static constexpr int32_t kMaskColumns = 40;
+    static constexpr int32_t kMaskRows = 30;
     // The page lists at most this many profiles of a server.
     static constexpr int kMaxProfiles = 64;
 
-    // The form is the page's; it becomes a view of the profile list model.
-    explicit SetupProfilesAdminCtrl(std::unique_ptr<TfoProfilesAdmin> form);
+    // The preview panel plays through the media service; the form becomes a view of both models.
+    SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                           std::unique_ptr<TfoProfilesAdmin> form);
     ~SetupProfilesAdminCtrl();
     SetupProfilesAdminCtrl(const SetupProfilesAdminCtrl&) = delete;
     SetupProfilesAdminCtrl& operator=(const SetupProfilesAdminCtrl&) = delete;
@@ -148,6 +163,24 @@ public:
     const ProfileDeviceSettingsModel& settingsModel() const { return settings_; }
     const std::shared_ptr<vms_common::kova_core::TProcessSettings>& deviceSettings() const { return loaded_; }
 
+    // ---- Preview and masks
+    // Asks the server for a still picture of the current device (381 x 215); nothing without one.
+    void requestPreviewImage();
+    // A picture of a device arrived (JPEG bytes): shown in the two region views when it is of the current
+    // device, else dropped.
+    void showPreviewImage(int deviceId, const std::string& jpeg);
+    // Rebuilds the editors over the preview: the visible one attached to the panel and drawn over the
+    // picture, the masks loaded from the settings; all detached without matching settings and viewer.
+    void updateMasks();
+    // btClear: the visible mask cleared (and sent), or the exposure window reset.
+    void clearVisibleMask();
+    // The inverse of the client setting becomes the preview's viewer flag 32 (privacy masks drawn).
+    void setPrivacyMaskPreview(bool liftPrivacyMask);
+    TfoViewerPanelLive& previewPanel() { return *preview_; }
+    TCtrlBitmapMask& motionMask() { return *motionMask_; }
+    TCtrlBitmapMask& pavroMask() { return *pavroMask_; }
+    TCtrlExposureWindow& exposureWindow() { return *exposureWindow_; }
+
     // ---- Page state
     void setShown(bool shown);
     void setReadOnly(bool readOnly);
@@ -178,11 +211,27 @@ private:
     // The "Thermal" tab for a device of type exactly "Pelmar".
     void updateThermalTab(const vms_common::kova_core::TDeviceSettings* device);
     static void storeQuadrilateral(const QPolygonF& corners, ProfileQuadrilateral& quad);
+    void maskChanged(TCtrlBitmapMask& mask, const char* parameter);
+    void exposureWindowChanged();
+    // Empties the overlay list the editors were last drawn in (under its lock); the editors keep their
+    // rectangles, so nothing the engine may be drawing is freed.
+    void clearOverlay();
+    // Runs the change with the overlay list the editors are drawn in locked (as it is when none).
+    void withOverlayLocked(const std::function<void()>& change);
 
     ProfilesAdminModel profiles_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
     ProfileDeviceSettingsModel settings_;
     std::unique_ptr<TfoProfilesAdmin> form_;
+    std::unique_ptr<TfoViewerPanelLive> preview_;
+    std::unique_ptr<TCtrlExposureWindow> exposureWindow_;
+    std::unique_ptr<TCtrlBitmapMask> motionMask_;
+    std::unique_ptr<TCtrlBitmapMask> pavroMask_;
+    // The display context whose overlay list shows the editors: its viewer and the panel's window.
+    std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> overlayViewer_;
+    uint64_t overlayWindow_ = 0;
+    // The exposure editor holds the window of the loaded settings.
+    bool exposureBound_ = false;
     ryx::Translator translator_;
     vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
     std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;

@@ -49,6 +49,7 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     loading_ = true;
     settings_.notifyViews();
     loading_ = false;
+    updateMasks();
 }
 
 void SetupProfilesAdminCtrl::applyDeviceSettings()
