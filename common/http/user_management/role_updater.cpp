@@ -3,6 +3,7 @@
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/login/http_current_login.h"
+#include "common/http/user_management/details/role_walk.h"
 #include "common/http/user_management/user_management_collection.h"
 #include "common/http/user_management/user_management_records.h"
 #include "common/marshalling/json/marshalling_json.h"
@@ -107,32 +108,6 @@ void roleUpdaterReportFailure(const char* what, const std::string& url, int stat
     entry.cmd("RoleUpdate").add("uri", url).add(what, "failed").add("status", status);
 }
 
-// The reply has the members a role collection is read from, of the kinds it is read as.
-bool roleUpdaterIsRoleCollection(const nlohmann::json& reply)
-{
-    if (!reply.is_object() || !reply.contains("items") || !reply["items"].is_array()) {
-        return false;
-    }
-    for (const nlohmann::json& role : reply["items"]) {
-        if (!role.is_object() || (role.contains("id") && !role["id"].is_string())) {
-            return false;
-        }
-        if (!role.contains("servers")) {
-            continue;
-        }
-        if (!role["servers"].is_array()) {
-            return false;
-        }
-        for (const nlohmann::json& server : role["servers"]) {
-            if (!server.is_object() || (server.contains("id") && !server["id"].is_string()) ||
-                (server.contains("name") && !server["name"].is_string())) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 void roleUpdaterRun(RoleJob& job)
 {
     CurlClient client(false);
@@ -148,43 +123,24 @@ void roleUpdaterRun(RoleJob& job)
         Info entry(0);
         entry.cmd("RoleUpdate").add("get roles", "ok");
     }
-    const nlohmann::json parsed = marshalling::json::parseText(std::string(response.body.begin(), response.body.end()));
-    if (parsed.is_discarded()) {
+    const details::RoleWalk walk =
+        details::walkRoles(std::string(response.body.begin(), response.body.end()), job.serverId);
+    if (walk.outcome == details::RoleWalk::Outcome::notJson) {
         return;
     }
-    VexorCollection<VexorRole> roles;
-    std::string unreadable;
-    if (!roleUpdaterIsRoleCollection(parsed)) {
-        unreadable = "not a role collection";
-    } else {
-        try {
-            roles = marshalling::json::deserialize<VexorCollection<VexorRole>>(parsed);
-        } catch (const std::exception& error) {
-            unreadable = error.what();
-        }
-    }
-    if (!unreadable.empty()) {
+    if (walk.outcome == details::RoleWalk::Outcome::notRoles) {
         Error entry(0);
-        entry.cmd("RoleUpdate").add("roles unreadable", unreadable);
+        entry.cmd("RoleUpdate").add("roles unreadable", walk.problem);
         return;
     }
     const std::string entryText = job.add ? RoleUpdater::entryText(job.serverId, job.serverName) : std::string();
-    for (const VexorRole& role : roles.items) {
-        const VexorRoleItem* listed = nullptr;
-        for (const VexorRoleItem& server : role.servers) {
-            if (server.id == job.serverId) {
-                listed = &server;
-                break;
-            }
-        }
-        if (listed == nullptr) {
-            continue;
-        }
+    for (const details::RoleWalkStep& step : walk.steps) {
+        const VexorRoleItem* listed = &step.listed;
         {
             Info entry(0);
             entry.cmd("RoleUpdate").add("found server", job.serverId);
         }
-        const std::string roleUrl = job.rolesUrl + "/" + roleUpdaterSegment(role.id) + "/servers";
+        const std::string roleUrl = job.rolesUrl + "/" + roleUpdaterSegment(step.roleId) + "/servers";
         const std::string deleteUrl = roleUrl + "/" + roleUpdaterSegment(job.serverId);
         if (roleUpdaterStopped()) {
             return;
@@ -327,5 +283,70 @@ std::string RoleUpdater::entryText(const std::string& serverId, const std::strin
     entry["name"] = serverName;
     return entry.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+namespace details {
+
+namespace {
+
+// The reply has the members a role collection is read from, of the kinds it is read as.
+bool roleWalkIsRoleCollection(const nlohmann::json& reply)
+{
+    if (!reply.is_object() || !reply.contains("items") || !reply["items"].is_array()) {
+        return false;
+    }
+    for (const nlohmann::json& role : reply["items"]) {
+        if (!role.is_object() || (role.contains("id") && !role["id"].is_string())) {
+            return false;
+        }
+        if (!role.contains("servers")) {
+            continue;
+        }
+        if (!role["servers"].is_array()) {
+            return false;
+        }
+        for (const nlohmann::json& server : role["servers"]) {
+            if (!server.is_object() || (server.contains("id") && !server["id"].is_string()) ||
+                (server.contains("name") && !server["name"].is_string())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RoleWalk walkRoles(const std::string& body, const std::string& serverId)
+{
+    RoleWalk walk;
+    const nlohmann::json parsed = marshalling::json::parseText(body);
+    if (parsed.is_discarded()) {
+        return walk;
+    }
+    walk.outcome = RoleWalk::Outcome::notRoles;
+    if (!roleWalkIsRoleCollection(parsed)) {
+        walk.problem = "not a role collection";
+        return walk;
+    }
+    VexorCollection<VexorRole> roles;
+    try {
+        roles = marshalling::json::deserialize<VexorCollection<VexorRole>>(parsed);
+    } catch (const std::exception& error) {
+        walk.problem = error.what();
+        return walk;
+    }
+    walk.outcome = RoleWalk::Outcome::roles;
+    for (const VexorRole& role : roles.items) {
+        for (const VexorRoleItem& server : role.servers) {
+            if (server.id == serverId) {
+                walk.steps.push_back({role.id, server});
+                break;
+            }
+        }
+    }
+    return walk;
+}
+
+}  // namespace details
 
 }  // namespace vms_common::user_management_client
