@@ -186,6 +186,8 @@ public:
     void setReadOnly(bool readOnly);
     void setActive(bool active);
     bool hasSelectedRow() const;
+    // The id of the selected profile entry; -1 when no row is selected.
+    int selectedProfile() const { return selectedProfileId(); }
 
     const ProfilesAdminModel& profiles() const { return profiles_; }
     const vms_common::kova_core_client::TDeviceSettingsList& devices() const { return *devices_; }
