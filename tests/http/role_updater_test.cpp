@@ -16,10 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -290,6 +292,32 @@ TEST_F(RoleUpdater_peer, IdentifiersStayOnePathSegment)
     const nlohmann::json roles = rolesNow();
     EXPECT_TRUE(roles[0]["servers"].empty()) << roles.dump();
     EXPECT_EQ(roles[1]["servers"], (nlohmann::json::array({ruServer("a", "z")}))) << roles.dump();
+}
+
+// Eight workers started while another thread logs in and out: each copies the login under its lock on the
+// calling thread and ends on its own (run under the thread sanitizer by the developer).
+TEST_F(RoleUpdater_peer, EightWorkersWhileTheLoginChanges)
+{
+    seedRoles({ruRole("r1", {ruServer("s-9", "a")})});
+    std::atomic<bool> running{true};
+    std::thread logins([&running] {
+        for (int i = 0; running.load() && i < 2000; ++i) {
+            CurrentLogin::instance().reset();
+            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+                record.host = "127.0.0.1";
+                record.userName = "admin";
+                record.credential = crypto::encrypt("pa:ss").value_or("");
+            });
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        RoleUpdater::update("s-7", "b", options());
+    }
+    running = false;
+    logins.join();
+    ASSERT_TRUE(waitFinished(8));
+    RoleUpdater::shutdown();
+    EXPECT_EQ(RoleUpdater::runningWorkers(), 0);
 }
 
 TEST(RoleUpdaterEntry, TwoMembersIndentedByTwoSpacesWithTextsEscapedOrReplaced)

@@ -17,7 +17,9 @@
 #include <QImage>
 #include <QTest>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -244,6 +246,46 @@ TEST_F(ProfilePreviewMasks, ClearSendsTheClearedMaskAtOnceAndNothingWithoutAVisi
     ASSERT_EQ(ctrl->selectedDeviceId(), -1);
     ctrl->motionMask().clear();
     EXPECT_EQ(packets.size(), 1u);
+}
+
+// The engine draws the overlay list on its own thread under the list's shared lock while the page rebuilds
+// the editors and paints cells: every change of the list and of its rectangles happens under the write lock,
+// and nothing the list holds is freed (run under the thread sanitizer by the developer).
+TEST_F(ProfilePreviewMasks, TheOverlayChangesWhileTheEngineDrawsIt)
+{
+    startPreview("Arecont");
+    ctrl->setDeviceSettings(previewSettingsOf(3));
+    const std::shared_ptr<preview_engine::TDeviceViewer> viewer = ctrl->previewPanel().viewer();
+    const WinIdHandle window(ctrl->previewPanel().getWinIdHandle()->window());
+    std::atomic<bool> drawing{true};
+    std::atomic<int64_t> drawn{0};
+    std::thread engine([&] {
+        while (drawing.load()) {
+            preview_engine::TDisplayContextList& contexts = viewer->displayContexts();
+            kova::TReadLocker reader(*contexts.lock);
+            preview_engine::TDisplayContextItem* context = contexts.find(&window);
+            if (context == nullptr) {
+                continue;
+            }
+            kova::TReadLocker objects(*context->overlayObjects.lock);
+            for (vms_common::graphics::TRyxBitmapObject* object : context->overlayObjects) {
+                const auto* rectangle = dynamic_cast<const vms_common::graphics::TRyxBitmapRectangle*>(object);
+                drawn += rectangle != nullptr ? rectangle->right() - rectangle->left() + rectangle->transparency() : 1;
+            }
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        form->showMask(i % 3 == 0 ? ProfileMaskView::motionMask
+                                  : (i % 3 == 1 ? ProfileMaskView::exposureWindow : ProfileMaskView::pavroMask));
+        if (form->shownMask == ProfileMaskView::motionMask) {
+            ctrl->motionMask().clear();
+        }
+    }
+    form->showMask(ProfileMaskView::motionMask);
+    drawing = false;
+    engine.join();
+    EXPECT_EQ(overlayCount(), 1200);
+    EXPECT_GT(drawn.load(), 0);
 }
 
 }  // namespace
