@@ -93,6 +93,7 @@ PROGRAMS = [
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
+    Program("profiles_calendar_bench", repetitions=3),
     Program("io_modules_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
@@ -370,6 +371,12 @@ GOALS = [
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click"),
+    Pair("profiles_calendar_bench", "BM_WeekCalendarUpdate", "BM_PlainTableWidgetColourCells", 3.0,
+         note="one refresh of the week calendar (settings, sizing, 672 tinted cells) against a plain 7 x 96 "
+              "QTableWidget coloured from the same schedule"),
+    Pair("profiles_calendar_bench", "BM_ProfilesUpdateMasks1200", "BM_CvRectangle1200Cells", 2.0,
+         note="the editors rebuilt over the preview (1,200 mask cells handed to the overlay list and loaded) "
+              "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame"),
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),

@@ -80,6 +80,10 @@ LAYERS = [
     # The rest of the devices page: the stream settings view of the camera form and the page's other tabs,
     # over the camera tab.
     ("client/setup/devices", 18.5),
+    # The "Profiles" page's controller and the week calendar of profiles: over the viewer's panels and name
+    # dialog, the search layout's mask grid and the calendar page's view interface.
+    ("client/setup/profiles", 18.5),
+    ("client/setup/calendar", 18.5),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),

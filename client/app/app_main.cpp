@@ -26,6 +26,7 @@
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/process/single_instance_guard.h"
+#include "common/http/user_management/role_updater.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/sockets/socket_clients.h"
@@ -259,6 +260,8 @@ int runVexorClient(int argc, char** argv)
     sockets.reset();
     crashHandler.reset();
     qInstallMessageHandler(nullptr);
+    // Role updates still under way end here, while their log lines can still be written.
+    vms_common::user_management_client::RoleUpdater::shutdown();
     logWriter.reset();
     instanceGuard.reset();
     return exitCode;

@@ -16,10 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -198,8 +200,11 @@ TEST_F(RoleUpdater_peer, RefusedOrMalformedRolesEndTheWorkerWithoutAChange)
     const std::vector<Case> cases = {
         {"refused", 401, R"({"type":"role","status":401,"statusMsg":"Unauthorized","message":"no"})", 1},
         {"no JSON", 200, "<html>", 2},
-        {"wrong shape", 200, R"({"items":"none","count":"x"})", 2},
-        {"items of the wrong kind", 200, R"({"items":[1,"two",{"id":3,"servers":"s-7"}]})", 2},
+        // ... and one line more, that the reply is not a role collection.
+        {"wrong shape", 200, R"({"items":"none","count":"x"})", 3},
+        {"items of the wrong kind", 200, R"({"items":[1,"two",{"id":3,"servers":"s-7"}]})", 3},
+        {"servers of the wrong kind", 200, R"({"items":[{"id":"r1","servers":[{"id":7}]}]})", 3},
+        {"no items", 200, R"({"href":"x","count":0})", 3},
     };
     seedRoles({ruRole("r1", {ruServer("s-7", "a")})});
     int runs = 0;
@@ -216,16 +221,65 @@ TEST_F(RoleUpdater_peer, RefusedOrMalformedRolesEndTheWorkerWithoutAChange)
     EXPECT_EQ(rolesNow()[0]["servers"], (nlohmann::json::array({ruServer("s-7", "a")})));
 }
 
-// The server was taken out but could not be put back: the log says so instead of reporting an addition.
-TEST_F(RoleUpdater_peer, AFailedAdditionIsLoggedAsAnError)
+// The server was taken out but the new entry was refused: the removed entry goes back as it was, and the
+// log says so instead of reporting an addition.
+TEST_F(RoleUpdater_peer, AFailedAdditionPutsTheRemovedEntryBack)
 {
     seedRoles({ruRole("r1", {ruServer("s-7", "a")})});
     ASSERT_TRUE(standin->fail("POST", std::string(kRoles) + "/r1/servers", 500,
                               R"({"type":"role","status":500,"statusMsg":"Error","message":"down"})"));
     RoleUpdater::update("s-7", "b", options());
     ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(sent(), (std::vector<std::string>{
+                          "GET /usermanagement/v1/roles", "DELETE /usermanagement/v1/roles/r1/servers/s-7",
+                          "POST /usermanagement/v1/roles/r1/servers {\n  \"id\": \"s-7\",\n  \"name\": \"b\"\n}",
+                          "POST /usermanagement/v1/roles/r1/servers {\n  \"id\": \"s-7\",\n  \"name\": \"a\"\n}"}));
+    EXPECT_EQ(rolesNow()[0]["servers"], (nlohmann::json::array({ruServer("s-7", "a")})));
     EXPECT_TRUE(log->contains("error", "add server: failed, status: 500")) << testing::PrintToString(logLines());
-    EXPECT_TRUE(log->contains("info", "add server: s-7, value: b"));
+    EXPECT_FALSE(log->contains("add server: s-7"));
+    EXPECT_TRUE(log->contains("restored server: s-7, value: a"));
+}
+
+// A role whose entry could not be deleted gets no second one; the other roles go on.
+TEST_F(RoleUpdater_peer, AFailedDeletionSkipsThatRolesAddition)
+{
+    seedRoles({ruRole("r1", {ruServer("s-7", "a")}), ruRole("r2", {ruServer("s-7", "a")})});
+    ASSERT_TRUE(standin->fail("DELETE", std::string(kRoles) + "/r1/servers/s-7", 403,
+                              R"({"type":"role","status":403,"statusMsg":"Forbidden","message":"no"})"));
+    RoleUpdater::update("s-7", "b", options());
+    ASSERT_TRUE(waitFinished(1));
+    const std::string entry = "{\n  \"id\": \"s-7\",\n  \"name\": \"b\"\n}";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET /usermanagement/v1/roles",
+                                                "DELETE /usermanagement/v1/roles/r1/servers/s-7",
+                                                "DELETE /usermanagement/v1/roles/r2/servers/s-7",
+                                                "POST /usermanagement/v1/roles/r2/servers " + entry}));
+    EXPECT_TRUE(log->contains("error", "remove server: failed, status: 403"));
+    EXPECT_FALSE(log->contains("info", "r1/servers/s-7, remove server"));
+    const nlohmann::json roles = rolesNow();
+    EXPECT_EQ(roles[0]["servers"], (nlohmann::json::array({ruServer("s-7", "a")})));
+    EXPECT_EQ(roles[1]["servers"], (nlohmann::json::array({ruServer("s-7", "b")})));
+}
+
+// At program end the workers are stopped before their next request and waited for: none is left running
+// and none sends anything after its current request.
+TEST_F(RoleUpdater_peer, ShutdownStopsAndJoinsTheWorkers)
+{
+    seedRoles({ruRole("r1", {ruServer("s-7", "a")}), ruRole("r2", {ruServer("s-9", "c")})});
+    RoleUpdater::update("s-7", "b", options());
+    for (int i = 0; i < 3; ++i) {
+        RoleUpdater::remove("s-1", options());
+    }
+    RoleUpdater::shutdown();
+    EXPECT_EQ(RoleUpdater::runningWorkers(), 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(finished, 4);
+    }
+    // A worker stopped between the deletion and the addition puts the entry back: the role never loses it.
+    EXPECT_EQ(rolesNow()[0]["servers"].size(), 1u) << rolesNow().dump();
+    // Workers start again afterwards.
+    RoleUpdater::remove("s-1", options());
+    ASSERT_TRUE(waitFinished(5));
 }
 
 // Identifiers come from the service and the server: each stays one segment of the path it goes into
@@ -238,6 +292,32 @@ TEST_F(RoleUpdater_peer, IdentifiersStayOnePathSegment)
     const nlohmann::json roles = rolesNow();
     EXPECT_TRUE(roles[0]["servers"].empty()) << roles.dump();
     EXPECT_EQ(roles[1]["servers"], (nlohmann::json::array({ruServer("a", "z")}))) << roles.dump();
+}
+
+// Eight workers started while another thread logs in and out: each copies the login under its lock on the
+// calling thread and ends on its own (run under the thread sanitizer by the developer).
+TEST_F(RoleUpdater_peer, EightWorkersWhileTheLoginChanges)
+{
+    seedRoles({ruRole("r1", {ruServer("s-9", "a")})});
+    std::atomic<bool> running{true};
+    std::thread logins([&running] {
+        for (int i = 0; running.load() && i < 2000; ++i) {
+            CurrentLogin::instance().reset();
+            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+                record.host = "127.0.0.1";
+                record.userName = "admin";
+                record.credential = crypto::encrypt("pa:ss").value_or("");
+            });
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        RoleUpdater::update("s-7", "b", options());
+    }
+    running = false;
+    logins.join();
+    ASSERT_TRUE(waitFinished(8));
+    RoleUpdater::shutdown();
+    EXPECT_EQ(RoleUpdater::runningWorkers(), 0);
 }
 
 TEST(RoleUpdaterEntry, TwoMembersIndentedByTwoSpacesWithTextsEscapedOrReplaced)

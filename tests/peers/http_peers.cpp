@@ -191,6 +191,7 @@ std::vector<HttpStandin::Recorded> HttpStandin::requests()
         Recorded recorded;
         recorded.method = item.at("method").get<std::string>();
         recorded.path = item.at("path").get<std::string>();
+        recorded.target = item.value("target", std::string());
         for (const auto& pair : item.at("headers")) {
             recorded.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
         }

@@ -62,6 +62,8 @@ public:
     struct Recorded {
         std::string method;
         std::string path;
+        // The request target as it arrived, percent-encoding kept.
+        std::string target;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
         double time = 0;  // arrival, in seconds of the stand-in's monotonic clock

@@ -110,6 +110,7 @@ def record(request, body):
         "time": time.monotonic(),
         "method": request.method,
         "path": request.path_qs,
+        "target": request.raw_path,
         "headers": [[k, v] for k, v in request.raw_headers_decoded()],
         "body": base64.b64encode(body).decode("ascii"),
     })

@@ -98,6 +98,10 @@ public:
     // 0 continuous polling, 1 by macro.
     int32_t thermalTrigger = 0;
     float motionThreshold = 0;
+    // The exposure window (left, top, right, bottom) as fractions of the camera's unrotated picture.
+    std::array<float, 4> exposureWindow{};
+    // The device the settings belong to (the settings' process number).
+    int32_t processId = 0;
     // Licence-plate perspective.
     ProfileQuadrilateral perspective{};
     // Detection region.

@@ -1,0 +1,144 @@
+#include "client/app/setup/setup_profiles_page.h"
+
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/logger/logger.h"
+
+#include <utility>
+
+namespace {
+
+using vms_common::kova_core_client::TDeviceSettingsList;
+using vms_common::kova_core_client::TKovaServer;
+
+class SetupProfilesPage final : public ISetupProfilesAdminCtrl {
+public:
+    SetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                      std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget)
+        : widget_(widget), profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(form)))
+    {
+    }
+
+    SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
+
+    QWidget* pageWidget() override { return widget_; }
+    void showPage(bool show) override { profiles_->setShown(show); }
+    void setPageReadOnly(bool readOnly) override { profiles_->setReadOnly(readOnly); }
+    void setPageEnabled(bool enabled) override { profiles_->setActive(enabled); }
+    bool isChanged() const override { return profiles_->isModified(); }
+    void setChangeCallback(ChangeCallback callback) override { profiles_->modifiedChanged = std::move(callback); }
+    // The bar's Cancel: the page is unmodified; the setup mode asks the server for its lists again.
+    void revert() override { profiles_->clearModified(false); }
+
+    // ---- Wiring
+    void setShowCroppedResolutions(bool /*show*/) override { missing("setShowCroppedResolutions"); }
+    // The licence-plate countries' choice.
+    void setPickServer(std::function<std::string(const std::string&)> pick) override
+    {
+        profiles_->chooseCountries = std::move(pick);
+    }
+    void setCountMacrosWithProfile(std::function<void(const std::string&, int&, int&)> count) override
+    {
+        profiles_->countLinkedMacros = std::move(count);
+    }
+    void setRemoveProfileFromMacros(std::function<void(const std::string&, int, int)> remove) override
+    {
+        profiles_->removeProfileFromMacros = std::move(remove);
+    }
+    void setActivateProfile(std::function<void(int position)> activate) override
+    {
+        profiles_->profileActivated = std::move(activate);
+    }
+    void setRequestProcessSettings(std::function<void(int profileId, int deviceId)> request) override
+    {
+        profiles_->selectionChanged = std::move(request);
+    }
+    void setDeviceChanged(std::function<void(int deviceId)> changed) override
+    {
+        profiles_->deviceActivated = std::move(changed);
+    }
+    void setSelectionCallback(std::function<void(bool)> selected) override
+    {
+        profiles_->rowSelectionChanged = std::move(selected);
+    }
+    TfoViewerPanelVideo* previewPanel() override { return &profiles_->previewPanel(); }
+    void setPreviewViewer(ViewerCallback viewer) override
+    {
+        profiles_->previewPanel().onViewerAttached =
+            [viewer = std::move(viewer)](TfoViewerPanelVideo::DeviceViewerPtr& attached) {
+                if (viewer) {
+                    viewer(attached);
+                }
+            };
+    }
+    void setPreviewClosed(std::function<void()> closed) override
+    {
+        profiles_->previewPanel().onViewerDetached = [closed =
+                                                          std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
+            if (closed) {
+                closed();
+            }
+        };
+    }
+    void init() override { profiles_->init(); }
+
+    // ---- Server data
+    void setServer(TKovaServer* server) override { profiles_->setServer(server); }
+    void setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles) override
+    {
+        profiles_->setProfileList(profiles);
+    }
+    void setDeviceList(TDeviceSettingsList* devices) override { profiles_->setDeviceList(devices); }
+    void clearProcessSettings() override { profiles_->setDeviceSettings(nullptr); }
+    void setActiveProfile(int profileId) override { profiles_->selectProfileById(profileId); }
+    void selectDevice(int deviceId) override { profiles_->selectDeviceById(deviceId); }
+    int selectedProfile() override { return profiles_->selectedProfile(); }
+    void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
+    {
+        profiles_->setDeviceSettings(settings);
+    }
+    void reloadView() override { profiles_->updateMasks(); }
+
+    // ---- Settings bar
+    void save() override { profiles_->commitPendingEdits(); }
+    void reset(int value) override { profiles_->clearModified(value != 0); }
+    void setServerConnected(bool connected) override { profiles_->setActive(connected); }
+    int profileCount() override { return static_cast<int>(profiles_->profiles().profiles.size()); }
+    void addProfile() override { profiles_->addProfile(); }
+    void deleteProfile() override { profiles_->deleteProfile(); }
+    void copyProfile() override { profiles_->copyProfile(); }
+    void editProfile() override { profiles_->renameProfile(); }
+    void setRights(const vms_common::kova_core_client::OperatorRights& rights) override
+    {
+        profiles_->setPrivacyMaskPreview(rights.liftPrivacyMask);
+    }
+
+private:
+    void missing(const char* operation)
+    {
+        if (!loggedMissing_) {
+            loggedMissing_ = true;
+            vms_common::logger::Logger::instance().debugf("SetupProfilesPage: %s has no counterpart on the page yet",
+                                                          operation);
+        }
+    }
+
+    QWidget* widget_;
+    std::unique_ptr<SetupProfilesAdminCtrl> profiles_;
+    bool loggedMissing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ISetupProfilesAdminCtrl>
+makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                      std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget)
+{
+    return std::make_unique<SetupProfilesPage>(std::move(media), std::move(form), widget);
+}
+
+SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page)
+{
+    auto* profiles = dynamic_cast<SetupProfilesPage*>(page);
+    return profiles != nullptr ? &profiles->ctrl() : nullptr;
+}

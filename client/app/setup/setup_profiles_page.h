@@ -1,0 +1,28 @@
+// The "Profiles" page of the setup mode over the recording profiles controller: what the setup-mode
+// controller and the settings bar ask of "Profiles", answered by SetupProfilesAdminCtrl. Made for
+// SetupPageFactories::profiles once the page's form exists:
+//
+//   factories.profiles = [&](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails&) {
+//       auto form = std::make_unique<ProfilesAdminForm>(...);
+//       QWidget* widget = form.get();
+//       return makeSetupProfilesPage(media, std::move(form), widget);
+//   };
+//
+// The page owns the controller, which owns the form. Operations the controller has no counterpart for
+// do nothing; the first such call is logged. UI thread only.
+#pragma once
+
+#include "client/app/setup/setup_page_ctrls.h"
+#include "client/setup/profiles/setup_profiles_admin_ctrl.h"
+
+#include <memory>
+
+class QWidget;
+
+// `widget` is what the page area places (null: nothing).
+std::unique_ptr<ISetupProfilesAdminCtrl>
+makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                      std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget = nullptr);
+
+// The controller behind a page made by makeSetupProfilesPage; null for any other page.
+SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page);

@@ -1,0 +1,566 @@
+#include "client/setup/profiles/setup_profiles_admin_ctrl.h"
+
+#include "client/search/search_bitmap_mask.h"
+#include "client/setup/profiles/exposure_window_editor.h"
+#include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/views/rest/rest_operator_name.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <exception>
+#include <utility>
+
+using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core::TProfile;
+using vms_common::kova_core::TProfileList;
+using vms_common::kova_core_client::TDeviceSettingsList;
+using vms_common::network::NVKind;
+using vms_common::network::TNVPacket;
+
+namespace {
+
+QString profilesText(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+std::string profilesTextUtf8(const char* text)
+{
+    return profilesText(text).toUtf8().toStdString();
+}
+
+// "Max profiles reached" as translated, with the limit put in by QString::arg. A translation holding a
+// printf-style directive, or any placeholder but %1, is not trusted: the source text is used instead.
+QString profilesLimitText()
+{
+    const char* source = "Max profiles reached";
+    QString text = profilesText(source);
+    const QString stripped = QString(text).remove(QStringLiteral("%1"));
+    if (stripped.contains(QLatin1Char('%'))) {
+        text = QString::fromLatin1(source);
+    }
+    if (text.contains(QStringLiteral("%1"))) {
+        text = text.arg(SetupProfilesAdminCtrl::kMaxProfiles);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool isDefaultProfileName(const std::string& name)
+{
+    static const char* const reserved = "Default Profile";
+    return kova::sameText(name, reserved) || kova::sameText(name, ryx::Translator().translate("Settings", reserved));
+}
+
+SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                                               std::unique_ptr<TfoProfilesAdmin> form)
+    : devices_(std::make_unique<TDeviceSettingsList>(true, false)), form_(std::move(form)),
+      preview_(std::make_unique<TfoViewerPanelLive>(nullptr, std::move(media))),
+      exposureWindow_(std::make_unique<TCtrlExposureWindow>()),
+      motionMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)),
+      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows))
+{
+    makeNameDialog = [] { return std::make_unique<TfoAddItemDialog>(); };
+    // The editors' rectangles change only with the list that shows them locked.
+    const auto guard = [this](const std::function<void()>& change) { withOverlayLocked(change); };
+    exposureWindow_->guardRectangle = guard;
+    motionMask_->guardCells = guard;
+    pavroMask_->guardCells = guard;
+    requestPreviewImage();
+    profiles_.addView(form_.get());
+    settings_.addView(form_.get());
+}
+
+SetupProfilesAdminCtrl::~SetupProfilesAdminCtrl()
+{
+    // Nothing the engine draws may point at the editors once they go.
+    clearOverlay();
+    pavroMask_.reset();
+    motionMask_.reset();
+    exposureWindow_.reset();
+    preview_.reset();
+    settings_.removeView(form_.get());
+    profiles_.removeView(form_.get());
+}
+
+void SetupProfilesAdminCtrl::init()
+{
+    preview_->setStyleSheet(QStringLiteral(
+        "QCustomWidget { border-right: 1px solid #747474; border-bottom: 1px solid #747474; border-left: 1px solid "
+        "#262626; border-top: 1px solid #262626;\n}\n"));
+    preview_->captionForDevice = [this](uint64_t serverId, int /*deviceId*/) {
+        return captionForId ? captionForId(serverId) : std::string();
+    };
+    form_->setShown(false);
+    form_->initForm();
+    if (QWidget* frame = form_->previewFrame()) {
+        if (frame->layout() == nullptr) {
+            auto* layout = new QVBoxLayout(frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        frame->layout()->addWidget(preview_.get());
+    }
+    form_->onDeviceChosen = [this](const std::string& uid) { deviceChosen(uid); };
+    form_->onProfileSelectionChanged = [this] { profileSelectionChanged(); };
+    form_->onProfileDoubleClicked = [this] { renameProfile(); };
+    form_->onProfileDeleteKey = [this] { deleteProfile(); };
+    form_->onSearchChanged = [this] { searchChanged(); };
+    form_->onControlChanged = [this](ProfileControl control) { controlChanged(control); };
+    form_->onCountriesClicked = [this] { countriesClicked(); };
+    form_->onPerspectiveChanged = [this] { perspectiveChanged(); };
+    form_->onRegionChanged = [this] { regionChanged(); };
+    form_->onPerspectiveFlag = [this](int code, bool value) { setPerspectiveFlag(code, value); };
+    form_->onPerspectiveNumber = [this](int code, int value) { setPerspectiveNumber(code, value); };
+    form_->onPerspectiveCoordinate = [this](int code, float value) { setPerspectiveCoordinate(code, value); };
+    form_->onVisibleMaskChanged = [this] { updateMasks(); };
+    form_->onClearClicked = [this] { clearVisibleMask(); };
+    motionMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "MotionMask"); };
+    pavroMask_->onChanged = [this](TCtrlBitmapMask& mask) { maskChanged(mask, "PavroMask"); };
+    exposureWindow_->onChanged = [this] { exposureWindowChanged(); };
+    // The panel reports its resizes through the same handler: the window is placed again.
+    preview_->onResized = [this] { exposureWindowChanged(); };
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Server data
+
+void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer* server)
+{
+    server_ = server;
+    if (server_ != nullptr) {
+        form_->setDeviceServerFilter(std::to_string(server_->ServerId()));
+    }
+}
+
+void SetupProfilesAdminCtrl::setProfileList(const std::shared_ptr<TProfileList>& list)
+{
+    profileList_ = list;
+    profiles_.profiles.clear();
+    profiles_.names.lines.clear();
+    profiles_.current = -1;
+    if (list) {
+        kova::TReadLocker reader(*list->lock);
+        for (const TProfile* profile : *list) {
+            if (profile == nullptr) {
+                continue;
+            }
+            const std::string shown = toLowerUtf8(translator_.translate("Settings", profile->name()));
+            if (!filter_.empty() && shown.find(filter_) == std::string::npos) {
+                continue;
+            }
+            profiles_.profiles.push_back({profile->name(), profile->id()});
+            profiles_.names.lines.push_back(profile->name());
+        }
+        profiles_.current = profiles_.indexOfId(list->activeProfileId());
+    }
+    profiles_.notifyViews();
+    notifyRowSelection();
+    if (profilesReloaded) {
+        profilesReloaded(false);
+    }
+}
+
+void SetupProfilesAdminCtrl::setDeviceList(TDeviceSettingsList* list)
+{
+    if (list != nullptr) {
+        list->lockShared();
+        devices_->copyFrom(*list);
+        list->unlockShared();
+    } else {
+        devices_->clear();
+    }
+    if (server_ != nullptr && !devices_->isEmpty()) {
+        const int id = selectedDeviceId();
+        std::string type;
+        bool found = false;
+        {
+            TDeviceSettingsList& serverDevices = *server_->devices;
+            serverDevices.lockShared();
+            if (const TDeviceSettings* device = serverDevices.findById(id); device != nullptr && id != -1) {
+                type = device->CameraType->getText();
+                found = true;
+            }
+            serverDevices.unlockShared();
+        }
+        form_->setThermalTabShown(found && type == "Pelmar");
+    }
+    profileSelectionChanged();
+    requestPreviewImage();
+}
+
+void SetupProfilesAdminCtrl::selectProfileById(int profileId)
+{
+    if (profiles_.profiles.empty()) {
+        return;
+    }
+    const int32_t row = profiles_.indexOfId(profileId);
+    if (row != profiles_.current) {
+        profiles_.current = row;
+        profiles_.notifyViews();
+        notifyRowSelection();
+    }
+}
+
+void SetupProfilesAdminCtrl::selectDeviceById(int deviceId)
+{
+    if (devices_->isEmpty()) {
+        return;
+    }
+    if (TDeviceSettings* device = devices_->findById(deviceId)) {
+        devices_->setCurrentIndex(devices_->indexOfItem(device));
+    }
+}
+
+int SetupProfilesAdminCtrl::selectedDeviceId() const
+{
+    const TDeviceSettings* device = devices_->current();
+    return device != nullptr ? device->id->getInteger() : -1;
+}
+
+void SetupProfilesAdminCtrl::deviceChosen(const std::string& cameraUid)
+{
+    selectDevice(devices_->findByUid(cameraUid));
+}
+
+void SetupProfilesAdminCtrl::selectDevice(TDeviceSettings* device)
+{
+    applyPendingRegionEdits();
+    if (device == nullptr) {
+        notifySelection();
+        requestPreviewImage();
+        return;
+    }
+    preview_->setDeviceId(device->serverId, device->id->getInteger());
+    devices_->setCurrentIndex(devices_->indexOfItem(device));
+    notifySelection();
+    requestPreviewImage();
+    updateThermalTab(device);
+}
+
+void SetupProfilesAdminCtrl::profileSelectionChanged()
+{
+    // Pending region edits belong to the profile selected until now.
+    applyPendingRegionEdits();
+    profiles_.current = form_->currentProfileRow();
+    notifyRowSelection();
+    if (profileActivated && server_ != nullptr && server_->profiles) {
+        int index = -1;
+        {
+            kova::TReadLocker reader(*server_->profiles->lock);
+            index = server_->profiles->indexOf(selectedProfileId());
+        }
+        profileActivated(index);
+    }
+    notifySelection();
+}
+
+void SetupProfilesAdminCtrl::searchChanged()
+{
+    if (server_ == nullptr) {
+        return;
+    }
+    filter_ = toLowerUtf8(form_->searchText());
+    setProfileList(server_->profiles);
+}
+
+int SetupProfilesAdminCtrl::selectedProfileId() const
+{
+    const int32_t row = profiles_.current;
+    if (row < 0 || row >= static_cast<int32_t>(profiles_.profiles.size())) {
+        return -1;
+    }
+    return profiles_.profiles[static_cast<size_t>(row)].id;
+}
+
+bool SetupProfilesAdminCtrl::hasSelectedRow() const
+{
+    return profiles_.current >= 0 && profiles_.current < static_cast<int32_t>(profiles_.profiles.size());
+}
+
+void SetupProfilesAdminCtrl::notifySelection()
+{
+    if (devices_->current() != nullptr && hasSelectedRow() && selectionChanged) {
+        selectionChanged(selectedProfileId(), selectedDeviceId());
+    }
+}
+
+void SetupProfilesAdminCtrl::notifyRowSelection()
+{
+    if (rowSelectionChanged) {
+        rowSelectionChanged(hasSelectedRow());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The list operations
+
+bool SetupProfilesAdminCtrl::validateProfileName(const std::string& name, std::string& message) const
+{
+    message.clear();
+    if (name.empty()) {
+        message = profilesTextUtf8("Profile name is empty");
+        return false;
+    }
+    if (isDefaultProfileName(name)) {
+        message = profilesTextUtf8("Profile name is reserved");
+        return false;
+    }
+    if (server_ == nullptr || !server_->profiles) {
+        return true;
+    }
+    bool taken = false;
+    {
+        kova::TReadLocker reader(*server_->profiles->lock);
+        for (const TProfile* profile : *server_->profiles) {
+            if (profile != nullptr && kova::sameText(profile->name(), name)) {
+                taken = true;
+                break;
+            }
+        }
+    }
+    if (taken) {
+        message = profilesTextUtf8("Profile name already exists");
+        return false;
+    }
+    return true;
+}
+
+bool SetupProfilesAdminCtrl::runNameDialog(const std::string& caption, const std::string& name, std::string& entered)
+{
+    std::unique_ptr<TfoAddItem> dialog = makeNameDialog ? makeNameDialog() : nullptr;
+    if (!dialog) {
+        vms_common::logger::Logger::instance().error("Profiles: no name dialog; nothing changed");
+        return false;
+    }
+    if (QWidget* widget = dialog->widget()) {
+        widget->setObjectName(QStringLiteral("addProfileView"));
+    }
+    dialog->onCheckName = [this](const std::string& typed, std::string& message) {
+        return validateProfileName(typed, message);
+    };
+    dialog->setLabel(profilesTextUtf8(caption.c_str()));
+    dialog->setName(name);
+    if (!dialog->execute()) {
+        return false;
+    }
+    entered = dialog->name();
+    // The dialog closes only on an accepted name; checked once more, since the list may have changed
+    // while it was open.
+    std::string message;
+    if (!validateProfileName(entered, message)) {
+        vms_common::logger::Logger::instance().warningf("Profiles: the name is not taken: %s", message.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SetupProfilesAdminCtrl::addProfile()
+{
+    if (server_ != nullptr && profiles_.profiles.size() > static_cast<size_t>(kMaxProfiles - 1)) {
+        const QString text = profilesLimitText();
+        QCustomMessageBox box(QMessageBox::Critical, text, text, QMessageBox::Ok, nullptr);
+        box.exec();
+        return;
+    }
+    std::string name;
+    if (!runNameDialog("Add profile", std::string(), name)) {
+        return;
+    }
+    profiles_.profiles.push_back({name, profiles_.nextId()});
+    profiles_.names.lines.push_back(name);
+    profiles_.selectByName(name);
+    profiles_.notifyViews();
+    notifyRowSelection();
+    audit("%s;CreatedProfile;Operator;Setup;Name=%s;", name);
+    sendName(kAddProfile, nullptr, name);
+}
+
+void SetupProfilesAdminCtrl::renameProfile()
+{
+    const int row = form_->currentProfileRow();
+    if (row < 0 || row >= static_cast<int>(profiles_.profiles.size())) {
+        return;
+    }
+    ProfileEntry& entry = profiles_.profiles[static_cast<size_t>(row)];
+    if (entry.name.empty()) {
+        return;
+    }
+    if (isDefaultProfileName(entry.name)) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText("The default profile cannot be changed"),
+                              QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+        return;
+    }
+    std::string name;
+    if (!runNameDialog("Edit profile", entry.name, name)) {
+        return;
+    }
+    // The dialog ran the event loop: the entries may have been reloaded meanwhile.
+    if (row >= static_cast<int>(profiles_.profiles.size())) {
+        return;
+    }
+    ProfileEntry& renamed = profiles_.profiles[static_cast<size_t>(row)];
+    renamed.name = name;
+    profiles_.names.lines[static_cast<size_t>(row)] = name;
+    profiles_.current = row;
+    profiles_.notifyViews();
+    notifyRowSelection();
+    audit("%s;ChangedProfile;Operator;Setup;newName=%s;", name);
+    sendName(kRenameProfile, &renamed.id, name);
+}
+
+void SetupProfilesAdminCtrl::copyProfile()
+{
+    const int row = form_->currentProfileRow();
+    // Without a row there is nothing to copy (the owner keeps Copy disabled then).
+    if (row < 0 || row >= static_cast<int>(profiles_.profiles.size())) {
+        return;
+    }
+    sendId(kCopyProfile, profiles_.profiles[static_cast<size_t>(row)].id);
+    // The server appends the copy: the row after the last one is selected when its list arrives.
+    profiles_.current = static_cast<int32_t>(profiles_.profiles.size());
+}
+
+void SetupProfilesAdminCtrl::deleteProfile()
+{
+    const int row = form_->currentProfileRow();
+    ProfileEntry entry{std::string(), -1};
+    if (row >= 0 && row < static_cast<int>(profiles_.profiles.size())) {
+        entry = profiles_.profiles[static_cast<size_t>(row)];
+    }
+    int serverMacros = 0;
+    int viewerMacros = 0;
+    if (countLinkedMacros) {
+        countLinkedMacros(entry.name, serverMacros, viewerMacros);
+    }
+    if (entry.id == -1) {
+        return;
+    }
+    if (isDefaultProfileName(entry.name)) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText("The default profile cannot be deleted"),
+                              QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+        return;
+    }
+    std::string question;
+    if (serverMacros > 0 || viewerMacros > 0) {
+        question = "This profile is linked to macro(s)! \n\n";
+        if (serverMacros > 0) {
+            question += std::to_string(serverMacros) + " server macro(s)\n";
+        }
+        if (viewerMacros > 0) {
+            question += std::to_string(viewerMacros) + " viewer macro(s)\n";
+        }
+        question += "\nRemoving this profile will invalidate these macro(s).\nAre you sure you want to remove this "
+                    "profile?";
+    } else {
+        question = "Are you sure you want to delete this profile?";
+    }
+    QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText(question.c_str()),
+                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
+    if (box.exec() != QMessageBox::Yes) {
+        return;
+    }
+    if (removeProfileFromMacros && (serverMacros > 0 || viewerMacros > 0)) {
+        removeProfileFromMacros(entry.name, serverMacros, viewerMacros);
+    }
+    profiles_.remove(entry);
+    profiles_.current = static_cast<int32_t>(profiles_.profiles.size()) - 1;
+    profiles_.names.lines.clear();
+    for (const ProfileEntry& kept : profiles_.profiles) {
+        profiles_.names.lines.push_back(kept.name);
+    }
+    profiles_.notifyViews();
+    notifyRowSelection();
+    audit("%s;DeletedProfile;Operator;Setup;Name=%s;", entry.name);
+    sendId(kDeleteProfile, entry.id);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands and audit
+
+void SetupProfilesAdminCtrl::send(TNVPacket& packet)
+{
+    if (server_ == nullptr) {
+        return;
+    }
+    if (!sendPacket) {
+        vms_common::logger::Logger::instance().error("Profiles: no packet sender; the command is not sent");
+        return;
+    }
+    try {
+        sendPacket(&packet);
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "SetupProfilesAdminCtrl::send",
+                                                      e.what());
+    }
+}
+
+void SetupProfilesAdminCtrl::sendName(uint32_t command, const int32_t* profileId, const std::string& name)
+{
+    TNVPacket packet(command);
+    if (profileId != nullptr) {
+        packet.addField(kProfileIdField, profileId, 4, NVKind::Field);
+    }
+    // The name travels with its terminating zero byte.
+    packet.addField(kProfileNameField, name.c_str(), static_cast<int32_t>(name.size() + 1), NVKind::Field);
+    send(packet);
+}
+
+void SetupProfilesAdminCtrl::sendId(uint32_t command, int32_t profileId)
+{
+    TNVPacket packet(command);
+    packet.addField(kProfileNameField, &profileId, 4, NVKind::Field);
+    send(packet);
+}
+
+void SetupProfilesAdminCtrl::audit(const char* format, const std::string& name) const
+{
+    vms_common::logger::Logger::instance().userf(format, kova::auditField(currentOperatorName()).c_str(),
+                                                 kova::auditField(name).c_str());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Page state
+
+void SetupProfilesAdminCtrl::setShown(bool shown)
+{
+    form_->setShown(shown);
+    if (!shown) {
+        preview_->deactivate();
+    }
+}
+
+void SetupProfilesAdminCtrl::setReadOnly(bool readOnly)
+{
+    form_->setReadOnly(readOnly);
+    exposureWindow_->readOnly = readOnly;
+    motionMask_->readOnly = readOnly;
+    pavroMask_->readOnly = readOnly;
+}
+
+void SetupProfilesAdminCtrl::setActive(bool active)
+{
+    form_->setFormEnabled(active);
+    if (active) {
+        preview_->paintBlank();
+    }
+}

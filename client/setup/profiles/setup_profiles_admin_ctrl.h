@@ -1,0 +1,248 @@
+// The setup mode's "Profiles" page: the recording profiles of the selected server listed by their
+// translated names (filtered by the search text), the server's devices, and the commands that add, rename,
+// copy and delete profiles on the server. The server owns the profiles: no answer is awaited, its next
+// profile list replaces the entries.
+//
+//   SetupProfilesAdminCtrl profiles(std::make_unique<ProfilesAdminPage>(...));
+//   profiles.sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
+//   profiles.countLinkedMacros = [&](const std::string& name, int& s, int& v) { ... };
+//   profiles.init();
+//   profiles.setServer(server);
+//   profiles.setProfileList(server->profiles);   // each time the server reports its profiles
+//   profiles.addProfile();                        // asks for a name, sends 0x401100D0
+//
+// Names compare without regard to case; "Default Profile" (also as translated in "Settings") is reserved.
+// Every change of the profile list writes an audit line at the user level, first field the operator's
+// name. UI thread only; the server's lists are read under their locks, which are released before any
+// hook or dialog runs.
+#pragma once
+
+#include "client/setup/profiles/profiles_admin_form.h"
+#include "client/views/setup/profile_models.h"
+#include "common/translator/translator.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TCtrlBitmapMask;
+class TCtrlExposureWindow;
+class TfoAddItem;
+class TfoViewerPanelLive;
+class QPolygonF;
+
+namespace vms_common::network {
+class TNVPacket;
+}
+namespace vms_common::kova_core {
+class TDeviceSettings;
+class TProcessSettings;
+class TProfileList;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class IMediaService;
+class TDeviceSettingsList;
+class TDeviceViewer;
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
+
+// True for "Default Profile" and for its translation in the context "Settings", without regard to case.
+bool isDefaultProfileName(const std::string& name);
+
+class SetupProfilesAdminCtrl {
+public:
+    static constexpr uint32_t kAddProfile = 0x401100D0;
+    static constexpr uint32_t kRenameProfile = 0x401100D1;
+    static constexpr uint32_t kDeleteProfile = 0x401100D2;
+    static constexpr uint32_t kCopyProfile = 0x401100D3;
+    static constexpr uint32_t kProfileIdField = 0x40010009;
+    static constexpr uint32_t kProfileNameField = 0x110006;
+    static constexpr uint32_t kDeviceSettings = 0x401100D4;
+    static constexpr uint32_t kSettingsProfileField = 0x40110001;
+    static constexpr uint32_t kDeviceIdField = 0x110003;
+    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
+    static constexpr uint32_t kPresetField = 0x40010029;
+    static constexpr uint32_t kPictureWidthField = 0x401100F2;
+    static constexpr uint32_t kPictureHeightField = 0x401100F3;
+    // The kind codes of the preview pictures (the width and height the server makes them).
+    static constexpr int32_t kPreviewWidth = 381;
+    static constexpr int32_t kPreviewHeight = 215;
+    static constexpr int32_t kMaskColumns = 40;
+    static constexpr int32_t kMaskRows = 30;
+    // The page lists at most this many profiles of a server.
+    static constexpr int kMaxProfiles = 64;
+
+    // The preview panel plays through the media service; the form becomes a view of both models.
+    SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                           std::unique_ptr<TfoProfilesAdmin> form);
+    ~SetupProfilesAdminCtrl();
+    SetupProfilesAdminCtrl(const SetupProfilesAdminCtrl&) = delete;
+    SetupProfilesAdminCtrl& operator=(const SetupProfilesAdminCtrl&) = delete;
+
+    // ---- Hooks, set by the owner; an empty one is skipped.
+    std::function<void(int serverListIndex)> profileActivated;
+    std::function<void(int profileId, int deviceId)> selectionChanged;
+    std::function<void(bool modified)> modifiedChanged;
+    std::function<std::string(const std::string& countries)> chooseCountries;
+    std::function<void(const std::string& name, int& serverMacros, int& viewerMacros)> countLinkedMacros;
+    std::function<void(const std::string& name, int serverMacros, int viewerMacros)> removeProfileFromMacros;
+    // Kept for the owner; the page never calls it.
+    std::function<void(int deviceId)> deviceActivated;
+    std::function<std::string(unsigned long long id)> captionForId;
+    std::function<void(bool)> profilesReloaded;
+    // Told whether a profile row is selected after each change of the selection (Copy, Rename and Delete
+    // follow it).
+    std::function<void(bool rowSelected)> rowSelectionChanged;
+    // Sends a finished packet to the selected server; the packet is the caller's. Called only while a
+    // server is set; without it nothing is sent (logged).
+    std::function<void(vms_common::network::TNVPacket*)> sendPacket;
+    // The name dialog of add and rename; TfoAddItemDialog unless a test gives its own.
+    std::function<std::unique_ptr<TfoAddItem>()> makeNameDialog;
+
+    // Installs the form's callbacks.
+    void init();
+
+    // ---- Server data
+    // Not owned; null: none. With a server the device list shows its devices and the first becomes current.
+    void setServer(vms_common::kova_core_client::TKovaServer* server);
+    vms_common::kova_core_client::TKovaServer* server() const { return server_; }
+    // Reloads the entries from the list (null or empty: none).
+    void setProfileList(const std::shared_ptr<vms_common::kova_core::TProfileList>& list);
+    // Copies the server's devices (null: none), keeping the current device by its id.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // The server's active profile: selected when listed.
+    void selectProfileById(int profileId);
+    void selectDeviceById(int deviceId);
+    // "id" of the current device; -1 for none.
+    int selectedDeviceId() const;
+    // Makes the device of the page's copy with that uid current (none: no device).
+    void deviceChosen(const std::string& cameraUid);
+    // The form's list selection changed.
+    void profileSelectionChanged();
+    // The form's search text changed.
+    void searchChanged();
+
+    // ---- The four list operations
+    void addProfile();
+    void renameProfile();
+    void copyProfile();
+    void deleteProfile();
+    // The name dialog's check: true with the message emptied, or false with the translated reason.
+    bool validateProfileName(const std::string& name, std::string& message) const;
+
+    // ---- One device's settings in the selected profile. Every change of a control is sent at once while
+    // settings are loaded; the two region editors wait for a save, another profile or another device.
+    // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
+    void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
+    // The model into the loaded settings, which go to the server for the selected profile and the current
+    // device; nothing without loaded settings, a current device or a selected profile row.
+    void applyDeviceSettings();
+    // The settings' text form, enciphered with the site set, as 0x401100D4; nothing (logged) without a site
+    // set or for an empty text. Raises modified once sent or meant for a server.
+    void sendDeviceSettings(int profileId, int deviceId);
+    // The owner's save: pending region edits go out, and the page is unmodified.
+    void commitPendingEdits();
+    void setModified(bool modified);
+    // The same without telling modifiedChanged (the owner's revert).
+    void clearModified(bool modified);
+    bool isModified() const { return modified_; }
+    bool isPerspectiveEdited() const { return perspectiveEdited_; }
+    bool isRegionEdited() const { return regionEdited_; }
+    // The form's events.
+    void controlChanged(ProfileControl control);
+    void countriesClicked();
+    void perspectiveChanged();
+    void regionChanged();
+    // Code 0: the perspective correction switch; other codes store nothing.
+    void setPerspectiveFlag(int code, bool value);
+    // Codes 10 and 11: the frame width and height.
+    void setPerspectiveNumber(int code, int value);
+    // Codes 2 to 9: the corners' x and y, top-left, top-right, bottom-left, bottom-right.
+    void setPerspectiveCoordinate(int code, float value);
+    const ProfileDeviceSettingsModel& settingsModel() const { return settings_; }
+    const std::shared_ptr<vms_common::kova_core::TProcessSettings>& deviceSettings() const { return loaded_; }
+
+    // ---- Preview and masks
+    // Asks the server for a still picture of the current device (381 x 215); nothing without one.
+    void requestPreviewImage();
+    // A picture of a device arrived (JPEG bytes): shown in the two region views when it is of the current
+    // device, else dropped.
+    void showPreviewImage(int deviceId, const std::string& jpeg);
+    // Rebuilds the editors over the preview: the visible one attached to the panel and drawn over the
+    // picture, the masks loaded from the settings; all detached without matching settings and viewer.
+    void updateMasks();
+    // btClear: the visible mask cleared (and sent), or the exposure window reset.
+    void clearVisibleMask();
+    // The inverse of the client setting becomes the preview's viewer flag 32 (privacy masks drawn).
+    void setPrivacyMaskPreview(bool liftPrivacyMask);
+    TfoViewerPanelLive& previewPanel() { return *preview_; }
+    TCtrlBitmapMask& motionMask() { return *motionMask_; }
+    TCtrlBitmapMask& pavroMask() { return *pavroMask_; }
+    TCtrlExposureWindow& exposureWindow() { return *exposureWindow_; }
+
+    // ---- Page state
+    void setShown(bool shown);
+    void setReadOnly(bool readOnly);
+    void setActive(bool active);
+    bool hasSelectedRow() const;
+    // The id of the selected profile entry; -1 when no row is selected.
+    int selectedProfile() const { return selectedProfileId(); }
+
+    const ProfilesAdminModel& profiles() const { return profiles_; }
+    const vms_common::kova_core_client::TDeviceSettingsList& devices() const { return *devices_; }
+    const std::string& filter() const { return filter_; }
+    TfoProfilesAdmin& form() { return *form_; }
+
+private:
+    // The selected row's entry id; -1 when no row in range is selected.
+    int selectedProfileId() const;
+    void notifySelection();
+    void notifyRowSelection();
+    void send(vms_common::network::TNVPacket& packet);
+    void sendName(uint32_t command, const int32_t* profileId, const std::string& name);
+    void sendId(uint32_t command, int32_t profileId);
+    void audit(const char* format, const std::string& name) const;
+    bool runNameDialog(const std::string& caption, const std::string& name, std::string& entered);
+    void selectDevice(vms_common::kova_core::TDeviceSettings* device);
+    // Applies when settings are loaded.
+    void applyWhenLoaded();
+    // Sends pending region edits first (before the selection or the device changes).
+    void applyPendingRegionEdits();
+    void storeControl(ProfileControl control, const ProfileFormValues& values);
+    // The "Thermal" tab for a device of type exactly "Pelmar".
+    void updateThermalTab(const vms_common::kova_core::TDeviceSettings* device);
+    static void storeQuadrilateral(const QPolygonF& corners, ProfileQuadrilateral& quad);
+    void maskChanged(TCtrlBitmapMask& mask, const char* parameter);
+    void exposureWindowChanged();
+    // Empties the overlay list the editors were last drawn in (under its lock); the editors keep their
+    // rectangles, so nothing the engine may be drawing is freed.
+    void clearOverlay();
+    // Runs the change with the overlay list the editors are drawn in locked (as it is when none).
+    void withOverlayLocked(const std::function<void()>& change);
+
+    ProfilesAdminModel profiles_;
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
+    ProfileDeviceSettingsModel settings_;
+    std::unique_ptr<TfoProfilesAdmin> form_;
+    std::unique_ptr<TfoViewerPanelLive> preview_;
+    std::unique_ptr<TCtrlExposureWindow> exposureWindow_;
+    std::unique_ptr<TCtrlBitmapMask> motionMask_;
+    std::unique_ptr<TCtrlBitmapMask> pavroMask_;
+    // The display context whose overlay list shows the editors: its viewer and the panel's window.
+    std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> overlayViewer_;
+    uint64_t overlayWindow_ = 0;
+    // The exposure editor holds the window of the loaded settings.
+    bool exposureBound_ = false;
+    ryx::Translator translator_;
+    vms_common::kova_core_client::TKovaServer* server_ = nullptr;  // Not owned.
+    std::shared_ptr<vms_common::kova_core::TProfileList> profileList_;
+    std::shared_ptr<vms_common::kova_core::TProcessSettings> loaded_;
+    bool modified_ = false;
+    bool perspectiveEdited_ = false;
+    bool regionEdited_ = false;
+    // While the model is being filled, so that the masks are not rebuilt half way.
+    bool loading_ = false;
+    // Lower case.
+    std::string filter_;
+};
