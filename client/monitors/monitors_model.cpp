@@ -217,3 +217,15 @@ int MonitorsModel::usableMonitorCount() const
     }
     return count;
 }
+
+int MonitorsModel::selectedMonitorNumber() const
+{
+    const TKovaMonitor* selected = getSelectedMonitor();
+    return selected != nullptr ? selected->number() : 0;
+}
+
+bool MonitorsModel::selectedMonitorIsRemote() const
+{
+    const TKovaMonitor* selected = getSelectedMonitor();
+    return selected != nullptr && selected->isRemoteView();
+}

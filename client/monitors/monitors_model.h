@@ -14,6 +14,7 @@
 // UI thread only; no lock.
 #pragma once
 
+#include "client/mainwindow/bar/monitor_selector.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/models/generic_model.h"
 
@@ -24,7 +25,7 @@
 
 class TKovaMonitor;
 
-class MonitorsModel : public GenericModel {
+class MonitorsModel : public GenericModel, public MonitorsModelState {
 public:
     // The codes the views are notified with.
     static constexpr int kSelectionChanged = 1;
@@ -81,6 +82,14 @@ public:
     int startupMonitorIndex() const;
     // Monitors in use and not in the video wall; another client's monitor only while connected and usable.
     int usableMonitorCount() const;
+
+    // ---- What the monitor bar reads: the selectable count chooses the strip (below five) or the drop-down.
+    int selectableMonitorCount() const override { return usableMonitorCount(); }
+    bool hasSelectedMonitor() const override { return getSelectedMonitor() != nullptr; }
+    // The selected monitor's number; 0 when none is selected.
+    int selectedMonitorNumber() const override;
+    // The selected monitor's layout is shown here as a remote layout.
+    bool selectedMonitorIsRemote() const override;
 
     // In list order; owned.
     kova::TypedList<TKovaMonitor*> monitors;
