@@ -295,7 +295,7 @@ void FindRemoteTovanView::setSearching(bool searching)
     }
 }
 
-void FindRemoteTovanView::showResults(TDeviceDescriptionList& found)
+void FindRemoteTovanView::showResults(const TDeviceDescriptionList& found)
 {
     clear();
     QTableWidget* table = ui_->lvDeviceList;

@@ -81,7 +81,7 @@ public:
     // An empty table, searching, and the modal run; true when it ended with "Add".
     bool runFresh();
     // One row per found station, in list order; the search is over.
-    void showResults(vms_common::kova_core::TDeviceDescriptionList& found);
+    void showResults(const vms_common::kova_core::TDeviceDescriptionList& found);
     // The stations of the checked rows that are enabled, in row order (owned by the found list).
     vms_common::kova_core::TDeviceDescriptionList& checkedStations();
     void setMode(bool decoders);

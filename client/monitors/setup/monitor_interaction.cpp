@@ -27,6 +27,13 @@ void MonitorSetupDialogs::showWarning(const QString& text)
     box.exec();
 }
 
+bool MonitorSetupDialogs::askQuestion(const QString& text)
+{
+    QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
+                          Qt::FramelessWindowHint);
+    return box.exec() == QMessageBox::Yes;
+}
+
 MonitorInteraction::MonitorInteraction(MonitorsModel& model)
     : model_(model), dialogs_(std::make_unique<MonitorSetupDialogs>())
 {

@@ -39,6 +39,8 @@ public:
     virtual bool runAddView(MonitorAddView& view, bool edit);
     // A modal warning box without parent and with an empty title, Ok its only button.
     virtual void showWarning(const QString& text);
+    // The same box with Yes and No; true for Yes.
+    virtual bool askQuestion(const QString& text);
 };
 
 class MonitorInteraction : public IMonitorInteraction {
@@ -74,6 +76,7 @@ public:
     static QString statusMessage(int code);
 
     void setDialogs(std::unique_ptr<MonitorSetupDialogs> dialogs);
+    MonitorSetupDialogs& dialogs() { return *dialogs_; }
 
     std::function<void(const std::string& tag)> selectCallback;
     // The logged-in operator's name for the audit lines; empty before a login.
