@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +142,59 @@ TEST_F(MonitorsSetupCtrlTest, AStoredMonitorClaimsItsScreenAndIsRenumbered)
         EXPECT_EQ(written.readInteger("Version", "Value", -1), 3) << c.storedName;
         EXPECT_EQ(written.readString("0", "name", ""), c.expectedName) << c.storedName;
     }
+}
+
+// Offscreen with one screen, and on Xvfb with two (VEXOR_TEST_TWO_SCREENS=1).
+TEST_F(MonitorsSetupCtrlTest, StartUpOnEveryScreenKeepsTheOperatorsNameAndRenumbers)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const char* two = std::getenv("VEXOR_TEST_TWO_SCREENS");
+    if (two != nullptr && std::string(two) == "1") {
+        ASSERT_EQ(screens.size(), 2);
+    }
+    const std::string path = dir.file("startup.ini");
+    {
+        kova::TIniFile stored(path, crypto::settingsIniCipher(), false);
+        stored.writeInteger("Version", "Value", 3);
+        const auto store = [&](const std::string& section, int index, const std::string& name, QScreen* screen) {
+            TKovaMonitor monitor{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+            monitor.setType(ILayoutMonitorView::kLocalScreen);
+            monitor.setScreenIndex(index);
+            monitor.setTag(section);
+            monitor.setId("id" + section);
+            monitor.setName(name);
+            // Claimed by index when there is no screen of its own plug name.
+            monitor.setPlugName(screen != nullptr ? screen->name().toStdString() : "gone");
+            monitor.setPixelSize(screen != nullptr ? screen->size().width() : 1,
+                                 screen != nullptr ? screen->size().height() : 1);
+            monitor.saveToIni(stored, section);
+        };
+        store("0", 0, "Lobby", nullptr);
+        if (screens.size() > 1) {
+            store("5", 5, "Monitor 6", screens.at(1));
+        }
+        ASSERT_TRUE(stored.writeFile());
+    }
+    MonitorsCtrl ctrl(path);
+    ctrl.init({});
+    ASSERT_EQ(ctrl.model().getMonitorCount(), std::min(static_cast<int>(screens.size()), 2));
+    EXPECT_EQ(ctrl.model().getMonitor(0)->name(), "Lobby");
+    EXPECT_EQ(ctrl.model().getMonitor(0)->tag(), "0");
+    EXPECT_EQ(ctrl.model().getMonitor(0)->plugName(), screens.at(0)->name().toStdString());
+    kova::TIniFile written(path, crypto::settingsIniCipher(), false);
+    EXPECT_EQ(written.readInteger("Version", "Value", -1), 3);
+    EXPECT_EQ(written.readString("0", "name", ""), "Lobby");
+    if (screens.size() > 1) {
+        TKovaMonitor* second = ctrl.model().getMonitor(1);
+        EXPECT_EQ(second->screenIndex(), 1);
+        EXPECT_EQ(second->tag(), "1");
+        EXPECT_EQ(second->name(), "Monitor 2");
+        EXPECT_EQ(second->id(), "id5");
+        EXPECT_EQ(written.readString("1", "name", ""), "Monitor 2");
+        EXPECT_EQ(written.readString("1", "tag", ""), "1");
+    }
+    // The primary monitor is selected at the end of the start-up.
+    EXPECT_NE(ctrl.model().getSelectedMonitor(), nullptr);
 }
 
 TEST_F(MonitorsSetupCtrlTest, TheUsersMonitorsJoinTheModelAndGoBackEnciphered)
