@@ -118,7 +118,7 @@ PROGRAMS = [
     Program("map_show_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
-    Program("monitor_link_bench", repetitions=3),
+    Program("monitor_link_bench", repetitions=3), Program("monitor_drop_down_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -279,6 +279,11 @@ GOALS = [
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
          note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
+    Pair("monitor_drop_down_bench", "BM_MonitorDropDownRebuild", "BM_PlainListWidgetRebuild", 5.0,
+         note="set with the report: 200 rows of the drop-down's own widgets (event-reporting labels with their "
+              "click timers, styled frames) against plain labels; measured 3.0-4.0 at load 24-36 in the test build"),
+    Pair("monitor_drop_down_bench", "BM_MonitorDropDownRefresh", "BM_PlainListWidgetRefresh", 2.5,
+         note="set with the report: the shown rule, the look and the elided texts of 200 rows; measured 1.6-2.0"),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),

@@ -144,8 +144,12 @@ void MonitorDropDownItem::showMonitor(TKovaMonitor* monitor)
     }
     const MonitorSelectorLook look = monitorSelectorLook(monitor);
     ui_->laMonitorNr->setColor(QString::fromLatin1(look.colour));
-    ui_->ipMonitorImage->setProperty("state", QString::fromLatin1(look.state));
-    refreshStyle(ui_->ipMonitorImage);
+    // Polishing is dear: only a changed state is given to the style again.
+    const QString state = QString::fromLatin1(look.state);
+    if (ui_->ipMonitorImage->property("state").toString() != state) {
+        ui_->ipMonitorImage->setProperty("state", state);
+        refreshStyle(ui_->ipMonitorImage);
+    }
     setEnabled(isMonitorSelectable(monitor));
 }
 
@@ -231,8 +235,10 @@ void MonitorDropDownListWidget::update(const GenericModel* model, int code)
         for (int i = 0; i < monitors->getMonitorCount(); ++i) {
             TKovaMonitor* monitor = monitors->getMonitor(i);
             auto* row = new MonitorDropDownItem(interaction, monitor);
-            row->textMargin = margin;
-            row->showMonitor(monitor);
+            if (row->textMargin != margin) {
+                row->textMargin = margin;
+                row->showMonitor(monitor);
+            }
             row->onLayoutDropped = [this](const QString& tag, const QString& layout) {
                 forwardLayoutDrop(tag, layout);
             };

@@ -93,8 +93,12 @@ void MonitorColView::showMonitor(TKovaMonitor* monitor)
     setToolTip(toolTipFor(monitor));
     const MonitorSelectorLook look = monitorSelectorLook(monitor);
     ui_->laMonitorNr->setColor(QString::fromLatin1(look.colour));
-    ui_->ipMonitorImage->setProperty("state", QString::fromLatin1(look.state));
-    refreshStyle(ui_->ipMonitorImage);
+    // Polishing is dear: only a changed state is given to the style again.
+    const QString state = QString::fromLatin1(look.state);
+    if (ui_->ipMonitorImage->property("state").toString() != state) {
+        ui_->ipMonitorImage->setProperty("state", state);
+        refreshStyle(ui_->ipMonitorImage);
+    }
     setEnabled(isMonitorSelectable(monitor));
 }
 
