@@ -341,3 +341,36 @@ TEST_F(MonitorsSetupCtrlTest, DeletingAsksFirstAndHandsTheSelectionToTheNeighbou
     EXPECT_EQ(fourth->tag().size(), 36u);
     EXPECT_FALSE(monitors.removeMonitor("no such tag", true));
 }
+
+TEST_F(MonitorsSetupCtrlTest, RevertBuildsTheUsersMonitorsAgainAndSelectsThePrimaryOne)
+{
+    monitors.init({});
+    monitors.applyUserMonitors("[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n");
+    ASSERT_EQ(tags(), (std::vector<std::string>{"0", "d1"}));
+    // An edit that was not stored: the monitor removed, another selected.
+    monitors.removeMonitor("d1", false);
+    monitors.createMonitor()->setType(ILayoutMonitorView::kRemoteClient);
+    monitors.selectMonitorByIndex(1);
+    monitors.reload();
+    EXPECT_EQ(tags(), (std::vector<std::string>{"0", "d1"}));
+    EXPECT_EQ(monitors.model().getSelectedMonitorTag(), monitors.getPrimaryMonitor()->tag());
+}
+
+TEST_F(MonitorsSetupCtrlTest, NextAndPreviousLocalMonitorsGoRound)
+{
+    monitors.init({});
+    TKovaMonitor* first = monitors.model().getMonitor(0);
+    // With one local monitor, and for a monitor that is not local, the monitor itself.
+    EXPECT_EQ(monitors.nextLocalMonitor(first), first);
+    addRemote("d", ILayoutMonitorView::kDecoder, "Decoder");
+    TKovaMonitor* decoder = monitors.model().findMonitor("d");
+    addRemote("l2", ILayoutMonitorView::kLocalScreen, "Second");
+    addRemote("l3", ILayoutMonitorView::kLocalScreen, "Third");
+    TKovaMonitor* second = monitors.model().findMonitor("l2");
+    TKovaMonitor* third = monitors.model().findMonitor("l3");
+    EXPECT_EQ(monitors.nextLocalMonitor(decoder), decoder);
+    EXPECT_EQ(monitors.nextLocalMonitor(first), second);
+    EXPECT_EQ(monitors.nextLocalMonitor(third), first);
+    EXPECT_EQ(monitors.previousLocalMonitor(first), third);
+    EXPECT_EQ(monitors.previousLocalMonitor(second), first);
+}
