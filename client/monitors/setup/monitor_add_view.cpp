@@ -152,8 +152,7 @@ void Ui_MonitorAddView::retranslateUi(QWidget* form)
     }
 }
 
-MonitorAddView::MonitorAddView(QWidget* parent)
-    : QCustomDialog(parent), ui_(std::make_unique<Ui_MonitorAddView>()), gone_(std::make_shared<bool>(false))
+MonitorAddView::MonitorAddView(QWidget* parent) : QCustomDialog(parent), ui_(std::make_unique<Ui_MonitorAddView>())
 {
     ui_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -165,10 +164,7 @@ MonitorAddView::MonitorAddView(QWidget* parent)
     new DragEventFilter(ui_->laTitleBar, this);
 }
 
-MonitorAddView::~MonitorAddView()
-{
-    *gone_ = true;
-}
+MonitorAddView::~MonitorAddView() = default;
 
 void MonitorAddView::prepareAdd()
 {
@@ -326,23 +322,9 @@ void MonitorAddView::applyAddress(const std::string& typed, const std::string& r
 void MonitorAddView::resolveInBackground(const std::string& typed)
 {
     resolving_ = true;
-    const uint64_t generation = resolveGeneration_;
     Resolver resolve = resolver ? resolver : Resolver(&vms_common::kova_core::resolveIpv4Address);
-    std::shared_ptr<bool> gone = gone_;
-    std::thread([this, gone, generation, typed, resolve = std::move(resolve)] {
-        vms_common::logger::guardedCall("MonitorAddView::resolveInBackground", [&] {
-            std::string resolved = resolve(typed);
-            // Delivered on the UI thread, where the flag is written: a dialog that is gone is never touched.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, gone, generation, typed, resolved = std::move(resolved)] {
-                    if (!*gone) {
-                        applyResolved(generation, typed, resolved);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-    }).detach();
+    auto* answer = new MonitorAddressAnswer(this, resolveGeneration_, typed);
+    answer->start(std::move(resolve));
 }
 
 void MonitorAddView::applyResolved(uint64_t generation, const std::string& typed, const std::string& resolved)
@@ -406,4 +388,38 @@ void MonitorAddView::updateState()
     }
     ui_->message->setVisible(!valid);
     ui_->btOk->setEnabled(valid);
+}
+
+MonitorAddressAnswer::MonitorAddressAnswer(MonitorAddView* view, uint64_t generation, std::string typed)
+    : view_(view), generation_(generation), typed_(std::move(typed))
+{
+}
+
+void MonitorAddressAnswer::start(std::function<std::string(const std::string& host)> resolve)
+{
+    thread_ = std::thread([this, resolve = std::move(resolve)] {
+        vms_common::logger::guardedCall("MonitorAddView::resolveInBackground", [&] {
+            std::string resolved = resolve(typed_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            resolved_ = std::move(resolved);
+        });
+        // Always queued, also after an exception: deliver frees the answer.
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    });
+}
+
+void MonitorAddressAnswer::deliver()
+{
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    std::string resolved;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        resolved = resolved_;
+    }
+    if (view_) {
+        view_->applyResolved(generation_, typed_, resolved);
+    }
+    deleteLater();
 }

@@ -12,13 +12,17 @@
 
 #include "client/widgets/base/custom_dialog.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class IpAddressEdit;
 class QComboBox;
@@ -127,6 +131,8 @@ private:
     // The address check's verdict for a text whose resolution gave the dotted address (empty: none).
     void applyAddress(const std::string& typed, const std::string& resolved, bool complete);
     void resolveInBackground(const std::string& typed);
+
+    friend class MonitorAddressAnswer;
     void applyResolved(uint64_t generation, const std::string& typed, const std::string& resolved);
 
     std::unique_ptr<Ui_MonitorAddView> ui_;
@@ -135,6 +141,30 @@ private:
     // The resolution whose answer is awaited; older answers are dropped.
     uint64_t resolveGeneration_ = 0;
     bool resolving_ = false;
-    // Set when the dialog goes, so that a late answer finds nothing to apply (read on the UI thread only).
-    std::shared_ptr<bool> gone_;
+};
+
+// The answer of one background resolution, made on the UI thread, which also starts the resolver's thread.
+// The thread stores what it found under the answer's lock and then queues deliver, which runs on the UI
+// thread: it joins the thread (only its return is left), hands the answer to the dialog when it is still
+// there, and deletes the answer. So nothing the thread touches is freed before it is done, and a dialog
+// that went first is never reached.
+class MonitorAddressAnswer : public QObject {
+    Q_OBJECT
+
+public:
+    MonitorAddressAnswer(MonitorAddView* view, uint64_t generation, std::string typed);
+
+    // Runs the resolver with the typed text on a thread of its own.
+    void start(std::function<std::string(const std::string& host)> resolve);
+
+public slots:
+    void deliver();
+
+private:
+    QPointer<MonitorAddView> view_;  // UI thread only.
+    const uint64_t generation_;
+    const std::string typed_;
+    std::mutex mutex_;
+    std::string resolved_;  // Guarded by mutex_.
+    std::thread thread_;
 };
