@@ -23,7 +23,6 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -395,7 +394,7 @@ MonitorDropDownButton::MonitorDropDownButton(QWidget* parent) : QWidget(parent)
     laArrowIcon_ = new QLabel(this);
     laArrowIcon_->setObjectName(QStringLiteral("laArrowIcon"));
     laArrowIcon_->setGeometry(36, 6, 21, 21);
-    laArrowIcon_->setPixmap(QPixmap(QStringLiteral(":/images/down_arrow.png")));
+    // The arrow picture comes from the application's style sheet.
     setAcceptDrops(true);
 }
 

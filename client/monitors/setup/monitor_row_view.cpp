@@ -87,10 +87,10 @@ void Ui_MonitorRowView::setupUi(QWidget* form)
     horizontalLayout_2 = formBox<QHBoxLayout>(paActive, "horizontalLayout_2", -1, QMargins(0, 0, 0, 0));
     imActive = monitorRowButton(
         paActive, "imActive", QSizePolicy::Expanding,
-        QStringLiteral("QPushButton { border: none; background: transparent; background-repeat: no-repeat; "
-                       "background-position: center; background-image: url(:/Buttons/images/monitor_off.png); "
-                       "}\nQPushButton:checked { background-image: url(:/Buttons/images/monitor_on.png); "
-                       "}\nQPushButton:disabled { background-image: url(:/Buttons/images/monitor_disabled.png); }"));
+        // The off and on pictures come from the application's style sheet.
+        QStringLiteral("QPushButton { border: none; background-color: transparent; background-repeat: no-repeat; "
+                       "background-position: center; }\nQPushButton:disabled { background-image: "
+                       "url(:/Buttons/images/monitor_disabled.png); }"));
     horizontalLayout_2->addWidget(imActive);
     horizontalLayout->addWidget(paActive);
 
@@ -105,9 +105,9 @@ void Ui_MonitorRowView::setupUi(QWidget* form)
     paIsVideowall->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     paIsVideowall->setAlignment(Qt::AlignCenter);
     paIsVideowall->setStyleSheet(
-        QStringLiteral("border-left: 1px solid #404040;\nborder-right: 1px solid #242424;\nbackground: "
-                       "transparent;\nbackground-image: url(:/images/layout.png);\nbackground-repeat: "
-                       "no-repeat;\nbackground-position: center;"));
+        // The picture comes from the application's style sheet.
+        QStringLiteral("border-left: 1px solid #404040;\nborder-right: 1px solid #242424;\nbackground-color: "
+                       "transparent;\nbackground-repeat: no-repeat;\nbackground-position: center;"));
     verticalLayout_2->addWidget(paIsVideowall);
     horizontalLayout->addWidget(paStatus);
 
