@@ -972,6 +972,11 @@ void MonitorsCtrl::addFoundStations(int32_t kind)
     selectMonitor(last);
 }
 
+QWidget* MonitorsCtrl::pageWidget()
+{
+    return screens_ ? screens_->pageWidget() : nullptr;
+}
+
 void MonitorsCtrl::placeView(QWidget* page)
 {
     if (screens_) {

@@ -59,6 +59,8 @@ public:
     virtual void setDeviceSettingsVisible(bool visible) = 0;
     // The list page into the page's layout.
     virtual void placeView(QWidget* page) = 0;
+    // The list page itself; null before attach.
+    virtual QWidget* pageWidget() = 0;
     // The add dialog; OK makes the monitor through the factory.
     virtual void addMonitor(const std::function<TKovaMonitor*()>& factory) = 0;
     virtual void editMonitor(const std::string& tag) = 0;
@@ -197,6 +199,12 @@ public:
     void addFoundDecoders();
     // The list page into the setup screen's monitors tab.
     void placeView(QWidget* page);
+    // The list page; null without setup screens.
+    QWidget* pageWidget();
+    // A change that must reach the user's settings happened since the last store, reload or logout.
+    bool isModified() const { return monitorsModified_; }
+    // The user's monitors were stored.
+    void clearModified() { monitorsModified_ = false; }
     // At shutdown: full-screen layouts dropped, callbacks 1 to 6 emptied.
     void clearCallbacks();
     // A peer's monitor information arrived for the monitor (null or unknown: nothing).

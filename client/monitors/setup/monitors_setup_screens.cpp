@@ -124,6 +124,11 @@ void MonitorsSetupScreens::placeView(QWidget* page)
     }
 }
 
+QWidget* MonitorsSetupScreens::pageWidget()
+{
+    return view_.data();
+}
+
 void MonitorsSetupScreens::addMonitor(const std::function<TKovaMonitor*()>& factory)
 {
     if (interaction_) {

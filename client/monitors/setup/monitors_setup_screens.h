@@ -35,6 +35,7 @@ public:
     void detach(MonitorsModel& model) override;
     void setDeviceSettingsVisible(bool visible) override;
     void placeView(QWidget* page) override;
+    QWidget* pageWidget() override;
     void addMonitor(const std::function<TKovaMonitor*()>& factory) override;
     void editMonitor(const std::string& tag) override;
     bool warn(const QString& text, bool question) override;
