@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -970,6 +971,10 @@ void addMapToolImages(std::vector<StyleImage>& list)
         const QString base = folder + tool.name;
         list.push_back({prefix, base + ".png", 30, 30, mapTool(tool.glyph, MapToolState::Idle)});
         list.push_back({prefix, base + "Disabled.png", 30, 30, mapTool(tool.glyph, MapToolState::Disabled)});
+        // The monitor setup list's startup button shows the home picture checked.
+        if (std::string(tool.name) == "home") {
+            list.push_back({prefix, base + "Selected.png", 30, 30, mapTool(tool.glyph, MapToolState::Checked)});
+        }
         if (tool.checkable) {
             list.push_back({prefix, base + "Checked.png", 30, 30, mapTool(tool.glyph, MapToolState::Checked)});
         }
@@ -1113,6 +1118,12 @@ std::vector<StyleImage> styleImages()
         // The target panel's monitor buttons and the playback strip's search button name these in their forms.
         {images, "monitor.png", 32, 32, monitorIcon(kGrey, false)},
         {images, "monitor_green.png", 32, 32, monitorIcon(kGreen, false)},
+        // The monitor setup list's rows (active and startup buttons, the video-wall mark) and the monitor
+        // drop-down's arrow.
+        {buttons, "images/monitor_off.png", 32, 32, monitorIcon(kGrey, false)},
+        {buttons, "images/monitor_on.png", 32, 32, monitorIcon(kAccent, false)},
+        {images, "layout.png", 20, 20, decoderGrid(kGrey, 2)},
+        {images, "down_arrow.png", 21, 21, triangle(kGrey, 1)},
         {images, "search_active.png", 20, 20, magnifier(kAccent)},
         {images, "info/questionmark.png", 16, 16, questionMark(kGrey)},
         {images, "info/questionmark_active.png", 16, 16, questionMark(kAccent)},

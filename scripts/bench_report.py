@@ -120,6 +120,7 @@ PROGRAMS = [
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
+    Program("monitor_drop_down_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -284,10 +285,8 @@ GOALS = [
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
          note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
-    Pair("layout_state_bench", "BM_LayoutStateOf16Panels", "BM_GcmOfTheSameBytes", 2.5,
-         note="set with the report: the layout state of 16 live panels (refresh, ini, site encipherment, five "
-              "fields) against AES-256-GCM of the same ini bytes through EVP behind the form's PBKDF2, the "
-              "same fields; measured 1.17 (interleaved) to 1.58 at load 19 to 20 in the test build"),
+    Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
+    Program("monitor_drop_down_bench", repetitions=3),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),

@@ -21,6 +21,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
@@ -207,7 +208,11 @@ int runVexorClient(int argc, char** argv)
 
     // 18. The main controller.
     MainControllerParts parts;
-    parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
+    parts.monitors = [] {
+        auto monitors = std::make_unique<MonitorsCtrl>();
+        monitors->setScreens(std::make_unique<MonitorsSetupScreens>());
+        return monitors;
+    };
     parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };

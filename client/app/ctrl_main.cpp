@@ -6,6 +6,7 @@
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_monitors_page.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
 #include "client/config/controllers/config_ctrl_registry.h"

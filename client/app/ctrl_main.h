@@ -41,6 +41,7 @@ class ObjectPostEvent;
 class QCustomTimer;
 class QKeyEvent;
 class SettingsBarCtrl;
+class SetupMonitorsPage;
 class TCtrlMainAdmin;
 class TCtrlMainViewer;
 class VexorPlayerCtrl;
@@ -295,6 +296,8 @@ private:
     std::unique_ptr<vms_common::kova_core_client::DiscoveryResponseThread> discoveryThread_;  // 21
     std::unique_ptr<CtrlLogin> ctrlLogin_;  // 22
     std::unique_ptr<SettingsBarCtrl> settingsBar_;  // 23
+    // The settings bar's monitors page over the monitors controller.
+    std::unique_ptr<SetupMonitorsPage> monitorsPage_;
     std::unique_ptr<ViewerMacroEngine> viewerMacroEngine_;  // 24
     std::unique_ptr<VexorClientApi> clientApi_;  // 25
     std::optional<vms_common::network::LoginCommand> pendingLoginCommand_;  // 26

@@ -8,6 +8,7 @@
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_monitors_page.h"
 #include "client/app/setup/setup_servers_page.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
@@ -586,6 +587,10 @@ void TCtrlMain::bindSettingsBar()
     }
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();
+    }
+    if (monitorsCtrl_) {
+        monitorsPage_ = std::make_unique<SetupMonitorsPage>(*monitorsCtrl_);
+        bar.pages.monitors = monitorsPage_.get();
     }
     bar.menu = menuSetup_.get();
     bar.userServer = userServer_.get();

@@ -238,7 +238,7 @@ private:
 };
 
 // The monitors controller. The overlays flag is kept here until the monitor windows take it.
-class DispatchedCtrlMonitors final : public DispatchedMonitors {
+class DispatchedCtrlMonitors final : public DispatchedMonitors, public FoundStationsView {
 public:
     explicit DispatchedCtrlMonitors(MonitorsCtrl& monitors) : monitors_(monitors) {}
 
@@ -248,7 +248,12 @@ public:
     bool overlaysAtTop() const override { return overlaysAtTop_; }
     void setOverlaysAtTop(bool atTop) override { overlaysAtTop_ = atTop; }
     void notifyModel(int code) override { monitors_.notifyModel(code); }
-    FindRemoteTovanView* findRemoteView() override { return nullptr; }
+    FoundStationsView* findRemoteView() override { return this; }
+    void setFound(const vms_common::kova_core::TDeviceDescriptionList& stations,
+                  const vms_common::kova_core::TDeviceDescriptionList& decoders) override
+    {
+        monitors_.showFoundStations(stations, decoders);
+    }
 
 private:
     MonitorsCtrl& monitors_;
@@ -776,7 +781,7 @@ void MainEventDispatcher::discoveryFinished()
         break;
     case 1:
     case 2:
-        if (FindRemoteTovanView* view = monitors != nullptr ? monitors->findRemoteView() : nullptr) {
+        if (FoundStationsView* view = monitors != nullptr ? monitors->findRemoteView() : nullptr) {
             kova::TReadLocker stations(*discovery->stations->lock);
             kova::TReadLocker decoders(*discovery->decoders->lock);
             view->setFound(*discovery->stations, *discovery->decoders);

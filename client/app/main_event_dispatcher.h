@@ -62,10 +62,11 @@ class HttpRequestPayload;
 
 using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
 
-// The monitors' search dialog for remote monitor stations, video walls and decoders.
-class FindRemoteTovanView {
+// Where the discovery's stations go: the monitors' search dialog for remote monitor stations, video walls and
+// decoders.
+class FoundStationsView {
 public:
-    virtual ~FindRemoteTovanView() = default;
+    virtual ~FoundStationsView() = default;
     // Shows what the discovery found: the remote monitor stations and the decoders (video walls among them);
     // the caller holds both lists' read locks.
     virtual void setFound(const vms_common::kova_core::TDeviceDescriptionList& stations,
@@ -208,7 +209,7 @@ public:
     // The model reports a change of that kind to its views.
     virtual void notifyModel(int code) = 0;
     // The search dialog for remote monitor stations, video walls and decoders; null while there is none.
-    virtual FindRemoteTovanView* findRemoteView() = 0;
+    virtual FoundStationsView* findRemoteView() = 0;
 };
 
 // The model's code of a change of the remote monitors' layouts (code 83).

@@ -155,6 +155,8 @@ public:
     void setNotify(bool on) { notify_ = on; }
     void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
+    // Set while this client shows the monitor's layout as a remote layout.
+    void setRemoteView(bool on) { remoteView_ = on; }
     // The tag before a migration of tags; empty when none.
     void setOldTag(const std::string& tag) { oldTag_ = tag; }
 
@@ -168,6 +170,7 @@ public:
     bool notifyEnabled() const { return notify_; }
     bool isWindowAllowed() const { return windowAllowed_; }
     bool isInVideoWall() const { return inVideoWall_; }
+    bool isRemoteView() const { return remoteView_; }
     bool isMonitorBarHidden() const { return barHidden_; }
     const std::string& plugName() const { return plugName_; }
     const std::string& screenSerial() const { return screenSerial_; }
@@ -308,6 +311,7 @@ private:
     int32_t top_ = 0;
     bool selected_ = false;
     bool inVideoWall_ = false;
+    bool remoteView_ = false;
     bool barHidden_ = false;
     bool windowAllowed_ = false;
     // Until the controller shows the window.

@@ -5,18 +5,24 @@
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -26,6 +32,26 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// The user's monitors travel through the user server to every computer of the user: their text is in the
+// site key set's form.
+class MonitorsSiteIniCipher final : public kova::IIniCipher {
+public:
+    std::optional<std::string> encrypt(const std::string& text) const override
+    {
+        return crypto::encrypt(text, crypto::KeySet::site);
+    }
+    std::optional<std::string> decrypt(const std::string& stored) const override
+    {
+        return crypto::tryDecrypt(stored, crypto::KeySet::site);
+    }
+};
+
+const kova::IIniCipher* monitorsSiteIniCipher()
+{
+    static const MonitorsSiteIniCipher cipher;
+    return &cipher;
 }
 
 }  // namespace
@@ -38,14 +64,26 @@ MonitorsCtrl::MonitorsCtrl()
 
 MonitorsCtrl::MonitorsCtrl(const std::string& localMonitorsPath)
     : localMonitorsPath_(localMonitorsPath),
-      localIni_(std::make_unique<kova::TIniFile>(localMonitorsPath_, crypto::settingsIniCipher(), false))
+      localIni_(std::make_unique<kova::TIniFile>(localMonitorsPath_, crypto::settingsIniCipher(), false)),
+      userIni_(std::make_unique<kova::TIniFile>(monitorsSiteIniCipher(), false))
 {
 }
 
 MonitorsCtrl::~MonitorsCtrl()
 {
+    if (screens_) {
+        screens_->detach(model_);
+    }
     model_.notificationsBlocked = true;
     model_.clear();
+}
+
+void MonitorsCtrl::setScreens(std::unique_ptr<MonitorsCtrlScreens> screens)
+{
+    if (screens_) {
+        screens_->detach(model_);
+    }
+    screens_ = std::move(screens);
 }
 
 void MonitorsCtrl::setMediaService(std::weak_ptr<vms_common::kova_core_client::IMediaService> service)
@@ -58,11 +96,20 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
     thumbnails_ = std::move(thumbnails);
     model_.notificationsBlocked = true;
     lastDisplayCount_ = static_cast<int>(QGuiApplication::screens().size());
+    if (screens_) {
+        screens_->attach(*this);
+    }
     model_.clear();
+    loadFromIni();
     loadFromScreen();
     model_.sortMonitors();
     model_.renumberScreens();
     model_.numberMonitors();
+    if (saveRequired_) {
+        localIni_->clear();
+        saveLocalMonitors();
+        saveRequired_ = false;
+    }
     // Once the list is in its order: the layouts take the new monitors (and drop any that went).
     raiseMonitorListChanged();
     TKovaMonitor* primary = getPrimaryMonitor();
@@ -76,6 +123,9 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
     }
     initialised_ = true;
     if (primary != nullptr) {
+        if (screens_ && primary->monitorBar() != nullptr) {
+            screens_->attachBar(*primary->monitorBar(), model_);
+        }
         selectMonitor(primary->tag());
     }
 }
@@ -93,21 +143,46 @@ void MonitorsCtrl::loadFromScreen()
         screens = screens.mid(0, 1);
     }
     int defaultIndex = model_.getMonitorCount();
+    const QList<QScreen*> allScreens = QGuiApplication::screens();
     for (QScreen* screen : screens) {
         const QSize size = screen->size();
-        // No stored monitor claims a screen until the local monitors file is read: each screen is new.
-        auto* monitor = newMonitor();
-        monitor->setId(kova::createUuid());
-        monitor->setTag(std::to_string(defaultIndex));
-        monitor->setScreenIndex(defaultIndex);
-        monitor->setName("Monitor " + std::to_string(defaultIndex + 1));
-        const std::string serial = screen->serialNumber().toStdString();
-        vms_common::logger::Logger::instance().normalDebugf("[Migrate Monitors] - saving screen serial: \"%s\"",
-                                                            serial.c_str());
-        monitor->setScreenSerial(serial);
-        monitor->setPixelSize(size.width(), size.height());
-        monitor->setPlugName(screen->name().toStdString());
-        saveRequired_ = true;
+        const std::string plugName = screen->name().toUtf8().toStdString();
+        // A stored monitor claims its screen by plug name and size, else by screen index. Each stored monitor
+        // is taken once: a second screen that would claim the same one gets a new monitor.
+        auto stored = std::find_if(storedLocal_.begin(), storedLocal_.end(), [&](const auto& candidate) {
+            return candidate->plugName() == plugName && candidate->pixelWidth() == size.width() &&
+                   candidate->pixelHeight() == size.height();
+        });
+        bool update = stored == storedLocal_.end();
+        if (update) {
+            const int position = static_cast<int>(allScreens.indexOf(screen));
+            stored = std::find_if(storedLocal_.begin(), storedLocal_.end(),
+                                  [&](const auto& candidate) { return candidate->screenIndex() == position; });
+        }
+        TKovaMonitor* monitor = nullptr;
+        if (stored != storedLocal_.end()) {
+            monitor = stored->release();
+            storedLocal_.erase(stored);
+        } else {
+            monitor = newMonitor();
+            monitor->setId(kova::createUuid());
+            monitor->setTag(std::to_string(defaultIndex));
+            monitor->setScreenIndex(defaultIndex);
+            monitor->setName("Monitor " + std::to_string(defaultIndex + 1));
+            monitor->setActive(true);
+            if (emptyLocalFile_) {
+                const std::string serial = screen->serialNumber().toUtf8().toStdString();
+                vms_common::logger::Logger::instance().normalDebugf("[Migrate Monitors] - saving screen serial: \"%s\"",
+                                                                    serial.c_str());
+                monitor->setScreenSerial(serial);
+            }
+            update = true;
+        }
+        if (update) {
+            monitor->setPixelSize(size.width(), size.height());
+            monitor->setPlugName(plugName);
+            saveRequired_ = true;
+        }
         monitor->createPanels();
         model_.monitors.Add(monitor);
         defaultIndex = monitor->screenIndex() + 1;
@@ -122,8 +197,10 @@ void MonitorsCtrl::loadFromScreen()
         monitor->setY(geometry.top());
         monitor->setWidth(geometry.right() - geometry.left() + 1);
         monitor->setHeight(geometry.bottom() - geometry.top() + 1);
-        // A new monitor is in use: its geometry and primary flag come from its screen.
-        monitor->setActive(true);
+        // A monitor in use takes its geometry and primary flag from its screen.
+        if (monitor->isActive()) {
+            monitor->setActive(true);
+        }
         monitor->setNotify(true);
 
         setSingleMonitorCallbacks(monitor);
@@ -165,16 +242,28 @@ void MonitorsCtrl::announceSelection(const std::string& tag)
     const std::string user = currentUserName ? currentUserName() : std::string();
     vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
                                                  kova::auditField(user).c_str(), kova::auditField(tag).c_str());
+    followSelection();
+}
+
+void MonitorsCtrl::followSelection()
+{
     TKovaMonitor* selected = model_.getSelectedMonitor();
     if (selected == nullptr) {
         return;
     }
     const int kind = selected->kind();
     if (kind >= -1 && kind <= ILayoutMonitorView::kRemoteClient) {
+        // Only a decoder station has device settings of its own.
+        if (screens_) {
+            screens_->setDeviceSettingsVisible(kind == ILayoutMonitorView::kDecoder);
+        }
         if (onMonitorSelected) {
             onMonitorSelected();
         }
     } else if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
+        if (screens_) {
+            screens_->setDeviceSettingsVisible(false);
+        }
         if (onHardwareDecoderSelected) {
             onHardwareDecoderSelected(selected);
         }
@@ -195,8 +284,11 @@ void MonitorsCtrl::selectMonitorByTagText(const QString& text)
     if (text == model_.getSelectedMonitorTagText()) {
         return;
     }
-    model_.selectMonitorByTagText(text);
-    announceSelection(text.toStdString());
+    // A text that no monitor has leaves nothing selected; no selection happened, so no audit line.
+    if (model_.selectMonitorByTagText(text) == nullptr) {
+        return;
+    }
+    announceSelection(text.toUtf8().toStdString());
 }
 
 TKovaMonitor* MonitorsCtrl::getPrimaryMonitor()
@@ -351,26 +443,115 @@ void MonitorsCtrl::setBarUserProfile(const vms_common::kova_core_client::UserPro
 void MonitorsCtrl::applyUserMonitors(const std::string& text)
 {
     model_.clearSelection();
-    userMonitors_ = text;
-    if (!userMonitorsLogged_ && !text.empty()) {
-        userMonitorsLogged_ = true;
-        vms_common::logger::Logger::instance().info(
-            "MonitorsCtrl: the user's monitors (decoders and other clients' monitors) are kept as they came and "
-            "not shown: this client builds its own screens' monitors only");
-    }
-    for (TKovaMonitor* monitor : model_.monitors) {
-        monitor->setWindowAllowed(true);
-    }
-    model_.numberMonitors();
+    userIni_->setText(text);
+    loadUserIniFile();
     model_.notifyViews(MonitorsModel::kMonitorDataChanged);
     if (onMonitorsChanged) {
         onMonitorsChanged();
     }
 }
 
+void MonitorsCtrl::loadUserIniFile()
+{
+    const bool blocked = model_.notificationsBlocked;
+    model_.notificationsBlocked = true;
+    removeNonLocalMonitors();
+    model_.notificationsBlocked = blocked;
+    try {
+        for (const std::string& section : userIni_->getSections()) {
+            if (!kova::sameText(section, "Version")) {
+                loadUserMonitor(section);
+            }
+        }
+    } catch (const std::exception& error) {
+        vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadUserIniFile",
+                                                         error.what());
+    } catch (...) {
+        vms_common::logger::Logger::instance().criticalf("%s failed with unknown exception", "loadUserIniFile");
+    }
+    for (TKovaMonitor* monitor : model_.monitors) {
+        monitor->setWindowAllowed(true);
+    }
+    model_.sortMonitors();
+    model_.numberMonitors();
+    raiseMonitorListChanged();
+    model_.notifyViews(MonitorsModel::kMonitorsAdded);
+}
+
+void MonitorsCtrl::loadUserMonitor(const std::string& section)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    const kova::TIniFile& ini = *userIni_;
+    if (ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) != ILayoutMonitorView::kLocalScreen) {
+        auto* monitor = newMonitor();
+        monitor->loadFromIni(ini, section);
+        if (monitor->id().empty()) {
+            monitor->setId(kova::createUuid());
+        }
+        if (monitor->tag().empty()) {
+            monitor->setTag(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+            log.infof("Monitor RANDOM: %s", monitor->tag().c_str());
+        }
+        monitor->refreshRemote();
+        model_.monitors.Add(monitor);
+        setSingleMonitorCallbacks(monitor);
+        return;
+    }
+    log.warning("Server monitors.ini contains \"local monitors\" this may lead to viewer macro migrations errors!");
+    int index = -1;
+    const auto parsed = std::from_chars(section.data(), section.data() + section.size(), index);
+    if (parsed.ec != std::errc() || parsed.ptr != section.data() + section.size()) {
+        index = -1;
+    }
+    TKovaMonitor* local = model_.findMonitorIf([&](TKovaMonitor* candidate) {
+        return candidate->kind() == ILayoutMonitorView::kLocalScreen && candidate->screenIndex() == index;
+    });
+    if (local == nullptr) {
+        return;
+    }
+    local->loadFromIni(ini, section);
+    if (local->id().empty()) {
+        local->setId(kova::createUuid());
+    }
+    if (local->tag().empty()) {
+        local->setTag(std::to_string(local->screenIndex()));
+    }
+}
+
 std::string MonitorsCtrl::userMonitorsText()
 {
-    return userMonitors_;
+    userIni_->clear();
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor->kind() != ILayoutMonitorView::kLocalScreen) {
+            monitor->saveToIni(*userIni_, monitor->name() + " @ " + monitor->address());
+        }
+    }
+    return userIni_->getText();
+}
+
+void MonitorsCtrl::reload()
+{
+    model_.notificationsBlocked = true;
+    model_.clearSelection();
+    storedLocal_.clear();
+    loadFromIni();
+    // Removing the non-local monitors ends the hold: what follows reaches the views.
+    model_.notificationsBlocked = false;
+    loadUserIniFile();
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
+            monitor->requestRemoteInfo();
+        }
+    }
+    model_.notifyViews(MonitorsModel::kMonitorDataChanged);
+    if (onMonitorsChanged) {
+        onMonitorsChanged();
+    }
+    if (TKovaMonitor* primary = getPrimaryMonitor()) {
+        selectMonitor(primary->tag());
+    }
+    model_.notifyViews(MonitorsModel::kSelectionChanged);
+    monitorsModified_ = false;
 }
 
 void MonitorsCtrl::clearForLogout()
@@ -378,21 +559,27 @@ void MonitorsCtrl::clearForLogout()
     const bool blocked = model_.notificationsBlocked;
     model_.notificationsBlocked = true;
     model_.clearSelection();
-    bool removed = false;
-    for (int i = model_.getMonitorCount() - 1; i >= 0; --i) {
-        TKovaMonitor* monitor = model_.getMonitor(i);
-        if (monitor->kind() != ILayoutMonitorView::kLocalScreen) {
-            model_.monitors.Delete(i);
-            removed = true;
-        }
-    }
-    model_.numberMonitors();
     model_.notificationsBlocked = blocked;
-    if (removed) {
+    const bool hadNonLocal = hasNonLocalMonitors();
+    removeNonLocalMonitors();
+    if (hadNonLocal) {
         raiseMonitorListChanged();
     }
     model_.notifyViews(MonitorsModel::kMonitorRemoved);
     monitorsModified_ = false;
+}
+
+void MonitorsCtrl::removeNonLocalMonitors()
+{
+    const bool blocked = model_.notificationsBlocked;
+    model_.notificationsBlocked = true;
+    for (int i = model_.getMonitorCount() - 1; i >= 0; --i) {
+        TKovaMonitor* monitor = model_.getMonitor(i);
+        if (monitor != nullptr && monitor->kind() != ILayoutMonitorView::kLocalScreen) {
+            removeMonitor(monitor->tag(), false);
+        }
+    }
+    model_.notificationsBlocked = blocked;
 }
 
 void MonitorsCtrl::clearCallbacks()
@@ -561,4 +748,238 @@ void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
             menuItemChosen(text);
         }
     };
+}
+
+TKovaMonitor* MonitorsCtrl::nextLocalMonitor(TKovaMonitor* monitor)
+{
+    std::vector<TKovaMonitor*> locals;
+    for (TKovaMonitor* candidate : model_.monitors) {
+        if (candidate->kind() == ILayoutMonitorView::kLocalScreen) {
+            locals.push_back(candidate);
+        }
+    }
+    const auto at = std::find(locals.begin(), locals.end(), monitor);
+    if (locals.size() < 2 || at == locals.end()) {
+        return monitor;
+    }
+    return std::next(at) == locals.end() ? locals.front() : *std::next(at);
+}
+
+TKovaMonitor* MonitorsCtrl::previousLocalMonitor(TKovaMonitor* monitor)
+{
+    std::vector<TKovaMonitor*> locals;
+    for (TKovaMonitor* candidate : model_.monitors) {
+        if (candidate->kind() == ILayoutMonitorView::kLocalScreen) {
+            locals.push_back(candidate);
+        }
+    }
+    const auto at = std::find(locals.begin(), locals.end(), monitor);
+    if (locals.size() < 2 || at == locals.end()) {
+        return monitor;
+    }
+    return at == locals.begin() ? locals.back() : *std::prev(at);
+}
+
+std::string MonitorsCtrl::setupOperator() const
+{
+    if (setupOperatorName) {
+        return setupOperatorName();
+    }
+    return currentUserName ? currentUserName() : std::string();
+}
+
+TKovaMonitor* MonitorsCtrl::createMonitor()
+{
+    auto* monitor = newMonitor();
+    monitor->setId(kova::createUuid());
+    monitor->setName("Monitor " + std::to_string(model_.getMonitorCount()));
+    monitor->setWindowAllowed(true);
+    // A random tag: a number from the count would repeat a remaining monitor's tag after a deletion, and
+    // every look-up by tag would then find the wrong monitor.
+    monitor->setScreenIndex(model_.getMonitorCount() + 1);
+    monitor->setTag(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+    model_.monitors.Add(monitor);
+    setSingleMonitorCallbacks(monitor);
+    monitorDataChanged();
+    return monitor;
+}
+
+void MonitorsCtrl::addMonitor()
+{
+    if (screens_) {
+        screens_->addMonitor([this] { return createMonitor(); });
+    }
+}
+
+void MonitorsCtrl::editSelectedMonitor()
+{
+    if (screens_ && model_.getSelectedMonitor() != nullptr) {
+        screens_->editMonitor(model_.getSelectedMonitorTag());
+    }
+}
+
+void MonitorsCtrl::deleteSelectedMonitor()
+{
+    TKovaMonitor* selected = model_.getSelectedMonitor();
+    if (selected == nullptr || !screens_) {
+        return;
+    }
+    const auto tr = [](const char* text) { return QCoreApplication::translate("MonitorsCtrl", text); };
+    if (selected->kind() == ILayoutMonitorView::kLocalScreen) {
+        screens_->warn(tr("This monitor is local and can't be deleted!"), false);
+        return;
+    }
+    QString text;
+    if (isMonitorInVideoWall && isMonitorInVideoWall(selected->id())) {
+        text = tr("Monitor is assigned to the videoWall! \n");
+    }
+    text += tr("Are you sure you want to delete this monitor?");
+    const std::string tag = selected->tag();
+    if (!screens_->warn(text, true)) {
+        return;
+    }
+    // The box ran a loop of its own: the monitor is looked up again.
+    TKovaMonitor* monitor = model_.findMonitor(tag);
+    if (monitor == nullptr) {
+        return;
+    }
+    vms_common::logger::Logger::instance().userf("%s;DeletedMonitor;Operator;Setup;MonitorName=%s",
+                                                 kova::auditField(setupOperator()).c_str(),
+                                                 kova::auditField(monitor->name()).c_str());
+    removeMonitor(tag, true);
+}
+
+bool MonitorsCtrl::removeMonitor(const std::string& tag, bool askOwner)
+{
+    TKovaMonitor* monitor = model_.findMonitor(tag);
+    if (monitor == nullptr) {
+        return false;
+    }
+    if (askOwner && onMonitorRemoving) {
+        onMonitorRemoving(monitor);
+    }
+    std::string neighbour;
+    if (monitor->isSelected()) {
+        if (TKovaMonitor* next = model_.neighbourOfSelected()) {
+            neighbour = next->tag();
+        }
+    }
+    model_.removeMonitor(tag);
+    raiseMonitorListChanged();
+    model_.notifyViews(MonitorsModel::kMonitorRemoved);
+    if (!neighbour.empty()) {
+        selectMonitor(neighbour);
+    }
+    monitorDataChanged();
+    return true;
+}
+
+void MonitorsCtrl::findClients()
+{
+    if (!screens_) {
+        return;
+    }
+    findingDecoders_ = false;
+    screens_->prepareFind(false);
+    if (onFindClients) {
+        onFindClients();
+    }
+    if (!screens_->isFindOpen()) {
+        screens_->runFind();
+    }
+}
+
+void MonitorsCtrl::findDecoders()
+{
+    if (!screens_) {
+        return;
+    }
+    findingDecoders_ = true;
+    screens_->prepareFind(true);
+    if (onFindDecoders) {
+        onFindDecoders();
+    }
+    if (!screens_->isFindOpen()) {
+        screens_->runFind();
+    }
+}
+
+void MonitorsCtrl::showFoundClients(const vms_common::kova_core::TDeviceDescriptionList& found)
+{
+    if (screens_) {
+        screens_->showFound(found);
+    }
+}
+
+void MonitorsCtrl::showFoundDecoders(const vms_common::kova_core::TDeviceDescriptionList& found)
+{
+    if (screens_) {
+        screens_->showFound(found);
+    }
+}
+
+void MonitorsCtrl::showFoundStations(const vms_common::kova_core::TDeviceDescriptionList& stations,
+                                     const vms_common::kova_core::TDeviceDescriptionList& decoders)
+{
+    if (findingDecoders_) {
+        showFoundDecoders(decoders);
+    } else {
+        showFoundClients(stations);
+    }
+}
+
+void MonitorsCtrl::addFoundClients()
+{
+    addFoundStations(ILayoutMonitorView::kRemoteClient);
+}
+
+void MonitorsCtrl::addFoundDecoders()
+{
+    addFoundStations(ILayoutMonitorView::kDecoder);
+}
+
+void MonitorsCtrl::addFoundStations(int32_t kind)
+{
+    if (!screens_) {
+        return;
+    }
+    const std::vector<vms_common::kova_core::TDeviceDescription*> checked = screens_->checkedStations();
+    int decoders = 0;
+    for (TKovaMonitor* monitor : model_.monitors) {
+        decoders += monitor->kind() == ILayoutMonitorView::kDecoder ? 1 : 0;
+    }
+    const char* audit = kind == ILayoutMonitorView::kDecoder ? "%s;AddedFoundVexorDecoder;Operator;Setup;MonitorName=%s"
+                                                             : "%s;AddedFoundRemoteTovan;Operator;Setup;MonitorName=%s";
+    std::string last;
+    int position = 0;
+    for (vms_common::kova_core::TDeviceDescription* station : checked) {
+        TKovaMonitor* monitor = createMonitor();
+        monitor->setName(kind == ILayoutMonitorView::kDecoder ? "Decoder " + std::to_string(decoders + position + 1)
+                                                              : station->getName());
+        monitor->setType(kind);
+        monitor->setAddress(station->getIpAddress());
+        monitor->setActive(true);
+        vms_common::logger::Logger::instance().userf(audit, kova::auditField(setupOperator()).c_str(),
+                                                     kova::auditField(monitor->name()).c_str());
+        last = monitor->tag();
+        ++position;
+    }
+    model_.sortMonitors();
+    model_.numberMonitors();
+    raiseMonitorListChanged();
+    model_.notifyViews(MonitorsModel::kMonitorsAdded);
+    monitorDataChanged();
+    selectMonitor(last);
+}
+
+QWidget* MonitorsCtrl::pageWidget()
+{
+    return screens_ ? screens_->pageWidget() : nullptr;
+}
+
+void MonitorsCtrl::placeView(QWidget* page)
+{
+    if (screens_) {
+        screens_->placeView(page);
+    }
 }

@@ -10,8 +10,10 @@
 //   monitors.init(thumbnails);                     // the windows exist, hidden
 //   monitors.showMonitorWindows(true);             // after a login
 //
-// Only this computer's screens are built here. The user's monitors text (decoders and other clients'
-// monitors) is kept as it came and handed back unchanged until remote monitors are built.
+// After a login the user's monitors text (decoders, other clients' monitors, hardware decoders) becomes the
+// non-local monitors; userMonitorsText gives them back for the user server. The setup screens (the monitor
+// list, the add and edit dialog, the find dialog, the bar's selectors) are made above this folder and handed
+// in through MonitorsCtrlScreens; without them those steps are skipped.
 //
 // Operations the owners' tests replace are virtual; the live mode's are those it needed of the monitors.
 // UI thread only.
@@ -19,6 +21,7 @@
 
 #include "client/monitors/monitors_model.h"
 #include "common/base/strings/string_list.h"
+#include "common/model/discovery/device_description.h"
 
 #include <QString>
 
@@ -30,6 +33,8 @@
 
 class ILayoutMonitorView;
 class MonitorBarView;
+class MonitorsCtrl;
+class QWidget;
 class TKovaMonitor;
 class TLayout;
 
@@ -42,6 +47,35 @@ class IMediaService;
 class ImageRequester;
 class UserProfile;
 }  // namespace vms_common::kova_core_client
+
+// The monitors' setup screens as the controller drives them (client/monitors/setup/ implements them).
+class MonitorsCtrlScreens {
+public:
+    virtual ~MonitorsCtrlScreens() = default;
+    // The list page and the find dialog join the model; their actions reach the controller.
+    virtual void attach(MonitorsCtrl& monitors) = 0;
+    // The page and the dialog leave the model.
+    virtual void detach(MonitorsModel& model) = 0;
+    virtual void setDeviceSettingsVisible(bool visible) = 0;
+    // The list page into the page's layout.
+    virtual void placeView(QWidget* page) = 0;
+    // The list page itself; null before attach.
+    virtual QWidget* pageWidget() = 0;
+    // The add dialog; OK makes the monitor through the factory.
+    virtual void addMonitor(const std::function<TKovaMonitor*()>& factory) = 0;
+    virtual void editMonitor(const std::string& tag) = 0;
+    // A warning box with an empty title: OK alone, or Yes and No (true for Yes).
+    virtual bool warn(const QString& text, bool question) = 0;
+    // The find dialog emptied in the mode and searching; isFindOpen while it runs; runFind runs it modally.
+    virtual void prepareFind(bool decoders) = 0;
+    virtual bool isFindOpen() const = 0;
+    virtual void runFind() = 0;
+    virtual void showFound(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
+    // The checked stations that are not monitors yet, in row order.
+    virtual std::vector<vms_common::kova_core::TDeviceDescription*> checkedStations() = 0;
+    // The monitor selectors of the primary monitor's bar: placed into the bar, joined to the model.
+    virtual void attachBar(MonitorBarView& bar, MonitorsModel& model) = 0;
+};
 
 class MonitorsCtrl {
 public:
@@ -71,6 +105,10 @@ public:
     // nothing: init tells the owner once the list is sorted.
     void loadFromScreen();
 
+    // Before init: the setup screens (owned from here on).
+    void setScreens(std::unique_ptr<MonitorsCtrlScreens> screens);
+    MonitorsCtrlScreens* screens() const { return screens_.get(); }
+
     // ---- Selection and lookups
     // Selects the monitor of the tag: an audit line, the model's views told, onMonitorSelected. The tag
     // already selected: true, nothing else; an unknown tag: false, nothing.
@@ -86,6 +124,11 @@ public:
     // The first local monitor whose name equals the name regardless of case; null when none.
     TKovaMonitor* findLocalMonitorByName(const std::string& name);
     TKovaMonitor* findMonitorShowingLayout(const std::string& layoutName);
+    // Among the local monitors in model order: the one after (the first after the last) or before (the last
+    // before the first) the given one; the given one itself with fewer than two local monitors or when it is
+    // not local.
+    TKovaMonitor* nextLocalMonitor(TKovaMonitor* monitor);
+    TKovaMonitor* previousLocalMonitor(TKovaMonitor* monitor);
     virtual int localMonitorCount();
     bool hasNonLocalMonitors();
     // The names of the local monitors (only those in use when asked), in model order.
@@ -110,12 +153,58 @@ public:
     virtual void setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile);
 
     // ---- The user's monitors
-    // The user's settings arrived: the selection is cleared and the text kept for userMonitorsText.
+    // The user's settings arrived: the selection is cleared, the text (site-enciphered or plain) read and
+    // its monitors built (loadUserIniFile).
     virtual void applyUserMonitors(const std::string& text);
-    // The user's monitors text to store on the user server: what applyUserMonitors kept, byte for byte.
+    // The non-local monitors again from the user's monitors text: a section of another kind becomes a new
+    // monitor (an empty id or tag gets a random one); a local section ("type" 0) overwrites the local
+    // monitor of its screen index, with a warning.
+    void loadUserIniFile();
+    // The setup screen's revert: the stored local monitors read again, the user's monitors built again, the
+    // primary monitor selected, nothing modified.
+    void reload();
+    // The non-local monitors' sections ("%s @ %s": name and address), enciphered with the site key set;
+    // empty when there is no site key.
     virtual std::string userMonitorsText();
     // Logout: no monitor selected, the user's monitors gone.
     virtual void clearForLogout();
+    // Every non-local monitor removed (without asking the owner).
+    void removeNonLocalMonitors();
+
+    // ---- Adding and removing (the setup screen)
+    // A monitor of no kind yet, appended: a new id, "Monitor <count before>", a random UUID as tag (a number
+    // could repeat a remaining monitor's tag after a deletion); the views and the owner hear of it.
+    TKovaMonitor* createMonitor();
+    void addMonitor();
+    void editSelectedMonitor();
+    // The operator's delete: a local monitor is refused; another is removed after a Yes (warning first when
+    // it is in the video wall), with an audit line.
+    void deleteSelectedMonitor();
+    // Removes the monitor of the tag (asking the owner first when told to); a removed selected monitor hands
+    // the selection to its neighbour. False for an unknown tag. The monitor is deleted.
+    bool removeMonitor(const std::string& tag, bool askOwner);
+    // The find dialog for other clients' monitors or decoders: emptied and searching, the owner starts the
+    // discovery, and the dialog runs when it is not open yet.
+    void findClients();
+    void findDecoders();
+    // The discovery's result for the open dialog: the stations or the decoders, by the dialog's mode.
+    void showFoundStations(const vms_common::kova_core::TDeviceDescriptionList& stations,
+                           const vms_common::kova_core::TDeviceDescriptionList& decoders);
+    // The discovery's result for the open dialog.
+    void showFoundClients(const vms_common::kova_core::TDeviceDescriptionList& found);
+    void showFoundDecoders(const vms_common::kova_core::TDeviceDescriptionList& found);
+    // One monitor per checked station (kind 2, or kind 1 named "Decoder <n>"), audit lines, the last one
+    // selected.
+    void addFoundClients();
+    void addFoundDecoders();
+    // The list page into the setup screen's monitors tab.
+    void placeView(QWidget* page);
+    // The list page; null without setup screens.
+    QWidget* pageWidget();
+    // A change that must reach the user's settings happened since the last store, reload or logout.
+    bool isModified() const { return monitorsModified_; }
+    // The user's monitors were stored.
+    void clearModified() { monitorsModified_ = false; }
     // At shutdown: full-screen layouts dropped, callbacks 1 to 6 emptied.
     void clearCallbacks();
     // A peer's monitor information arrived for the monitor (null or unknown: nothing).
@@ -174,6 +263,8 @@ public:
     // ---- Callbacks, each skipped while empty
     // The logged-in user's name for audit lines (read under the owner's lock); empty before a login.
     std::function<std::string()> currentUserName;
+    // The setup operator's name for the setup screen's audit lines; currentUserName while empty.
+    std::function<std::string()> setupOperatorName;
     std::function<void()> onFindClients;  // 1
     std::function<void()> onFindDecoders;  // 2
     std::function<void()> onMonitorsChanged;  // 3
@@ -214,6 +305,11 @@ private:
     void raiseMonitorListChanged();
 
     void migrateTags(int version);
+    void loadUserMonitor(const std::string& section);
+    void addFoundStations(int32_t kind);
+    std::string setupOperator() const;
+    // The selected monitor's kind decides the device settings button and the callback that follows.
+    void followSelection();
 
     MonitorsModel model_;
     std::string localMonitorsPath_;
@@ -228,9 +324,10 @@ private:
     bool initialised_ = false;
     int lastDisplayCount_ = 0;
     kova::StringList names_;
-    // The user's monitors text as it came (remote monitors are not built from it yet).
-    std::string userMonitors_;
-    bool userMonitorsLogged_ = false;
+    // The user's monitors text (no file), enciphered with the site key set.
+    std::unique_ptr<kova::TIniFile> userIni_;
+    std::unique_ptr<MonitorsCtrlScreens> screens_;
+    bool findingDecoders_ = false;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService_;
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails_;
 };

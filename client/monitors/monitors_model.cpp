@@ -240,3 +240,15 @@ std::string MonitorsModel::monitorIdentifier(int index) const
     const TKovaMonitor* monitor = getMonitor(index);
     return monitor != nullptr ? monitor->identifier() : std::string();
 }
+
+int MonitorsModel::selectedMonitorNumber() const
+{
+    const TKovaMonitor* selected = getSelectedMonitor();
+    return selected != nullptr ? selected->number() : 0;
+}
+
+bool MonitorsModel::selectedMonitorIsRemote() const
+{
+    const TKovaMonitor* selected = getSelectedMonitor();
+    return selected != nullptr && selected->isRemoteView();
+}

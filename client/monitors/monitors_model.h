@@ -15,6 +15,7 @@
 #pragma once
 
 #include "client/macros/convert/macro_monitor_list.h"
+#include "client/mainwindow/bar/monitor_selector.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/models/generic_model.h"
 
@@ -26,7 +27,7 @@
 class TKovaMonitor;
 
 // It is also the monitor list the macro editors offer and name monitors from (MacroMonitorList).
-class MonitorsModel : public GenericModel, public MacroMonitorList {
+class MonitorsModel : public GenericModel, public MonitorsModelState, public MacroMonitorList {
 public:
     // The codes the views are notified with.
     static constexpr int kSelectionChanged = 1;
@@ -89,6 +90,14 @@ public:
     std::string monitorName(int index) const override;
     std::string monitorAddress(int index) const override;
     std::string monitorIdentifier(int index) const override;
+
+    // ---- What the monitor bar reads: the selectable count chooses the strip (below five) or the drop-down.
+    int selectableMonitorCount() const override { return usableMonitorCount(); }
+    bool hasSelectedMonitor() const override { return getSelectedMonitor() != nullptr; }
+    // The selected monitor's number; 0 when none is selected.
+    int selectedMonitorNumber() const override;
+    // The selected monitor's layout is shown here as a remote layout.
+    bool selectedMonitorIsRemote() const override;
 
     // In list order; owned.
     kova::TypedList<TKovaMonitor*> monitors;

@@ -195,7 +195,7 @@ private:
     CallLog& log_;
 };
 
-class DispatchRecordingFind : public FindRemoteTovanView {
+class DispatchRecordingFind : public FoundStationsView {
 public:
     explicit DispatchRecordingFind(CallLog& log) : log_(log) {}
     void setFound(const vms_common::kova_core::TDeviceDescriptionList& stations,
@@ -263,12 +263,12 @@ public:
         atTop = value;
     }
     void notifyModel(int code) override { log_.add("Monitors.notifyModel " + std::to_string(code)); }
-    FindRemoteTovanView* findRemoteView() override { return findView; }
+    FoundStationsView* findRemoteView() override { return findView; }
 
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     bool primaryVisible = true;
     bool atTop = false;
-    FindRemoteTovanView* findView = nullptr;  // Not owned.
+    FoundStationsView* findView = nullptr;  // Not owned.
 
 private:
     CallLog& log_;

@@ -373,7 +373,7 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     while (it.hasNext()) {
         used.insert(it.next().captured(1));
     }
-    EXPECT_EQ(used.size(), 82u);
+    EXPECT_EQ(used.size(), 86u);
     for (const QString& path : used) {
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();

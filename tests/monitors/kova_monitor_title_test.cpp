@@ -4,6 +4,8 @@
 #include "client/widgets/session/demonstration_site.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {

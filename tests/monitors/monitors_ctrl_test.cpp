@@ -121,12 +121,11 @@ TEST_F(MonitorsCtrlTest, SelectingWritesTheUsersAuditLineOnlyForAChange)
     EXPECT_EQ(userLines(log.sink()),
               std::vector<std::string>{"anna LoggedOut;SelectMonitor;Operator;Live;MonitorTag=0"});
 
-    // An unknown tag text leaves nothing selected and is still written.
+    // An unknown tag text leaves nothing selected; as nothing was selected, nothing is written.
     log->clear();
     monitors.selectMonitorByTagText(QStringLiteral("9;x"));
     EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
-    EXPECT_EQ(userLines(log.sink()),
-              std::vector<std::string>{"anna LoggedOut;SelectMonitor;Operator;Live;MonitorTag=9 x"});
+    EXPECT_TRUE(userLines(log.sink()).empty());
 }
 
 TEST_F(MonitorsCtrlTest, TheActiveLayoutIsTheSelectedMonitors)
@@ -229,32 +228,24 @@ TEST_F(MonitorsCtrlTest, TheTimePassReachesTheBarsOfTheMonitorsInUse)
     EXPECT_EQ(bar->form()->laTime->text(), shown);
 }
 
-TEST_F(MonitorsCtrlTest, TheUsersMonitorsTextComesBackByteForByte)
+TEST_F(MonitorsCtrlTest, TheUsersMonitorsArriveAfterTheSelectionWasCleared)
 {
     monitors.init({});
     monitors.model().addView(&recorder);
     int changed = 0;
     monitors.onMonitorsChanged = [&] { ++changed; };
-    std::string text = "[Version]\r\nValue=3\r\n[Wall @ 10.0.0.9]\r\ntype=2\r\nname=Wall\xc3\xa4\r\n";
-    text += std::string("\0\x01\xff;=\n\r", 7);
-    text += "ENC:q83vEjRWeJA=\r\n";
-    monitors.applyUserMonitors(text);
-    EXPECT_EQ(monitors.userMonitorsText(), text);
-    EXPECT_EQ(monitors.userMonitorsText().size(), text.size());
+    monitors.applyUserMonitors("[Version]\r\nValue=3\r\n[Wall @ 10.0.0.9]\r\ntype=2\r\nname=Wall\r\ntag=w\r\n");
+    ASSERT_EQ(monitors.model().getMonitorCount(), 2);
+    EXPECT_EQ(monitors.model().getMonitor(1)->name(), "Wall");
     // The selection is cleared for the user's settings; the owner and the views hear of it.
     EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorDataChanged});
+    EXPECT_EQ(recorder.codes, (std::vector<int>{MonitorsModel::kMonitorsAdded, MonitorsModel::kMonitorDataChanged}));
     // The windows may be shown from now on.
     EXPECT_TRUE(monitors.model().getMonitor(0)->isWindowAllowed());
-    // Logged once, not per arrival.
+    // Another text replaces the user's monitors.
     monitors.setMonitorsSource("[Version]\r\nValue=3\r\n");
-    EXPECT_EQ(monitors.userMonitorsText(), "[Version]\r\nValue=3\r\n");
-    int logged = 0;
-    for (const auto& line : log->lines()) {
-        logged += line.text.find("user's monitors") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(logged, 1);
+    EXPECT_EQ(monitors.model().getMonitorCount(), 1);
 }
 
 TEST_F(MonitorsCtrlTest, ALogoutClearsTheSelectionAndKeepsTheScreens)

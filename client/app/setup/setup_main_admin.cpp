@@ -3,6 +3,7 @@
 #include "client/admin/statistics_page.h"
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_neighbour_pages.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -196,9 +197,7 @@ void TCtrlMainAdmin::init()
         serverMacros_->init();
     }
     initializeSetupPosCtrl();
-    if (deviceGroups_) {
-        deviceGroups_->showPage(false);
-    }
+    hideDeviceGroupPage(deviceGroups_.get());
     if (plugins_) {
         plugins_->init();
     }

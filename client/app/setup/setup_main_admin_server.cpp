@@ -3,6 +3,7 @@
 #include "client/app/setup/setup_main_admin.h"
 
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_neighbour_pages.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/views/generic/config_ctrl.h"
@@ -337,9 +338,7 @@ void TCtrlMainAdmin::loadDeviceLists()
     if (serverMacros_) {
         serverMacros_->setCameraNames(cameraNames_.get());
     }
-    if (deviceGroups_) {
-        deviceGroups_->setCameraNames(cameraNames_.get());
-    }
+    updateDeviceGroupPage(deviceGroups_.get(), cameraNames_.get());
 }
 
 void TCtrlMainAdmin::publishDeviceConfigs()

@@ -3,6 +3,7 @@
 #include "client/admin/system_tab_view.h"
 #include "client/app/setup/setup_layouts_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_neighbour_pages.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -92,8 +93,8 @@ void SettingsBarCtrl::attachPages(QWidget* area)
     settingsBarAddPage(area, pages.pos);
     settingsBarAddPage(area, pages.monitors);
     settingsBarAddPage(area, pages.viewerMacros);
-    settingsBarAddPage(area, pages.userGroups);
-    settingsBarAddPage(area, pages.deviceGroups);
+    placeUserGroupPage(pages.userGroups, area);
+    placeDeviceGroupPage(pages.deviceGroups, area);
     settingsBarAddPage(area, pages.plugins);
     settingsBarAddWidget(area, pages.systemTab);
     settingsBarAddPage(area, pages.failover.get());
