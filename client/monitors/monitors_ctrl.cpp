@@ -2,6 +2,7 @@
 
 #include "client/monitors/display_monitors.h"
 #include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_user_text.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
@@ -23,7 +24,9 @@
 #include <cctype>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,26 +35,6 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-// The user's monitors travel through the user server to every computer of the user: their text is in the
-// site key set's form.
-class MonitorsSiteIniCipher final : public kova::IIniCipher {
-public:
-    std::optional<std::string> encrypt(const std::string& text) const override
-    {
-        return crypto::encrypt(text, crypto::KeySet::site);
-    }
-    std::optional<std::string> decrypt(const std::string& stored) const override
-    {
-        return crypto::tryDecrypt(stored, crypto::KeySet::site);
-    }
-};
-
-const kova::IIniCipher* monitorsSiteIniCipher()
-{
-    static const MonitorsSiteIniCipher cipher;
-    return &cipher;
 }
 
 }  // namespace
@@ -65,7 +48,7 @@ MonitorsCtrl::MonitorsCtrl()
 MonitorsCtrl::MonitorsCtrl(const std::string& localMonitorsPath)
     : localMonitorsPath_(localMonitorsPath),
       localIni_(std::make_unique<kova::TIniFile>(localMonitorsPath_, crypto::settingsIniCipher(), false)),
-      userIni_(std::make_unique<kova::TIniFile>(monitorsSiteIniCipher(), false))
+      userIni_(std::make_unique<kova::TIniFile>(nullptr, false))
 {
 }
 
@@ -443,7 +426,9 @@ void MonitorsCtrl::setBarUserProfile(const vms_common::kova_core_client::UserPro
 void MonitorsCtrl::applyUserMonitors(const std::string& text)
 {
     model_.clearSelection();
-    userIni_->setText(text);
+    // The text travels enciphered with the site set; one that does not decipher is read as none.
+    const std::optional<kova::TIniFile> received = readUserMonitorsText(text);
+    userIni_->setText(received ? received->getText() : std::string());
     loadUserIniFile();
     model_.notifyViews(MonitorsModel::kMonitorDataChanged);
     if (onMonitorsChanged) {
@@ -520,13 +505,9 @@ void MonitorsCtrl::loadUserMonitor(const std::string& section)
 
 std::string MonitorsCtrl::userMonitorsText()
 {
-    userIni_->clear();
-    for (TKovaMonitor* monitor : model_.monitors) {
-        if (monitor->kind() != ILayoutMonitorView::kLocalScreen) {
-            monitor->saveToIni(*userIni_, monitor->name() + " @ " + monitor->address());
-        }
-    }
-    return userIni_->getText();
+    const std::vector<TKovaMonitor*> monitors(model_.monitors.begin(), model_.monitors.end());
+    // Without a site set nothing leaves (logged): the plain text is never handed out.
+    return writeUserMonitorsText(monitors).value_or(std::string());
 }
 
 void MonitorsCtrl::reload()
