@@ -505,6 +505,13 @@ void MonitorsCtrl::loadUserMonitor(const std::string& section)
 
 std::string MonitorsCtrl::userMonitorsText()
 {
+    // What is handed out is also what a revert or reload goes back to.
+    userIni_->clear();
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor->kind() != ILayoutMonitorView::kLocalScreen) {
+            monitor->saveToIni(*userIni_, userMonitorSectionName(*monitor));
+        }
+    }
     const std::vector<TKovaMonitor*> monitors(model_.monitors.begin(), model_.monitors.end());
     // Without a site set nothing leaves (logged): the plain text is never handed out.
     return writeUserMonitorsText(monitors).value_or(std::string());
