@@ -12,25 +12,14 @@
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
-#include "client/widgets/video/video_widget.h"
-#include "common/base/strings/state_names.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/link_records/messages/server_message_handler.h"
-#include "common/link_records/status/status_list.h"
 #include "common/media_engine/device_viewer.h"
-#include "common/media_service/client_engine.h"
-#include "common/media_service/media_service_client.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/http/http_request_payload.h"
-#include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
-#include "tests/common/test_support.h"
-#include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_server_camera_analytics.h"
-#include "tests/peers/recording_server_link.h"
-#include "tests/server_link/client_test_support.h"
 #include "tests/setup_analytics/analytics_road_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -57,17 +46,13 @@
 namespace privacy_mask_road_test {
 
 using vexor::test::CameraAnalytics;
-using vexor::test::NvRecordingServer;
-using vexor::test::RecordingServerLink;
 using vms_common::kova_core::PelmarVcaModel;
 using vms_common::kova_core::PelmarVcaSettings;
 using vms_common::kova_core::VcaPoints;
-namespace status = vms_common::kova_core_client::status;
 namespace link = vms_common::kova_core_client;
 
 constexpr uint64_t kPrivacyRoadServer = 23;
 constexpr int32_t kPrivacyRoadCamera = 6;
-constexpr int kPrivacyRoadFrames = 25;
 constexpr int32_t kPrivacyRoadMostRegions = 4;
 // The live panel's OSD bar (default style: at the bottom) lies in its bottom rows; pictures are compared above.
 constexpr int kPrivacyRoadBarRows = 40;
@@ -94,48 +79,18 @@ QPolygonF privacyRoadPolygon(const VcaPoints& points, QSize size)
     return polygon;
 }
 
-class PrivacyMaskRoad_peer : public ::testing::Test, protected widgets_test::WithApp {
+class PrivacyMaskRoad_peer : public analytics_road::AnalyticsRoadFixture {
 protected:
+    PrivacyMaskRoad_peer() : AnalyticsRoadFixture(kPrivacyRoadServer, kPrivacyRoadCamera, "CameraType=Hikvision\n") {}
+
     void SetUp() override
     {
-        ffmpeg = vexor::test::findProgram("ffmpeg");
-        ASSERT_FALSE(ffmpeg.empty()) << "program not installed: ffmpeg";
-        clip = vexor::test::media::ffmpegFile(ffmpeg, "privacy_road_640x360.h264",
-                                              {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=1", "-vf", "fps=25",
-                                               "-frames:v", std::to_string(kPrivacyRoadFrames), "-c:v", "libx264", "-g",
-                                               "25", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-        ASSERT_FALSE(clip.empty());
-        frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
-        ASSERT_EQ(frames.size(), static_cast<size_t>(kPrivacyRoadFrames));
-
-        // Replies go on from the start: the session asks for every camera's masks after its device list.
-        poster.route = [this](link::RestPacketObject& reply) { route(reply); };
-        status::StatusList::get(status::kServerConnectionStatusType)
-            .set(std::to_string(kPrivacyRoadServer), kova::kServerOk, 15);
-        server = std::make_unique<NvRecordingServer>(vexor::test::linkServerOptions());
-        recordingLink = std::make_unique<RecordingServerLink>(*server);
-        recordingLink->state.uniqueId = std::to_string(kPrivacyRoadServer);
-        recordingLink->state.cameras = {
-            {kPrivacyRoadCamera, "Gate camera", "10.0.0.6", false, "CameraType=Hikvision\n"}};
-        recordingLink->answerStartupRequests();
-        camera = std::make_unique<CameraAnalytics>(*server, kPrivacyRoadCamera);
-        camera->store("privacymask", "settings", privacyRoadStartDocument());
-
-        servers = std::make_unique<link::TKovaServerList>(std::make_unique<link::ClientServerMessageHandler>());
-        std::unique_ptr<link::TKovaServer> owned = vexor::test::makeLinkSession(*server);
-        session = owned.get();
-        servers->AddServer(owned.release());
-        ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        for (unsigned request : {link::TKovaServer::StartupServerSettings, link::TKovaServer::StartupDeviceList}) {
-            session->SendStartupRequest(request);
+        AnalyticsRoadFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        requests = std::make_unique<link::RemoteServersRequestService>(*servers);
-        ASSERT_TRUE(poster.runUntil([&] { return requests->hasDevice(kPrivacyRoadServer, kPrivacyRoadCamera); }));
-        ASSERT_EQ(session->ServerId(), kPrivacyRoadServer);
         // The session's own question for the camera's masks has been answered and applied.
         ASSERT_TRUE(poster.runUntil([&] { return sessionMaskEnabled(); }));
-        engine = std::make_unique<link::ClientEngine>(3);
-        service = std::make_shared<link::ClientMediaService>(*engine, 0, *requests);
 
         window.setLayout(new QVBoxLayout);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -162,14 +117,10 @@ protected:
         live = nullptr;
         delete page;
         page = nullptr;
-        service.reset();
-        engine.reset();
-        requests.reset();
-        if (servers) {
-            servers->StopAll();
-        }
-        servers.reset();
+        AnalyticsRoadFixture::TearDown();
     }
+
+    void storeDocuments() override { camera->store("privacymask", "settings", privacyRoadStartDocument()); }
 
     bool sessionMaskEnabled()
     {
@@ -192,7 +143,7 @@ protected:
     // As the main controller hands the replies on in setup mode: the session takes a camera's new mask
     // settings, then the camera setup, past "server" and "devices", gives those of the privacy masks to
     // the page.
-    void route(link::RestPacketObject& reply)
+    void route(link::RestPacketObject& reply) override
     {
         vms_common::network::HttpRequestPayload& payload = *reply.payload;
         payload.setReadIndex(0);
@@ -217,44 +168,6 @@ protected:
         privacy->init(page, false);
     }
 
-    // Pushes pictures until the video widget has painted `count` more of them.
-    void streamPainted(VideoWidget* video, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const int painted = video->framePaintCount();
-            server->push(NvRecordingServer::Channel::Stream,
-                         analytics_road::analyticsRoadPicture(*frames[static_cast<size_t>(pushed % kPrivacyRoadFrames)],
-                                                              kPrivacyRoadCamera, pushed));
-            ++pushed;
-            // A live view drops what it cannot hold: each picture is awaited on screen before the next.
-            ASSERT_TRUE(poster.runUntil([&] { return video->framePaintCount() > painted; })) << i;
-        }
-    }
-    // Pushes pictures until the preview's drawing is sized.
-    void streamUntilDrawn(TfoViewerPanelVca* panel)
-    {
-        for (int i = 0; i < 50 && panel->drawingSize().isEmpty(); ++i) {
-            streamPainted(panel->videoWidget(), 1);
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-        ASSERT_FALSE(panel->drawingSize().isEmpty());
-    }
-
-    analytics_road::AnalyticsRoadPoster poster{true};
-    std::string ffmpeg;
-    std::string clip;
-    vexor::test::media::Frames frames;
-    int pushed = 0;
-    std::unique_ptr<NvRecordingServer> server;
-    std::unique_ptr<RecordingServerLink> recordingLink;
-    std::unique_ptr<CameraAnalytics> camera;
-    std::unique_ptr<link::TKovaServerList> servers;
-    link::TKovaServer* session = nullptr;  // Owned by the list.
-    std::unique_ptr<link::RemoteServersRequestService> requests;
-    std::unique_ptr<link::ClientEngine> engine;
-    std::shared_ptr<link::ClientMediaService> service;
     QWidget window;
     QWidget* page = nullptr;  // Owned by the window.
     TfoViewerPanelLive* live = nullptr;  // Owned by the window.
@@ -275,8 +188,7 @@ TEST_F(PrivacyMaskRoad_peer, ARegionDrawnAndSavedIsMaskedInALivePanelOfTheCamera
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(preview->viewer());
     ASSERT_TRUE(live->viewer());
-    status::StatusList::get(status::kDeviceStatusType)
-        .set(live->viewer()->cameraUid(), kova::kCameraNormal, status::kDeviceStatusType);
+    reportCameraNormal(*live);
 
     // The camera answers the page's question before any picture: the answer waits for the retry.
     ASSERT_TRUE(camera->waitForRequests(askedBefore + 1, std::chrono::seconds(20)));
@@ -391,16 +303,7 @@ TEST_F(PrivacyMaskRoad_peer, ARegionDrawnAndSavedIsMaskedInALivePanelOfTheCamera
         widgets_test::saveScreenshot(shown, variant == "xcb_x1" ? "privacy" : "privacy_" + variant, "setup").empty());
     const QSize pixels = liveVideo->pixelSize();
     ASSERT_EQ(shown.size(), pixels);
-    vexor::test::TempDir folder;
-    const std::string scaledFile = folder.file("scaled.bgr");
-    ASSERT_EQ(
-        vexor::test::media::runProgram(ffmpeg, {"-v", "error", "-i", clip, "-vf",
-                                                "select=eq(n\\," + std::to_string(kPrivacyRoadFrames - 1) +
-                                                    "),scale=" + std::to_string(pixels.width()) + ":" +
-                                                    std::to_string(pixels.height()) + ":flags=bilinear",
-                                                "-frames:v", "1", "-pix_fmt", "bgr24", "-f", "rawvideo", scaledFile}),
-        0);
-    const std::string expected = vexor::test::readFile(scaledFile);
+    const std::string expected = decodedAt(pixels);
     ASSERT_EQ(expected.size(), static_cast<size_t>(pixels.width()) * pixels.height() * 3);
 
     const QPolygonF region = privacyRoadPolygon(moved, pixels);
@@ -458,8 +361,7 @@ TEST_F(PrivacyMaskRoad_peer, PickingCameraMaskingSendsTheKindAsTextAndTheAnswerI
     // Shown first, so the preview's camera (and its kind) is there when the page loads.
     privacy->setDevice(kPrivacyRoadServer, kPrivacyRoadCamera, true);
     ASSERT_TRUE(preview->viewer());
-    status::StatusList::get(status::kDeviceStatusType)
-        .set(preview->viewer()->cameraUid(), kova::kCameraNormal, status::kDeviceStatusType);
+    reportCameraNormal(*preview);
     QComboBox* kinds = view.form().cbAlgType;
     ASSERT_EQ(kinds->count(), 2);
     EXPECT_EQ(kinds->itemData(1).toString(), "camera");
