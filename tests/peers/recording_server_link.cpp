@@ -100,7 +100,28 @@ std::string RecordingServerLink::deviceText(const Camera& camera)
         if (!text.empty() && text.back() != '\n') {
             text += '\n';
         }
-        text += camera.extraSettings;
+        // A line whose key the fixture has replaces the fixture's line (a reader takes a key's first line).
+        std::istringstream lines(camera.extraSettings);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t equals = line.find('=');
+            const std::string key = equals == std::string::npos ? std::string() : line.substr(0, equals + 1);
+            size_t at = key.empty() ? std::string::npos : (text.rfind(key, 0) == 0 ? 0 : text.find("\n" + key));
+            if (at != std::string::npos && at != 0) {
+                ++at;
+            }
+            if (at == std::string::npos) {
+                text += line + "\n";
+                continue;
+            }
+            // The fixture's line end stays as it was.
+            size_t end = text.find('\n', at);
+            if (end != std::string::npos && end > at && text[end - 1] == '\r') {
+                --end;
+            }
+            const std::string value = !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+            text.replace(at, end == std::string::npos ? std::string::npos : end - at, value);
+        }
     }
     return text;
 }

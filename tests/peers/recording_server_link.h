@@ -31,7 +31,8 @@ public:
         std::string name;
         std::string address;
         bool vca = false;
-        // Further "key=value" lines of the camera's settings (each ending in "\n"), after the fixture's.
+        // Further "key=value" lines of the camera's settings (each ending in "\n"), after the fixture's; a
+        // line whose key the fixture has takes the fixture line's place instead.
         std::string extraSettings;
     };
 

@@ -21,7 +21,6 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
-#include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/analytics/vca/xml/vca_xml_converter.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -29,12 +28,12 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
-#include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
 #include "tests/server_link/client_test_support.h"
+#include "tests/setup_analytics/analytics_road_support.h"
 #include "tests/setup_analytics/vca_editor_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -59,10 +58,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,84 +80,13 @@ constexpr uint64_t kVcaRoadServer = 21;
 constexpr int32_t kVcaRoadCamera = 4;
 constexpr int kVcaRoadFrames = 25;
 
-// The UI thread's side of the engine's main-thread calls and of the session's reply posts: both wait in queues
-// of our own until the test's thread takes them (a std::mutex the thread sanitizer sees).
-class VcaRoadPoster : public MessagePoster {
-public:
-    VcaRoadPoster()
-    {
-        setMessagePoster(this);
-        vms_common::kova_core::initPendingCalls();
-    }
-    ~VcaRoadPoster() override
-    {
-        vms_common::kova_core::shutdownPendingCalls();
-        setMessagePoster(nullptr);
-    }
-    VcaRoadPoster(const VcaRoadPoster&) = delete;
-    VcaRoadPoster& operator=(const VcaRoadPoster&) = delete;
-
-    bool postMessage(int code, uint64_t first, uint64_t, bool) override
-    {
-        if (code == vms_common::kova_core::kMainThreadCallMessage) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            keys_.push_back(first);
-        }
-        return true;
-    }
-    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
-    {
-        if (code == link::kObjectHttpReply) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            replies_.push_back(std::static_pointer_cast<link::RestPacketObject>(object));
-        }
-        return true;
-    }
-    // Runs the queued main-thread calls and hands every queued reply to the route.
-    void runQueued()
-    {
-        std::deque<uint64_t> keys;
-        std::deque<std::shared_ptr<link::RestPacketObject>> replies;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            keys.swap(keys_);
-            replies.swap(replies_);
-        }
-        for (uint64_t key : keys) {
-            vms_common::kova_core::runPendingCall(key);
-        }
-        for (const auto& reply : replies) {
-            if (route && reply && reply->server && reply->payload) {
-                route(*reply);
-            }
-        }
-    }
-    // Runs queued work and Qt's events until the condition holds; false after a generous minute.
-    bool runUntil(const std::function<bool()>& condition)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                runQueued();
-                return condition();
-            },
-            60000);
-    }
-
-    std::function<void(link::RestPacketObject&)> route;
-
-private:
-    std::mutex mutex_;
-    std::deque<uint64_t> keys_;  // Guarded by mutex_.
-    std::deque<std::shared_ptr<link::RestPacketObject>> replies_;  // Guarded by mutex_.
-};
+// The UI thread's side of the engine's main-thread calls and of the session's reply posts (the media
+// service's posted functions are not run).
+using VcaRoadPoster = analytics_road::AnalyticsRoadPoster;
 
 std::vector<uint8_t> vcaRoadPicture(const vms_common::graphics::TVideoDataStream& frame, int index)
 {
-    vms_common::network::TNVPacket packet(0x400D012D);
-    RecordingServerLink::addInt(packet, 0x110003, kVcaRoadCamera);
-    packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
-    RecordingServerLink::addDouble(packet, 0x400D0001, 46000.5 + index / 86400.0 / 25.0);
-    return NvRecordingServer::packetBytes(packet);
+    return analytics_road::analyticsRoadPicture(frame, kVcaRoadCamera, index);
 }
 
 QString vcaRoadStyleSheet()
