@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -522,6 +523,39 @@ TEST_F(ImageCtrlFixture, SaveAndOpenOpensTheWrittenFile)
     const QString path = QString::fromStdString(folder.path() + "/images/Gate 3_20240501_080509.pdf");
     EXPECT_EQ(opener.urls[0], QUrl::fromLocalFile(path));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// Pictures keep arriving on an engine thread while the UI thread opens and closes the dialog again and
+// again; each opening is filled by a picture of its own request.
+TEST_F(ImageCtrlFixture, PicturesWhileTheDialogOpensAndCloses)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> offered{0};
+    std::thread engine([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            auto item = imageCtrlPicture(gate, 7, kImageCtrlTime + (i % 7 - 3) * 40 * kImageCtrlMs, 64, 48);
+            controller.onExportImage(item.get());
+            ++offered;
+            std::this_thread::yield();
+        }
+    });
+    int opened = 0;
+    for (int run = 0; run < 6; ++run) {
+        const int before = receiver.snapshots;
+        controller.runImageExportDialog = [&] {
+            ++opened;
+            // Filled by this request's pictures, whose names are the device's.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.snapshots > before; }, 30000));
+            EXPECT_EQ(ui().laCameraNameValue->text(), "Gate 3");
+            EXPECT_LE(controller.pdfExport().selectedCount(), 1u);
+            return false;
+        };
+        controller.exportImage();
+    }
+    stop = true;
+    engine.join();
+    EXPECT_EQ(opened, 6);
+    EXPECT_GT(offered.load(), 0);
 }
 
 TEST(ImageCtrlNames, ProposedFileNameDropsOnlyTheNineCharacters)
