@@ -415,6 +415,29 @@ TEST_F(ImageCtrlFixture, JpegCropAndQualityAsAsked)
     }
 }
 
+// A JPEG export whose picture never came writes no file and says nothing, even right after an export of
+// another picture (whose pixels must not be saved for this one).
+TEST_F(ImageCtrlFixture, JpegWithoutThisRequestsPictureWritesNothing)
+{
+    const std::string jpeg = folder.path() + "/images/x.jpeg";
+    controller.runImageExportDialog = [&] {
+        ui().btChangeFilename->click();
+        ui().cbExportType->setCurrentIndex(1);
+        deliver({0}, gate);
+        return true;
+    };
+    controller.exportImage();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(jpeg)));
+    QFile::remove(QString::fromStdString(jpeg));
+    controller.runImageExportDialog = [&] {
+        ui().btChangeFilename->click();
+        return true;
+    };
+    controller.exportImage();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(jpeg)));
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(ImageCtrlFixture, PrivacyMaskBlursItsRegionUnlessLifted)
 {
     // An opaque fill over (20,20)-(80,80) of the 640 x 360 picture.

@@ -200,6 +200,10 @@ void CtrlExport::requestPictures(TPdfExport* target, uint64_t serverId, int32_t 
         std::lock_guard<std::mutex> lock(pictureMutex_);
         *request_ = PictureRequest{target, serverId, deviceId, time.value(), liftMasks};
         serverDescriptions_[serverId] = server;
+        // The picture of an earlier request is never saved for this one.
+        if (target == pdfExport_.get()) {
+            previewBitmap_->freeData();
+        }
     }
     if (storageExport_ != nullptr) {
         storageExport_->removeExportDevices(imageExportDisplayType);
@@ -442,6 +446,7 @@ void CtrlExport::exportImage()
         std::lock_guard<std::mutex> lock(pictureMutex_);
         dewarpCache_ = std::make_unique<kcc::DewarperCache>();
         workBitmap_->freeData();
+        previewBitmap_->freeData();
     }
     if (layoutCtrl_ != nullptr) {
         layoutCtrl_->setExportDialogOpen(false);
@@ -478,6 +483,10 @@ bool CtrlExport::exportImageToJpeg()
     TRyxMemoryStream jpeg;
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
+        // No picture came: nothing to save, and nothing to say.
+        if (previewBitmap_->width() == 0 || previewBitmap_->height() == 0) {
+            return true;
+        }
         graphics::RyxBitmap picture;
         const bool made = dialog.isCropEnabled() ? cropBitmap(*previewBitmap_, dialog.cropRect(), picture)
                                                  : picture.copyFrom(*previewBitmap_);
@@ -485,7 +494,6 @@ bool CtrlExport::exportImageToJpeg()
             return false;
         }
     }
-    // Nothing to save: no file and no message, as with a picture that never came.
     if (jpeg.size() == 0) {
         return true;
     }
@@ -514,12 +522,15 @@ void CtrlExport::startReportStep()
     std::vector<std::string> comments = imageCommentLines(dialog.comments());
     const std::string reference = dialog.personExportReference();
     const std::string operatorName = operatorName_;
-    if (exportDevices_->count() > 0) {
-        const kc::TDeviceSettings* first = exportDevices_->get(0);
-        requestPictures(reportPdf_.get(), first->serverId, first->id->getInteger(), kova::TDateTime(exportStart_), 0, 0,
-                        liftPrivacyMask_);
-    }
     cancelReport();
+    // Without a device there is no picture to report on.
+    if (exportDevices_->count() == 0) {
+        post(Code::StepFinished, reportStep, 100);
+        return;
+    }
+    const kc::TDeviceSettings* first = exportDevices_->get(0);
+    requestPictures(reportPdf_.get(), first->serverId, first->id->getInteger(), kova::TDateTime(exportStart_), 0, 0,
+                    liftPrivacyMask_);
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     reportCancelled_ = cancelled;
     TPdfExport* report = reportPdf_.get();
