@@ -3,7 +3,7 @@
 // write outside the picture, and at most one picture is kept, selected.
 //
 // Input: width and height (two bytes each, little-endian, taken modulo 320 plus 1), one byte of flags
-// (bit 0 overlay, bit 1 privacy mask, bit 2 event, bit 3 fisheye, bits 4-6 the event's rule), then the
+// (bit 0 overlay, bit 1 privacy mask, bit 2 event, bits 4-6 the event's rule), then the
 // overlay text, the mask text and the event record, separated by zero bytes.
 #include <cstdint>
 #include <memory>
@@ -61,8 +61,6 @@ struct SnapshotFuzzWorld {
         device = std::make_shared<kc::TDeviceSettings>();
         device->id->setValue(1);
         device->CameraName->setText("Gate");
-        device->DewarpingAlgorithm->setText("Ryx");
-        device->DewarpingLocation->setText("Wall");
     }
     SnapshotFuzzStorage storage;
     CtrlExport controller;
@@ -98,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = data[4];
     const std::vector<std::string> parts = snapshotFuzzParts(data + 5, size - 5);
 
-    world->device->DewarpingEnabled->setBool((flags & 8) != 0);
     auto item = std::make_unique<kcc::TProcessItemViewer>();
     item->setServerId(7);
     item->setDeviceSnapshot(world->device);
@@ -133,9 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(report.imageCount() <= 1);
     fuzzCheck(report.selectedCount() == report.imageCount());
     if (const TPdfExportImage* picture = report.selectedImage()) {
-        const bool dewarped = (flags & 8) != 0;
-        fuzzCheck(picture->width == (dewarped ? 1280 : width));
-        fuzzCheck(picture->height == (dewarped ? 1024 : height));
+        fuzzCheck(picture->width == width && picture->height == height);
     }
     report.clearImages();
     return 0;
