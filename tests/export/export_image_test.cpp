@@ -564,12 +564,11 @@ TEST_F(ImageCtrlFixture, PicturesWhileTheDialogOpensAndCloses)
     });
     int opened = 0;
     for (int run = 0; run < 6; ++run) {
-        const int before = receiver.snapshots;
         controller.runImageExportDialog = [&] {
             ++opened;
-            // Filled by this request's pictures, whose names are the device's.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.snapshots > before; }, 30000));
-            EXPECT_EQ(ui().laCameraNameValue->text(), "Gate 3");
+            // reset emptied the dialog; this request's pictures fill it again (a code 23 of the previous
+            // opening may still come first and find nothing selected yet).
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ui().laCameraNameValue->text() == "Gate 3"; }, 30000));
             EXPECT_LE(controller.pdfExport().selectedCount(), 1u);
             return false;
         };
