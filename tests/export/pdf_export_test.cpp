@@ -197,7 +197,9 @@ TEST_F(PdfExport, RenderedBoxFrameAndTheCutComment)
     ASSERT_TRUE(report.addImage(picture));
     ASSERT_TRUE(report.writePage());
     const QImage page = pdfRender(pdftoppm, path, folder.path() + "/page");
-    ASSERT_EQ(page.size(), QSize(1190, 1684));
+    // 595 x 842 points at two pixels each (a reader may round the width up by one).
+    ASSERT_NEAR(page.width(), 1190, 1);
+    ASSERT_NEAR(page.height(), 1684, 1);
 
     // The single box runs from (30, 112) to (565, 542) points: its fill in the 2.5 % margin, its frame on
     // the left edge, the picture (16:9 in a wider box) in the middle.
