@@ -239,6 +239,16 @@ size_t TPdfExport::selectedCount() const
         std::count_if(images_.begin(), images_.end(), [](const auto& held) { return held->selected; }));
 }
 
+std::vector<kova::TDateTime> TPdfExport::imageTimes() const
+{
+    std::shared_lock<std::shared_mutex> lock(imagesLock_);
+    std::vector<kova::TDateTime> times;
+    for (const auto& held : images_) {
+        times.push_back(held->dateTime);
+    }
+    return times;
+}
+
 void TPdfExport::clearImages()
 {
     std::vector<std::unique_ptr<TPdfExportImage>> gone;

@@ -114,6 +114,8 @@ public:
     bool hasSelectedImage() const;
     size_t imageCount() const;
     size_t selectedCount() const;
+    // The listed pictures' times, in list order.
+    std::vector<kova::TDateTime> imageTimes() const;
     void clearImages();
     // begin when needed; draws the page, closes the file and empties the list. False (nothing drawn or
     // cleared) when the file cannot be opened.
