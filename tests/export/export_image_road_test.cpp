@@ -159,7 +159,7 @@ protected:
     std::shared_ptr<kcc::TDeviceViewer> panel;
 };
 
-TEST_F(ImageExportRoad_peer, FourPicturesInTimeOrderTheOneAtTheTimeSelected)
+TEST_F(ImageExportRoad_peer, FourPicturesAroundThePanelsTimeTheOneAtItSelected)
 {
     bool ran = false;
     controller->runImageExportDialog = [&] {
