@@ -111,7 +111,7 @@ PROGRAMS = [
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("role_tree_bench", repetitions=3),
-    Program("export_bundle_copy_bench", repetitions=3),
+    Program("export_bundle_copy_bench", repetitions=3), Program("still_picture_bench", repetitions=3),
     Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
@@ -590,6 +590,12 @@ GOALS = [
          6.0, note="5,000 whole device records copied and filtered on four texts, against their names"),
     Pair("export_bundle_copy_bench", "BM_BundleCopy", "BM_CpRecursive", 1.1, on="manual",
          note="400 files, 300 MB, each copied whole with its mode, against cp -r: CPU seconds of each side"),
+    Pair("still_picture_bench", "BM_SnapshotRenderEncode/*", "BM_TjCompressQuality100/*", 1.5,
+         note="a delivered picture rendered, encoded at quality 100 and offered to the report, against tjCompress2 alone"),
+    Pair("still_picture_bench", "BM_PdfPage/*", "BM_PdfPageEnlarged/*", 0.5,
+         note="a report page of 1 or 4 1080p pictures scaled by the PDF, against the pictures enlarged to 1200 dpi"),
+    Counter("still_picture_bench", "BM_PdfPage/4", "file_bytes", "<=", 4000000, on="count",
+            note="four 1080p pictures at their own size"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

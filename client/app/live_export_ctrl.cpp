@@ -1,7 +1,9 @@
 #include "client/app/live_export_ctrl.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/export/image/image_export_dialog.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/xml/xml_document.h"
 #include "common/model/osm/osm_model.h"
@@ -71,9 +73,11 @@ void LiveExportCtrl::setPersonList(PersonListHolder* persons)
 {
     if (persons == nullptr) {
         exports_.videoExportDialog().personList = nullptr;
+        exports_.imageExportDialog().personList = nullptr;
         return;
     }
     exports_.videoExportDialog().personList = [persons] { return persons->sortedByReference(); };
+    exports_.imageExportDialog().personList = [persons] { return persons->sortedByReference(); };
 }
 
 void LiveExportCtrl::setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync)
@@ -86,9 +90,15 @@ void LiveExportCtrl::setExportStoreTask(std::shared_ptr<vms_common::kova_core_cl
     exports_.setExportStoreTask(std::move(task));
 }
 
-void LiveExportCtrl::setPlaybacks(std::array<TCtrlPlayback, 2>*)
+void LiveExportCtrl::setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks)
 {
-    // Only the image export reads the playback position; the video export takes its range from the request.
+    // The still pictures move the first playback to their moment; the video export takes its range from
+    // the request.
+    if (playbacks == nullptr) {
+        exports_.movePlayback = nullptr;
+        return;
+    }
+    exports_.movePlayback = [playbacks](const kova::TDateTime& time) { (*playbacks)[0].setPlaybackDateTime(time, ""); };
 }
 
 void LiveExportCtrl::setLayoutController(TCtrlLayout* layouts)
@@ -119,9 +129,9 @@ void LiveExportCtrl::setOperatorName(const std::string& name)
     exports_.setUserSettings(rights_, operatorName_);
 }
 
-void LiveExportCtrl::setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&)
+void LiveExportCtrl::setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)
 {
-    liveExportNotHere("setViewerSelection");
+    exports_.setSelectedViewer(viewer);
 }
 
 void LiveExportCtrl::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
@@ -132,7 +142,7 @@ void LiveExportCtrl::exportVideo(ExportVideoData* data, uint64_t serverId, int32
 
 void LiveExportCtrl::exportImage()
 {
-    liveExportNotHere("exportImage");
+    exports_.exportImage();
 }
 
 void LiveExportCtrl::addBookmark()
@@ -168,12 +178,12 @@ void LiveExportCtrl::exportProgress(int taskKind, int code, int value)
 
 void LiveExportCtrl::exportPdf()
 {
-    liveExportNotHere("exportPdf");
+    exports_.updateImageExportDialog();
 }
 
 void LiveExportCtrl::exportPdfImages()
 {
-    liveExportNotHere("exportPdfImages");
+    exports_.updateBookmarkDialog();
 }
 
 void LiveExportCtrl::confirmServerRemoval(uint64_t serverId)

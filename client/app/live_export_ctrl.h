@@ -7,7 +7,9 @@
 // The boxes that end a run are posted to the UI thread as a function (object code 112), so that they open
 // after the progress message that ended the run has been handled rather than inside it.
 //
-// The image, bookmark, video-tag and PDF flows are not part of CtrlExport: their operations do nothing.
+// The image export and its pictures (code 23 fills the open image export and bookmark dialogs) are the
+// controller's; the bookmark and video-tag flows are not part of CtrlExport yet: their operations do
+// nothing.
 //
 // UI thread only.
 #pragma once

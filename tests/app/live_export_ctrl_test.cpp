@@ -9,6 +9,8 @@
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/xml/xml_document.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -272,6 +274,40 @@ TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
     viewer.reset();
     EXPECT_TRUE(objects.handle(112, queued[0].object));
     EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The selected panel's viewer reaches the controller, whose image export then opens its dialog; a panel
+// without a picture is refused with the controller's warning.
+TEST_F(LiveExportWiring, TheSelectedPanelsImageExportReachesTheController)
+{
+    ASSERT_NE(live_, nullptr);
+    std::vector<std::string> warnings;
+    live_->controller().showWarningText = [&](const QString& text) { warnings.push_back(text.toStdString()); };
+    int dialogs = 0;
+    live_->controller().runImageExportDialog = [&] {
+        ++dialogs;
+        return false;
+    };
+    auto empty = std::make_shared<kcc::TDeviceViewer>(2);
+    viewer->selectDeviceViewer(empty);
+    viewer->playbacks[0].onExportImage();
+    EXPECT_EQ(warnings, std::vector<std::string>{"No device or panel selected"});
+    EXPECT_EQ(dialogs, 0);
+
+    auto shown = std::make_shared<kcc::TDeviceViewer>(2);
+    shown->serverId = 7;
+    shown->engine()->onFrameTime(kova::TDateTime(46000.25));
+    viewer->selectDeviceViewer(shown);
+    EXPECT_EQ(live_->controller().lockSelectedViewer(), shown);
+    viewer->playbacks[0].onExportImage();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(warnings.size(), 1u);
+    // The request's moment is the panel's last picture.
+    EXPECT_DOUBLE_EQ(live_->controller().imageTime().value(), 46000.25);
 }
 
 }  // namespace

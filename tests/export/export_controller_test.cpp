@@ -8,6 +8,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/text/text_conversions.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,6 +46,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -117,7 +121,12 @@ public:
     {
         calls.push_back("add " + std::to_string(list.count()) + " " + std::to_string(displayType));
     }
-    bool addExportDevice(uint64_t, int32_t, int32_t) override { return true; }
+    bool addExportDevice(uint64_t serverId, int32_t deviceId, int32_t displayType) override
+    {
+        calls.push_back("device " + std::to_string(serverId) + " " + std::to_string(deviceId) + " " +
+                        std::to_string(displayType));
+        return true;
+    }
     void removeExportDevices(int32_t displayType) override { calls.push_back("remove " + std::to_string(displayType)); }
     kcc::TDeviceSettingsList* getDeviceList() override { return &devices; }
     void requestExportDataSize(const kova::TDateTime&, const kova::TDateTime&) override { calls.push_back("size"); }
@@ -275,6 +284,8 @@ protected:
         controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
         controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
+        // No picture comes for the report of these runs: it is written without one at once.
+        controller.reportPictureWait = std::chrono::milliseconds(0);
         controller.init();
         dest = destination.path();
         controller.videoExportDialog().setExportPath(dest);
@@ -637,6 +648,87 @@ TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
         EXPECT_EQ(std::system(("7zz t -p'Se cret\"x' '" + archive + "' >/dev/null 2>&1").c_str()), 0);
         EXPECT_NE(std::system(("7zz t -pwrong '" + archive + "' >/dev/null 2>&1").c_str()), 0);
     }
+}
+
+// "Add comments" with a compressed folder: the report step writes one page with the first camera's
+// picture, taken at the export's start, into the folder before it is packed.
+TEST_F(ExportCtrlFixture, CommentsReportHoldsTheFirstCamerasPictureInsideTheArchive)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
+    controller.setArchiverPath("/usr/bin/7zz");
+    // The picture comes: the step waits for it, however long the machine takes.
+    controller.reportPictureWait = std::chrono::minutes(2);
+    auto gate = std::make_shared<kc::TDeviceSettings>();
+    gate->serverId = 7;
+    gate->id->setValue(1);
+    gate->CameraName->setText("Gate");
+    std::thread engine;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100}) {
+            synchronizer->abortExport("");
+        }
+        if (message == ExportMessage{20, 10, 1}) {
+            // The report asked for its picture on the UI thread before this message came back.
+            engine = std::thread([this, gate] {
+                kcc::TProcessItemViewer item;
+                item.setServerId(7);
+                item.setDeviceSnapshot(gate);
+                item.setFrameTime(controller.imageTime());
+                item.bitmap()->resize(320, 180, false);
+                controller.onExportImage(&item);
+            });
+        }
+    };
+    acceptExport(ExportChoice{true, true, false, false, ""});
+    const bool ended = waitFor([&] { return receiver.saw(21, 1) || receiver.saw(22, 1); });
+    if (engine.joinable()) {
+        engine.join();
+    }
+    ASSERT_TRUE(ended) << "the run did not end";
+    EXPECT_EQ(receiver.startedSteps(), (std::vector<int32_t>{2, 3, 5, 10, 9}));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, 5}));
+    EXPECT_TRUE(receiver.saw(21, 10));
+    // One picture request, of the first camera of the two.
+    EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "device 7 1 14"), 1);
+    EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "device 7 2 14"), 0);
+
+    const std::string archive = onlyExportFolder();
+    ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
+    const std::string report = "Export_" + controller.timeStamp() + ".pdf";
+    TempDir listing;
+    const std::string list = listing.path() + "/list.txt";
+    ASSERT_EQ(std::system(("7zz l '" + archive + "' > '" + list + "' 2>&1").c_str()), 0);
+    std::ifstream lines(list);
+    int reports = 0;
+    for (std::string line; std::getline(lines, line);) {
+        reports += line.find(".pdf") != std::string::npos ? 1 : 0;
+        EXPECT_TRUE(line.find(".pdf") == std::string::npos || line.find(report) != std::string::npos) << line;
+    }
+    EXPECT_EQ(reports, 1);
+    ASSERT_EQ(
+        std::system(("7zz e -o'" + listing.path() + "' '" + archive + "' '" + report + "' >/dev/null 2>&1").c_str()),
+        0);
+    const std::string pdf = listing.path() + "/" + report;
+    ASSERT_TRUE(fs::exists(pdf)) << vexor::test::readFile(list);
+    // One embedded picture, as the writer marks it (the page has no logos here).
+    const std::string bytes = vexor::test::readFile(pdf);
+    size_t pictures = 0;
+    for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos;
+         at = bytes.find("/Subtype /Image", at + 1)) {
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 1u);
+    const std::string pdfimages = vexor::test::findProgram("pdfimages");
+    const std::string pdftotext = vexor::test::findProgram("pdftotext");
+    if (pdfimages.empty() || pdftotext.empty()) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "poppler-utils missing";
+        }
+        return;
+    }
+    EXPECT_EQ(std::system(("test \"$(pdfimages -list '" + pdf + "' | tail -n +3 | wc -l)\" = 1").c_str()), 0);
+    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -q '^Gate'").c_str()), 0);
+    EXPECT_NE(std::system(("pdftotext '" + pdf + "' - | grep -q Yard").c_str()), 0);
 }
 
 TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)

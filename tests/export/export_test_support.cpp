@@ -176,4 +176,9 @@ void runCurrentTestInNamespace(const QStringList& environment)
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 
+void ExportUrlRecorder::open(const QUrl& url)
+{
+    urls.push_back(url);
+}
+
 }  // namespace export_test

@@ -6,16 +6,30 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
+#include <QUrl>
 
 #include <string>
+#include <vector>
 
 class QApplication;
 class QWidget;
 
 namespace export_test {
+
+// A handler of the desktop's URLs (QDesktopServices::setUrlHandler(scheme, &recorder, "open")) that only
+// keeps what it was asked to open.
+class ExportUrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url);
+
+public:
+    std::vector<QUrl> urls;
+};
 
 // The application with the style sheet applied; created on first use (offscreen unless the environment
 // names a platform).

@@ -1,12 +1,18 @@
 #include "client/export/controller/export_controller.h"
 
+#include "client/export/bookmark/bookmark_dialog.h"
+#include "client/export/image/image_export_dialog.h"
+#include "client/export/pdf/pdf_export.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/jpeg_codec.h"
 #include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/dewarper_cache.h"
 #include "common/model/archive/zip_archive.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -175,12 +181,22 @@ public:
 CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
     : worker_(std::make_unique<vms_common::core::AsioWorker>("AsioExecutor")), storageExport_(storageExport),
       videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
+      imageExportDialog_(std::make_unique<TfoImageExportDlg>()), bookmarkDialog_(std::make_unique<TfoBookmarkDlg>()),
       exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
       userSettings_(std::make_unique<kcc::OperatorRights>("", "", 0)), archiverPath_(kc::archiverPath()),
       compressTask_(std::make_shared<kcc::ExportCompressTask>()),
-      compressThread_(std::make_unique<ExportCompressThread>())
+      compressThread_(std::make_unique<ExportCompressThread>()), pdfExport_(std::make_unique<TPdfExport>(QString())),
+      reportPdf_(std::make_unique<TPdfExport>(QString())), request_(std::make_unique<PictureRequest>()),
+      jpegEncoder_(std::make_unique<vms_common::graphics::JpegEncoder>()),
+      workBitmap_(std::make_unique<vms_common::graphics::RyxBitmap>()),
+      convertedBitmap_(std::make_unique<vms_common::graphics::RyxBitmap>()),
+      previewBitmap_(std::make_unique<vms_common::graphics::RyxBitmap>()),
+      dewarpCache_(std::make_unique<kcc::DewarperCache>())
 {
     compressTask_->setThread(compressThread_.get());
+    runImageExportDialog = [this] { return imageExportDialog_->execDialog(); };
+    // Ticking "Lift privacy mask" takes the pictures again, with or without the masks.
+    imageExportDialog_->liftPrivacyMaskChanged = [this] { requestSnapshot(); };
     askQuestion = [](const QString& text) {
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
@@ -210,8 +226,13 @@ CtrlExport::~CtrlExport()
         compressTask_->cancelCompression();
     }
     compressThread_->Terminate();
+    // The engine's synchroniser outlives the controller: no picture comes in once this returns (its
+    // callbacks run under the lock this takes).
+    if (synchronizer_) {
+        synchronizer_->setSingleImageReady(nullptr);
+    }
+    cancelReport();
     worker_.reset();
-    // The engine's synchroniser outlives the controller: it must not call back into it.
     if (synchronizer_) {
         synchronizer_->setExportStarted(nullptr);
         synchronizer_->setExportFinished(nullptr);
@@ -238,6 +259,7 @@ void CtrlExport::setExportSynchronizer(std::shared_ptr<kcc::TExportSynchronizer>
         std::lock_guard<std::mutex> lock(errorMutex_);
         synchronizerError_ = error;
     });
+    synchronizer_->setSingleImageReady([this](kcc::TProcessItemViewer* picture) { onExportImage(picture); });
 }
 
 void CtrlExport::setExportStoreTask(std::shared_ptr<kcc::ExportStoreTask> storeTask)
@@ -285,6 +307,8 @@ void CtrlExport::init()
     dialog.onResetRange = [this] { useTrackbarTimeChanged(false); };
     dialog.onGetFullRange = [this] { getFullRange(); };
     dialog.init();
+    imageExportDialog_->applyOptions();
+    bookmarkDialog_->init();
 
     compressTask_->compressionFinished = [this] {
         currentStep_ = compressStep;
@@ -306,6 +330,7 @@ void CtrlExport::setUserSettings(const kcc::OperatorRights& rights, const std::s
     *userSettings_ = rights;
     operatorName_ = operatorName;
     videoExportDialog_->setUserSettings(rights);
+    imageExportDialog_->setUserSettings(rights);
 }
 
 kova::TDateTime CtrlExport::proposedStart() const
@@ -732,20 +757,7 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         break;
     case reportStep:
         if (code == Code::StepStarted) {
-            const std::string folder = exportFolder_;
-            std::function<bool(const std::string&)> report = writeReport;
-            boost::asio::dispatch(worker_->ioContext(), [this, folder, report] {
-                vms_common::logger::guardedCall("writeReport", [&] {
-                    bool written = true;
-                    if (report) {
-                        written = report(folder);
-                    } else {
-                        exportLog().infof("%s: no report writer in this program; the step is skipped", "writeReport");
-                    }
-                    currentStep_ = reportStep;
-                    post(written ? Code::StepFinished : Code::StepFailed, reportStep, 100);
-                });
-            });
+            startReportStep();
         } else if (code == Code::StepFinished) {
             if (compress_) {
                 next(compressStep, 5);
@@ -850,6 +862,7 @@ std::string CtrlExport::exportFolderName(const std::string& destination, const s
 void CtrlExport::setupExportLocation()
 {
     const std::string timeStamp = kova::TDateTime(exportStart_).utcToLocal().format("yyyymmdd_hhnnss");
+    timeStamp_ = timeStamp;
     const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_);
     exportFolder_ = destination_ + "/" + name + "/";
 
@@ -1176,6 +1189,7 @@ void CtrlExport::updateExportFileProgress()
 
 void CtrlExport::stopExport()
 {
+    cancelReport();
     if (storeTask_) {
         storeTask_->reset();
     }

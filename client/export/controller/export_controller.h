@@ -6,7 +6,8 @@
 //   step 2  the export folder, each device's settings, mask settings and store, the on-screen messages
 //   step 3  the player bundle (the program, the archiver, the Qt plug-ins, the player folder)
 //   step 5  the recordings, written by the media engine's store task
-//   step 10 the comments' report (only with "Add comments")
+//   step 10 the comments' report (only with "Add comments"): a one-page PDF with the first device's picture
+//           at the export's start
 //   step 9  the zip archive (only with a compressed folder)
 //
 // Progress messages are postMessage(code, step, value) with the codes 17 to 22 (started, range, stopped,
@@ -22,8 +23,15 @@
 //   exports.init();
 //   exports.exportVideo(&data, serverId, deviceId, false, "");
 //
+// The still pictures of a panel (the image export to PDF or JPEG, a bookmark's picture, the report of step
+// 10) come from display-type-14 viewers through the synchroniser's single pictures: each picture is
+// rendered as the panel shows it (dewarped, its analytics overlay drawn, blurred where privacy masks apply
+// unless they are lifted), encoded as JPEG and offered to a report writer, which keeps the one nearest
+// the requested time as the selected picture; code 23 tells the UI thread of a new one.
+//
 // UI thread only, except where a member says otherwise: the blocking steps run on the controller's worker
-// "AsioExecutor" and its "ExportCompressThread" and report only by posted messages.
+// "AsioExecutor" and its "ExportCompressThread" and report only by posted messages; the pictures arrive
+// on engine threads.
 #pragma once
 
 #include "client/export/status/export_status_dialog.h"
@@ -32,6 +40,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +52,11 @@
 
 class OSMModel;
 class ProcessTaskThread;
+class QRect;
+class TPdfExport;
+class TPdfExportImage;
+class TfoBookmarkDlg;
+class TfoImageExportDlg;
 class TfoVideoExportDlg;
 struct ExportVideoData;
 
@@ -55,14 +70,26 @@ class Model;
 namespace vms_common::core {
 class AsioWorker;
 }
+namespace vms_common::graphics {
+class JpegEncoder;
+class RyxBitmap;
+}  // namespace vms_common::graphics
 namespace vms_common::kova_core_client {
+class DewarperCache;
 class ExportCompressTask;
 class ExportStoreTask;
 class IStorageExport;
 class OperatorRights;
 class TDeviceSettingsList;
+class TDeviceViewer;
 class TExportSynchronizer;
+class TProcessItemViewer;
 }  // namespace vms_common::kova_core_client
+
+// Copies the rectangle (its corners inclusive, clipped to the picture) of a 24-bit picture into target,
+// which takes its size and format; false, target untouched, when nothing of it lies on the picture.
+bool cropBitmap(const vms_common::graphics::RyxBitmap& source, const QRect& rectangle,
+                vms_common::graphics::RyxBitmap& target);
 
 // What the export needs of the layout controller.
 class IExportLayoutCtrl {
@@ -74,6 +101,15 @@ public:
     virtual std::string onScreenMessageText(const std::string& osmId) const = 0;
     // Set while an export dialog is shown.
     virtual void setExportDialogOpen(bool open) = 0;
+    // The selected panel's view of its fisheye picture; false (the last view stays) when the selected
+    // panel shows none.
+    virtual bool selectedPanelView(float& pan, float& tilt, float& zoom) const
+    {
+        (void)pan;
+        (void)tilt;
+        (void)zoom;
+        return false;
+    }
 };
 
 class CtrlExport : public QObject {
@@ -161,9 +197,40 @@ public:
     std::function<bool()> runVideoExportDialog;
     // The clip format's run, which the clip export provides; without it a clip request is logged only.
     std::function<void()> startClipExport;
-    // The comments' report of step 10, run on the worker; true when written. Without it the step is
-    // skipped (listed once in the log).
-    std::function<bool(const std::string& exportFolder)> writeReport;
+    // The modal run of the image export dialog; true when accepted. By default its execDialog().
+    std::function<bool()> runImageExportDialog;
+    // Moves the first playback to the moment of a still picture (the live mode binds its playback
+    // controller); may be empty.
+    std::function<void(const kova::TDateTime& utc)> movePlayback;
+    // How long the report of step 10 waits for its picture before it is written without one.
+    std::chrono::milliseconds reportPictureWait{10000};
+
+    // ---- Still pictures
+    // The viewer of the selected panel (ignored while a run is active).
+    void setSelectedViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> lockSelectedViewer() const;
+    // The image export of the selected panel: the dialog with the panel's picture, then the PDF or JPEG
+    // file ("No device or panel selected" when the panel shows no picture).
+    void exportImage();
+    // Asks for the selected panel's pictures at its last picture time: that one, one after, two before.
+    void requestSnapshot();
+    // The synchroniser's single pictures, on the engine thread that delivers them.
+    void onExportImage(vms_common::kova_core_client::TProcessItemViewer* source);
+    // Code 23: the selected picture into the open image export dialog and bookmark dialog.
+    void updateImageExportDialog();
+    void updateBookmarkDialog();
+    // The moment of the last picture request (UTC).
+    kova::TDateTime imageTime() const;
+    TfoImageExportDlg& imageExportDialog() { return *imageExportDialog_; }
+    TfoBookmarkDlg& bookmarkDialog() { return *bookmarkDialog_; }
+    // The image export's and the bookmark's pictures; the report of step 10 has a writer of its own.
+    TPdfExport& pdfExport() { return *pdfExport_; }
+    TPdfExport& reportPdf() { return *reportPdf_; }
+    // The fisheye dewarpers of the pictures (read only while no picture arrives).
+    const vms_common::kova_core_client::DewarperCache& dewarpCache() const { return *dewarpCache_; }
+    // "<camera>_<yyyymmdd_hhnnss>.pdf" of a picture taken at that local time, without the characters
+    // / \ ? : * < > " | of the camera's name.
+    static std::string imageFileName(const std::string& cameraName, const kova::TDateTime& local);
 
     // ---- State, for the live mode and tests
     bool running() const { return running_; }
@@ -175,6 +242,8 @@ public:
     uint64_t diskTotalBytes() const { return diskTotalBytes_; }
     const std::string& mediumType() const { return mediumType_; }
     const std::string& exportFolder() const { return exportFolder_; }
+    // The run's folder stamp ("yyyymmdd_hhnnss" of its start, local time).
+    const std::string& timeStamp() const { return timeStamp_; }
     const std::string& failureText() const { return failureText_; }
     kova::TDateTime proposedStart() const;
     kova::TDateTime proposedEnd() const;
@@ -229,6 +298,24 @@ private:
     void buildPlayerFileList();
     void addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix);
     bool deviceMasksLifted() const;
+    // Still pictures.
+    struct PictureRequest;
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> usableSelectedViewer() const;
+    void takeSelectedPanelView();
+    // Asks for pictures of a device around the moment for the writer (UI thread).
+    void requestPictures(TPdfExport* target, uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
+                         int32_t before, int32_t after, bool liftMasks);
+    // The current request ends unless a newer one (of another writer) replaced it.
+    void forgetPictureRequest(const TPdfExport* target);
+    // Engine thread, under pictureMutex_; imageSource ends at the picture to encode.
+    void renderSnapshot(vms_common::kova_core_client::TProcessItemViewer& source, TPdfExportImage& picture,
+                        vms_common::graphics::RyxBitmap*& imageSource);
+    bool encodeSnapshot(vms_common::kova_core_client::TProcessItemViewer& source, TPdfExportImage& picture,
+                        const vms_common::graphics::RyxBitmap& imageSource);
+    bool exportImageToPdf();
+    bool exportImageToJpeg();
+    void startReportStep();
+    void cancelReport();
     std::string deviceNames() const;
     void audit(const std::string& line);
 
@@ -239,6 +326,8 @@ private:
     IExportLayoutCtrl* layoutCtrl_ = nullptr;  // Not owned.
     TfoExportStatus statusDialog_;
     std::unique_ptr<TfoVideoExportDlg> videoExportDialog_;
+    std::unique_ptr<TfoImageExportDlg> imageExportDialog_;
+    std::unique_ptr<TfoBookmarkDlg> bookmarkDialog_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::string operatorName_;
@@ -261,6 +350,7 @@ private:
     bool interactive_ = true;
     std::string destination_;
     std::string exportFolder_;
+    std::string timeStamp_;
     std::string mediumType_;
     std::string failureText_;
     std::string nameSuffix_;
@@ -294,4 +384,27 @@ private:
 
     std::shared_ptr<vms_common::kova_core_client::ExportCompressTask> compressTask_;
     std::unique_ptr<ProcessTaskThread> compressThread_;
+
+    // ---- Still pictures
+    std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> selectedViewer_;
+    double imageTime_ = 0;
+    std::unique_ptr<TPdfExport> pdfExport_;
+    std::unique_ptr<TPdfExport> reportPdf_;
+    // One lock for what the engine threads write and the UI thread reads or empties: the current request,
+    // the server names, the encoder, the bitmaps, the dewarpers and the panel's view.
+    mutable std::mutex pictureMutex_;
+    std::unique_ptr<PictureRequest> request_;
+    std::map<uint64_t, std::string> serverDescriptions_;
+    std::unique_ptr<vms_common::graphics::JpegEncoder> jpegEncoder_;
+    std::unique_ptr<vms_common::graphics::RyxBitmap> workBitmap_;
+    std::unique_ptr<vms_common::graphics::RyxBitmap> convertedBitmap_;
+    std::unique_ptr<vms_common::graphics::RyxBitmap> previewBitmap_;
+    std::unique_ptr<vms_common::kova_core_client::DewarperCache> dewarpCache_;
+    float viewPan_ = 0.0f;
+    float viewTilt_ = 0.0f;
+    float viewZoom_ = 0.0f;
+    // The report step waits here for its picture; a stop sets the run's flag and wakes it.
+    std::mutex pdfMutex_;
+    std::condition_variable pdfCondition_;
+    std::shared_ptr<std::atomic<bool>> reportCancelled_;
 };
