@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,28 +101,30 @@ protected:
     void SetUp() override
     {
         client_macros_test::app();
-        dialog.init();
+        dialogOwner = std::make_unique<ActionButtonDialog>();
+        dialogOwner->init();
     }
 
     template <typename T>
     T* editor(int row) const
     {
-        return qobject_cast<T*>(dialog.parametersTable()->cellWidget(row, 1));
+        return qobject_cast<T*>(dialog().parametersTable()->cellWidget(row, 1));
     }
 
-    ActionButtonDialog dialog;
+    std::unique_ptr<ActionButtonDialog> dialogOwner;
+    ActionButtonDialog& dialog() const { return *dialogOwner; }
 };
 
 TEST_F(ActionButtonDialogTest, RowsGetTheEditorOfTheirType)
 {
-    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
-    dialog.addParameter("Username", "string", "admin", "Username", "who calls");
-    dialog.addParameter("Password", "password", "s3cret", "Password", "");
-    dialog.addParameter("Port", "integer", "80a", "Port", "");
-    dialog.addParameter("Body", "longstring", "line1\\nline2", "Body", "");
-    dialog.addParameter("Odd", "colour", "x", "Odd", "");
-    ASSERT_EQ(dialog.parameterCount(), 5);
-    QTableWidget* table = dialog.parametersTable();
+    EXPECT_TRUE(dialog().windowFlags().testFlag(Qt::FramelessWindowHint));
+    dialog().addParameter("Username", "string", "admin", "Username", "who calls");
+    dialog().addParameter("Password", "password", "s3cret", "Password", "");
+    dialog().addParameter("Port", "integer", "80a", "Port", "");
+    dialog().addParameter("Body", "longstring", "line1\\nline2", "Body", "");
+    dialog().addParameter("Odd", "colour", "x", "Odd", "");
+    ASSERT_EQ(dialog().parameterCount(), 5);
+    QTableWidget* table = dialog().parametersTable();
 
     auto* label = qobject_cast<QLabel*>(table->cellWidget(0, 0));
     ASSERT_NE(label, nullptr);
@@ -155,8 +158,8 @@ TEST_F(ActionButtonDialogTest, BooleanRowIsCheckedOnlyForANonZeroNumber)
                                                   {"", false}, {"false", false}, {"true", false}};
     for (const auto& [value, checked] : cases) {
         SCOPED_TRACE(value);
-        dialog.clear();
-        dialog.addParameter("Skip", "boolean", value, "Skip", "");
+        dialog().clear();
+        dialog().addParameter("Skip", "boolean", value, "Skip", "");
         ASSERT_NE(editor<QCheckBox>(0), nullptr);
         EXPECT_EQ(editor<QCheckBox>(0)->isChecked(), checked);
         EXPECT_TRUE(editor<QCheckBox>(0)->text().isEmpty());
@@ -165,23 +168,23 @@ TEST_F(ActionButtonDialogTest, BooleanRowIsCheckedOnlyForANonZeroNumber)
 
 TEST_F(ActionButtonDialogTest, ClearLeavesNoRowsNoTitleAndWipesPasswords)
 {
-    dialog.clear();
-    EXPECT_EQ(dialog.parameterCount(), 0);
-    dialog.setTitle("Basic Authentication");
-    dialog.addParameter("Password", "password", "s3cret", "Password", "");
+    dialog().clear();
+    EXPECT_EQ(dialog().parameterCount(), 0);
+    dialog().setTitle("Basic Authentication");
+    dialog().addParameter("Password", "password", "s3cret", "Password", "");
     std::vector<std::string> texts;
     QObject::connect(editor<QLineEdit>(0), &QLineEdit::textChanged,
                      [&texts](const QString& text) { texts.push_back(text.toStdString()); });
-    dialog.clear();
-    EXPECT_EQ(dialog.parameterCount(), 0);
-    EXPECT_TRUE(dialog.findChild<QLabel*>("laTitleBar")->text().isEmpty());
+    dialog().clear();
+    EXPECT_EQ(dialog().parameterCount(), 0);
+    EXPECT_TRUE(dialog().findChild<QLabel*>("laTitleBar")->text().isEmpty());
     // The editor's text was overwritten, then emptied, before the editor went.
     EXPECT_EQ(texts, (std::vector<std::string>{"000000", ""}));
 
     QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(&dialog, &change);
-    EXPECT_EQ(dialog.parametersTable()->horizontalHeaderItem(0)->text().toStdString(), "Name");
-    EXPECT_EQ(dialog.parametersTable()->horizontalHeaderItem(1)->text().toStdString(), "Value");
+    QCoreApplication::sendEvent(&dialog(), &change);
+    EXPECT_EQ(dialog().parametersTable()->horizontalHeaderItem(0)->text().toStdString(), "Name");
+    EXPECT_EQ(dialog().parametersTable()->horizontalHeaderItem(1)->text().toStdString(), "Value");
 }
 
 TEST_F(ActionButtonDialogTest, SaveAndCancelAnswerThroughTheRunner)
@@ -192,7 +195,7 @@ TEST_F(ActionButtonDialogTest, SaveAndCancelAnswerThroughTheRunner)
             QTest::mouseClick(shown.findChild<QPushButton*>(name), Qt::LeftButton);
             return shown.result();
         });
-        EXPECT_EQ(dialog.execAccepted(), accepted);
+        EXPECT_EQ(dialog().execAccepted(), accepted);
     }
 }
 
