@@ -432,3 +432,26 @@ TEST_F(ActionCtrlTest, StoredPluginNameSelectsTheExactPlugin)
         }
     }
 }
+
+TEST_F(ActionCtrlTest, PluginAndItsActionNameThePluginAction)
+{
+    std::map<std::string, FakePluginApi::Reply> replies;
+    replies["/plugins"] = {200, vexor::test::readFile(vexor::test::dataDir() + "/client_macros/plugin_list.xml")};
+    const std::string settings = vexor::test::readFile(vexor::test::dataDir() + "/client_macros/plugin_settings.xml");
+    for (const char* path : {"/plugins/lights/getactions", "/plugins/lights2/getactions", "/plugins/Lights/getactions",
+                             "/plugins/gate/getactions", "/plugins/calendar/getactions"}) {
+        replies[path] = {200, settings};
+    }
+    client_macros_test::PluginTestPoster poster;
+    startPlugins(replies);
+    MacroActionCtrl& row = makeRow(1, client_macros_test::fixtureAction("plugin.Gate.SwitchOn", {{"value", "x"}}, 8));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !row.wrapper().plugins->items.empty() && fake->calls() == fake->delivered(); }, 20000));
+    choose(row, "cbActionPlugins", "Lights");
+    EXPECT_EQ(row.wrapper().action.name, "plugin.Lights." + row.rowView().actionName());
+    EXPECT_TRUE(row.wrapper().action.parameters.empty());
+    choose(row, "cbActions", row.rowView().actionName() == "SwitchOff" ? "SwitchOn" : "SwitchOff");
+    const std::string chosen = row.rowView().actionName();
+    EXPECT_EQ(row.wrapper().action.name, "plugin.Lights." + chosen);
+    EXPECT_TRUE(row.wrapper().action.parameters.empty());
+}
