@@ -1,0 +1,709 @@
+#include "client/macros/editors/actions/macro_action_ctrl.h"
+
+#include "client/admin/system/alarm_sounds.h"
+#include "client/macros/convert/macro_number_text.h"
+#include "client/macros/editors/dialogs/action_button_dialog.h"
+#include "client/macros/editors/lists/macro_list_views.h"
+#include "client/macros/editors/rows/macro_action_view.h"
+#include "client/macros/editors/rows/macro_plugin_ctrl.h"
+#include "client/macros/parameters/action_parameter_configurator.h"
+#include "client/widgets/base/widget_style.h"
+#include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/lists/custom_drag_list_widget.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/devices/camera_brands.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/iodevices/adam_io_settings.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+constexpr int kSourceOutput = 7;
+constexpr int kSourcePlugin = 8;
+const std::string kAnyDevice = std::to_string(macroAnyDeviceId);
+
+bool oneOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&name](const char* candidate) { return name == candidate; });
+}
+
+bool isProfileOrTagAction(const std::string& name)
+{
+    return oneOf(name, {"SetProfileSetting", "TagVideoStart", "TagVideoStop"});
+}
+
+bool isColorAction(const std::string& name)
+{
+    return oneOf(name, {"SetOSDColor", "SetOSDBorderColor", "SetTextColor"});
+}
+
+// The type a camera-list entry shows, by the brand of the device.
+std::string actionDeviceType(int brand)
+{
+    if (brand == 50 || brand == 55) {
+        return "IO";
+    }
+    if (brand <= 0 || brand == 53 || brand == 54 || brand >= 82) {
+        return "None";
+    }
+    return "Camera";
+}
+
+uint64_t wholeServerId(const std::string& text)
+{
+    return macroWholeUInt64(text).value_or(0);
+}
+
+int32_t wholeDeviceId(const std::string& text)
+{
+    return macroWholeInt32(text).value_or(0);
+}
+
+bool onlyDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string qobjectText(const char* text)
+{
+    return QCoreApplication::translate("QObject", text).toStdString();
+}
+
+// What an editor of the request dialog holds, as it is stored: line feeds of a text edit as the two
+// characters \n, so the value stays on one line of the macro text.
+std::string editorText(const QWidget* editor)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
+        return combo->currentData(Qt::UserRole).toString().toStdString();
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
+        return line->text().toStdString();
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(editor)) {
+        return box->isChecked() ? "1" : "0";
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(editor)) {
+        return kova::stringReplace(edit->toPlainText().toStdString(), "\n", "\\n", true);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
+    : soundPreview([](const std::string& name) { return playSound(name); }),
+      model(std::make_unique<MacroActionModelWrapper>()), pluginCtrl(&plugins),
+      view(std::make_unique<MacroActionView>(type)), listItem(new QCustomDragListWidgetItem()),
+      requestDialog(std::make_unique<ActionButtonDialog>()), macroType(type)
+{
+    model->addView(view.get());
+    view->onSourceTypeChanged = [this] { actionSourceTypeChange(); };
+    view->onDevicesChanged = [this] { deviceChanged(); };
+    view->onLocationsChanged = [this] { locationChanged(); };
+    view->onActionsChanged = [this] { actionChanged(); };
+    view->onParameterChanged = [this] { parameterChanged(); };
+    view->onExtraParameterChanged = [this] { extraParameterChanged(); };
+    view->onServerListChanged = [this] { serverChanged(); };
+    view->onDeviceListChanged = [this] { deviceListChanged(); };
+    view->onSettingListChanged = [this] { settingChanged(); };
+    view->onPluginsChanged = [this] { pluginChanged(); };
+    view->onEditActionClicked = [this] { editRequest(); };
+}
+
+MacroActionCtrl::~MacroActionCtrl()
+{
+    cancelPlugins();
+    model->removeView(view.get());
+    if (listView != nullptr) {
+        QCustomDragListWidget* list = listView->listWidget();
+        const int row = list->row(listItem);
+        if (row >= 0) {
+            list->removeItemWidget(listItem);
+            list->takeItem(row);
+        }
+    }
+    delete listItem;
+    requestDialog.reset();
+    view.reset();
+    pluginHandler.reset();
+    model.reset();
+}
+
+void MacroActionCtrl::notify()
+{
+    model->notifyViews();
+}
+
+std::string MacroActionCtrl::text(const std::string& name) const
+{
+    return model->action.textFor(name);
+}
+
+void MacroActionCtrl::setText(const std::string& name, const std::string& value)
+{
+    model->action.setParameter(name, value, "string");
+}
+
+void MacroActionCtrl::appendParameter(const std::string& name, const std::string& value)
+{
+    model->action.parameters.emplace_back(name, value, "string");
+}
+
+void MacroActionCtrl::loadDevices(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    serverList = servers;
+    if (serverList == nullptr) {
+        return;
+    }
+    if (auto* devices = serverList->MergedDevices()) {
+        devices->lockShared();
+        model->cameras.items.clear();
+        model->cameras.current = -1;
+        for (int32_t i = 0; i < devices->count(); ++i) {
+            const vms_common::kova_core::TDeviceSettings* device = devices->get(i);
+            MacroDevice entry;
+            entry.serverId = std::to_string(device->serverId);
+            entry.deviceId = device->id->getValue();
+            entry.name = device->getDisplayName();
+            entry.location = device->LocationName->getText();
+            entry.type = actionDeviceType(
+                device->CameraType ? vms_common::kova_core::getCameraBrandId(device->CameraType->getText()) : 0);
+            model->cameras.items.push_back(entry);
+        }
+        devices->unlockShared();
+    }
+    if (auto* modules = serverList->GetAllIoDeviceSettings()) {
+        std::unique_ptr<kova::TReadLocker> reader;
+        if (modules->lock) {
+            reader = std::make_unique<kova::TReadLocker>(*modules->lock);
+        }
+        model->outputs.items.clear();
+        model->outputs.current = -1;
+        for (const vms_common::kova_core::AdamIOSettings* module : *modules->items) {
+            MacroDevice entry;
+            entry.serverId = std::to_string(module->getServerId());
+            entry.deviceId = module->getId();
+            entry.name = module->getDeviceName();
+            entry.location = module->getLocationName();
+            entry.type = "IO";
+            model->outputs.items.push_back(entry);
+        }
+    }
+}
+
+bool MacroActionCtrl::serverHasOutputs(uint64_t serverId) const
+{
+    if (serverList == nullptr) {
+        return false;
+    }
+    kova::TReadLocker reader(*serverList->lock);
+    for (vms_common::kova_core_client::TKovaServer* server : *serverList) {
+        if (serverId != 0 && server->ServerId() != serverId) {
+            continue;
+        }
+        if (server->ioDevices && server->ioDevices->items && !server->ioDevices->items->empty()) {
+            return true;
+        }
+        if (serverId != 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void MacroActionCtrl::init(const MacroActionModel& action)
+{
+    MacroActionModel& edited = model->action;
+    edited.parameters = action.parameters;
+    edited.name = action.name;
+    edited.sourceType = action.sourceType;
+    edited.id = action.id;
+    if (macroType == 1 && text("serverid").empty()) {
+        setText("serverid", std::to_string(defaultServerId));
+    }
+    QCustomDragListWidget* list = listView != nullptr ? listView->listWidget() : nullptr;
+    view->setEvenRow(list != nullptr && list->count() % 2 == 1);
+    refreshStyle(view.get());
+
+    view->outputsOffered = serverHasOutputs(defaultServerId);
+    view->serverList = serverList;
+    view->parameterConfigurator = parameterConfigurator;
+    view->reset();
+    view->hide();
+    if (parameterConfigurator != nullptr) {
+        parameterConfigurator->serverId = wholeServerId(text("serverid"));
+        parameterConfigurator->deviceId = wholeDeviceId(text("deviceid"));
+    }
+    if (soundFiles != nullptr) {
+        soundFiles->load();
+    }
+    if (list != nullptr) {
+        listItem->setSizeHint(QSize(list->width() - 2, 40));
+        list->addItem(listItem);
+        list->setItemWidget(listItem, view.get());
+    }
+    requestDialog->init();
+    requestPlugins([this] { selectPluginByName(); });
+    notify();
+    initialised = true;
+}
+
+void MacroActionCtrl::getModel(MacroActionModel& action) const
+{
+    action.parameters = model->action.parameters;
+    action.name = model->action.name;
+    action.sourceType = model->action.sourceType;
+    action.id = model->action.id;
+}
+
+void MacroActionCtrl::release(MacroActionModel& action)
+{
+    cancelPlugins();
+    view->hide();
+    view->setParent(nullptr);
+    getModel(action);
+}
+
+void MacroActionCtrl::refresh()
+{
+    applyAction();
+}
+
+void MacroActionCtrl::markInitialised()
+{
+    notify();
+    initialised = true;
+}
+
+void MacroActionCtrl::actionSourceTypeChange()
+{
+    const int code = view->sourceType();
+    MacroActionModel& action = model->action;
+    if (code != action.sourceType) {
+        action.name.clear();
+        action.parameters.clear();
+        if (code == kSourcePlugin) {
+            requestPlugins([this] { selectFirstPlugin(); });
+        } else {
+            action.parameters = MacroActionModel::defaultParameters();
+            if (macroType == 1) {
+                setText("serverid", std::to_string(defaultServerId));
+            }
+        }
+        model->parameter.items.clear();
+        model->parameter.current = -1;
+        if (parameterConfigurator != nullptr) {
+            parameterConfigurator->serverId = 0;
+            parameterConfigurator->deviceId = 0;
+        }
+    }
+    action.sourceType = code;
+    notify();
+    applyAction();
+    notify();
+}
+
+void MacroActionCtrl::actionChanged()
+{
+    MacroActionModel& action = model->action;
+    if (macroType == 2) {
+        setText("serverid", "");
+    }
+    setText("deviceid", "0");
+    if (action.sourceType == kSourcePlugin) {
+        action.parameters.clear();
+        action.name = pluginActionName();
+    } else {
+        view->parameterEditEnabled = model->parameter.items.empty();
+        action.name = view->actionName();
+        if (initialised) {
+            setText("value", "");
+        }
+    }
+    if (isMapPanelAction()) {
+        fireMapPanelAction();
+    } else {
+        notify();
+    }
+    if (!view->devicesVisible()) {
+        setText("devicetype", "");
+        setText("devicelocation", "");
+    }
+    applyAction();
+}
+
+void MacroActionCtrl::applyAction()
+{
+    MacroActionModel& action = model->action;
+    if (action.name == "SelectDevice") {
+        selectDeviceByName(view->parameterData());
+    }
+    if (action.name.empty()) {
+        action.name = action.sourceType == kSourcePlugin ? pluginActionName() : view->actionName();
+    }
+    const std::string value = text("value");
+    if ((value.empty() || value == "0") && action.name != "SetProfileSetting") {
+        if (action.name == "GoToPreset") {
+            const int current = model->parameter.current;
+            setText("value", current < 0 ? "1" : std::to_string(current + 1));
+        } else {
+            setText("value", view->parameterValue());
+        }
+    }
+    if (text("value").empty() && action.name == "SetProfileSetting") {
+        setText("value", settingValueText());
+    }
+
+    const MacroParameter* device = action.find("deviceid");
+    const int32_t deviceId = wholeDeviceId(text("deviceid"));
+    bool anyDevice = false;
+    if (device != nullptr && deviceId == macroAnyDeviceId) {
+        anyDevice = true;
+    } else if (deviceId == 0 && isProfileOrTagAction(action.name)) {
+        anyDevice = true;
+    }
+    if (anyDevice) {
+        setText("deviceid", kAnyDevice);
+        setText("devicelocation", "");
+    }
+    if (text("serverid").empty() && isProfileOrTagAction(action.name)) {
+        setText("serverid", view->serverListText() == qobjectText("All Servers") ? "1" : "0");
+    }
+
+    const bool deviceKnown = wholeDeviceId(text("deviceid")) != 0 && !text("serverid").empty();
+    if (view->devicesVisible() && !deviceKnown) {
+        if (const DeviceRef* chosen = view->selectedDevice()) {
+            const MacroDeviceModel& devices = action.sourceType == kSourceOutput ? model->outputs : model->cameras;
+            for (const MacroDevice& entry : devices.items) {
+                if (entry.deviceId != chosen->deviceId || entry.serverId != chosen->serverId) {
+                    continue;
+                }
+                setText("serverid", entry.serverId);
+                setText("deviceid", std::to_string(entry.deviceId));
+                setText("devicetype", entry.type);
+                if (parameterConfigurator != nullptr) {
+                    parameterConfigurator->deviceId = wholeDeviceId(text("deviceid"));
+                    parameterConfigurator->serverId = wholeServerId(text("serverid"));
+                }
+            }
+        }
+    }
+    applyExtraParameter();
+}
+
+void MacroActionCtrl::deviceChanged()
+{
+    const bool output = model->action.sourceType == kSourceOutput;
+    const MacroDeviceModel& devices = output ? model->outputs : model->cameras;
+    std::string server = "0";
+    int32_t deviceId = 0;
+    std::string type;
+    if (const DeviceRef* chosen = view->selectedDevice()) {
+        auto found = std::find_if(devices.items.begin(), devices.items.end(), [chosen](const MacroDevice& entry) {
+            return entry.deviceId == chosen->deviceId && entry.serverId == chosen->serverId;
+        });
+        if (found != devices.items.end()) {
+            server = found->serverId;
+            deviceId = found->deviceId;
+            type = found->type;
+            if (output && parameterConfigurator != nullptr) {
+                parameterConfigurator->serverId = wholeServerId(server);
+                parameterConfigurator->deviceId = deviceId;
+            }
+        }
+    }
+    setText("serverid", server);
+    setText("deviceid", std::to_string(deviceId));
+    setText("devicetype", type);
+    notify();
+}
+
+void MacroActionCtrl::locationChanged()
+{
+    const std::string location = view->locationText();
+    setText("devicelocation", location);
+    (model->action.sourceType == kSourceOutput ? model->outputs : model->cameras).setLocation(location);
+    notify();
+}
+
+void MacroActionCtrl::serverChanged()
+{
+    if (vms_common::kova_core_client::TKovaServer* server = view->selectedServer()) {
+        setText("serverid", std::to_string(server->ServerId()));
+    } else {
+        setText("serverid", view->serverListText() == qobjectText("All Servers") ? "1" : "");
+        setText("deviceid", kAnyDevice);
+    }
+    notify();
+}
+
+void MacroActionCtrl::deviceListChanged()
+{
+    const std::string shown = view->deviceListText();
+    if (shown == qobjectText("All Devices")) {
+        setText("deviceid", kAnyDevice);
+        notify();
+        return;
+    }
+    if (model->action.sourceType == kSourceOutput) {
+        model->cameras.items = model->outputs.items;
+        model->cameras.current = model->outputs.current;
+        model->cameras.locationFilter = model->outputs.locationFilter;
+        model->cameras.deviceNames = model->outputs.deviceNames;
+        model->cameras.locations = model->outputs.locations;
+    }
+    if (vms_common::kova_core_client::TKovaServer* server = view->selectedServer()) {
+        const std::string serverText = std::to_string(server->ServerId());
+        for (const MacroDevice& entry : model->cameras.items) {
+            if (entry.name == shown && entry.serverId == serverText) {
+                setText("serverid", entry.serverId);
+                setText("deviceid", std::to_string(entry.deviceId));
+                setText("devicetype", entry.type);
+                setText("devicelocation", entry.location);
+            }
+        }
+    }
+    notify();
+}
+
+void MacroActionCtrl::settingChanged()
+{
+    setText("value", settingValueText());
+    notify();
+}
+
+std::string MacroActionCtrl::settingValueText() const
+{
+    return "name=" + view->settingName() + ";value=" + view->parameterValue();
+}
+
+void MacroActionCtrl::parameterChanged()
+{
+    const std::string& name = model->action.name;
+    const std::string shown = view->parameterValue();
+    if (name == "SelectDevice") {
+        selectDeviceByName(shown);
+        setText("value", shown);
+    } else if (name == "PlaySound") {
+        if (soundPreview) {
+            soundPreview(shown);
+        }
+        setText("value", shown);
+    } else if (name == "GoToPreset") {
+        setText("value", std::to_string(view->parameterIndex() + 1));
+    } else if (name == "SetProfileSetting") {
+        setText("value", settingValueText());
+    } else if (isColorAction(name)) {
+        setText("value", colorChoice(view->parameterCombo()));
+    } else if (model->action.sourceType == kSourceOutput) {
+        std::string stored = shown;
+        // "DO n" names output n of a Wago module; a text without digits names no output and stays as it is.
+        if (!shown.empty() && onlyDigits(shown) && serverList != nullptr) {
+            if (auto* modules = serverList->GetAllIoDeviceSettings()) {
+                std::unique_ptr<kova::TReadLocker> reader;
+                if (modules->lock) {
+                    reader = std::make_unique<kova::TReadLocker>(*modules->lock);
+                }
+                const auto* module =
+                    modules->findByServerAndId(wholeServerId(text("serverid")), wholeDeviceId(text("deviceid")));
+                if (module != nullptr && module->getDeviceType() == "Wago") {
+                    stored = "DO " + shown;
+                }
+            }
+        }
+        setText("value", stored);
+    } else {
+        setText("value", shown);
+    }
+    if (isMapPanelAction()) {
+        fireMapPanelAction();
+    } else {
+        notify();
+    }
+    const bool extra = oneOf(name, {"SelectDeviceFromPanel", "Bandwidth", "Framerate", "Resolution", "GOV", "Bitrate"});
+    setText("extravalue", extra ? view->extraParameterValue() : std::string());
+}
+
+std::string MacroActionCtrl::colorChoice(QComboBox* list)
+{
+    if (list != nullptr && list->currentText() == QStringLiteral("Custom color")) {
+        QColorDialog dialog;
+        dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        dialog.setCurrentColor(view->selectedColor(list));
+        if (modal_dialogs::runModal(dialog) == QDialog::Accepted) {
+            view->selectColor(dialog.selectedColor(), list);
+        }
+    }
+    return view->selectedColorText(list);
+}
+
+void MacroActionCtrl::extraParameterChanged()
+{
+    applyExtraParameter();
+    notify();
+}
+
+void MacroActionCtrl::applyExtraParameter()
+{
+    setText("extravalue", "");
+    if (!view->extraParameterVisible()) {
+        return;
+    }
+    if (isColorAction(view->parameterValue())) {
+        setText("extravalue", colorChoice(view->extraParameterCombo()));
+    } else {
+        setText("extravalue", view->extraParameterValue());
+    }
+}
+
+void MacroActionCtrl::selectDeviceByName(const std::string& name)
+{
+    for (const MacroDevice& entry : model->cameras.items) {
+        if (entry.name != name) {
+            continue;
+        }
+        setText("serverid", entry.serverId);
+        setText("deviceid", std::to_string(entry.deviceId));
+        setText("devicetype", entry.type);
+        setText("devicelocation", entry.location);
+    }
+}
+
+bool MacroActionCtrl::isMapPanelAction() const
+{
+    return oneOf(model->action.name, {"SwitchLayout", "SelectPanel", "SelectMapImage", "SelectMapItem"});
+}
+
+void MacroActionCtrl::fireMapPanelAction()
+{
+    if (!onMapPanelAction) {
+        return;
+    }
+    const std::string& name = model->action.name;
+    if (name == "SwitchLayout") {
+        onMapPanelAction(ryx::MapPanelAction::switchLayout);
+    } else if (name == "SelectPanel") {
+        onMapPanelAction(ryx::MapPanelAction::selectPanel);
+    } else if (name == "SelectMapImage") {
+        onMapPanelAction(ryx::MapPanelAction::selectMapImage);
+    } else if (name == "SelectMapItem") {
+        onMapPanelAction(ryx::MapPanelAction::selectMapItem);
+    }
+}
+
+std::string MacroActionCtrl::pluginActionName() const
+{
+    return "plugin." + view->pluginName() + "." + view->actionName();
+}
+
+void MacroActionCtrl::requestPlugins(std::function<void()> completion)
+{
+    pluginHandler = std::make_shared<ModelHandler>();
+    pluginHandler->model = model->plugins;
+    pluginHandler->onLoaded = std::move(completion);
+    pluginCtrl->requestPluginList("actions", pluginHandler);
+}
+
+void MacroActionCtrl::cancelPlugins()
+{
+    if (pluginHandler) {
+        cancelPluginList(*pluginHandler);
+    }
+}
+
+void MacroActionCtrl::selectFirstPlugin()
+{
+    model->plugins->current = 0;
+    notify();
+}
+
+// The plug-in whose name N makes "plugin." + N + "." the start of the action's name, the longest such N, so
+// that "plugin.Lights2.Dim" is never taken for Lights; none matches: no plug-in is chosen.
+void MacroActionCtrl::selectPluginByName()
+{
+    const std::string& name = model->action.name;
+    int chosen = -1;
+    size_t longest = 0;
+    const auto& plugins = model->plugins->items;
+    for (size_t i = 0; i < plugins.size(); ++i) {
+        const std::string prefix = "plugin." + plugins[i].name + ".";
+        if (name.compare(0, prefix.size(), prefix) == 0 && (chosen < 0 || prefix.size() > longest)) {
+            chosen = static_cast<int>(i);
+            longest = prefix.size();
+        }
+    }
+    model->plugins->current = chosen;
+    notify();
+}
+
+void MacroActionCtrl::pluginChanged()
+{
+    model->action.name = "plugin." + view->pluginName();
+    notify();
+    model->action.name = pluginActionName();
+    model->action.parameters.clear();
+}
+
+void MacroActionCtrl::prepareRequestDialog()
+{
+    struct Field {
+        const char* name;
+        const char* type;
+    };
+    const Field fields[] = {{"Username", "string"},
+                            {"Password", "password"},
+                            {"Body", "longstring"},
+                            {"Skip certificate verification", "boolean"}};
+    requestDialog->setTitle("Basic Authentication");
+    for (const Field& field : fields) {
+        const MacroParameter* stored = model->action.find(field.name);
+        std::string value = stored != nullptr ? stored->value : std::string();
+        if (stored == nullptr && std::string(field.type) == "boolean") {
+            value = "0";
+        }
+        requestDialog->addParameter(QCoreApplication::translate("MacroActionCtrl", field.name).toStdString(),
+                                    field.type, value, field.name, "");
+    }
+}
+
+void MacroActionCtrl::editRequest()
+{
+    requestDialog->clear();
+    if (oneOf(view->actionName(), {"GET", "POST", "PUT", "UPDATE", "DELETE"})) {
+        prepareRequestDialog();
+    }
+    if (!requestDialog->execAccepted()) {
+        requestDialog->clear();
+        return;
+    }
+    const std::string value = text("value");
+    model->action.parameters.clear();
+    appendParameter("value", value);
+    appendParameter("serverid", std::to_string(defaultServerId));
+    const QTableWidget* table = requestDialog->parametersTable();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto* label = qobject_cast<const QLabel*>(table->cellWidget(row, 0));
+        const QWidget* editor = table->cellWidget(row, 1);
+        if (label != nullptr && editor != nullptr) {
+            appendParameter(label->objectName().toStdString(), editorText(editor));
+        }
+    }
+    // The credentials now live in the action only; the dialog's editors are wiped.
+    requestDialog->clear();
+}

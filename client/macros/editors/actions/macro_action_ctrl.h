@@ -1,0 +1,126 @@
+// The controller of one action row of the macro editor: owns the row's form and models, puts the row into
+// the action list, and turns every choice the operator makes in the row into the action's named
+// parameters ("serverid", "deviceid", "devicetype", "devicelocation", "value", "extravalue", and the
+// settings of webhook requests), then lets the row redraw itself.
+//
+//   MacroActionCtrl row(MacroTypeServer, pluginCtrl);
+//   row.listView = &actionsList;                  // not owned
+//   row.defaultServerId = editedServer;
+//   row.parameterConfigurator = &configurator;    // not owned
+//   row.loadDevices(&servers);
+//   row.init(storedAction);                       // the row is now the list's last one
+//   ...
+//   row.release(editedAction);                    // the edited action, the row taken off the screen
+//
+// Server macros (type 1) default an empty "serverid" to the edited server; viewer macros (type 2) clear it
+// on every action change. Modal dialogs (colour, request) run through the modal runner. UI thread only.
+#pragma once
+
+#include "client/macros/models/macro_row_models.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class ActionButtonDialog;
+class ActionParameterConfigurator;
+class MacroActionsListView;
+class MacroActionView;
+class MacroPluginCtrl;
+class QComboBox;
+class QCustomDragListWidgetItem;
+class SoundFileList;
+struct ModelHandler;
+
+namespace vms_common::kova_core_client {
+class TKovaServerList;
+}
+
+namespace ryx {
+// What a map-panel action changes; the actions below it in the list then offer other choices.
+enum class MapPanelAction { switchLayout = 1, selectPanel = 2, selectMapImage = 3, selectMapItem = 4 };
+}  // namespace ryx
+
+class MacroActionCtrl {
+public:
+    // macroType: 1 server macro, 2 viewer macro. The row is not in any list yet.
+    MacroActionCtrl(int macroType, MacroPluginCtrl& plugins);
+    // Cancels the plug-in list request and takes the row out of the list before its form goes.
+    ~MacroActionCtrl();
+    MacroActionCtrl(const MacroActionCtrl&) = delete;
+    MacroActionCtrl& operator=(const MacroActionCtrl&) = delete;
+
+    // The cameras and I/O modules the row offers, from the merged lists of the servers. Null keeps none.
+    void loadDevices(vms_common::kova_core_client::TKovaServerList* servers);
+    // Shows a copy of the action as the list's new last row.
+    void init(const MacroActionModel& action);
+    void getModel(MacroActionModel& action) const;
+    // Cancels the plug-in list request, hides the row and takes it off its parent, then getModel.
+    void release(MacroActionModel& action);
+    void refresh();
+    void markInitialised();
+
+    // The row's handlers (the form's callbacks run them).
+    void actionSourceTypeChange();
+    void deviceChanged();
+    void locationChanged();
+    void actionChanged();
+    void parameterChanged();
+    void extraParameterChanged();
+    void serverChanged();
+    void deviceListChanged();
+    void settingChanged();
+    void pluginChanged();
+    void editRequest();
+
+    // "plugin." + the row's plug-in + "." + the row's action.
+    std::string pluginActionName() const;
+    bool isMapPanelAction() const;
+    // Whether the server (any server for 0) has an I/O module.
+    bool serverHasOutputs(uint64_t serverId) const;
+
+    const MacroActionModelWrapper& wrapper() const { return *model; }
+    MacroActionModelWrapper& wrapper() { return *model; }
+    MacroActionView& rowView() const { return *view; }
+    QCustomDragListWidgetItem* item() const { return listItem; }
+    bool isInitialised() const { return initialised; }
+
+    std::function<void(ryx::MapPanelAction)> onMapPanelAction;
+    // Plays a sound by name as the "PlaySound" preview; the program's player unless replaced.
+    std::function<bool(const std::string& name)> soundPreview;
+
+    // Set by the actions list controller before init; none owned.
+    MacroActionsListView* listView = nullptr;
+    SoundFileList* soundFiles = nullptr;
+    ActionParameterConfigurator* parameterConfigurator = nullptr;
+    uint64_t defaultServerId = 0;
+
+private:
+    void notify();
+    void applyAction();
+    void applyExtraParameter();
+    void selectDeviceByName(const std::string& name);
+    void fireMapPanelAction();
+    std::string settingValueText() const;
+    // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled).
+    std::string colorChoice(QComboBox* list);
+    void requestPlugins(std::function<void()> completion);
+    void cancelPlugins();
+    void selectFirstPlugin();
+    void selectPluginByName();
+    void setText(const std::string& name, const std::string& value);
+    std::string text(const std::string& name) const;
+    void appendParameter(const std::string& name, const std::string& value);
+    void prepareRequestDialog();
+
+    std::unique_ptr<MacroActionModelWrapper> model;
+    MacroPluginCtrl* pluginCtrl;
+    std::shared_ptr<ModelHandler> pluginHandler;
+    std::unique_ptr<MacroActionView> view;
+    QCustomDragListWidgetItem* listItem;
+    std::unique_ptr<ActionButtonDialog> requestDialog;
+    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
+    int macroType;
+    bool initialised = false;
+};

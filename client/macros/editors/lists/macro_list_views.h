@@ -1,0 +1,99 @@
+// The two lists of the macro editor: one row form per action (MacroActionsListView) or per signal
+// (MacroSignalsListView), with add, delete and copy buttons below. The list controllers insert the rows and
+// install the callbacks; the views only report what the operator did.
+//
+//   MacroActionsListView list;
+//   list.addClicked = [this] { addAction(); };
+//   list.moved = [this](int from, int to) { moveAction(from, to); };  // to: the row's place after the move
+//   actionsModel.addView(&list);                                         // marks the selected row's form
+//
+// UI thread only.
+#pragma once
+
+#include "client/widgets/base/custom_widget.h"
+#include "common/base/models/generic_model.h"
+
+#include <functional>
+#include <memory>
+
+class QCustomDragListWidget;
+class QKeyEvent;
+class QListWidgetItem;
+class Ui_MacroActionsListView;
+class Ui_MacroSignalsListView;
+
+class MacroActionsListView : public QCustomWidget, public GenericView {
+    Q_OBJECT
+
+public:
+    explicit MacroActionsListView(QWidget* parent = nullptr);
+    ~MacroActionsListView() override;
+    MacroActionsListView(const MacroActionsListView&) = delete;
+    MacroActionsListView& operator=(const MacroActionsListView&) = delete;
+
+    // -1 when the list has no current item.
+    int currentRow() const;
+    QCustomDragListWidget* listWidget() const;
+    // Delete and copy are enabled exactly while the list has a row.
+    void updateButtons();
+    // From a MacroActionsModel: its selected row's form is marked selected, every other one not.
+    void update(const GenericModel* model) override;
+    using GenericView::update;
+    using QWidget::update;
+
+    std::function<void()> addClicked;
+    std::function<void()> deleteClicked;
+    std::function<void()> itemClicked;
+    std::function<void()> copyClicked;
+    std::function<void(int from, int to)> moved;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void on_actionList_itemClicked(QListWidgetItem* item);
+    void on_addAction_clicked();
+    void on_deleteAction_clicked();
+    void on_copyAction_clicked();
+
+private:
+    std::unique_ptr<Ui_MacroActionsListView> ui;
+};
+
+class MacroSignalsListView : public QCustomWidget, public GenericView {
+    Q_OBJECT
+
+public:
+    explicit MacroSignalsListView(QWidget* parent = nullptr);
+    ~MacroSignalsListView() override;
+    MacroSignalsListView(const MacroSignalsListView&) = delete;
+    MacroSignalsListView& operator=(const MacroSignalsListView&) = delete;
+
+    int currentRow() const;
+    QCustomDragListWidget* listWidget() const;
+    void updateButtons();
+    // From a MacroSignalsModel.
+    void update(const GenericModel* model) override;
+    using GenericView::update;
+    using QWidget::update;
+
+    std::function<void()> addClicked;
+    std::function<void()> deleteClicked;
+    std::function<void()> itemClicked;
+    std::function<void()> copyClicked;
+    std::function<void(int from, int to)> moved;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void on_signalList_itemClicked(QListWidgetItem* item);
+    void on_addSignal_clicked();
+    void on_deleteSignal_clicked();
+    void on_copySignal_clicked();
+
+private:
+    std::unique_ptr<Ui_MacroSignalsListView> ui;
+};
