@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -129,11 +130,16 @@ TEST_F(PdfExport, PageTable)
         EXPECT_FALSE(report.isOpen());
 
         const std::string info = pdfToolOutput(pdfinfo, {QString::fromStdString(path)});
-        EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
+        EXPECT_TRUE(QString::fromStdString(info).contains(
+            QRegularExpression("^Pages:\\s+1$", QRegularExpression::MultilineOption)))
+            << info;
         EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
         EXPECT_EQ(pdfImageCount(pdfimages, path), c.embedded);
 
-        const std::string text = pdfToolOutput(pdftotext, {QString::fromStdString(path), "-"});
+        // The font joins "ff" into its ligature, which pdftotext writes as U+FB00.
+        const std::string text = QString::fromStdString(pdfToolOutput(pdftotext, {QString::fromStdString(path), "-"}))
+                                     .replace(QChar(0xFB00), QStringLiteral("ff"))
+                                     .toStdString();
         const auto has = [&](const char* needle) { return text.find(needle) != std::string::npos; };
         EXPECT_EQ(has("Camera Name"), c.infoBlock) << text;
         EXPECT_EQ(has("Server Name"), c.infoBlock);
@@ -143,7 +149,7 @@ TEST_F(PdfExport, PageTable)
         EXPECT_EQ(has("Kamera S\xC3\xBC"
                       "d"),
                   c.infoBlock);
-        EXPECT_EQ(has("Tor offen"), c.infoBlock);
+        EXPECT_EQ(has("Tor offen"), c.infoBlock) << text;
         EXPECT_EQ(has("Reference"), c.infoBlock && *c.reference != '\0');
         const bool event = c.infoBlock && *c.eventType != '\0' && *c.eventValue != '\0';
         EXPECT_EQ(has("Event Type"), event);
