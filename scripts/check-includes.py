@@ -80,6 +80,8 @@ LAYERS = [
     # The rest of the devices page: the stream settings view of the camera form and the page's other tabs,
     # over the camera tab.
     ("client/setup/devices", 18.5),
+    # The plug-in manager client: implements the macro editors' plug-in interface, over the views' records.
+    ("client/plugins", 18.6),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),

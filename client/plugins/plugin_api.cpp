@@ -1,0 +1,267 @@
+#include "client/plugins/plugin_api.h"
+
+#include <utility>
+
+#include "client/views/plugins/plugin_xml_reader.h"
+#include "common/http/client/http_url_builder.h"
+#include "common/http/login/http_current_login.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/messages/message_poster.h"
+
+namespace kova {
+
+namespace {
+
+using vms_common::http::client::Request;
+using vms_common::http::client::Response;
+
+constexpr int kUiObjectCode = 112;
+const char* const kInstalledPath = "/kovamanager/installedplugins";
+
+std::string bodyText(const Response& response)
+{
+    return std::string(reinterpret_cast<const char*>(response.body.data()), response.body.size());
+}
+
+Request getRequest()
+{
+    Request request("");
+    request.timeoutMs = PluginApi::kTimeoutMs;
+    request.addHeader("Connection", "close");
+    return request;
+}
+
+void logFailure(const char* command, int code)
+{
+    Error entry(0);
+    entry.cmd(command).add("status", code);
+}
+
+}  // namespace
+
+bool isPluginPathAccepted(const std::string& path)
+{
+    if (path.size() > CommandClient::kMaxPathBytes) {
+        return false;
+    }
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == '\\') {
+            return false;
+        }
+    }
+    const std::string pathPart = path.substr(0, path.find('?'));
+    // A scheme ("x:" before any "/") or an authority ("//") would move the request to another host.
+    if (pathPart.find("//") != std::string::npos) {
+        return false;
+    }
+    const size_t colon = pathPart.find(':');
+    return colon == std::string::npos || pathPart.find('/') < colon;
+}
+
+CommandClient::CommandClient(uint16_t port) : port_(port), worker_([this] { run(); })
+{
+}
+
+CommandClient::~CommandClient()
+{
+    *alive_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        tasks_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void CommandClient::execute(const std::string& path, const Request& request, Callback callback)
+{
+    Task task{request, std::move(callback), !isPluginPathAccepted(path)};
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    task.request.url = vms_common::http::client::UrlBuilder()
+                           .setScheme("https")
+                           .setHost(login.host)
+                           .setPort(port_)
+                           .setPath(task.refused ? std::string() : path)
+                           .str();
+    if (task.refused) {
+        Error entry(0);
+        entry.cmd("CommandClient").add("path", path.substr(0, 200)).message("refused: not a path on the login host");
+    } else if (!login.token.empty()) {
+        task.request.token = login.token;
+    } else {
+        task.request.userName = login.userName;
+        task.request.password = crypto::decrypt(login.credential);
+    }
+    // Wrap the callback so that it runs only while this client lives (both sides on the UI thread).
+    task.callback = [alive = alive_, callback = std::move(task.callback)](const Response& response,
+                                                                          const pugi::xml_document& document) {
+        if (*alive) {
+            callback(response, document);
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void CommandClient::run()
+{
+    for (;;) {
+        Task task{Request(""), nullptr};
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        exchange(task);
+    }
+}
+
+void CommandClient::exchange(Task& task)
+{
+    auto response = std::make_shared<Response>();
+    if (!task.refused && http_.execute(task.request, *response) != 0) {
+        response->status = 0;
+    }
+    if (!task.refused) {
+        if (response->status == 200) {
+            Info entry(0);
+            entry.cmd(task.request.url).add("status", response->status);
+        } else {
+            Error entry(0);
+            entry.cmd(task.request.url).add("status", response->status);
+        }
+    }
+    auto document = std::make_shared<pugi::xml_document>();
+    if (response->status == 200) {
+        parsePluginReply(bodyText(*response), *document);
+    }
+    auto work = std::make_shared<std::function<void()>>(
+        [callback = std::move(task.callback), response, document] { callback(*response, *document); });
+    postObject(kUiObjectCode, work);
+}
+
+PluginApi::PluginApi(uint16_t port) : core_(port)
+{
+}
+
+PluginApi::~PluginApi() = default;
+
+template <bool checkResult, typename T>
+void PluginApi::get(const std::string& path, std::function<void(const T&)> onResult, ErrorCallback onError)
+{
+    core_.execute(path, getRequest(),
+                  [onResult = std::move(onResult), onError = std::move(onError)](const Response& response,
+                                                                                 const pugi::xml_document& document) {
+                      if (response.status != 200) {
+                          onError(response.status);
+                          return;
+                      }
+                      // A 200 reply without a readable document is a failure, not an empty result.
+                      if (!document.document_element()) {
+                          onError(200);
+                          return;
+                      }
+                      T record;
+                      if constexpr (checkResult) {
+                          const pugi::xml_node result = document.child("result");
+                          if (!result || result.attribute("errorcode").as_int(0) != 0) {
+                              onError(200);
+                              return;
+                          }
+                          XmlDeserializer::deserialize(result, record);
+                      } else {
+                          XmlDeserializer::deserialize(document, record);
+                      }
+                      onResult(record);
+                  });
+}
+
+template void PluginApi::get<false, reflect::PluginList>(const std::string&,
+                                                         std::function<void(const reflect::PluginList&)>,
+                                                         ErrorCallback);
+template void PluginApi::get<true, InstalledPluginList>(const std::string&,
+                                                        std::function<void(const InstalledPluginList&)>, ErrorCallback);
+template void PluginApi::get<true, reflect::PluginResult>(const std::string&,
+                                                          std::function<void(const reflect::PluginResult&)>,
+                                                          ErrorCallback);
+template void PluginApi::get<true, reflect::Plugin>(const std::string&, std::function<void(const reflect::Plugin&)>,
+                                                    ErrorCallback);
+
+void PluginApi::getPluginList(ListCallback onList)
+{
+    get<false, reflect::PluginList>("/plugins", std::move(onList), [](int code) { logFailure("getPluginList", code); });
+}
+
+void PluginApi::getInstalledPlugins(InstalledCallback onList)
+{
+    get<true, InstalledPluginList>(kInstalledPath, std::move(onList),
+                                   [](int code) { logFailure("getInstalledPlugins", code); });
+}
+
+void PluginApi::enablePlugin(bool enable, int32_t id)
+{
+    get<true, reflect::Plugin>(
+        std::string(kInstalledPath) + "?enable=" + (enable ? "true" : "false") + "&id=" + std::to_string(id),
+        [](const reflect::Plugin&) {}, [](int code) { logFailure("enablePlugin", code); });
+}
+
+void PluginApi::getPlugin(int32_t id, PluginResultCallback onResult, ErrorCallback onError)
+{
+    get<true, reflect::PluginResult>(std::string(kInstalledPath) + "?plugin=true&id=" + std::to_string(id),
+                                     std::move(onResult), std::move(onError));
+}
+
+void PluginApi::executeRpc(const std::string& path)
+{
+    core_.execute(path, Request(""), [](const Response&, const pugi::xml_document&) {});
+}
+
+void PluginApi::getPluginSettings(const std::string& path, SettingsCallback onSettings)
+{
+    core_.execute(path, getRequest(),
+                  [onSettings = std::move(onSettings)](const Response& response, const pugi::xml_document& document) {
+                      if (response.status != 200) {
+                          return;
+                      }
+                      // The wrapping rewrites the document: work on a copy of the shared one.
+                      pugi::xml_document copy;
+                      copy.reset(document);
+                      onSettings(readPluginSettingsReply(copy));
+                  });
+}
+
+void PluginApi::postPluginSettingsUpdate(const std::string& path, const reflect::PluginSettingsUpdate& update,
+                                         GroupCallback onSuccess, GroupCallback onError)
+{
+    for (const auto& [groupId, values] : update.groups) {
+        std::string body = "groupid=" + std::to_string(groupId);
+        for (const auto& [name, value] : values) {
+            body += "&" + name + "=" + vms_common::http::client::urlEncode(value);
+        }
+        Request request("");
+        request.method = Request::Post;
+        request.timeoutMs = kTimeoutMs;
+        request.setContentType("application/x-www-form-urlencoded");
+        request.setBody(body);
+        core_.execute(path, request,
+                      [onSuccess, onError, groupId = groupId](const Response& response, const pugi::xml_document&) {
+                          if (response.status == 200) {
+                              onSuccess(groupId);
+                          } else {
+                              onError(groupId);
+                          }
+                      });
+    }
+}
+
+}  // namespace kova

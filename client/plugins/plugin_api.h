@@ -1,0 +1,118 @@
+// The client of the plug-in manager on the host of the current login. Every request goes through one
+// request core (CommandClient): the URL and the credentials come from CurrentLogin at call time, the
+// exchanges run one at a time in call order on the core's own worker thread, and each reply comes back
+// parsed on the UI thread (object message 112), exactly once per call:
+//
+//   kova::PluginApi api;
+//   api.getInstalledPlugins([&](const InstalledPluginList& list) { model.setPlugins(list); });
+//   api.enablePlugin(false, plugin.id);
+//
+// Paths are taken only as a path (with an optional query) on the login host: a path with a scheme, "//",
+// "\", a blank or a control character, or longer than kMaxPathBytes, is refused without a request and
+// answered as status 0. A reply whose body is larger than the HTTP client's limit ends as status 0 too.
+// No callback runs once its client is destroyed; the owner destroys the client on the UI thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <pugixml.hpp>
+
+#include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/plugins/installed_plugins.h"
+#include "client/views/plugins/plugin_records.h"
+#include "common/http/client/http_curl_client.h"
+#include "common/http/client/http_request.h"
+
+namespace kova {
+
+// True when the text is a path with an optional query that stays on the host it is sent to.
+bool isPluginPathAccepted(const std::string& path);
+
+class CommandClient {
+public:
+    using Callback =
+        std::function<void(const vms_common::http::client::Response& response, const pugi::xml_document& document)>;
+
+    static constexpr uint16_t kPort = 443;
+    static constexpr size_t kMaxPathBytes = 2048;
+
+    // port: the plug-in manager's HTTPS port on the login host.
+    explicit CommandClient(uint16_t port = kPort);
+    // Drops the exchanges not yet started, waits for the running one, and keeps every posted result from
+    // reaching its callback.
+    ~CommandClient();
+    CommandClient(const CommandClient&) = delete;
+    CommandClient& operator=(const CommandClient&) = delete;
+
+    // Returns at once; the callback runs later on the UI thread, once.
+    void execute(const std::string& path, const vms_common::http::client::Request& request, Callback callback);
+
+private:
+    struct Task {
+        vms_common::http::client::Request request;
+        Callback callback;
+        bool refused = false;
+    };
+    void run();
+    void exchange(Task& task);
+
+    const uint16_t port_;
+    vms_common::http::client::CurlClient http_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read and written on the UI thread
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;  // Guarded by mutex_.
+    bool stopping_ = false;  // Guarded by mutex_.
+    std::thread worker_;
+};
+
+class PluginApi : public IPluginApi {
+public:
+    using ErrorCallback = std::function<void(int code)>;
+    using InstalledCallback = std::function<void(const InstalledPluginList&)>;
+    using PluginResultCallback = std::function<void(const reflect::PluginResult&)>;
+    using GroupCallback = std::function<void(int groupId)>;
+
+    static constexpr int32_t kTimeoutMs = 30000;
+
+    explicit PluginApi(uint16_t port = CommandClient::kPort);
+    ~PluginApi() override;
+    PluginApi(const PluginApi&) = delete;
+    PluginApi& operator=(const PluginApi&) = delete;
+
+    // GET of the path with "Connection: close". With checkResult the record is read from the "result"
+    // element, whose non-zero "errorcode" gives onError(200); without it from the document. A status
+    // other than 200 gives onError(status); a 200 reply that is not XML, or (checkResult) has no
+    // "result", gives onError(200).
+    template <bool checkResult, typename T>
+    void get(const std::string& path, std::function<void(const T&)> onResult, ErrorCallback onError);
+
+    // GET "/plugins"; failures are logged.
+    void getPluginList(ListCallback onList) override;
+    // GET "/kovamanager/installedplugins"; failures are logged.
+    void getInstalledPlugins(InstalledCallback onList);
+    // Switches the plug-in with that id on or off; failures are logged.
+    void enablePlugin(bool enable, int32_t id);
+    void getPlugin(int32_t id, PluginResultCallback onResult, ErrorCallback onError);
+    // GET of the path, time-out 3 s, reply ignored.
+    void executeRpc(const std::string& path);
+
+    // onSettings only for status 200; the reply's repeated elements wrapped, then read.
+    void getPluginSettings(const std::string& path, SettingsCallback onSettings) override;
+    // One form POST per group, in ascending group id: "groupid=<id>" then "&name=value" per setting in byte
+    // order of the names, the values percent-encoded. onSuccess(groupId) for 200, else onError(groupId).
+    void postPluginSettingsUpdate(const std::string& path, const reflect::PluginSettingsUpdate& update,
+                                  GroupCallback onSuccess, GroupCallback onError);
+
+private:
+    CommandClient core_;
+};
+
+}  // namespace kova
