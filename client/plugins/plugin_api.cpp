@@ -1,9 +1,12 @@
 #include "client/plugins/plugin_api.h"
 
+#include <atomic>
 #include <utility>
+#include <vector>
 
 #include "client/views/plugins/plugin_xml_reader.h"
 #include "common/http/client/http_url_builder.h"
+#include "common/http/client/notifications_push_client.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/log_entry.h"
@@ -150,11 +153,148 @@ void CommandClient::exchange(Task& task)
     postObject(kUiObjectCode, work);
 }
 
-PluginApi::PluginApi(uint16_t port) : core_(port)
+PluginApi::PluginApi(uint16_t port) : port_(port), core_(port)
 {
 }
 
-PluginApi::~PluginApi() = default;
+PluginApi::~PluginApi()
+{
+    *alive_ = false;
+    notificationSubscribers_.clear();
+    connectionSubscribers_.clear();
+    // The request core (declared last) goes first; the push channel's thread is joined after it.
+}
+
+namespace {
+std::atomic<int32_t> g_notificationNumbers{0};
+std::atomic<int32_t> g_connectionNumbers{0};
+}  // namespace
+
+PluginApi::Subscription PluginApi::subscribeNotifications(NotificationSubscriber callback)
+{
+    const int number = ++g_notificationNumbers;
+    Subscription handle(new int(number), [this, alive = std::weak_ptr<bool>(alive_)](int* value) {
+        if (const auto token = alive.lock(); token && *token) {
+            removeNotificationSubscription(*value);
+        }
+        delete value;
+    });
+    notificationSubscribers_[number] = std::move(callback);
+    if (!notifications_) {
+        createNotificationClient();
+    }
+    notifications_->SetActive(true);
+    return handle;
+}
+
+PluginApi::Subscription PluginApi::subscribeConnection(ConnectionSubscriber callback)
+{
+    const int number = ++g_connectionNumbers;
+    Subscription handle(new int(number), [this, alive = std::weak_ptr<bool>(alive_)](int* value) {
+        if (const auto token = alive.lock(); token && *token) {
+            removeConnectionSubscription(*value);
+        }
+        delete value;
+    });
+    connectionSubscribers_[number] = std::move(callback);
+    if (!notifications_) {
+        createNotificationClient();
+    }
+    return handle;
+}
+
+void PluginApi::createNotificationClient()
+{
+    notifications_.reset();  // stops the previous channel's thread
+    notifications_ = std::make_unique<NotificationsPushClient>(port_);
+    notifications_->onNotification = [this](const std::string&, const kova::StringList*, const char* data, int length) {
+        if (length > 0) {
+            handlePushedPart(data, static_cast<size_t>(length));
+        }
+    };
+    notifications_->onConnectionChanged = [this, alive = std::weak_ptr<bool>(alive_)](bool connected) {
+        auto work = std::make_shared<std::function<void()>>([this, alive, connected] {
+            if (const auto token = alive.lock(); token && *token) {
+                deliverConnection(connected);
+            }
+        });
+        postObject(kUiObjectCode, work);
+    };
+}
+
+void PluginApi::handlePushedPart(const char* data, size_t length)
+{
+    if (data == nullptr || length > kMaxPushPartBytes) {
+        Warning entry(0);
+        entry.cmd("PluginApi").add("part bytes", length).message("pushed part dropped");
+        return;
+    }
+    pugi::xml_document document;
+    if (!parsePluginReply(std::string(data, length), document)) {
+        return;
+    }
+    const pugi::xml_node resultNode = document.child("result");
+    if (!resultNode) {
+        return;
+    }
+    reflect::NotificationsResult result;
+    XmlDeserializer::deserialize(resultNode, result);
+    auto work = std::make_shared<std::function<void()>>(
+        [this, alive = std::weak_ptr<bool>(alive_), result = std::move(result)] {
+            if (const auto token = alive.lock(); token && *token) {
+                deliver(result);
+            }
+        });
+    postObject(kUiObjectCode, work);
+}
+
+void PluginApi::deliver(const reflect::NotificationsResult& result)
+{
+    // A subscriber may subscribe or release handles while it is called: walk by number, not by iterator.
+    std::vector<int> numbers;
+    for (const auto& entry : notificationSubscribers_) {
+        numbers.push_back(entry.first);
+    }
+    for (const int number : numbers) {
+        for (const reflect::Notification& notification : result.notifications) {
+            const auto found = notificationSubscribers_.find(number);
+            if (found == notificationSubscribers_.end()) {
+                break;
+            }
+            const NotificationSubscriber callback = found->second;
+            callback(notification);
+        }
+    }
+}
+
+void PluginApi::deliverConnection(bool connected)
+{
+    std::vector<int> numbers;
+    for (const auto& entry : connectionSubscribers_) {
+        numbers.push_back(entry.first);
+    }
+    for (const int number : numbers) {
+        const auto found = connectionSubscribers_.find(number);
+        if (found != connectionSubscribers_.end()) {
+            const ConnectionSubscriber callback = found->second;
+            callback(connected);
+        }
+    }
+}
+
+void PluginApi::removeNotificationSubscription(int number)
+{
+    notificationSubscribers_.erase(number);
+    if (notificationSubscribers_.empty() && notifications_) {
+        notifications_->Terminate();
+        notifications_.reset();
+    }
+}
+
+void PluginApi::removeConnectionSubscription(int number)
+{
+    connectionSubscribers_.erase(number);
+}
 
 template <bool checkResult, typename T>
 void PluginApi::get(const std::string& path, std::function<void(const T&)> onResult, ErrorCallback onError)

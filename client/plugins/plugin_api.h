@@ -11,12 +11,20 @@
 // "\", a blank or a control character, or longer than kMaxPathBytes, is refused without a request and
 // answered as status 0. A reply whose body is larger than the HTTP client's limit ends as status 0 too.
 // No callback runs once its client is destroyed; the owner destroys the client on the UI thread.
+//
+// Notifications: the first notification subscription starts one push channel to the plug-in manager, the
+// release of the last one stops it; each pushed part's notifications reach every subscriber on the UI
+// thread, subscribers in the order they subscribed. A subscription lasts while a copy of its handle lives:
+//
+//   subscription_ = api.subscribeNotifications([this](const reflect::Notification& n) { show(n); });
+//   subscription_.reset();   // no further calls; releasing a handle after its client is gone does nothing
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +37,8 @@
 #include "client/views/plugins/plugin_records.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
+
+class NotificationsPushClient;
 
 namespace kova {
 
@@ -79,6 +89,13 @@ public:
     using InstalledCallback = std::function<void(const InstalledPluginList&)>;
     using PluginResultCallback = std::function<void(const reflect::PluginResult&)>;
     using GroupCallback = std::function<void(int groupId)>;
+    using NotificationSubscriber = std::function<void(const reflect::Notification&)>;
+    using ConnectionSubscriber = std::function<void(bool connected)>;
+    // Holds the subscription number; releasing the last copy ends the subscription.
+    using Subscription = std::shared_ptr<int>;
+
+    // Pushed parts beyond this size are dropped unread.
+    static constexpr size_t kMaxPushPartBytes = 16u << 20;
 
     static constexpr int32_t kTimeoutMs = 30000;
 
@@ -111,7 +128,28 @@ public:
     void postPluginSettingsUpdate(const std::string& path, const reflect::PluginSettingsUpdate& update,
                                   GroupCallback onSuccess, GroupCallback onError);
 
+    // UI thread only. Starts the push channel.
+    Subscription subscribeNotifications(NotificationSubscriber callback);
+    // UI thread only. Builds the push channel when there is none, but does not start it.
+    Subscription subscribeConnection(ConnectionSubscriber callback);
+    // Replaces the push channel by a new one that is not started.
+    void createNotificationClient();
+    bool hasNotificationClient() const { return notifications_ != nullptr; }
+
+    // One received part of the push channel (any thread): its "result" read and delivered on the UI thread.
+    void handlePushedPart(const char* data, size_t length);
+
 private:
+    void removeNotificationSubscription(int number);
+    void removeConnectionSubscription(int number);
+    void deliver(const reflect::NotificationsResult& result);
+    void deliverConnection(bool connected);
+
+    const uint16_t port_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read and written on the UI thread
+    std::unique_ptr<NotificationsPushClient> notifications_;
+    std::map<int, NotificationSubscriber> notificationSubscribers_;
+    std::map<int, ConnectionSubscriber> connectionSubscribers_;
     CommandClient core_;
 };
 
