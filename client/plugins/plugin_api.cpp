@@ -9,6 +9,7 @@
 #include "common/http/client/notifications_push_client.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/messages/message_poster.h"
 
@@ -27,10 +28,17 @@ std::string bodyText(const Response& response)
     return std::string(reinterpret_cast<const char*>(response.body.data()), response.body.size());
 }
 
-Request getRequest()
+// The reads outside the get family keep the connection header the HTTP client chooses.
+Request readRequest()
 {
     Request request("");
     request.timeoutMs = PluginApi::kTimeoutMs;
+    return request;
+}
+
+Request getRequest()
+{
+    Request request = readRequest();
     request.addHeader("Connection", "close");
     return request;
 }
@@ -163,6 +171,90 @@ PluginApi::~PluginApi()
     notificationSubscribers_.clear();
     connectionSubscribers_.clear();
     // The request core (declared last) goes first; the push channel's thread is joined after it.
+}
+
+namespace {
+
+using vms_common::kova_core::plugin::Calendar;
+using vms_common::kova_core::plugin::Event;
+
+// A UTC text of the reply as a local day count; 0 for a text that is not a date-time.
+double localDayCount(const std::string& utcText)
+{
+    const kova::TDateTime utc(utcText);
+    return utc.value() == 0 ? 0 : utc.utcToLocal().value();
+}
+
+std::string utcText(double localDayCount)
+{
+    return kova::TDateTime(localDayCount).localToUtc().format("yyyy-mm-dd hh:nn:ss");
+}
+
+}  // namespace
+
+void PluginApi::getCalendar(const std::string& path, CalendarCallback onCalendar, ErrorCallback onError)
+{
+    core_.execute(path, readRequest(),
+                  [onCalendar = std::move(onCalendar),
+                   onError = std::move(onError)](const Response& response, const pugi::xml_document& document) {
+                      if (response.status != 200) {
+                          onError(response.status);
+                          return;
+                      }
+                      Calendar calendar;
+                      pugi::xml_document copy;
+                      copy.reset(document);
+                      if (pugi::xml_node root = copy.child("calendar")) {
+                          pugi::xml_node events = root.append_child("events");
+                          while (pugi::xml_node event = root.child("event")) {
+                              events.append_move(event);
+                          }
+                          XmlDeserializer::deserialize(root, calendar);
+                      }
+                      for (Event& event : calendar.events) {
+                          event.startDayCount = localDayCount(event.starttime);
+                          event.endDayCount = localDayCount(event.endtime);
+                          event.rule.untilDayCount = localDayCount(event.rule.until);
+                      }
+                      onCalendar(calendar);
+                  });
+}
+
+void PluginApi::postCalendarEvent(const std::string& path, const Event& event, SuccessCallback onSuccess,
+                                  ErrorCallback onError)
+{
+    // Dates, frequency and pattern go unencoded: the plug-in reads them in that form.
+    std::string body = "id=" + std::to_string(event.id);
+    body += "&summary=" + vms_common::http::client::urlEncode(event.summary);
+    body += "&starttime=" + utcText(event.startDayCount);
+    body += "&endtime=" + utcText(event.endDayCount);
+    body += "&frequency=" + event.rule.frequency;
+    body += "&pattern=" + event.rule.pattern;
+    body += "&interval=" + std::to_string(event.rule.interval);
+    body += event.rule.untilDayCount == 0 ? std::string("&until=0") : "&until=" + utcText(event.rule.untilDayCount);
+    body += "&count=" + std::to_string(event.rule.count);
+    Request request("");
+    request.method = Request::Post;
+    request.timeoutMs = kTimeoutMs;
+    request.setContentType("application/x-www-form-urlencoded");
+    request.setBody(body);
+    core_.execute(path, request,
+                  [onSuccess = std::move(onSuccess), onError = std::move(onError)](const Response& response,
+                                                                                   const pugi::xml_document&) {
+                      if (response.status == 200) {
+                          onSuccess();
+                      } else {
+                          onError(response.status);
+                      }
+                  });
+}
+
+void PluginApi::postCalendarEvents(const std::string& path, const std::vector<Event>& events, SuccessCallback onSuccess,
+                                   ErrorCallback onError)
+{
+    for (const Event& event : events) {
+        postCalendarEvent(path, event, onSuccess, onError);
+    }
 }
 
 namespace {
@@ -368,7 +460,7 @@ void PluginApi::executeRpc(const std::string& path)
 
 void PluginApi::getPluginSettings(const std::string& path, SettingsCallback onSettings)
 {
-    core_.execute(path, getRequest(),
+    core_.execute(path, readRequest(),
                   [onSettings = std::move(onSettings)](const Response& response, const pugi::xml_document& document) {
                       if (response.status != 200) {
                           return;

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -37,6 +38,7 @@
 #include "client/views/plugins/plugin_records.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
+#include "common/macros/plugin_calendar.h"
 
 class NotificationsPushClient;
 
@@ -89,6 +91,8 @@ public:
     using InstalledCallback = std::function<void(const InstalledPluginList&)>;
     using PluginResultCallback = std::function<void(const reflect::PluginResult&)>;
     using GroupCallback = std::function<void(int groupId)>;
+    using CalendarCallback = std::function<void(const vms_common::kova_core::plugin::Calendar&)>;
+    using SuccessCallback = std::function<void()>;
     using NotificationSubscriber = std::function<void(const reflect::Notification&)>;
     using ConnectionSubscriber = std::function<void(bool connected)>;
     // Holds the subscription number; releasing the last copy ends the subscription.
@@ -127,6 +131,18 @@ public:
     // order of the names, the values percent-encoded. onSuccess(groupId) for 200, else onError(groupId).
     void postPluginSettingsUpdate(const std::string& path, const reflect::PluginSettingsUpdate& update,
                                   GroupCallback onSuccess, GroupCallback onError);
+
+    // GET of the calendar: onCalendar for status 200 (empty without a "calendar" element), else
+    // onError(status). The events' UTC date-time texts are read into local start, end and until values.
+    void getCalendar(const std::string& path, CalendarCallback onCalendar, ErrorCallback onError);
+    // One form POST of the event: id, summary (percent-encoded), start and end as UTC texts, the rule's
+    // frequency, pattern, interval, until (UTC text, or 0 without an end) and count. onSuccess for 200,
+    // else onError(status).
+    void postCalendarEvent(const std::string& path, const vms_common::kova_core::plugin::Event& event,
+                           SuccessCallback onSuccess, ErrorCallback onError);
+    // postCalendarEvent for each event, in list order, with the same path and callbacks.
+    void postCalendarEvents(const std::string& path, const std::vector<vms_common::kova_core::plugin::Event>& events,
+                            SuccessCallback onSuccess, ErrorCallback onError);
 
     // UI thread only. Starts the push channel.
     Subscription subscribeNotifications(NotificationSubscriber callback);

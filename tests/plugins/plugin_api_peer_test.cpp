@@ -3,6 +3,7 @@
 #include "client/widgets/base/function_event.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -322,6 +324,10 @@ TEST_F(PluginApi_peer, SettingsReplyIsWrappedAndReadOnlyForStatus200)
     ASSERT_TRUE(waitFor([&] { return !got.empty(); }));
     drain(api);
     ASSERT_EQ(got.size(), 1u);
+    const std::vector<Recorded> sent = requests();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1].path, "/plugins/Lights/getsettings");
+    EXPECT_EQ(sent[1].header("Connection"), "") << "only the get family closes the connection";
     const reflect::PluginSettings& settings = got[0];
     EXPECT_EQ(settings.name, "Lights");
     ASSERT_EQ(settings.groups.size(), 2u);
@@ -369,6 +375,119 @@ TEST_F(PluginApi_peer, UpdateSendsOnePostPerGroupInAscendingIdWithEncodedValues)
     drain(api);
     EXPECT_EQ(outcomes, (std::vector<std::string>{"failed 3", "failed 7"}));
     EXPECT_EQ(update.groups.size(), 2u) << "the caller's pending map is left to the caller";
+}
+
+class PluginCalendar_peer : public PluginApi_peer {
+protected:
+    void SetUp() override
+    {
+        PluginApi_peer::SetUp();
+        zone_ = std::make_unique<vexor::test::ScopedEnv>("TZ", "Etc/GMT-1");  // one hour ahead of UTC
+        tzset();
+    }
+    void TearDown() override
+    {
+        zone_.reset();
+        tzset();
+        PluginApi_peer::TearDown();
+    }
+    std::unique_ptr<vexor::test::ScopedEnv> zone_;
+};
+
+TEST_F(PluginCalendar_peer, ReplyEventsAreReadInOrderWithLocalTimes)
+{
+    ASSERT_TRUE(standin_->script(
+        "/plugins/voverir/getcalendar", 200,
+        R"(<calendar><event><id>1</id><summary>first</summary><starttime>2024-05-31 09:00:00</starttime>)"
+        R"(<endtime>2024-05-31 10:30:00</endtime><rule><frequency>weekly</frequency><pattern>2,4</pattern>)"
+        R"(<interval>1</interval><until>2024-06-30 22:00:00</until><count>0</count></rule></event>)"
+        R"(<event><id>2</id><starttime>not a date</starttime><rule><until></until></rule></event>)"
+        R"(<event><id>3</id><rule><until>garbage</until></rule></event></calendar>)"));
+    kova::PluginApi api(standin_->port());
+    std::vector<vms_common::kova_core::plugin::Event> events;
+    bool called = false;
+    api.getCalendar(
+        "/plugins/voverir/getcalendar",
+        [&](const vms_common::kova_core::plugin::Calendar& calendar) { events = calendar.events, called = true; },
+        [&](int) { called = true; });
+    ASSERT_TRUE(waitFor([&] { return called; }));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].id, 1);
+    EXPECT_EQ(events[2].id, 3);
+    EXPECT_EQ(kova::TDateTime(events[0].startDayCount).format("yyyy-mm-dd hh:nn:ss"), "2024-05-31 10:00:00");
+    EXPECT_EQ(kova::TDateTime(events[0].endDayCount).format("yyyy-mm-dd hh:nn:ss"), "2024-05-31 11:30:00");
+    EXPECT_EQ(kova::TDateTime(events[0].rule.untilDayCount).format("yyyy-mm-dd hh:nn:ss"), "2024-06-30 23:00:00");
+    EXPECT_EQ(events[0].rule.pattern, "2,4");
+    EXPECT_EQ(events[1].startDayCount, 0);
+    EXPECT_EQ(events[1].rule.untilDayCount, 0);
+    EXPECT_EQ(events[2].rule.untilDayCount, 0);
+    EXPECT_EQ(requests().at(0).header("Connection"), "");
+}
+
+TEST_F(PluginCalendar_peer, CalendarFailuresGiveTheStatusAndA200WithoutCalendarAnEmptyOne)
+{
+    struct Case {
+        int status;
+        const char* body;
+        int expected;  // -1: an empty calendar
+    };
+    const Case cases[] = {{500, "<calendar/>", 500}, {200, "not xml", -1}, {200, "<other><event/></other>", -1}};
+    kova::PluginApi api(standin_->port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_TRUE(standin_->script("/plugins/voverir/getcalendar", c.status, c.body));
+        int outcome = -2;
+        api.getCalendar(
+            "/plugins/voverir/getcalendar",
+            [&](const vms_common::kova_core::plugin::Calendar& calendar) {
+                outcome = calendar.events.empty() ? -1 : 1;
+            },
+            [&](int code) { outcome = code; });
+        ASSERT_TRUE(waitFor([&] { return outcome != -2; }));
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
+TEST_F(PluginCalendar_peer, EventBodiesAreSentInKeyOrderWithUtcTimesOnePostPerEvent)
+{
+    ASSERT_TRUE(standin_->script("/plugins/voverir/addevent", 200, "<result/>"));
+    vms_common::kova_core::plugin::Event first;
+    first.summary = "Doors & gates";
+    first.startDayCount = kova::TDateTime("2024-05-31 10:00:00").value();
+    first.endDayCount = kova::TDateTime("2024-05-31 11:00:00").value();
+    first.rule.frequency = "weekly";
+    first.rule.pattern = "2,4";
+    first.rule.interval = 2;
+    first.rule.count = 5;
+    vms_common::kova_core::plugin::Event second = first;
+    second.id = 12;
+    second.summary = "a b";
+    second.rule.untilDayCount = kova::TDateTime("2024-07-01 00:30:00").value();
+    kova::PluginApi api(standin_->port());
+    int successes = 0;
+    std::vector<int> errors;
+    api.postCalendarEvents(
+        "/plugins/voverir/addevent", {first, second}, [&] { ++successes; }, [&](int code) { errors.push_back(code); });
+    api.postCalendarEvents(
+        "/plugins/voverir/addevent", {}, [&] { ++successes; }, [&](int code) { errors.push_back(code); });
+    ASSERT_TRUE(waitFor([&] { return successes + static_cast<int>(errors.size()) == 2; }));
+    drain(api);
+    EXPECT_EQ(successes, 2);
+    const std::vector<Recorded> sent = requests();
+    ASSERT_EQ(sent.size(), 3u) << "two events, nothing for the empty list, then the draining request";
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].path, "/plugins/voverir/addevent");
+    EXPECT_EQ(sent[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent[0].body, "id=0&summary=Doors%20%26%20gates&starttime=2024-05-31 09:00:00&endtime=2024-05-31 "
+                            "10:00:00&frequency=weekly&pattern=2,4&interval=2&until=0&count=5");
+    EXPECT_EQ(sent[1].body, "id=12&summary=a%20b&starttime=2024-05-31 09:00:00&endtime=2024-05-31 "
+                            "10:00:00&frequency=weekly&pattern=2,4&interval=2&until=2024-06-30 23:30:00&count=5");
+
+    ASSERT_TRUE(standin_->script("/plugins/voverir/addevent", 409, "no"));
+    api.postCalendarEvent(
+        "/plugins/voverir/addevent", first, [&] { ++successes; }, [&](int code) { errors.push_back(code); });
+    ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{409});
 }
 
 }  // namespace
