@@ -1,5 +1,6 @@
 #include "client/plugins/plugin_api.h"
 
+#include "client/macros/editors/rows/macro_plugin_ctrl.h"
 #include "client/widgets/base/function_event.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -488,6 +489,35 @@ TEST_F(PluginCalendar_peer, EventBodiesAreSentInKeyOrderWithUtcTimesOnePostPerEv
         "/plugins/voverir/addevent", first, [&] { ++successes; }, [&](int code) { errors.push_back(code); });
     ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<int>{409});
+}
+
+// The macro editors' plug-in lists read through this client: the plug-in list, then each offering plug-in's
+// settings path, all on the login host.
+TEST_F(PluginApi_peer, MacroEditorListsAreReadThroughThisClient)
+{
+    ASSERT_TRUE(standin_->script(
+        "/plugins", 200,
+        R"(<pluginlist><plugin name="Lights"><commandlist><command type="actions" get="/plugins/Lights/getactions"/>)"
+        R"(</commandlist></plugin><plugin name="Quiet"><commandlist><command type="signals" get="/plugins/Quiet/s"/>)"
+        R"(</commandlist></plugin></pluginlist>)"));
+    ASSERT_TRUE(standin_->script("/plugins/Lights/getactions", 200,
+                                 R"(<settings name="Lights"><group id="0"><subgroup id="0">)"
+                                 R"(<setting name="lamp" type="string"/></subgroup></group></settings>)"));
+    MacroPluginCtrl ctrl(std::make_unique<kova::PluginApi>(standin_->port()));
+    auto handler = std::make_shared<ModelHandler>();
+    handler->model = std::make_shared<PluginInfoList>();
+    bool loaded = false;
+    handler->onLoaded = [&] { loaded = true; };
+    ctrl.requestPluginList("actions", handler);
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_EQ(handler->model->items.size(), 1u);
+    EXPECT_EQ(handler->model->items[0].name, "Lights");
+    EXPECT_EQ(handler->model->items[0].settingsPath, "/plugins/Lights/getactions");
+    const std::vector<Recorded> sent = requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].path, "/plugins");
+    EXPECT_EQ(sent[1].path, "/plugins/Lights/getactions");
+    cancelPluginList(*handler);
 }
 
 }  // namespace
