@@ -192,6 +192,58 @@ std::string utcText(double localDayCount)
 
 }  // namespace
 
+Calendar readCalendarReply(const pugi::xml_document& document)
+{
+    Calendar calendar;
+    pugi::xml_document copy;
+    copy.reset(document);
+    if (pugi::xml_node root = copy.child("calendar")) {
+        pugi::xml_node events = root.append_child("events");
+        while (pugi::xml_node event = root.child("event")) {
+            events.append_move(event);
+        }
+        XmlDeserializer::deserialize(root, calendar);
+    }
+    for (Event& event : calendar.events) {
+        event.startDayCount = localDayCount(event.starttime);
+        event.endDayCount = localDayCount(event.endtime);
+        event.rule.untilDayCount = localDayCount(event.rule.until);
+    }
+    return calendar;
+}
+
+bool readNotificationPart(const char* data, size_t length, reflect::NotificationsResult& result)
+{
+    if (data == nullptr || length > PluginApi::kMaxPushPartBytes) {
+        return false;
+    }
+    pugi::xml_document document;
+    if (!parsePluginReply(std::string(data, length), document)) {
+        return false;
+    }
+    const pugi::xml_node resultNode = document.child("result");
+    if (!resultNode) {
+        return false;
+    }
+    XmlDeserializer::deserialize(resultNode, result);
+    return true;
+}
+
+template <typename T>
+int readCheckedReply(const pugi::xml_document& document, T& record)
+{
+    const pugi::xml_node result = document.child("result");
+    if (!result || result.attribute("errorcode").as_int(0) != 0) {
+        return 200;
+    }
+    XmlDeserializer::deserialize(result, record);
+    return 0;
+}
+
+template int readCheckedReply<InstalledPluginList>(const pugi::xml_document&, InstalledPluginList&);
+template int readCheckedReply<reflect::PluginResult>(const pugi::xml_document&, reflect::PluginResult&);
+template int readCheckedReply<reflect::Plugin>(const pugi::xml_document&, reflect::Plugin&);
+
 void PluginApi::getCalendar(const std::string& path, CalendarCallback onCalendar, ErrorCallback onError)
 {
     core_.execute(path, readRequest(),
@@ -201,21 +253,7 @@ void PluginApi::getCalendar(const std::string& path, CalendarCallback onCalendar
                           onError(response.status);
                           return;
                       }
-                      Calendar calendar;
-                      pugi::xml_document copy;
-                      copy.reset(document);
-                      if (pugi::xml_node root = copy.child("calendar")) {
-                          pugi::xml_node events = root.append_child("events");
-                          while (pugi::xml_node event = root.child("event")) {
-                              events.append_move(event);
-                          }
-                          XmlDeserializer::deserialize(root, calendar);
-                      }
-                      for (Event& event : calendar.events) {
-                          event.startDayCount = localDayCount(event.starttime);
-                          event.endDayCount = localDayCount(event.endtime);
-                          event.rule.untilDayCount = localDayCount(event.rule.until);
-                      }
+                      const Calendar calendar = readCalendarReply(document);
                       onCalendar(calendar);
                   });
 }
@@ -316,21 +354,15 @@ void PluginApi::createNotificationClient()
 
 void PluginApi::handlePushedPart(const char* data, size_t length)
 {
-    if (data == nullptr || length > kMaxPushPartBytes) {
+    if (data != nullptr && length > kMaxPushPartBytes) {
         Warning entry(0);
         entry.cmd("PluginApi").add("part bytes", length).message("pushed part dropped");
         return;
     }
-    pugi::xml_document document;
-    if (!parsePluginReply(std::string(data, length), document)) {
-        return;
-    }
-    const pugi::xml_node resultNode = document.child("result");
-    if (!resultNode) {
-        return;
-    }
     reflect::NotificationsResult result;
-    XmlDeserializer::deserialize(resultNode, result);
+    if (!readNotificationPart(data, length, result)) {
+        return;
+    }
     auto work = std::make_shared<std::function<void()>>(
         [this, alive = std::weak_ptr<bool>(alive_), result = std::move(result)] {
             if (const auto token = alive.lock(); token && *token) {
@@ -405,12 +437,10 @@ void PluginApi::get(const std::string& path, std::function<void(const T&)> onRes
                       }
                       T record;
                       if constexpr (checkResult) {
-                          const pugi::xml_node result = document.child("result");
-                          if (!result || result.attribute("errorcode").as_int(0) != 0) {
+                          if (readCheckedReply(document, record) != 0) {
                               onError(200);
                               return;
                           }
-                          XmlDeserializer::deserialize(result, record);
                       } else {
                           XmlDeserializer::deserialize(document, record);
                       }

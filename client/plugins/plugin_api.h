@@ -47,6 +47,17 @@ namespace kova {
 // True when the text is a path with an optional query that stays on the host it is sent to.
 bool isPluginPathAccepted(const std::string& path);
 
+// The reply decoders, on any thread. A checked reply: 0 and the record read from "result", or 200 when the
+// document has no "result" or a non-zero "errorcode" (the record then stays as it was).
+template <typename T>
+int readCheckedReply(const pugi::xml_document& document, T& record);
+// The calendar reply: its "event" elements wrapped and read, their UTC texts turned into local values;
+// empty without a "calendar" element.
+vms_common::kova_core::plugin::Calendar readCalendarReply(const pugi::xml_document& document);
+// One pushed part: false (nothing read) when it is over PluginApi::kMaxPushPartBytes, not XML or has no
+// "result".
+bool readNotificationPart(const char* data, size_t length, reflect::NotificationsResult& result);
+
 class CommandClient {
 public:
     using Callback =
