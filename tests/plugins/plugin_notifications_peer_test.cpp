@@ -196,4 +196,23 @@ TEST(PluginNotificationParts, OversizedOrResultlessPartsAreDroppedAndAConnection
     EXPECT_EQ(got, std::vector<std::string>{"small"});
 }
 
+TEST(PluginNotificationParts, ASubscriberAddedBeforeDeliveryGetsThePartAndAReleasedOneDoesNot)
+{
+    plugins_test::application();
+    PushUiPoster poster;
+    kova::PluginApi api(1);  // a port nobody listens on keeps the channel quiet
+    std::vector<std::string> got;
+    kova::PluginApi::Subscription early =
+        api.subscribeNotifications([&](const reflect::Notification& n) { got.push_back("early:" + n.message); });
+    kova::PluginApi::Subscription leaving =
+        api.subscribeNotifications([&](const reflect::Notification& n) { got.push_back("leaving:" + n.message); });
+    const std::string part = R"(<result><notifications><n message="a"/><n message="b"/></notifications></result>)";
+    api.handlePushedPart(part.data(), part.size());  // posted, not yet delivered
+    kova::PluginApi::Subscription late =
+        api.subscribeNotifications([&](const reflect::Notification& n) { got.push_back("late:" + n.message); });
+    leaving.reset();
+    ASSERT_TRUE(processUntil([&] { return got.size() >= 4; }));
+    EXPECT_EQ(got, (std::vector<std::string>{"early:a", "early:b", "late:a", "late:b"}));
+}
+
 }  // namespace
