@@ -19,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,7 +305,13 @@ TEST_F(PluginApi_peer, NoCallbackRunsOnceTheClientIsDestroyed)
         for (int i = 0; i < 5; ++i) {
             api.getPluginList([&](const reflect::PluginList&) { ++calls; });
         }
-        ASSERT_TRUE(waitFor([&] { return !requests().empty(); }));
+        // Without running the event loop, so that nothing posted is delivered before the client goes.
+        QElapsedTimer timer;
+        timer.start();
+        while (requests().empty()) {
+            ASSERT_LT(timer.elapsed(), 60000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }  // joins the worker: whatever it answered is posted by now
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
