@@ -71,6 +71,15 @@ bool isPluginPathAccepted(const std::string& path)
     return colon == std::string::npos || pathPart.find('/') < colon;
 }
 
+std::string pluginPath(const std::string& pluginName, const std::string& operation)
+{
+    std::string segment = vms_common::http::client::urlEncode(pluginName);
+    if (pluginName == "." || pluginName == "..") {
+        segment = pluginName == "." ? "%2E" : "%2E%2E";
+    }
+    return "/plugins/" + segment + "/" + operation;
+}
+
 CommandClient::CommandClient(uint16_t port) : port_(port), worker_([this] { run(); })
 {
 }

@@ -47,6 +47,10 @@ namespace kova {
 // True when the text is a path with an optional query that stays on the host it is sent to.
 bool isPluginPathAccepted(const std::string& path);
 
+// "/plugins/" + the plug-in's name as one percent-encoded segment + "/" + operation: a name can neither
+// add segments nor step out of "/plugins" ("." and ".." are sent as "%2E" and "%2E%2E").
+std::string pluginPath(const std::string& pluginName, const std::string& operation);
+
 // The reply decoders, on any thread. A checked reply: 0 and the record read from "result", or 200 when the
 // document has no "result" or a non-zero "errorcode" (the record then stays as it was).
 template <typename T>

@@ -528,4 +528,22 @@ TEST_F(PluginApi_peer, MacroEditorListsAreReadThroughThisClient)
     cancelPluginList(*handler);
 }
 
+TEST(PluginPath, ANameIsOneSegmentBelowPlugins)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"Lights", "/plugins/Lights/getsettings"}, {"a b&c", "/plugins/a%20b%26c/getsettings"},
+        {"../x", "/plugins/..%2Fx/getsettings"},   {"..", "/plugins/%2E%2E/getsettings"},
+        {".", "/plugins/%2E/getsettings"},         {"evil?x=1#f", "/plugins/evil%3Fx%3D1%23f/getsettings"},
+        {"a\\b", "/plugins/a%5Cb/getsettings"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kova::pluginPath(c.name, "getsettings"), c.path) << c.name;
+        EXPECT_TRUE(kova::isPluginPathAccepted(kova::pluginPath(c.name, "getsettings"))) << c.name;
+    }
+}
+
 }  // namespace
