@@ -84,6 +84,8 @@ LAYERS = [
     # dialog, the search layout's mask grid and the calendar page's view interface.
     ("client/setup/profiles", 18.5),
     ("client/setup/calendar", 18.5),
+    # The plug-in manager client: implements the macro editors' plug-in interface, over the views' records.
+    ("client/plugins", 18.6),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),

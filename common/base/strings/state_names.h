@@ -1,4 +1,5 @@
-// The names of device, server, latency, stream and parking-bay states that the recording-server link,
+// The names of device, server, latency, stream and parking-bay states, plug-in setting keys and labels,
+// and one error text, that the recording-server link,
 // the media engine, the panels, the maps and the translator exchange and compare. One definition each,
 // in state_names.cpp, so that a producer and a consumer can never disagree on a spelling; compared by
 // exact text (case matters).
@@ -20,5 +21,30 @@ extern const char kLatencyOk[];
 extern const char kLatencyDelayed[];
 extern const char kBayOk[];
 extern const char kBayOccupied[];
+
+// Keys of server plug-in settings that the translator labels (context "plugin"), and their labels.
+extern const char kVexorRecordingSettingKey[];
+extern const char kVexorRecordingSettingLabel[];
+extern const char kVexorSendSignalRecordingStartedKey[];
+extern const char kVexorSendSignalRecordingStartedLabel[];
+extern const char kVexorOnDemandStreamingKey[];
+extern const char kVexorOnDemandStreamingLabel[];
+extern const char kFailoverServerInactiveKey[];
+extern const char kFailoverServerInactiveLabel[];
+extern const char kSnmpIntervalKey[];
+extern const char kSnmpIntervalLabel[];
+extern const char kMaxStorageDaysKey[];
+extern const char kMaxStorageDaysLabel[];
+extern const char kAutomaticImportKey[];
+extern const char kAutomaticImportLabel[];
+extern const char kAutoUpdateHourKey[];
+extern const char kAutoUpdateHourLabel[];
+extern const char kCookieOnlySessionKeyKey[];
+extern const char kCookieOnlySessionKeyLabel[];
+extern const char kAddMacAddressKey[];
+extern const char kAddMacAddressLabel[];
+
+// The error text of a reply that is not valid JSON.
+extern const char kJsonParseError[];
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #include "common/http/rest_collection/rest_collection_client.h"
 
+#include "common/base/strings/state_names.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_url_builder.h"
 #include "common/http/rest_collection/details/rest_collection_client_impl.h"
@@ -61,7 +62,7 @@ VexorError restParseError(const std::string& type, const std::string& message, c
     VexorError error;
     error.type = type;
     error.status = 1000;
-    error.statusMsg = "JSON Parse error";
+    error.statusMsg = kova::kJsonParseError;
     error.message = message;
     error.body = body;
     return error;
