@@ -118,9 +118,12 @@ public:
         missing("processSettingsAnswer");
         return 0;
     }
-    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& /*n*/) override
+    // A camera's analytics reply goes to the camera tab's editor its path names.
+    void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
     {
-        missing("serverNotification");
+        if (notification) {
+            devices_->cameras().restMessageReceived(*notification);
+        }
     }
     void devicePreviewEvent(void* /*viewer*/, int64_t /*first*/, int64_t /*second*/) override
     {

@@ -254,12 +254,21 @@ int TCtrlMainAdmin::intercomsChanged(TKovaServer* server)
 void TCtrlMainAdmin::serverNotification(TKovaServer* server,
                                         const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification)
 {
-    // The session applied what it handles itself (privacy masks) when the notification came in.
-    if (!notification || !devices_ || server != currentServer_ || currentTab() != "Devices") {
+    if (!notification) {
         return;
     }
-    const std::vector<std::string>& path = notification->pathSegments();
-    if (!path.empty() && path.front() == "devices") {
+    // The server object first keeps what it handles itself: a device's privacy mask settings. The path is
+    // read from the notification's read position, after its "server" segment.
+    if (server != nullptr) {
+        server->ApplyPrivacyMaskSettings(*notification);
+    }
+    if (!devices_ || server != currentServer_ || currentTab() != "Devices") {
+        return;
+    }
+    const uint64_t at = notification->readIndex();
+    const bool devicesPath = notification->nextPathSegment() == "devices";
+    notification->setReadIndex(at);
+    if (devicesPath) {
         devices_->serverNotification(notification);
     }
 }

@@ -8,6 +8,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -574,6 +575,27 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     EXPECT_TRUE(journal.calls.empty());
     admin.serverNotification(first.session.get(), notification);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+
+    // As the dispatcher hands a camera's privacy-mask settings on, read past its "server" segment: the
+    // session takes them first (a document that does not parse leaves the camera's mask failed, so its
+    // picture stays hidden), then the devices page hears of it.
+    const auto maskFailed = [this] {
+        first.session->devices->lock();
+        const vms_common::kova_core::TDeviceSettings* camera = first.session->devices->findById(5);
+        const bool failed = camera != nullptr && camera->isPrivacyMaskFailed();
+        first.session->devices->unlock();
+        return failed;
+    };
+    ASSERT_FALSE(maskFailed());
+    auto mask = std::make_shared<vms_common::network::HttpRequestPayload>();
+    mask->setPathSegments({"server", "devices", "5", "privacymask", "object", "settings"});
+    mask->setBody("<privacymask", "text/xml");
+    mask->nextPathSegment();
+    journal.clear();
+    admin.serverNotification(first.session.get(), mask);
+    EXPECT_TRUE(maskFailed());
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+
     selectTab("Profiles");
     journal.clear();
     admin.serverNotification(first.session.get(), notification);
