@@ -112,6 +112,7 @@ PROGRAMS = [
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("role_tree_bench", repetitions=3),
     Program("export_bundle_copy_bench", repetitions=3), Program("still_picture_bench", repetitions=3),
+    Program("export_two_cameras_bench", repetitions=5),
     Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
@@ -596,6 +597,10 @@ GOALS = [
          note="a report page of 1 or 4 1080p pictures scaled by the PDF, against the pictures enlarged to 1200 dpi"),
     Counter("still_picture_bench", "BM_PdfPage/4", "file_bytes", "<=", 4000000, on="count",
             note="four 1080p pictures at their own size"),
+    # Measured 1.26-1.35 (CPU) at load 13 on 15 cores: the rest of the run is mostly the status dialog
+    # shown and painted while it goes, and the folders, settings and mask files of step 2.
+    Pair("export_two_cameras_bench", "BM_TwoCameraExportRun", "BM_TwoCameraStoreTaskAlone", 1.5,
+         note="two cameras' five minutes exported by a whole run, against the store task writing them alone"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

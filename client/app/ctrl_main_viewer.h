@@ -273,8 +273,9 @@ public:
     void closeSystemWarnings();
     void userLayoutsReceived(const std::string& text);
     void deviceSequencesReceived(const std::string& text);
-    void confirmServerRemoval(uint64_t serverId);
-    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId);
+    // True when the export keeps running with that server or device: the removal must not go ahead.
+    bool confirmServerRemoval(uint64_t serverId);
+    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId);
     void countMacrosUsingProfile(const std::string& profile, int* count);
     void profileDeleted(const std::string& profile);
     void calendarSignalChanged(int id, const std::string& name);

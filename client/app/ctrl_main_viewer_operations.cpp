@@ -615,18 +615,14 @@ void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)
     ctrlLayout->setDeviceGroupsText(text);
 }
 
-void TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
+bool TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
 {
-    if (ctrlExport) {
-        ctrlExport->confirmServerRemoval(serverId);
-    }
+    return ctrlExport && ctrlExport->confirmServerRemoval(serverId);
 }
 
-void TCtrlMainViewer::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
+bool TCtrlMainViewer::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
 {
-    if (ctrlExport) {
-        ctrlExport->confirmDeviceRemoval(serverId, deviceId);
-    }
+    return ctrlExport && ctrlExport->confirmDeviceRemoval(serverId, deviceId);
 }
 
 void TCtrlMainViewer::countMacrosUsingProfile(const std::string& profile, int* count)

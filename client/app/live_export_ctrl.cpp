@@ -186,14 +186,14 @@ void LiveExportCtrl::exportPdfImages()
     exports_.updateBookmarkDialog();
 }
 
-void LiveExportCtrl::confirmServerRemoval(uint64_t serverId)
+bool LiveExportCtrl::confirmServerRemoval(uint64_t serverId)
 {
-    exports_.checkServerInExport(serverId);
+    return exports_.checkServerInExport(serverId);
 }
 
-void LiveExportCtrl::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
+bool LiveExportCtrl::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
 {
-    exports_.checkDeviceInExport(serverId, deviceId);
+    return exports_.checkDeviceInExport(serverId, deviceId);
 }
 
 void LiveExportCtrl::showDialog()

@@ -70,8 +70,8 @@ public:
     void exportProgress(int taskKind, int code, int value) override;
     void exportPdf() override;
     void exportPdfImages() override;
-    void confirmServerRemoval(uint64_t serverId) override;
-    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override;
+    bool confirmServerRemoval(uint64_t serverId) override;
+    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override;
     void showDialog() override;
     bool confirmClipsRunning() override;
     bool isExporting() const override;

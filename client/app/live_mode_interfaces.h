@@ -170,8 +170,10 @@ public:
     virtual void exportProgress(int taskKind, int code, int value) = 0;
     virtual void exportPdf() = 0;
     virtual void exportPdfImages() = 0;
-    virtual void confirmServerRemoval(uint64_t serverId) = 0;
-    virtual void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) = 0;
+    // Before a server or a device is removed: true when it takes part in the running export and the
+    // operator chose to keep the export, so the removal must not go ahead.
+    virtual bool confirmServerRemoval(uint64_t serverId) = 0;
+    virtual bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) = 0;
     virtual void showDialog() = 0;
     // True while clip exports run.
     virtual bool confirmClipsRunning() = 0;

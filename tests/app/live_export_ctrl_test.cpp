@@ -18,6 +18,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/datetime/date_time.h"
 #include "tests/app/dispatch_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,14 +59,19 @@ public:
     kova::TDateTime getExportRangeEnd(uint64_t serverId) override { return ranges[serverId].second; }
     void startExport(const kova::TDateTime&, const kova::TDateTime&) override {}
     void stopExport() override { ++stops; }
-    bool isServerExporting(uint64_t) override { return false; }
-    bool isDeviceExporting(uint64_t, int32_t) override { return false; }
+    bool isServerExporting(uint64_t serverId) override { return exporting && serverId == 7; }
+    bool isDeviceExporting(uint64_t serverId, int32_t deviceId) override
+    {
+        return exporting && serverId == 7 && deviceId == 1;
+    }
     kcc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
 
     kcc::TDeviceSettingsList devices{true, true};
     std::map<uint64_t, uint64_t> sizes;
     std::map<uint64_t, std::pair<double, double>> ranges;
     int stops = 0;
+    // Server 7 and its device 1 take part in the running export.
+    bool exporting = false;
 };
 
 // Two on-screen-message styles as the user server sends them.
@@ -274,6 +281,72 @@ TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
     viewer.reset();
     EXPECT_TRUE(objects.handle(112, queued[0].object));
     EXPECT_TRUE(boxes_.empty());
+}
+
+// Removing a server or a device during a run asks through the live mode whether to abort the export: the
+// live mode hears "keep it" (true, the removal must wait) only when the server or device takes part and
+// the operator says No; Yes stops the run.
+TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport)
+{
+    ASSERT_NE(live_, nullptr);
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    const std::string destination = root_.path() + "/out";
+    std::filesystem::create_directories(destination);
+    CtrlExport& controller = live_->controller();
+    controller.runVideoExportDialog = [&] {
+        controller.videoExportDialog().setExportPath(destination);
+        return true;
+    };
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    controller.askQuestion = [&](const QString& text) {
+        questions.push_back(text.toStdString());
+        return answerYes;
+    };
+    struct Case {
+        bool device;
+        bool exporting;
+        bool yes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, false, true, false}, {false, true, false, true}, {false, true, true, false},
+        {true, false, true, false},  {true, true, false, true},  {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.device) + std::to_string(c.exporting) + std::to_string(c.yes));
+        posts_.clear();
+        questions.clear();
+        storage_.exporting = false;
+        const double now = kova::TDateTime::nowUtc().value();
+        requestExport(now - 1.0, now - 1.0 / 24, now - 2.0 / 24);
+        // The accepted dialog's start message, as the program's queue hands it on.
+        const std::vector<vexor::test::PostRecorder::Post> started = posts_.posts(17);
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_TRUE(dispatcher.handleEvent(17, started[0].first, started[0].second));
+        ASSERT_TRUE(controller.running());
+        storage_.exporting = c.exporting;
+        answerYes = c.yes;
+        const bool kept = c.device ? viewer->confirmDeviceRemoval(7, 1) : viewer->confirmServerRemoval(7);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(questions.size(), c.exporting ? 1u : 0u);
+        bool stopped = false;
+        for (const vexor::test::PostRecorder::Post& post : posts_.posts(19)) {
+            stopped = stopped || post.first == 1;
+        }
+        EXPECT_EQ(stopped, c.exporting && c.yes) << "Yes stops the run, No and no question leave it running";
+        // The run ends as a stop message ends it, before the next case.
+        EXPECT_TRUE(dispatcher.handleEvent(19, 1, 100));
+        controller.syncWorker();
+        ASSERT_FALSE(controller.running());
+    }
+    // Without a run nothing is asked and nothing is kept.
+    storage_.exporting = true;
+    questions.clear();
+    EXPECT_FALSE(viewer->confirmServerRemoval(7));
+    EXPECT_FALSE(viewer->confirmDeviceRemoval(7, 1));
+    EXPECT_TRUE(questions.empty());
 }
 
 }  // namespace

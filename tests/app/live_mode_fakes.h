@@ -377,13 +377,15 @@ public:
     }
     void exportPdf() override { rec.record("exportPdf"); }
     void exportPdfImages() override { rec.record("exportPdfImages"); }
-    void confirmServerRemoval(uint64_t serverId) override
+    bool confirmServerRemoval(uint64_t serverId) override
     {
         rec.record("confirmServerRemoval " + std::to_string(serverId));
+        return keepExport;
     }
-    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override
+    bool confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override
     {
         rec.record("confirmDeviceRemoval " + std::to_string(serverId) + " " + std::to_string(deviceId));
+        return keepExport;
     }
     void showDialog() override { rec.record("showDialog"); }
     bool confirmClipsRunning() override
@@ -398,6 +400,8 @@ public:
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> selected;
     bool clipsRunning = false;
     bool exporting = false;
+    // The answer of the removal checks: the export is kept.
+    bool keepExport = false;
 };
 
 class LiveFakeDatabase : public TCtrlLayoutDatabase {

@@ -8,6 +8,9 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/text/text_conversions.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media/storage/device_data_storage.h"
+#include "common/media/storage/storage_block_reader.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -23,6 +26,7 @@
 #include "common/system/threads/sanitizer_hand_over.h"
 #include "tests/common/test_support.h"
 #include "tests/export/export_test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "ui_video_export_dialog.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -891,6 +896,83 @@ TEST_F(ExportCtrlFixture, StopBeforeTheFolderIsMadeLeavesNothingBehind)
     QCoreApplication::processEvents();
     EXPECT_FALSE(receiver.saw(17, 3));
     EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// A record as a store keeps it: the 12-byte frame header (type, flags, time) and the payload.
+std::string exportCtrlRecord(uint16_t type, double time, const std::string& payload)
+{
+    std::string record(12, '\0');
+    std::memcpy(record.data(), &type, 2);
+    std::memcpy(record.data() + 4, &time, 8);
+    return record + payload;
+}
+
+// A run's store keeps a minute of 1 MiB key frames in one block (the storage's own default starts a new
+// block after 50 MiB), and its privacy-mask records are never in the clear: sealed with the site's keys,
+// which a reader holding them opens, and not kept at all where the installation has no site keys.
+TEST(ExportCtrlDeviceStore, LargeBlocksAndSealedMaskRecords)
+{
+    namespace ks = vms_common::kova_storage;
+    for (const bool siteKeys : {true, false}) {
+        SCOPED_TRACE(siteKeys);
+        TempDir folder;
+        vexor::test::ScopedTestKeyFile keys(folder, true, siteKeys);
+        const std::string store = folder.path() + "/KovaStore_001/";
+        const double day = 46000.5;
+        const double second = 1.0 / 86400;
+        const std::string mask = "<frame><svg><polygon points='1,2 3,4 5,6'/></svg></frame>";
+        {
+            std::unique_ptr<ks::DeviceDataStorage> storage = CtrlExport::newDeviceStore(4, store);
+            const std::string payload(1048576, 'v');
+            for (int k = 0; k < 60; ++k) {
+                const std::string frame = exportCtrlRecord(5, day + k * second, payload);
+                ASSERT_GE(storage
+                              ->save("Video", 2, kova::TDateTime(day + k * second), frame.data(),
+                                     static_cast<int32_t>(frame.size()), (uint64_t{2} << 32) | 1)
+                              .code,
+                          1)
+                    << k;
+                const std::string blur = exportCtrlRecord(0, day + k * second, mask);
+                const int32_t code = storage
+                                         ->save("Blur", 2, kova::TDateTime(day + k * second), blur.data(),
+                                                static_cast<int32_t>(blur.size()), uint64_t{2} << 32)
+                                         .code;
+                EXPECT_EQ(code >= 1, siteKeys) << code;
+            }
+            ASSERT_TRUE(storage->finishOutputs().succeeded());
+            EXPECT_EQ(storage->blockCount(), 1);
+        }
+        int blurFiles = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(store)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            blurFiles += entry.path().filename().string().find(".Blur") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(kova::readFileToString(entry.path().string()).find("polygon points"), std::string::npos)
+                << entry.path();
+        }
+        EXPECT_EQ(blurFiles > 0, siteKeys);
+
+        ks::DeviceDataStorage reader;
+        reader.setReadOnly(true);
+        reader.addDirectory(store);
+        reader.scanDirectories(false);
+        reader.start(4);
+        ks::DeviceDataReaderCache cache;
+        cache.decryptBlur = true;
+        ks::DeviceDataFrameInfo info;
+        vms_common::graphics::TVideoDataStream record;
+        const kova::TDateTime middle(day + 30 * second);
+        EXPECT_EQ(reader.getDataForDateTime(cache, "Video", middle, info, record, true), 0);
+        record.reset();
+        const int32_t read = reader.getDataForDateTime(cache, "Blur", middle, info, record, true);
+        if (siteKeys) {
+            ASSERT_EQ(read, 0);
+            EXPECT_NE(std::string(record.rawData(), record.rawSize()).find("polygon points"), std::string::npos);
+        } else {
+            EXPECT_NE(read, 0);
+        }
+    }
 }
 
 // The build's programs as the installation: the bundle carries the built client as its player.

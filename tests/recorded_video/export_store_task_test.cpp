@@ -22,6 +22,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/media_engine/picture_message_support.h"
 
 namespace {
@@ -159,6 +160,36 @@ TEST_F(ExportStoreTaskTest, WritesEachPictureOfItsCameraWhole)
     EXPECT_EQ(stored.svg, 12);
     EXPECT_EQ(stored.osm, 0);
     EXPECT_TRUE(readExport(temp.file("other"), storeTestDevice + 1).video.empty());
+}
+
+// The export's stores seal the mask records with the site's keys. Where the installation has none they
+// keep no mask record, and the export still writes every picture whole instead of failing.
+TEST_F(ExportStoreTaskTest, SealedMaskRecordsWithOrWithoutSiteKeys)
+{
+    for (const bool siteKeys : {true, false}) {
+        SCOPED_TRACE(siteKeys);
+        vexor::test::TempDir keyFolder;
+        vexor::test::ScopedTestKeyFile keys(keyFolder, true, siteKeys);
+        const std::string folder = temp.file(siteKeys ? "sealed" : "without");
+        std::unique_ptr<storage::DeviceDataStorage> store = exportStorage(folder, storeTestDevice);
+        store->setEncryptBlur(true);
+        ExportStoreTask task;
+        task.addStore(storeTestServer, storeTestDevice, std::move(store));
+        for (int k = 0; k < 6; ++k) {
+            task.process(picture(k));
+        }
+        EXPECT_EQ(task.lastError(), "");
+        EXPECT_EQ(task.finishStores(), "");
+        task.reset();
+        const StoredExport stored = readExport(folder, storeTestDevice);
+        EXPECT_EQ(stored.video.size(), 6u);
+        EXPECT_EQ(stored.svg, 6);
+        bool maskFile = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            maskFile = maskFile || entry.path().filename().string().find(".Blur") != std::string::npos;
+        }
+        EXPECT_EQ(maskFile, siteKeys);
+    }
 }
 
 TEST_F(ExportStoreTaskTest, PrivacyChoiceClearsTheFlagAndStoresNoMasks)

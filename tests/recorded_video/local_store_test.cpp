@@ -11,12 +11,15 @@
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/analytics/process/text_process_data.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/recorded_video/player/local_request_service.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/helpers/storage_writer_fixture.h"
 #include "tests/media_service/media_service_fakes.h"
 
@@ -27,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +54,7 @@ struct StartedPicture {
     std::string payload;
     bool audio = false;
     std::size_t analytics = 0;
+    std::vector<std::string> texts;  // of the analytics that carry one
 };
 
 class RecordingPlayerMedia;
@@ -120,6 +125,11 @@ void RecordingWorkItem::start()
     p.payload.assign(item_->frameStream()->memory(), item_->frameStream()->size());
     p.audio = item_->audioPresent();
     p.analytics = item_->processData().size();
+    for (const auto& data : item_->processData()) {
+        if (const auto* text = dynamic_cast<const vms_common::kova_core::details::TextProcessData*>(data.get())) {
+            p.texts.push_back(text->text());
+        }
+    }
     media_.started.push_back(p);
 }
 
@@ -167,6 +177,8 @@ protected:
         ks::DeviceDataStorage storage;
         storage.start(number);
         storage.addDirectory(kc::LocalStorageCtrl::deviceStoreFolder(store_, number));
+        // As the export keeps them: the masks' records sealed with the site's keys.
+        storage.setEncryptBlur(true);
         for (int64_t k = 0; k < frames; ++k) {
             std::string frame = fixture::videoFrame(k);
             if (extraFlags != 0) {
@@ -203,6 +215,9 @@ protected:
     std::string payloadOf(int64_t k) { return fixture::videoFrame(k).substr(12); }
 
     vexor::test::TempDir temp_;
+    vexor::test::TempDir keyFolder_;
+    // The installation's keys, a site set among them.
+    std::optional<vexor::test::ScopedTestKeyFile> keys_{std::in_place, keyFolder_};
     std::string data_;
     std::string devices_;
     std::string store_;
@@ -390,36 +405,105 @@ TEST_F(LocalStore, PicturesReachTheViewerWithTheRequestNumber)
     EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-gate"), "CameraNormal");
 }
 
-// A picture that needs its privacy mask is "Corrupted video" unless its mask (the "Blur" data) came with
-// it; the analytics of the picture's time reach the item as viewers.
+// Every file below the folder, as relative paths.
+std::set<std::string> localStoreFiles(const std::string& folder)
+{
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        found.insert(fs::relative(entry.path(), folder).string());
+    }
+    return found;
+}
+
+// A mask file as the export copies it from the site: masking on, one region over the lower left quarter
+// of a 10000 x 10000 screen (y upwards), or masking off.
+std::string localStoreMaskText(bool enabled)
+{
+    std::string text = "<?xml version=\"1.0\"?><PrivacyMask><enabled>" + std::string(enabled ? "true" : "false") +
+                       "</enabled><howToBlur>pixel</howToBlur><blurRadius>7</blurRadius><normalizedScreenSize>"
+                       "<normalizedScreenWidth>10000</normalizedScreenWidth><normalizedScreenHeight>10000"
+                       "</normalizedScreenHeight></normalizedScreenSize><PrivacyMaskRegionList size=\"64\">";
+    if (enabled) {
+        text += "<PrivacyMaskRegion><color>#FF8000</color><enabled>true</enabled><RegionCoordinatesList>";
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5000, 0}, std::pair{5000, 5000}, std::pair{0, 5000}}) {
+            text += "<RegionCoordinates><positionX>" + std::to_string(x) + "</positionX><positionY>" +
+                    std::to_string(y) + "</positionY></RegionCoordinates>";
+        }
+        text += "</RegionCoordinatesList></PrivacyMaskRegion>";
+    }
+    return text + "</PrivacyMaskRegionList></PrivacyMask>";
+}
+
+// A picture that needs its privacy mask carries its sealed "Blur" record where this computer opens it;
+// elsewhere (no site keys) the mask of the bundle's mask file; without a readable file the whole picture
+// is hidden. Only a mask file that says masking is off leaves such a picture without a mask, and then
+// it is "Corrupted video". Loading reads the bundle and writes nothing into it.
 TEST_F(LocalStore, BlurRequiredPictureStatus)
 {
+    enum class MaskFile { none, regions, off };
+    const std::string whole = "points=\"0,0 10000,0 10000,10000 0,10000\"";
+    const std::string quarter = "points=\"0,10000 5000,10000 5000,5000 0,5000\"";
     const struct {
         const char* name;
         std::vector<std::string> analytics;
+        MaskFile mask;
+        bool siteKeysHere;
         const char* status;
         std::size_t viewers;
+        std::string maskText;  // a part of the mask the picture carries; empty for none
     } cases[] = {
-        {"no mask data", {}, "Corrupted video", 0},
-        {"mask data", {"Blur"}, "CameraNormal", 1},
-        {"mask and drawing", {"Blur", "Svg"}, "CameraNormal", 2},
-        {"drawing only", {"Svg"}, "Corrupted video", 1},
+        {"sealed mask data", {"Blur"}, MaskFile::regions, true, "CameraNormal", 1, "Blur data"},
+        {"sealed mask and drawing", {"Blur", "Svg"}, MaskFile::none, true, "CameraNormal", 2, "Blur data"},
+        {"mask data that does not open here", {"Blur"}, MaskFile::regions, false, "CameraNormal", 1, quarter},
+        {"no mask data, no mask file", {}, MaskFile::none, true, "CameraNormal", 1, whole},
+        {"drawing only, no mask file", {"Svg"}, MaskFile::none, false, "CameraNormal", 2, whole},
+        {"no mask data, masking off", {}, MaskFile::off, true, "Corrupted video", 0, ""},
     };
     int32_t number = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        keys_.emplace(keyFolder_);
         const std::string uid = "uid-masked-" + std::to_string(number);
         addDeviceFolder(std::to_string(number), "Masked", uid);
+        if (c.mask != MaskFile::none) {
+            fs::create_directories(devices_ + std::to_string(number) + "/blur");
+            writeFile(devices_ + std::to_string(number) + "/blur/settings.xml",
+                      localStoreMaskText(c.mask == MaskFile::regions));
+        }
         recordDevice(number, 10, false, vms_common::graphics::TVideoDataStream::kBlurRequired, c.analytics);
+        if (!c.siteKeysHere) {
+            // Another computer: local keys of its own, no site set.
+            keys_.reset();
+            vexor::test::writeFile(keyFolder_.file("other.keys"),
+                                   crypto::keyFileText(crypto::KeyFileContent{vexor::test::testSecrets(9), {}}));
+            crypto::setKeyFilePath(keyFolder_.file("other.keys"));
+        }
+        const std::set<std::string> bundle = localStoreFiles(data_);
         kc::LocalStorageCtrl store;
         store.loadStore(devices_, store_);
+        EXPECT_EQ(localStoreFiles(data_), bundle);
         auto media = std::make_shared<RecordingPlayerMedia>();
+        // The viewer holds the device's settings as the store hands them out.
+        store.deviceList().lockShared();
+        media->factory.setDeviceSnapshot(
+            std::make_shared<vms_common::kova_core::TDeviceSettings>(*store.deviceList().findById(number)));
+        store.deviceList().unlockShared();
         store.setMediaService(media);
         vexor::test::PostRecorder posts;
         store.requestImage(3, 1, number, kova::TDateTime(fixture::videoTime(4)), 1, nullptr);
         store.sync();
+        crypto::setKeyFilePath("");
         ASSERT_EQ(media->started.size(), 1u);
         EXPECT_EQ(media->started[0].analytics, c.viewers);
+        std::string masks;
+        for (const std::string& text : media->started[0].texts) {
+            masks += text + "\n";
+        }
+        if (c.maskText.empty()) {
+            EXPECT_EQ(masks.find("polygon"), std::string::npos) << masks;
+        } else {
+            EXPECT_NE(masks.find(c.maskText), std::string::npos) << masks;
+        }
         const auto statusPosts = posts.posts(112);
         ASSERT_EQ(statusPosts.size(), 1u);
         (*std::static_pointer_cast<std::function<void()>>(statusPosts[0].object))();

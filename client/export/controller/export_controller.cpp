@@ -966,10 +966,9 @@ void CtrlExport::setupExportLocation()
                     }
                 }
                 if (store) {
-                    auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
-                    storage->start(device.id->getInteger());
-                    storage->addDirectory(kcc::LocalStorageCtrl::deviceStoreFolder(storeFolder, number));
-                    store->addStore(device.serverId, device.id->getInteger(), std::move(storage),
+                    store->addStore(device.serverId, device.id->getInteger(),
+                                    newDeviceStore(device.id->getInteger(),
+                                                   kcc::LocalStorageCtrl::deviceStoreFolder(storeFolder, number)),
                                     device.getDisplayName());
                 }
             }
@@ -981,6 +980,17 @@ void CtrlExport::setupExportLocation()
             post(Code::StepFinished, setupStep, 100);
         });
     });
+}
+
+std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> CtrlExport::newDeviceStore(int32_t deviceId,
+                                                                                        const std::string& folder)
+{
+    auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
+    storage->start(deviceId);
+    storage->addDirectory(folder);
+    storage->maxBlockBytes = storeBlockBytes;
+    storage->setEncryptBlur(true);
+    return storage;
 }
 
 // ---- The player bundle

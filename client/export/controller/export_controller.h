@@ -85,6 +85,9 @@ class TDeviceViewer;
 class TExportSynchronizer;
 class TProcessItemViewer;
 }  // namespace vms_common::kova_core_client
+namespace vms_common::kova_storage {
+class DeviceDataStorage;
+}
 
 // Copies the rectangle (its corners inclusive, clipped to the picture) of a 24-bit picture into target,
 // which takes its size and format; false, target untouched, when nothing of it lies on the picture.
@@ -267,6 +270,11 @@ public:
     // A suffix from a macro or a server's tag title as part of one file name: no '/', '\\', NUL or control
     // characters, no leading dots.
     static std::string safeNameSuffix(const std::string& suffix);
+    // A device's new store in the bundle, as every store of a run is made: blocks of up to storeBlockBytes,
+    // the "Blur" records sealed with the site's keys (a bundle carried to another computer masks from its
+    // mask file instead; without site keys no "Blur" record is kept at all, never one in the clear).
+    static std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> newDeviceStore(int32_t deviceId,
+                                                                                       const std::string& folder);
 
 private:
     struct RunFolders;

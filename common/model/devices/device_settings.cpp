@@ -539,6 +539,12 @@ void TDeviceSettings::loadPrivacyMask(std::string& xmlText)
     privacyMask_.load(deviceFolder, xmlText);
 }
 
+void TDeviceSettings::loadPrivacyMaskReadOnly(std::string& xmlText)
+{
+    kova::TWriteLocker writer(*lock);
+    privacyMask_.loadExisting(deviceFolder, xmlText);
+}
+
 void TDeviceSettings::savePrivacyMask(const std::string& xmlText)
 {
     kova::TWriteLocker writer(*lock);

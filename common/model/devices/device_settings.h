@@ -211,13 +211,15 @@ public:
 
     // ---- Privacy mask
     //
-    // The three writers (loadPrivacyMask, savePrivacyMask, setPrivacyMaskEnabled) take `lock` exclusively
+    // The writers (the two loads, savePrivacyMask, setPrivacyMaskEnabled) take `lock` exclusively
     // themselves, so callers must not hold it. The readers take no lock: a reader on another thread than
     // the writers holds `lock` shared around its reads.
 
     // Loads the mask settings from the device folder's "blur/settings.xml"; xmlText receives the loaded
     // document's text. A missing, unreadable or malformed file is logged and leaves the mask failed.
     void loadPrivacyMask(std::string& xmlText);
+    // The same, creating nothing in the device folder (a folder that is only read, as an export's).
+    void loadPrivacyMaskReadOnly(std::string& xmlText);
     // Takes the mask settings from the XML text and stores the text in the device folder; text that does
     // not parse is logged, not stored, and leaves the mask failed.
     void savePrivacyMask(const std::string& xmlText);

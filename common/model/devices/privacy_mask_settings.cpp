@@ -39,6 +39,11 @@ bool parsedWithRoot(const pugi::xml_parse_result& result, const pugi::xml_docume
 void PrivacyMaskSettings::load(const std::string& folder, std::string& xmlText)
 {
     kova::ForceDirectories(folder + "blur");
+    loadExisting(folder, xmlText);
+}
+
+void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& xmlText)
+{
     const std::string path = folder + settingsFile;
     auto& log = logger::Logger::instance();
     xmlText.clear();

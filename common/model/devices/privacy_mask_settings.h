@@ -50,6 +50,9 @@ struct PrivacyMaskSettings {
     // failed with its other fields unchanged; no default file is put in its place, so the camera stays
     // masked until settings arrive.
     void load(const std::string& folder, std::string& xmlText);
+    // The same without creating anything: for settings read where nothing may be written (an export's
+    // bundle).
+    void loadExisting(const std::string& folder, std::string& xmlText);
     // Takes new settings as XML text. Text that parses is stored as folder + "blur/settings.xml" (when the
     // folder is not empty; a failed save is logged) and read. Text that does not parse, or has no
     // "PrivacyMask" root, is logged, not stored, and leaves the record failed with its fields unchanged.

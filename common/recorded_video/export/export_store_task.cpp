@@ -6,6 +6,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
 #include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_keys.h"
 #include "common/system/logger/logger.h"
 
 #include <cstring>
@@ -58,6 +59,11 @@ bool ProcessDataWriter::write(const std::string& typeName, int version, const ko
                               int32_t size)
 {
     lastResult_ = storage_.save(typeName, version, time, data, size, recordFlags);
+    if (lastResult_.code == -3 && typeName == "Blur" && !crypto::loadSecrets(crypto::KeySet::site)) {
+        // A store that seals its mask records keeps none where the installation has no site keys (its
+        // block list says so once); the bundle's mask file masks the pictures instead, so the export goes on.
+        return true;
+    }
     return lastResult_.succeeded();
 }
 

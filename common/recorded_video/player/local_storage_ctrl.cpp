@@ -12,7 +12,9 @@
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/model/analytics/privacy_mask_frame.h"
 #include "common/model/analytics/process/process_data.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,9 +108,15 @@ bool playerReadIni(const std::string& path, std::string& text)
 }  // namespace
 
 struct LocalStorageCtrl::ReadCache {
+    // An export seals its "Blur" records with the site's keys.
+    ReadCache() { cache.decryptBlur = true; }
     std::mutex mutex;
     kova_storage::DeviceDataReaderCache cache;  // Guarded by mutex.
     bool used = false;  // Guarded by mutex.
+};
+
+struct LocalStorageCtrl::MaskDocuments {
+    kova_core::BlurProcessDataPool pool{0, SIZE_MAX};
 };
 
 int32_t LocalStorageCtrl::displayTypeOfStreamType(int32_t streamType)
@@ -157,7 +166,7 @@ bool LocalStorageCtrl::parseDeviceFolderName(const std::string& name, int32_t& d
 LocalStorageCtrl::LocalStorageCtrl()
     : devices_(std::make_unique<TDeviceSettingsList>(true, true)), storeLock_(std::make_unique<kova::TReadWriteLock>()),
       data_(std::make_unique<graphics::TVideoDataStream>()), audio_(std::make_unique<graphics::TVideoDataStream>()),
-      worker_(std::make_unique<core::AsioWorker>("LocalStorage"))
+      masks_(std::make_unique<MaskDocuments>()), worker_(std::make_unique<core::AsioWorker>("LocalStorage"))
 {
 }
 
@@ -225,6 +234,11 @@ bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string&
     settings->id->setInteger(deviceNumber);
     settings->setAllModified(false);
     settings->serverId = 1;
+    // The device's mask as the export wrote it, read where it lies and nothing made beside it: the bundle
+    // may be on a read-only medium, and a bundle without the file keeps the device masked whole.
+    settings->deviceFolder = std::filesystem::path(iniPath).parent_path().string() + "/";
+    std::string maskText;
+    settings->loadPrivacyMaskReadOnly(maskText);
     // Throws when the random source fails; nothing has been added yet.
     settings->createUidIfEmpty();
     devices_->lock();
@@ -410,6 +424,13 @@ void LocalStorageCtrl::pictureJob(int32_t location, int64_t requestNumber, int32
         item.setDisplayOptionByteB(vca ? 1 : 0);
         const kova::TDateTime pictureTime = info.current;
         blurFound = readAnalytics(*storage, cache, item, pictureTime);
+        if (!blurFound && item.frameStream()->isBlurRequired()) {
+            // The per-frame records did not open (no site keys here, or none were kept): the device's mask
+            // settings, which hide the whole picture when they could not be read.
+            const size_t before = item.processData().size();
+            kova_core::createBlurProcessData(masks_->pool, item);
+            blurFound = item.processData().size() > before;
+        }
         readAudio(*storage, cache, item, pictureTime);
     }
     if (item.frameStream()->size() > 0) {

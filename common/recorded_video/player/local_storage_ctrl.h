@@ -10,7 +10,9 @@
 //
 // Pictures are read on the store's own "LocalStorage" worker thread and handed to the media engine as
 // work items of the device's viewer (through IPlayerMediaSource), which decodes and shows them as it does
-// recorded pictures of a server.
+// recorded pictures of a server. A picture that must be masked carries its "Blur" record (sealed with the
+// site's keys by the export) or, where that does not open, the mask document of its device's settings as
+// the viewer holds them (the whole picture when the bundle has no readable mask file).
 //
 // Threads: loadStore and loadDevice on the UI thread; picture jobs on the worker; the other questions on
 // any thread. The store lock (shared for reads, exclusive while a device is added) guards the storage
@@ -97,7 +99,8 @@ public:
     // "Device.ini"), their stores below storeFolder. Throws std::system_error when the system random
     // source fails while a device gets a new identifier.
     void loadStore(const std::string& settingsFolder, const std::string& storeFolder);
-    // Loads one device; false (nothing added) when its ini file cannot be read or is too large.
+    // Loads one device with the mask settings beside its ini file ("blur/settings.xml", read only); false
+    // (nothing added) when its ini file cannot be read or is too large.
     bool loadDevice(const std::string& iniPath, const std::string& storeFolder, int32_t deviceNumber);
 
     int32_t deviceCount();
@@ -128,6 +131,7 @@ public:
 
 private:
     struct ReadCache;
+    struct MaskDocuments;
     struct StoredDevice {
         int32_t deviceId = 0;
         std::unique_ptr<kova_storage::DeviceDataStorage> storage;
@@ -160,6 +164,7 @@ private:
     // Used only on the worker thread.
     std::unique_ptr<graphics::TVideoDataStream> data_;
     std::unique_ptr<graphics::TVideoDataStream> audio_;
+    std::unique_ptr<MaskDocuments> masks_;
     // Declared last, so destroyed first: no job runs while the members above go.
     std::unique_ptr<core::AsioWorker> worker_;
 };
