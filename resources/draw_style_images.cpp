@@ -234,6 +234,21 @@ Draw radio(QColor frame, QColor mark, bool checked)
     };
 }
 
+// One rounded end of a search field, the field's own colour: the left end, or the right one. The field
+// stretches the picture's middle between its ends.
+Draw searchFieldEnd(bool left)
+{
+    return [left](QPainter& p, int w, int h) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x37, 0x36, 0x36));
+        const qreal radius = h / 2.0;
+        // Twice as wide as the picture, so only the one rounded end falls inside it.
+        const QRectF field = left ? QRectF(0, 0, 2.0 * w, h) : QRectF(-w, 0, 2.0 * w, h);
+        p.drawRoundedRect(field, radius, radius);
+    };
+}
+
 // A filled triangle pointing in a direction: 0 up, 1 down, 2 left, 3 right.
 Draw triangle(QColor color, int direction)
 {
@@ -1051,6 +1066,9 @@ std::vector<StyleImage> styleImages()
         {images, "ServerIcon.png", 32, 32, serverIcon()},
         {images, "LockedRed.png", 16, 16, lockIcon(QColor(0xe0, 0x20, 0x20))},
         {images, "TableSort_arrowup.png", 8, 6, triangle(kGrey, 0)},
+        // The rounded ends of the intercom stations' search field.
+        {images, "searchBorderLeft.png", 20, 24, searchFieldEnd(true)},
+        {images, "searchBorderRight.png", 20, 24, searchFieldEnd(false)},
         {images, "key-active-32.png", 32, 32, keyIcon(kAccent)},
         {images, "key-gray-32.png", 32, 32, keyIcon(kGrey)},
         {images, "TableSort_arrowdown.png", 8, 6, triangle(kGrey, 1)},
