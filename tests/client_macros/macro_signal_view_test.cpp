@@ -2,6 +2,7 @@
 // device list with its "Any Device" entry and feature filters, servers with and without "All", plug-in
 // signals, which lists each change refills, and the parameter's choices.
 #include "client/macros/editors/rows/macro_signal_view.h"
+#include "client/macros/models/macro_row_models.h"
 #include "client/macros/parameters/signal_parameter_configurator.h"
 #include "common/base/events/event_types.h"
 #include "tests/client_macros/client_macros_fixtures.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using client_macros_test::FixtureServers;
+using client_macros_test::TKovaServer;
 
 std::vector<std::string> signalComboTexts(const QComboBox* combo)
 {

@@ -745,9 +745,9 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
     widgets_test::saveScreenshot(after, "search_road_motion_cells_" + platform(), "search");
     const QColor shown = after.pixelColor(marked);
     const QColor under = before.pixelColor(marked);
-    EXPECT_NEAR(shown.blue(), under.blue() / 2, 3);
-    EXPECT_NEAR(shown.green(), under.green() / 2, 3);
-    EXPECT_NEAR(shown.red(), (under.red() + 255) / 2, 3);
+    EXPECT_NEAR(shown.blue(), under.blue() / 2.0, 3);
+    EXPECT_NEAR(shown.green(), under.green() / 2.0, 3);
+    EXPECT_NEAR(shown.red(), (under.red() + 255) / 2.0, 3);
     for (const auto& [column, row] : std::vector<std::pair<int, int>>{{6, 5}, {20, 12}}) {
         const QPoint unmarked = middle(column, row);
         EXPECT_EQ(after.pixelColor(unmarked), before.pixelColor(unmarked)) << column << " " << row;
@@ -889,7 +889,7 @@ TEST_F(SearchRoad_peer, AVcaSearchSendsTheChosenRuleSetWithItsZeroByte)
     const vms_common::network::TNVPacket sent = first.server->received(0x40030123).back().packet();
     const vms_common::network::NVItem* ruleSet = sent.findItem(0x4011000F);
     ASSERT_NE(ruleSet, nullptr);
-    const std::string expected("rules.xml", 10);
+    const std::string expected("rules.xml\0", 10);
     ASSERT_GE(ruleSet->size, static_cast<int32_t>(expected.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ruleSet->data), expected.size()), expected);
 }

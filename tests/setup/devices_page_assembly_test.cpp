@@ -3,6 +3,7 @@
 // page follows, the I/O list shows the modules sorted and searched through the page's own boxes, and a
 // row picked in the list is shown by the detail view.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/setup_device_list_rows.h"
 #include "client/setup/devices/setup_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_intercoms_detail_view.h"
@@ -11,6 +12,7 @@
 #include "client/setup/devices/setup_devices_module_list_views.h"
 #include "client/setup/devices/setup_devices_onvif_audio_views.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "client/widgets/lists/custom_list_widget.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
 #include "common/model/devices/device_settings_list.h"
@@ -18,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 

@@ -39,7 +39,7 @@ public:
         const auto commandWords = static_cast<uint32_t>((all.size() - 24) / 4);
         for (int i = 0; i < 4; ++i) {
             all[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
-            all[static_cast<size_t>(20 + i)] = static_cast<uint8_t>((0x20000000U | commandWords) >> (8 * i));
+            all[20 + static_cast<size_t>(i)] = static_cast<uint8_t>((0x20000000U | commandWords) >> (8 * i));
         }
         return all;
     }
@@ -74,8 +74,9 @@ TEST_F(ProfilesList, TheFourOperationsSendTheirCommandsByteForByte)
 
     ASSERT_EQ(packets.size(), 4u);
     // Add: the name with its zero byte in 0x110006.
-    EXPECT_EQ(packets[0].bytes,
-              ProfilesWire::command(0x401100D0).word(0x20000003).word(0x110006).text(std::string("Night", 6)).packet());
+    EXPECT_EQ(
+        packets[0].bytes,
+        ProfilesWire::command(0x401100D0).word(0x20000003).word(0x110006).text(std::string("Night\0", 6)).packet());
     // Rename: the id in 0x40010009, then the new name with its zero byte in 0x110006.
     EXPECT_EQ(packets[1].bytes, ProfilesWire::command(0x401100D1)
                                     .word(0x20000002)
@@ -83,7 +84,7 @@ TEST_F(ProfilesList, TheFourOperationsSendTheirCommandsByteForByte)
                                     .word(5)
                                     .word(0x20000003)
                                     .word(0x110006)
-                                    .text(std::string("Dusk", 5))
+                                    .text(std::string("Dusk\0", 5))
                                     .packet());
     // Copy and delete: the id, 4 bytes, in 0x110006.
     EXPECT_EQ(packets[2].bytes, ProfilesWire::command(0x401100D3).word(0x20000002).word(0x110006).word(5).packet());

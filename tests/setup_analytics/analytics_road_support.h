@@ -24,6 +24,7 @@
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/status/status_list.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/media_service_messages.h"

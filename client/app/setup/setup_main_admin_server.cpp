@@ -2,6 +2,7 @@
 // lists rebuilt from it, the requests repeated when a tab is opened, and what the pages send to it.
 #include "client/app/setup/setup_main_admin.h"
 
+#include "client/admin/statistics_page.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_neighbour_pages.h"
 #include "client/config/layout_records.h"

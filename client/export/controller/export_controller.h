@@ -306,8 +306,14 @@ private:
     void buildPlayerFileList();
     void addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix);
     bool deviceMasksLifted() const;
-    // Still pictures.
-    struct PictureRequest;
+    // Still pictures: what the pictures arriving now belong to.
+    struct PictureRequest {
+        TPdfExport* target = nullptr;  // null: none wanted
+        uint64_t serverId = 0;
+        int32_t deviceId = 0;
+        double time = 0;
+        bool liftMasks = false;
+    };
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> usableSelectedViewer() const;
     void takeSelectedPanelView();
     // Asks for pictures of a device around the moment for the writer (UI thread).

@@ -5,6 +5,7 @@
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/pdf/pdf_export.h"
 #include "client/export/video/video_export_dialog.h"
+#include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/media/bitmap/bitmap_conversion.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -24,6 +25,7 @@
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/osm/osm_model.h"
 #include "common/model/param/param_types.h"
 #include "common/recorded_video/export/export_synchronizer.h"
 #include "common/recorded_video/export/storage_export.h"
@@ -34,6 +36,7 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
@@ -50,15 +53,6 @@
 namespace kcc = vms_common::kova_core_client;
 namespace kc = vms_common::kova_core;
 namespace graphics = vms_common::graphics;
-
-// What the pictures arriving now belong to.
-struct CtrlExport::PictureRequest {
-    TPdfExport* target = nullptr;  // null: none wanted
-    uint64_t serverId = 0;
-    int32_t deviceId = 0;
-    double time = 0;
-    bool liftMasks = false;
-};
 
 namespace {
 

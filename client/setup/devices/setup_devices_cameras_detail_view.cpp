@@ -1260,8 +1260,8 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.cameraVca = isCameraVca();
     const QPolygonF corners = perspective_.getPerspective();
     for (int i = 0; i < 4 && i < corners.size(); ++i) {
-        v.perspectiveCorners[static_cast<size_t>(2 * i)] = corners[i].x();
-        v.perspectiveCorners[static_cast<size_t>(2 * i + 1)] = corners[i].y();
+        v.perspectiveCorners[2 * static_cast<size_t>(i)] = corners[i].x();
+        v.perspectiveCorners[2 * static_cast<size_t>(i) + 1] = corners[i].y();
     }
     v.presetNames = presetNames();
     v.eventHost = eventAddress();
