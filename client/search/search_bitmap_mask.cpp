@@ -34,34 +34,22 @@ TCtrlBitmapMask::TCtrlBitmapMask(int32_t columns, int32_t rows)
 
 TCtrlBitmapMask::~TCtrlBitmapMask()
 {
-    setPanel(nullptr);
+    attachment_.setPanel(nullptr);
 }
 
 TfoViewerPanelVideo* TCtrlBitmapMask::panel() const
 {
-    return panelGuard_ != nullptr ? panel_ : nullptr;
+    return attachment_.panel();
 }
 
 void TCtrlBitmapMask::setPanel(TfoViewerPanelVideo* panel)
 {
-    if (TfoViewerPanelVideo* previous = this->panel(); previous != nullptr && previous->mouseEvents == this) {
-        previous->mouseEvents = nullptr;
-    }
-    panel_ = panel;
-    panelGuard_ = panel;
-    if (panel != nullptr) {
-        panel->mouseEvents = this;
-    }
+    attachment_.setPanel(panel);
 }
 
 double TCtrlBitmapMask::pixelRatio() const
 {
-    const TfoViewerPanelVideo* shown = panel();
-    if (shown == nullptr) {
-        return 1.0;
-    }
-    const double ratio = shown->devicePixelRatioF();
-    return ratio > 0 ? ratio : 1.0;
+    return attachment_.pixelRatio();
 }
 
 void TCtrlBitmapMask::setPicture(int32_t width, int32_t height, int32_t rotation)

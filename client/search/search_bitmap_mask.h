@@ -21,12 +21,12 @@
 // editor's; a list that holds them must drop them before the editor goes (the owner does so).
 #pragma once
 
+#include "client/viewer/panels/panel_mouse_attachment.h"
 #include "client/widgets/drawing/mouse_events.h"
 #include "common/base/lists/typed_list.h"
 #include "common/media/overlay/overlay_objects.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -104,9 +104,8 @@ private:
     // The panel's device pixels per logical pixel (1 without a panel).
     double pixelRatio() const;
 
-    // Not owned; panelGuard_ tells whether it still exists.
-    TfoViewerPanelVideo* panel_ = nullptr;
-    QPointer<QObject> panelGuard_;
+    // The panel the editor paints on, whose mouse events reach it.
+    VideoPanelAttachment attachment_{*this};
     std::vector<vms_common::graphics::TRyxBitmapRectangle> cells_;
     std::vector<uint8_t> maskAtPress_;
     bool active_ = false;

@@ -41,24 +41,17 @@ TCtrlExposureWindow::TCtrlExposureWindow() : window_(std::make_unique<vms_common
 
 TCtrlExposureWindow::~TCtrlExposureWindow()
 {
-    setPanel(nullptr);
+    attachment_.setPanel(nullptr);
 }
 
 TfoViewerPanelVideo* TCtrlExposureWindow::panel() const
 {
-    return panelGuard_ != nullptr ? panel_ : nullptr;
+    return attachment_.panel();
 }
 
 void TCtrlExposureWindow::setPanel(TfoViewerPanelVideo* panel)
 {
-    if (TfoViewerPanelVideo* previous = this->panel(); previous != nullptr && previous->mouseEvents == this) {
-        previous->mouseEvents = nullptr;
-    }
-    panel_ = panel;
-    panelGuard_ = panel;
-    if (panel != nullptr) {
-        panel->mouseEvents = this;
-    }
+    attachment_.setPanel(panel);
 }
 
 void TCtrlExposureWindow::setOverlay(OverlayList* overlay)
@@ -72,12 +65,7 @@ void TCtrlExposureWindow::setOverlay(OverlayList* overlay)
 
 double TCtrlExposureWindow::pixelRatio() const
 {
-    const TfoViewerPanelVideo* shown = panel();
-    if (shown == nullptr) {
-        return 1.0;
-    }
-    const double ratio = shown->devicePixelRatioF();
-    return ratio > 0 ? ratio : 1.0;
+    return attachment_.pixelRatio();
 }
 
 int32_t TCtrlExposureWindow::frame() const

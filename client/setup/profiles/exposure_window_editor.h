@@ -16,12 +16,12 @@
 // guardRectangle, which the owner sets to hold the list's lock.
 #pragma once
 
+#include "client/viewer/panels/panel_mouse_attachment.h"
 #include "client/widgets/drawing/mouse_events.h"
 #include "common/base/lists/typed_list.h"
 #include "common/media/overlay/overlay_objects.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -99,9 +99,8 @@ private:
     static void clearOverrideCursors();
 
     std::unique_ptr<vms_common::graphics::TRyxBitmapRectangle> window_;
-    // Not owned; panelGuard_ tells whether it still exists.
-    TfoViewerPanelVideo* panel_ = nullptr;
-    QPointer<QObject> panelGuard_;
+    // The panel the editor paints on, whose mouse events reach it.
+    VideoPanelAttachment attachment_{*this};
     OverlayList* overlay_ = nullptr;  // Not owned.
     std::unique_ptr<vms_common::kova_core::TProcessSettings> processSettings_;
     bool active_ = false;
