@@ -254,6 +254,20 @@ TEST_F(NvServer, SendPacketToOneIdReachesTheFirstListedOnly)
     EXPECT_EQ(local.readPacket(), golden::bytesOf(all));
 }
 
+// Init may return before the socket listens; once the server says it listens, a first connection is
+// taken, with no probe ahead of it. Before Init and after Stop it listens nowhere.
+TEST_F(NvServer, AConnectionRightAfterTheServerSaysItListensIsTaken)
+{
+    EXPECT_FALSE(server_->isListening());
+    ASSERT_TRUE(server_->Init(certificates_.folder(), ""));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->isListening(); }, 5s));
+    TlsTcpPeer first(clientContext_, port_);
+    ASSERT_TRUE(first.handshaken()) << first.error().message();
+    ASSERT_TRUE(events_.waitCount("connected", 1));
+    server_->Stop();
+    EXPECT_FALSE(server_->isListening());
+}
+
 TEST_F(NvServer, ConnectionsAreNamedAndNumberedPerSocketKind)
 {
     TempDir dir;

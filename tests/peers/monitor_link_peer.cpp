@@ -6,8 +6,11 @@
 #include "common/network/server/server_nvpacket_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
+
+#include <poll.h>
 
 namespace vexor::test {
 
@@ -73,7 +76,23 @@ MonitorLinkPeer::MonitorLinkPeer(const std::string& certificateFolder, Options o
         return true;
     };
     server_->packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) { onPacket(client, packet); };
-    listening_ = port_ != 0 && server_->Init(certificateFolder, "");
+    listening_ = port_ != 0 && server_->Init(certificateFolder, "") && waitUntilListening();
+}
+
+bool MonitorLinkPeer::waitUntilListening()
+{
+    // The server opens its socket on its own pool after Init; a monitor sending at once would be refused
+    // (and a decoder link stays down after a refusal until its next send). Nothing announces the open
+    // socket, so it is looked at every few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!server_->isListening()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 5);
+    }
+    return true;
 }
 
 MonitorLinkPeer::~MonitorLinkPeer()

@@ -70,6 +70,7 @@ public:
     bool waitForClosed(int count, std::chrono::milliseconds timeout) const;
 
 private:
+    bool waitUntilListening();
     void onPacket(vms_common::network::TBeastTcpClient* client, vms_common::network::TNVPacket* packet);
 
     Options options_;

@@ -320,6 +320,11 @@ bool TKovaTcpServer::Init(const std::string& certificateFolder, const std::strin
     return true;
 }
 
+bool TKovaTcpServer::isListening() const
+{
+    return d_->listener && d_->listener->isOpen();
+}
+
 void TKovaTcpServer::Stop()
 {
     if (!d_->threadPool) {

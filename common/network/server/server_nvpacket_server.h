@@ -70,6 +70,9 @@ public:
     // certificate chain or the key cannot be loaded (logged). A port or path that cannot be bound yet is
     // logged and retried every 3 s; Init is then true.
     bool Init(const std::string& certificateFolder, const std::string& localSocketPath);
+    // True once the TCP socket listens: Init opens it on the pool and may return before it does, so a
+    // peer that connects at once can still be refused.
+    bool isListening() const;
     // Stops listening, deletes every connection on the pool and joins the pool. A second call does
     // nothing; the server cannot listen again afterwards.
     void Stop();
