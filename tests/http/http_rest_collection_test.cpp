@@ -111,7 +111,39 @@ private:
 class RestTestOwner : public IConnectionHandler {
 public:
     explicit RestTestOwner(RestOwnerThread& thread) : thread_(thread) {}
-    void post(std::function<void()> function) override { thread_.post(std::move(function)); }
+    void post(std::function<void()> function) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (holdNext_) {
+                holdNext_ = false;
+                held_ = true;
+                gate_.notify_all();
+                gate_.wait(lock, [&] { return !held_; });
+            }
+        }
+        thread_.post(std::move(function));
+    }
+    // The next post waits inside the client's step that makes it until release(): what the test asks
+    // meanwhile is queued behind that step.
+    void holdNextPost()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holdNext_ = true;
+    }
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return gate_.wait_for(lock, 10s, [&] { return held_; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_ = false;
+        }
+        gate_.notify_all();
+    }
     ConnectionInfo connectionInfo() override
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -132,6 +164,9 @@ public:
 private:
     RestOwnerThread& thread_;
     std::mutex mutex_;
+    std::condition_variable gate_;
+    bool holdNext_ = false;
+    bool held_ = false;
     ConnectionInfo info;
 };
 
@@ -531,6 +566,58 @@ TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
         ASSERT_TRUE(thread.waitForNote("owner onDisconnected 0"));
     }
     EXPECT_EQ(users.use_count(), 1);
+}
+
+// A disconnect followed at once by a connect, while the worker is busy (here with a slow load; on a site,
+// with a notification's request) when the closed connection's end is handled: that end is the one asked
+// for, not a loss, so the new connection is not dropped for a reconnection after the wait (a device-group
+// question once went unanswered until its deadline that way).
+TEST(RestCollectionClient_peer, AConnectRightAfterADisconnectIsNotTakenForALoss)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([])"));
+    ASSERT_TRUE(rest.script("/slow", 200, R"([])", "{}", 1500));
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(rest.port());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    RestClient client(owner);
+    client.setReconnectWait(60s);  // a mistaken reconnection would not come within the test
+    client.subscribe(users);
+    client.connect("/usermanagement/v1/notifications");
+    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0"));
+
+    // The closing step is held at its unsubscription, just before it closes the socket: the slow load is
+    // queued behind it, ahead of the report of the closed connection. The connect comes once the slow
+    // request has arrived, so after that report and before the worker gets to it.
+    owner.holdNextPost();
+    client.disconnect();
+    ASSERT_TRUE(owner.waitHeld());
+    auto slow = std::make_shared<RestTestModel>(thread, "slow", "/slow");
+    client.load("/slow", slow);
+    owner.release();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto slowArrived = [&] {
+        const auto requests = rest.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/slow"; });
+    };
+    while (!slowArrived()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the slow load never arrived";
+    }
+    client.connect("/usermanagement/v1/notifications");
+    ASSERT_TRUE(thread.waitForNote("slow: requestFinished 1 load model 'slow' 0"));
+    EXPECT_TRUE(thread.waitForNote("owner onConnected", 10s, 2)) << ::testing::PrintToString(thread.notes());
+    EXPECT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0", 10s, 2));
+    const std::vector<std::string> notes = thread.notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "owner onDisconnected 1"), 0)
+        << ::testing::PrintToString(restOwnerLines(notes));
+    client.disconnect();
 }
 
 // The test's side of the notification channel: a websocket client of our own on the stand-in's relay path,

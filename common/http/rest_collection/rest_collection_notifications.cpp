@@ -97,6 +97,7 @@ void Client::Impl::disconnectStep()
             sendTopics("unsubscribe", names);
         }
     }
+    closedOnPurpose_ = opens_;
     websocketClient_->close();
 }
 
@@ -177,8 +178,10 @@ void Client::Impl::stateStep(websocket::ConnectionState state, uint64_t session)
     case ConnectionState::Disconnected:
         break;
     }
-    // A connection asked to end, or one that ended after a newer one was opened, is not retried.
-    if (stopRequested_ || session != opens_) {
+    // A connection asked to end, or one that ended after a newer one was opened, is not retried. Its end
+    // may be handled here only after the owner's next connect has cleared stopRequested_ (the worker
+    // was busy with a notification's request meanwhile), so the closed connection's number tells too.
+    if (stopRequested_ || session != opens_ || session == closedOnPurpose_) {
         postToOwner([this] {
             connected_ = false;
             connectionHandler_.onDisconnected(false);

@@ -107,6 +107,9 @@ private:
     std::atomic<bool> reconnecting_{false};
     std::atomic<bool> connected_{false};
     std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)
+    // The connection a disconnect closed on purpose (its number in opens_); its loss is never retried,
+    // even when a connect that followed at once has already cleared stopRequested_. Worker only.
+    uint64_t closedOnPurpose_ = 0;
     std::atomic<int64_t> reconnectWaitMs_{3000};
     std::string notificationPath_;  // Guarded by mutex_.
     const std::string originId_;
