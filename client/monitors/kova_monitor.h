@@ -108,8 +108,15 @@ public:
     TFullScreenLayout* fullScreenLayout() const override { return fullScreenLayout_.get(); }
     // The bar shows the monitor's state again.
     void layoutChanged() override;
-    // The changed callback, as a setter's change notification.
-    void reportChanged() override { notifyChanged(); }
+    // A layout was sent to the decoder or the other client: the monitor list's views show it again. No
+    // setting of the monitor changed, so this is not the changed callback (which marks the settings
+    // changed and would have every logout after a login with decoders ask to save them).
+    void reportChanged() override
+    {
+        if (onShownChanged) {
+            onShownChanged();
+        }
+    }
 
     // ---- Setters (UI thread). Those marked "notify" end with the changed callback while notify is on.
     // Blank (spaces only) or unchanged: nothing; else the name takes the text untrimmed; notify.
@@ -258,6 +265,8 @@ public:
 
     // ---- Callbacks, each skipped while empty
     std::function<void()> onChanged;
+    // What the monitor shows changed (reportChanged), its settings did not.
+    std::function<void()> onShownChanged;
     std::function<void(const QString& name)> onDeviceChosen;
     std::function<void(const QString& name)> onDeviceGroupChosen;
     // The tag text is the monitor's own when the request asks to select the monitor, else empty.

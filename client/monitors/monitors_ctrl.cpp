@@ -700,6 +700,7 @@ void MonitorsCtrl::raiseMonitorListChanged()
 void MonitorsCtrl::setSingleMonitorCallbacks(TKovaMonitor* monitor)
 {
     monitor->onChanged = [this] { monitorDataChanged(); };
+    monitor->onShownChanged = [this] { model_.notifyViews(MonitorsModel::kMonitorDataChanged); };
     monitor->setOnFocus([this](TKovaMonitor* focused) { selectMonitor(focused->tag()); });
     monitor->onDeviceChosen = [this](const QString& name) {
         if (onShowDevice) {

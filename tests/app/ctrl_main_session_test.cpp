@@ -18,6 +18,8 @@
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
@@ -1109,6 +1111,98 @@ TEST_F(MainCtlFixture, TheLayoutControllersUserServerTextsAndTheNameAnswer)
         userServer.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(answer));
         ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled() == (unique != 0); }, 20000)) << int(unique);
     }
+}
+
+// The user server's monitors text (slot 5, enciphered with the site set as the client stores it) reaches
+// the program's own monitors controller once the user is applied: another client's monitor, a decoder and
+// a hardware decoder join the screens sorted by kind and numbered, a section without tag or id gets one; a
+// logout leaves the screens only.
+TEST_F(MainCtlFixture, TheUserServersMonitorsTextJoinsTheMonitorsUntilTheLogout)
+{
+    using vexor::test::NvRecordingServer;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", "", "", "uid-1", false}};
+    NvRecordingServer userServer(options);
+    MainControllerParts parts = fakeParts();
+    MonitorsCtrl* real = nullptr;
+    parts.monitors = [&real, this] {
+        auto made = std::make_unique<MonitorsCtrl>(root_.file("localmonitors.ini"));
+        real = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(real, nullptr);
+    const int screens = real->model().getMonitorCount();
+    ASSERT_GE(screens, 1);
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+        r.host = "127.0.0.1";
+        r.userName = "op";
+        r.userId = "uid-1";
+    });
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
+    ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+
+    // The user may watch live video: the first mode after the login is Live, not Setup.
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    const std::string text = "[Version]\r\nValue=3\r\n"
+                             "[Pel @ 10.0.0.3]\r\ntype=3\r\nname=Pel\r\naddress=10.0.0.3\r\ntag=p3\r\n"
+                             "[Hall @ 10.0.0.2]\r\ntype=2\r\nid=00112233445566778899aabbccddeeff\r\nname=Hall\r\n"
+                             "address=10.0.0.2\r\n"
+                             "[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\naddress=10.0.0.1\r\ntag=d1\r\n";
+    const std::optional<std::string> enciphered = crypto::encrypt(text, crypto::KeySet::site);
+    ASSERT_TRUE(enciphered.has_value());
+    vms_common::network::TNVPacket monitorsText(0x40110113);
+    vexor::test::RecordingServerLink::addCounted(monitorsText, *enciphered);
+    userServer.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(monitorsText));
+    vms_common::network::TNVPacket complete(0x4011010A);
+    vexor::test::RecordingServerLink::addInt(complete, 0x40110005, 1);
+    userServer.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(complete));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real->model().getMonitorCount() == screens + 3; }, 30000))
+        << real->model().getMonitorCount();
+
+    const MonitorsModel& model = real->model();
+    std::vector<int> kinds;
+    for (int i = 0; i < model.getMonitorCount(); ++i) {
+        kinds.push_back(model.getMonitor(i)->kind());
+        EXPECT_EQ(model.getMonitor(i)->number(), i + 1);
+    }
+    std::vector<int> expected(static_cast<size_t>(screens), ILayoutMonitorView::kLocalScreen);
+    expected.insert(expected.end(), {ILayoutMonitorView::kDecoder, ILayoutMonitorView::kRemoteClient,
+                                     ILayoutMonitorView::kUnsupportedDecoder});
+    EXPECT_EQ(kinds, expected);
+    const int first = screens;
+    EXPECT_EQ(model.getMonitor(first)->name(), "Dec");
+    EXPECT_EQ(model.getMonitor(first)->tag(), "d1");
+    EXPECT_EQ(model.getMonitor(first)->id().size(), 32u) << "a section without id gets one";
+    EXPECT_EQ(model.getMonitor(first + 1)->tag().size(), 36u) << "a section without tag gets one";
+    EXPECT_EQ(model.getMonitor(first + 2)->address(), "10.0.0.3");
+    // What goes back to the user server deciphers to the same sections.
+    kova::TIniFile back(nullptr, false);
+    back.setText(crypto::decrypt(real->userMonitorsText(), crypto::KeySet::site));
+    EXPECT_EQ(back.getSections(), (std::vector<std::string>{"Dec @ 10.0.0.1", "Hall @ 10.0.0.2", "Pel @ 10.0.0.3"}));
+
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    // Nothing was changed: the logout asks nothing (a question would be answered No here, and noted).
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* inner = box != nullptr ? box->findChild<QMessageBox*>() : nullptr;
+        if (inner != nullptr && inner->button(QMessageBox::No) != nullptr) {
+            asked = true;
+            inner->button(QMessageBox::No)->click();
+        }
+    });
+    EXPECT_TRUE(ctrl->requestLogout());
+    EXPECT_FALSE(asked) << "the logout asked to save settings nobody changed";
+    drainPosts();
+    EXPECT_EQ(model.getMonitorCount(), screens) << "the logout leaves the screens only";
 }
 
 TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)

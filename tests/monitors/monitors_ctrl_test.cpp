@@ -248,6 +248,31 @@ TEST_F(MonitorsCtrlTest, TheUsersMonitorsArriveAfterTheSelectionWasCleared)
     EXPECT_EQ(monitors.model().getMonitorCount(), 1);
 }
 
+// A layout sent to a decoder is shown again by the list's views; it changes no setting, so the settings
+// stay unchanged (a login with decoders once had every logout ask to save settings nobody changed). A
+// setter of the same monitor still marks them changed.
+TEST_F(MonitorsCtrlTest, ALayoutShownOnADecoderIsNoSettingsChange)
+{
+    monitors.init({});
+    monitors.applyUserMonitors("[Version]\r\nValue=3\r\n[Dec @ 10.0.0.1]\r\ntype=1\r\nname=Dec\r\n"
+                               "address=10.0.0.1\r\ntag=d1\r\n");
+    ASSERT_EQ(monitors.model().getMonitorCount(), 2);
+    TKovaMonitor* decoder = monitors.model().getMonitor(1);
+    ASSERT_EQ(decoder->kind(), ILayoutMonitorView::kDecoder);
+    std::vector<bool> settingsChanges;
+    monitors.onSettingsChanged = [&](bool changed) { settingsChanges.push_back(changed); };
+    monitors.model().addView(&recorder);
+
+    static_cast<ILayoutMonitorView*>(decoder)->reportChanged();
+    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorDataChanged});
+    EXPECT_TRUE(settingsChanges.empty());
+    EXPECT_FALSE(monitors.isModified());
+
+    decoder->setName("Decoder hall");
+    EXPECT_EQ(settingsChanges, std::vector<bool>{true});
+    EXPECT_TRUE(monitors.isModified());
+}
+
 TEST_F(MonitorsCtrlTest, ALogoutClearsTheSelectionAndKeepsTheScreens)
 {
     int listChanges = 0;
