@@ -1,0 +1,208 @@
+// The profiles controller holding the real "Profiles" page against the recording-server stand-in over a
+// real session: the server's profile list shown by the page, a camera's settings loaded into its tabs, and
+// the operator's slider click, record-mode button and colour choice each sent at once as 0x401100D4; the
+// settings text the stand-in deciphered holds the new values.
+#include "client/setup/profiles/profiles_admin_page.h"
+#include "client/setup/profiles/setup_profiles_admin_ctrl.h"
+
+#include "client/widgets/controls/custom_slider.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/recording_profiles.h"
+#include "tests/peers/recording_server_link.h"
+#include "tests/widgets/widgets_test_support.h"
+
+#include "ui_profiles_admin_page.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingProfiles;
+using vms_common::kova_core_client::TKovaServer;
+
+NvRecordingServer::Options profilesPageRoadOptions()
+{
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+    return options;
+}
+
+// The value of a setting's line ("name=<name>;...;value=<value>") in a settings text.
+std::optional<std::string> profilesPageTextValue(const std::string& text, const std::string& name)
+{
+    const std::string head = "name=" + name + ";";
+    size_t at = text.find(head);
+    if (at != 0 && at != std::string::npos && text[at - 1] != '\n') {
+        at = text.find("\n" + head);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t value = line.rfind(";value=");
+    return value == std::string::npos ? std::string() : line.substr(value + 7);
+}
+
+class ProfilesPageRoad_peer : public ::testing::Test, public widgets_test::WithApp {
+protected:
+    void SetUp() override
+    {
+        link.state.uniqueId = "42";
+        link.answerStartupRequests();
+        standin = std::make_unique<RecordingProfiles>(
+            recorder, std::vector<RecordingProfiles::Profile>{{1, "Default Profile", true}, {5, "Day", false}});
+        session = std::make_unique<TKovaServer>();
+        session->SetHost("127.0.0.1");
+        session->SetPorts(recorder.commandPort(), recorder.streamPort());
+        session->SetClientIdentity(77, "Test desk");
+        session->Connection().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                     vms_common::network::NVMessageClient::LoggedIn));
+        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
+        session->SendStartupRequest(TKovaServer::StartupProfileList);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostProfileList, 1, 15s));
+
+        auto owned = std::make_unique<ProfilesAdminPage>(std::weak_ptr<vms_common::kova_core_client::ImageRequester>());
+        page = owned.get();
+        ctrl = std::make_unique<SetupProfilesAdminCtrl>(std::weak_ptr<vms_common::kova_core_client::IMediaService>(),
+                                                        std::move(owned));
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        ctrl->init();
+        ctrl->setServer(session.get());
+        ctrl->setProfileList(session->profiles);
+        page->resize(1680, 826);
+        ctrl->setShown(true);
+        ctrl->setActive(true);
+    }
+    void TearDown() override
+    {
+        ctrl.reset();
+        if (session) {
+            session->Stop();
+        }
+    }
+
+    // Waits for the server's commands one by one until the stored settings of profile 5, device 3 pass.
+    bool waitForStored(const std::function<bool(const std::string&)>& holds)
+    {
+        for (size_t count = standin->commands().size();; ++count) {
+            const std::optional<std::string> stored = standin->settings(5, 3);
+            if (stored && holds(*stored)) {
+                return true;
+            }
+            if (!standin->waitForCommands(count + 1, 15s)) {
+                return false;
+            }
+        }
+    }
+
+    Ui_foProfilesAdmin& f() { return page->form(); }
+
+    vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+    vexor::test::PostRecorder posts;
+    NvRecordingServer recorder{profilesPageRoadOptions()};
+    vexor::test::RecordingServerLink link{recorder};
+    std::unique_ptr<RecordingProfiles> standin;
+    std::unique_ptr<TKovaServer> session;
+    ProfilesAdminPage* page = nullptr;
+    std::unique_ptr<SetupProfilesAdminCtrl> ctrl;
+};
+
+TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOnce)
+{
+    ASSERT_EQ(f().lwProfiles->count(), 2);
+    EXPECT_EQ(f().lwProfiles->item(1)->text(), "Day");
+
+    vms_common::kova_core_client::TDeviceSettingsList devices(true, true);
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->id->setInteger(3);
+    device->CameraUid->setText("uid-3");
+    device->CameraName->setText("Camera 3");
+    device->CameraType->setText("Axis");
+    device->serverId = 42;
+    devices.add(device);
+    ctrl->setDeviceList(&devices);
+    ctrl->selectDeviceById(3);
+    f().lwProfiles->setCurrentRow(1);
+    ASSERT_EQ(ctrl->selectedProfile(), 5);
+
+    // The server's settings of the camera in "Day": storage on motion with 60 s before each event.
+    auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
+    settings->setProcessId(3);
+    settings->findByName("MotionActive")->setBool(true);
+    settings->findByName("StorageContinuous")->setBool(false);
+    settings->findByName("StorageMotion")->setBool(true);
+    settings->findByName("StoragePreEvent")->setText("60");
+    ctrl->setDeviceSettings(settings);
+    EXPECT_TRUE(f().tabGeneral->isEnabled());
+    EXPECT_TRUE(f().rbStorageMotion->isChecked());
+    EXPECT_EQ(f().laStoragePreEventValue->text(), "60 Sec.");
+
+    // A click on the opacity slider three quarters along.
+    QCustomSlider* opacity = f().hsOSDBarOpacity;
+    ASSERT_TRUE(opacity->isVisible());
+    QTest::mouseClick(opacity, Qt::LeftButton, Qt::NoModifier, QPoint(opacity->width() * 3 / 4, opacity->height() / 2));
+    const int clicked = opacity->value();
+    EXPECT_NEAR(clicked, 75, 2);
+    ASSERT_TRUE(waitForStored([clicked](const std::string& text) {
+        return profilesPageTextValue(text, "OsdBarOpacity") == std::to_string(clicked);
+    })) << standin->settings(5, 3).value_or("<none>");
+
+    // Continuous recording chosen on the Storage tab.
+    f().tabWidget->setCurrentWidget(f().tabStorage);
+    ASSERT_TRUE(f().rbStorageContinuous->isVisible());
+    QTest::mouseClick(f().rbStorageContinuous, Qt::LeftButton, Qt::NoModifier,
+                      f().rbStorageContinuous->rect().center());
+    ASSERT_TRUE(waitForStored([](const std::string& text) {
+        return profilesPageTextValue(text, "StorageContinuous") == "-1" &&
+               profilesPageTextValue(text, "StorageMotion") == "0";
+    })) << standin->settings(5, 3).value_or("<none>");
+
+    // Pure blue picked in the colour dialog: the server keeps blue in the high byte.
+    f().tabWidget->setCurrentWidget(f().tabGeneral);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(QColor(0, 0, 255));
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(f().pblaOSDTextColor, Qt::LeftButton);
+    EXPECT_EQ(ctrl->settingsModel().osdTextColor, 0xFF0000u);
+    ASSERT_TRUE(waitForStored([](const std::string& text) {
+        return profilesPageTextValue(text, "OsdTextColor") == std::to_string(0xFF0000);
+    })) << standin->settings(5, 3).value_or("<none>");
+    const std::string stored = standin->settings(5, 3).value_or("");
+    EXPECT_EQ(profilesPageTextValue(stored, "OsdBarOpacity"), std::to_string(clicked)) << stored;
+    EXPECT_EQ(profilesPageTextValue(stored, "StorageContinuous"), "-1") << stored;
+}
+
+}  // namespace
