@@ -91,17 +91,9 @@ ProfilesAdminPage::~ProfilesAdminPage()
 
 void ProfilesAdminPage::initForm()
 {
-    connect(&perspectiveView_, &PlavikPerspectiveView::changed, this, [this] {
-        if (onPerspectiveChanged) {
-            onPerspectiveChanged();
-        }
-    });
+    connect(&perspectiveView_, &PlavikPerspectiveView::changed, this, &ProfilesAdminPage::updateLPR);
     profilesPlaceEditor(perspectiveView_, form_->frPlavikPreviewImage);
-    connect(&regionView_, &PlavikPerspectiveView::changed, this, [this] {
-        if (onRegionChanged) {
-            onRegionChanged();
-        }
-    });
+    connect(&regionView_, &PlavikPerspectiveView::changed, this, &ProfilesAdminPage::updateSarnel);
     profilesPlaceEditor(regionView_, form_->frSarnelPreviewImage);
     form_->frPlavikUnit->hide();
     form_->frPreview->aspect16to9 = true;
@@ -653,57 +645,123 @@ void ProfilesAdminPage::resetFields()
 
 ProfileFormValues ProfilesAdminPage::values() const
 {
-    const Ui_foProfilesAdmin& f = *form_;
     ProfileFormValues v;
-    v.deviceActive = f.cxDeviceActive->isChecked();
-    v.framerate = f.hsFramerate->value();
-    v.storeFactor = f.hsStoreFactor->value();
-    v.alarmTimeout = f.sbAlarmTimeout->value();
-    v.connectionLostSendInterval = f.sbConnectionLostSendInterval->value();
-    v.infraredMode = f.cbCameraInfraredMode->currentIndex();
-    v.exposure = f.cbCameraExposure->currentIndex();
-    v.resolution = f.cbCameraResolution->currentIndex();
-    v.croppedResolution = f.cbCroppedResolution->currentIndex();
-    v.imageQuality = f.cbImageQuality->currentIndex();
+    v.deviceActive = isDeviceActive();
+    v.framerate = framerateIndex();
+    v.storeFactor = storeFactor();
+    v.alarmTimeout = alarmTimeout();
+    v.connectionLostSendInterval = connectionLostSendInterval();
+    v.infraredMode = infraredMode();
+    v.exposure = exposure();
+    v.resolution = cameraResolution();
+    v.croppedResolution = croppedResolution();
+    v.imageQuality = imageQuality();
     v.osdTextColor = osdTextColor_;
-    v.osdBarOpacity = f.hsOSDBarOpacity->value();
-    v.storageActive = f.cxStorageActive->isChecked();
-    v.storageMotion = f.rbStorageMotion->isChecked();
-    v.storagePreEvent = f.hsStoragePreEvent->value() * kPreEventStep;
-    v.storagePostEvent = f.hsStoragePostEvent->value();
-    v.storageInterval = f.sbStorageInterval->value();
-    v.motionActive = f.cxMotionActive->isChecked();
-    v.motionGrid = f.cxMotionGrid->isChecked();
-    v.sendFramesWithMotion = f.cxSendFramesWithMotion->isChecked();
-    v.motionSensitivity = f.sbMotionSensitivity->value();
-    v.motionThreshold = f.sbMotionThreshold->value();
-    v.deviceMotion = f.rbDeviceMotion->isChecked();
-    v.pavroActive = f.cxPavroActive->isChecked();
-    v.pavroUseReferenceImage = f.cxPavroUseReferenceImage->isChecked();
-    v.pavroSpeed = f.cbPavroSpeed->currentIndex();
-    v.pavroSensitivity = f.cbPavroSensitivity->currentIndex();
-    v.plavikActive = f.cxPlavikActive->isChecked();
-    if (v.plavikActive) {
-        v.plavikProcessType = f.rbPlavikMacro->isChecked() ? 2 : f.rbPlavikPOS->isChecked() ? 3 : 1;
-    }
-    v.plavikSendProcessedFrames = f.cxPlavikSendProcessedFrames->isChecked();
-    v.plavikConfidence = f.hsPlavikConfidence->value();
-    v.plavikMinCharacterSize = f.sbPlavikMinCharacterSize->value();
-    v.plavikMaxCharacterSize = f.sbPlavikMaxCharacterSize->value();
-    v.plavikMaxProcessTime = f.sbPlavikMaxProcessTime->value();
-    v.plavikMatchDistance = f.sbPlavikMatchDistance->value();
-    v.plavikLicensePlateFoundDistance = f.sbPlavikLicensePlateFoundDistance->value();
-    v.sarnelActive = f.cxSarnelActive->isChecked();
-    v.mivelActive = f.cxMivelActive->isChecked();
-    v.minFaceSize = f.rbMinFaceSize->isChecked();
-    v.mivelMinFaceSize = f.hsMivelMinFaceSize->value();
-    v.mivelAvgFaceSize = f.hsMivelAvgFaceSize->value();
-    v.thermalActive = f.cxThermalActive->isChecked();
-    v.thermalMinThreshold = f.sbThermalMinThreshold->value();
-    v.thermalMaxThreshold = f.sbThermalMaxThreshold->value();
-    v.thermalPollInterval = f.sbTempPolInterval->value();
-    v.thermalPollingType = f.rbTypeContinuousPolling->isChecked() ? 0 : 1;
+    v.osdBarOpacity = osdBarOpacity();
+    v.storageActive = isStorageActive();
+    v.storageMotion = storageMode() == 1;
+    v.storagePreEvent = preEventTime();
+    v.storagePostEvent = postEventTime();
+    v.storageInterval = storageInterval();
+    v.motionActive = isMotionActive();
+    v.motionGrid = isMotionGrid();
+    v.sendFramesWithMotion = isSendFramesWithMotion();
+    v.motionSensitivity = motionSensitivity();
+    v.motionThreshold = motionThreshold();
+    v.deviceMotion = motionType() == 1;
+    v.pavroActive = isPavroActive();
+    v.pavroUseReferenceImage = isPavroUseReferenceImage();
+    v.pavroSpeed = pavroSpeed();
+    v.pavroSensitivity = pavroSensitivity();
+    v.plavikActive = isPlavikActive();
+    v.plavikProcessType = plavikMode();
+    v.plavikSendProcessedFrames = isPlavikSendProcessedFrames();
+    v.plavikConfidence = plavikConfidence();
+    v.plavikMinCharacterSize = plavikMinCharacterSize();
+    v.plavikMaxCharacterSize = plavikMaxCharacterSize();
+    v.plavikMaxProcessTime = plavikMaxProcessTime();
+    v.plavikMatchDistance = plavikMatchDistance();
+    v.plavikLicensePlateFoundDistance = plavikPlateFoundDistance();
+    v.sarnelActive = isSarnelActive();
+    v.mivelActive = isMivelActive();
+    v.minFaceSize = isMivelMinFaceSizeMode();
+    v.mivelMinFaceSize = mivelMinFaceSize();
+    v.mivelAvgFaceSize = mivelAvgFaceSize();
+    v.thermalActive = isThermalActive();
+    v.thermalMinThreshold = thermalMinThreshold();
+    v.thermalMaxThreshold = thermalMaxThreshold();
+    v.thermalPollInterval = temperaturePollingInterval();
+    v.thermalPollingType = thermalPollingType();
     return v;
+}
+
+// clang-format off
+bool ProfilesAdminPage::isDeviceActive() const { return form_->cxDeviceActive->isChecked(); }
+int ProfilesAdminPage::framerateIndex() const { return form_->hsFramerate->value(); }
+int ProfilesAdminPage::storeFactor() const { return form_->hsStoreFactor->value(); }
+int ProfilesAdminPage::alarmTimeout() const { return form_->sbAlarmTimeout->value(); }
+int ProfilesAdminPage::connectionLostSendInterval() const { return form_->sbConnectionLostSendInterval->value(); }
+int ProfilesAdminPage::infraredMode() const { return form_->cbCameraInfraredMode->currentIndex(); }
+int ProfilesAdminPage::exposure() const { return form_->cbCameraExposure->currentIndex(); }
+int ProfilesAdminPage::cameraResolution() const { return form_->cbCameraResolution->currentIndex(); }
+int ProfilesAdminPage::croppedResolution() const { return form_->cbCroppedResolution->currentIndex(); }
+int ProfilesAdminPage::imageQuality() const { return form_->cbImageQuality->currentIndex(); }
+int ProfilesAdminPage::osdBarOpacity() const { return form_->hsOSDBarOpacity->value(); }
+bool ProfilesAdminPage::isStorageActive() const { return form_->cxStorageActive->isChecked(); }
+int ProfilesAdminPage::storageMode() const { return form_->rbStorageMotion->isChecked() ? 1 : 0; }
+int ProfilesAdminPage::preEventTime() const { return form_->hsStoragePreEvent->value() * kPreEventStep; }
+int ProfilesAdminPage::postEventTime() const { return form_->hsStoragePostEvent->value(); }
+int ProfilesAdminPage::storageInterval() const { return form_->sbStorageInterval->value(); }
+bool ProfilesAdminPage::isMotionActive() const { return form_->cxMotionActive->isChecked(); }
+bool ProfilesAdminPage::isMotionGrid() const { return form_->cxMotionGrid->isChecked(); }
+int ProfilesAdminPage::motionType() const { return form_->rbDeviceMotion->isChecked() ? 1 : 0; }
+bool ProfilesAdminPage::isSendFramesWithMotion() const { return form_->cxSendFramesWithMotion->isChecked(); }
+double ProfilesAdminPage::motionThreshold() const { return form_->sbMotionThreshold->value(); }
+int ProfilesAdminPage::motionSensitivity() const { return form_->sbMotionSensitivity->value(); }
+bool ProfilesAdminPage::isThermalActive() const { return form_->cxThermalActive->isChecked(); }
+int ProfilesAdminPage::thermalPollingType() const { return form_->rbTypeContinuousPolling->isChecked() ? 0 : 1; }
+int ProfilesAdminPage::thermalMinThreshold() const { return form_->sbThermalMinThreshold->value(); }
+int ProfilesAdminPage::thermalMaxThreshold() const { return form_->sbThermalMaxThreshold->value(); }
+int ProfilesAdminPage::temperaturePollingInterval() const { return form_->sbTempPolInterval->value(); }
+bool ProfilesAdminPage::isPavroActive() const { return form_->cxPavroActive->isChecked(); }
+bool ProfilesAdminPage::isPavroUseReferenceImage() const { return form_->cxPavroUseReferenceImage->isChecked(); }
+int ProfilesAdminPage::pavroSpeed() const { return form_->cbPavroSpeed->currentIndex(); }
+int ProfilesAdminPage::pavroSensitivity() const { return form_->cbPavroSensitivity->currentIndex(); }
+bool ProfilesAdminPage::isSarnelActive() const { return form_->cxSarnelActive->isChecked(); }
+bool ProfilesAdminPage::isMivelActive() const { return form_->cxMivelActive->isChecked(); }
+bool ProfilesAdminPage::isMivelMinFaceSizeMode() const { return form_->rbMinFaceSize->isChecked(); }
+int ProfilesAdminPage::mivelAvgFaceSize() const { return form_->hsMivelAvgFaceSize->value(); }
+int ProfilesAdminPage::mivelMinFaceSize() const { return form_->hsMivelMinFaceSize->value(); }
+bool ProfilesAdminPage::isPlavikActive() const { return form_->cxPlavikActive->isChecked(); }
+bool ProfilesAdminPage::isPlavikSendProcessedFrames() const { return form_->cxPlavikSendProcessedFrames->isChecked(); }
+int ProfilesAdminPage::plavikConfidence() const { return form_->hsPlavikConfidence->value(); }
+int ProfilesAdminPage::plavikMinCharacterSize() const { return form_->sbPlavikMinCharacterSize->value(); }
+int ProfilesAdminPage::plavikMaxCharacterSize() const { return form_->sbPlavikMaxCharacterSize->value(); }
+int ProfilesAdminPage::plavikMaxProcessTime() const { return form_->sbPlavikMaxProcessTime->value(); }
+int ProfilesAdminPage::plavikMatchDistance() const { return form_->sbPlavikMatchDistance->value(); }
+int ProfilesAdminPage::plavikPlateFoundDistance() const { return form_->sbPlavikLicensePlateFoundDistance->value(); }
+// clang-format on
+
+int ProfilesAdminPage::plavikMode() const
+{
+    if (!form_->cxPlavikActive->isChecked()) {
+        return 0;
+    }
+    return form_->rbPlavikMacro->isChecked() ? 2 : form_->rbPlavikPOS->isChecked() ? 3 : 1;
+}
+
+void ProfilesAdminPage::updateLPR()
+{
+    if (onPerspectiveChanged) {
+        onPerspectiveChanged();
+    }
+}
+
+void ProfilesAdminPage::updateSarnel()
+{
+    if (onRegionChanged) {
+        onRegionChanged();
+    }
 }
 
 void ProfilesAdminPage::reportChange(ProfileControl control)

@@ -67,6 +67,66 @@ public:
     QWidget* previewFrame() override;
     ProfileMaskView visibleMask() const override;
 
+    // ---- The single controls, as values() reads them
+    bool isDeviceActive() const;
+    int framerateIndex() const;
+    int storeFactor() const;
+    int alarmTimeout() const;
+    int connectionLostSendInterval() const;
+    int infraredMode() const;
+    int exposure() const;
+    int cameraResolution() const;
+    int croppedResolution() const;
+    int imageQuality() const;
+    int osdBarOpacity() const;
+    bool isStorageActive() const;
+    // 1 for storage on motion, 0 for continuous storage.
+    int storageMode() const;
+    // Seconds: the slider's steps of 30.
+    int preEventTime() const;
+    int postEventTime() const;
+    int storageInterval() const;
+    bool isMotionActive() const;
+    bool isMotionGrid() const;
+    // 1 for detection by the device, 0 by the server.
+    int motionType() const;
+    bool isSendFramesWithMotion() const;
+    double motionThreshold() const;
+    int motionSensitivity() const;
+    bool isThermalActive() const;
+    // 0 for continuous polling, 1 for macro.
+    int thermalPollingType() const;
+    int thermalMinThreshold() const;
+    int thermalMaxThreshold() const;
+    int temperaturePollingInterval() const;
+    bool isPavroActive() const;
+    bool isPavroUseReferenceImage() const;
+    int pavroSpeed() const;
+    int pavroSensitivity() const;
+    bool isSarnelActive() const;
+    bool isMivelActive() const;
+    bool isMivelMinFaceSizeMode() const;
+    int mivelAvgFaceSize() const;
+    int mivelMinFaceSize() const;
+    bool isPlavikActive() const;
+    // 0 while licence-plate analysis is off, else 1 recorded frames, 2 macro, 3 POS.
+    int plavikMode() const;
+    bool isPlavikSendProcessedFrames() const;
+    int plavikConfidence() const;
+    int plavikMinCharacterSize() const;
+    int plavikMaxCharacterSize() const;
+    int plavikMaxProcessTime() const;
+    int plavikMatchDistance() const;
+    int plavikPlateFoundDistance() const;
+    std::string profileSearchText() const { return searchText(); }
+    bool isNoMaskVisible() const { return visibleMask() == ProfileMaskView::none; }
+    bool isMotionMaskVisible() const { return visibleMask() == ProfileMaskView::motionMask; }
+    bool isPavroMaskVisible() const { return visibleMask() == ProfileMaskView::pavroMask; }
+    bool isArecontWindowVisible() const { return visibleMask() == ProfileMaskView::exposureWindow; }
+    void setDeviceEnabled(bool enabled) { setSettingsTabsEnabled(enabled); }
+    void setFramerateVisible(bool visible) { setFramerateRowShown(visible); }
+    void setThermalTabVisible(bool visible) { setThermalTabShown(visible); }
+
     // The model's colour read as 0xRRGGBB (red and blue exchanged); an invalid colour is ignored.
     void setOSDTextColor(const QColor& swapped);
     const QColor& osdTextColor() const { return osdTextColor_; }
@@ -102,6 +162,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private slots:
+    // The two quadrilateral editors' moves.
+    void updateLPR();
+    void updateSarnel();
     // Bound by name by the form.
     void on_searchProfiles_textChanged(const QString& text);
     void on_lwProfiles_itemSelectionChanged();
