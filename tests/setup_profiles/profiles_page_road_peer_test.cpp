@@ -1,7 +1,8 @@
 // The profiles controller holding the real "Profiles" page against the recording-server stand-in over a
-// real session: the server's profile list shown by the page, a camera's settings loaded into its tabs, and
-// the operator's slider click, record-mode button and colour choice each sent at once as 0x401100D4; the
-// settings text the stand-in deciphered holds the new values.
+// real session: the server's profile list shown by the page, a camera's settings asked for (0x400300D6, sent
+// by the test as the setup root does) and the server's answer loaded into the tabs, and the operator's slider
+// click, record-mode button and colour choice each sent at once as 0x401100D4; the settings text the
+// stand-in deciphered holds the new values.
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/setup/profiles/setup_profiles_admin_ctrl.h"
 
@@ -32,8 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -69,6 +72,37 @@ std::optional<std::string> profilesPageTextValue(const std::string& text, const 
     return value == std::string::npos ? std::string() : line.substr(value + 7);
 }
 
+// Keeps a copy of each device's settings the session receives (on the session's thread) for the test.
+class ProfilesPageSettingsCatcher final : public vms_common::kova_core_client::IKovaServerPtrMessageHandler {
+public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::shared_ptr<vms_common::kova_core::TProcessSettings> settings;  // Guarded by mutex.
+    };
+    explicit ProfilesPageSettingsCatcher(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    void handleProcessSettings(TKovaServer*, int, vms_common::kova_core::TProcessSettings* settings) override
+    {
+        auto copy = std::make_shared<vms_common::kova_core::TProcessSettings>();
+        copy->assign(*settings);
+        copy->setProcessId(settings->processId());
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->settings = std::move(copy);
+        shared_->arrived.notify_all();
+    }
+    void handleImage(TKovaServer*, const vms_common::network::TNVPacket&, int) override {}
+    void handlePtzPosition(TKovaServer*, int, const vms_common::kova_core_client::PtzPosition*) override {}
+    void handleDeviceSettings(TKovaServer*, int, vms_common::kova_core::TDeviceSettings*) override {}
+    void handleServerConnectionReady(TKovaServer*) override {}
+    void handleServerConnectionChange(TKovaServer*, bool) override {}
+    void handleVideoTag(TKovaServer*, vms_common::kova_storage::VideoTag&, int) override {}
+    void handleVideoTagProgress(TKovaServer*, int) override {}
+    void handleVideoTagReleased(TKovaServer*, uint64_t) override {}
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
 class ProfilesPageRoad_peer : public ::testing::Test, public widgets_test::WithApp {
 protected:
     void SetUp() override
@@ -82,6 +116,7 @@ protected:
         session->SetPorts(recorder.commandPort(), recorder.streamPort());
         session->SetClientIdentity(77, "Test desk");
         session->Connection().setConnectTimeoutMs(15000);
+        session->AddMessageHandler(std::make_unique<ProfilesPageSettingsCatcher>(caught));
         ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
                                      vms_common::network::NVMessageClient::LoggedIn));
         session->SendStartupRequest(TKovaServer::StartupServerSettings);
@@ -94,6 +129,16 @@ protected:
         ctrl = std::make_unique<SetupProfilesAdminCtrl>(std::weak_ptr<vms_common::kova_core_client::IMediaService>(),
                                                         std::move(owned));
         ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); };
+        // The setup root's part: the settings of the device in the profile asked for.
+        ctrl->selectionChanged = [this](int profileId, int deviceId) {
+            ++selections;
+            vms_common::network::TNVPacket request(0x400300D6);
+            const int32_t profile = profileId;
+            const int32_t device = deviceId;
+            request.addField(0x40010009, &profile, 4, vms_common::network::NVKind::Field);
+            request.addField(0x110003, &device, 4, vms_common::network::NVKind::Field);
+            session->SendPacket(&request);
+        };
         ctrl->init();
         ctrl->setServer(session.get());
         ctrl->setProfileList(session->profiles);
@@ -125,6 +170,13 @@ protected:
 
     Ui_foProfilesAdmin& f() { return page->form(); }
 
+    std::shared_ptr<vms_common::kova_core::TProcessSettings> waitForSettings()
+    {
+        std::unique_lock<std::mutex> lock(caught->mutex);
+        caught->arrived.wait_for(lock, 15s, [this] { return caught->settings != nullptr; });
+        return caught->settings;
+    }
+
     vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};
     vexor::test::TempDir keyFolder;
     vexor::test::ScopedTestKeyFile keys{keyFolder};
@@ -135,6 +187,9 @@ protected:
     std::unique_ptr<TKovaServer> session;
     ProfilesAdminPage* page = nullptr;
     std::unique_ptr<SetupProfilesAdminCtrl> ctrl;
+    std::shared_ptr<ProfilesPageSettingsCatcher::Shared> caught =
+        std::make_shared<ProfilesPageSettingsCatcher::Shared>();
+    int selections = 0;
 };
 
 TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOnce)
@@ -150,18 +205,26 @@ TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOn
     device->CameraType->setText("Axis");
     device->serverId = 42;
     devices.add(device);
+    // What the server holds for the camera in "Day": storage on motion with 60 s before each event.
+    {
+        vms_common::kova_core::TProcessSettings held;
+        held.setProcessId(3);
+        held.findByName("MotionActive")->setBool(true);
+        held.findByName("StorageContinuous")->setBool(false);
+        held.findByName("StorageMotion")->setBool(true);
+        held.findByName("StoragePreEvent")->setText("60");
+        standin->setSettings(5, 3, held.toText(std::string(), false));
+    }
     ctrl->setDeviceList(&devices);
     ctrl->selectDeviceById(3);
+    selections = 0;
     f().lwProfiles->setCurrentRow(1);
     ASSERT_EQ(ctrl->selectedProfile(), 5);
-
-    // The server's settings of the camera in "Day": storage on motion with 60 s before each event.
-    auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
-    settings->setProcessId(3);
-    settings->findByName("MotionActive")->setBool(true);
-    settings->findByName("StorageContinuous")->setBool(false);
-    settings->findByName("StorageMotion")->setBool(true);
-    settings->findByName("StoragePreEvent")->setText("60");
+    EXPECT_EQ(selections, 1);
+    // The server's answer, taken as the setup root does.
+    const std::shared_ptr<vms_common::kova_core::TProcessSettings> settings = waitForSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->processId(), 3u);
     ctrl->setDeviceSettings(settings);
     EXPECT_TRUE(f().tabGeneral->isEnabled());
     EXPECT_TRUE(f().rbStorageMotion->isChecked());
