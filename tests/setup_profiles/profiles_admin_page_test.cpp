@@ -613,6 +613,17 @@ protected:
     static void TearDownTestSuite() { ConfigCtrlRegistry::instance().clear(3); }
 };
 
+TEST_F(ProfilesPageCameras, ShowingThePageWithoutACurrentCameraChoosesTheFirst)
+{
+    ProfilesAdminPage cameras{std::weak_ptr<vms_common::kova_core_client::ImageRequester>()};
+    cameras.initForm();
+    std::vector<std::string> reported;
+    cameras.onDeviceChosen = [&reported](const std::string& uid) { reported.push_back(uid); };
+    cameras.show();
+    // Sorted by name: "Atrium" comes first.
+    EXPECT_EQ(reported, std::vector<std::string>{"uid-a"});
+}
+
 TEST_F(ProfilesPageCameras, AServerListsOnlyItsOwnCamerasAndTheFirstIsChosen)
 {
     ProfilesAdminPage cameras{std::weak_ptr<vms_common::kova_core_client::ImageRequester>()};
