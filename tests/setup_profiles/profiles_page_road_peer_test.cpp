@@ -79,6 +79,7 @@ public:
         std::mutex mutex;
         std::condition_variable arrived;
         std::shared_ptr<vms_common::kova_core::TProcessSettings> settings;  // Guarded by mutex.
+        int arrivals = 0;  // Guarded by mutex.
     };
     explicit ProfilesPageSettingsCatcher(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
     void handleProcessSettings(TKovaServer*, int, vms_common::kova_core::TProcessSettings* settings) override
@@ -88,6 +89,7 @@ public:
         copy->setProcessId(settings->processId());
         const std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->settings = std::move(copy);
+        ++shared_->arrivals;
         shared_->arrived.notify_all();
     }
     void handleImage(TKovaServer*, const vms_common::network::TNVPacket&, int) override {}
@@ -266,6 +268,57 @@ TEST_F(ProfilesPageRoad_peer, TheOperatorsChangesOnTheRealPageReachTheServerAtOn
     const std::string stored = standin->settings(5, 3).value_or("");
     EXPECT_EQ(profilesPageTextValue(stored, "OsdBarOpacity"), std::to_string(clicked)) << stored;
     EXPECT_EQ(profilesPageTextValue(stored, "StorageContinuous"), "-1") << stored;
+}
+
+// The session takes the server's settings and device lists on its own threads while the page is refreshed
+// from them on the UI thread (run under the thread sanitizer as well): the last settings pushed are shown.
+TEST_F(ProfilesPageRoad_peer, ThePageRefreshesWhileTheServerPushesSettingsAndDeviceLists)
+{
+    const std::vector<vexor::test::RecordingServerLink::Camera> cameras = {{3, "Camera 3", "10.0.0.3", false, ""},
+                                                                           {4, "Camera 4", "10.0.0.4", false, ""}};
+    recorder.push(NvRecordingServer::Channel::Command, vexor::test::RecordingServerLink::deviceListReply(cameras));
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
+    ctrl->setDeviceList(session->devices.get());
+    ctrl->selectDeviceById(3);
+    f().lwProfiles->setCurrentRow(1);
+    ASSERT_EQ(ctrl->selectedProfile(), 5);
+
+    constexpr int kRounds = 40;
+    for (int round = 1; round <= kRounds; ++round) {
+        vms_common::kova_core::TProcessSettings pushed;
+        pushed.setProcessId(3);
+        pushed.findByName("OsdBarOpacity")->setText(std::to_string(round));
+        recorder.push(NvRecordingServer::Channel::Command,
+                      RecordingProfiles::settingsReply(5, 3, pushed.toText(std::string(), false)));
+        recorder.push(NvRecordingServer::Channel::Command, vexor::test::RecordingServerLink::deviceListReply(cameras));
+    }
+    // Refresh from whatever has arrived until the last settings have come.
+    int refreshes = 0;
+    for (;;) {
+        std::shared_ptr<vms_common::kova_core::TProcessSettings> latest;
+        bool last = false;
+        {
+            std::unique_lock<std::mutex> lock(caught->mutex);
+            caught->arrived.wait_for(lock, 50ms);
+            latest = caught->settings;
+            last = caught->arrivals >= kRounds;
+        }
+        ctrl->setDeviceList(session->devices.get());
+        if (latest) {
+            ctrl->setDeviceSettings(latest);
+            ++refreshes;
+        }
+        QCoreApplication::processEvents();
+        if (last) {
+            break;
+        }
+        ASSERT_LT(refreshes, 100000);
+    }
+    ctrl->setDeviceList(session->devices.get());
+    EXPECT_EQ(ctrl->selectedDeviceId(), 3);
+    EXPECT_EQ(f().laOSDBarOpacityValue->text(), QString::number(kRounds) + " %");
+    EXPECT_EQ(ctrl->settingsModel().osdBarOpacity, kRounds);
+    EXPECT_GE(refreshes, 1);
 }
 
 }  // namespace
