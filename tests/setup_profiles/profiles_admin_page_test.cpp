@@ -526,7 +526,7 @@ TEST_F(ProfilesPage, WithoutACameraTheTabsAreOffAndEveryFieldIsReset)
     EXPECT_FALSE(f().rbNoSettingsVisible->isEnabled());
 }
 
-TEST_F(ProfilesPage, DeleteAsksOnlyWhenWritableAndOtherKeysAreSwallowed)
+TEST_F(ProfilesPage, DeleteAndDoubleClickAskOnlyWhenWritableAndOtherKeysAreSwallowed)
 {
     const auto press = [this](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -538,9 +538,16 @@ TEST_F(ProfilesPage, DeleteAsksOnlyWhenWritableAndOtherKeysAreSwallowed)
     EXPECT_EQ(deleteKeys, 2);
     EXPECT_TRUE(press(Qt::Key_A));
     EXPECT_EQ(deleteKeys, 2);
+    int renames = 0;
+    page.onProfileDoubleClicked = [&renames] { ++renames; };
+    f().lwProfiles->addItem(QStringLiteral("Day"));
+    emit f().lwProfiles->itemDoubleClicked(f().lwProfiles->item(0));
+    EXPECT_EQ(renames, 1);
     page.setReadOnly(true);
     press(Qt::Key_Delete);
     EXPECT_EQ(deleteKeys, 2);
+    emit f().lwProfiles->itemDoubleClicked(f().lwProfiles->item(0));
+    EXPECT_EQ(renames, 1);
 }
 
 TEST_F(ProfilesPage, TheThermalTabGoesInRightAfterMotion)
