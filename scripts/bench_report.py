@@ -94,6 +94,7 @@ PROGRAMS = [
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("profiles_calendar_bench", repetitions=3),
+    Program("profiles_page_refresh_bench", repetitions=3),
     Program("io_modules_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
@@ -380,6 +381,10 @@ GOALS = [
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),
+    Pair("profiles_page_refresh_bench", "BM_ProfilesPageRefreshOneCamera", "BM_ProfilesBareWidgetsSameCalls", 2.0,
+         note="the profiles page refreshed for one camera (eight tabs, limits, labels, swatch, quadrilaterals, "
+              "enabling and mask rules) against the same number of setValue/setChecked/setCurrentIndex/setText "
+              "calls on bare widgets with their signals blocked"),
     Pair("camera_detail_refresh_bench", "BM_CameraDetailUpdate1000", "BM_BareWidgetsSameFillCalls", 2.0,
          note="the camera page shown for a camera with 3 streams and 256 presets out of 1,000 (copy, PTZ devices, "
               "locations, fields, preset table, the field slots) against the same fill calls on bare widgets "

@@ -49,6 +49,30 @@ RecordingProfiles::RecordingProfiles(NvRecordingServer& server, std::vector<Prof
         }
         return answers;
     });
+    // A device's settings in a profile, as the server keeps them.
+    server.respond(0x400300D6, [weak](const NvRecordingServer::ReceivedPacket& received) {
+        std::vector<NvRecordingServer::Answer> answers;
+        auto state = weak.lock();
+        if (!state) {
+            return answers;
+        }
+        const TNVPacket packet = received.packet();
+        Command seen;
+        seen.command = 0x400300D6;
+        seen.profileId = profilesIntField(packet, 0x40010009);
+        seen.deviceId = profilesIntField(packet, 0x110003);
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (seen.profileId && seen.deviceId) {
+            auto kept = state->settings.find({*seen.profileId, *seen.deviceId});
+            if (kept != state->settings.end()) {
+                answers.push_back({NvRecordingServer::Channel::Command,
+                                   settingsReply(*seen.profileId, *seen.deviceId, kept->second)});
+            }
+        }
+        state->commands.push_back(seen);
+        state->changed.notify_all();
+        return answers;
+    });
     for (const uint32_t command : {0x401100D0u, 0x401100D1u, 0x401100D2u, 0x401100D3u, 0x401100DAu, 0x401100D4u}) {
         server.respond(command, [weak, command](const NvRecordingServer::ReceivedPacket& received) {
             std::vector<NvRecordingServer::Answer> answers;
@@ -155,6 +179,12 @@ std::optional<std::string> RecordingProfiles::settings(int32_t profileId, int32_
     return found->second;
 }
 
+void RecordingProfiles::setSettings(int32_t profileId, int32_t deviceId, std::string text)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->settings[{profileId, deviceId}] = std::move(text);
+}
+
 bool RecordingProfiles::waitForCommands(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(state_->mutex);
@@ -168,6 +198,15 @@ std::vector<uint8_t> RecordingProfiles::listReply(const std::vector<Profile>& pr
         listed.push_back({profile.id, profile.name, profile.active});
     }
     return RecordingServerLink::profileListReply(listed);
+}
+
+std::vector<uint8_t> RecordingProfiles::settingsReply(int32_t profileId, int32_t deviceId, const std::string& text)
+{
+    TNVPacket packet(0x4001013A);
+    RecordingServerLink::addInt(packet, 0x40110001, profileId);
+    RecordingServerLink::addInt(packet, 0x110003, deviceId);
+    RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, text);
+    return NvRecordingServer::packetBytes(packet);
 }
 
 }  // namespace vexor::test

@@ -4,8 +4,10 @@
 // 0x40010009, the name), delete 0x401100D2 and copy 0x401100D3 (the id, 4 bytes, in 0x110006), each
 // followed by the whole list pushed again; activation 0x401100DA (the id in 0x40010009) makes a profile the
 // active one and pushes the list; a device's settings 0x401100D4 (0x40110001 profile, 0x110003 device,
-// 0x40110014 the text enciphered with the site set) are deciphered and kept per profile and device. The
-// fields are read here from the wire, never through the client's records.
+// 0x40110014 the text enciphered with the site set) are deciphered and kept per profile and device; a request
+// for a device's settings in a profile 0x400300D6 (0x40010009 profile, 0x110003 device) is answered with
+// 0x4001013A (0x40110001 profile, 0x110003 device, the kept text in 0x110006; nothing while none is kept).
+// The fields are read here from the wire, never through the client's records.
 //
 //   RecordingProfiles profiles(server, {{1, "Default Profile"}, {5, "Day"}});
 //   ... the client adds "Night" ...
@@ -41,7 +43,7 @@ public:
         std::optional<int32_t> profileId;  // 0x40010009, or the 4-byte 0x110006 of delete and copy
         std::string name;  // the 0x110006 of add and rename, up to its zero byte
         bool nameEndsWithZero = false;
-        std::optional<int32_t> deviceId;  // 0x110003 of 0x401100D4
+        std::optional<int32_t> deviceId;  // 0x110003 of 0x401100D4 and 0x400300D6
         std::string plainText;  // the deciphered text of 0x401100D4
     };
 
@@ -54,9 +56,12 @@ public:
     std::vector<Command> commands() const;
     // The settings text last stored for a profile and device.
     std::optional<std::string> settings(int32_t profileId, int32_t deviceId) const;
+    // What the server holds for a profile and device before the client sends any (plain settings text).
+    void setSettings(int32_t profileId, int32_t deviceId, std::string text);
     bool waitForCommands(size_t count, std::chrono::milliseconds timeout) const;
 
     static std::vector<uint8_t> listReply(const std::vector<Profile>& profiles);
+    static std::vector<uint8_t> settingsReply(int32_t profileId, int32_t deviceId, const std::string& text);
 
 private:
     struct State;

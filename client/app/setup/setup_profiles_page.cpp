@@ -1,8 +1,13 @@
 #include "client/app/setup/setup_profiles_page.h"
 
+#include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/logger/logger.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <utility>
 
@@ -11,6 +16,30 @@ namespace {
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
 
+// What the page area holds instead of the page: the controller owns the page, so the host lets go of it
+// before the area's destruction would delete it.
+class SetupProfilesPageHost final : public QWidget {
+public:
+    explicit SetupProfilesPageHost(QWidget* page) : page_(page)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+    }
+    ~SetupProfilesPageHost() override
+    {
+        if (page_) {
+            page_->hide();
+            page_->setParent(nullptr);
+        }
+    }
+    SetupProfilesPageHost(const SetupProfilesPageHost&) = delete;
+    SetupProfilesPageHost& operator=(const SetupProfilesPageHost&) = delete;
+
+private:
+    QPointer<QWidget> page_;
+};
+
 class SetupProfilesPage final : public ISetupProfilesAdminCtrl {
 public:
     SetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -18,6 +47,20 @@ public:
         : widget_(widget), profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(form)))
     {
     }
+    // The real page: the area gets a host of it.
+    SetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                      std::unique_ptr<ProfilesAdminPage> page)
+        : host_(new SetupProfilesPageHost(page.get())), widget_(host_),
+          profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(page)))
+    {
+    }
+    ~SetupProfilesPage() override
+    {
+        profiles_.reset();
+        delete host_.data();
+    }
+    SetupProfilesPage(const SetupProfilesPage&) = delete;
+    SetupProfilesPage& operator=(const SetupProfilesPage&) = delete;
 
     SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
 
@@ -123,6 +166,8 @@ private:
         }
     }
 
+    // Deleted here unless the page area deleted it first.
+    QPointer<SetupProfilesPageHost> host_;
     QWidget* widget_;
     std::unique_ptr<SetupProfilesAdminCtrl> profiles_;
     bool loggedMissing_ = false;
@@ -135,6 +180,15 @@ makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService>
                       std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget)
 {
     return std::make_unique<SetupProfilesPage>(std::move(media), std::move(form), widget);
+}
+
+std::unique_ptr<ISetupProfilesAdminCtrl>
+makeSetupProfilesPageWithForm(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+{
+    std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester = thumbnails;
+    return std::make_unique<SetupProfilesPage>(std::move(media),
+                                               std::make_unique<ProfilesAdminPage>(std::move(requester)));
 }
 
 SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page)

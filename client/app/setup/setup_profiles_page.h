@@ -19,10 +19,20 @@
 
 class QWidget;
 
+namespace vms_common::kova_core_client {
+class ImageRequester;
+}
+
 // `widget` is what the page area places (null: nothing).
 std::unique_ptr<ISetupProfilesAdminCtrl>
 makeSetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                       std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget = nullptr);
+
+// The same over the real page (ProfilesAdminPage), for SetupPageFactories::profiles. The page area places
+// a host of the page: when the area goes first, the host gives the page back to the controller, which owns it.
+std::unique_ptr<ISetupProfilesAdminCtrl>
+makeSetupProfilesPageWithForm(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
 
 // The controller behind a page made by makeSetupProfilesPage; null for any other page.
 SetupProfilesAdminCtrl* setupProfilesPageCtrl(ISetupProfilesAdminCtrl* page);
