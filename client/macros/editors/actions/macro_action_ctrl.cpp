@@ -3,6 +3,7 @@
 #include "client/admin/system/alarm_sounds.h"
 #include "client/macros/convert/macro_number_text.h"
 #include "client/macros/editors/dialogs/action_button_dialog.h"
+#include "client/macros/editors/dialogs/plugin_macro_window.h"
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
@@ -110,9 +111,11 @@ MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
     : soundPreview([](const std::string& name) { return playSound(name); }),
       model(std::make_unique<MacroActionModelWrapper>()), pluginCtrl(&plugins),
       view(std::make_unique<MacroActionView>(type)), listItem(new QCustomDragListWidgetItem()),
-      requestDialog(std::make_unique<ActionButtonDialog>()), macroType(type)
+      requestDialog(std::make_unique<ActionButtonDialog>()), pluginWindow(std::make_unique<TfoPluginMacroWindow>()),
+      macroType(type)
 {
     model->addView(view.get());
+    model->plugins->addView(pluginWindow.get());
     view->onSourceTypeChanged = [this] { actionSourceTypeChange(); };
     view->onDevicesChanged = [this] { deviceChanged(); };
     view->onLocationsChanged = [this] { locationChanged(); };
@@ -124,11 +127,15 @@ MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
     view->onSettingListChanged = [this] { settingChanged(); };
     view->onPluginsChanged = [this] { pluginChanged(); };
     view->onEditActionClicked = [this] { editRequest(); };
+    view->onPluginEditClicked = [this] { editPluginAction(); };
 }
 
 MacroActionCtrl::~MacroActionCtrl()
 {
     cancelPlugins();
+    model->plugins->removeView(pluginWindow.get());
+    wipePluginPasswords();
+    pluginWindow.reset();
     model->removeView(view.get());
     if (listView != nullptr) {
         QCustomDragListWidget* list = listView->listWidget();
@@ -706,4 +713,121 @@ void MacroActionCtrl::editRequest()
     }
     // The credentials now live in the action only; the dialog's editors are wiped.
     requestDialog->clear();
+}
+
+std::vector<reflect::PluginSetting>* MacroActionCtrl::chosenPluginSettings() const
+{
+    auto& plugins = model->plugins->items;
+    if (pluginIndex < 0 || static_cast<size_t>(pluginIndex) >= plugins.size()) {
+        return nullptr;
+    }
+    auto& entries = plugins[pluginIndex].settings.items;
+    if (pluginActionIndex < 0 || static_cast<size_t>(pluginActionIndex) >= entries.size()) {
+        return nullptr;
+    }
+    auto& groups = entries[pluginActionIndex].groups;
+    if (groups.empty() || groups.front().subgroups.empty()) {
+        return nullptr;
+    }
+    return &groups.front().subgroups.front().settings;
+}
+
+void MacroActionCtrl::syncPluginWindow()
+{
+    auto& plugins = model->plugins->items;
+    if (model->action.sourceType != kSourcePlugin || plugins.empty()) {
+        return;
+    }
+    pluginIndex = view->pluginIndex();
+    pluginWindow->pluginIndex = pluginIndex;
+    if (pluginIndex >= 0 && static_cast<size_t>(pluginIndex) < plugins.size()) {
+        pluginActionIndex = -1;
+        const auto& entries = plugins[pluginIndex].settings.items;
+        if (entries.empty()) {
+            if (!model->action.parameters.empty()) {
+                model->plugins->notifyViews();
+                return;
+            }
+        } else {
+            const std::string chosen = view->actionName();
+            const auto found =
+                std::find_if(entries.begin(), entries.end(),
+                             [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
+            if (found != entries.end()) {
+                pluginActionIndex = static_cast<int32_t>(found - entries.begin());
+                pluginWindow->settingsIndex = pluginActionIndex;
+                if (model->action.parameters.empty()) {
+                    fillPluginDefaults();
+                }
+            }
+        }
+        if (std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
+            for (reflect::PluginSetting& setting : *settings) {
+                for (const MacroParameter& parameter : model->action.parameters) {
+                    if (parameter.name == setting.name) {
+                        setting.value = kova::stringReplace(parameter.value, "\\r\\n", "\r\n", true);
+                    }
+                }
+            }
+        }
+    }
+    model->plugins->notifyViews();
+}
+
+void MacroActionCtrl::fillPluginDefaults()
+{
+    if (const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
+        for (const reflect::PluginSetting& setting : *settings) {
+            appendParameter(setting.name, setting.default_);
+        }
+    }
+}
+
+// The values shown in the window stay in the shared plug-in list until it is reloaded; a password among
+// them is overwritten as soon as the window closed.
+void MacroActionCtrl::wipePluginPasswords()
+{
+    for (PluginInfo& plugin : model->plugins->items) {
+        for (reflect::PluginSettings& entry : plugin.settings.items) {
+            for (reflect::PluginSettingsGroup& group : entry.groups) {
+                for (reflect::PluginSettingsSubgroup& subgroup : group.subgroups) {
+                    for (reflect::PluginSetting& setting : subgroup.settings) {
+                        if (setting.type == "password") {
+                            std::fill(setting.value.begin(), setting.value.end(), '0');
+                            setting.value.clear();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+void MacroActionCtrl::editPluginAction()
+{
+    if (!model->action.name.empty()) {
+        syncPluginWindow();
+    }
+    const bool accepted = pluginWindow->execAccepted();
+    wipePluginPasswords();
+    if (!accepted) {
+        return;
+    }
+    model->action.parameters.clear();
+    const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings();
+    if (settings == nullptr) {
+        return;
+    }
+    appendParameter("pluginurl", kova::stringReplace(model->plugins->items[pluginIndex].settingsPath, "/getactions",
+                                                     "/executeaction", true));
+    const QTableWidget* table = pluginWindow->parametersTable();
+    const int rows = std::min(static_cast<int>(settings->size()), table->rowCount());
+    for (int row = 0; row < rows; ++row) {
+        const QWidget* editor = table->cellWidget(row, 1);
+        // A row with only its label (a setting of a kind without editor) holds no value.
+        if (table->isRowHidden(row) || editor == nullptr) {
+            continue;
+        }
+        appendParameter(editor->objectName().toStdString(), editorText(editor));
+    }
 }
