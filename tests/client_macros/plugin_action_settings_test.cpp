@@ -186,3 +186,28 @@ TEST_F(PluginActionSettingsTest, PasswordsShownInTheWindowLeaveThePluginList)
     EXPECT_EQ(action.wrapper().action.parameters.back().name, "secret");
     EXPECT_EQ(action.wrapper().action.parameters.back().value, "hunter2");
 }
+
+// A stored action of a plug-in that the list does not offer shows no plug-in of another name as its own, so
+// saving the window never gives it another plug-in's path and settings.
+TEST_F(PluginActionSettingsTest, AnUnlistedPluginShowsNoneAndSavesNoOtherPluginsPath)
+{
+    MacroActionCtrl& action = makeRow("plugin.Fan.On", {{"speed", "3"}});
+    action.wrapper().plugins->current = -1;  // what the stored name selects once the list arrived
+    action.wrapper().notifyViews();
+    EXPECT_EQ(action.rowView().pluginName(), "");
+    EXPECT_EQ(action.rowView().pluginIndex(), -1);
+    edit(true);
+    for (const MacroParameter& parameter : action.wrapper().action.parameters) {
+        EXPECT_NE(parameter.name, "pluginurl");
+    }
+    EXPECT_EQ(action.wrapper().action.name, "plugin.Fan.On");
+}
+
+// After a change of source type the list's first plug-in is the row's own choice.
+TEST_F(PluginActionSettingsTest, TheFirstPluginAfterAChangeOfSourceType)
+{
+    MacroActionCtrl& action = makeRow("", {});
+    action.wrapper().plugins->current = 0;
+    action.wrapper().notifyViews();
+    EXPECT_EQ(action.rowView().pluginName(), "Gate");
+}

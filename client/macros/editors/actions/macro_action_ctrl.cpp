@@ -20,14 +20,11 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <initializer_list>
@@ -86,25 +83,6 @@ std::string qobjectText(const char* text)
     return QCoreApplication::translate("QObject", text).toStdString();
 }
 
-// What an editor of the request dialog holds, as it is stored: line feeds of a text edit as the two
-// characters \n, so the value stays on one line of the macro text.
-std::string editorText(const QWidget* editor)
-{
-    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
-        return combo->currentData(Qt::UserRole).toString().toStdString();
-    }
-    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
-        return line->text().toStdString();
-    }
-    if (const auto* box = qobject_cast<const QCheckBox*>(editor)) {
-        return box->isChecked() ? "1" : "0";
-    }
-    if (const auto* edit = qobject_cast<const QTextEdit*>(editor)) {
-        return kova::stringReplace(edit->toPlainText().toStdString(), "\n", "\\n", true);
-    }
-    return std::string();
-}
-
 }  // namespace
 
 MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
@@ -134,7 +112,7 @@ MacroActionCtrl::~MacroActionCtrl()
 {
     cancelPlugins();
     model->plugins->removeView(pluginWindow.get());
-    wipePluginPasswords();
+    wipePluginPasswords(*model->plugins);
     pluginWindow.reset();
     model->removeView(view.get());
     if (listView != nullptr) {
@@ -708,7 +686,7 @@ void MacroActionCtrl::editRequest()
         const auto* label = qobject_cast<const QLabel*>(table->cellWidget(row, 0));
         const QWidget* editor = table->cellWidget(row, 1);
         if (label != nullptr && editor != nullptr) {
-            appendParameter(label->objectName().toStdString(), editorText(editor));
+            appendParameter(label->objectName().toStdString(), pluginEditorText(editor));
         }
     }
     // The credentials now live in the action only; the dialog's editors are wiped.
@@ -783,33 +761,13 @@ void MacroActionCtrl::fillPluginDefaults()
     }
 }
 
-// The values shown in the window stay in the shared plug-in list until it is reloaded; a password among
-// them is overwritten as soon as the window closed.
-void MacroActionCtrl::wipePluginPasswords()
-{
-    for (PluginInfo& plugin : model->plugins->items) {
-        for (reflect::PluginSettings& entry : plugin.settings.items) {
-            for (reflect::PluginSettingsGroup& group : entry.groups) {
-                for (reflect::PluginSettingsSubgroup& subgroup : group.subgroups) {
-                    for (reflect::PluginSetting& setting : subgroup.settings) {
-                        if (setting.type == "password") {
-                            std::fill(setting.value.begin(), setting.value.end(), '0');
-                            setting.value.clear();
-                        }
-                    }
-                }
-            }
-        }
-    }
-}
-
 void MacroActionCtrl::editPluginAction()
 {
     if (!model->action.name.empty()) {
         syncPluginWindow();
     }
     const bool accepted = pluginWindow->execAccepted();
-    wipePluginPasswords();
+    wipePluginPasswords(*model->plugins);
     if (!accepted) {
         return;
     }
@@ -828,6 +786,6 @@ void MacroActionCtrl::editPluginAction()
         if (table->isRowHidden(row) || editor == nullptr) {
             continue;
         }
-        appendParameter(editor->objectName().toStdString(), editorText(editor));
+        appendParameter(editor->objectName().toStdString(), pluginEditorText(editor));
     }
 }

@@ -124,7 +124,6 @@ private:
     void prepareRequestDialog();
     // The chosen plug-in action's settings, or null when the indexes name none.
     std::vector<reflect::PluginSetting>* chosenPluginSettings() const;
-    void wipePluginPasswords();
 
     std::unique_ptr<MacroActionModelWrapper> model;
     MacroPluginCtrl* pluginCtrl;

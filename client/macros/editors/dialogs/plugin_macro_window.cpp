@@ -48,6 +48,41 @@ void addOptions(QComboBox* combo, const std::vector<reflect::PluginSettingOption
 
 }  // namespace
 
+std::string pluginEditorText(const QWidget* editor)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
+        return combo->currentData(Qt::UserRole).toString().toStdString();
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
+        return line->text().toStdString();
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(editor)) {
+        return box->isChecked() ? "1" : "0";
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(editor)) {
+        return kova::stringReplace(edit->toPlainText().toStdString(), "\n", "\\n", true);
+    }
+    return std::string();
+}
+
+void wipePluginPasswords(ryx::mvc::Model<PluginInfo>& plugins)
+{
+    for (PluginInfo& plugin : plugins.items) {
+        for (reflect::PluginSettings& entry : plugin.settings.items) {
+            for (reflect::PluginSettingsGroup& group : entry.groups) {
+                for (reflect::PluginSettingsSubgroup& subgroup : group.subgroups) {
+                    for (reflect::PluginSetting& setting : subgroup.settings) {
+                        if (setting.type == "password") {
+                            std::fill(setting.value.begin(), setting.value.end(), '0');
+                            setting.value.clear();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TfoPluginMacroWindow::TfoPluginMacroWindow(QWidget* parent)
     : QDialog(parent), form(std::make_unique<Ui_foPluginMacroWindow>())
 {

@@ -31,6 +31,15 @@ class QTableWidget;
 class QTextEdit;
 class Ui_foPluginMacroWindow;
 
+// What an editor of the window's (or the request dialog's) table holds, as it is stored: a list's current
+// item data, a line edit's text, "1"/"0" for a box, a text edit's plain text with each line feed written as
+// the two characters \n so the value stays on one line of the macro text; anything else an empty text.
+std::string pluginEditorText(const QWidget* editor);
+
+// Overwrites, then empties, the value of every setting of type "password" in the list: a value shown in the
+// window does not stay in the list after the window closed.
+void wipePluginPasswords(ryx::mvc::Model<PluginInfo>& plugins);
+
 class TfoPluginMacroWindow : public QDialog, public GenericView {
     Q_OBJECT
 
