@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -300,7 +302,9 @@ void MacroActionCtrl::actionSourceTypeChange()
     }
     action.sourceType = code;
     notify();
-    applyAction();
+    if (!applyAction()) {
+        return;
+    }
     notify();
 }
 
@@ -333,7 +337,7 @@ void MacroActionCtrl::actionChanged()
     applyAction();
 }
 
-void MacroActionCtrl::applyAction()
+bool MacroActionCtrl::applyAction()
 {
     MacroActionModel& action = model->action;
     if (action.name == "SelectDevice") {
@@ -389,7 +393,7 @@ void MacroActionCtrl::applyAction()
             }
         }
     }
-    applyExtraParameter();
+    return applyExtraParameter();
 }
 
 void MacroActionCtrl::deviceChanged()
@@ -495,7 +499,11 @@ void MacroActionCtrl::parameterChanged()
     } else if (name == "SetProfileSetting") {
         setText("value", settingValueText());
     } else if (isColorAction(name)) {
-        setText("value", colorChoice(view->parameterCombo()));
+        const std::optional<std::string> colour = colorChoice(view->parameterCombo());
+        if (!colour) {
+            return;
+        }
+        setText("value", *colour);
     } else if (model->action.sourceType == kSourceOutput) {
         std::string stored = shown;
         // "DO n" names output n of a Wago module; a text without digits names no output and stays as it is.
@@ -525,13 +533,19 @@ void MacroActionCtrl::parameterChanged()
     setText("extravalue", extra ? view->extraParameterValue() : std::string());
 }
 
-std::string MacroActionCtrl::colorChoice(QComboBox* list)
+std::optional<std::string> MacroActionCtrl::colorChoice(QComboBox* list)
 {
     if (list != nullptr && list->currentText() == QStringLiteral("Custom color")) {
         QColorDialog dialog;
         dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         dialog.setCurrentColor(view->selectedColor(list));
-        if (modal_dialogs::runModal(dialog) == QDialog::Accepted) {
+        const std::weak_ptr<bool> guard = alive;
+        const int result = modal_dialogs::runModal(dialog);
+        // The nested loop of the dialog may have deleted this row (its list was cleared meanwhile).
+        if (guard.expired()) {
+            return std::nullopt;
+        }
+        if (result == QDialog::Accepted) {
             view->selectColor(dialog.selectedColor(), list);
         }
     }
@@ -540,21 +554,28 @@ std::string MacroActionCtrl::colorChoice(QComboBox* list)
 
 void MacroActionCtrl::extraParameterChanged()
 {
-    applyExtraParameter();
+    if (!applyExtraParameter()) {
+        return;
+    }
     notify();
 }
 
-void MacroActionCtrl::applyExtraParameter()
+bool MacroActionCtrl::applyExtraParameter()
 {
     setText("extravalue", "");
     if (!view->extraParameterVisible()) {
-        return;
+        return true;
     }
     if (isColorAction(view->parameterValue())) {
-        setText("extravalue", colorChoice(view->extraParameterCombo()));
+        const std::optional<std::string> colour = colorChoice(view->extraParameterCombo());
+        if (!colour) {
+            return false;
+        }
+        setText("extravalue", *colour);
     } else {
         setText("extravalue", view->extraParameterValue());
     }
+    return true;
 }
 
 void MacroActionCtrl::selectDeviceByName(const std::string& name)
@@ -673,7 +694,12 @@ void MacroActionCtrl::editRequest()
     if (oneOf(view->actionName(), {"GET", "POST", "PUT", "UPDATE", "DELETE"})) {
         prepareRequestDialog();
     }
-    if (!requestDialog->execAccepted()) {
+    const std::weak_ptr<bool> guard = alive;
+    const bool accepted = requestDialog->execAccepted();
+    if (guard.expired()) {
+        return;
+    }
+    if (!accepted) {
         requestDialog->clear();
         return;
     }
@@ -766,7 +792,12 @@ void MacroActionCtrl::editPluginAction()
     if (!model->action.name.empty()) {
         syncPluginWindow();
     }
+    const std::weak_ptr<bool> guard = alive;
     const bool accepted = pluginWindow->execAccepted();
+    // The nested loop of the window may have deleted this row (its list was cleared meanwhile).
+    if (guard.expired()) {
+        return;
+    }
     wipePluginPasswords(*model->plugins);
     if (!accepted) {
         return;

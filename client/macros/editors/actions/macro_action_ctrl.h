@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,15 @@ public:
 
 private:
     void notify();
-    void applyAction();
-    void applyExtraParameter();
+    // Both false when the row was deleted during a colour dialog they ran.
+    bool applyAction();
+    bool applyExtraParameter();
     void selectDeviceByName(const std::string& name);
     void fireMapPanelAction();
     std::string settingValueText() const;
-    // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled).
-    std::string colorChoice(QComboBox* list);
+    // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled). None when the
+    // row was deleted while the dialog was open.
+    std::optional<std::string> colorChoice(QComboBox* list);
     void requestPlugins(std::function<void()> completion);
     void cancelPlugins();
     void selectFirstPlugin();
@@ -137,4 +140,6 @@ private:
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
     int macroType;
     bool initialised = false;
+    // Expires when the row is destroyed: a handler that ran a modal dialog looks at it before going on.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

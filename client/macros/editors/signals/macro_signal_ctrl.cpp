@@ -611,7 +611,12 @@ void MacroSignalCtrl::signalPluginEdit()
     if (!model->signal.name.empty()) {
         syncPluginWindow();
     }
+    const std::weak_ptr<bool> guard = alive;
     const bool accepted = pluginWindow->execAccepted();
+    // The nested loop of the window may have deleted this row (its list was cleared meanwhile).
+    if (guard.expired()) {
+        return;
+    }
     wipePluginPasswords(*model->plugins);
     if (!accepted) {
         return;

@@ -128,4 +128,6 @@ private:
     int32_t pluginIndex = 0;
     int32_t pluginSignalIndex = 0;
     bool initialised = false;
+    // Expires when the row is destroyed: a handler that ran a modal dialog looks at it before going on.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
