@@ -52,6 +52,9 @@ void MacroSignalsCtrl::addSignalCtrl(MacroSignalModel& signal)
     row->listView = view.get();
     row->pluginCtrl = pluginCtrl;
     row->serverId = serverId;
+    if (readAdapters) {
+        row->readAdapters = readAdapters;
+    }
     row->setServerList(serverList);
     row->parameterConfigurator = parameterConfigurator.get();
     row->init(signal);

@@ -18,6 +18,7 @@
 #include "client/macros/models/macro_models.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     const MacroSignalsModel& listModel() const { return *model; }
     const std::vector<std::unique_ptr<MacroSignalCtrl>>& rowControllers() const { return signalCtrls; }
     SignalParameterConfigurator& configurator() const { return *parameterConfigurator; }
+
+    // Handed to every new row (MacroSignalCtrl::readAdapters) when set; the rows read the system's list
+    // otherwise.
+    std::function<std::unique_ptr<vms_common::network::TNetworkAdapterList>()> readAdapters;
 
     // Set by the macro detail controller before setModel; none owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
