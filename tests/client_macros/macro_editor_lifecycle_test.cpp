@@ -7,14 +7,20 @@
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
+#include "client/macros/editors/rows/macro_signal_view.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/helpers/color_conversions.h"
 #include "client/widgets/lists/custom_drag_list_widget.h"
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/plugin_api_fake.h"
 #include "tests/client_macros/plugin_settings_records.h"
 
+#include <QColor>
+#include <QComboBox>
 #include <QDialog>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +170,48 @@ TEST_F(EditorLifecycle, RowsDeletedWhileTheirDialogsAreOpen)
         signalList->rowControllers()[0]->signalPluginEdit();
     }
     EXPECT_TRUE(signalList->rowControllers().empty());
+}
+
+// The colour dialog of a "SetOSDColor" row runs while the list is cleared: the row's handler stops.
+TEST_F(EditorLifecycle, RowDeletedWhileItsColourDialogIsOpen)
+{
+    MacroActionsModel actionList;
+    actionList.items = {
+        client_macros_test::fixtureAction("SetOSDColor", {{"value", colorToHexString(QColor(0x12, 0x34, 0x56))}})};
+    actions->setModel(actionList);
+    QComboBox* colors = actions->rowControllers()[0]->rowView().findChild<QComboBox*>("cbActionParameterList");
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->currentText(), "Custom color");
+    // Another colour first, so that choosing "Custom color" is a change.
+    colors->setCurrentIndex(colors->currentIndex() == 0 ? 1 : 0);
+    int asked = 0;
+    modal_dialogs::ScopedModalRunner runner([this, &asked](QDialog&) {
+        ++asked;
+        actions->clear();
+        return int(QDialog::Accepted);
+    });
+    colors->setCurrentIndex(colors->findText("Custom color"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(actions->rowControllers().empty());
+}
+
+// The signal row's plug-in window opened with the row's own button; the list is cleared while the window is
+// open, so the button and its row go while the button still delivers its click.
+TEST_F(EditorLifecycle, RowDeletedWhileItsOwnButtonRunsItsWindow)
+{
+    loadThree();
+    QPointer<QWidget> form = &signalList->rowControllers()[2]->rowView();
+    QWidget* button = form->findChild<QWidget*>("btSignalPluginEdit");
+    ASSERT_NE(button, nullptr);
+    int asked = 0;
+    modal_dialogs::ScopedModalRunner runner([this, &asked](QDialog&) {
+        ++asked;
+        signalList->clearSignalCtrls();
+        return int(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(button, "click");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(signalList->rowControllers().empty());
+    // The form goes once the event loop runs again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 10000));
 }

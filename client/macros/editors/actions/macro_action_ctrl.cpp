@@ -127,7 +127,23 @@ MacroActionCtrl::~MacroActionCtrl()
     }
     delete listItem;
     requestDialog.reset();
-    view.reset();
+    // The row may go while one of its own lists or buttons is still delivering the signal that led here
+    // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
+    // loop, deaf to this controller from now on.
+    view->onSourceTypeChanged = nullptr;
+    view->onDevicesChanged = nullptr;
+    view->onLocationsChanged = nullptr;
+    view->onActionsChanged = nullptr;
+    view->onParameterChanged = nullptr;
+    view->onExtraParameterChanged = nullptr;
+    view->onServerListChanged = nullptr;
+    view->onDeviceListChanged = nullptr;
+    view->onSettingListChanged = nullptr;
+    view->onPluginsChanged = nullptr;
+    view->onEditActionClicked = nullptr;
+    view->onPluginEditClicked = nullptr;
+    view->hide();
+    view.release()->deleteLater();
     pluginHandler.reset();
     model.reset();
 }

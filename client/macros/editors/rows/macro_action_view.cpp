@@ -927,8 +927,9 @@ namespace {
 
 void actionCall(const std::function<void()>& callback)
 {
-    if (callback) {
-        callback();
+    // A copy runs: the controller may let go of its callbacks while this one is under way.
+    if (const std::function<void()> call = callback) {
+        call();
     }
 }
 
@@ -998,7 +999,7 @@ void MacroActionView::on_edActionParameter_editingFinished()
         return;
     }
     changedPart = "actionParameters";
-    onParameterChanged();
+    actionCall(onParameterChanged);
 }
 
 void MacroActionView::on_edActionExtraParameter_editingFinished()

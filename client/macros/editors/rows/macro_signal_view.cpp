@@ -673,8 +673,9 @@ namespace {
 
 void signalCall(const std::function<void()>& callback)
 {
-    if (callback) {
-        callback();
+    // A copy runs: the controller may let go of its callbacks while this one is under way.
+    if (const std::function<void()> call = callback) {
+        call();
     }
 }
 

@@ -102,7 +102,20 @@ MacroSignalCtrl::~MacroSignalCtrl()
     }
     delete listItem;
     pluginListHandler.reset();
-    view.reset();
+    // The row may go while one of its own lists or buttons is still delivering the signal that led here
+    // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
+    // loop, deaf to this controller from now on.
+    view->onSourceTypeChanged = nullptr;
+    view->onLocationsChanged = nullptr;
+    view->onDevicesChanged = nullptr;
+    view->onSignalsChanged = nullptr;
+    view->onParameterChanged = nullptr;
+    view->onServersChanged = nullptr;
+    view->onPluginsChanged = nullptr;
+    view->onPluginEditClicked = nullptr;
+    view->onExtraParameterChanged = nullptr;
+    view->hide();
+    view.release()->deleteLater();
     model.reset();
 }
 
