@@ -498,3 +498,19 @@ TEST_F(SignalCtrlTest, StoredPluginNameSelectsTheExactPlugin)
         EXPECT_EQ(row.rowView().pluginName(), c.selected);
     }
 }
+
+TEST_F(PluginSignalSettingsTest, TwoVisibleSettingsGiveNineParameters)
+{
+    MacroSignalCtrl& row = makePluginRow("plugin.Gate.Dim", {});
+    auto& settings = row.wrapper().plugins->items[0].settings.items[0].groups[0].subgroups[0].settings;
+    settings = {client_macros_test::pluginSetting("level", "integer"),
+                client_macros_test::pluginSetting("fast", "boolean")};
+    edit(row, true, [&] {
+        windowEditor<QLineEdit>(row, "level")->setText("10");
+        windowEditor<QCheckBox>(row, "fast")->setChecked(true);
+    });
+    const SignalParameters values = signalParameterValues(row.wrapper().signal);
+    ASSERT_EQ(values.size(), 9u);
+    EXPECT_EQ(values[7], (std::pair<std::string, std::string>{"level", "10"}));
+    EXPECT_EQ(values[8], (std::pair<std::string, std::string>{"fast", "1"}));
+}
