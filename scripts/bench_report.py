@@ -69,6 +69,7 @@ PROGRAMS = [
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
+    Program("macro_signals_load_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
@@ -179,6 +180,11 @@ GOALS = [
     # the natural order, the popup fitted to the widest name) measured 1.09 of a bare QComboBox given the same
     # names and sorted (load 16, -O1 library).
     Pair("macro_row_fill_bench", "MacroActionRowSelectDevice", "SelectDeviceBareComboReference", 2.0),
+    # vexor_macros: 20 signal rows of a server macro loaded over 10 servers x 200 cameras and 10 I/O modules
+    # each (each row copies both merged lists, rebuilding the I/O one, reads the adapters once and fills its
+    # form's 2,000-camera list) measured 4.5 of one merged-list copy per row (load 10, -O1 library); per
+    # load 20 I/O list rebuilds and 20 adapter reads.
+    Pair("macro_signals_load_bench", "MacroSignalsListLoad", "MergedDeviceCopyPerRowReference", 6.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'

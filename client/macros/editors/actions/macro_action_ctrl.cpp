@@ -3,6 +3,7 @@
 #include "client/admin/system/alarm_sounds.h"
 #include "client/macros/convert/macro_number_text.h"
 #include "client/macros/editors/dialogs/action_button_dialog.h"
+#include "client/macros/editors/dialogs/plugin_macro_window.h"
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
@@ -19,17 +20,16 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -85,34 +85,17 @@ std::string qobjectText(const char* text)
     return QCoreApplication::translate("QObject", text).toStdString();
 }
 
-// What an editor of the request dialog holds, as it is stored: line feeds of a text edit as the two
-// characters \n, so the value stays on one line of the macro text.
-std::string editorText(const QWidget* editor)
-{
-    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) {
-        return combo->currentData(Qt::UserRole).toString().toStdString();
-    }
-    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
-        return line->text().toStdString();
-    }
-    if (const auto* box = qobject_cast<const QCheckBox*>(editor)) {
-        return box->isChecked() ? "1" : "0";
-    }
-    if (const auto* edit = qobject_cast<const QTextEdit*>(editor)) {
-        return kova::stringReplace(edit->toPlainText().toStdString(), "\n", "\\n", true);
-    }
-    return std::string();
-}
-
 }  // namespace
 
 MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
     : soundPreview([](const std::string& name) { return playSound(name); }),
       model(std::make_unique<MacroActionModelWrapper>()), pluginCtrl(&plugins),
       view(std::make_unique<MacroActionView>(type)), listItem(new QCustomDragListWidgetItem()),
-      requestDialog(std::make_unique<ActionButtonDialog>()), macroType(type)
+      requestDialog(std::make_unique<ActionButtonDialog>()), pluginWindow(std::make_unique<TfoPluginMacroWindow>()),
+      macroType(type)
 {
     model->addView(view.get());
+    model->plugins->addView(pluginWindow.get());
     view->onSourceTypeChanged = [this] { actionSourceTypeChange(); };
     view->onDevicesChanged = [this] { deviceChanged(); };
     view->onLocationsChanged = [this] { locationChanged(); };
@@ -124,11 +107,15 @@ MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
     view->onSettingListChanged = [this] { settingChanged(); };
     view->onPluginsChanged = [this] { pluginChanged(); };
     view->onEditActionClicked = [this] { editRequest(); };
+    view->onPluginEditClicked = [this] { editPluginAction(); };
 }
 
 MacroActionCtrl::~MacroActionCtrl()
 {
     cancelPlugins();
+    model->plugins->removeView(pluginWindow.get());
+    wipePluginPasswords(*model->plugins);
+    pluginWindow.reset();
     model->removeView(view.get());
     if (listView != nullptr) {
         QCustomDragListWidget* list = listView->listWidget();
@@ -140,7 +127,23 @@ MacroActionCtrl::~MacroActionCtrl()
     }
     delete listItem;
     requestDialog.reset();
-    view.reset();
+    // The row may go while one of its own lists or buttons is still delivering the signal that led here
+    // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
+    // loop, deaf to this controller from now on.
+    view->onSourceTypeChanged = nullptr;
+    view->onDevicesChanged = nullptr;
+    view->onLocationsChanged = nullptr;
+    view->onActionsChanged = nullptr;
+    view->onParameterChanged = nullptr;
+    view->onExtraParameterChanged = nullptr;
+    view->onServerListChanged = nullptr;
+    view->onDeviceListChanged = nullptr;
+    view->onSettingListChanged = nullptr;
+    view->onPluginsChanged = nullptr;
+    view->onEditActionClicked = nullptr;
+    view->onPluginEditClicked = nullptr;
+    view->hide();
+    view.release()->deleteLater();
     pluginHandler.reset();
     model.reset();
 }
@@ -315,7 +318,9 @@ void MacroActionCtrl::actionSourceTypeChange()
     }
     action.sourceType = code;
     notify();
-    applyAction();
+    if (!applyAction()) {
+        return;
+    }
     notify();
 }
 
@@ -348,7 +353,7 @@ void MacroActionCtrl::actionChanged()
     applyAction();
 }
 
-void MacroActionCtrl::applyAction()
+bool MacroActionCtrl::applyAction()
 {
     MacroActionModel& action = model->action;
     if (action.name == "SelectDevice") {
@@ -404,7 +409,7 @@ void MacroActionCtrl::applyAction()
             }
         }
     }
-    applyExtraParameter();
+    return applyExtraParameter();
 }
 
 void MacroActionCtrl::deviceChanged()
@@ -510,7 +515,11 @@ void MacroActionCtrl::parameterChanged()
     } else if (name == "SetProfileSetting") {
         setText("value", settingValueText());
     } else if (isColorAction(name)) {
-        setText("value", colorChoice(view->parameterCombo()));
+        const std::optional<std::string> colour = colorChoice(view->parameterCombo());
+        if (!colour) {
+            return;
+        }
+        setText("value", *colour);
     } else if (model->action.sourceType == kSourceOutput) {
         std::string stored = shown;
         // "DO n" names output n of a Wago module; a text without digits names no output and stays as it is.
@@ -540,13 +549,19 @@ void MacroActionCtrl::parameterChanged()
     setText("extravalue", extra ? view->extraParameterValue() : std::string());
 }
 
-std::string MacroActionCtrl::colorChoice(QComboBox* list)
+std::optional<std::string> MacroActionCtrl::colorChoice(QComboBox* list)
 {
     if (list != nullptr && list->currentText() == QStringLiteral("Custom color")) {
         QColorDialog dialog;
         dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         dialog.setCurrentColor(view->selectedColor(list));
-        if (modal_dialogs::runModal(dialog) == QDialog::Accepted) {
+        const std::weak_ptr<bool> guard = alive;
+        const int result = modal_dialogs::runModal(dialog);
+        // The nested loop of the dialog may have deleted this row (its list was cleared meanwhile).
+        if (guard.expired()) {
+            return std::nullopt;
+        }
+        if (result == QDialog::Accepted) {
             view->selectColor(dialog.selectedColor(), list);
         }
     }
@@ -555,21 +570,28 @@ std::string MacroActionCtrl::colorChoice(QComboBox* list)
 
 void MacroActionCtrl::extraParameterChanged()
 {
-    applyExtraParameter();
+    if (!applyExtraParameter()) {
+        return;
+    }
     notify();
 }
 
-void MacroActionCtrl::applyExtraParameter()
+bool MacroActionCtrl::applyExtraParameter()
 {
     setText("extravalue", "");
     if (!view->extraParameterVisible()) {
-        return;
+        return true;
     }
     if (isColorAction(view->parameterValue())) {
-        setText("extravalue", colorChoice(view->extraParameterCombo()));
+        const std::optional<std::string> colour = colorChoice(view->extraParameterCombo());
+        if (!colour) {
+            return false;
+        }
+        setText("extravalue", *colour);
     } else {
         setText("extravalue", view->extraParameterValue());
     }
+    return true;
 }
 
 void MacroActionCtrl::selectDeviceByName(const std::string& name)
@@ -688,7 +710,12 @@ void MacroActionCtrl::editRequest()
     if (oneOf(view->actionName(), {"GET", "POST", "PUT", "UPDATE", "DELETE"})) {
         prepareRequestDialog();
     }
-    if (!requestDialog->execAccepted()) {
+    const std::weak_ptr<bool> guard = alive;
+    const bool accepted = requestDialog->execAccepted();
+    if (guard.expired()) {
+        return;
+    }
+    if (!accepted) {
         requestDialog->clear();
         return;
     }
@@ -701,9 +728,111 @@ void MacroActionCtrl::editRequest()
         const auto* label = qobject_cast<const QLabel*>(table->cellWidget(row, 0));
         const QWidget* editor = table->cellWidget(row, 1);
         if (label != nullptr && editor != nullptr) {
-            appendParameter(label->objectName().toStdString(), editorText(editor));
+            appendParameter(label->objectName().toStdString(), pluginEditorText(editor));
         }
     }
     // The credentials now live in the action only; the dialog's editors are wiped.
     requestDialog->clear();
+}
+
+std::vector<reflect::PluginSetting>* MacroActionCtrl::chosenPluginSettings() const
+{
+    auto& plugins = model->plugins->items;
+    if (pluginIndex < 0 || static_cast<size_t>(pluginIndex) >= plugins.size()) {
+        return nullptr;
+    }
+    auto& entries = plugins[pluginIndex].settings.items;
+    if (pluginActionIndex < 0 || static_cast<size_t>(pluginActionIndex) >= entries.size()) {
+        return nullptr;
+    }
+    auto& groups = entries[pluginActionIndex].groups;
+    if (groups.empty() || groups.front().subgroups.empty()) {
+        return nullptr;
+    }
+    return &groups.front().subgroups.front().settings;
+}
+
+void MacroActionCtrl::syncPluginWindow()
+{
+    auto& plugins = model->plugins->items;
+    if (model->action.sourceType != kSourcePlugin || plugins.empty()) {
+        return;
+    }
+    pluginIndex = view->pluginIndex();
+    pluginWindow->pluginIndex = pluginIndex;
+    if (pluginIndex >= 0 && static_cast<size_t>(pluginIndex) < plugins.size()) {
+        pluginActionIndex = -1;
+        const auto& entries = plugins[pluginIndex].settings.items;
+        if (entries.empty()) {
+            if (!model->action.parameters.empty()) {
+                model->plugins->notifyViews();
+                return;
+            }
+        } else {
+            const std::string chosen = view->actionName();
+            const auto found =
+                std::find_if(entries.begin(), entries.end(),
+                             [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
+            if (found != entries.end()) {
+                pluginActionIndex = static_cast<int32_t>(found - entries.begin());
+                pluginWindow->settingsIndex = pluginActionIndex;
+                if (model->action.parameters.empty()) {
+                    fillPluginDefaults();
+                }
+            }
+        }
+        if (std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
+            for (reflect::PluginSetting& setting : *settings) {
+                for (const MacroParameter& parameter : model->action.parameters) {
+                    if (parameter.name == setting.name) {
+                        setting.value = kova::stringReplace(parameter.value, "\\r\\n", "\r\n", true);
+                    }
+                }
+            }
+        }
+    }
+    model->plugins->notifyViews();
+}
+
+void MacroActionCtrl::fillPluginDefaults()
+{
+    if (const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
+        for (const reflect::PluginSetting& setting : *settings) {
+            appendParameter(setting.name, setting.default_);
+        }
+    }
+}
+
+void MacroActionCtrl::editPluginAction()
+{
+    if (!model->action.name.empty()) {
+        syncPluginWindow();
+    }
+    const std::weak_ptr<bool> guard = alive;
+    const bool accepted = pluginWindow->execAccepted();
+    // The nested loop of the window may have deleted this row (its list was cleared meanwhile).
+    if (guard.expired()) {
+        return;
+    }
+    wipePluginPasswords(*model->plugins);
+    if (!accepted) {
+        return;
+    }
+    model->action.parameters.clear();
+    const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings();
+    if (settings == nullptr) {
+        return;
+    }
+    appendParameter("pluginurl", kova::stringReplace(model->plugins->items[pluginIndex].settingsPath, "/getactions",
+                                                     "/executeaction", true));
+    const QTableWidget* table = pluginWindow->parametersTable();
+    const int rows = std::min(static_cast<int>(settings->size()), table->rowCount());
+    for (int row = 0; row < rows; ++row) {
+        const QWidget* editor = table->cellWidget(row, 1);
+        // A row with only its label (a setting of a kind without editor) holds no value.
+        if (table->isRowHidden(row) || editor == nullptr) {
+            continue;
+        }
+        appendParameter(editor->objectName().toStdString(), pluginEditorText(editor));
+    }
 }

@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ActionButtonDialog;
 class ActionParameterConfigurator;
@@ -31,6 +33,7 @@ class MacroPluginCtrl;
 class QComboBox;
 class QCustomDragListWidgetItem;
 class SoundFileList;
+class TfoPluginMacroWindow;
 struct ModelHandler;
 
 namespace vms_common::kova_core_client {
@@ -73,6 +76,12 @@ public:
     void settingChanged();
     void pluginChanged();
     void editRequest();
+    // Opens the plug-in window on the row's plug-in action; accepted, its rows become the parameters.
+    void editPluginAction();
+    // Points the plug-in window at the row's plug-in action and shows the action's values in it.
+    void syncPluginWindow();
+    // One parameter per setting of the chosen plug-in action, with the setting's default.
+    void fillPluginDefaults();
 
     // "plugin." + the row's plug-in + "." + the row's action.
     std::string pluginActionName() const;
@@ -83,6 +92,7 @@ public:
     const MacroActionModelWrapper& wrapper() const { return *model; }
     MacroActionModelWrapper& wrapper() { return *model; }
     MacroActionView& rowView() const { return *view; }
+    TfoPluginMacroWindow& pluginSettingsWindow() const { return *pluginWindow; }
     QCustomDragListWidgetItem* item() const { return listItem; }
     bool isInitialised() const { return initialised; }
 
@@ -98,13 +108,15 @@ public:
 
 private:
     void notify();
-    void applyAction();
-    void applyExtraParameter();
+    // Both false when the row was deleted during a colour dialog they ran.
+    bool applyAction();
+    bool applyExtraParameter();
     void selectDeviceByName(const std::string& name);
     void fireMapPanelAction();
     std::string settingValueText() const;
-    // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled).
-    std::string colorChoice(QComboBox* list);
+    // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled). None when the
+    // row was deleted while the dialog was open.
+    std::optional<std::string> colorChoice(QComboBox* list);
     void requestPlugins(std::function<void()> completion);
     void cancelPlugins();
     void selectFirstPlugin();
@@ -113,6 +125,8 @@ private:
     std::string text(const std::string& name) const;
     void appendParameter(const std::string& name, const std::string& value);
     void prepareRequestDialog();
+    // The chosen plug-in action's settings, or null when the indexes name none.
+    std::vector<reflect::PluginSetting>* chosenPluginSettings() const;
 
     std::unique_ptr<MacroActionModelWrapper> model;
     MacroPluginCtrl* pluginCtrl;
@@ -120,7 +134,12 @@ private:
     std::unique_ptr<MacroActionView> view;
     QCustomDragListWidgetItem* listItem;
     std::unique_ptr<ActionButtonDialog> requestDialog;
+    std::unique_ptr<TfoPluginMacroWindow> pluginWindow;
+    int32_t pluginIndex = 0;
+    int32_t pluginActionIndex = 0;
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
     int macroType;
     bool initialised = false;
+    // Expires when the row is destroyed: a handler that ran a modal dialog looks at it before going on.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

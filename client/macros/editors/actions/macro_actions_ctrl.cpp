@@ -85,8 +85,9 @@ void MacroActionsCtrl::clear()
 
 void MacroActionsCtrl::refreshActions()
 {
-    for (const auto& row : rows) {
-        row->refresh();
+    // A row's colour dialog may clear the list meanwhile: the rows are counted again after each one.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->refresh();
     }
 }
 

@@ -493,10 +493,14 @@ void MacroActionView::fillPlugins(const PluginInfoList& plugins, const std::stri
         combo->addItem(actionQText(info.name));
     }
     actionSortList(combo);
-    if (name.empty()) {
-        combo->setCurrentIndex(0);
-    } else {
+    if (!name.empty()) {
         combo->setCurrentText(actionQText(name));
+    } else if (plugins.current >= 0 && static_cast<size_t>(plugins.current) < plugins.items.size()) {
+        // The name names no listed plug-in: the row's own choice (the first one after a change of source
+        // type), or none, never another plug-in that merely comes first.
+        combo->setCurrentText(actionQText(plugins.items[size_t(plugins.current)].name));
+    } else {
+        combo->setCurrentIndex(-1);
     }
     comboPopupWidth(combo);
 }
@@ -923,8 +927,9 @@ namespace {
 
 void actionCall(const std::function<void()>& callback)
 {
-    if (callback) {
-        callback();
+    // A copy runs: the controller may let go of its callbacks while this one is under way.
+    if (const std::function<void()> call = callback) {
+        call();
     }
 }
 
@@ -994,7 +999,7 @@ void MacroActionView::on_edActionParameter_editingFinished()
         return;
     }
     changedPart = "actionParameters";
-    onParameterChanged();
+    actionCall(onParameterChanged);
 }
 
 void MacroActionView::on_edActionExtraParameter_editingFinished()

@@ -461,10 +461,14 @@ void MacroSignalView::fillPlugins(const PluginInfoList& plugins, const std::stri
         combo->addItem(signalQText(info.name));
     }
     combo->model()->sort(0);
-    if (name.empty()) {
-        combo->setCurrentIndex(0);
-    } else {
+    if (!name.empty()) {
         combo->setCurrentText(signalQText(name));
+    } else if (plugins.current >= 0 && static_cast<size_t>(plugins.current) < plugins.items.size()) {
+        // The name names no listed plug-in: the row's own choice (the first one after a change of source
+        // type), or none, never another plug-in that merely comes first.
+        combo->setCurrentText(signalQText(plugins.items[size_t(plugins.current)].name));
+    } else {
+        combo->setCurrentIndex(-1);
     }
     comboPopupWidth(combo);
 }
@@ -669,8 +673,9 @@ namespace {
 
 void signalCall(const std::function<void()>& callback)
 {
-    if (callback) {
-        callback();
+    // A copy runs: the controller may let go of its callbacks while this one is under way.
+    if (const std::function<void()> call = callback) {
+        call();
     }
 }
 
