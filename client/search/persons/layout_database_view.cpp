@@ -1,5 +1,6 @@
 #include "client/search/persons/layout_database_view.h"
 
+#include "client/search/persons/person_csv.h"
 #include "client/search/persons/person_date_format.h"
 #include "client/search/persons/person_model.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
@@ -422,16 +423,7 @@ int LayoutDatabaseView::exportDelimiter() const
 
 std::string LayoutDatabaseView::delimiterCharacter(int code)
 {
-    switch (code) {
-    case DelimiterSemicolon:
-        return ";";
-    case DelimiterComma:
-        return ",";
-    case DelimiterSpace:
-        return " ";
-    default:
-        return "\t";
-    }
+    return person_csv::delimiterCharacter(code);
 }
 
 bool LayoutDatabaseView::overwriteExistingData() const
