@@ -230,6 +230,7 @@ TEST_F(PersonView, RowsIdsAndSelectionEdges)
     EXPECT_EQ(selectedIds(), std::vector<int>{2});
     view.selectPerson(-1);
     EXPECT_TRUE(selectedIds().empty());
+    EXPECT_EQ(view.currentPersonId(), -1);
     view.selectPerson(3);
     EXPECT_EQ(selectedIds(), std::vector<int>{3});
     view.clearPersonList();

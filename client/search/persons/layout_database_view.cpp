@@ -11,6 +11,7 @@
 #include "ui_layout_database_view.h"
 
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -219,6 +220,9 @@ void LayoutDatabaseView::selectPerson(int personId)
 {
     QTableWidget* table = form_->lwPersonList;
     if (personId < 0) {
+        // No current row either: currentPersonId, which the controller reads on the selection signal, then
+        // gives -1 instead of the row that was selected.
+        table->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         table->clearSelection();
         return;
     }
