@@ -13,6 +13,7 @@ namespace {
 // What a row needs of a match, copied under the list's lock.
 struct MatchFields {
     const vms_common::kova_core::TKovaMatch* match;
+    int32_t id;
     std::string type;
     std::string time;
     int64_t deviceId;
@@ -52,14 +53,15 @@ MatchRefill collectMatchRows(const MatchList& matches, const MatchDeviceNames& d
             if (match == nullptr || match->id() <= 0) {
                 continue;
             }
-            copied.push_back({match, match->typeName(), match->DateTimeString(), match->deviceId(), match->serverId(),
-                              match->personId()});
+            copied.push_back({match, match->id(), match->typeName(), match->DateTimeString(), match->deviceId(),
+                              match->serverId(), match->personId()});
         }
     }
     refill.rows.reserve(copied.size());
     for (const MatchFields& fields : copied) {
         MatchRow row;
         row.match = fields.match;
+        row.matchId = fields.id;
         row.type = fields.type;
         row.time = fields.time;
         row.device = matchRowsDeviceName(deviceNames, fields.deviceId, fields.serverId);

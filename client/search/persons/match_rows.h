@@ -41,6 +41,9 @@ struct MatchRow {
     std::string device;
     std::string person;
     int32_t personId = 0;
+    // The match's id, copied under the list's lock: a later list may hold a new match at the address of a
+    // deleted one, so the row's match is known by its pointer and this id together.
+    int32_t matchId = 0;
     // The match the row stands for; it may have left the list by the time the row is used, so it is only
     // ever compared with the list's elements under the list's lock, never followed without that.
     const vms_common::kova_core::TKovaMatch* match = nullptr;

@@ -125,7 +125,8 @@ QWidget* TfoMatch::referenceImageWidget() const
     return form_->paRefImage;
 }
 
-void TfoMatch::addMatchRow(const kova::StringList& texts, const vms_common::kova_core::TKovaMatch* match)
+void TfoMatch::addMatchRow(const kova::StringList& texts, const vms_common::kova_core::TKovaMatch* match,
+                           int32_t matchId)
 {
     QTableWidget* table = form_->lvMatchList;
     const QSignalBlocker blocker(table);
@@ -136,6 +137,7 @@ void TfoMatch::addMatchRow(const kova::StringList& texts, const vms_common::kova
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         if (column == 0) {
             item->setData(Qt::UserRole, QVariant::fromValue(match));
+            item->setData(Qt::UserRole + 1, matchId);
         }
         table->setItem(row, column, item);
     }
@@ -174,6 +176,16 @@ const vms_common::kova_core::TKovaMatch* TfoMatch::selectedMatch()
     }
     table->setCurrentCell(row, 0);
     return table->item(row, 0)->data(Qt::UserRole).value<const vms_common::kova_core::TKovaMatch*>();
+}
+
+int32_t TfoMatch::selectedMatchId() const
+{
+    const QTableWidget* table = form_->lvMatchList;
+    const int row = table->currentRow();
+    if (row < 0 || row >= table->rowCount() || table->item(row, 0) == nullptr) {
+        return 0;
+    }
+    return table->item(row, 0)->data(Qt::UserRole + 1).toInt();
 }
 
 void TfoMatch::setServers(const std::vector<std::string>& names)

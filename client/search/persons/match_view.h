@@ -14,6 +14,7 @@
 #include "client/widgets/base/custom_widget.h"
 #include "common/base/models/generic_model.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +51,10 @@ public:
     QWidget* scanImageWidget() const;
     QWidget* referenceImageWidget() const;
 
-    // Appends a row of the texts (column i gets text i); the first cell keeps the match. Signals blocked.
-    void addMatchRow(const kova::StringList& texts, const vms_common::kova_core::TKovaMatch* match);
+    // Appends a row of the texts (column i gets text i); the first cell keeps the match and its id. Signals
+    // blocked.
+    void addMatchRow(const kova::StringList& texts, const vms_common::kova_core::TKovaMatch* match,
+                     int32_t matchId = 0);
     void clearMatchList();
     // Makes the first cell of that row current; a row outside the table changes nothing.
     void selectRow(int row);
@@ -59,6 +62,8 @@ public:
     int rowCount() const;
     // The current row's match (not followed here: it may have left the server's list); null without one.
     const vms_common::kova_core::TKovaMatch* selectedMatch();
+    // The id kept with the current row's match; 0 without a current row.
+    int32_t selectedMatchId() const;
 
     void setServers(const std::vector<std::string>& names);
     void clearServers();
