@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace persons_model_test {
@@ -178,6 +179,27 @@ TEST(PersonModelRows, CurrentPastTheEndGivesTheEmptyPerson)
     // A reload from an index past the end keeps nobody.
     model.reload(list.get());
     EXPECT_EQ(model.currentIndex(), -1);
+}
+
+TEST(PersonModelRows, ReloadsWhileAnotherThreadReplacesThePersons)
+{
+    auto list = modelIds({1, 2, 3});
+    std::thread replacer([&list] {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::string> lines;
+            for (int id = 1; id <= 3 + round % 5; ++id) {
+                lines.push_back(std::to_string(id) + ";P" + std::to_string(id) + ";;;;;;;;;;;;;;;");
+            }
+            list->loadFromList(kova::StringList(lines));
+        }
+    });
+    PersonModel model;
+    for (int round = 0; round < 300; ++round) {
+        model.reload(list.get());
+        ASSERT_GE(model.items.size(), 3u);
+        ASSERT_EQ(model.items[0].firstName, "P1");
+    }
+    replacer.join();
 }
 
 }  // namespace persons_model_test
