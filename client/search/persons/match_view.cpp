@@ -4,6 +4,7 @@
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/analytics/persons/person.h"
+#include "common/model/analytics/process/plavik_data.h"
 #include "common/system/datetime/date_time.h"
 
 #include "ui_match_view.h"
