@@ -20,6 +20,7 @@
 #include "ui_layout_database_view.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,10 +284,16 @@ TEST_F(PersonDbCtrl, APickedImageIsStoredAndACancelSendsNothing)
 {
     show();
     pick(1);
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     vexor::test::TempDir folder;
     const std::string file = folder.file("face.JPG");
-    vexor::test::writeFile(
-        file, widgets_test::encodeImage(widgets_test::solidImage(64, 48, Qt::green), "JPEG").toStdString());
+    // A JPEG as a camera or a photo program writes it, made by ffmpeg.
+    QProcess make;
+    make.start(QString::fromStdString(ffmpeg),
+               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v",
+                "1", "-f", "mjpeg", QString::fromStdString(file)});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     QString askedFilter;
     database.chooseOpenFile = [&](const QString&, const QString& filter) {
         askedFilter = filter;
