@@ -7,6 +7,9 @@
 #include "common/model/devices/device_name_lookup.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -20,17 +23,6 @@ struct MatchFields {
     uint64_t serverId;
     int32_t personId;
 };
-
-std::string matchRowsDeviceName(const MatchDeviceNames& names, int64_t deviceId, uint64_t serverId)
-{
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        const vms_common::kova_core_types::TDeviceNameLookup* entry = *it;
-        if (entry != nullptr && entry->deviceId == deviceId && entry->serverId == serverId) {
-            return entry->name;
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -57,6 +49,19 @@ MatchRefill collectMatchRows(const MatchList& matches, const MatchDeviceNames& d
                               match->serverId(), match->personId()});
         }
     }
+    // One pass over the names and one over the persons per refill, not one per match: the last name of a
+    // device wins, the first row of a person id, as select finds it.
+    std::map<std::pair<int64_t, uint64_t>, const std::string*> devices;
+    for (const vms_common::kova_core_types::TDeviceNameLookup* entry : deviceNames) {
+        if (entry != nullptr) {
+            devices[{entry->deviceId, entry->serverId}] = &entry->name;
+        }
+    }
+    std::unordered_map<int32_t, const Persona*> people;
+    people.reserve(persons.items.size());
+    for (const Persona& person : persons.items) {
+        people.emplace(person.id, &person);
+    }
     refill.rows.reserve(copied.size());
     for (const MatchFields& fields : copied) {
         MatchRow row;
@@ -64,12 +69,18 @@ MatchRefill collectMatchRows(const MatchList& matches, const MatchDeviceNames& d
         row.matchId = fields.id;
         row.type = fields.type;
         row.time = fields.time;
-        row.device = matchRowsDeviceName(deviceNames, fields.deviceId, fields.serverId);
+        const auto device = devices.find({fields.deviceId, fields.serverId});
+        if (device != devices.end()) {
+            row.device = *device->second;
+        }
         row.personId = fields.personId;
-        persons.select(fields.personId);
-        const Persona& person = persons.current();
-        row.person = person.firstName + " " + person.lastName;
+        const auto person = people.find(fields.personId);
+        row.person = person != people.end() ? person->second->firstName + " " + person->second->lastName : " ";
         refill.rows.push_back(std::move(row));
+    }
+    // The model's current person is the last row's, as selecting each row's person in turn leaves it.
+    if (!copied.empty()) {
+        persons.select(copied.back().personId);
     }
     return refill;
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace person_csv {
 
@@ -88,36 +89,65 @@ std::string delimiterCharacter(int code)
     }
 }
 
-std::string csvValue(const std::string& value, const std::string& delimiter)
+namespace {
+
+void personCsvAppend(std::string& line, const std::string& value, const std::string& delimiter)
 {
     const bool quote = value.find_first_of("\"\r\n") != std::string::npos ||
                        (!delimiter.empty() && value.find(delimiter) != std::string::npos);
     if (!quote) {
-        return value;
+        line += value;
+        return;
     }
-    std::string quoted;
-    quoted.reserve(value.size() + 2);
-    quoted += '"';
+    line += '"';
     for (const char c : value) {
         if (c == '"') {
-            quoted += '"';
+            line += '"';
         }
-        quoted += c;
+        line += c;
     }
-    quoted += '"';
-    return quoted;
+    line += '"';
+}
+
+// The person's values of the field indexes (-1: no person field, an empty value), joined.
+void personCsvLine(std::string& line, const vms_common::kova_core::TPerson& person, const std::vector<int32_t>& indexes,
+                   const std::string& delimiter)
+{
+    line.clear();
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        if (i > 0) {
+            line += delimiter;
+        }
+        if (indexes[i] >= 0) {
+            personCsvAppend(line, person.field(indexes[i]), delimiter);
+        }
+    }
+}
+
+std::vector<int32_t> personCsvIndexes(const kova::StringList& fieldNames)
+{
+    std::vector<int32_t> indexes;
+    indexes.reserve(fieldNames.lines.size());
+    for (const std::string& name : fieldNames.lines) {
+        indexes.push_back(vms_common::kova_core::TPerson::fieldIndex(name));
+    }
+    return indexes;
+}
+
+}  // namespace
+
+std::string csvValue(const std::string& value, const std::string& delimiter)
+{
+    std::string written;
+    personCsvAppend(written, value, delimiter);
+    return written;
 }
 
 std::string exportLine(const vms_common::kova_core::TPerson& person, const kova::StringList& fieldNames,
                        const std::string& delimiter)
 {
     std::string line;
-    for (size_t i = 0; i < fieldNames.lines.size(); ++i) {
-        if (i > 0) {
-            line += delimiter;
-        }
-        line += csvValue(person.fieldByName(fieldNames.lines[i]), delimiter);
-    }
+    personCsvLine(line, person, personCsvIndexes(fieldNames), delimiter);
     return line;
 }
 
@@ -125,13 +155,16 @@ kova::StringList exportLines(const vms_common::kova_core::TPersonList& persons, 
                              int delimiterCode)
 {
     const std::string delimiter = delimiterCharacter(delimiterCode);
+    const std::vector<int32_t> indexes = personCsvIndexes(fieldNames);
     kova::StringList lines;
     lines.lineBreak = "\r\n";
     kova::TReadLocker reader(*persons.lock);
     lines.lines.reserve(static_cast<size_t>(persons.Count()));
+    std::string line;
     for (const vms_common::kova_core::TPerson* person : persons) {
         if (person != nullptr) {
-            lines.lines.push_back(exportLine(*person, fieldNames, delimiter));
+            personCsvLine(line, *person, indexes, delimiter);
+            lines.lines.push_back(line);
         }
     }
     return lines;
@@ -144,12 +177,16 @@ std::string exportFileName(const std::string& name)
 
 bool saveCsvFile(const std::string& path, const kova::StringList& lines)
 {
+    // Every line ends in CR LF; an export of nobody is an empty file (getText would give a lone break).
+    size_t size = 0;
+    for (const std::string& line : lines.lines) {
+        size += line.size() + 2;
+    }
     std::string text;
-    // getText of an empty list is a lone line break; an export of nobody is an empty file.
-    if (!lines.lines.empty()) {
-        kova::StringList copy = lines;
-        copy.lineBreak = "\r\n";
-        text = copy.getText();
+    text.reserve(size);
+    for (const std::string& line : lines.lines) {
+        text += line;
+        text += "\r\n";
     }
     return kova::saveLockedFile(path, text.data(), text.size()) == kova::LockedIoStep::Done;
 }
