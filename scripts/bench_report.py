@@ -71,6 +71,7 @@ PROGRAMS = [
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
     Program("macro_signals_load_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
+    Program("person_csv_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
@@ -207,6 +208,12 @@ GOALS = [
     # the same sessions filling a vector shown by the same table model: 1.79-1.83 in CPU time (test build,
     # libraries at -O1, load 12 on 15 cores).
     Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5),
+    # search: a person export of 100,000 x 17 fields (lines built, quoted where needed, saved atomically with
+    # its sync) measured 10.6 of one fwrite of the same prepared bytes; the match layout's refill of 1000
+    # matches over 10,000 persons and 500 devices 2.9 of a QTableWidget filled with the prepared texts (load 9,
+    # -O1 library, -O0 benchmark).
+    Pair("person_csv_bench", "PersonCsvExport100k", "PersonCsvFwriteReference", 15.0),
+    Pair("person_csv_bench", "PersonMatchShow1000", "PersonMatchTableReference", 4.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling
