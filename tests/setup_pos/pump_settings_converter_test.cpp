@@ -14,6 +14,7 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/setup_pos/pos_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,10 @@
 
 namespace {
 
-using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::pos::TPOSSettings;
 using vms_common::pos::TPumpDeviceSettings;
 using vms_common::pos::TPumpSettings;
-
-TDeviceSettings* camera(uint64_t serverId, int id, const std::string& name)
-{
-    auto* c = new TDeviceSettings();
-    c->id->setInteger(id);
-    c->CameraName->setText(name);
-    c->serverId = serverId;
-    return c;
-}
 
 TPumpSettings* pump(int number, std::initializer_list<int> deviceIds)
 {
@@ -79,8 +70,8 @@ TEST_F(PumpSettingsConverterTest, PumpsGetIdsInTheirOrderAndDomesTheirNamesFromT
     settings.pumps.Add(pump(5, {10, 11}));
     settings.pumps.Add(pump(2, {12}));
     TDeviceSettingsList devices(true, true);
-    devices.add(camera(42, 10, "Süd Zapfsäule"));
-    devices.add(camera(7, 11, "other server"));
+    devices.add(vexor::test::posCamera(42, 10, "Süd Zapfsäule"));
+    devices.add(vexor::test::posCamera(7, 11, "other server"));
     PumpSettingsConverter converter;
     converter.serverId = 42;
     converter.deviceList = &devices;
