@@ -41,7 +41,7 @@ int delayOf(const QLineEdit* edit)
     return ok ? value : 0;
 }
 
-void callIfSet(const std::function<void()>& callback)
+void settingsViewCall(const std::function<void()>& callback)
 {
     if (callback) {
         callback();
@@ -66,6 +66,17 @@ PumpDeviceSettingsView::PumpDeviceSettingsView(QWidget* parent)
         // The validator alone would let more digits be typed than the range allows.
         edit->setMaxLength(7);
     }
+    connect(form_->cbPresets, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { updatePresetButtons(); });
+    updatePresetButtons();
+}
+
+void PumpDeviceSettingsView::updatePresetButtons()
+{
+    // Without a chosen preset the dome would be sent to, or store over, preset 0.
+    const bool chosen = form_->cbPresets->currentIndex() >= 0;
+    form_->btGoToPreset->setEnabled(chosen);
+    form_->btSetPreset->setEnabled(chosen);
+    form_->btSetHomePreset->setEnabled(chosen);
 }
 
 PumpDeviceSettingsView::~PumpDeviceSettingsView() = default;
@@ -106,7 +117,7 @@ void PumpDeviceSettingsView::update(const GenericModel* model)
     form_->edGrabImageWaitTime->setText(QString::fromStdString(kova::intToStr(link->grabImageTime)));
     form_->edPresetHomeTime->setText(QString::fromStdString(kova::intToStr(link->timeToHomePreset)));
     form_->edPreset2Time->setText(QString::fromStdString(kova::intToStr(link->timeToPreset2)));
-    callIfSet(onUpdated);
+    settingsViewCall(onUpdated);
 }
 
 void PumpDeviceSettingsView::clear()
@@ -120,6 +131,7 @@ void PumpDeviceSettingsView::clear()
     form_->cbPresets->setCurrentIndex(-1);
     form_->cbPreset1->setCurrentIndex(-1);
     form_->cbPreset2->setCurrentIndex(-1);
+    updatePresetButtons();
 }
 
 void PumpDeviceSettingsView::setPresets(const kova::StringList& presets)
@@ -231,47 +243,47 @@ void PumpDeviceSettingsView::ptz(int x, int y, TZoom code)
 
 void PumpDeviceSettingsView::on_cbPreset1_activated(int /*index*/)
 {
-    callIfSet(onPreset1Changed);
+    settingsViewCall(onPreset1Changed);
 }
 
 void PumpDeviceSettingsView::on_cbPreset2_activated(int /*index*/)
 {
-    callIfSet(onPreset2Changed);
+    settingsViewCall(onPreset2Changed);
 }
 
 void PumpDeviceSettingsView::on_edPreset2Time_editingFinished()
 {
-    callIfSet(onPreset2TimeChanged);
+    settingsViewCall(onPreset2TimeChanged);
 }
 
 void PumpDeviceSettingsView::on_edPresetHomeTime_editingFinished()
 {
-    callIfSet(onPresetHomeTimeChanged);
+    settingsViewCall(onPresetHomeTimeChanged);
 }
 
 void PumpDeviceSettingsView::on_edGrabImageWaitTime_editingFinished()
 {
-    callIfSet(onGrabImageWaitTimeChanged);
+    settingsViewCall(onGrabImageWaitTimeChanged);
 }
 
 void PumpDeviceSettingsView::on_btGoToPreset_clicked()
 {
-    callIfSet(onGoToPreset);
+    settingsViewCall(onGoToPreset);
 }
 
 void PumpDeviceSettingsView::on_btSetPreset_clicked()
 {
-    callIfSet(onSetPreset);
+    settingsViewCall(onSetPreset);
 }
 
 void PumpDeviceSettingsView::on_btGoToHomePreset_clicked()
 {
-    callIfSet(onGoToHomePreset);
+    settingsViewCall(onGoToHomePreset);
 }
 
 void PumpDeviceSettingsView::on_btSetHomePreset_clicked()
 {
-    callIfSet(onSetHomePreset);
+    settingsViewCall(onSetHomePreset);
 }
 
 void PumpDeviceSettingsView::on_imPanTilt_mouseDown(Qt::MouseButton /*button*/, int x, int y)

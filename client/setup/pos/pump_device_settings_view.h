@@ -112,6 +112,8 @@ private slots:
 
 private:
     void ptz(int x, int y, TZoom code);
+    // Go, Set and Set home need a chosen preset.
+    void updatePresetButtons();
 
     std::unique_ptr<Ui_PumpDeviceSettingsView> form_;
     vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
