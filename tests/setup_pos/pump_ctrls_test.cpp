@@ -154,6 +154,11 @@ struct PadCase {
     std::vector<DomeCall> expected;
 };
 
+void PrintTo(const PadCase& c, std::ostream* out)
+{
+    *out << "(" << c.x << "," << c.y << ")" << (c.reverse ? " reversed" : "");
+}
+
 class PumpControllersPad : public PumpControllers, public ::testing::WithParamInterface<PadCase> {};
 
 TEST_P(PumpControllersPad, APadPositionBecomesPanAndTiltSpeeds)

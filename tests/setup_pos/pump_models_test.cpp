@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -61,6 +62,11 @@ struct RemoveCase {
     int expectedNext;
     std::vector<int> left;
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* out)
+{
+    *out << c.devices.size() << " domes, removing " << c.removed;
+}
 
 class PumpModelsRemove : public ::testing::TestWithParam<RemoveCase> {};
 
