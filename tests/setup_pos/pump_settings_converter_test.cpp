@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -222,6 +224,63 @@ TEST_F(PumpSettingsConverterTest, WithoutASiteKeySetNothingIsMadeAndThatIsLogged
     EXPECT_EQ(PumpSettingsConverter::makePosSettingsText(model, {}), "");
     EXPECT_EQ(PumpSettingsConverter::makeFtpSettingsText(model), "");
     EXPECT_TRUE(log->contains("no site key"));
+}
+
+// The server link's thread replaces the POS and FTP records under their write locks while the UI thread
+// copies them into the setup models under their read locks, reading device names from the device list
+// under its shared lock (POS record first, then the list). Run under the thread sanitizer too.
+TEST_F(PumpSettingsConverterTest, TheLinkLoadsWhileTheUiCopiesUnderTheReadLocks)
+{
+    TPOSSettings settings;
+    vms_common::kova_core::TFtpSettings ftp;
+    TDeviceSettingsList devices(true, true);
+    devices.add(vexor::test::posCamera(42, 10, "Gate"));
+    SetupPosModel source;
+    source.posHost = "pos.lan";
+    source.ftpHost = "ftp.lan";
+    source.ftpPort = "2121";
+    PumpsModel sourcePumps;
+    sourcePumps.pumps.push_back({0, 3, {}});
+    sourcePumps.pumps[0].devices.devices.resize(2);
+    sourcePumps.pumps[0].devices.devices[0].deviceId = 10;
+    const std::string posText = PumpSettingsConverter::makePosSettingsText(source, sourcePumps);
+    const std::string ftpText = PumpSettingsConverter::makeFtpSettingsText(source);
+    std::atomic<bool> done{false};
+    std::thread link([&] {
+        for (int i = 0; i < 50; ++i) {
+            settings.lockWrite();
+            vms_common::pos::readPosSettingsText(settings, posText);
+            settings.unlockWrite();
+            ftp.loadFromText(ftpText);
+            // The device list changes too, under its exclusive lock.
+            devices.lock();
+            devices.get(0)->CameraName->setText(i % 2 ? "Gate" : "Gate 2");
+            devices.unlock();
+        }
+        done = true;
+    });
+    PumpSettingsConverter converter;
+    converter.serverId = 42;
+    converter.deviceList = &devices;
+    SetupPosModel model;
+    PumpsModel pumps;
+    int copies = 0;
+    while (!done || copies == 0) {
+        settings.lockRead();
+        PumpSettingsConverter::loadPosConnection(&settings, model);
+        converter.loadPumps(&settings, pumps);
+        settings.unlockRead();
+        ftp.lockRead();
+        PumpSettingsConverter::loadFtpConnection(&ftp, model);
+        ftp.unlockRead();
+        ++copies;
+    }
+    link.join();
+    ASSERT_EQ(pumps.pumps.size(), 1u);
+    ASSERT_EQ(pumps.pumps[0].devices.devices.size(), 2u);
+    EXPECT_EQ(pumps.pumps[0].devices.devices[0].deviceName.rfind("Gate", 0), 0u);
+    EXPECT_EQ(model.posHost, "pos.lan");
+    EXPECT_EQ(model.ftpPort, "2121");
 }
 
 }  // namespace
