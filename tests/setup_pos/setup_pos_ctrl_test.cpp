@@ -6,6 +6,7 @@
 
 #include "client/setup/pos/add_pump_settings_dlg.h"
 #include "client/setup/pos/pump_device_settings_view.h"
+#include "client/setup/pos/pump_list_views.h"
 #include "client/setup/pos/pump_over_view.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/model/devices/device_settings.h"
