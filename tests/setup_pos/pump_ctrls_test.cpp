@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +270,42 @@ TEST_F(PumpControllers, AnImageOfPreset0GoesToTheHomeViewerUnlessAPresetViewerAw
     EXPECT_TRUE(placeholderShown("laNoPreset1"));
     settings().showPresetImage(2, presetImage());
     EXPECT_FALSE(placeholderShown("laNoPreset1"));
+}
+
+// Where a person looks: the dialog with a preset's still image in its frame, the other frames with their
+// placeholder.
+TEST_F(PumpControllers, TheDialogShowsAPresetImageInItsFrame)
+{
+    openOnePump();
+    TfoAddPumpSettingsDlg& dialog = detail.dialog();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QColor green(0, 160, 0);
+    vms_common::kova_core::TDatabaseImage image;
+    const QByteArray jpeg = widgets_test::encodeImage(widgets_test::solidImage(180, 145, green), "JPEG");
+    image.setJpegData(jpeg.constData(), jpeg.size());
+    settings().showPresetImage(2, image);
+    dialog.repaint();
+    const QImage window = widgets_test::grabWindowPixels(dialog);
+    EXPECT_FALSE(widgets_test::saveScreenshot(window, "pump_dialog", "setup").empty());
+    const qreal ratio = window.width() / static_cast<qreal>(dialog.width());
+    const auto pixelIn = [&](const char* frame, QPoint offset) {
+        const QWidget* widget = settings().view().findChild<QWidget*>(frame);
+        const QPoint at = widget->mapTo(&dialog, offset);
+        return window.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+    };
+    const auto centreOf = [&](const char* frame) {
+        return pixelIn(frame, settings().view().findChild<QWidget*>(frame)->rect().center());
+    };
+    const QColor shown = centreOf("paPreset1Image");
+    EXPECT_LE(std::abs(shown.red() - green.red()) + std::abs(shown.green() - green.green()) +
+                  std::abs(shown.blue() - green.blue()),
+              24)
+        << shown.name().toStdString();
+    // The home frame still has its black background (beside its white "No image").
+    const QColor home = pixelIn("paPresetHomeImage", QPoint(12, 12));
+    EXPECT_LT(home.red() + home.green() + home.blue(), 60) << home.name().toStdString();
+    dialog.hide();
 }
 
 TEST_F(PumpControllers, PumpsGetFreshIdsAndRemovalSelectsTheNeighbour)
