@@ -4,6 +4,10 @@
 // stand-in and decipher to the edited settings.
 #include "client/setup/pos/setup_pos_ctrl.h"
 
+#include "client/setup/pos/add_pump_settings_dlg.h"
+#include "client/setup/pos/pump_list_views.h"
+#include "client/setup/pos/pump_over_view.h"
+
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/network/auth/auth_server_authenticator.h"
@@ -22,6 +26,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +76,7 @@ protected:
     void SetUp() override
     {
         link.state.uniqueId = "42";
+        link.state.cameras = {{1, "Einfahrt", "10.0.0.1"}, {2, "Zapfsäule 4", "10.0.0.2"}};
         link.answerStartupRequests();
         session = std::make_unique<TKovaServer>();
         session->SetHost("127.0.0.1");
@@ -79,6 +87,8 @@ protected:
                                      vms_common::network::NVMessageClient::LoggedIn));
         session->SendStartupRequest(TKovaServer::StartupServerSettings);
         ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
+        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 15s));
         ctrl.init();
         ctrl.setServerId(session->ServerId());
         ctrl.setDeviceSettingsList(session->devices.get());
@@ -170,6 +180,32 @@ TEST_F(PosRoad_peer, TheSavedTextsDecipherAtTheServerToTheEditedSettings)
               "Password=p@ss\r\nPort=7600\r\nUsername=till\r\n\r\n");
     EXPECT_EQ(saves[1].plainText, "[FTP]\r\nFTPActive=1\r\nFTPHost=ftp.lan\r\nFTPPassword=f\r\nFTPPath=/p\r\n"
                                   "FTPPort=2121\r\nFTPUserName=up\r\n\r\n");
+}
+
+TEST_F(PosRoad_peer, ADomeLinkedInThePumpDialogReachesTheServer)
+{
+    showPage();
+    EXPECT_EQ(ctrl.pumps.pumps[0].devices.devices[0].deviceName, "Einfahrt");
+    int changed = 0;
+    ctrl.onChanged = [&](bool) { ++changed; };
+    // The overview's only row: pump 4 with device 1; the dialog offers device 2 to link as well.
+    auto* table = ctrl.pumpCtrl.view().findChild<QTableWidget*>("twPump");
+    table->setCurrentCell(0, 0);
+    QTimer::singleShot(0, &ctrl.pumpDetailCtrl.dialog(), [this] {
+        PumpDeviceListCtrl& links = ctrl.pumpDetailCtrl.pumpList().devices();
+        EXPECT_EQ(links.selected, 0);
+        links.view().findChild<QPushButton*>("btAddDevice")->click();
+        ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>("btClose")->click();
+    });
+    ctrl.editPumpSettings();
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(ctrl.pumps.pumps[0].devices.devices.size(), 2u);
+    EXPECT_EQ(ctrl.pumps.pumps[0].devices.devices[1].deviceName, "Zapfsäule 4");
+    sendText(0x401100FE, ctrl.getPosSettingsText());
+    ASSERT_TRUE(pos.waitForSaves(1, 15s));
+    const std::string saved = pos.saves()[0].plainText;
+    EXPECT_NE(saved.find("DeviceId.1=2\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TimeToHomePreset.1=2\r\n"), std::string::npos) << saved;
 }
 
 }  // namespace
