@@ -125,6 +125,7 @@ PROGRAMS = [
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3),
+    Program("pos_settings_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -391,6 +392,9 @@ GOALS = [
     Pair("profiles_calendar_bench", "BM_ProfilesUpdateMasks1200", "BM_CvRectangle1200Cells", 2.0,
          note="the editors rebuilt over the preview (1,200 mask cells handed to the overlay list and loaded) "
               "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame"),
+    Pair("pos_settings_bench", "BM_PosSettingsSaveAndReload64x4", "BM_PlainIniAndEvpAes256Gcm64x4", 3.0,
+         note="set with the report: 64 pumps x 4 domes: the text built, enciphered and deciphered (a key derived "
+              "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM"),
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),

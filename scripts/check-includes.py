@@ -84,6 +84,8 @@ LAYERS = [
     # dialog, the search layout's mask grid and the calendar page's view interface.
     ("client/setup/profiles", 18.5),
     ("client/setup/calendar", 18.5),
+    # The POS page and the fuel-pump setup: over the viewer's live panel (the pump dialog's preview).
+    ("client/setup/pos", 18.5),
     # The plug-in manager client: implements the macro editors' plug-in interface, over the views' records.
     ("client/plugins", 18.6),
     ("launcher", 16),

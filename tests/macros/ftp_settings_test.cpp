@@ -6,6 +6,7 @@
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
@@ -51,6 +52,25 @@ TEST(FtpSettings_parser, MissingKeysFallBackAndBadTextChangesNothing)
     ASSERT_TRUE(forged);
     EXPECT_FALSE(settings.loadFromText(*forged));  // not the site set: does not decipher
     EXPECT_EQ(settings.host, "ftp.example");
+}
+
+TEST(FtpSettings_parser, APortOutOfRangeReadsAsTheDefaultNotItsLowBits)
+{
+    vexor::test::ScopedLogCapture log;
+    for (const char* text : {"70000", "-1", "65536"}) {
+        TFtpSettings settings;
+        settings.port = 2121;
+        kova::TIniFile ini(nullptr, false);
+        ini.writeString("FTP", "FTPPort", text);
+        settings.loadFromIni(ini);
+        EXPECT_EQ(settings.port, 21) << text;
+    }
+    EXPECT_TRUE(log->contains("warning", "port 70000 is out of range"));
+    TFtpSettings settings;
+    kova::TIniFile ini(nullptr, false);
+    ini.writeString("FTP", "FTPPort", "65535");
+    settings.loadFromIni(ini);
+    EXPECT_EQ(settings.port, 65535);
 }
 
 TEST(FtpSettings, SettersMarkRealChangesOnly)

@@ -21,6 +21,8 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -526,14 +528,24 @@ TEST_F(RepliesLink, DateTimeRangesTakeTheTimesInPairs_peer)
     EXPECT_EQ(ranges[1].second.value(), 0.0);
 }
 
-TEST_F(RepliesLink, TextsAndPosConnectionsAreReplacedWhole_peer)
+TEST_F(RepliesLink, TextsAndPosSettingsAreReplacedWhole_peer)
 {
     TNVPacket texts(0x40010259);
     Link::addCounted(texts, "first");
     Link::addCounted(texts, "second");
     push(texts);
+    {
+        // Pumps of an earlier reply go: the reply replaces them whole.
+        session->posSettings->lockWrite();
+        session->posSettings->pumps.Add(new vms_common::pos::TPumpSettings);
+        session->posSettings->unlockWrite();
+    }
     TNVPacket pos(0x4001029E);
-    Link::addCounted(pos, "[Till 1]\nHost=10.0.0.30\n[Till 2]\nHost=10.0.0.31\n");
+    Link::addCounted(pos, vms_common::kova_core::encipherForPeer(
+                              "[POSConnection]\r\nHost=10.0.0.30\r\nPort=7600\r\n\r\n[PumpSetting4]\r\nDeviceId.0=9\r\n"
+                              "Preset1.0=3\r\nPreset2.0=4\r\nGrabImageTime.0=5\r\nTimeToPreset2.0=6\r\n"
+                              "TimeToHomePreset.0=7\r\n",
+                              "test"));
     push(pos);
     ASSERT_TRUE(posts.waitFor(27));
     ASSERT_TRUE(posts.waitFor(35));
@@ -542,12 +554,15 @@ TEST_F(RepliesLink, TextsAndPosConnectionsAreReplacedWhole_peer)
         ASSERT_EQ(session->textList->Count(), 2);
         EXPECT_EQ(*(*session->textList)[1], "second");
     }
-    const auto connections = session->posConnections.connections();
-    ASSERT_EQ(connections.size(), 2u);
-    const auto till = std::find_if(connections.begin(), connections.end(),
-                                   [](const vms_common::kova_core::PosConnection& c) { return c.name == "Till 2"; });
-    ASSERT_NE(till, connections.end());
-    EXPECT_EQ(till->values.at("Host"), "10.0.0.31");
+    vms_common::pos::TPOSSettings& settings = *session->posSettings;
+    settings.lockRead();
+    EXPECT_EQ(settings.host, "10.0.0.30");
+    EXPECT_EQ(settings.port, 7600);
+    EXPECT_TRUE(settings.active);
+    EXPECT_FALSE(settings.modified);
+    EXPECT_EQ(settings.pumps.Count(), 1);
+    EXPECT_EQ(settings.getTimeToHomePreset(4, 9), 7);
+    settings.unlockRead();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core {
@@ -45,7 +46,15 @@ void TFtpSettings::loadFromIni(kova::TIniFile& ini)
     try {
         active = ini.readBool(kFtpSection, "FTPActive", false);
         host = ini.readString(kFtpSection, "FTPHost", "");
-        port = static_cast<uint16_t>(ini.readInteger(kFtpSection, "FTPPort", kFtpDefaultPort));
+        const int readPort = ini.readInteger(kFtpSection, "FTPPort", kFtpDefaultPort);
+        if (readPort < 0 || readPort > 0xFFFF) {
+            // Never its low 16 bits: a port nobody configured.
+            vms_common::logger::Logger::instance().warningf("FTP settings: port %d is out of range, %d is used",
+                                                            readPort, kFtpDefaultPort);
+            port = kFtpDefaultPort;
+        } else {
+            port = static_cast<uint16_t>(readPort);
+        }
         userName = ini.readString(kFtpSection, "FTPUserName", "");
         password = ini.readString(kFtpSection, "FTPPassword", "");
         path = ini.readString(kFtpSection, "FTPPath", "");

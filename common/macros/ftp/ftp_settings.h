@@ -30,8 +30,8 @@ public:
     TFtpSettings& operator=(const TFtpSettings& other);
     ~TFtpSettings();
 
-    // Section "FTP": FTPActive, FTPHost, FTPPort (low 16 bits), FTPUserName, FTPPassword, FTPPath; missing
-    // keys give the defaults. Exceptions are logged and end the read.
+    // Section "FTP": FTPActive, FTPHost, FTPPort, FTPUserName, FTPPassword, FTPPath; missing keys give the
+    // defaults, a port outside 0 to 65535 gives 21 (logged). Exceptions are logged and end the read.
     void loadFromIni(kova::TIniFile& ini);
     void saveToIni(kova::TIniFile& ini);
     // A text from the server, deciphered with the site set; a text that carries the enciphered prefix but

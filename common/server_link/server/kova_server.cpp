@@ -26,6 +26,7 @@
 #include "common/model/discovery/device_description.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
+#include "common/model/pos/pos_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
@@ -58,7 +59,8 @@ TKovaServer::TKovaServer()
       macros(std::make_unique<kova::TSharedSafeTypedList<kova_core::TMacro*>>(true)),
       matches(std::make_unique<kova::TSharedSafeTypedList<kova_core::TKovaMatch*>>(true)),
       discoveredDevices(std::make_unique<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>>(true)),
-      textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)), packetFactory(kSessionPacketCount),
+      textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)),
+      posSettings(std::make_unique<pos::TPOSSettings>()), packetFactory(kSessionPacketCount),
       client(std::make_unique<network::NVMessageClient>(true)), timelinePosts_(std::make_unique<TimelinePosts>())
 {
     for (size_t i = 0; i < kSessionProcessSettingsPoolSize; ++i) {

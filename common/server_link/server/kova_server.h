@@ -46,7 +46,6 @@
 #include "common/base/strings/string_list.h"
 #include "common/marshalling/records/database_config_records.h"
 #include "common/model/features/feature_name_set.h"
-#include "common/model/pos/pos_connection_list.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/datetime/date_time.h"
@@ -87,6 +86,10 @@ class TDeviceDescription;
 class TProcessStatistics;
 class TDatabaseImage;
 }  // namespace vms_common::kova_core
+
+namespace vms_common::pos {
+class TPOSSettings;
+}  // namespace vms_common::pos
 
 namespace vms_common::kova_core_client {
 
@@ -485,7 +488,8 @@ public:
     const std::unique_ptr<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>> discoveredDevices;
     // Texts of 0x40010259 (deciphered), under their own lock.
     const std::unique_ptr<kova::TSharedSafeTypedList<std::string*>> textList;
-    kova_core::PosConnectionList posConnections;
+    // The POS link and fuel pumps (0x4001029E), replaced whole per reply under the record's write lock.
+    const std::unique_ptr<pos::TPOSSettings> posSettings;
     // Process statistics, under processStatisticsMutex; the records belong to processStatisticsPool.
     std::mutex processStatisticsMutex;
     std::vector<kova_core::TProcessStatistics*> processStatistics;
@@ -584,7 +588,7 @@ private:
     void ProcessDiscoveredDevices(network::TNVPacket& packet);
     void ProcessProcessStatistics(network::TNVPacket& packet);
     void ProcessTextList(network::TNVPacket& packet);
-    void ProcessPosConnections(network::TNVPacket& packet);
+    void ProcessPosSettings(network::TNVPacket& packet);
     void ProcessDeviceRange(network::TNVPacket& packet);
     void ProcessDeviceRanges(network::TNVPacket& packet);
     void ProcessDataBlocks(network::TNVPacket& packet);

@@ -103,7 +103,7 @@ struct TKovaServer::Handlers {
             {0x4001028C, &TKovaServer::ProcessStandaloneImage, nullptr},
             {0x4001028D, &TKovaServer::ProcessMatchList, nullptr},
             {0x40010290, &TKovaServer::ProcessMapImage, nullptr},
-            {0x4001029E, &TKovaServer::ProcessPosConnections, nullptr},
+            {0x4001029E, &TKovaServer::ProcessPosSettings, nullptr},
             {0x4001029F, &TKovaServer::ProcessFtpSettings, nullptr},
             {0x400102A2, &TKovaServer::ProcessDeviceUpdate, nullptr},
             {0x400102AD, &TKovaServer::ProcessClientHandlerReady, nullptr},

@@ -21,6 +21,7 @@
 #include "common/model/discovery/device_description.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/param/param_types.h"
+#include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
@@ -400,15 +401,24 @@ void TKovaServer::ProcessTextList(network::TNVPacket& packet)
     NotifyState(7);
 }
 
-void TKovaServer::ProcessPosConnections(network::TNVPacket& packet)
+void TKovaServer::ProcessPosSettings(network::TNVPacket& packet)
 {
     if (packet.items().empty()) {
         return;
     }
-    kova::TIniFile ini(nullptr, false);
-    ini.setText(itemText(packet.items()[0]));
-    posConnections.loadFromIni(ini);
-    postMessage(35, repliesSessionValue(this), 0);
+    const std::string text = itemText(packet.items()[0]);
+    bool read = false;
+    posSettings->lockWrite();
+    try {
+        read = pos::readPosSettingsText(*posSettings, text);
+    } catch (...) {
+        posSettings->unlockWrite();
+        throw;
+    }
+    posSettings->unlockWrite();
+    if (read) {
+        postMessage(35, repliesSessionValue(this), 0);
+    }
 }
 
 // ---- recording ranges per device

@@ -1,0 +1,215 @@
+#include "client/setup/pos/setup_pos_ctrl.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "client/setup/pos/pump_device_settings_view.h"
+#include "client/setup/pos/pump_over_view.h"
+#include "common/macros/ftp/ftp_settings.h"
+#include "common/model/pos/pos_settings.h"
+
+SetupPosCtrl::SetupPosCtrl(std::unique_ptr<IPumpPreview> preview, PumpDeviceSettingsCtrl::Clock clock)
+    : pumpDetailCtrl(std::move(preview), std::move(clock))
+{
+}
+
+SetupPosCtrl::~SetupPosCtrl()
+{
+    model.removeView(&page);
+}
+
+void SetupPosCtrl::init()
+{
+    model.addView(&page);
+    page.setPortValidators();
+    page.hide();
+    pumpCtrl.addToLayout(page.pumpSettingsLayout());
+    page.onPosActiveClicked = [this] {
+        model.posActive = page.isPosActive();
+        changed();
+    };
+    page.onPosHostChanged = [this] {
+        model.posHost = page.getPosHost();
+        changed();
+    };
+    page.onPosPortChanged = [this] {
+        model.posPort = page.getPosPort();
+        changed();
+    };
+    page.onPosUsernameChanged = [this] {
+        model.posUsername = page.getPosUsername();
+        changed();
+    };
+    page.onPosPasswordChanged = [this] {
+        model.posPassword = page.getPosPassword();
+        changed();
+    };
+    page.onFtpActiveClicked = [this] {
+        model.ftpActive = page.isFtpActive();
+        changed();
+    };
+    page.onFtpHostChanged = [this] {
+        model.ftpHost = page.getFtpHost();
+        changed();
+    };
+    page.onFtpPortChanged = [this] {
+        model.ftpPort = page.getFtpPort();
+        changed();
+    };
+    page.onFtpUsernameChanged = [this] {
+        model.ftpUsername = page.getFtpUsername();
+        changed();
+    };
+    page.onFtpPasswordChanged = [this] {
+        model.ftpPassword = page.getFtpPassword();
+        changed();
+    };
+    page.onFtpPathChanged = [this] {
+        model.ftpPath = page.getFtpPath();
+        changed();
+    };
+    pumpCtrl.onOpen = [this] { editPumpSettings(); };
+    pumpDetailCtrl.onPresetImageRequested = [this](int preset) { requestPresetImage(preset); };
+    pumpDetailCtrl.onAccepted = [this] { forwardAccepted(); };
+    pumpDetailCtrl.onHomePresetSet = [this] { forwardHomePresetSet(); };
+}
+
+void SetupPosCtrl::attachToWidget(QWidget* container)
+{
+    if (container == nullptr) {
+        return;
+    }
+    if (container->layout() == nullptr) {
+        auto* layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    container->layout()->addWidget(&page);
+}
+
+void SetupPosCtrl::setReadOnly(bool readOnly)
+{
+    page.setReadOnly(readOnly);
+    pumpCtrl.view().setReadOnly(readOnly);
+}
+
+void SetupPosCtrl::setPageEnabled(bool enabled)
+{
+    page.setConnectionEnabled(enabled);
+    pumpCtrl.view().setEnabled(enabled);
+}
+
+void SetupPosCtrl::setServerId(uint64_t id)
+{
+    serverId = id;
+    pumpDetailCtrl.setServerId(id);
+    converter.serverId = id;
+}
+
+void SetupPosCtrl::setDeviceSettingsList(vms_common::kova_core_client::TDeviceSettingsList* list)
+{
+    deviceList = list;
+    pumpDetailCtrl.setDeviceSettingsList(list);
+    converter.deviceList = list;
+}
+
+void SetupPosCtrl::setPosConnected(bool connected)
+{
+    model.connected = connected;
+}
+
+void SetupPosCtrl::loadPosSettings(const vms_common::pos::TPOSSettings* settings)
+{
+    PumpSettingsConverter::loadPosConnection(settings, model);
+    model.notifyViews();
+    converter.loadPumps(settings, pumps);
+    pumpCtrl.setPumps(pumps);
+}
+
+void SetupPosCtrl::loadFtpSettings(const vms_common::kova_core::TFtpSettings* settings)
+{
+    PumpSettingsConverter::loadFtpConnection(settings, model);
+    model.notifyViews();
+}
+
+std::string SetupPosCtrl::getPosSettingsText() const
+{
+    return PumpSettingsConverter::makePosSettingsText(model, pumps);
+}
+
+std::string SetupPosCtrl::getFtpSettingsText() const
+{
+    return PumpSettingsConverter::makeFtpSettingsText(model);
+}
+
+bool SetupPosCtrl::usesDevice(int deviceId) const
+{
+    return pumps.containsDevice(deviceId);
+}
+
+void SetupPosCtrl::removeDevice(int deviceId)
+{
+    if (!usesDevice(deviceId)) {
+        return;
+    }
+    pumps.removeDevice(deviceId);
+    pumpCtrl.setPumps(pumps);
+    changed();
+}
+
+void SetupPosCtrl::setModified(bool value)
+{
+    modified = value;
+    pumpDetailCtrl.setModified(value);
+}
+
+void SetupPosCtrl::changed()
+{
+    model.notifyViews();
+    modified = true;
+    if (onChanged) {
+        onChanged(true);
+    }
+}
+
+void SetupPosCtrl::editPumpSettings()
+{
+    PumpOverView& overview = pumpCtrl.view();
+    overview.setRefreshEnabled(false);
+    pumpDetailCtrl.assignFrom(pumps);
+    pumpDetailCtrl.pumpList().selectByKey(overview.getSelectedPumpId());
+    pumpDetailCtrl.pumpList().devices().selectById(overview.getSelectedDeviceId());
+    if (pumpDetailCtrl.exec()) {
+        changed();
+    }
+    pumpDetailCtrl.copyTo(pumps);
+    overview.setRefreshEnabled(true);
+    pumpCtrl.setPumps(pumps);
+}
+
+int SetupPosCtrl::shownDeviceId()
+{
+    return pumpDetailCtrl.pumpList().devices().settings().deviceId;
+}
+
+void SetupPosCtrl::requestPresetImage(int preset)
+{
+    if (onPresetImageRequested) {
+        onPresetImageRequested(shownDeviceId(), preset, kPresetImageWidth, kPresetImageHeight);
+    }
+}
+
+void SetupPosCtrl::forwardAccepted()
+{
+    if (onAccepted) {
+        onAccepted(shownDeviceId());
+    }
+}
+
+void SetupPosCtrl::forwardHomePresetSet()
+{
+    if (onHomePresetSet) {
+        PumpDeviceSettingsView& view = pumpDetailCtrl.pumpList().devices().settings().view();
+        onHomePresetSet(shownDeviceId(), view.getSelectedPreset(), view.getHomePresetTimeout());
+    }
+}
