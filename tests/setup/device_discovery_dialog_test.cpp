@@ -9,6 +9,7 @@
 #include "tests/widgets/widgets_test_support.h"
 #include "ui_device_discovery_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -358,6 +359,21 @@ TEST_F(DeviceDiscoveryDialog, TheSixColumnsShareTheHeadersWidthAfterAResize)
             EXPECT_EQ(table().columnWidth(column), width) << size.width() << " " << column;
         }
     }
+    dialog.hide();
+}
+
+// Frameless: its title moves it, also on a real X server without a window manager's help.
+TEST_F(DeviceDiscoveryDialog, DraggingTheTitleMovesTheDialogByTheMouseDistance)
+{
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.move(100, 100);
+    QApplication::processEvents();
+    QLabel* title = form().laTitleBar;
+    widgets_test::press(title, QPoint(40, 10), Qt::LeftButton);
+    widgets_test::move(title, QPoint(70, 25), Qt::LeftButton);
+    widgets_test::release(title, QPoint(70, 25), Qt::LeftButton);
+    EXPECT_EQ(dialog.pos(), QPoint(130, 115));
     dialog.hide();
 }
 
