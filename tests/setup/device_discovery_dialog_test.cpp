@@ -343,6 +343,12 @@ TEST_F(DeviceDiscoveryDialog, ALaterReplyOverShownSortedRowsKeepsEachRowWhole)
         EXPECT_EQ(table().item(row, 5)->text(), "Driver " + address) << row;
     }
     EXPECT_EQ(table().item(0, 0)->text(), "10.0.0.10");
+    // One more row into the sorted table, without a new reply: it takes its place whole.
+    const auto late = discovered("10.0.0.15", TDeviceDescription::kindCamera);
+    dialog.addDevice(late.get());
+    ASSERT_EQ(table().rowCount(), 4);
+    EXPECT_EQ(table().item(1, 0)->text(), "10.0.0.15");
+    EXPECT_EQ(table().item(1, 3)->text(), "Brand 10.0.0.15");
     EXPECT_EQ(form().cxSelectAllIODevices->text(), "Select all IO devices (3)");
     EXPECT_EQ(form().cxSelectAllCameras->text(), "Select all cameras (0)");
 }

@@ -78,6 +78,9 @@ bool TfoDeviceList::execSearch()
 void TfoDeviceList::clearRows()
 {
     form_->lvDeviceList->setRowCount(0);
+    // The rows of a reply come in one after another: the table is sorted once they are all in (at the
+    // next setSearching), not once per row.
+    form_->lvDeviceList->setSortingEnabled(false);
 }
 
 bool TfoDeviceList::accepted(const std::string& address) const

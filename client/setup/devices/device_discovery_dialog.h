@@ -51,6 +51,7 @@ public:
     void init();
     // Removes the rows, shows the searching state and runs the dialog modally; true when "Add" ended it.
     bool execSearch();
+    // Removes the rows; the table is not sorted again before the next setSearching.
     void clearRows();
     // Appends the device's row; disabled when its address is refused.
     void addDevice(const vms_common::kova_core::TDeviceDescription* device);
