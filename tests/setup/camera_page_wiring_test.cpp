@@ -92,8 +92,6 @@ protected:
     QTemporaryDir cache;
     CallLog log;
     FakeCameraList list;
-    CameraDetailHandlerProxy handler;
-    TSetupDevicesCamerasDetailView_ detail{&handler};
     SetupDevicesCamerasDetailLiveImageView strip;
     FakeVca vca;
     FakeDorsk dorsk;
@@ -102,6 +100,9 @@ protected:
     FakeDeviceGroups groups;
     FakePreviews previews{log};
     SetupDevicesCamerasGeoLocationView geo;
+    // After the strip and the map it holds in its pages: it goes first and hands them back.
+    CameraDetailHandlerProxy handler;
+    TSetupDevicesCamerasDetailView_ detail{&handler};
     vms_common::kova_core_client::TDeviceSettingsList serverList;
     std::unique_ptr<SetupDevicesCamerasCtrl> ctrl;
     std::unique_ptr<CameraPageWiring> wiring;
