@@ -98,6 +98,7 @@ PROGRAMS = [
     Program("profiles_calendar_bench", repetitions=3),
     Program("profiles_page_refresh_bench", repetitions=3),
     Program("io_modules_bench", repetitions=3),
+    Program("device_discovery_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
     Program("backup_bench", repetitions=1, netns=True),
@@ -413,6 +414,9 @@ GOALS = [
          note="the search 10.1 over 2,000 modules against lower-cased substring tests on plain structs"),
     Pair("io_modules_bench", "BM_IoTabSortByAddress2000", "BM_PlainVectorStableSortByAddress2000", 3.0,
          note="the sort by address (numeric) of 2,000 modules against std::stable_sort of plain structs"),
+    Pair("device_discovery_bench", "BM_DiscoverySelectAllCameras2000", "BM_TableItemsTickedSignalsBlocked2000", 2.0,
+         note="the discovery dialog's select-all ticking and unticking 2,000 cameras (the address check per row, "
+              "one count per click) against the same table items ticked with its signals blocked"),
     Pair("citilog_page_bench", "BM_CitilogPageShownToFilled", "BM_CurlGetAndParse", 4.0, on="manual",
          note="process CPU from show to both fields filled (the page's own REST and notification connections) "
               "against one libcurl GET with the same trust, parsed with nlohmann"),

@@ -188,7 +188,7 @@ public:
     {
         log_.add("vca.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
     }
-    void handleReply(const vms_common::network::HttpMessage& reply, uint64_t bound) override
+    void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t bound) override
     {
         log_.add("vca.reply " + reply.pathText() + " " + std::to_string(bound));
     }

@@ -225,8 +225,9 @@ public:
     // Shows the camera (server id and id both non-zero) and asks it for its configuration; otherwise drops
     // what it holds.
     virtual void show(uint64_t serverId, int deviceId) = 0;
-    // A camera's REST reply; processed only when boundServerId is the server of the camera it shows.
-    virtual void handleReply(const vms_common::network::HttpMessage& reply, uint64_t boundServerId) = 0;
+    // A camera's REST reply with its body, as its server sent it; processed only when boundServerId is the
+    // server of the camera it shows.
+    virtual void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t boundServerId) = 0;
     // The enabled flag of its settings model ("VcaActive").
     virtual bool isVcaActive() const = 0;
     // Writes the rule sets and settings of the camera it shows to that camera.

@@ -59,6 +59,11 @@ void TSetupDevicesIntercomsDetailView_::update(const GenericModel* model, int /*
     userEdited_ = false;
     const IntercomSettings* record = records->current;
     if (record != nullptr) {
+        // The signals belong to the edits of a record: neither the form's start nor the record shown
+        // before leaves a warning or a red field on the stored one.
+        form_->laAddressIsUnique->hide();
+        setPortValid(true);
+        setBlockNumberValid(true);
         showSettings(*record);
         stations_.stationModel().clear();
         std::vector<IntercomStation*> copies;

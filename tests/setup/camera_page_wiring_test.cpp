@@ -1,0 +1,168 @@
+// The camera tab's real detail form and geolocation view bound to the camera setup controller by the
+// page's wiring (the other views are recording fakes): an edit typed into the form reaches the controller
+// through the handler the form got before the controller existed, a change on the map marks the camera
+// changed, the form's PTZ polling controls reach the camera's dome, the form's location choice lists the
+// controller's cameras, and once the wiring is gone none of it reaches the controller any more.
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/camera_page_wiring.h"
+#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/viewer/panels/viewer_panel_geo_map.h"
+#include "tests/setup/camera_setup_fakes.h"
+
+#include "ui_setup_devices_cameras_detail_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace camera_setup_test;
+
+struct WithWiringApp : widgets_test::WithApp {
+    WithWiringApp() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
+};
+
+class CameraPageWiringTest : public ::testing::Test, public WithWiringApp {
+protected:
+    CameraPageWiringTest()
+        : list(log), vca(log), dorsk(log), privacy(log), configObjects(log), groups(log), geo([this] {
+              GeoMapSettings settings;
+              settings.tileHost = QStringLiteral("http://127.0.0.1:9/");
+              settings.cacheDirectory = cache.path();
+              return settings;
+          }()),
+          serverList(true, true)
+    {
+        detail.setLiveImageView(&strip);
+        detail.setGeoLocationView(&geo);
+        detail.lensDescriptions = [] { return std::vector<std::string>{}; };
+        detail.init();
+        CameraSetupViews views;
+        views.list = &list;
+        views.detail = &detail;
+        views.geoLocation = &geo;
+        views.vca = &vca;
+        views.dorsk = &dorsk;
+        views.privacyMask = &privacy;
+        views.configObjects = &configObjects;
+        views.deviceGroups = &groups;
+        views.previews = &previews;
+        ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
+        ctrl->sendPacket = [](vms_common::network::TNVPacket*) {};
+        ctrl->onChanged = [this](bool on) { changes.push_back(on); };
+        wiring = std::make_unique<CameraPageWiring>(*ctrl, detail, geo, handler);
+        ctrl->init();
+        ctrl->setServerId(42);
+        // A dome camera: its PTZ page is usable.
+        TDeviceSettings* dome = makeCamera(2, "Dome", "10.0.0.2");
+        dome->MatrixType->setText("Pelco");
+        TDeviceSettings* yard = makeCamera(3, "Yard cam", "10.0.0.3");
+        yard->LocationName->setText("Yard");
+        for (TDeviceSettings* camera : {dome, yard}) {
+            list.rows.push_back(camera->CameraUid->getText());
+            serverList.add(camera);
+        }
+        ctrl->setDeviceList(&serverList);
+        list.pick("uid-2");
+        changes.clear();
+        previews.records.clear();
+    }
+    ~CameraPageWiringTest() override
+    {
+        wiring.reset();
+        ctrl.reset();
+    }
+
+    Ui_SetupDevicesCamerasDetailView_& f() { return detail.form(); }
+
+    QTemporaryDir cache;
+    CallLog log;
+    FakeCameraList list;
+    SetupDevicesCamerasDetailLiveImageView strip;
+    FakeVca vca;
+    FakeDorsk dorsk;
+    FakePrivacy privacy;
+    FakeConfigObjects configObjects;
+    FakeDeviceGroups groups;
+    FakePreviews previews{log};
+    SetupDevicesCamerasGeoLocationView geo;
+    // After the strip and the map it holds in its pages: it goes first and hands them back.
+    CameraDetailHandlerProxy handler;
+    TSetupDevicesCamerasDetailView_ detail{&handler};
+    vms_common::kova_core_client::TDeviceSettingsList serverList;
+    std::unique_ptr<SetupDevicesCamerasCtrl> ctrl;
+    std::unique_ptr<CameraPageWiring> wiring;
+    std::vector<bool> changes;
+};
+
+TEST_F(CameraPageWiringTest, AnEditTypedIntoTheFormReachesTheControllerThroughTheHandler)
+{
+    ASSERT_EQ(f().edName->text(), "Dome");
+    EXPECT_FALSE(ctrl->isModified());
+    f().edName->setFocus();
+    QTest::keyClicks(f().edName, " 2");
+    EXPECT_TRUE(ctrl->isModified());
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back());
+}
+
+TEST_F(CameraPageWiringTest, AChangeOnTheMapMarksTheCameraChangedANoChangeReportDoesNot)
+{
+    emit geo.notifySettingsChanged(false);
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_TRUE(changes.empty());
+    emit geo.notifySettingsChanged(true);
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_EQ(changes, std::vector<bool>{true});
+}
+
+TEST_F(CameraPageWiringTest, ThePollingControlsReachTheCamerasDome)
+{
+    f().cxContinuousPTZPolling->setChecked(false);
+    previews.records.clear();
+    f().cxContinuousPTZPolling->click();
+    ASSERT_EQ(previews.records.size(), 1u);
+    EXPECT_EQ(previews.records[0][1], 52);
+    EXPECT_EQ(previews.records[0][5], 1);
+    f().sbPTZPollingInterval->setValue(f().sbPTZPollingInterval->value() == 7 ? 8 : 7);
+    ASSERT_EQ(previews.records.size(), 2u);
+    EXPECT_EQ(previews.records[1][1], 53);
+    EXPECT_EQ(previews.records[1][5], f().sbPTZPollingInterval->value());
+}
+
+TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
+{
+    std::vector<std::string> locations;
+    for (int i = 0; i < f().cbLocation->count(); ++i) {
+        locations.push_back(f().cbLocation->itemText(i).toStdString());
+    }
+    EXPECT_EQ(locations, (std::vector<std::string>{"Hall", "Yard"}));
+}
+
+TEST_F(CameraPageWiringTest, OnceTheWiringIsGoneNothingReachesTheController)
+{
+    wiring.reset();
+    emit geo.notifySettingsChanged(true);
+    f().edName->setFocus();
+    QTest::keyClicks(f().edName, " 2");
+    f().cxContinuousPTZPolling->click();
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(previews.records.empty());
+}
+
+}  // namespace
