@@ -82,12 +82,13 @@ public:
     kova::TDateTime getExportRangeEnd(uint64_t) override { return 0.0; }
     void startExport(const kova::TDateTime&, const kova::TDateTime&) override {}
     void stopExport() override {}
-    bool isServerExporting(uint64_t) override { return false; }
+    bool isServerExporting(uint64_t serverId) override { return serverId == exportingServer; }
     bool isDeviceExporting(uint64_t, int32_t) override { return false; }
     kcc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return recorded; }
 
     kcc::TDeviceSettingsList devices;
     kcc::DeviceRecordingInfo recorded;
+    uint64_t exportingServer = ~0ULL;
 };
 
 // The user channel: audit lines and the macros' refusals.
@@ -471,6 +472,9 @@ public:
         const int32_t code = posted->code();
         const auto step = static_cast<int32_t>(posted->value1());
         const auto value = static_cast<int32_t>(posted->value2());
+        if (onMessage) {
+            onMessage(code, step);
+        }
         if (code == 18 && step == 5 && value == 100 && synchronizer) {
             synchronizer->abortExport("");
         }
@@ -481,6 +485,8 @@ public:
     }
     CtrlExport* controller = nullptr;
     std::shared_ptr<kcc::TExportSynchronizer> synchronizer;
+    // Before each message reaches the controller.
+    std::function<void(int32_t code, int32_t step)> onMessage;
 };
 
 // Macro exports run to their end over the real synchroniser and store task, with a bundle of its own.
@@ -655,6 +661,42 @@ TEST_F(MacroExportFixture, WithoutDevicesTheRunEndsAndFreesTheQueue)
     ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("c"), "again"));
     EXPECT_TRUE(controller.running());
     ASSERT_TRUE(idleAfter(2)) << ::testing::PrintToString(infos);
+}
+
+TEST_F(MacroExportFixture, DroppedServerFailsOnlyTheRunThatExportsIt)
+{
+    // A session that never connected has server id 0.
+    kcc::TKovaServer dropped;
+    storage.exportingServer = 5;
+    receiver.onMessage = [&](int32_t code, int32_t step) {
+        if (code == 17 && step == 5) {
+            // Connected again, and a server the run does not use: the run goes on.
+            controller.serverConnectionChanged(&dropped, true);
+            controller.serverConnectionChanged(&dropped, false);
+            controller.serverConnectionChanged(nullptr, false);
+        }
+    };
+    const double now = kova::TDateTime::nowUtc().value();
+    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("a"), "kept"));
+    ASSERT_TRUE(idleAfter(1)) << ::testing::PrintToString(infos);
+    EXPECT_EQ(count("Info: Export failed"), 0u);
+
+    storage.exportingServer = 0;
+    receiver.onMessage = [&](int32_t code, int32_t step) {
+        if (code == 17 && step == 5) {
+            controller.serverConnectionChanged(&dropped, false);
+        }
+    };
+    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path("b"), "lost"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Info: Export failed") == 1 && !controller.running(); }, 60000))
+        << ::testing::PrintToString(infos);
+    EXPECT_EQ(controller.failureText(), "Server connection lost");
+    EXPECT_EQ(count("Info: Export finished succesfully"), 1u);
+    // The failed run's folder goes (on the worker, behind the run's jobs); the finished one's stays.
+    controller.syncWorker();
+    EXPECT_TRUE(foldersIn(path("b")).empty());
+    EXPECT_EQ(foldersIn(path("a")).size(), 1u);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #pragma once
 
 #include "client/export/status/export_status_dialog.h"
+#include "common/server_link/server/server_connection_status.h"
 
 #include <QObject>
 #include <QString>
@@ -123,7 +124,7 @@ public:
     }
 };
 
-class CtrlExport : public QObject {
+class CtrlExport : public QObject, public vms_common::kova_core_client::IExportConnectionWatcher {
     Q_OBJECT
 public:
     // Display types of the viewers that feed an export.
@@ -282,6 +283,9 @@ public:
     // it must be absolute and its top folder (where volumes are mounted) must exist.
     bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
                         const std::string& path, const std::string& title);
+    // A recording server dropped: a native run that exports its devices fails with "Server connection
+    // lost". UI thread.
+    void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }

@@ -19,6 +19,7 @@
 #include "common/recorded_video/export/export_video_data.h"
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 
@@ -307,4 +308,15 @@ void CtrlExport::startQueuedExport()
     pendingExports_.erase(pendingExports_.begin());
     exportVideoTag(kova::TDateTime(next.start), kova::TDateTime(next.end), next.serverId, next.deviceId, next.path,
                    next.title);
+}
+
+void CtrlExport::serverConnectionChanged(kcc::TKovaServer* server, bool connected)
+{
+    if (server == nullptr || connected || !running_ || !nativeFormat_ || storageExport_ == nullptr ||
+        !storageExport_->isServerExporting(server->ServerId())) {
+        return;
+    }
+    failureText_ = tagTr("Server connection lost").toUtf8().toStdString();
+    currentStep_ = runStep;
+    post(Code::StepFailed, runStep, 100);
 }
