@@ -88,21 +88,20 @@ struct ClipConfigServerConnections::Timers {
 };
 
 ClipConfigServerConnections::ClipConfigServerConnections(ClientOfServer clientOf, std::chrono::milliseconds answerTime)
-    : clientOf_(std::move(clientOf)), answerTime_(answerTime), timers_(std::make_unique<Timers>())
+    : clientOf_(std::move(clientOf)), answerTime_(answerTime), timers_(std::make_unique<Timers>()),
+      alive_(std::make_shared<Alive>())
 {
+    alive_->self = this;
 }
 
 ClipConfigServerConnections::~ClipConfigServerConnections()
 {
     // The timers' handlers capture this object: their thread ends before anything else goes.
     timers_.reset();
-    std::lock_guard<std::mutex> lock(serversMutex_);
-    for (const auto& [id, client] : servers_) {
-        (void)id;
-        client->setClipAddedHandler(nullptr);
-        client->setClipStatusHandler(nullptr);
-        client->setClipDataHandler(nullptr);
-    }
+    // An answer still being handled finishes first; later ones find nobody. The clients themselves are
+    // their sessions' and may be gone already: they are not touched.
+    std::lock_guard<std::mutex> lock(alive_->mutex);
+    alive_->self = nullptr;
 }
 
 void ClipConfigServerConnections::startConnection(uint64_t serverId)
@@ -116,7 +115,12 @@ void ClipConfigServerConnections::startConnection(uint64_t serverId)
     });
     client->setClipStatusHandler(
         [](clips::ClipRequest& status) { postObject(kPostClipStatus, std::make_shared<clips::ClipRequest>(status)); });
-    client->setClipAddedHandler([this](clips::ClipRequest& answer) { onClipAdded(answer); });
+    client->setClipAddedHandler([alive = alive_](clips::ClipRequest& answer) {
+        std::lock_guard<std::mutex> lock(alive->mutex);
+        if (alive->self != nullptr) {
+            alive->self->onClipAdded(answer);
+        }
+    });
     std::lock_guard<std::mutex> lock(serversMutex_);
     servers_[serverId] = client;
 }
@@ -174,17 +178,20 @@ ConfigResult ClipConfigServerConnections::addConfig(const Record& record)
     if (found == servers_.end()) {
         return {clips::kResultNoResponse, std::string()};
     }
-    const clips::ClipResult sent = found->second->requestAddClip(clipRequestFromConfig(*config));
-    std::lock_guard<std::mutex> pendingLock(pendingMutex_);
-    const uint64_t serial = ++nextSerial_;
+    // Waiting before the request leaves: a server may answer before requestAddClip has returned.
     const std::string uid = config->uid.value;
-    pending_[uid] = Pending{std::make_shared<EventClipConfig>(*config), serial};
-    auto timer = std::make_shared<boost::asio::steady_timer>(timers_->io, answerTime_);
-    timer->async_wait([this, timer, uid, serial](const boost::system::error_code& error) {
-        if (!error) {
-            answerTimeOut(uid, serial);
-        }
-    });
+    {
+        std::lock_guard<std::mutex> pendingLock(pendingMutex_);
+        const uint64_t serial = ++nextSerial_;
+        pending_[uid] = Pending{std::make_shared<EventClipConfig>(*config), serial};
+        auto timer = std::make_shared<boost::asio::steady_timer>(timers_->io, answerTime_);
+        timer->async_wait([this, timer, uid, serial](const boost::system::error_code& error) {
+            if (!error) {
+                answerTimeOut(uid, serial);
+            }
+        });
+    }
+    const clips::ClipResult sent = found->second->requestAddClip(clipRequestFromConfig(*config));
     return {sent.code, sent.text};
 }
 

@@ -120,4 +120,11 @@ private:
     std::map<std::string, Pending> pending_;
     uint64_t nextSerial_ = 0;  // Guarded by pendingMutex_.
     std::unique_ptr<Timers> timers_;
+    // What the clients' added handlers reach this object through: they outlive it on sessions that stay,
+    // and find it gone once the destructor has cleared the flag (under the lock they run under).
+    struct Alive {
+        std::mutex mutex;
+        ClipConfigServerConnections* self = nullptr;  // Guarded by mutex; null once destroyed.
+    };
+    std::shared_ptr<Alive> alive_;
 };

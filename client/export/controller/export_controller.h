@@ -209,6 +209,8 @@ public:
     std::function<bool()> runVideoExportDialog;
     // The clip format's run, which the clip export provides; without it a clip request is logged only.
     std::function<void()> startClipExport;
+    // The clip export's reaction to a server that dropped (its clips fail); may be empty.
+    std::function<void(uint64_t serverId)> clipServerDropped;
     // The modal run of the image export dialog; true when accepted. By default its execDialog().
     std::function<bool()> runImageExportDialog;
     // Moves the first playback to the moment of a still picture (the live mode binds its playback
@@ -284,7 +286,7 @@ public:
     bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
                         const std::string& path, const std::string& title);
     // A recording server dropped: a native run that exports its devices fails with "Server connection
-    // lost". UI thread.
+    // lost"; with the clip format chosen, clipServerDropped hears the server's id (its clips fail). UI thread.
     void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();

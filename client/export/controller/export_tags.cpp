@@ -312,8 +312,16 @@ void CtrlExport::startQueuedExport()
 
 void CtrlExport::serverConnectionChanged(kcc::TKovaServer* server, bool connected)
 {
-    if (server == nullptr || connected || !running_ || !nativeFormat_ || storageExport_ == nullptr ||
-        !storageExport_->isServerExporting(server->ServerId())) {
+    if (server == nullptr || connected) {
+        return;
+    }
+    if (!nativeFormat_) {
+        if (clipServerDropped) {
+            clipServerDropped(server->ServerId());
+        }
+        return;
+    }
+    if (!running_ || storageExport_ == nullptr || !storageExport_->isServerExporting(server->ServerId())) {
         return;
     }
     failureText_ = tagTr("Server connection lost").toUtf8().toStdString();
