@@ -624,6 +624,11 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
                clips[2]->clipId.value == 103;
     }));
     EXPECT_TRUE(run->running());
+    // Meanwhile the export controller refuses other exports.
+    EXPECT_TRUE(exports.running());
+    EXPECT_TRUE(exports.isExportRunning());
+    EXPECT_EQ(reports, std::vector<std::string>{"Export Clips in progress"});
+    reports.clear();
     status(101, 1);
     status(102, 2, 3000);
     status(103, 0);
@@ -634,6 +639,7 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     EXPECT_TRUE(run->clipFolder().empty());
     status(103, 2, 500);
     ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
+    EXPECT_FALSE(exports.running());
     EXPECT_TRUE(held().empty());
     EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
     // One free-space check (room enough: no question), one download per clip.
@@ -670,8 +676,16 @@ TEST_F(ClipExportFixture, SilentAndDroppedServersFailOnlyTheirClips)
     other->CameraName->setText("Remote");
     devices.add(other);
     run->start(devices, request());
+    // A macro's export meanwhile waits for the clips.
+    const double now = kova::TDateTime::nowUtc().value();
+    ASSERT_TRUE(exports.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, destination.path(), "macro"));
+    EXPECT_EQ(exports.pendingExports().size(), 1u);
     // Server 9 is not connected: its clip fails at once; server 7's three after the answer time.
     ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
+    // The clips' end started it: a native run now.
+    EXPECT_TRUE(exports.pendingExports().empty());
+    EXPECT_TRUE(exports.running());
+    EXPECT_TRUE(exports.nativeFormat());
     ASSERT_EQ(reports.size(), 1u);
     for (const char* name : {"Cam 1", "....x", "Yard", "Remote"}) {
         EXPECT_NE(reports[0].find(std::string("Clip export from device: ") + name + " failed: No response from server"),

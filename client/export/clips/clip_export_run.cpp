@@ -113,6 +113,7 @@ void ClipExportRun::start(const vms_common::kova_core_client::TDeviceSettingsLis
     }
     request_ = request;
     running_ = true;
+    exports_.setClipExportRunning(true);
     freeSpaceChecked_ = false;
     finishing_ = false;
     clipFolder_.clear();
@@ -179,8 +180,9 @@ void ClipExportRun::onStatusChanged(const QModelIndex& index, const QString& typ
 
 void ClipExportRun::onRowsChanged()
 {
-    if (clips_ != nullptr && clips_->items(false).empty()) {
+    if (clips_ != nullptr && clips_->items(false).empty() && running_) {
         running_ = false;
+        exports_.setClipExportRunning(false);
     }
 }
 

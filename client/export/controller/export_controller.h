@@ -288,6 +288,9 @@ public:
     // A recording server dropped: a native run that exports its devices fails with "Server connection
     // lost"; with the clip format chosen, clipServerDropped hears the server's id (its clips fail). UI thread.
     void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
+    // The clip export's run begins or ends: while it runs, other exports are refused ("Export Clips in
+    // progress") and macro exports wait; its end starts the first of them.
+    void setClipExportRunning(bool running);
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }

@@ -328,3 +328,17 @@ void CtrlExport::serverConnectionChanged(kcc::TKovaServer* server, bool connecte
     currentStep_ = runStep;
     post(Code::StepFailed, runStep, 100);
 }
+
+void CtrlExport::setClipExportRunning(bool running)
+{
+    if (running) {
+        nativeFormat_ = false;
+        running_ = true;
+        return;
+    }
+    if (!running_ || nativeFormat_) {
+        return;
+    }
+    running_ = false;
+    startQueuedExport();
+}
