@@ -462,12 +462,15 @@ public:
     ~TagRunReceiver() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const int type = static_cast<int>(event->type());
-        if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
-            type > kPostedEventTypeBase + 22) {
+        if (watched != QCoreApplication::instance()) {
             return false;
         }
+        // The poster announced the hand-over through Qt's queue: taken before the event is read at all.
         vms_common::threads::handOverAcquired(event);
+        const int type = static_cast<int>(event->type());
+        if (type < kPostedEventTypeBase + 17 || type > kPostedEventTypeBase + 22) {
+            return false;
+        }
         const auto* posted = static_cast<KovaEvent*>(event);
         const int32_t code = posted->code();
         const auto step = static_cast<int32_t>(posted->value1());
