@@ -7,6 +7,7 @@
 #include "client/export/tags/add_video_tag_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
+#include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/media/bitmap/ryx_bitmap.h"
