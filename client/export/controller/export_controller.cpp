@@ -3,6 +3,7 @@
 #include "client/export/bookmark/bookmark_dialog.h"
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/pdf/pdf_export.h"
+#include "client/export/tags/add_video_tag_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/files/file_functions.h"
@@ -182,6 +183,7 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
     : worker_(std::make_unique<vms_common::core::AsioWorker>("AsioExecutor")), storageExport_(storageExport),
       videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
       imageExportDialog_(std::make_unique<TfoImageExportDlg>()), bookmarkDialog_(std::make_unique<TfoBookmarkDlg>()),
+      videoTagDialog_(std::make_unique<TfoAddVideotagDlg>()),
       exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
       userSettings_(std::make_unique<kcc::OperatorRights>("", "", 0)), archiverPath_(kc::archiverPath()),
       compressTask_(std::make_shared<kcc::ExportCompressTask>()),
@@ -210,6 +212,8 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
         box.exec();
     };
     runVideoExportDialog = [this] { return videoExportDialog_->execute(); };
+    runBookmarkDialog = [this] { return bookmarkDialog_->execute(); };
+    runVideoTagDialog = [this] { return videoTagDialog_->exec(); };
     chooseFolder = [](const std::string& start) {
         return QFileDialog::getExistingDirectory(nullptr, QString(), QString::fromStdString(start),
                                                  QFileDialog::ShowDirsOnly)
@@ -309,6 +313,7 @@ void CtrlExport::init()
     dialog.init();
     imageExportDialog_->applyOptions();
     bookmarkDialog_->init();
+    videoTagDialog_->init();
 
     compressTask_->compressionFinished = [this] {
         currentStep_ = compressStep;
@@ -1263,6 +1268,7 @@ void CtrlExport::exportFinished()
     resetCompressTask();
     endRun();
     exportFolder_.clear();
+    startQueuedExport();
 }
 
 void CtrlExport::exportFailed()
@@ -1284,6 +1290,7 @@ void CtrlExport::exportFailed()
         removeRunFolder();
     }
     endRun();
+    startQueuedExport();
 }
 
 void CtrlExport::exportStopped()
@@ -1300,6 +1307,7 @@ void CtrlExport::exportStopped()
     stopErrorText_.clear();
     removeRunFolder();
     endRun();
+    startQueuedExport();
 }
 
 void CtrlExport::clearDialogCallbacks()

@@ -29,12 +29,17 @@
 // unless they are lifted), encoded as JPEG and offered to a report writer, which keeps the one nearest
 // the requested time as the selected picture; code 23 tells the UI thread of a new one.
 //
+// Bookmarks and video tags are not kept here: they leave as "StoreBookmark" and "TagVideoRange" macro
+// actions through the callbacks the client macro action handler installs. The macros' unattended exports
+// (exportVideoTag) wait behind a running one and start in their order as each run ends.
+//
 // UI thread only, except where a member says otherwise: the blocking steps run on the controller's worker
 // "AsioExecutor" and its "ExportCompressThread" and report only by posted messages; the pictures arrive
 // on engine threads.
 #pragma once
 
 #include "client/export/status/export_status_dialog.h"
+#include "common/server_link/server/server_connection_status.h"
 
 #include <QObject>
 #include <QString>
@@ -55,6 +60,7 @@ class ProcessTaskThread;
 class QRect;
 class TPdfExport;
 class TPdfExportImage;
+class TfoAddVideotagDlg;
 class TfoBookmarkDlg;
 class TfoImageExportDlg;
 class TfoVideoExportDlg;
@@ -74,6 +80,9 @@ namespace vms_common::graphics {
 class JpegEncoder;
 class RyxBitmap;
 }  // namespace vms_common::graphics
+namespace vms_common::kova_core {
+class TAction;
+}
 namespace vms_common::kova_core_client {
 class DewarperCache;
 class ExportCompressTask;
@@ -115,7 +124,7 @@ public:
     }
 };
 
-class CtrlExport : public QObject {
+class CtrlExport : public QObject, public vms_common::kova_core_client::IExportConnectionWatcher {
     Q_OBJECT
 public:
     // Display types of the viewers that feed an export.
@@ -200,6 +209,8 @@ public:
     std::function<bool()> runVideoExportDialog;
     // The clip format's run, which the clip export provides; without it a clip request is logged only.
     std::function<void()> startClipExport;
+    // The clip export's reaction to a server that dropped (its clips fail); may be empty.
+    std::function<void(uint64_t serverId)> clipServerDropped;
     // The modal run of the image export dialog; true when accepted. By default its execDialog().
     std::function<bool()> runImageExportDialog;
     // Moves the first playback to the moment of a still picture (the live mode binds its playback
@@ -234,6 +245,60 @@ public:
     // "<camera>_<yyyymmdd_hhnnss>.pdf" of a picture taken at that local time, without the characters
     // / \ ? : * < > " | of the camera's name.
     static std::string imageFileName(const std::string& cameraName, const kova::TDateTime& local);
+
+    // ---- Bookmarks, video tags and the macros' exports
+    // A waiting "exportvideotag" request; equal when all six fields are.
+    struct PendingExport {
+        double start = 0;  // UTC
+        double end = 0;
+        uint64_t serverId = 0;
+        int32_t deviceId = 0;
+        std::string path;
+        std::string title;
+        bool operator==(const PendingExport& other) const;
+    };
+    // The stored text's bound before its "..." (bytes).
+    static constexpr size_t bookmarkValueLimit = 252;
+    // What the client macro action handler installs when it starts: each runs the handed action as a
+    // client-sent macro action, to the server its "serverid" names (every server for 0). Called on the UI
+    // thread; an empty one drops the action.
+    std::function<void(vms_common::kova_core::TAction& action)> bookmarkCallback;
+    std::function<void(vms_common::kova_core::TAction& action)> videoTagCallback;
+    // The modal runs of the bookmark dialog (true for Save) and of the add-video-tag dialog (1 for Save). By
+    // default their own execute() and exec().
+    std::function<bool()> runBookmarkDialog;
+    std::function<int()> runVideoTagDialog;
+
+    // A bookmark of the selected panel's picture, confirmed in the bookmark dialog.
+    void addBookmark();
+    // Builds the "StoreBookmark" action of that moment (UTC) and hands it to bookmarkCallback.
+    void storeBookmark(const vms_common::kova_core_client::TDeviceViewer& viewer, const std::string& name,
+                       const std::string& comment, const kova::TDateTime& utc);
+    // A video tag of the selected panel's camera over the request's trackbar markers, confirmed in the
+    // add-video-tag dialog; with its bookmarks first when the operator asks for them.
+    void createVideoTag(ExportVideoData* request);
+    // Builds the "TagVideoRange" action (start and end as "yyyy-mm-dd hh:nn:ss" UTC) for videoTagCallback.
+    void tagVideoRange(const vms_common::kova_core_client::TDeviceViewer& viewer, const std::string& start,
+                       const std::string& end, const std::string& title, const std::string& comment);
+    // The "exportvideotag" macro: a native export of the range into the path without any dialog, queued
+    // behind a running one (an equal waiting request is dropped). False, logged, when the path is refused:
+    // it must be absolute and its top folder (where volumes are mounted) must exist.
+    bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
+                        const std::string& path, const std::string& title);
+    // A recording server dropped: a native run that exports its devices fails with "Server connection
+    // lost"; with the clip format chosen, clipServerDropped hears the server's id (its clips fail). UI thread.
+    void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
+    // The clip export's run begins or ends: while it runs, other exports are refused ("Export Clips in
+    // progress") and macro exports wait; its end starts the first of them.
+    void setClipExportRunning(bool running);
+    // The first waiting request, started; every end of a run calls it.
+    void startQueuedExport();
+    const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
+    TfoAddVideotagDlg& videoTagDialog() { return *videoTagDialog_; }
+    // "%s: %s" of name and comment; above 252 bytes cut there (never inside a character) and "..." added.
+    static std::string bookmarkValue(const std::string& name, const std::string& comment);
+    // "Camera", "IO" or "None" of a brand id, as the server files a device's marks.
+    static const char* deviceTypeText(int brandId);
 
     // ---- State, for the live mode and tests
     bool running() const { return running_; }
@@ -332,6 +397,10 @@ private:
     void cancelReport();
     std::string deviceNames() const;
     void audit(const std::string& line);
+    // The device's marks that bookmarks and tags carry: "serverid", "deviceid", "kovadevicetype",
+    // "devicelocation".
+    void setDeviceParameters(vms_common::kova_core::TAction& action,
+                             const vms_common::kova_core_client::TDeviceViewer& viewer) const;
 
     std::unique_ptr<vms_common::core::AsioWorker> worker_;
     std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer_;
@@ -342,6 +411,9 @@ private:
     std::unique_ptr<TfoVideoExportDlg> videoExportDialog_;
     std::unique_ptr<TfoImageExportDlg> imageExportDialog_;
     std::unique_ptr<TfoBookmarkDlg> bookmarkDialog_;
+    std::unique_ptr<TfoAddVideotagDlg> videoTagDialog_;
+    // The macros' exports waiting for the running one, first in, first out.
+    std::vector<PendingExport> pendingExports_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::string operatorName_;

@@ -496,7 +496,6 @@ void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
 {
     kova_storage::VideoTag tag;
     int32_t setAside = 0;
-    int times = 0;
     for (const network::NVItem& item : packet.items()) {
         double time = 0;
         uint64_t wide = 0;
@@ -532,14 +531,15 @@ void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
             if (!details::itemEightBytes(item, time)) {
                 break;
             }
-            if (times == 0) {
+            // Each date fills the first of start and end still empty, then the tagged moment: a date of 0
+            // leaves its slot empty for the next one.
+            if (tag.startTime.value() == 0) {
                 tag.setStartTime(kova::TDateTime(time));
             } else if (tag.endTime.value() == 0) {
                 tag.setEndTime(kova::TDateTime(time));
             } else {
                 tag.setEventTime(kova::TDateTime(time));
             }
-            ++times;
             break;
         default:
             break;
