@@ -21,6 +21,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -224,6 +225,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
+    parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

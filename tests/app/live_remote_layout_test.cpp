@@ -1,0 +1,66 @@
+// The live mode's remote layout in place: the main controller's maker gives the layout controller the
+// remote layout over the monitors' links, the controller takes another client's monitor with it, and the
+// playback's commands reach that monitor as actions.
+#include "client/app/ctrl_main_viewer.h"
+#include "client/monitors/remote/remote_layout_mirror.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "tests/app/live_mode_test_support.h"
+#include "tests/network/nvpacket_golden.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Another client's monitor that keeps the kinds of the actions sent to it.
+class LiveRemoteRecordingMonitor : public live_test::LiveTestMonitor {
+public:
+    LiveRemoteRecordingMonitor() : LiveTestMonitor("Monitor 1", ILayoutMonitorView::kRemoteClient, "192.168.77.2") {}
+    bool send(vms_common::network::TNVPacket& packet) override
+    {
+        packet.finish();
+        vms_common::network::TNVPacket received{vms_common::network::NVStreamHandle()};
+        received.setStream(vexor::test::golden::streamOf(vexor::test::golden::bytesOf(packet)));
+        vms_common::kova_core::TAction action;
+        action.readFrom(received);
+        sent.push_back(action.text + " " + action.getString("value"));
+        return true;
+    }
+    std::vector<std::string> sent;
+};
+
+class LiveRemoteLayout : public live_test::LiveModeFixture {};
+
+TEST_F(LiveRemoteLayout, TheMainControllersRemoteLayoutTakesAMonitorAndRelaysThePlayback)
+{
+    adjustParts = [](LiveModeParts& parts) {
+        parts.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
+    };
+    makeAndInit();
+    auto* remote = dynamic_cast<RemoteLayoutMirror*>(viewer->ctrlLayout->remoteLayout.get());
+    ASSERT_NE(remote, nullptr);
+
+    LiveRemoteRecordingMonitor other;
+    ASSERT_TRUE(viewer->setRemoteMonitor(&other));
+    EXPECT_EQ(remote->remoteMonitor(), &other);
+    EXPECT_EQ(log.count("Monitors.requestLayouts Monitor 1"), 1u);
+
+    viewer->playbacks[0].startPlayback();
+    viewer->playbacks[0].stopPlayback();
+    EXPECT_EQ(other.sent, (std::vector<std::string>{"startplayback ", "stopplayback "}));
+    remote->setRemoteKovaMonitor(nullptr);
+}
+
+TEST_F(LiveRemoteLayout, WithoutTheMakerThereIsNoRemoteLayout)
+{
+    makeAndInit();
+    EXPECT_EQ(viewer->ctrlLayout->remoteLayout, nullptr);
+    LiveRemoteRecordingMonitor other;
+    EXPECT_FALSE(viewer->setRemoteMonitor(&other));
+}
+
+}  // namespace
