@@ -7,6 +7,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
@@ -226,6 +227,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
+    parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

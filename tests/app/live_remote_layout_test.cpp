@@ -1,7 +1,9 @@
-// The live mode's remote layout in place: the main controller's maker gives the layout controller the
-// remote layout over the monitors' links, the controller takes another client's monitor with it, and the
-// playback's commands reach that monitor as actions.
+// The live mode's remote layout and decoder control in place: the main controller's maker gives the layout
+// controller the remote layout over the monitors' links, the controller takes another client's monitor with
+// it, and the playback's commands reach that monitor as actions; the viewer hands the decoder control the
+// monitors' decoders.
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_decoder_ctrl.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -61,6 +63,37 @@ TEST_F(LiveRemoteLayout, WithoutTheMakerThereIsNoRemoteLayout)
     EXPECT_EQ(viewer->ctrlLayout->remoteLayout, nullptr);
     LiveRemoteRecordingMonitor other;
     EXPECT_FALSE(viewer->setRemoteMonitor(&other));
+}
+
+}  // namespace
+
+namespace {
+
+// The decoder control in place: the viewer hands it the monitors' decoders and shows it for a decoder.
+class LiveDecoderControl : public live_test::LiveModeFixture {};
+
+TEST_F(LiveDecoderControl, TheViewerGivesItTheDecodersAndShowsItForOne)
+{
+    LiveDecoderCtrl* decoders = nullptr;
+    adjustParts = [&](LiveModeParts& parts) {
+        parts.decoderMain = [&] {
+            auto made = std::make_unique<LiveDecoderCtrl>();
+            decoders = made.get();
+            return made;
+        };
+    };
+    live_test::LiveTestMonitor hall("Hall", ILayoutMonitorView::kUnsupportedDecoder, "10.0.0.40");
+    monitors.list = {&local, &hall};
+    makeAndInit();
+    ASSERT_NE(decoders, nullptr);
+    viewer->refreshDecoderDevices();
+    ASSERT_EQ(decoders->control().decoders().model.items.size(), 1u);
+    EXPECT_EQ(decoders->control().decoders().model.items[0].address, "10.0.0.40");
+    EXPECT_EQ(decoders->control().view()->decoderComboBox()->itemText(0), QStringLiteral("Hall"));
+    // A window that is no monitor window: the control stays hidden and out of it.
+    decoders->showInMonitorWindow(local.window());
+    EXPECT_FALSE(decoders->control().view()->isVisible());
+    EXPECT_EQ(decoders->control().view()->parentWidget(), nullptr);
 }
 
 }  // namespace
