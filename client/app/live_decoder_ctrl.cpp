@@ -11,3 +11,10 @@ void LiveDecoderCtrl::setMonitors(MonitorsCtrl* monitors)
 {
     control_.setDecoders(monitors != nullptr ? monitors->monitors() : std::vector<ILayoutMonitorView*>());
 }
+
+void LiveDecoderCtrl::selectDecoderOf(ILayoutMonitorView* monitor)
+{
+    if (monitor != nullptr) {
+        control_.selectDecoder(monitor->name(), monitor->address());
+    }
+}

@@ -16,6 +16,7 @@ public:
     // The monitor window (a BasicLayoutPanelView); anything else hides the control.
     void showInMonitorWindow(QWidget* window) override;
     void selectDecoderByName(const std::string& name) override { control_.selectDecoder(name); }
+    void selectDecoderOf(ILayoutMonitorView* monitor) override;
     void setMonitors(MonitorsCtrl* monitors) override;
     void setDeviceNames(const DeviceNameList& names) override { control_.setDevices(names); }
 

@@ -137,6 +137,13 @@ TEST_F(DecoderControl_peer, ChoosingALayoutAndDroppingACameraWriteTheDecoderAndS
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->text(), QStringLiteral("rtsp://lobby"));
 
+    // Decoders of one name are told apart by their address; a name alone steers the first.
+    decoderShows(11, {"rtsp://two"});
+    control.selectDecoder("Hall", "127.0.0.2");
+    EXPECT_EQ(control.restClient().host(), "127.0.0.2");
+    EXPECT_EQ(control.decoders().model.current, 1);
+    control.selectDecoder("Hall");
+    EXPECT_EQ(control.restClient().host(), "127.0.0.1");
     // A name that is no decoder's changes nothing.
     control.selectDecoder("Gone");
     EXPECT_EQ(control.restClient().host(), "127.0.0.1");

@@ -9,10 +9,8 @@
 
 namespace decoder {
 
-std::optional<Decoder> DecoderCtrl::findByName(const std::string& name)
+std::optional<Decoder> DecoderCtrl::findDecoder(const Decoder& query)
 {
-    Decoder query;
-    query.name = name;
     model.find(query);
     if (const Decoder* found = model.currentItem()) {
         return *found;
@@ -109,9 +107,9 @@ void PelmarDecoderControl::init()
     devices_.attachView();
 }
 
-void PelmarDecoderControl::selectDecoder(const std::string& name)
+void PelmarDecoderControl::selectDecoder(const std::string& name, const std::string& address)
 {
-    const std::optional<Decoder> found = decoders_.findByName(name);
+    const std::optional<Decoder> found = decoders_.findDecoder({name, address});
     if (!found) {
         return;
     }

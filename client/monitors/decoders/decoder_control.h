@@ -38,7 +38,9 @@ class DecoderCtrl {
 public:
     void attachView() { model.addView(comboBox); }
     // The first decoder of that name (the current one from now on); none when there is none.
-    std::optional<Decoder> findByName(const std::string& name);
+    std::optional<Decoder> findByName(const std::string& name) { return findDecoder({name, std::string()}); }
+    // The first decoder of the query's address, else of its name.
+    std::optional<Decoder> findDecoder(const Decoder& query);
     // The monitors of the decoder kind, in list order; the first is current.
     void setDecoders(const std::vector<ILayoutMonitorView*>& monitors);
 
@@ -82,8 +84,9 @@ public:
 
     // Connects the view with the three controllers.
     void init();
-    // A decoder of that name: the REST client's host (a new login) and its layout read; none: no change.
-    void selectDecoder(const std::string& name);
+    // The decoder of that address, or without one the first of that name: the REST client's host (a new
+    // login) and its layout read; none: no change.
+    void selectDecoder(const std::string& name, const std::string& address = std::string());
     // Over the window's layout area below its monitor bar, the window's size; null hides the view and takes
     // it out of its window.
     void showIn(BasicLayoutPanelView* window);
