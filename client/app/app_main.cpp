@@ -11,6 +11,7 @@
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
+#include "client/app/live_video_wall_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
@@ -228,6 +229,7 @@ int runVexorClient(int argc, char** argv)
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
+    parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

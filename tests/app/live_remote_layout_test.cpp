@@ -4,10 +4,14 @@
 // monitors' decoders.
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_decoder_ctrl.h"
+#include "client/app/live_video_wall_ctrl.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/app/live_mode_test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/network/nvpacket_golden.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +98,40 @@ TEST_F(LiveDecoderControl, TheViewerGivesItTheDecodersAndShowsItForOne)
     decoders->showInMonitorWindow(local.window());
     EXPECT_FALSE(decoders->control().view()->isVisible());
     EXPECT_EQ(decoders->control().view()->parentWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The video wall in place over the real monitors controller: the user's text, the question of the monitors
+// controller and the monitor under a point of the screen.
+TEST(LiveVideoWall, OverTheMonitorsController)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys{dir};
+    vms_common::kova_core_client::ClientEnvironment::instance().setConfigDir(dir.path());
+    MonitorsCtrl monitors;
+    monitors.init({});
+    LiveVideoWallCtrl wall;
+    wall.setMonitors(&monitors);
+    wall.setPrimaryBar(monitors.primaryMonitorBar());
+    wall.init();
+    wall.loadSettingsText("");
+    EXPECT_EQ(wall.controller().model().rowCount(), 1);
+    EXPECT_FALSE(wall.isMonitorInVideoWall("some id"));
+    TKovaMonitor* primary = monitors.getPrimaryMonitor();
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(primary->window(), nullptr);
+    EXPECT_EQ(wall.monitorAt(primary->window()->mapToGlobal(QPoint(5, 5))), primary);
+    EXPECT_EQ(wall.monitorAt(QPoint(-100000, -100000)), nullptr);
+    wall.placeOverlay(0);
+    wall.setSetupMode(true);
+    EXPECT_TRUE(wall.view().editMode());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ public:
     void update(const GenericModel*) override { ++redraws; }
     void buildFrame() override { ++frames; }
     void hideView() override {}
-    void setWallMode(bool setup) override { setupShown = setup; }
+    void setEditMode(bool setup) override { setupShown = setup; }
     void setMonitorChoices(const Choices& choices) override { monitors = choices; }
     void setLayoutChoices(const Choices& choices) override { layouts = choices; }
     void setCounts(int r, int c) override

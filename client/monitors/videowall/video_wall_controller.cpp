@@ -83,7 +83,7 @@ void VideoWallController::setCallbacks()
 void VideoWallController::setEditMode(bool setup)
 {
     setupMode_ = setup;
-    view_.setWallMode(setup);
+    view_.setEditMode(setup);
 }
 
 TKovaMonitor* VideoWallController::placedMonitor(const std::string& id) const

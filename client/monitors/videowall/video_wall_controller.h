@@ -43,7 +43,7 @@ public:
     virtual GenericView* gridView() = 0;
     virtual void buildFrame() = 0;
     virtual void hideView() = 0;
-    virtual void setWallMode(bool setup) = 0;
+    virtual void setEditMode(bool setup) = 0;
     // (id, caption) of the monitors that can still be placed.
     virtual void setMonitorChoices(const Choices& monitors) = 0;
     // (id, name) of the layouts.
