@@ -501,3 +501,31 @@ TEST_F(RemoteMonitorBar, ShowsItsPlaceholderAndTwoShadesWithAFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// A mirrored monitor removed with the user's monitors (no question to the owner) is let go of first, so the
+// remote layout never reaches a deleted monitor.
+TEST_F(RemoteLayoutMirrorInPlace, AMirroredMonitorRemovedWithTheUsersMonitorsIsLetGo)
+{
+    TKovaMonitor* other = monitors.createMonitor();
+    ASSERT_NE(other, nullptr);
+    other->setName("Monitor 9");
+    other->setType(ILayoutMonitorView::kRemoteClient);
+    mirror->setRemoteKovaMonitor(other);
+    std::vector<TKovaMonitor*> deleting;
+    monitors.onMonitorDeleting = [&](TKovaMonitor* gone) {
+        deleting.push_back(gone);
+        if (mirror->remoteMonitor() == gone) {
+            mirror->setRemoteKovaMonitor(nullptr);
+        }
+    };
+    layouts.monitors = monitors.monitors();
+    monitors.removeNonLocalMonitors();
+    layouts.monitors = monitors.monitors();
+    EXPECT_EQ(deleting, (std::vector<TKovaMonitor*>{other}));
+    EXPECT_EQ(mirror->remoteMonitor(), nullptr);
+    monitors.onMonitorDeleting = nullptr;
+}
+
+}  // namespace
