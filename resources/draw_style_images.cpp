@@ -1141,6 +1141,8 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/monitor_off.png", 32, 32, monitorIcon(kGrey, false)},
         {buttons, "images/monitor_on.png", 32, 32, monitorIcon(kAccent, false)},
         {images, "layout.png", 20, 20, decoderGrid(kGrey, 2)},
+        // The remote monitor bar's close button.
+        {images, "close.png", 16, 16, closeIcon(kGrey)},
         {images, "down_arrow.png", 21, 21, triangle(kGrey, 1)},
         {images, "search_active.png", 20, 20, magnifier(kAccent)},
         {images, "info/questionmark.png", 16, 16, questionMark(kGrey)},

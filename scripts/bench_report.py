@@ -125,7 +125,7 @@ PROGRAMS = [
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
-    Program("monitor_drop_down_bench", repetitions=3),
+    Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
 ]
 
@@ -304,6 +304,9 @@ GOALS = [
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3),
+    Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
+         note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
+              "requests; measured 1.49 at load 10 in the test build"),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),

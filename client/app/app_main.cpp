@@ -7,9 +7,11 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
+#include "client/app/live_video_wall_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
@@ -22,6 +24,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -226,6 +229,9 @@ int runVexorClient(int argc, char** argv)
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.setup.profiles = makeSetupProfilesPageWithForm;
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
+    parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
+    parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
+    parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

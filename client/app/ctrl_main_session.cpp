@@ -22,6 +22,7 @@
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/maps/blink/blink_item_execute_ctrl.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/panels/panel_state_cache.h"
@@ -461,6 +462,15 @@ void TCtrlMain::bindMonitors()
     };
     monitors.isMonitorInVideoWall = [this](const std::string& monitor) {
         return videoWallCtrl_ && videoWallCtrl_->isMonitorInVideoWall(monitor);
+    };
+    // A monitor of another client that goes (deleted by the operator, or with the user's monitors at a logout)
+    // is no longer mirrored: the remote layout lets go of it before it is deleted (an active mirror stays
+    // shown until it is closed).
+    monitors.onMonitorDeleting = [this](TKovaMonitor* monitor) {
+        TLayoutRemote* remote = viewer_ && viewer_->ctrlLayout ? viewer_->ctrlLayout->remoteLayout.get() : nullptr;
+        if (remote != nullptr && monitor != nullptr && remote->remoteMonitor() == monitor) {
+            remote->setRemoteKovaMonitor(nullptr);
+        }
     };
     monitors.onMonitorWindowClosed = [this] {
         // While clips are exported the operator stays logged in and the program runs on.

@@ -95,6 +95,9 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
     // 9. the layout controller, the event list, export, the person list and the sister layouts.
     ctrlLayout = std::make_unique<TCtrlLayout>(playbacks);
+    if (parts.remoteLayout) {
+        ctrlLayout->setRemoteLayout(parts.remoteLayout());
+    }
     layoutEditor = std::make_unique<LiveLayoutEditor>(*ctrlLayout);
     ctrlEventList = std::make_unique<TCtrlEventList>();
     ctrlExport = viewerMake<TCtrlExport>(parts.exportCtrl, storageExport);

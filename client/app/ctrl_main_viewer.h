@@ -79,6 +79,8 @@ struct LiveModeParts {
     std::function<std::unique_ptr<ViewerMacrosConfigCtrl>()> viewerMacrosConfig;
     std::function<std::unique_ptr<MultiLayoutCtrl>()> multiLayout;
     std::function<std::unique_ptr<PelmarDecoderMainCtrl>()> decoderMain;
+    // The layout controller's remote layout, which mirrors another client's monitor.
+    std::function<std::unique_ptr<TLayoutRemote>()> remoteLayout;
     std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)> exportCtrl;
     std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks)> layoutDatabase;
     std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;

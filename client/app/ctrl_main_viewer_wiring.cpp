@@ -542,7 +542,7 @@ void TCtrlMainViewer::showDecoderForMonitor(ILayoutMonitorView* monitor)
         return;
     }
     decoderMainCtrl->showInMonitorWindow(primaryWindow());
-    decoderMainCtrl->selectDecoderByName(monitor->name());
+    decoderMainCtrl->selectDecoderOf(monitor);
 }
 
 void TCtrlMainViewer::hideDecoder()

@@ -137,6 +137,13 @@ public:
     virtual void showInMonitorWindow(QWidget* window) = 0;
     // No decoder of that name: no change.
     virtual void selectDecoderByName(const std::string& name) = 0;
+    // The decoder of that monitor: by its address, so that decoders of one name are told apart.
+    virtual void selectDecoderOf(ILayoutMonitorView* monitor)
+    {
+        if (monitor != nullptr) {
+            selectDecoderByName(monitor->name());
+        }
+    }
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
     // Copies what it needs; the list may go after the call.
     virtual void setDeviceNames(const DeviceNameList& names) = 0;

@@ -581,6 +581,7 @@ void MonitorsCtrl::clearCallbacks()
     onSettingsChanged = nullptr;
     onMonitorSelected = nullptr;
     onMonitorRemoving = nullptr;
+    onMonitorDeleting = nullptr;
 }
 
 void MonitorsCtrl::onRemoteMonitorState(TKovaMonitor* monitor)
@@ -846,6 +847,9 @@ bool MonitorsCtrl::removeMonitor(const std::string& tag, bool askOwner)
     }
     if (askOwner && onMonitorRemoving) {
         onMonitorRemoving(monitor);
+    }
+    if (onMonitorDeleting) {
+        onMonitorDeleting(monitor);
     }
     std::string neighbour;
     if (monitor->isSelected()) {

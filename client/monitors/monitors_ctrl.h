@@ -272,6 +272,8 @@ public:
     std::function<void()> onMonitorSelected;  // 5
     std::function<void(TKovaMonitor*)> onMonitorRemoving;  // 6
     std::function<bool(const std::string& monitorId)> isMonitorInVideoWall;  // 7
+    // Every removal, asked or not, just before the monitor is deleted: holders of the monitor let go of it.
+    std::function<void(TKovaMonitor*)> onMonitorDeleting;
     std::function<void(TKovaMonitor*)> onHardwareDecoderSelected;  // 8
     std::function<void(const QString& name)> onShowDevice;  // 9
     std::function<void(const QString& name)> onShowDeviceGroup;  // 10

@@ -31,7 +31,7 @@ public:
 
     // ---- Binding to a local screen
     // The screen that shows the mirrored layout from now on; a bound layout counts as in use.
-    void bind(ILayoutMonitorView* screen)
+    virtual void bind(ILayoutMonitorView* screen)
     {
         boundMonitor = screen;
         bound = screen != nullptr;
