@@ -73,13 +73,14 @@ public:
     ~ExportCtrlReceiver() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see);
+        // taken before anything of the event is read, its type included, as the program's filter does.
+        vms_common::threads::handOverAcquired(event);
         const int type = static_cast<int>(event->type());
         if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
             type > kPostedEventTypeBase + 22) {
             return false;
         }
-        // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see).
-        vms_common::threads::handOverAcquired(event);
         const auto* posted = static_cast<KovaEvent*>(event);
         const ExportMessage message{posted->code(), static_cast<int32_t>(posted->value1()),
                                     static_cast<int32_t>(posted->value2())};
