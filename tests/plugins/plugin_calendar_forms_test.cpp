@@ -2,9 +2,20 @@
 // set-up and again after the translation step ran a second time.
 #include "tests/plugins/plugins_test_app.h"
 
+#include "client/widgets/base/custom_widget.h"
+#include "client/widgets/controls/custom_table_widget.h"
+
+#include "ui_plugin_calendar_day_widget.h"
+#include "ui_plugin_calendar_detail_view.h"
 #include "ui_plugin_calendar_event_dialog.h"
+#include "ui_plugin_calendar_master_view.h"
+#include "ui_plugin_calendar_month_view.h"
+#include "ui_plugin_calendar_view.h"
+#include "ui_plugin_calendar_week_view.h"
 
 #include <QDialog>
+#include <QHeaderView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +129,132 @@ TEST(PluginCalendarForms, EventDialogForm)
         }
         ui.retranslateUi(&dialog);
     }
+}
+
+TEST(PluginCalendarForms, PageAndColumnForms)
+{
+    plugins_test::application();
+    QWidget page;
+    Ui_PluginCalendarView pageUi;
+    pageUi.setupUi(&page);
+    pcfCheck(page, {{"PluginCalendarView", "windowTitle", "Form"}});
+    EXPECT_EQ(page.size(), QSize(1013, 300));
+    EXPECT_EQ(page.minimumHeight(), 300);
+    EXPECT_EQ(page.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(pageUi.horizontalLayout->indexOf(pageUi.paMaster), 0);
+    EXPECT_EQ(pageUi.horizontalLayout->indexOf(pageUi.paDetail), 1);
+    EXPECT_EQ(pageUi.paDetail->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(pageUi.gridLayoutMaster->spacing(), 0);
+    EXPECT_EQ(pageUi.gridLayoutDetail->contentsMargins(), QMargins(0, 0, 0, 0));
+    // The month column keeps its width whatever room the page has.
+    page.resize(1600, 900);
+    page.show();
+    EXPECT_EQ(pageUi.paMaster->width(), 350);
+    EXPECT_EQ(pageUi.paMaster->minimumSize(), QSize(350, 300));
+    page.hide();
+
+    QCustomWidget master;
+    Ui_PluginCalendarMasterView masterUi;
+    masterUi.setupUi(&master);
+    pcfCheck(master, {{"PluginCalendarMasterView", "windowTitle", "PluginCalendarMasterView"}});
+    EXPECT_EQ(master.size(), QSize(376, 494));
+    EXPECT_EQ(master.sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    EXPECT_EQ(masterUi.verticalLayout->sizeConstraint(), QLayout::SetNoConstraint);
+    EXPECT_EQ(masterUi.gridLayout_2->itemAtPosition(0, 0)->layout(), masterUi.verticalLayout);
+
+    QWidget detail;
+    Ui_PluginCalendarDetailView detailUi;
+    detailUi.setupUi(&detail);
+    pcfCheck(detail, {{"PluginCalendarDetailView", "windowTitle", "CalendarDetailView"}});
+    EXPECT_EQ(detail.size(), QSize(947, 629));
+    EXPECT_EQ(detailUi.gridLayout_2->itemAtPosition(0, 0)->layout(), detailUi.gridLayout);
+    EXPECT_EQ(detailUi.gridLayout->spacing(), 0);
+}
+
+TEST(PluginCalendarForms, MonthAndDayForms)
+{
+    plugins_test::application();
+    QCustomWidget month;
+    Ui_PluginCalendarMonthView ui;
+    ui.setupUi(&month);
+    pcfCheck(month, {{"PluginCalendarMonthView", "windowTitle", "Form"},
+                     {"laMonth", "text", "month name"},
+                     {"btPrev", "text", ""},
+                     {"btNext", "text", ""}});
+    EXPECT_EQ(month.size(), QSize(345, 260));
+    ASSERT_EQ(ui.twCalendar->columnCount(), 7);
+    EXPECT_EQ(ui.twCalendar->rowCount(), 6);
+    const char* heads[] = {"sun", "mo", "tue", "wed", "thu", "fri", "sat"};
+    for (int column = 0; column < 7; ++column) {
+        EXPECT_EQ(ui.twCalendar->horizontalHeaderItem(column)->text().toStdString(), heads[column]);
+    }
+    EXPECT_EQ(ui.twCalendar->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(ui.twCalendar->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(ui.twCalendar->hasAutoScroll());
+    EXPECT_EQ(ui.twCalendar->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(ui.twCalendar->tabKeyNavigation());
+    EXPECT_FALSE(ui.twCalendar->showDropIndicator());
+    EXPECT_FALSE(ui.twCalendar->dragDropOverwriteMode());
+    EXPECT_EQ(ui.twCalendar->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(ui.twCalendar->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_FALSE(ui.twCalendar->wordWrap());
+    EXPECT_FALSE(ui.twCalendar->isCornerButtonEnabled());
+    EXPECT_EQ(ui.twCalendar->horizontalHeader()->minimumSectionSize(), 25);
+    EXPECT_FALSE(ui.twCalendar->horizontalHeader()->highlightSections());
+    EXPECT_TRUE(ui.twCalendar->verticalHeader()->isHidden());
+    EXPECT_EQ(ui.twCalendar->verticalHeader()->defaultSectionSize(), 25);
+    EXPECT_EQ(ui.btPrev->minimumSize(), QSize(25, 25));
+    EXPECT_EQ(ui.btNext->maximumSize(), QSize(25, 25));
+    EXPECT_EQ(ui.btNext->iconSize(), QSize(16, 25));
+    EXPECT_EQ(ui.btPrev->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+    EXPECT_EQ(ui.frHeader->minimumHeight(), 25);
+    EXPECT_EQ(ui.verticalLayout->contentsMargins().top(), 9);
+    // The month cannot grow in height.
+    QWidget holder;
+    QVBoxLayout layout(&holder);
+    layout.addWidget(&month);
+    holder.resize(400, 900);
+    holder.show();
+    EXPECT_EQ(month.height(), 260);
+    holder.hide();
+    layout.removeWidget(&month);
+    month.setParent(nullptr);
+
+    QCustomWidget day;
+    Ui_PluginCalendarDayWidget dayUi;
+    dayUi.setupUi(&day);
+    pcfCheck(day, {{"PluginCalendarDayWidget", "windowTitle", "Form"},
+                   {"laCurrentDay", "text", "22"},
+                   {"laHasEvent", "styleSheet", "color:#c2cd23;"}});
+    EXPECT_EQ(day.size(), QSize(45, 34));
+    EXPECT_EQ(dayUi.laHasEvent->text(), QString(QChar(0x00B7)));
+    EXPECT_EQ(dayUi.laHasEvent->font().pointSize(), 25);
+    EXPECT_EQ(dayUi.laHasEvent->minimumHeight(), 15);
+    EXPECT_EQ(dayUi.laHasEvent->maximumHeight(), 15);
+    EXPECT_EQ(dayUi.laCurrentDay->minimumHeight(), 15);
+    EXPECT_EQ(dayUi.laCurrentDay->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(dayUi.frContainer->frameShape(), QFrame::StyledPanel);
+}
+
+TEST(PluginCalendarForms, WeekForm)
+{
+    plugins_test::application();
+    QCustomWidget week;
+    Ui_PluginCalendarWeekView ui;
+    ui.setupUi(&week);
+    pcfCheck(week, {{"PluginCalendarWeekView", "windowTitle", "Form"}});
+    EXPECT_EQ(week.size(), QSize(400, 300));
+    EXPECT_EQ(ui.tableWidget->columnCount(), 7);
+    EXPECT_EQ(ui.tableWidget->rowCount(), 48);
+    EXPECT_EQ(ui.tableWidget->font().weight(), QFont::Normal);
+    EXPECT_EQ(ui.tableWidget->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(ui.tableWidget->alternatingRowColors());
+    EXPECT_EQ(ui.tableWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(ui.tableWidget->showGrid());
+    EXPECT_FALSE(ui.tableWidget->horizontalHeader()->highlightSections());
+    EXPECT_FALSE(ui.tableWidget->verticalHeader()->highlightSections());
+    EXPECT_EQ(ui.tableWidget->verticalHeader()->minimumSectionSize(), 25);
+    EXPECT_EQ(ui.tableWidget->verticalHeader()->defaultSectionSize(), 25);
 }
 
 }  // namespace
