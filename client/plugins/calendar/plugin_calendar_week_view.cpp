@@ -1,0 +1,267 @@
+#include "client/plugins/calendar/plugin_calendar_week_view.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
+
+#include "client/widgets/controls/custom_table_widget.h"
+#include "common/base/text/text_conversions.h"
+
+#include "ui_plugin_calendar_week_view.h"
+
+namespace {
+
+constexpr const char* kPcwvSlotPattern = "yyyy-mm-dd hh:nn:ss";
+
+QString pcwvText(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QColor pcwvRowShade(int row)
+{
+    return row % 2 == 0 ? QColor(0x33, 0x33, 0x33, 255) : QColor(0x30, 0x30, 0x30, 255);
+}
+
+}  // namespace
+
+PluginCalendarWeekView::PluginCalendarWeekView(QWidget* parent)
+    : QCustomWidget(parent), form_(new Ui_PluginCalendarWeekView)
+{
+    form_->setupUi(this);
+    connect(this, &QCustomWidget::resized, this, [this](QResizeEvent*) { fitColumns(); });
+    connect(this, &QCustomWidget::shown, this, [this](QShowEvent*) {
+        fitColumns();
+        QScrollBar* bar = form_->tableWidget->verticalScrollBar();
+        bar->setValue((bar->maximum() - bar->minimum()) / 2);
+    });
+    QTableWidget* table = form_->tableWidget;
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            table->setItem(row, column, new QTableWidgetItem);
+        }
+    }
+    eventColour_ = QColor(0xC2, 0xCD, 0x23, 255);
+    const size_t cells = static_cast<size_t>(table->rowCount() * table->columnCount());
+    slotStarts_.assign(cells, std::string());
+    slotEnds_.assign(cells, std::string());
+}
+
+PluginCalendarWeekView::~PluginCalendarWeekView()
+{
+    if (model_ != nullptr) {
+        model_->removeView(this);
+    }
+    delete form_;
+}
+
+void PluginCalendarWeekView::setModel(PluginCalendarWeekModel* model)
+{
+    if (model_ != nullptr) {
+        model_->removeView(this);
+    }
+    model_ = model;
+    if (model_ != nullptr) {
+        model_->addView(this);
+        update(model_);
+    }
+}
+
+void PluginCalendarWeekView::update(const GenericModel*)
+{
+    if (model_ == nullptr || *model_ == cache_) {
+        return;
+    }
+    const PluginCalendarWeekModel& model = *model_;
+    QTableWidget* table = form_->tableWidget;
+    if (model.columnLabels != cache_.columnLabels && model.columnLabels.size() == 7) {
+        QStringList labels;
+        for (const std::string& label : model.columnLabels) {
+            labels << pcwvText(label);
+        }
+        table->setHorizontalHeaderLabels(labels);
+    }
+    if (model.rowLabels != cache_.rowLabels && (model.rowLabels.size() == 48 || model.rowLabels.size() == 24)) {
+        QStringList labels;
+        for (const std::string& label : model.rowLabels) {
+            labels << pcwvText(label);
+            if (model.rowLabels.size() == 24) {
+                // The hour labels sit on the full-hour rows.
+                labels << QStringLiteral(" ");
+            }
+        }
+        table->setVerticalHeaderLabels(labels);
+    }
+    if (model.dates != cache_.dates) {
+        writeSlotTimes(model.dates);
+    }
+    if (model.events != cache_.events) {
+        drawEvents(model.events);
+    }
+    cache_ = model;
+}
+
+void PluginCalendarWeekView::writeSlotTimes(const std::vector<kova::TDateTime>& dates)
+{
+    QTableWidget* table = form_->tableWidget;
+    if (dates.size() != static_cast<size_t>(table->columnCount())) {
+        return;
+    }
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const kova::TDateTime& date = dates[static_cast<size_t>(column)];
+        for (int row = 0; row < table->rowCount(); ++row) {
+            kova::TDateTime start;
+            start.encodeDateTime(static_cast<uint16_t>(date.year()), static_cast<uint16_t>(date.month()),
+                                 static_cast<uint16_t>(date.day()), static_cast<uint16_t>(row / 2),
+                                 static_cast<uint16_t>(row % 2 == 1 ? 30 : 0), 0, 0);
+            const size_t cell = static_cast<size_t>(column * kRows + row);
+            slotStarts_[cell] = start.format(kPcwvSlotPattern);
+            slotEnds_[cell] = start.plusMinutes(30).format(kPcwvSlotPattern);
+            table->item(row, column)->setData(Qt::UserRole, pcwvText(slotStarts_[cell]));
+        }
+    }
+}
+
+void PluginCalendarWeekView::drawEvents(const std::vector<PluginCalendarWeekEvent>& events)
+{
+    QTableWidget* table = form_->tableWidget;
+    const int columns = table->columnCount();
+    const int rows = table->rowCount();
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            QTableWidgetItem* item = table->item(row, column);
+            if (!item->text().isEmpty()) {
+                item->setText(QString());
+            }
+            if (!item->toolTip().isEmpty()) {
+                item->setToolTip(QString());
+                item->setData(kKeyRole, QVariant());
+            }
+            if (item->background().color() == eventColour_) {
+                item->setBackground(pcwvRowShade(row));
+            }
+        }
+    }
+    for (const PluginCalendarWeekEvent& event : events) {
+        const std::string start = event.start.format(kPcwvSlotPattern);
+        const std::string end = event.end.format(kPcwvSlotPattern);
+        bool first = true;
+        for (int column = 0; column < columns; ++column) {
+            for (int row = 0; row < rows; ++row) {
+                const size_t cell = static_cast<size_t>(column * kRows + row);
+                const std::string& slot = slotStarts_[cell];
+                if (slot.empty()) {
+                    continue;  // no week written yet
+                }
+                const bool covered = (start <= slot && slot < end) || (slot <= start && start < slotEnds_[cell]);
+                if (!covered) {
+                    continue;
+                }
+                QTableWidgetItem* item = table->item(row, column);
+                if (first) {
+                    first = false;
+                    item->setText(pcwvText(event.summary));
+                    item->setTextAlignment(Qt::AlignCenter);
+                    item->setForeground(Qt::black);
+                    QFont font = item->font();
+                    font.setWeight(75);
+                    item->setFont(font);
+                }
+                item->setBackground(eventColour_);
+                item->setToolTip(QString::number(event.id));
+                item->setData(kKeyRole, event.key);
+            }
+        }
+    }
+}
+
+void PluginCalendarWeekView::clearSelection()
+{
+    form_->tableWidget->clearSelection();
+}
+
+QTableWidgetItem* PluginCalendarWeekView::selectedEdge(bool lowest) const
+{
+    QTableWidgetItem* edge = nullptr;
+    for (QTableWidgetItem* item : form_->tableWidget->selectedItems()) {
+        if (edge == nullptr || (lowest ? item->row() > edge->row() : item->row() < edge->row())) {
+            edge = item;
+        }
+    }
+    return edge;
+}
+
+kova::TDateTime PluginCalendarWeekView::selectionStart() const
+{
+    QTableWidgetItem* item = selectedEdge(false);
+    if (item == nullptr) {
+        return 0;
+    }
+    return kova::TDateTime(item->data(Qt::UserRole).toString().toStdString());
+}
+
+kova::TDateTime PluginCalendarWeekView::selectionEnd() const
+{
+    QTableWidgetItem* item = selectedEdge(true);
+    if (item == nullptr) {
+        return 0;
+    }
+    return kova::TDateTime(item->data(Qt::UserRole).toString().toStdString()).plusMinutes(30);
+}
+
+void PluginCalendarWeekView::fitColumns()
+{
+    QTableWidget* table = form_->tableWidget;
+    QHeaderView* header = table->horizontalHeader();
+    if (header->count() == 0) {
+        return;
+    }
+    const int width = table->viewport()->width() / header->count();
+    for (int column = 0; column < header->count(); ++column) {
+        header->resizeSection(column, width);
+    }
+}
+
+void PluginCalendarWeekView::on_tableWidget_mouseRelease(QMouseEvent*)
+{
+    if (form_->tableWidget->selectedItems().size() > 1 && newEventHandler) {
+        newEventHandler();
+    }
+}
+
+void PluginCalendarWeekView::on_tableWidget_itemSelectionChanged()
+{
+    const QList<QTableWidgetItem*> selected = form_->tableWidget->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const int column = selected.front()->column();
+    for (QTableWidgetItem* item : selected) {
+        if (item->background().color() == eventColour_ || item->column() != column) {
+            item->setSelected(false);
+        }
+    }
+}
+
+void PluginCalendarWeekView::on_tableWidget_cellDoubleClicked(int row, int column)
+{
+    QTableWidgetItem* item = form_->tableWidget->item(row, column);
+    if (item == nullptr) {
+        return;
+    }
+    if (item->background().color() == eventColour_ && !item->toolTip().isEmpty()) {
+        const int id = kova::strToIntDef(item->toolTip().toStdString(), 0);
+        const QVariant key = item->data(kKeyRole);
+        if (openEventHandler) {
+            openEventHandler(id, key.isValid() ? key.toInt() : -1, item->text().toUtf8().toStdString());
+        }
+        return;
+    }
+    if (newEventHandler) {
+        newEventHandler();
+    }
+}
