@@ -144,6 +144,20 @@ TEST_F(PluginCalendarMonthViewTest, SelectedDayOfTheModelSelectsItsRowAndMinusOn
     EXPECT_EQ(view.selectedDay().day, 1);
 }
 
+TEST_F(PluginCalendarMonthViewTest, CellsLeftEmptyByAnotherMonthAnswerWithNoDay)
+{
+    pcmvFill(model, 2024, 10, true);  // the 1st a Tuesday: row 0 holds the 1st to the 6th
+    view.setModel(&model);
+    pcmvFill(model, 2024, 9, true);  // the 1st a Sunday: row 0 holds the 1st alone
+    model.notifyViews();
+    view.form()->twCalendar->selectRow(0);
+    const PluginCalendarDay day = view.selectedDay();
+    EXPECT_EQ(day.day, 1);
+    EXPECT_EQ(day.date.format("yyyy-mm-dd"), "2024-09-01") << "not a day of the month shown before";
+    EXPECT_TRUE(view.rowHoldsSelection(1));
+    EXPECT_FALSE(view.rowHoldsSelection(2));
+}
+
 TEST_F(PluginCalendarMonthViewTest, ClickingADaySelectsItsWeekRow)
 {
     pcmvFill(model, 2024, 9, false);

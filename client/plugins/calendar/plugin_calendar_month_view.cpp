@@ -32,6 +32,9 @@ void PluginCalendarDayWidget::setDay(const PluginCalendarDay& day)
 
 void PluginCalendarDayWidget::clear()
 {
+    // A cleared cell (before the 1st, after the last day) holds no day either: a selected week row must
+    // not answer with a day of the month shown before.
+    day_ = PluginCalendarDay();
     form_->laCurrentDay->clear();
     form_->laHasEvent->hide();
     if (!form_->frContainer->styleSheet().isEmpty()) {
@@ -175,11 +178,24 @@ PluginCalendarDay PluginCalendarMonthView::selectedDay() const
 {
     QTableWidget* table = form_->twCalendar;
     for (QTableWidgetItem* item : table->selectedItems()) {
-        if (auto* widget = qobject_cast<PluginCalendarDayWidget*>(table->cellWidget(item->row(), item->column()))) {
+        auto* widget = qobject_cast<PluginCalendarDayWidget*>(table->cellWidget(item->row(), item->column()));
+        if (widget != nullptr && widget->day().day > 0) {
             return widget->day();
         }
     }
     return {};
+}
+
+bool PluginCalendarMonthView::rowHoldsSelection(int day) const
+{
+    QTableWidget* table = form_->twCalendar;
+    for (QTableWidgetItem* item : table->selectedItems()) {
+        auto* widget = qobject_cast<PluginCalendarDayWidget*>(table->cellWidget(item->row(), item->column()));
+        if (widget != nullptr && widget->day().day == day) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PluginCalendarMonthView::selectRowOf(const QWidget* dayWidget)

@@ -30,7 +30,7 @@ public:
 
     // Shows the day: its number, the event dot, and the today border.
     void setDay(const PluginCalendarDay& day);
-    // Shows nothing; the stored day stays.
+    // Shows nothing and holds the empty day.
     void clear();
     const PluginCalendarDay& day() const { return day_; }
     Ui_PluginCalendarDayWidget* form() const { return form_; }
@@ -61,8 +61,11 @@ public:
     void update(const GenericModel* model) override;
     using GenericView::update;
 
-    // The day of the first selected cell that shows one; the empty day when none does.
+    // The day of the first selected cell that shows one (of a week row: its first day of the month); the
+    // empty day when none does.
     PluginCalendarDay selectedDay() const;
+    // Whether a selected cell shows that day of the month.
+    bool rowHoldsSelection(int day) const;
     // Selects the week row whose cell widget is that widget.
     void selectRowOf(const QWidget* dayWidget);
 
