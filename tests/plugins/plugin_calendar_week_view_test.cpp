@@ -159,7 +159,8 @@ TEST_F(PluginCalendarWeekViewTest, FewerDatesWriteNoSlotTimesAndAnEqualModelChan
     PluginCalendarWeekModel partial = model;
     fresh.setModel(&partial);
     EXPECT_TRUE(fresh.form()->tableWidget->item(20, 0)->data(Qt::UserRole).toString().isEmpty());
-    EXPECT_EQ(fresh.form()->tableWidget->item(20, 0)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(fresh.form()->tableWidget->item(20, 0)->background().color(), QColor(0x33, 0x33, 0x33));
+    EXPECT_EQ(fresh.form()->tableWidget->item(21, 0)->background().color(), QColor(0x30, 0x30, 0x30));
     fresh.setModel(nullptr);
 }
 

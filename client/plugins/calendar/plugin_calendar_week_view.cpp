@@ -2,9 +2,11 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 
 #include "client/widgets/controls/custom_table_widget.h"
 #include "common/base/text/text_conversions.h"
@@ -19,6 +21,25 @@ QString pcwvText(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
+
+// The slots' own backgrounds (events, row shades) painted under the item: a style sheet that styles the
+// view's items draws their panel without the item's background brush.
+class PcwvSlotDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            const QBrush brush = background.value<QBrush>();
+            if (brush.style() != Qt::NoBrush) {
+                painter->fillRect(option.rect, brush);
+            }
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
 
 QColor pcwvRowShade(int row)
 {
@@ -38,11 +59,16 @@ PluginCalendarWeekView::PluginCalendarWeekView(QWidget* parent)
         bar->setValue((bar->maximum() - bar->minimum()) / 2);
     });
     QTableWidget* table = form_->tableWidget;
+    table->setItemDelegate(new PcwvSlotDelegate(table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Every free slot wears its row's shade from the start, the shade a slot gets back when an event
+    // leaves it, so that freed and never used slots look alike whatever the style's alternating colours.
     for (int row = 0; row < table->rowCount(); ++row) {
         for (int column = 0; column < table->columnCount(); ++column) {
-            table->setItem(row, column, new QTableWidgetItem);
+            auto* item = new QTableWidgetItem;
+            item->setBackground(pcwvRowShade(row));
+            table->setItem(row, column, item);
         }
     }
     eventColour_ = QColor(0xC2, 0xCD, 0x23, 255);
