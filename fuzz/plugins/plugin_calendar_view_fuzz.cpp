@@ -21,6 +21,12 @@ struct PcvfNoMacros : IPluginCalendarMacroCtrl {
 
 }  // namespace
 
+// Fontconfig keeps the caches of the first font lookup until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzWidgetsApplication();
