@@ -14,6 +14,7 @@
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_plugins_page.h"
 #include "client/app/setup/setup_statistics_page.h"
 #include "client/app/setup/setup_system_tab.h"
 #include "client/app/setup/setup_user_management_pages.h"
@@ -223,6 +224,7 @@ int runVexorClient(int argc, char** argv)
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
+    parts.setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
