@@ -12,7 +12,7 @@
 #include "client/plugins/calendar/plugin_calendar_macro_ctrl.h"
 #include "client/plugins/page/tfo_plugins.h"
 
-class SetupPluginsPage : public ICtrlPlugins, private IPluginCalendarMacroCtrl {
+class SetupPluginsPage : public ICtrlPlugins, public IPluginCalendarMacroCtrl {
 public:
     // macroCtrl is not owned and outlives the page. port: the plug-in manager's HTTPS port.
     explicit SetupPluginsPage(IMacroCtrl& macroCtrl, const TfoPlugins::SettingsFactory& settings = nullptr,
@@ -33,10 +33,11 @@ public:
     CtrlPlugins& ctrl() { return ctrl_; }
     vms_common::kova_core_client::TDeviceSettingsList* deviceList() const { return devices_; }
 
-private:
+    // ---- IPluginCalendarMacroCtrl: to the setup mode's macro controller.
     void editServerMacro(int kind, const std::string& summary) override;
     void editViewerMacro(int kind, const std::string& summary) override;
 
+private:
     IMacroCtrl& macroCtrl_;
     CtrlPlugins ctrl_;
     vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
