@@ -207,6 +207,8 @@ TEST_F(CtrlPluginCalendarWeekTest, AddingOverTheSelectedSlotsAppendsASavedEvent)
     EXPECT_EQ(pccwText(kova::TDateTime(added.startDayCount)), "2024-05-06 09:00");
     EXPECT_EQ(pccwText(kova::TDateTime(added.endDayCount)), "2024-05-06 10:30");
     EXPECT_EQ(config.reports, std::vector<bool>{true});
+    ASSERT_EQ(week().model().events.size(), 1u) << "the week shows the new event at once";
+    EXPECT_EQ(week().model().events[0].summary, "New event");
 
     // Cancelled: nothing appended, the flag not touched.
     EXPECT_TRUE(editWith([](Ui_PluginCalendarEventDialog& ui) { ui.btCancel->click(); }, [&] { week().addEvent(); }));
@@ -242,6 +244,23 @@ TEST_F(CtrlPluginCalendarWeekTest, OpeningAnEntryEditsTheEventItShowsAlsoAmongUn
     week().setDate(pccwTime(5, 6, 0, 0));
     ASSERT_EQ(week().model().events.size(), 1u) << "a deleted event is not listed, even before it is saved";
     EXPECT_EQ(week().model().events[0].summary, "second, renamed");
+}
+
+TEST_F(CtrlPluginCalendarWeekTest, DeletingAnEventWhoseFieldsDoNotPassIsAChangeToSave)
+{
+    plugins_test::ScopedIcuLocale british("en_GB");
+    calendar.events = {pccwEvent(4, "stored", pccwTime(5, 6, 10, 0), pccwTime(5, 6, 11, 0), "daily", "0", 0)};
+    week().setDate(pccwTime(5, 6, 0, 0));
+    EXPECT_TRUE(editWith(
+        [](Ui_PluginCalendarEventDialog& ui) {
+            ui.edSummary->clear();  // no longer valid
+            ui.btDelete1->click();
+        },
+        [&] { week().editEvent(4, 0, "stored"); }));
+    EXPECT_TRUE(calendar.events[0].deleted);
+    EXPECT_EQ(calendar.events[0].summary, "stored");
+    EXPECT_EQ(config.reports, std::vector<bool>{true}) << "the deletion waits for Save, so Save is enabled";
+    EXPECT_TRUE(week().model().events.empty());
 }
 
 }  // namespace

@@ -156,6 +156,18 @@ void CtrlPluginCalendarWeek::addEvent()
     if (event.changed && configCtrl_ != nullptr) {
         configCtrl_->setChanged(true);
     }
+    refreshWeek();
+}
+
+void CtrlPluginCalendarWeek::refreshWeek()
+{
+    if (model_.dates.size() != 7) {
+        return;
+    }
+    kova::TDateTime to = model_.dates.back();
+    to.encodeDateTime(static_cast<uint16_t>(to.year()), static_cast<uint16_t>(to.month()),
+                      static_cast<uint16_t>(to.day()), 23, 59, 59, 0);
+    fillWeek(model_.dates.front(), to);
 }
 
 void CtrlPluginCalendarWeek::editEvent(int id, int key, const std::string& summary)
@@ -177,8 +189,14 @@ void CtrlPluginCalendarWeek::editEvent(int id, int key, const std::string& summa
     if (found == nullptr) {
         return;
     }
-    if (eventCtrl_.edit(*found) && (found->changed || found->deleted) && configCtrl_ != nullptr) {
+    const bool accepted = eventCtrl_.edit(*found);
+    // A Delete marks the event deleted even when the values in the dialog did not pass: that deletion is a
+    // change to save like any other.
+    if (((accepted && found->changed) || found->deleted) && configCtrl_ != nullptr) {
         configCtrl_->setChanged(true);
+    }
+    if (accepted || found->deleted) {
+        refreshWeek();
     }
 }
 

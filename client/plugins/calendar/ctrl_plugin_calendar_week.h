@@ -35,7 +35,7 @@ public:
     void setDate(const kova::TDateTime& date);
     // Lists the occurrences that begin on the days from `from` while `to` is later.
     void fillWeek(const kova::TDateTime& from, const kova::TDateTime& to);
-    // A new event over the selected slots, appended when the dialog accepts it.
+    // A new event over the selected slots, appended when the dialog accepts it; the week then shows it.
     void addEvent();
     // Opens the event with that client-side key (its place in the calendar), else the first with that id
     // (id -1: the first with that summary).
@@ -53,6 +53,9 @@ public:
     CtrlPluginCalendarEvent& eventCtrl() { return eventCtrl_; }
 
 private:
+    // Lists the shown week's occurrences again, after an edit.
+    void refreshWeek();
+
     IPluginConfigCtrl* configCtrl_;  // Not owned.
     PluginCalendarWeekView view_;
     PluginCalendarWeekModel model_;
