@@ -41,6 +41,19 @@ public:
     }
 };
 
+// The digits of a "yyyy-mm-dd hh:nn:ss" text as one number: for these fixed-width texts the order of the
+// numbers is the order of the texts, so comparing numbers finds the slots that comparing texts finds.
+int64_t pcwvKey(const std::string& text)
+{
+    int64_t key = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            key = key * 10 + (c - '0');
+        }
+    }
+    return key;
+}
+
 QColor pcwvRowShade(int row)
 {
     return row % 2 == 0 ? QColor(0x33, 0x33, 0x33, 255) : QColor(0x30, 0x30, 0x30, 255);
@@ -74,7 +87,8 @@ PluginCalendarWeekView::PluginCalendarWeekView(QWidget* parent)
     eventColour_ = QColor(0xC2, 0xCD, 0x23, 255);
     const size_t cells = static_cast<size_t>(table->rowCount() * table->columnCount());
     slotStarts_.assign(cells, std::string());
-    slotEnds_.assign(cells, std::string());
+    slotStartKeys_.assign(cells, 0);
+    slotEndKeys_.assign(cells, 0);
 }
 
 PluginCalendarWeekView::~PluginCalendarWeekView()
@@ -146,7 +160,8 @@ void PluginCalendarWeekView::writeSlotTimes(const std::vector<kova::TDateTime>& 
                                  static_cast<uint16_t>(row % 2 == 1 ? 30 : 0), 0, 0);
             const size_t cell = static_cast<size_t>(column * kRows + row);
             slotStarts_[cell] = start.format(kPcwvSlotPattern);
-            slotEnds_[cell] = start.plusMinutes(30).format(kPcwvSlotPattern);
+            slotStartKeys_[cell] = pcwvKey(slotStarts_[cell]);
+            slotEndKeys_[cell] = pcwvKey(start.plusMinutes(30).format(kPcwvSlotPattern));
             table->item(row, column)->setData(Qt::UserRole, pcwvText(slotStarts_[cell]));
         }
     }
@@ -173,17 +188,17 @@ void PluginCalendarWeekView::drawEvents(const std::vector<PluginCalendarWeekEven
         }
     }
     for (const PluginCalendarWeekEvent& event : events) {
-        const std::string start = event.start.format(kPcwvSlotPattern);
-        const std::string end = event.end.format(kPcwvSlotPattern);
+        const int64_t start = pcwvKey(event.start.format(kPcwvSlotPattern));
+        const int64_t end = pcwvKey(event.end.format(kPcwvSlotPattern));
         bool first = true;
         for (int column = 0; column < columns; ++column) {
             for (int row = 0; row < rows; ++row) {
                 const size_t cell = static_cast<size_t>(column * kRows + row);
-                const std::string& slot = slotStarts_[cell];
-                if (slot.empty()) {
+                if (slotStarts_[cell].empty()) {
                     continue;  // no week written yet
                 }
-                const bool covered = (start <= slot && slot < end) || (slot <= start && start < slotEnds_[cell]);
+                const int64_t slot = slotStartKeys_[cell];
+                const bool covered = (start <= slot && slot < end) || (slot <= start && start < slotEndKeys_[cell]);
                 if (!covered) {
                     continue;
                 }

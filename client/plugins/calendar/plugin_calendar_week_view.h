@@ -15,6 +15,7 @@
 
 #include <QColor>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,8 +76,10 @@ private:
     PluginCalendarWeekModel* model_ = nullptr;  // Not owned.
     PluginCalendarWeekModel cache_;
     QColor eventColour_;
-    // Per cell (column * kRows + row): the slot's start text and the text 30 minutes later, kept with the
-    // user-role texts so that drawing does not read every slot's time back for every event.
+    // Per cell (column * kRows + row): the slot's start text (as in its user role; empty before the first
+    // full week) and the digits of that text and of the text 30 minutes later as numbers, so that drawing
+    // neither reads every slot's time back nor compares texts for every event.
     std::vector<std::string> slotStarts_;
-    std::vector<std::string> slotEnds_;
+    std::vector<int64_t> slotStartKeys_;
+    std::vector<int64_t> slotEndKeys_;
 };
