@@ -16,6 +16,7 @@
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_plugins_page.h"
 #include "client/app/setup/setup_profiles_page.h"
 #include "client/app/setup/setup_statistics_page.h"
 #include "client/app/setup/setup_system_tab.h"
@@ -228,6 +229,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.setup.profiles = makeSetupProfilesPageWithForm;
+    parts.setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };

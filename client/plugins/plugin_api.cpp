@@ -479,11 +479,17 @@ void PluginApi::getInstalledPlugins(InstalledCallback onList)
                                    [](int code) { logFailure("getInstalledPlugins", code); });
 }
 
-void PluginApi::enablePlugin(bool enable, int32_t id)
+void PluginApi::enablePlugin(bool enable, int32_t id, ErrorCallback onError)
 {
     get<true, reflect::Plugin>(
         std::string(kInstalledPath) + "?enable=" + (enable ? "true" : "false") + "&id=" + std::to_string(id),
-        [](const reflect::Plugin&) {}, [](int code) { logFailure("enablePlugin", code); });
+        [](const reflect::Plugin&) {},
+        [onError = std::move(onError)](int code) {
+            logFailure("enablePlugin", code);
+            if (onError) {
+                onError(code);
+            }
+        });
 }
 
 void PluginApi::getPlugin(int32_t id, PluginResultCallback onResult, ErrorCallback onError)

@@ -134,8 +134,8 @@ public:
     void getPluginList(ListCallback onList) override;
     // GET "/kovamanager/installedplugins"; failures are logged.
     void getInstalledPlugins(InstalledCallback onList);
-    // Switches the plug-in with that id on or off; failures are logged.
-    void enablePlugin(bool enable, int32_t id);
+    // Switches the plug-in with that id on or off; failures are logged, and given to onError when set.
+    void enablePlugin(bool enable, int32_t id, ErrorCallback onError = nullptr);
     void getPlugin(int32_t id, PluginResultCallback onResult, ErrorCallback onError);
     // GET of the path, time-out 3 s, reply ignored.
     void executeRpc(const std::string& path);

@@ -1,0 +1,66 @@
+#include "client/app/setup/setup_plugins_page.h"
+
+SetupPluginsPage::SetupPluginsPage(IMacroCtrl& macroCtrl, const TfoPlugins::SettingsFactory& settings, uint16_t port)
+    : macroCtrl_(macroCtrl), ctrl_(*this, settings, port)
+{
+}
+
+QWidget* SetupPluginsPage::pageWidget()
+{
+    return &ctrl_.page();
+}
+
+void SetupPluginsPage::showPage(bool show)
+{
+    ctrl_.setVisible(show);
+}
+
+void SetupPluginsPage::setPageReadOnly(bool readOnly)
+{
+    ctrl_.setEnabled(!readOnly);
+}
+
+void SetupPluginsPage::setPageEnabled(bool enabled)
+{
+    ctrl_.setEnabled(enabled);
+}
+
+bool SetupPluginsPage::isChanged() const
+{
+    return ctrl_.isChanged();
+}
+
+void SetupPluginsPage::setChangeCallback(ChangeCallback callback)
+{
+    ctrl_.setChangeCallback(std::move(callback));
+}
+
+void SetupPluginsPage::revert()
+{
+    ctrl_.revert();
+}
+
+void SetupPluginsPage::init()
+{
+    ctrl_.hide();
+}
+
+void SetupPluginsPage::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    devices_ = devices;
+}
+
+void SetupPluginsPage::save()
+{
+    ctrl_.save();
+}
+
+void SetupPluginsPage::editServerMacro(int kind, const std::string& summary)
+{
+    macroCtrl_.editServerMacro(kind, summary);
+}
+
+void SetupPluginsPage::editViewerMacro(int kind, const std::string& summary)
+{
+    macroCtrl_.editViewerMacro(kind, summary);
+}
