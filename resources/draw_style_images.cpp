@@ -818,6 +818,21 @@ Draw keyIcon(QColor color)
     };
 }
 
+// The plug-ins page's empty pane: a mains plug with its cable, in the disabled grey.
+Draw pluginIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, w / 16.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.3), w * 0.05, h * 0.05);
+        p.drawLine(QPointF(w * 0.4, h * 0.3), QPointF(w * 0.4, h * 0.12));
+        p.drawLine(QPointF(w * 0.6, h * 0.3), QPointF(w * 0.6, h * 0.12));
+        QPainterPath cable(QPointF(w * 0.5, h * 0.6));
+        cable.cubicTo(QPointF(w * 0.5, h * 0.8), QPointF(w * 0.25, h * 0.75), QPointF(w * 0.25, h * 0.92));
+        p.drawPath(cable);
+    };
+}
+
 // ---- The map editor's tool bar: a square per tool, its glyph in the state's colours. Idle tools are an
 // outline, the armed tool ("Checked") is filled with the accent, the tool armed for several items in a row
 // ("MultiChecked") with green, and a disabled tool is drawn in the disabled grey.
@@ -1143,6 +1158,7 @@ std::vector<StyleImage> styleImages()
         {images, "layout.png", 20, 20, decoderGrid(kGrey, 2)},
         // The remote monitor bar's close button.
         {images, "close.png", 16, 16, closeIcon(kGrey)},
+        {images, "PluginDisabled.png", 64, 64, pluginIcon(kDisabled)},
         {images, "down_arrow.png", 21, 21, triangle(kGrey, 1)},
         {images, "search_active.png", 20, 20, magnifier(kAccent)},
         {images, "info/questionmark.png", 16, 16, questionMark(kGrey)},
