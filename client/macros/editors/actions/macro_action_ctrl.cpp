@@ -737,19 +737,7 @@ void MacroActionCtrl::editRequest()
 
 std::vector<reflect::PluginSetting>* MacroActionCtrl::chosenPluginSettings() const
 {
-    auto& plugins = model->plugins->items;
-    if (pluginIndex < 0 || static_cast<size_t>(pluginIndex) >= plugins.size()) {
-        return nullptr;
-    }
-    auto& entries = plugins[pluginIndex].settings.items;
-    if (pluginActionIndex < 0 || static_cast<size_t>(pluginActionIndex) >= entries.size()) {
-        return nullptr;
-    }
-    auto& groups = entries[pluginActionIndex].groups;
-    if (groups.empty() || groups.front().subgroups.empty()) {
-        return nullptr;
-    }
-    return &groups.front().subgroups.front().settings;
+    return pluginEntrySettings(*model->plugins, pluginIndex, pluginActionIndex);
 }
 
 void MacroActionCtrl::syncPluginWindow()

@@ -65,6 +65,23 @@ std::string pluginEditorText(const QWidget* editor)
     return std::string();
 }
 
+std::vector<reflect::PluginSetting>* pluginEntrySettings(ryx::mvc::Model<PluginInfo>& plugins, int pluginIndex,
+                                                         int entryIndex)
+{
+    if (pluginIndex < 0 || static_cast<size_t>(pluginIndex) >= plugins.items.size()) {
+        return nullptr;
+    }
+    auto& entries = plugins.items[static_cast<size_t>(pluginIndex)].settings.items;
+    if (entryIndex < 0 || static_cast<size_t>(entryIndex) >= entries.size()) {
+        return nullptr;
+    }
+    auto& groups = entries[static_cast<size_t>(entryIndex)].groups;
+    if (groups.empty() || groups.front().subgroups.empty()) {
+        return nullptr;
+    }
+    return &groups.front().subgroups.front().settings;
+}
+
 void wipePluginPasswords(ryx::mvc::Model<PluginInfo>& plugins)
 {
     for (PluginInfo& plugin : plugins.items) {

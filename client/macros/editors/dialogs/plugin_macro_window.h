@@ -40,6 +40,11 @@ std::string pluginEditorText(const QWidget* editor);
 // window does not stay in the list after the window closed.
 void wipePluginPasswords(ryx::mvc::Model<PluginInfo>& plugins);
 
+// The settings the window edits for one entry (an action or a signal) of one plug-in: the first subgroup
+// of the entry's first group; null when either index is outside its list or the entry has no subgroup.
+std::vector<reflect::PluginSetting>* pluginEntrySettings(ryx::mvc::Model<PluginInfo>& plugins, int pluginIndex,
+                                                         int entryIndex);
+
 class TfoPluginMacroWindow : public QDialog, public GenericView {
     Q_OBJECT
 

@@ -560,19 +560,7 @@ void MacroSignalCtrl::signalPluginChange()
 
 std::vector<reflect::PluginSetting>* MacroSignalCtrl::chosenPluginSettings() const
 {
-    auto& plugins = model->plugins->items;
-    if (pluginIndex < 0 || static_cast<size_t>(pluginIndex) >= plugins.size()) {
-        return nullptr;
-    }
-    auto& entries = plugins[pluginIndex].settings.items;
-    if (pluginSignalIndex < 0 || static_cast<size_t>(pluginSignalIndex) >= entries.size()) {
-        return nullptr;
-    }
-    auto& groups = entries[pluginSignalIndex].groups;
-    if (groups.empty() || groups.front().subgroups.empty()) {
-        return nullptr;
-    }
-    return &groups.front().subgroups.front().settings;
+    return pluginEntrySettings(*model->plugins, pluginIndex, pluginSignalIndex);
 }
 
 void MacroSignalCtrl::syncPluginWindow()
