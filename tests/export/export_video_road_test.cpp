@@ -301,4 +301,239 @@ TEST_F(ExportVideoRoad_peer, LiftedMasksStoreThePicturesUnmarkedAndTheMaskDisabl
     EXPECT_NE(mask.find("<enabled>false</enabled>"), std::string::npos) << mask;
 }
 
+// ---- On another computer
+
+// The frame the player is asked to show: a predicted one, reached from its intra frame.
+constexpr int kVideoRoadShown = 23;
+
+// Every file below the folder, with its size.
+std::set<std::string> videoRoadFiles(const std::string& folder)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        files.insert(fs::relative(entry.path(), folder).string() + " " +
+                     (entry.is_regular_file() ? std::to_string(entry.file_size()) : std::string("dir")));
+    }
+    return files;
+}
+
+// Mean absolute difference of two tight BGR24 pictures of the clip's size over the pixels `take` accepts
+// (x, y); -1 when none is taken.
+template <typename Take>
+double videoRoadDifference(const std::string& picture, const std::string& reference, Take take)
+{
+    int64_t total = 0;
+    int64_t count = 0;
+    for (int y = 0; y < kVideoRoadHeight; ++y) {
+        for (int x = 0; x < kVideoRoadWidth; ++x) {
+            if (!take(x, y)) {
+                continue;
+            }
+            const size_t at = (static_cast<size_t>(y) * kVideoRoadWidth + static_cast<size_t>(x)) * 3;
+            for (size_t c = 0; c < 3; ++c) {
+                total += std::abs(static_cast<int>(static_cast<uint8_t>(picture[at + c])) -
+                                  static_cast<int>(static_cast<uint8_t>(reference[at + c])));
+            }
+            count += 3;
+        }
+    }
+    return count == 0 ? -1.0 : static_cast<double>(total) / static_cast<double>(count);
+}
+
+// Pixels at least 4 away from the mask region's edges, inside or outside it.
+bool videoRoadClearlyInside(int x, int y)
+{
+    return x < kVideoRoadWidth / 2 - 4 && y >= kVideoRoadHeight / 2 + 4;
+}
+bool videoRoadClearlyOutside(int x, int y)
+{
+    return x >= kVideoRoadWidth / 2 + 4 || y < kVideoRoadHeight / 2 - 4;
+}
+
+// What the player shows of each camera of a bundle at the shown frame: the store over the bundle, its
+// request service, the media service's viewers in one playback group, each panel the clip's size.
+std::vector<std::string> videoRoadPlay(const VideoRoadBundle& bundle)
+{
+    std::vector<std::string> shown;
+    kcc::LocalStorageCtrl player;
+    player.loadStore(bundle.settings + "Devices/", bundle.store);
+    EXPECT_EQ(player.deviceCount(), 2);
+    kcc::LocalRequestService playerRequests(&player);
+    auto engine = std::make_unique<kcc::ClientEngine>(3);
+    engine->setEnvironment(&vexor::test::capturingEnvironment());
+    engine->audioOutputFactory = [] { return std::make_unique<vexor::fakes::SilentAudioOutput>(); };
+    {
+        kcc::ClientMediaService service(*engine, 0, playerRequests);
+        player.setMediaService(service.playerMediaSource());
+        constexpr int32_t group = 7;
+        std::vector<std::shared_ptr<kcc::TDeviceViewer>> viewers;
+        std::vector<vexor::test::CapturingOutput*> outputs;
+        for (const int32_t device : {kVideoRoadOpen, kVideoRoadMasked}) {
+            auto capture = std::make_unique<vexor::test::CapturingOutput>();
+            outputs.push_back(capture.get());
+            vms_common::kova_core::StreamRequest request;
+            request.serverId = 1;
+            request.deviceId = device;
+            request.displayType = 2;
+            request.playbackStreamType = 1;  // the recorded video stream
+            request.id = group;
+            request.bitmapOutput = std::move(capture);
+            request.width = kVideoRoadWidth;
+            request.height = kVideoRoadHeight;
+            std::shared_ptr<kcc::TDeviceViewer> viewer = service.start(request);
+            EXPECT_TRUE(viewer) << device;
+            if (!viewer) {
+                return shown;
+            }
+            {
+                // Without the on-screen bar the panel shows the picture alone.
+                kova::TWriteLocker writer(*viewer->engine()->displayContexts().lock);
+                kcc::TDisplayContextItem* panel = viewer->engine()->displayContexts().find(outputs.back()->handle());
+                EXPECT_TRUE(panel);
+                if (panel != nullptr) {
+                    panel->viewerFlags &= ~8;
+                }
+            }
+            viewers.push_back(viewer);
+        }
+        const std::shared_ptr<kcc::TPlaybackSynchronizer> playback = service.playbackSynchronizer(group);
+        EXPECT_TRUE(playback);
+        if (playback) {
+            playback->showImagesAt(kova::TDateTime(videoRoadTime(kVideoRoadShown)), "road");
+            for (vexor::test::CapturingOutput* output : outputs) {
+                EXPECT_TRUE(output->waitFor(1));
+                std::lock_guard<std::mutex> lock(output->mutex);
+                shown.push_back(output->frames.empty() ? std::string() : output->frames.back());
+            }
+        }
+        viewers.clear();
+    }
+    engine.reset();
+    return shown;
+}
+
+// Runs only as the child the test below starts: its own HOME and XDG folders, a key file of other local
+// keys and no site set. The environment names the bundles ("<kind>=<folder>|<stamp>" each, ';' apart) and
+// ffmpeg's reference picture of the shown frame.
+TEST(ExportVideoRoadPlayer, DISABLED_PlaysTheBundlesOnThisComputer)
+{
+    const char* bundles = std::getenv("VEXOR_VIDEO_ROAD_BUNDLES");
+    const char* referenceFile = std::getenv("VEXOR_VIDEO_ROAD_REFERENCE");
+    ASSERT_TRUE(bundles != nullptr && referenceFile != nullptr) << "started without its bundles";
+    // The key file is this computer's own, in its own configuration folder; it has no site set.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(crypto::keyFilePath(), std::string(config) + "/vexor/vexor.keys");
+    EXPECT_FALSE(crypto::loadSecrets(crypto::KeySet::site).has_value());
+    const std::string reference = vexor::test::readFile(referenceFile);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kVideoRoadWidth) * kVideoRoadHeight * 3);
+    const auto all = [](int, int) { return true; };
+
+    std::stringstream list(bundles);
+    std::string entry;
+    int played = 0;
+    while (std::getline(list, entry, ';')) {
+        const size_t equals = entry.find('=');
+        const size_t bar = entry.find('|');
+        ASSERT_TRUE(equals != std::string::npos && bar != std::string::npos) << entry;
+        const std::string kind = entry.substr(0, equals);
+        SCOPED_TRACE(kind);
+        const VideoRoadBundle bundle =
+            VideoRoadBundle::of(entry.substr(equals + 1, bar - equals - 1), entry.substr(bar + 1));
+        const std::set<std::string> before = videoRoadFiles(bundle.folder);
+        const std::vector<std::string> shown = videoRoadPlay(bundle);
+        // Playing writes nothing into the bundle.
+        EXPECT_EQ(videoRoadFiles(bundle.folder), before);
+        ASSERT_EQ(shown.size(), 2u);
+        ASSERT_EQ(shown[0].size(), reference.size());
+        ASSERT_EQ(shown[1].size(), reference.size());
+        // The unmasked camera is the source's frame.
+        EXPECT_LE(videoRoadDifference(shown[0], reference, all), 2.0);
+        const double outside = videoRoadDifference(shown[1], reference, videoRoadClearlyOutside);
+        const double inside = videoRoadDifference(shown[1], reference, videoRoadClearlyInside);
+        if (kind == "masked") {
+            EXPECT_LE(outside, 2.0);
+            EXPECT_GT(inside, 20.0);
+        } else if (kind == "lifted") {
+            EXPECT_LE(videoRoadDifference(shown[1], reference, all), 2.0);
+        } else if (kind == "whole") {
+            EXPECT_GT(outside, 20.0);
+            EXPECT_GT(inside, 20.0);
+        } else {
+            ADD_FAILURE() << "unknown kind " << kind;
+        }
+        ++played;
+    }
+    EXPECT_EQ(played, 3);
+}
+
+// A masked export, a lifted one and the masked one without its mask files (as a bundle of an older
+// program) are played on another computer: a child process of this program with a home and key file of
+// its own.
+TEST_F(ExportVideoRoad_peer, BundlesPlayOnAnotherComputerMaskedAsTheSiteHadThem)
+{
+    // This computer has its local and site keys.
+    vexor::test::TempDir keys;
+    vexor::test::ScopedTestKeyFile keyFile(keys);
+    const std::string masked = runExport(false);
+    ASSERT_FALSE(masked.empty());
+    const std::string stamp = controller->timeStamp();
+    const std::string lifted = runExport(true);
+    ASSERT_FALSE(lifted.empty());
+    // The masked bundle once more without its mask files.
+    const std::string whole = destination.path() + "/without masks/";
+    fs::copy(masked, whole, fs::copy_options::recursive);
+    int removed = 0;
+    for (const int number : {1, 2}) {
+        removed += fs::remove(VideoRoadBundle::of(whole, stamp).deviceFolder(number) + "blur/settings.xml") ? 1 : 0;
+    }
+    ASSERT_EQ(removed, 1);
+
+    // ffmpeg's decoding of the shown frame of the source.
+    vexor::test::TempDir other;
+    const std::string reference = other.file("reference.bgr");
+    ASSERT_EQ(vexor::test::media::runProgram(
+                  ffmpeg, {"-v", "error", "-i", clip, "-vf", "select=eq(n\\," + std::to_string(kVideoRoadShown) + ")",
+                           "-frames:v", "1", "-pix_fmt", "bgr24", "-f", "rawvideo", "-y", reference}),
+              0);
+
+    // The other computer: its own home and XDG folders, other local keys, no site set.
+    for (const char* sub : {"home", "config/vexor", "data", "cache", "runtime"}) {
+        fs::create_directories(other.file(sub));
+    }
+    fs::permissions(other.file("runtime"), fs::perms::owner_all);
+    crypto::KeyFileContent content;
+    content.local = vexor::test::testSecrets(9);
+    const std::string keyPath = other.file("config/vexor/vexor.keys");
+    vexor::test::writeFile(keyPath, crypto::keyFileText(content));
+    fs::permissions(keyPath, fs::perms::owner_read | fs::perms::owner_write);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(other.file("home")));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(other.file("config")));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(other.file("data")));
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString(other.file("cache")));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(other.file("runtime")));
+    environment.insert("VEXOR_VIDEO_ROAD_REFERENCE", QString::fromStdString(reference));
+    environment.insert("VEXOR_VIDEO_ROAD_BUNDLES",
+                       QString::fromStdString("masked=" + masked + "|" + stamp + ";lifted=" + lifted + "|" + stamp +
+                                              ";whole=" + whole + "|" + stamp));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=ExportVideoRoadPlayer.DISABLED_*"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    const bool finished = child.waitForFinished(240000);
+    const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(20000);
+    }
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
 }  // namespace
