@@ -21,6 +21,7 @@
 #include "common/media_service/media_service_client.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/devices/privacy_mask_settings.h"
 #include "common/recorded_video/export/export_video_data.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/recorded_video/player/local_request_service.h"
@@ -95,15 +96,13 @@ protected:
             site.start(kVideoRoadServer, "video-road",
                        {{kVideoRoadOpen, "Gate", "10.0.0.1", false}, {kVideoRoadMasked, "Yard", "10.0.0.2", false}}));
 
-        // The masked camera's own folder at the site with its mask settings.
-        siteMaskFolder = siteFolders.path() + "/2/";
-        fs::create_directories(siteMaskFolder + "blur");
+        // The masked camera's mask settings as its server answered them (the session keeps them with the
+        // camera; a camera of a server has no folder of its own on the client).
         siteMask = videoRoadMaskText();
-        vexor::test::writeFile(siteMaskFolder + "blur/settings.xml", siteMask);
         {
             kcc::TDeviceSettingsList& devices = *site.session->devices;
             devices.lock();
-            devices.findById(kVideoRoadMasked)->deviceFolder = siteMaskFolder;
+            devices.findById(kVideoRoadMasked)->savePrivacyMask(siteMask);
             devices.unlock();
         }
 
@@ -185,14 +184,12 @@ protected:
         return ended && receiver.saw(21, 1) ? folder : std::string();
     }
 
-    vexor::test::TempDir siteFolders;
     export_test::RecordingSite site;
     vexor::test::TempDir install;
     vexor::test::TempDir destination;
     std::string ffmpeg;
     std::string clip;
     std::string root;
-    std::string siteMaskFolder;
     std::string siteMask;
     QtMessagePoster poster;
     export_test::ExportMessageReceiver receiver;
@@ -249,7 +246,14 @@ TEST_F(ExportVideoRoad_peer, BothCamerasStoredWithPlainSettingsMaskFilesLauncher
         }
     }
     // The masked camera's mask file as the site has it; the other camera has none.
-    EXPECT_EQ(kova::readFileToString(bundle.deviceFolder(2) + "blur/settings.xml"), siteMask);
+    vms_common::kova_core::PrivacyMaskSettings expected;
+    expected.setXml("", siteMask);
+    ASSERT_FALSE(expected.failed);
+    vms_common::kova_core::PrivacyMaskSettings carried;
+    std::string carriedText;
+    carried.loadExisting(bundle.deviceFolder(2), carriedText);
+    EXPECT_EQ(carried, expected) << carriedText;
+    EXPECT_EQ(carried.regions.size(), 1u);
     EXPECT_FALSE(fs::exists(bundle.deviceFolder(1) + "blur/settings.xml"));
 
     // The launcher at the top, the player program and its plug-in in the bundle, still executable.
