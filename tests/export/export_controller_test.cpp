@@ -64,60 +64,8 @@ using vexor::test::TempDir;
 
 using ExportMessage = std::tuple<int32_t, int32_t, int32_t>;  // code, step, value
 
-// The program's own poster queues each message as a KovaEvent on the application object; this filter
-// takes codes 17 to 22 off the queue as the application's dispatcher does, hands them to the controller
-// and keeps every one.
-class ExportCtrlReceiver : public QObject {
-public:
-    ExportCtrlReceiver() { QCoreApplication::instance()->installEventFilter(this); }
-    ~ExportCtrlReceiver() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see);
-        // taken before anything of the event is read, its type included, as the program's filter does.
-        vms_common::threads::handOverAcquired(event);
-        const int type = static_cast<int>(event->type());
-        if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
-            type > kPostedEventTypeBase + 22) {
-            return false;
-        }
-        const auto* posted = static_cast<KovaEvent*>(event);
-        const ExportMessage message{posted->code(), static_cast<int32_t>(posted->value1()),
-                                    static_cast<int32_t>(posted->value2())};
-        messages.push_back(message);
-        if (beforeDelivery) {
-            beforeDelivery(message);
-        }
-        const auto [code, step, value] = message;
-        if (controller != nullptr) {
-            controller->onExportMessage(step, code, value);
-        }
-        return true;
-    }
-    bool saw(int32_t code, int32_t step) const
-    {
-        for (const auto& [c, s, v] : messages) {
-            if (c == code && s == step) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // The steps in the order they were started (messages 17, run step left out).
-    std::vector<int32_t> startedSteps() const
-    {
-        std::vector<int32_t> steps;
-        for (const auto& [c, s, v] : messages) {
-            if (c == 17 && s != 1) {
-                steps.push_back(s);
-            }
-        }
-        return steps;
-    }
-    CtrlExport* controller = nullptr;
-    std::function<void(const ExportMessage&)> beforeDelivery;
-    std::vector<ExportMessage> messages;
-};
+// Codes 17 to 22 through the program's poster, as the application delivers them.
+using ExportCtrlReceiver = export_test::ExportMessageReceiver;
 
 // The servers' export handle: a device list to offer and a record of the calls.
 class RecordingStorageExport : public kcc::IStorageExport {

@@ -40,10 +40,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using vexor::test::NvRecordingServer;
 using vexor::test::RecordingScript;
-using vexor::test::RecordingServerLink;
 namespace kcc = vms_common::kova_core_client;
 
 constexpr uint64_t kImageRoadServer = 31;
@@ -95,28 +92,10 @@ class ImageExportRoad_peer : public ::testing::Test, public export_test::WithApp
 protected:
     void SetUp() override
     {
-        script.setFrames(1, RecordingScript::framesFrom(imageRoadFrames(), imageRoadTime(0), kImageRoadStep));
-        link.state.uniqueId = std::to_string(kImageRoadServer);
-        link.state.managementAddress = "127.0.0.1";
-        link.state.cameras = {{1, "Gate 3", "10.0.0.1", false}};
-        link.answerStartupRequests();
-        std::unique_ptr<kcc::TKovaServer> owned = vexor::test::makeLinkSession(server);
-        session = owned.get();
-        session->SetUniqueId("image-road");
-        servers->AddServer(owned.release());
-        ASSERT_TRUE(vexor::test::loginLinkSession(*session));
-        session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(kcc::TKovaServer::StartupDeviceList);
-        ASSERT_TRUE(posts.waitFor(24));
-        ASSERT_TRUE(posts.waitFor(3));
-        ASSERT_EQ(session->ServerId(), kImageRoadServer);
-        ASSERT_TRUE(server.waitForPacket(0x20020001, 10s).has_value());
-        requests = std::make_unique<kcc::RemoteServersRequestService>(*servers);
-        engine = std::make_unique<kcc::ClientEngine>(2);
-        media = std::make_shared<kcc::ClientMediaService>(*engine, 0, *requests);
-        exports = std::make_unique<kcc::StorageExportClient>(requests.get(), media);
-        controller = std::make_unique<CtrlExport>(exports.get());
-        controller->setExportSynchronizer(engine->exportSynchronizer());
+        site.script.setFrames(1, RecordingScript::framesFrom(imageRoadFrames(), imageRoadTime(0), kImageRoadStep));
+        ASSERT_TRUE(site.start(kImageRoadServer, "image-road", {{1, "Gate 3", "10.0.0.1", false}}));
+        controller = std::make_unique<CtrlExport>(site.exports.get());
+        controller->setExportSynchronizer(site.engine->exportSynchronizer());
         controller->setUserSettings(kcc::OperatorRights("", "", 0), "op1");
         controller->init();
         receiver.controller = controller.get();
@@ -135,26 +114,9 @@ protected:
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), kPostedEventTypeBase + 23);
         receiver.controller = nullptr;
         controller.reset();
-        exports.reset();
-        media.reset();
-        engine.reset();
-        requests.reset();
-        if (servers) {
-            servers->StopAll();
-        }
     }
 
-    vexor::test::PostRecorder posts;  // before the sessions' threads start
-    NvRecordingServer server{vexor::test::linkServerOptions()};
-    RecordingServerLink link{server};
-    RecordingScript script{server};
-    std::unique_ptr<kcc::TKovaServerList> servers =
-        std::make_unique<kcc::TKovaServerList>(std::make_unique<kcc::ClientServerMessageHandler>());
-    kcc::TKovaServer* session = nullptr;  // Owned by the list.
-    std::unique_ptr<kcc::RemoteServersRequestService> requests;
-    std::unique_ptr<kcc::ClientEngine> engine;
-    std::shared_ptr<kcc::ClientMediaService> media;
-    std::unique_ptr<kcc::StorageExportClient> exports;
+    export_test::RecordingSite site;
     QtMessagePoster poster;
     ImageRoadReceiver receiver;
     std::unique_ptr<CtrlExport> controller;
@@ -203,7 +165,7 @@ TEST_F(ImageExportRoad_peer, FourPicturesAroundThePanelsTimeTheOneAtItSelected)
     ASSERT_TRUE(ran);
     // The stand-in was asked for the picture at the time, then one after it, then two before it.
     // The stand-in was asked first for the picture at or before the panel's time, as a single image.
-    const std::vector<RecordingScript::Request> asked = script.requests();
+    const std::vector<RecordingScript::Request> asked = site.script.requests();
     ASSERT_GE(asked.size(), 4u);
     EXPECT_EQ(asked[0].location, 2);
     EXPECT_NEAR(asked[0].time, imageRoadTime(kImageRoadAsked), 0.5 / 86400000.0);

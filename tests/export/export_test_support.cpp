@@ -1,7 +1,23 @@
 #include "tests/export/export_test_support.h"
 
+#include "client/app/app_events.h"
+#include "client/export/controller/export_controller.h"
+#include "common/base/text/text_conversions.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media/storage/device_data_storage.h"
+#include "common/media/storage/storage_block_reader.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/threads/sanitizer_hand_over.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -12,10 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+#include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 namespace export_test {
@@ -179,6 +199,195 @@ void runCurrentTestInNamespace(const QStringList& environment)
 void ExportUrlRecorder::open(const QUrl& url)
 {
     urls.push_back(url);
+}
+
+ExportMessageReceiver::ExportMessageReceiver()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ExportMessageReceiver::~ExportMessageReceiver()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ExportMessageReceiver::eventFilter(QObject* watched, QEvent* event)
+{
+    // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see); taken
+    // before anything of the event is read, its type included, as the program's filter does.
+    vms_common::threads::handOverAcquired(event);
+    const int type = static_cast<int>(event->type());
+    if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
+        type > kPostedEventTypeBase + 22) {
+        return false;
+    }
+    const auto* posted = static_cast<KovaEvent*>(event);
+    const Message message{posted->code(), static_cast<int32_t>(posted->value1()),
+                          static_cast<int32_t>(posted->value2())};
+    messages.push_back(message);
+    if (beforeDelivery) {
+        beforeDelivery(message);
+    }
+    const auto [code, step, value] = message;
+    if (controller != nullptr) {
+        controller->onExportMessage(step, code, value);
+    }
+    return true;
+}
+
+bool ExportMessageReceiver::saw(int32_t code, int32_t step) const
+{
+    for (const auto& [c, s, v] : messages) {
+        if (c == code && s == step) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int32_t> ExportMessageReceiver::startedSteps() const
+{
+    std::vector<int32_t> steps;
+    for (const auto& [c, s, v] : messages) {
+        if (c == 17 && s != 1) {
+            steps.push_back(s);
+        }
+    }
+    return steps;
+}
+
+RecordingSite::RecordingSite()
+    : server(vexor::test::linkServerOptions()),
+      servers(std::make_unique<vms_common::kova_core_client::TKovaServerList>(
+          std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>()))
+{
+}
+
+RecordingSite::~RecordingSite()
+{
+    exports.reset();
+    media.reset();
+    engine.reset();
+    requests.reset();
+    if (servers) {
+        servers->StopAll();
+    }
+}
+
+::testing::AssertionResult RecordingSite::start(uint64_t serverId, const std::string& sessionId,
+                                                const std::vector<vexor::test::RecordingServerLink::Camera>& cameras,
+                                                int engineThreads)
+{
+    namespace kcc = vms_common::kova_core_client;
+    using namespace std::chrono_literals;
+    link.state.uniqueId = std::to_string(serverId);
+    link.state.managementAddress = "127.0.0.1";
+    link.state.cameras = cameras;
+    link.answerStartupRequests();
+    std::unique_ptr<kcc::TKovaServer> owned = vexor::test::makeLinkSession(server);
+    session = owned.get();
+    session->SetUniqueId(sessionId);
+    servers->AddServer(owned.release());
+    if (!vexor::test::loginLinkSession(*session)) {
+        return ::testing::AssertionFailure() << "no login";
+    }
+    session->SendStartupRequest(kcc::TKovaServer::StartupServerSettings);
+    session->SendStartupRequest(kcc::TKovaServer::StartupDeviceList);
+    // The settings (the session knows its server id), then the device list.
+    if (!posts.waitFor(24) || !posts.waitFor(3)) {
+        return ::testing::AssertionFailure() << "no settings or device list";
+    }
+    if (session->ServerId() != serverId) {
+        return ::testing::AssertionFailure() << "server id " << session->ServerId();
+    }
+    // Pictures come back on the stream connection: it must have registered before the first request.
+    if (!server.waitForPacket(0x20020001, 10s).has_value()) {
+        return ::testing::AssertionFailure() << "no stream connection";
+    }
+    requests = std::make_unique<kcc::RemoteServersRequestService>(*servers);
+    engine = std::make_unique<kcc::ClientEngine>(engineThreads);
+    media = std::make_shared<kcc::ClientMediaService>(*engine, 0, *requests);
+    exports = std::make_unique<kcc::StorageExportClient>(requests.get(), media);
+    return ::testing::AssertionSuccess();
+}
+
+double videoRoadTime(int frame)
+{
+    return kVideoRoadBase + frame * 0.04 / 86400.0;
+}
+
+double videoRoadRangeStart()
+{
+    return kVideoRoadBase - 1.0 / 86400.0;
+}
+
+double videoRoadRangeEnd()
+{
+    return kVideoRoadBase + 3.0 / 86400.0;
+}
+
+std::string videoRoadClip(const std::string& ffmpeg)
+{
+    return vexor::test::media::ffmpegFile(ffmpeg, "video_road.h264",
+                                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50",
+                                           "-c:v", "libx264", "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt",
+                                           "yuv420p", "-f", "h264"});
+}
+
+std::string videoRoadMaskText()
+{
+    // A 10000 x 10000 screen with y upwards: the lower left quarter.
+    std::string text =
+        "<?xml version=\"1.0\"?><PrivacyMask><enabled>true</enabled><howToBlur>color</howToBlur>"
+        "<blurRadius>7</blurRadius><normalizedScreenSize><normalizedScreenWidth>10000</normalizedScreenWidth>"
+        "<normalizedScreenHeight>10000</normalizedScreenHeight></normalizedScreenSize>"
+        "<PrivacyMaskRegionList size=\"64\"><PrivacyMaskRegion><color>#FF8000</color><enabled>true</enabled>"
+        "<RegionCoordinatesList>";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5000, 0}, std::pair{5000, 5000}, std::pair{0, 5000}}) {
+        text += "<RegionCoordinates><positionX>" + std::to_string(x) + "</positionX><positionY>" + std::to_string(y) +
+                "</positionY></RegionCoordinates>";
+    }
+    return text + "</RegionCoordinatesList></PrivacyMaskRegion></PrivacyMaskRegionList></PrivacyMask>";
+}
+
+bool insideVideoRoadMask(int x, int y)
+{
+    return x < kVideoRoadWidth / 2 && y >= kVideoRoadHeight / 2;
+}
+
+VideoRoadBundle VideoRoadBundle::of(const std::string& folder, const std::string& stamp)
+{
+    VideoRoadBundle bundle;
+    bundle.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string data = bundle.folder + "Data/Export_" + stamp + "/";
+    bundle.store = data + "Store/";
+    bundle.settings = data + "Settings/";
+    return bundle;
+}
+
+std::string VideoRoadBundle::deviceFolder(int number) const
+{
+    return kova::format("%sDevices/%.3d.Device/", settings.c_str(), number);
+}
+
+VideoRoadStore readVideoRoadStore(const std::string& storeFolder, int32_t deviceId)
+{
+    VideoRoadStore read;
+    vms_common::kova_storage::DeviceDataStorage storage;
+    storage.setReadOnly(true);
+    storage.addDirectory(storeFolder);
+    storage.scanDirectories(false);
+    storage.start(deviceId);
+    vms_common::kova_storage::DeviceDataReaderCache cache;
+    vms_common::kova_storage::DeviceDataFrameInfo info;
+    vms_common::graphics::TVideoDataStream frame;
+    double t = 0.0;
+    while (storage.getDataAfterDateTime(cache, "Video", t, info, frame, 0.0, true) == 0) {
+        t = info.current.value();
+        read.times.push_back(t);
+        read.blurRequired += frame.isBlurRequired() ? 1 : 0;
+    }
+    return read;
 }
 
 }  // namespace export_test

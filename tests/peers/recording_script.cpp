@@ -310,7 +310,7 @@ std::vector<uint8_t> RecordingScript::pictureMessage(const Request& request, con
     }
     std::string whole(12, '\0');
     const auto type = static_cast<uint16_t>(frame.frameType);
-    const uint16_t flags = frame.key ? kScriptKeyFlag : 0;
+    const auto flags = static_cast<uint16_t>((frame.key ? kScriptKeyFlag : 0) | frame.headerFlags);
     std::memcpy(&whole[0], &type, 2);
     std::memcpy(&whole[2], &flags, 2);
     std::memcpy(&whole[4], &stamp, 8);

@@ -35,6 +35,7 @@ public:
         bool key = true;
         int32_t frameType = 0;  // 0 JPEG, 7 and 8 H.264 intra and predicted...
         std::string payload;  // the coded picture as a frame stream holds it (after its 12-byte header)
+        uint16_t headerFlags = 0;  // besides the key flag, e.g. 0x0040: the picture needs its privacy mask
     };
 
     // One request as it arrived, read from the wire.

@@ -959,9 +959,17 @@ void CtrlExport::setupExportLocation()
                         return;
                     }
                 } else {
+                    // A camera of a recording server has no folder here: its settings are the ones the
+                    // server sent.
                     const std::string siteMask = device.deviceFolder + "blur/settings.xml";
+                    const std::string received = device.privacyMaskDocument();
                     if (!device.deviceFolder.empty() && kova::FileExists(siteMask)) {
                         if (!exportSaveText(maskFile, kova::readFileToString(siteMask))) {
+                            fail();
+                            return;
+                        }
+                    } else if (!received.empty()) {
+                        if (!exportSaveText(maskFile, received)) {
                             fail();
                             return;
                         }

@@ -597,4 +597,9 @@ std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const
     return privacyMask_.regions;
 }
 
+std::string TDeviceSettings::privacyMaskDocument() const
+{
+    return privacyMask_.failed ? std::string() : privacyMask_.documentText;
+}
+
 }  // namespace vms_common::kova_core

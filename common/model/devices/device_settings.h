@@ -236,6 +236,9 @@ public:
     int32_t normalizedScreenWidth() const;
     int32_t normalizedScreenHeight() const;
     std::vector<VcaShapeRecord> privacyMaskRegions() const;
+    // The mask settings' document as last taken (from the device folder or the server); "" when none
+    // was taken or the last one could not be read.
+    std::string privacyMaskDocument() const;
 
     // ---- Device ini (section "Device")
 

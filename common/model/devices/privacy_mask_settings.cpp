@@ -63,6 +63,7 @@ void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& x
     }
     readXml(document);
     xmlText = document.toString();
+    documentText = xmlText;
 }
 
 void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& xmlText)
@@ -84,6 +85,7 @@ void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& x
         }
     }
     readXml(document);
+    documentText = document.toString();
 }
 
 void PrivacyMaskSettings::readXml(const pugi::xml_document& document)

@@ -41,6 +41,9 @@ struct PrivacyMaskSettings {
     std::vector<VcaShapeRecord> regions;
     // The last load or setXml could not take the settings (see the top of this file).
     bool failed = false;
+    // The document of the settings last taken by load or setXml, "" before any: what an export bundle
+    // carries of a camera whose settings came from its server and were never stored in a folder.
+    std::string documentText;
 
     // Masking is on, or the settings are unknown after a failure.
     bool isMasked() const { return enabled || failed; }
