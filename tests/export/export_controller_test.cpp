@@ -23,7 +23,6 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/threads/sanitizer_hand_over.h"
 #include "tests/common/test_support.h"
 #include "tests/export/export_test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
