@@ -14,6 +14,7 @@
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_plugins_page.h"
@@ -230,6 +231,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.setup.profiles = makeSetupProfilesPageWithForm;
     parts.setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
+    parts.setup.devices = makeSetupDevicesPageWithViews;
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };

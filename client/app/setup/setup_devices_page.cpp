@@ -1,15 +1,20 @@
 #include "client/app/setup/setup_devices_page.h"
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "client/setup/devices/setup_devices_view.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/logger/logger.h"
 
+#include <QPointer>
 #include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <utility>
 
@@ -19,12 +24,55 @@ using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 
+// What the page area holds instead of the page frame: the page's view set owns the frame, so the host lets
+// go of it before the area's destruction would delete it.
+class SetupDevicesPageHost final : public QWidget {
+public:
+    explicit SetupDevicesPageHost(QWidget* page) : page_(page)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+    }
+    ~SetupDevicesPageHost() override
+    {
+        if (page_) {
+            page_->hide();
+            page_->setParent(nullptr);
+        }
+    }
+    SetupDevicesPageHost(const SetupDevicesPageHost&) = delete;
+    SetupDevicesPageHost& operator=(const SetupDevicesPageHost&) = delete;
+
+private:
+    QPointer<QWidget> page_;
+};
+
 class SetupDevicesPage final : public ISetupDevicesCtrl {
 public:
     SetupDevicesPage(const SetupDevicesViews& views, QWidget* widget)
         : views_(views), widget_(widget), devices_(std::make_unique<SetupDevicesCtrl>(views))
     {
     }
+    // Over the page's own views: the area gets a host of the page frame.
+    explicit SetupDevicesPage(std::unique_ptr<DevicesPageViews> set)
+        : set_(std::move(set)), views_(set_->views()), host_(new SetupDevicesPageHost(&set_->page())), widget_(host_),
+          devices_(std::make_unique<SetupDevicesCtrl>(views_))
+    {
+        set_->bind(devices_->cameras());
+    }
+    ~SetupDevicesPage() override
+    {
+        if (set_) {
+            set_->unbind();
+        }
+        devices_.reset();
+        delete host_.data();
+    }
+    SetupDevicesPage(const SetupDevicesPage&) = delete;
+    SetupDevicesPage& operator=(const SetupDevicesPage&) = delete;
+
+    DevicesPageViews* viewSet() const { return set_.get(); }
 
     SetupDevicesCtrl& ctrl() { return *devices_; }
 
@@ -160,7 +208,11 @@ private:
         }
     }
 
+    // Null unless the page made its own views; they outlive the controller.
+    std::unique_ptr<DevicesPageViews> set_;
     SetupDevicesViews views_;
+    // Deleted here unless the page area deleted it first.
+    QPointer<SetupDevicesPageHost> host_;
     QWidget* widget_;
     std::unique_ptr<SetupDevicesCtrl> devices_;
     bool loggedMissing_ = false;
@@ -171,6 +223,19 @@ private:
 std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews& views, QWidget* widget)
 {
     return std::make_unique<SetupDevicesPage>(views, widget);
+}
+
+std::unique_ptr<ISetupDevicesCtrl>
+makeSetupDevicesPageWithViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+{
+    return std::make_unique<SetupDevicesPage>(std::make_unique<DevicesPageViews>(std::move(media), thumbnails));
+}
+
+DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page)
+{
+    auto* devices = dynamic_cast<SetupDevicesPage*>(page);
+    return devices != nullptr ? devices->viewSet() : nullptr;
 }
 
 SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page)

@@ -16,11 +16,25 @@
 
 #include <memory>
 
+class DevicesPageViews;
 class QWidget;
+
+namespace vms_common::kova_core_client {
+class IMediaService;
+class ImageRequester;
+}  // namespace vms_common::kova_core_client
 
 // Every view of `views` must be there (as SetupDevicesCtrl needs); `widget` is what the page area places
 // (null: nothing).
 std::unique_ptr<ISetupDevicesCtrl> makeSetupDevicesPage(const SetupDevicesViews& views, QWidget* widget = nullptr);
+
+// The same over the page's own views (DevicesPageViews), for SetupPageFactories::devices. The page area
+// places a host of the page frame: when the area goes first, the host gives the frame back to the views.
+std::unique_ptr<ISetupDevicesCtrl>
+makeSetupDevicesPageWithViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                              const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
+// The views of a page made by makeSetupDevicesPageWithViews; null for any other page.
+DevicesPageViews* setupDevicesPageViews(ISetupDevicesCtrl* page);
 
 // The controller behind a page made by makeSetupDevicesPage; null for any other page.
 SetupDevicesCtrl* setupDevicesPageCtrl(ISetupDevicesCtrl* page);

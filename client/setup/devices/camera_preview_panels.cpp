@@ -1,0 +1,125 @@
+#include "client/setup/devices/camera_preview_panels.h"
+
+#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/devices/dome/dome_network.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service.h"
+#include "common/media_service/stream_request_pass.h"
+
+#include <QGridLayout>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The panel fills its frame; a frame of the form without a layout gets one.
+TfoViewerPanelLive* placePanel(QWidget* frame, const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media)
+{
+    auto* panel = new TfoViewerPanelLive(frame, media);
+    if (frame != nullptr) {
+        if (frame->layout() == nullptr) {
+            auto* layout = new QGridLayout(frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        panel->attachToWidget(frame);
+    }
+    return panel;
+}
+
+}  // namespace
+
+CameraPreviewPanels::CameraPreviewPanels(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                                         SetupDevicesCamerasDetailLiveImageView& strip,
+                                         TSetupDevicesCamerasDetailView_& detail)
+    : media_(std::move(media))
+{
+    panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_);
+    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_);
+    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_);
+    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_);
+}
+
+CameraPreviewPanels::~CameraPreviewPanels()
+{
+    for (QPointer<TfoViewerPanelLive>& panel : panels_) {
+        delete panel.data();
+    }
+}
+
+TfoViewerPanelLive* CameraPreviewPanels::panel(Panel which) const
+{
+    return panels_[which].data();
+}
+
+void CameraPreviewPanels::start(uint64_t serverId, int deviceId, int currentTab)
+{
+    {
+        // One pass: the server hears of the camera once for all four panels.
+        std::shared_ptr<vms_common::kova_core_client::StreamRequestGuard> pass;
+        if (const auto service = media_.lock()) {
+            pass = service->streamRequestGuard();
+        }
+        for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+            if (panel) {
+                panel->setDeviceId(serverId, deviceId);
+            }
+        }
+    }
+    if ((currentTab == 5 || currentTab == 9 || currentTab == 11) && showEditorCamera) {
+        showEditorCamera(currentTab);
+    }
+}
+
+void CameraPreviewPanels::stop()
+{
+    for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+        if (panel) {
+            panel->deactivate();
+        }
+    }
+}
+
+std::shared_ptr<vms_common::dome::TDomeBase> CameraPreviewPanels::domeOfTab(int tab) const
+{
+    TfoViewerPanelLive* shown = nullptr;
+    switch (tab) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+        shown = panel(liveImage);
+        break;
+    case 4:
+        shown = panel(liveTab);
+        break;
+    case 6:
+        shown = panel(dewarp);
+        break;
+    case 7:
+        shown = panel(distortion);
+        break;
+    case 5:
+    case 11:
+        return editorDome ? editorDome(tab) : nullptr;
+    default:
+        return nullptr;
+    }
+    if (shown == nullptr || shown->viewer() == nullptr) {
+        return nullptr;
+    }
+    return shown->viewer()->dome();
+}
+
+void CameraPreviewPanels::setPrivacyMasksShown(bool shown)
+{
+    for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+        if (panel) {
+            panel->setViewerFlag(kPrivacyMaskFlag, shown);
+        }
+    }
+}

@@ -1,0 +1,173 @@
+#include "client/setup/devices/devices_page_views.h"
+
+#include "client/admin/usermanagement/device_group_query_service.h"
+#include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
+#include "client/setup/camera/camera_device_groups.h"
+#include "client/setup/camera/camera_object_counting_editor.h"
+#include "client/setup/camera/camera_privacy_mask_editor.h"
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/camera_config_objects.h"
+#include "client/setup/devices/camera_page_wiring.h"
+#include "client/setup/devices/camera_preview_panels.h"
+#include "client/setup/devices/camera_vca_editor.h"
+#include "client/setup/devices/device_discovery_dialog.h"
+#include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
+#include "client/setup/devices/setup_devices_cameras_detail_view.h"
+#include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
+#include "client/setup/devices/setup_devices_cameras_list_view.h"
+#include "client/setup/devices/setup_devices_intercoms_detail_view.h"
+#include "client/setup/devices/setup_devices_io_devices_detail_view.h"
+#include "client/setup/devices/setup_devices_module_list_views.h"
+#include "client/setup/devices/setup_devices_onvif_audio_views.h"
+#include "client/setup/devices/setup_devices_view.h"
+
+#include <QLayout>
+
+#include <initializer_list>
+#include <utility>
+
+// Declared in the order of ownership: what is placed into another view is declared after it, so it
+// leaves its parent before the parent goes; the detail form goes before the strip and the map that it
+// holds in its pages and hands them back.
+struct DevicesPageViews::Parts {
+    Parts(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+          std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails,
+          std::shared_ptr<DeviceGroupQueryService> groupService)
+        : cameraList(std::move(thumbnails)), detail(&handler), previews(media, strip, detail), vcaEditor(vca),
+          dorskEditor(dorsk), privacyEditor(privacy, handler),
+          groups(groupService ? std::move(groupService) : std::make_shared<DeviceGroupQueryService>())
+    {
+        vca.mediaService = media;
+        dorsk.mediaService = media;
+        privacy.mediaService = std::move(media);
+    }
+
+    TSetupDevicesView_ page;
+    DeviceDiscoveryView discovery{&page};
+    TSetupDevicesCamerasListView_ cameraList;
+    SetupDevicesCamerasDetailLiveImageView strip;
+    SetupDevicesCamerasGeoLocationView geo;
+    CameraDetailHandlerProxy handler;
+    TSetupDevicesCamerasDetailView_ detail;
+    CameraPreviewPanels previews;
+    PelmarVcaCtrl vca;
+    DorskCtrl dorsk;
+    PrivacyMaskCtrl privacy;
+    CameraVcaEditor vcaEditor;
+    CameraObjectCountingEditor dorskEditor;
+    CameraPrivacyMaskEditor privacyEditor;
+    CameraConfigObjects configObjects;
+    CameraDeviceGroups groups;
+    TSetupDevicesIntercomsListView_ intercomList;
+    TSetupDevicesIntercomsDetailView_ intercomDetail;
+    TSetupDevicesIODevicesListView_ ioList;
+    TSetupDevicesIODevicesDetailView_ ioDetail;
+    SetupDevicesOnvifAudioListView onvifList;
+    OnvifAudioAddView onvifAdd;
+    OnvifAudioEditView onvifEdit;
+    std::unique_ptr<CameraPageWiring> wiring;
+};
+
+DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                                   std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails,
+                                   std::shared_ptr<DeviceGroupQueryService> groups,
+                                   vms_common::kova_core_client::TKovaServerList* servers)
+    : parts_(std::make_unique<Parts>(std::move(media), std::move(thumbnails), std::move(groups)))
+{
+    Parts& p = *parts_;
+    p.privacy.serverList = servers;
+    p.cameraList.init();
+    p.detail.setLiveImageView(&p.strip);
+    p.detail.setGeoLocationView(&p.geo);
+    p.detail.init();
+    p.vca.init(p.detail.vcaFrame(), false);
+    p.dorsk.init(p.detail.dorskFrame(), false);
+    p.privacy.init(p.detail.privacyMaskFrame(), false);
+    for (QWidget* list : std::initializer_list<QWidget*>{&p.cameraList, &p.intercomList, &p.ioList, &p.onvifList}) {
+        p.page.getListPanel()->layout()->addWidget(list);
+    }
+    for (QWidget* detail : std::initializer_list<QWidget*>{&p.detail, &p.intercomDetail, &p.ioDetail, &p.onvifEdit}) {
+        p.page.getDetailPanel()->layout()->addWidget(detail);
+    }
+
+    views_.page = &p.page;
+    views_.discovery = &p.discovery;
+    views_.cameras.list = &p.cameraList;
+    views_.cameras.detail = &p.detail;
+    views_.cameras.geoLocation = &p.geo;
+    views_.cameras.vca = &p.vcaEditor;
+    views_.cameras.dorsk = &p.dorskEditor;
+    views_.cameras.privacyMask = &p.privacyEditor;
+    views_.cameras.configObjects = &p.configObjects;
+    views_.cameras.deviceGroups = &p.groups;
+    views_.cameras.previews = &p.previews;
+    views_.intercomList = &p.intercomList;
+    views_.intercomDetail = &p.intercomDetail;
+    views_.ioList = &p.ioList;
+    views_.ioDetail = &p.ioDetail;
+    views_.onvifList = &p.onvifList;
+    views_.onvifAdd = &p.onvifAdd;
+    views_.onvifEdit = &p.onvifEdit;
+}
+
+DevicesPageViews::~DevicesPageViews()
+{
+    unbind();
+}
+
+const SetupDevicesViews& DevicesPageViews::views() const
+{
+    return views_;
+}
+
+void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
+{
+    Parts& p = *parts_;
+    if (p.wiring) {
+        return;
+    }
+    p.wiring = std::make_unique<CameraPageWiring>(cameras, p.detail, p.geo, p.handler);
+    // An editor's tab current when a camera is chosen loads that camera at once.
+    p.previews.showEditorCamera = [&cameras](int tab) {
+        if (tab == 5) {
+            cameras.showVcaDevice();
+        } else if (tab == 9) {
+            cameras.showDorskDevice();
+        } else if (tab == 11) {
+            cameras.showPrivacyMaskDevice();
+        }
+    };
+}
+
+void DevicesPageViews::unbind()
+{
+    parts_->previews.showEditorCamera = nullptr;
+    parts_->wiring.reset();
+}
+
+TSetupDevicesView_& DevicesPageViews::page() const
+{
+    return parts_->page;
+}
+
+TSetupDevicesCamerasDetailView_& DevicesPageViews::cameraDetail() const
+{
+    return parts_->detail;
+}
+
+TSetupDevicesCamerasListView_& DevicesPageViews::cameraList() const
+{
+    return parts_->cameraList;
+}
+
+SetupDevicesCamerasDetailLiveImageView& DevicesPageViews::liveImageStrip() const
+{
+    return parts_->strip;
+}
+
+CameraPreviewPanels& DevicesPageViews::previews() const
+{
+    return parts_->previews;
+}
