@@ -14,6 +14,7 @@
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_pos_page.h"
 #include "client/app/setup/setup_profiles_page.h"
 #include "client/app/setup/setup_statistics_page.h"
 #include "client/app/setup/setup_system_tab.h"
@@ -225,6 +226,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.setup.profiles = makeSetupProfilesPageWithForm;
+    parts.setup.pos = makeSetupPosPage;
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =

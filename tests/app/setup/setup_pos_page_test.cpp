@@ -1,0 +1,322 @@
+// The setup mode over the real "POS" page: the page the client installs holds the POS setup controller,
+// the setup-mode controller wires its owner callbacks, the page area gets a host of the POS page and either
+// may go first; and the settings bar's save and cancel of that page against the recording-server stand-in.
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_pos_page.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/setup/pos/add_pump_settings_dlg.h"
+#include "client/setup/pos/pump_device_settings_view.h"
+#include "client/setup/pos/pump_over_view.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/pos/pos_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/app/setup/setup_fakes.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/recording_pos.h"
+#include "tests/server_link/standin_session_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vms_common::kova_core_client::TKovaServer;
+
+// A preview without video: the pump dialog's link settings need one, the page's wiring none.
+class StillPumpPreview : public IPumpPreview {
+public:
+    QWidget* widget() override { return &widget_; }
+    void deactivate() override {}
+    void showDevice(uint64_t, int32_t) override {}
+    void clearDevice(const QString&) override {}
+    void closePreview() override {}
+    std::shared_ptr<vms_common::dome::TDomeBase> dome() override { return nullptr; }
+    bool reverseControls() override { return false; }
+    int32_t homePreset() override { return 0; }
+
+private:
+    QWidget widget_;
+};
+
+class SetupPosPage_real : public ::testing::Test {
+protected:
+    SetupPosPage_real()
+    {
+        SetupPageFactories factories = fakes.factories();
+        factories.pos = [this](SetupPageFactories::Media) {
+            std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
+            page = made.get();
+            return made;
+        };
+        admin = std::make_unique<TCtrlMainAdmin>(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(),
+                                                 std::move(factories));
+        admin->init();
+    }
+
+    struct App {
+        App() { setup_test::setupTestApp(); }
+    } app;
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages fakes{journal};
+    ISetupPosCtrl* page = nullptr;
+    std::unique_ptr<TCtrlMainAdmin> admin;
+};
+
+TEST_F(SetupPosPage_real, TheSetupModeHoldsTheRealPageWiredToItsOwners)
+{
+    ASSERT_NE(page, nullptr);
+    SetupPosCtrl* ctrl = setupPosPageCtrl(page);
+    ASSERT_NE(ctrl, nullptr);
+    SetupControllers controllers;
+    admin->fillControllers(controllers);
+    EXPECT_EQ(controllers.pos, page);
+    SettingsBarPages pages;
+    admin->fillSettingsBarPages(pages);
+    EXPECT_EQ(pages.pos, page);
+    // The setup mode set the owner callbacks before the controller's init, which put the pump overview
+    // into the POS page; the area places a host holding the POS page.
+    EXPECT_TRUE(ctrl->onHomePresetSet);
+    EXPECT_TRUE(ctrl->onAccepted);
+    EXPECT_TRUE(ctrl->onPresetImageRequested);
+    QWidget* placed = page->pageWidget();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->isAncestorOf(&ctrl->page));
+    EXPECT_TRUE(ctrl->page.isAncestorOf(&ctrl->pumpCtrl.view()));
+    EXPECT_TRUE(ctrl->page.isHidden()) << "hidden until the settings bar shows it";
+    page->showPage(true);
+    EXPECT_FALSE(ctrl->page.isHidden());
+    page->showPage(false);
+    EXPECT_TRUE(ctrl->page.isHidden());
+    // No dialog open: no preview images are wanted and no preset is chosen.
+    EXPECT_FALSE(page->processRequestEnabled());
+    EXPECT_EQ(page->selectedPreset(), 0);
+}
+
+TEST_F(SetupPosPage_real, AnEditMarksThePageChangedAndTellsTheBar)
+{
+    std::vector<bool> told;
+    page->setChangeCallback([&](bool changed) { told.push_back(changed); });
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
+    auto* host = ctrl.page.findChild<QLineEdit*>(QStringLiteral("edPOSHost"));
+    ASSERT_NE(host, nullptr);
+    host->setText(QStringLiteral("kasse.lan"));
+    QMetaObject::invokeMethod(host, "editingFinished");
+    EXPECT_TRUE(page->isChanged());
+    EXPECT_EQ(told, std::vector<bool>({true}));
+    page->reset(0);
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_EQ(told.size(), 1u) << "a reset raises no callback";
+}
+
+TEST_F(SetupPosPage_real, ThePageAreaMayGoBeforeTheSetupMode)
+{
+    QWidget area;
+    auto* layout = new QVBoxLayout(&area);
+    layout->addWidget(page->pageWidget());
+    QPointer<QWidget> posPage = &setupPosPageCtrl(page)->page;
+    {
+        // The area's end takes the host but not the POS page, which the controller still owns.
+        QWidget doomed;
+        page->pageWidget()->setParent(&doomed);
+    }
+    ASSERT_FALSE(posPage.isNull());
+    EXPECT_EQ(posPage->parentWidget(), nullptr);
+    admin.reset();
+    EXPECT_TRUE(posPage.isNull());
+}
+
+const char* kBarPosIni = "[POSConnection]\r\nActive=1\r\nHost=kasse.lan\r\nPort=7600\r\nUsername=till\r\nPassword=p@ss"
+                         "\r\n\r\n[PumpSetting4]\r\nDeviceId.0=5\r\nPreset1.0=3\r\nPreset2.0=4\r\nGrabImageTime.0=5\r\n"
+                         "TimeToPreset2.0=6\r\nTimeToHomePreset.0=7\r\n\r\n";
+const char* kBarFtpIni =
+    "[FTP]\r\nFTPActive=1\r\nFTPHost=ftp.lan\r\nFTPPort=2121\r\nFTPUserName=up\r\nFTPPassword=f\r\nFTPPath=/p\r\n\r\n";
+constexpr uint32_t kPosFence = 0x40119997;
+
+// The settings bar over the real POS page and a session logged in to the stand-in, whose POS side answers
+// the page's three requests; the page is loaded from the session's records as the setup mode does on the
+// replies.
+class SetupPosBar_peer : public ::testing::Test {
+protected:
+    SetupPosBar_peer()
+    {
+        setenv("VEXOR_DISABLE_TLS", "true", 1);
+        page = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
+        page->init();
+        bar.pages.pos = page.get();
+        bar.init();
+    }
+    ~SetupPosBar_peer() override
+    {
+        if (recording.session) {
+            recording.session->Stop();
+        }
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(recording.start(posts, 1));
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 20s));
+        TKovaServer& session = *recording.session;
+        bar.setServer(&session);
+        page->setServerId(session.ServerId());
+        page->setDeviceList(session.devices.get());
+        session.requestCommandF5();
+        session.requestCommandF3();
+        session.requestCommandF4();
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerFlag, 1, 20s));
+        ASSERT_TRUE(posts.waitFor(35, 1, 20s));
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostFtpSettings, 1, 20s));
+        page->setPosState(session.serverFlag.load());
+        page->reloadPumps(&session);
+        page->reloadPumpDevices(&session);
+        ASSERT_FALSE(page->isChanged()) << "loading is no edit";
+    }
+    void editHost(const char* text)
+    {
+        auto* host = setupPosPageCtrl(page.get())->page.findChild<QLineEdit*>(QStringLiteral("edPOSHost"));
+        ASSERT_NE(host, nullptr);
+        host->setText(QString::fromUtf8(text));
+        QMetaObject::invokeMethod(host, "editingFinished");
+        ASSERT_TRUE(page->isChanged());
+        ASSERT_TRUE(bar.isModified()) << "the page told the bar";
+    }
+    // The stand-in holds everything sent so far once it holds a new fence; the commands since the last one.
+    std::vector<uint32_t> sinceLastFence()
+    {
+        const size_t before = recording.server.received(kPosFence).size();
+        recording.session->SendCommand(kPosFence);
+        EXPECT_TRUE(recording.server.waitForPacketCount(kPosFence, before + 1, 20s));
+        std::vector<std::vector<uint32_t>> spans(1);
+        for (const NvRecordingServer::ReceivedPacket& packet : recording.server.received()) {
+            if (packet.channel != NvRecordingServer::Channel::Command ||
+                packet.command == vms_common::network::kCmdHttpRequest) {
+                continue;
+            }
+            if (packet.command == kPosFence) {
+                spans.emplace_back();
+            } else {
+                spans.back().push_back(packet.command);
+            }
+        }
+        return spans.size() >= 2 ? spans[spans.size() - 2] : std::vector<uint32_t>();
+    }
+    size_t auditLines()
+    {
+        const std::vector<vexor::test::RecordingLogSink::Line> lines = log->lines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.kind == "user" && line.text.find("PosSaved") != std::string::npos;
+        }));
+    }
+
+    struct App {
+        App() { setup_test::setupTestApp(); }
+    } app;
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys{folder};
+    vexor::test::PostRecorder posts;
+    vexor::test::StandInSession recording{"4242"};
+    vexor::test::RecordingPos pos{recording.server, 1, kBarPosIni, kBarFtpIni};
+    vexor::test::ScopedLogCapture log;
+    std::unique_ptr<ISetupPosCtrl> page;
+    SettingsBarCtrl bar;
+};
+
+TEST_F(SetupPosBar_peer, SaveSendsBothTextsThenAuditsOnceAndClearsTheFlag)
+{
+    start();
+    EXPECT_EQ(setupPosPageCtrl(page.get())->page.getPosHost(), "kasse.lan") << "the reply filled the page";
+    sinceLastFence();
+    editHost("kasse-2.lan");
+    bar.save();
+    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100CC}));
+    ASSERT_TRUE(pos.waitForSaves(2, 20s));
+    const std::vector<vexor::test::RecordingPos::Save> saves = pos.saves();
+    ASSERT_TRUE(saves[0].deciphered);
+    ASSERT_TRUE(saves[1].deciphered);
+    EXPECT_NE(saves[0].plainText.find("Host=kasse-2.lan\r\n"), std::string::npos);
+    EXPECT_NE(saves[0].plainText.find("[PumpSetting4]\r\nDeviceId.0=5\r\n"), std::string::npos);
+    EXPECT_NE(saves[1].plainText.find("FTPPort=2121\r\n"), std::string::npos);
+    EXPECT_EQ(auditLines(), 1u);
+    EXPECT_FALSE(page->isChanged()) << "saved: the page is no longer modified";
+    EXPECT_FALSE(bar.isModified());
+
+    // Saved and unmodified: a second save sends nothing more of the POS page.
+    bar.setModified(true);
+    bar.save();
+    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100CC}));
+    EXPECT_EQ(auditLines(), 1u);
+}
+
+TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
+{
+    start();
+    sinceLastFence();
+    editHost("kasse-2.lan");
+    {
+        vexor::test::ScopedTestKeyFile withoutSite(folder, true, false);
+        bar.save();
+        EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100CC}))
+            << "neither an empty nor a plain text goes to the server";
+    }
+    EXPECT_TRUE(log->contains("no site key"));
+    EXPECT_EQ(auditLines(), 0u) << "nothing was saved";
+    EXPECT_TRUE(page->isChanged());
+    EXPECT_TRUE(bar.isModified()) << "the bar still offers the save";
+    EXPECT_TRUE(pos.saves().empty());
+
+    // With the site set back, the kept edit is saved.
+    vexor::test::ScopedTestKeyFile siteAgain(folder);
+    bar.save();
+    EXPECT_EQ(sinceLastFence(), std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100CC}));
+    ASSERT_TRUE(pos.waitForSaves(2, 20s));
+    EXPECT_NE(pos.saves()[0].plainText.find("Host=kasse-2.lan\r\n"), std::string::npos);
+    EXPECT_EQ(auditLines(), 1u);
+}
+
+TEST_F(SetupPosBar_peer, CancelAsksTheServerAgainAndItsRepliesOverwriteTheEdits)
+{
+    start();
+    sinceLastFence();
+    editHost("kasse-2.lan");
+    bar.revert(false);
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_FALSE(bar.isModified());
+    // The device list (start-up request 0), then the POS status, settings and FTP settings, then "reverted".
+    const std::vector<uint32_t> sent = sinceLastFence();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), 0x401100CDu);
+    ASSERT_TRUE(pos.waitForRequests(6, 20s));
+    const std::vector<uint32_t> requests = pos.requests();
+    EXPECT_EQ(std::vector<uint32_t>(requests.begin() + 3, requests.end()),
+              std::vector<uint32_t>({0x400300F5, 0x400300F3, 0x400300F4}));
+    ASSERT_TRUE(posts.waitFor(35, 2, 20s));
+    page->reloadPumps(recording.session.get());
+    EXPECT_EQ(setupPosPageCtrl(page.get())->page.getPosHost(), "kasse.lan");
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_TRUE(pos.saves().empty());
+}
+
+}  // namespace
