@@ -4,6 +4,7 @@
 #include "client/setup/pos/pump_device_settings_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/macros/ftp/ftp_settings.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
 
@@ -153,6 +154,16 @@ public:
     int selectedPreset() override
     {
         return pos_->pumpDetailCtrl.pumpList().devices().settings().view().getSelectedPreset();
+    }
+
+    // Shown only for the link the open dialog shows; the settings controller takes the presets it awaits.
+    void addPumpProcessItem(int deviceId, const vms_common::kova_core::TDatabaseImage& image) override
+    {
+        PumpDeviceSettingsCtrl& settings = pos_->pumpDetailCtrl.pumpList().devices().settings();
+        if (!pos_->pumpDetailCtrl.dialogOpen || deviceId < 0 || settings.deviceId != deviceId) {
+            return;
+        }
+        settings.showPresetImage(image.id, image);
     }
 
     std::string posSettingsText() override { return pos_->getPosSettingsText(); }

@@ -131,6 +131,54 @@ TEST_F(SetupPosPage_real, AnEditMarksThePageChangedAndTellsTheBar)
     EXPECT_EQ(told.size(), 1u) << "a reset raises no callback";
 }
 
+TEST_F(SetupPosPage_real, APresetImageReachesTheOpenDialogOnlyForItsShownDome)
+{
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
+    PumpsModel pumps;
+    pumps.pumps.push_back({0, 3, {}});
+    PumpDeviceModel link;
+    link.deviceId = 20;
+    link.preset1 = 2;
+    link.preset2 = 3;
+    pumps.pumps[0].devices.devices.push_back(link);
+    ctrl.pumps = pumps;
+    ctrl.pumpCtrl.setPumps(ctrl.pumps);
+    vms_common::kova_core::TDatabaseImage image;
+    QImage picture(180, 145, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "JPEG"));
+    image.setJpegData(jpeg.constData(), jpeg.size());
+    image.id = 2;
+    image.width = 180;
+    image.height = 145;
+
+    // Closed: nothing to show it in.
+    page->addPumpProcessItem(20, image);
+    bool checked = false;
+    QTimer::singleShot(0, &ctrl.pumpDetailCtrl.dialog(), [&] {
+        PumpDeviceSettingsCtrl& settings = ctrl.pumpDetailCtrl.pumpList().devices().settings();
+        auto* noImage = settings.view().findChild<QWidget*>(QStringLiteral("laNoPreset1"));
+        EXPECT_TRUE(page->processRequestEnabled()) << "the open dialog wants images";
+        if (noImage != nullptr && settings.deviceId == 20) {
+            // What the link's view does once it shows a camera of the device list: asks for the images.
+            settings.refreshPreview();
+            EXPECT_FALSE(noImage->isHidden()) << "awaiting preset 1's image";
+            page->addPumpProcessItem(21, image);
+            EXPECT_FALSE(noImage->isHidden()) << "another dome's image";
+            page->addPumpProcessItem(20, image);
+            EXPECT_TRUE(noImage->isHidden()) << "the shown dome's image is in its frame";
+            checked = true;
+        }
+        ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+    });
+    ctrl.editPumpSettings();
+    EXPECT_TRUE(checked) << "the dialog showed the link of device 20";
+    EXPECT_FALSE(page->processRequestEnabled());
+}
+
 TEST_F(SetupPosPage_real, ThePageAreaMayGoBeforeTheSetupMode)
 {
     QWidget area;
@@ -317,6 +365,63 @@ TEST_F(SetupPosBar_peer, CancelAsksTheServerAgainAndItsRepliesOverwriteTheEdits)
     EXPECT_EQ(setupPosPageCtrl(page.get())->page.getPosHost(), "kasse.lan");
     EXPECT_FALSE(page->isChanged());
     EXPECT_TRUE(pos.saves().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The server's still images of a device (one per preset and size) reach the POS page when they have the
+// size the pump dialog asks for; the others are no pump's.
+TEST(SetupPosPage, APumpSizedImageOfTheCurrentServersDeviceGoesToThePosPage)
+{
+    setup_test::setupTestApp();
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages fakes(journal);
+    TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), fakes.factories());
+    admin.init();
+    TKovaServer server;
+    const auto addDevice = [&server](int id, const std::vector<std::array<int, 3>>& images) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setValue(id);
+        for (const std::array<int, 3>& held : images) {
+            auto* image = new vms_common::kova_core::TDatabaseImage();
+            image->id = held[0];
+            image->width = held[1];
+            image->height = held[2];
+            device->images->Add(image);
+        }
+        server.devices->lock();
+        server.devices->add(device);
+        server.devices->unlock();
+    };
+    addDevice(5, {{3, 180, 145}, {2, 381, 215}, {0, 180, 145}, {4, 145, 180}});
+    addDevice(6, {{1, 180, 145}});
+
+    const auto handed = [&journal] {
+        std::vector<std::string> out;
+        for (const std::string& call : journal.calls) {
+            if (call.rfind("pos.addPumpProcessItem", 0) == 0) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    };
+    // Without a current server nothing is read.
+    journal.clear();
+    admin.deviceProcessesChanged(5);
+    EXPECT_TRUE(handed().empty());
+
+    admin.selectServer(&server);
+    journal.clear();
+    admin.deviceProcessesChanged(5);
+    EXPECT_EQ(handed(),
+              std::vector<std::string>({"pos.addPumpProcessItem(5,3,180x145)", "pos.addPumpProcessItem(5,0,180x145)"}));
+    // The devices page still hears of the device; a device the server does not hold gives nothing.
+    EXPECT_TRUE(journal.contains("devices.processesChanged(5)"));
+    journal.clear();
+    admin.deviceProcessesChanged(9);
+    EXPECT_TRUE(handed().empty());
 }
 
 }  // namespace
