@@ -14,6 +14,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/os/os_utilities.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
@@ -422,6 +423,101 @@ TEST(SetupPosPage, APumpSizedImageOfTheCurrentServersDeviceGoesToThePosPage)
     journal.clear();
     admin.deviceProcessesChanged(9);
     EXPECT_TRUE(handed().empty());
+}
+
+// The pump dialog's preset images on the road: the dialog showing a link asks the server through the setup
+// mode for its three images (0x400300E6 at 180 x 145), the stand-in answers with pictures ffmpeg made, the
+// session keeps them with the device and the setup mode hands them to the open dialog.
+TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    setenv("VEXOR_DISABLE_TLS", "true", 1);
+    setup_test::setupTestApp();
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys{folder};
+    const std::string path = folder.file("preset.jpg");
+    ASSERT_EQ(kova::executeProcessAndWait(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                   "testsrc=s=180x145:d=1", "-frames:v", "1", path}),
+              0);
+    const std::string jpeg = vexor::test::readFile(path);
+    ASSERT_FALSE(jpeg.empty());
+    vexor::test::PostRecorder posts;
+    vexor::test::StandInSession recording{"4242"};
+    recording.server.respond(0x400300E6, [jpeg](const NvRecordingServer::ReceivedPacket& received) {
+        const vms_common::network::TNVPacket request = received.packet();
+        int32_t device = 0;
+        int32_t preset = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        request.getValue(0x110003, device);
+        request.getValue(0x40010029, preset);
+        request.getValue(0x401100F2, width);
+        request.getValue(0x401100F3, height);
+        vms_common::network::TNVPacket picture(0x40010028);
+        vexor::test::RecordingServerLink::addInt(picture, 0x110003, device);
+        vexor::test::RecordingServerLink::addInt(picture, 0x40010029, preset);
+        picture.addField(0x00090001, jpeg.data(), static_cast<int32_t>(jpeg.size()),
+                         vms_common::network::NVKind::Field);
+        vexor::test::RecordingServerLink::addInt(picture, 0x401100F2, width);
+        vexor::test::RecordingServerLink::addInt(picture, 0x401100F3, height);
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(picture)}};
+    });
+    ASSERT_TRUE(recording.start(posts, 1));
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 20s));
+
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages fakes(journal);
+    SetupPageFactories factories = fakes.factories();
+    ISetupPosCtrl* page = nullptr;
+    factories.pos = [&page](SetupPageFactories::Media) {
+        std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::make_unique<StillPumpPreview>());
+        page = made.get();
+        return made;
+    };
+    TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
+    admin.init();
+    TKovaServer& session = *recording.session;
+    admin.selectServer(&session);
+    page->setServerId(session.ServerId());
+    page->setDeviceList(session.devices.get());
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
+    PumpsModel pumps;
+    pumps.pumps.push_back({0, 4, {}});
+    PumpDeviceModel link;
+    link.deviceId = 5;
+    link.preset1 = 2;
+    link.preset2 = 3;
+    pumps.pumps[0].devices.devices.push_back(link);
+    ctrl.pumps = pumps;
+    ctrl.pumpCtrl.setPumps(ctrl.pumps);
+
+    std::vector<std::array<int32_t, 4>> asked;
+    bool shown = false;
+    QTimer::singleShot(0, &ctrl.pumpDetailCtrl.dialog(), [&] {
+        // The shown link of a camera the server holds asked for its images; three pictures come back.
+        if (recording.server.waitForPacketCount(0x400300E6, 3, 20s) && posts.waitFor(31, 3, 20s)) {
+            for (const NvRecordingServer::ReceivedPacket& received : recording.server.received(0x400300E6)) {
+                const vms_common::network::TNVPacket request = received.packet();
+                std::array<int32_t, 4> fields{};
+                request.getValue(0x110003, fields[0]);
+                request.getValue(0x40010029, fields[1]);
+                request.getValue(0x401100F2, fields[2]);
+                request.getValue(0x401100F3, fields[3]);
+                asked.push_back(fields);
+            }
+            PumpDeviceSettingsView& view = ctrl.pumpDetailCtrl.pumpList().devices().settings().view();
+            admin.deviceProcessesChanged(5);
+            shown = view.findChild<QWidget*>(QStringLiteral("laNoPreset1"))->isHidden() &&
+                    view.findChild<QWidget*>(QStringLiteral("laNoPreset2"))->isHidden() &&
+                    view.findChild<QWidget*>(QStringLiteral("laNoHomePreset"))->isHidden();
+        }
+        ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+    });
+    ctrl.editPumpSettings();
+    session.Stop();
+    EXPECT_EQ(asked, (std::vector<std::array<int32_t, 4>>{{5, 2, 180, 145}, {5, 3, 180, 145}, {5, 0, 180, 145}}));
+    EXPECT_TRUE(shown) << "each frame holds its picture instead of its \"No image\"";
 }
 
 }  // namespace
