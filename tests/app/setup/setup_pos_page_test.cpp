@@ -7,6 +7,7 @@
 #include "client/setup/pos/add_pump_settings_dlg.h"
 #include "client/setup/pos/pump_device_settings_view.h"
 #include "client/setup/pos/pump_over_view.h"
+#include "common/devices/dome/dome_base.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -24,6 +25,7 @@
 #include "tests/server_link/standin_session_support.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -518,6 +520,100 @@ TEST(SetupPosImages_peer, TheDialogsImageRequestsComeBackAsPicturesInItsFrames)
     session.Stop();
     EXPECT_EQ(asked, (std::vector<std::array<int32_t, 4>>{{5, 2, 180, 145}, {5, 3, 180, 145}, {5, 0, 180, 145}}));
     EXPECT_TRUE(shown) << "each frame holds its picture instead of its \"No image\"";
+}
+
+// A dome that only records its home-preset commands.
+class HomeRecordingDome : public vms_common::dome::TDomeBase {
+public:
+    HomeRecordingDome() : TDomeBase(0) {}
+    int32_t initCapabilities() override { return 0; }
+    void moveToPreset(int32_t) override {}
+    int32_t storePreset(int32_t) override { return 0; }
+    int32_t move(int32_t, int32_t, vms_common::dome::TZoom) override { return 0; }
+    int32_t setHomePreset(int32_t preset, int32_t timeout) override
+    {
+        homes.push_back({preset, timeout});
+        return 0;
+    }
+    int32_t startHomeReturn() override { return 0; }
+    int32_t stopHomeReturn() override { return 0; }
+
+    std::vector<std::array<int32_t, 2>> homes;
+};
+
+class DomePumpPreview : public StillPumpPreview {
+public:
+    std::shared_ptr<vms_common::dome::TDomeBase> dome() override { return dome_; }
+    std::shared_ptr<HomeRecordingDome> dome_ = std::make_shared<HomeRecordingDome>();
+};
+
+// The home preset set in the pump dialog: the dome takes it, and the setup mode stores it in the camera's
+// settings at the server, enciphered, followed by "apply" (0x401100CC).
+TEST(SetupPosHomePreset_peer, TheDialogsHomePresetReachesTheServerWithItsTwoLines)
+{
+    setenv("VEXOR_DISABLE_TLS", "true", 1);
+    setup_test::setupTestApp();
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys{folder};
+    vexor::test::PostRecorder posts;
+    vexor::test::StandInSession recording{"4242"};
+    ASSERT_TRUE(recording.start(posts, 1));
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1, 20s));
+
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages fakes(journal);
+    SetupPageFactories factories = fakes.factories();
+    ISetupPosCtrl* page = nullptr;
+    std::shared_ptr<HomeRecordingDome> dome;
+    factories.pos = [&page, &dome](SetupPageFactories::Media) {
+        auto preview = std::make_unique<DomePumpPreview>();
+        dome = preview->dome_;
+        std::unique_ptr<ISetupPosCtrl> made = makeSetupPosPageWithPreview(std::move(preview));
+        page = made.get();
+        return made;
+    };
+    TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
+    admin.init();
+    TKovaServer& session = *recording.session;
+    admin.selectServer(&session);
+    page->setServerId(session.ServerId());
+    page->setDeviceList(session.devices.get());
+    SetupPosCtrl& ctrl = *setupPosPageCtrl(page);
+    PumpsModel pumps;
+    pumps.pumps.push_back({0, 4, {}});
+    PumpDeviceModel link;
+    link.deviceId = 5;
+    pumps.pumps[0].devices.devices.push_back(link);
+    ctrl.pumps = pumps;
+    ctrl.pumpCtrl.setPumps(ctrl.pumps);
+    const size_t applied = recording.server.received(0x401100CC).size();
+
+    bool sent = false;
+    QTimer::singleShot(0, &ctrl.pumpDetailCtrl.dialog(), [&] {
+        PumpDeviceSettingsView& view = ctrl.pumpDetailCtrl.pumpList().devices().settings().view();
+        auto* presets = view.findChild<QComboBox*>(QStringLiteral("cbPresets"));
+        auto* timeout = view.findChild<QLineEdit*>(QStringLiteral("edHomePresetTimeout"));
+        auto* set = view.findChild<QPushButton*>(QStringLiteral("btSetHomePreset"));
+        if (presets != nullptr && timeout != nullptr && set != nullptr && presets->count() >= 2) {
+            presets->setCurrentIndex(1);
+            timeout->setText(QStringLiteral("30"));
+            set->click();
+            sent = recording.server.waitForPacketCount(0x401100CC, applied + 1, 20s);
+        }
+        ctrl.pumpDetailCtrl.dialog().findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+    });
+    ctrl.editPumpSettings();
+    session.Stop();
+    ASSERT_TRUE(sent) << "presets were offered and the home preset was sent";
+    EXPECT_EQ(dome->homes, (std::vector<std::array<int32_t, 2>>{{2, 30}}));
+    const std::vector<NvRecordingServer::ReceivedPacket> stored = recording.server.received(0x401100CA);
+    ASSERT_EQ(stored.size(), 1u);
+    const vms_common::network::TNVPacket packet = stored.back().packet();
+    int32_t device = 0;
+    packet.getValue(0x110003, device);
+    EXPECT_EQ(device, 5);
+    EXPECT_EQ(crypto::decrypt(setup_test::countedText(packet), crypto::KeySet::site),
+              "name=HomePresetTimeout;value=30\nname=HomePreset;value=2\n");
 }
 
 }  // namespace
