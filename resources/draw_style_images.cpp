@@ -1015,6 +1015,31 @@ void addMapToolImages(std::vector<StyleImage>& list)
     }
 }
 
+// The pan and tilt pad of the dome controls: a ring with an arrow towards each of the four directions.
+Draw panTiltPad(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        const QPointF centre(w / 2.0, h / 2.0);
+        const qreal radius = std::min(w, h) / 2.0 - 2;
+        p.setPen(pen(color, 2));
+        p.drawEllipse(centre, radius, radius);
+        p.drawEllipse(centre, radius * 0.18, radius * 0.18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal tip = radius * 0.8;
+        const qreal base = radius * 0.5;
+        const qreal half = radius * 0.18;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            QPolygonF arrow({QPointF(tip, 0), QPointF(base, -half), QPointF(base, half)});
+            p.save();
+            p.translate(centre);
+            p.rotate(90.0 * quarter);
+            p.drawPolygon(arrow);
+            p.restore();
+        }
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
@@ -1058,6 +1083,8 @@ std::vector<StyleImage> styleImages()
         {playback, "images/Playback Controls/pbc_TagVideo.png", 16, 16, videoTagIcon(kGrey)},
         {playback, "images/Playback Controls/export_range.png", 16, 16, exportRangeIcon(kGrey)},
         {playback, "images/Playback Controls/pbc_Sound.png", 16, 16, soundIcon(kGrey)},
+        // The dome controls' pan and tilt pad (":/LiveControls/images/Live Controls/PTZ_control.png").
+        {"/LiveControls", "images/Live Controls/PTZ_control.png", 100, 100, panTiltPad(kGrey)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},

@@ -18,6 +18,7 @@
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_plugins_page.h"
+#include "client/app/setup/setup_pos_page.h"
 #include "client/app/setup/setup_profiles_page.h"
 #include "client/app/setup/setup_statistics_page.h"
 #include "client/app/setup/setup_system_tab.h"
@@ -232,6 +233,7 @@ int runVexorClient(int argc, char** argv)
     parts.setup.profiles = makeSetupProfilesPageWithForm;
     parts.setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
     parts.setup.devices = makeSetupDevicesPageWithViews;
+    parts.setup.pos = makeSetupPosPage;
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };

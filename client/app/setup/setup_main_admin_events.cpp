@@ -7,6 +7,7 @@
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/calendar/profile_calendar.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using vms_common::kova_core_client::SignalViewer;
 using vms_common::kova_core_client::TKovaServer;
@@ -54,6 +57,25 @@ bool setupSameEvent(const vms_common::kova_core::TSignal& a, const vms_common::k
 std::string setupTr(const char* text)
 {
     return QObject::tr(text).toStdString();
+}
+
+// The size of the still images the pump dialog asks for.
+constexpr int32_t kSetupAdminPumpImageWidth = 180;
+constexpr int32_t kSetupAdminPumpImageHeight = 145;
+
+// The still images the server made for the pump dialog (the size its requests ask for), in list order; the
+// caller holds the device list's lock, the images' own read lock is taken here.
+void setupAdminCopyPumpImages(const vms_common::kova_core::TDatabaseImageList& images,
+                              std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>>& out)
+{
+    const kova::TReadLocker reader(*images.lock);
+    for (int i = 0; i < images.Count(); ++i) {
+        const vms_common::kova_core::TDatabaseImage* image = images[static_cast<size_t>(i)];
+        if (image != nullptr && image->width == kSetupAdminPumpImageWidth &&
+            image->height == kSetupAdminPumpImageHeight) {
+            out.push_back(std::make_unique<vms_common::kova_core::TDatabaseImage>(*image));
+        }
+    }
 }
 
 }  // namespace
@@ -151,9 +173,15 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     }
     vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
     bool found = false;
+    // The pump dialog's preset images, copied under the locks and decoded by the page after both are left.
+    std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>> pumpImages;
     devices.lock();
     try {
-        found = devices.findById(deviceId) != nullptr;
+        const vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
+        found = device != nullptr;
+        if (found && pos_) {
+            setupAdminCopyPumpImages(*device->images, pumpImages);
+        }
         if (found && devices_) {
             devices_->processesChanged(deviceId);
         }
@@ -166,6 +194,11 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     if (found) {
         devices.notifyViews();
     }
+    for (const std::unique_ptr<vms_common::kova_core::TDatabaseImage>& image : pumpImages) {
+        if (pos_) {
+            pos_->addPumpProcessItem(deviceId, *image);
+        }
+    }
 }
 
 int TCtrlMainAdmin::processSettingsRequested(int deviceId)
@@ -176,7 +209,7 @@ int TCtrlMainAdmin::processSettingsRequested(int deviceId)
     vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
     devices.lockShared();
     if (pos_ && pos_->processRequestEnabled()) {
-        requestPosProcess(deviceId, pos_->selectedPreset(), 180, 145);
+        requestPosProcess(deviceId, pos_->selectedPreset(), kSetupAdminPumpImageWidth, kSetupAdminPumpImageHeight);
     }
     devices.unlockShared();
     return devices_ ? devices_->processSettingsAnswer(deviceId) : 0;

@@ -40,6 +40,7 @@ class HttpRequestPayload;
 namespace vms_common::kova_core {
 class AdamIOSettingsList;
 class IntercomSettingsList;
+class TDatabaseImage;
 class TKovaSettings;
 class TMacro;
 class TProcessSettings;
@@ -302,6 +303,9 @@ public:
     virtual bool processRequestEnabled() = 0;
     // The 1-based preset number chosen in the pump-to-dome settings.
     virtual int selectedPreset() = 0;
+    // A still image of the device at a preset (its id; 0: the home preset) that the server made for the pump
+    // dialog, copied out of the device's images: the locks are left before it is decoded.
+    virtual void addPumpProcessItem(int deviceId, const vms_common::kova_core::TDatabaseImage& image) = 0;
 
     virtual std::string posSettingsText() = 0;
     virtual std::string pumpSettingsText() = 0;

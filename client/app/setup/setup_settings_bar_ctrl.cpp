@@ -391,8 +391,8 @@ void SettingsBarCtrl::save()
             }
             pages.monitors->notifyViews();
         }
-        if (pages.pos && pages.pos->isChanged()) {
-            savePos();
+        if (pages.pos && pages.pos->isChanged() && !savePos()) {
+            stillChanged = true;
         }
         if (pages.calendar && pages.calendar->isChanged()) {
             saveCalendar();
@@ -414,15 +414,29 @@ void SettingsBarCtrl::save()
     }
 }
 
-void SettingsBarCtrl::savePos()
+bool SettingsBarCtrl::savePos()
 {
+    if (!currentServer_) {
+        return false;
+    }
+    // Both texts are enciphered with the site key set and empty without one: then neither goes (the server
+    // would take an empty text for settings to clear) and the page keeps its edits.
+    const std::string posText = pages.pos->posSettingsText();
+    const std::string ftpText = pages.pos->pumpSettingsText();
+    if (posText.empty() || ftpText.empty()) {
+        vms_common::logger::Logger::instance().error("POS settings not saved: no site key");
+        return false;
+    }
     TNVPacket posSettings(0x401100FE);
-    vms_common::network::NVPacketTextWriter(posSettings).write(pages.pos->posSettingsText());
+    vms_common::network::NVPacketTextWriter(posSettings).write(posText);
     sendToServer(posSettings);
-    TNVPacket pumpSettings(0x401100FD);
-    vms_common::network::NVPacketTextWriter(pumpSettings).write(pages.pos->pumpSettingsText());
-    sendToServer(pumpSettings);
+    TNVPacket ftpSettings(0x401100FD);
+    vms_common::network::NVPacketTextWriter(ftpSettings).write(ftpText);
+    sendToServer(ftpSettings);
+    // Only once both are queued: the audit says they were saved, and the page is no longer modified.
     settingsBarAudit("%s;PosSaved;Operator;Setup");
+    pages.pos->reset(0);
+    return true;
 }
 
 void SettingsBarCtrl::saveCalendar()

@@ -147,7 +147,8 @@ private:
     void setTooltips(const char* add, const char* remove, const char* copy, const char* edit);
     void setDevicesTooltips();
     void hidePage(const std::string& name);
-    void savePos();
+    // True when both POS texts were queued to the current server.
+    bool savePos();
     void saveCalendar();
     void sendToServer(vms_common::network::TNVPacket& packet);
     std::string currentTab() const;

@@ -10,6 +10,7 @@
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/views/calendar/calendar_model.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings_list.h"
@@ -618,6 +619,11 @@ public:
     SETUP_FAKE1(removeDeviceFromPumps, int)
     bool processRequestEnabled() override { return processRequests; }
     int selectedPreset() override { return 3; }
+    void addPumpProcessItem(int deviceId, const vms_common::kova_core::TDatabaseImage& image) override
+    {
+        rec("addPumpProcessItem(" + std::to_string(deviceId) + "," + std::to_string(image.id) + "," +
+            std::to_string(image.width) + "x" + std::to_string(image.height) + ")");
+    }
     std::string posSettingsText() override
     {
         rec("posSettingsText");

@@ -223,10 +223,10 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
     changeEverything();
     bar.save();
     fence();
-    EXPECT_EQ(steps(),
-              std::vector<std::string>({"servers.save", "devices.save", "profiles.save", "viewerMacros.save",
-                                        "multiLayouts.clearChanged", "videoWall.clearChanged", "monitors.applyEdits",
-                                        "calendar.applyEdits", "serverMacros.save", "plugins.save", "client.save"}));
+    EXPECT_EQ(steps(), std::vector<std::string>({"servers.save", "devices.save", "profiles.save", "viewerMacros.save",
+                                                 "multiLayouts.clearChanged", "videoWall.clearChanged",
+                                                 "monitors.applyEdits", "pos.reset(0)", "calendar.applyEdits",
+                                                 "serverMacros.save", "plugins.save", "client.save"}));
     EXPECT_LT(journal.indexOf("monitors.applyEdits"), journal.indexOf("monitors.monitorsText"));
     EXPECT_LT(journal.indexOf("monitors.monitorsText"), journal.indexOf("monitors.notifyViews"));
     EXPECT_LT(journal.indexOf("monitors.notifyViews"), journal.indexOf("pos.posSettingsText"));

@@ -1,0 +1,198 @@
+#include "client/app/setup/setup_pos_page.h"
+
+#include "client/setup/pos/live_pump_preview.h"
+#include "client/setup/pos/pump_device_settings_view.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "common/macros/ftp/ftp_settings.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/pos/pos_settings.h"
+#include "common/server_link/server/kova_server.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+
+// What the page area holds instead of the POS page: the controller owns the POS page as a member, so the
+// host lets go of it before the area's destruction would delete it.
+class SetupPosPageHost final : public QWidget {
+public:
+    explicit SetupPosPageHost(QWidget* page) : page_(page)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~SetupPosPageHost() override
+    {
+        if (page_) {
+            page_->hide();
+            page_->setParent(nullptr);
+        }
+    }
+    SetupPosPageHost(const SetupPosPageHost&) = delete;
+    SetupPosPageHost& operator=(const SetupPosPageHost&) = delete;
+
+private:
+    QPointer<QWidget> page_;
+};
+
+class SetupPosPage final : public ISetupPosCtrl {
+public:
+    SetupPosPage(std::unique_ptr<IPumpPreview> preview, PumpDeviceSettingsCtrl::Clock clock)
+        : previewWidget_(preview ? preview->widget() : nullptr),
+          pos_(std::make_unique<SetupPosCtrl>(std::move(preview), std::move(clock))),
+          host_(new SetupPosPageHost(&pos_->page))
+    {
+    }
+    ~SetupPosPage() override
+    {
+        // The host first: it hands the POS page back before the controller destroys it.
+        delete host_.data();
+        pos_.reset();
+    }
+    SetupPosPage(const SetupPosPage&) = delete;
+    SetupPosPage& operator=(const SetupPosPage&) = delete;
+
+    SetupPosCtrl& ctrl() { return *pos_; }
+
+    QWidget* pageWidget() override { return host_; }
+    void showPage(bool show) override { pos_->page.setVisible(show); }
+    void setPageReadOnly(bool readOnly) override { pos_->setReadOnly(readOnly); }
+    void setPageEnabled(bool enabled) override { pos_->setPageEnabled(enabled); }
+    bool isChanged() const override { return pos_->isModified(); }
+    void setChangeCallback(ChangeCallback callback) override { pos_->onChanged = std::move(callback); }
+    void revert() override { pos_->setModified(false); }
+
+    // ---- Wiring
+    void setHomePreset(std::function<void(int, int, int)> changed) override
+    {
+        pos_->onHomePresetSet = std::move(changed);
+    }
+    // The pump dialog was accepted for the device of its shown link.
+    void setDeviceChanged(std::function<void(int deviceId)> changed) override { pos_->onAccepted = std::move(changed); }
+    void setProcessRequest(std::function<void(int, int, int, int)> request) override
+    {
+        pos_->onPresetImageRequested = std::move(request);
+    }
+    TfoViewerPanelVideo* previewPanel() override { return dynamic_cast<TfoViewerPanelVideo*>(previewWidget_.data()); }
+    void setPreviewViewer(ViewerCallback viewer) override
+    {
+        if (TfoViewerPanelVideo* panel = previewPanel()) {
+            panel->onViewerAttached = [viewer = std::move(viewer)](TfoViewerPanelVideo::DeviceViewerPtr& attached) {
+                if (viewer) {
+                    viewer(attached);
+                }
+            };
+        }
+    }
+    void setPreviewClosed(std::function<void()> closed) override
+    {
+        if (TfoViewerPanelVideo* panel = previewPanel()) {
+            panel->onViewerDetached = [closed = std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
+                if (closed) {
+                    closed();
+                }
+            };
+        }
+    }
+    void init() override
+    {
+        pos_->init();
+        pos_->attachToWidget(host_);
+    }
+
+    // ---- Server data
+    void setServerId(uint64_t serverId) override { pos_->setServerId(serverId); }
+    void setPosState(int state) override { pos_->setPosConnected(state != 0); }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override
+    {
+        pos_->setDeviceSettingsList(devices);
+    }
+    // The POS settings reply (0x4001029E) is in the server's record; read under its read lock.
+    void reloadPumps(TKovaServer* server) override
+    {
+        if (server == nullptr || !server->posSettings) {
+            pos_->loadPosSettings(nullptr);
+            return;
+        }
+        vms_common::pos::TPOSSettings& settings = *server->posSettings;
+        settings.lockRead();
+        try {
+            pos_->loadPosSettings(&settings);
+        } catch (...) {
+            settings.unlockRead();
+            throw;
+        }
+        settings.unlockRead();
+    }
+    // The FTP settings reply is in the server's FTP record; read under its read lock.
+    void reloadPumpDevices(TKovaServer* server) override
+    {
+        if (server == nullptr || !server->ftpSettings) {
+            pos_->loadFtpSettings(nullptr);
+            return;
+        }
+        vms_common::kova_core::TFtpSettings& settings = *server->ftpSettings;
+        settings.lockRead();
+        try {
+            pos_->loadFtpSettings(&settings);
+        } catch (...) {
+            settings.unlockRead();
+            throw;
+        }
+        settings.unlockRead();
+    }
+    bool isDeviceLinked(int deviceId) override { return pos_->usesDevice(deviceId); }
+    void removeDeviceFromPumps(int deviceId) override { pos_->removeDevice(deviceId); }
+    // Preview images are wanted only while the pump dialog is open.
+    bool processRequestEnabled() override { return pos_->pumpDetailCtrl.dialogOpen; }
+    int selectedPreset() override
+    {
+        return pos_->pumpDetailCtrl.pumpList().devices().settings().view().getSelectedPreset();
+    }
+
+    // Shown only for the link the open dialog shows; the settings controller takes the presets it awaits.
+    void addPumpProcessItem(int deviceId, const vms_common::kova_core::TDatabaseImage& image) override
+    {
+        PumpDeviceSettingsCtrl& settings = pos_->pumpDetailCtrl.pumpList().devices().settings();
+        if (!pos_->pumpDetailCtrl.dialogOpen || deviceId < 0 || settings.deviceId != deviceId) {
+            return;
+        }
+        settings.showPresetImage(image.id, image);
+    }
+
+    std::string posSettingsText() override { return pos_->getPosSettingsText(); }
+    // Sent as 0x401100FD: the FTP connection's text.
+    std::string pumpSettingsText() override { return pos_->getFtpSettingsText(); }
+    // The bar's Cancel (0) or a finished save: the modified flag, without a callback.
+    void reset(int value) override { pos_->setModified(value != 0); }
+
+private:
+    QPointer<QWidget> previewWidget_;
+    std::unique_ptr<SetupPosCtrl> pos_;
+    QPointer<QWidget> host_;
+};
+
+}  // namespace
+
+std::unique_ptr<ISetupPosCtrl> makeSetupPosPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media)
+{
+    return makeSetupPosPageWithPreview(std::make_unique<LivePumpPreview>(std::move(media)));
+}
+
+std::unique_ptr<ISetupPosCtrl> makeSetupPosPageWithPreview(std::unique_ptr<IPumpPreview> preview,
+                                                           PumpDeviceSettingsCtrl::Clock clock)
+{
+    return std::make_unique<SetupPosPage>(std::move(preview), std::move(clock));
+}
+
+SetupPosCtrl* setupPosPageCtrl(ISetupPosCtrl* page)
+{
+    auto* pos = dynamic_cast<SetupPosPage*>(page);
+    return pos != nullptr ? &pos->ctrl() : nullptr;
+}
