@@ -8,6 +8,7 @@
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_person_layouts.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
@@ -232,6 +233,8 @@ int runVexorClient(int argc, char** argv)
     parts.live.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
         return std::make_unique<LiveKovaSearch>(playbacks);
     };
+    parts.live.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
+    parts.live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
     parts.live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
     parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     auto ctrlMain =

@@ -1,0 +1,248 @@
+// The live mode over the program's person database and match layouts: both are made by the program's makers,
+// join the layouts monitors can show and follow the live mode; on a recording-server stand-in the database
+// layout's server choice, the chosen server's person list and the operator's person changes go through the
+// live mode's session.
+#include "client/app/live_person_layouts.h"
+
+#include "client/app/ctrl_main_viewer.h"
+#include "client/search/persons/add_person_dialog.h"
+#include "client/search/persons/layout_database_view.h"
+#include "client/search/persons/match_layout.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/modal_runner.h"
+#include "common/base/strings/string_list.h"
+#include "common/model/analytics/persons/person.h"
+#include "common/model/analytics/persons/person_list.h"
+#include "common/model/server/kova_settings.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/app/live_mode_test_support.h"
+#include "tests/common/post_recorder.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_link.h"
+#include "ui_add_person_dialog.h"
+#include "ui_layout_database_view.h"
+
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::TNVPacket;
+
+class LivePersonLayouts : public live_test::LiveModeFixture {
+protected:
+    LivePersonLayouts()
+    {
+        adjustParts = [](LiveModeParts& parts) {
+            parts.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
+            parts.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
+        };
+    }
+    PersonDatabaseLayout& database()
+    {
+        return dynamic_cast<LiveLayoutDatabase&>(*viewer->ctrlLayoutDatabase).controller();
+    }
+    PersonMatchLayout& matches() { return dynamic_cast<LiveLayoutMatch&>(*viewer->ctrlLayoutMatch).controller(); }
+    int databaseRows() { return database().view().form().lwPersonList->rowCount(); }
+    bool registered(TLayout& layout)
+    {
+        for (int i = 0; i < viewer->ctrlLayout->externalLayouts.Count(); ++i) {
+            if (viewer->ctrlLayout->externalLayouts[i] == &layout) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The server's list as the live mode receives it.
+    void receive(const std::vector<std::string>& texts)
+    {
+        vms_common::kova_core::TPersonList persons(true);
+        persons.loadFromList(kova::StringList(texts));
+        viewer->personListReceived(persons);
+    }
+};
+
+TEST_F(LivePersonLayouts, TheProgramsLayoutsAreMadeRegisteredAndFollowTheLiveMode)
+{
+    makeAndInit();
+    ASSERT_NE(dynamic_cast<LiveLayoutDatabase*>(viewer->ctrlLayoutDatabase.get()), nullptr);
+    ASSERT_NE(dynamic_cast<LiveLayoutMatch*>(viewer->ctrlLayoutMatch.get()), nullptr);
+    EXPECT_TRUE(registered(database().layout()));
+    EXPECT_TRUE(registered(matches().layout()));
+    EXPECT_EQ(database().layout().sectionName, "Database");
+    EXPECT_EQ(matches().layout().sectionName, "Vexor Match");
+    EXPECT_EQ(viewer->ctrlLayoutDatabase->monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlLayoutMatch->monitors, monitors.list);
+
+    // A received list reaches both layouts through the live mode's copy.
+    receive({"1;Jan;Berg;;;;;;;;van;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;"});
+    EXPECT_EQ(databaseRows(), 2);
+    EXPECT_EQ(database().model().items.size(), 2u);
+    EXPECT_EQ(matches().model().items.size(), 2u);
+
+    // The live mode's server choice is the index both layouts restore when shown.
+    viewer->selectServerByIndex(-1);
+    EXPECT_EQ(database().serverIndex, -1);
+    EXPECT_EQ(matches().serverIndex, -1);
+
+    // Setup mode hides the database view, live mode shows it again (on a monitor, as the layout controller
+    // shows a layout).
+    database().layout().background->show();
+    database().layout().onShown();
+    EXPECT_TRUE(viewer->ctrlLayoutDatabase->isActive());
+    viewer->ctrlLayoutDatabase->reloadLayouts(true);
+    EXPECT_FALSE(viewer->ctrlLayoutDatabase->isActive());
+    viewer->ctrlLayoutDatabase->reloadLayouts(false);
+    EXPECT_TRUE(viewer->ctrlLayoutDatabase->isActive());
+
+    // Logout empties the copy and the layouts.
+    viewer->logout();
+    receive({});
+    EXPECT_EQ(databaseRows(), 0);
+    viewer.reset();
+}
+
+// ---- On a recording-server stand-in
+
+// The person list reply; a server without a site key sends its texts plain.
+std::vector<uint8_t> livePersonListReply(const std::vector<std::string>& texts)
+{
+    TNVPacket packet(0x40010259);
+    for (const std::string& text : texts) {
+        RecordingServerLink::addCounted(packet, text);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+class LivePersonLayoutsOnServer_peer : public LivePersonLayouts {
+protected:
+    void SetUp() override
+    {
+        link.state.uniqueId = "11";
+        link.answerStartupRequests();
+        // The person-list request gets the server's two persons.
+        server.on(0x400300E1, {{livePersonListReply({"1;Jan;Berg;;;;;;;;van;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;"})}});
+        setenv("VEXOR_DISABLE_TLS", "true", 1);
+        session = std::make_unique<TKovaServer>();
+        session->SetHost("127.0.0.1");
+        session->SetPorts(server.commandPort(), server.streamPort());
+        session->SetClientIdentity(77, "Test desk");
+        session->Connection().setReconnectPause(50);
+        session->Connection().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                     vms_common::network::NVMessageClient::LoggedIn));
+        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostServerSettings, 1, 15s));
+        serverList.AddServer(session.get());
+        servers.servers = {session.get()};
+        makeAndInit();
+    }
+    void TearDown() override
+    {
+        viewer.reset();
+        session->Stop();
+    }
+    static NvRecordingServer::Options options()
+    {
+        NvRecordingServer::Options options;
+        options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+        return options;
+    }
+    std::string personText(uint32_t command)
+    {
+        std::string text;
+        server.received(command).front().packet().hasString(vms_common::network::kNVTextFieldId, text);
+        return text;
+    }
+
+    vexor::test::PostRecorder posts;
+    NvRecordingServer server{options()};
+    RecordingServerLink link{server};
+    std::unique_ptr<TKovaServer> session;
+};
+
+TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsItsRequestsAndThePersonChanges)
+{
+    EXPECT_EQ(viewer->personClient->expirationDays(), 0);
+    // Shown, the layout chooses its server: the live mode makes it current and asks for its persons.
+    database().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_TRUE(server.waitForPacket(0x400300E1, 10s)) << "the person list";
+    ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s)) << "the match list";
+    session->settings->lockRead();
+    const int days = static_cast<int>(session->settings->PersonExpirationDate->getValue());
+    session->settings->unlockRead();
+    EXPECT_EQ(viewer->personClient->expirationDays(), days);
+
+    // The server's person list arrives through the session and fills the layout.
+    ASSERT_TRUE(posts.waitFor(27, 1, 15s));
+    viewer->serverPersonsReceived(session.get());
+    ASSERT_EQ(databaseRows(), 2);
+    std::vector<int32_t> ids;
+    for (const Persona& row : database().model().items) {
+        ids.push_back(row.id);
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
+    // A list of a server that is not the chosen one changes nothing.
+    TKovaServer other;
+    other.textList->Add(new std::string("9;Zed;Zee;;;;;;;;;;;;;;"));
+    viewer->serverPersonsReceived(&other);
+    EXPECT_EQ(databaseRows(), 2);
+
+    // "John" "Doe" added in the dialog goes to the server.
+    {
+        modal_dialogs::ScopedModalRunner runner([](QDialog& shown) {
+            auto* dialog = dynamic_cast<TfoAddPerson*>(&shown);
+            if (dialog == nullptr) {
+                return 0;
+            }
+            QTest::keyClicks(dialog->form().edFirstName, "John");
+            QTest::keyClicks(dialog->form().edLastName, "Doe");
+            dialog->form().btOk->click();
+            return shown.result();
+        });
+        database().view().form().btAdd->click();
+    }
+    ASSERT_TRUE(server.waitForPacket(0x401100E6, 10s));
+    EXPECT_EQ(personText(0x401100E6).substr(0, 11), "0;John;Doe;");
+
+    // Deleting the current person, confirmed, goes to the server with its id.
+    QTableWidget& list = *database().view().form().lwPersonList;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (database().view().personIdAt(row) == 2) {
+            list.setCurrentCell(row, 1);
+        }
+    }
+    ASSERT_EQ(database().model().currentId(), 2);
+    {
+        modal_dialogs::ScopedModalRunner runner(
+            [](QDialog& shown) { return dynamic_cast<QCustomMessageBox*>(&shown) != nullptr ? QMessageBox::Yes : 0; });
+        database().view().form().btDelete->click();
+    }
+    ASSERT_TRUE(server.waitForPacket(0x401100E8, 10s));
+    const TNVPacket removal = server.received(0x401100E8).front().packet();
+    const vms_common::network::NVItem* id = removal.findItem(0x40010258);
+    ASSERT_NE(id, nullptr);
+    int32_t value = 0;
+    std::memcpy(&value, id->data, 4);
+    EXPECT_EQ(value, 2);
+}
+
+}  // namespace
