@@ -8,11 +8,14 @@
 #include "client/search/persons/add_person_dialog.h"
 #include "client/search/persons/layout_database_view.h"
 #include "client/search/persons/match_layout.h"
+#include "client/search/persons/match_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
+#include "common/model/analytics/process/plavik_data.h"
 #include "common/model/server/kova_settings.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
@@ -243,6 +246,49 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheServerChosenInTheDatabaseLayoutGetsIts
     int32_t value = 0;
     std::memcpy(&value, id->data, 4);
     EXPECT_EQ(value, 2);
+}
+
+class LiveChoiceMatch : public vms_common::kova_core::TKovaMatch {
+public:
+    void toPacket(TNVPacket&) override {}
+};
+
+int32_t liveMatchIntField(const TNVPacket& packet, uint32_t id)
+{
+    const vms_common::network::NVItem* item = packet.findItem(id);
+    int32_t value = -1;
+    if (item != nullptr && item->size >= 4) {
+        std::memcpy(&value, item->data, 4);
+    }
+    return value;
+}
+
+TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTheChosenOneGoesToThatServer)
+{
+    matches().layout().background->resize(1280, 800);
+    matches().layout().background->show();
+    // Shown, the layout chooses its server; the live mode asks it for its matches.
+    matches().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    ASSERT_TRUE(server.waitForPacket(0x400300E4, 10s));
+    {
+        kova::TWriteLocker writer(*session->matches->lock);
+        for (int32_t id : {8, 7}) {
+            auto match = std::make_unique<LiveChoiceMatch>();
+            match->setId(id);
+            match->setServerId(11);
+            match->setDeviceId(5);
+            session->matches->Add(match.release());
+        }
+    }
+    // Another server's notice shows nothing of this one's list.
+    viewer->matchReceived(99);
+    EXPECT_EQ(matches().view().rowCount(), 0);
+    viewer->matchReceived(11);
+    ASSERT_EQ(matches().view().rowCount(), 2);
+    // The first refill selects the newest match: its server is told which match the operator looks at.
+    ASSERT_TRUE(server.waitForPacket(0x401100ED, 10s));
+    EXPECT_EQ(liveMatchIntField(server.received(0x401100ED).front().packet(), 0x4001028F), 8);
 }
 
 }  // namespace
