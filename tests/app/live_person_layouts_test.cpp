@@ -24,6 +24,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 #include "ui_add_person_dialog.h"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,53 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     // The first refill selects the newest match: its server is told which match the operator looks at.
     ASSERT_TRUE(server.waitForPacket(0x401100ED, 10s));
     EXPECT_EQ(liveMatchIntField(server.received(0x401100ED).front().packet(), 0x4001028F), 8);
+}
+
+// 0x4011011D for the file "a,b\n" "c,d\n" with the fields "firstname" and "lastname", the comma (code 2) and
+// overwrite: the lines and the names each zero-terminated, the code in four bytes, the flag in one.
+const std::vector<uint8_t> kLiveImportPacket = {
+    0x64, 0x00, 0x00, 0x00,  // length word 100
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x20,  // command item: 20 words
+    0x1D, 0x01, 0x11, 0x40,  // 0x4011011D
+    0x04, 0x00, 0x00, 0x20,  // field: 4 words
+    0x06, 0x00, 0x11, 0x00,  // 0x110006, text
+    'a',  ',',  'b',  '\r', '\n', 'c',  ',',  'd',  '\r', '\n', 0x00, 0x00,  // the lines, zero, fill
+    0x07, 0x00, 0x00, 0x20,  // field: 7 words
+    0x06, 0x00, 0x11, 0x00,  // 0x110006, text
+    'f',  'i',  'r',  's',  't',  'n',  'a',  'm',  'e',  '\r', '\n', 'l',  // the names
+    'a',  's',  't',  'n',  'a',  'm',  'e',  '\r', '\n', 0x00, 0x00, 0x00,  // zero, fill
+    0x02, 0x00, 0x00, 0x20,  // field: 2 words
+    0x05, 0x00, 0x11, 0x40,  // 0x40110005, 32-bit
+    0x02, 0x00, 0x00, 0x00,  // the comma
+    0x02, 0x00, 0x00, 0x20,  // field: 2 words
+    0x02, 0x00, 0x11, 0x40,  // 0x40110002, one byte
+    0x01, 0x00, 0x00, 0x00,  // overwrite, fill
+};
+
+TEST_F(LivePersonLayoutsOnServer_peer, AnImportFromTheDatabaseLayoutReachesTheChosenServerAsTyped)
+{
+    database().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    vexor::test::TempDir folder;
+    vexor::test::writeFile(folder.file("i.csv"), "a,b\nc,d\n");
+    database().chooseOpenFile = [&](const QString&, const QString&) {
+        return QString::fromStdString(folder.file("i.csv"));
+    };
+    modal_dialogs::ScopedModalRunner runner(
+        [](QDialog& shown) { return dynamic_cast<QCustomMessageBox*>(&shown) != nullptr ? QMessageBox::Yes : 0; });
+    Ui_LayoutDatabaseView& form = database().view().form();
+    form.btChooseImportFile->click();
+    for (int row : {1, 2}) {
+        form.lwImportDataField->item(row)->setSelected(true);
+    }
+    form.btImportAddField->click();
+    form.rbImportComma->setChecked(true);
+    form.cxOverwriteExistingData->setChecked(true);
+    form.btImport->click();
+    const std::optional<NvRecordingServer::ReceivedPacket> received = server.waitForPacket(0x4011011D, 10s);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->bytes, kLiveImportPacket);
 }
 
 }  // namespace
