@@ -25,7 +25,9 @@
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
+#include "tests/model/postgres_test_server.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_persons.h"
 #include "tests/peers/recording_server_link.h"
 #include "ui_add_person_dialog.h"
 #include "ui_layout_database_view.h"
@@ -34,6 +36,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -47,6 +50,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::test::NvRecordingServer;
+using vexor::test::RecordingPersons;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
@@ -142,8 +146,10 @@ protected:
     {
         link.state.uniqueId = "11";
         link.answerStartupRequests();
-        // The person-list request gets the server's two persons.
-        server.on(0x400300E1, {{livePersonListReply({"1;Jan;Berg;;;;;;;;van;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;"})}});
+        answerPersons();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
         setenv("VEXOR_DISABLE_TLS", "true", 1);
         session = std::make_unique<TKovaServer>();
         session->SetHost("127.0.0.1");
@@ -162,7 +168,14 @@ protected:
     void TearDown() override
     {
         viewer.reset();
-        session->Stop();
+        if (session) {
+            session->Stop();
+        }
+    }
+    // The person-list request gets the server's two persons.
+    virtual void answerPersons()
+    {
+        server.on(0x400300E1, {{livePersonListReply({"1;Jan;Berg;;;;;;;;van;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;"})}});
     }
     static NvRecordingServer::Options options()
     {
@@ -338,6 +351,122 @@ TEST_F(LivePersonLayoutsOnServer_peer, AnImportFromTheDatabaseLayoutReachesTheCh
     const std::optional<NvRecordingServer::ReceivedPacket> received = server.waitForPacket(0x4011011D, 10s);
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->bytes, kLiveImportPacket);
+}
+
+// ---- On a stand-in that keeps its persons in PostgreSQL
+
+class LivePersonDatabase_peer : public LivePersonLayoutsOnServer_peer {
+protected:
+    static void SetUpTestSuite()
+    {
+        bool missing = false;
+        postgres_ = vexor::test::PostgresTestServer::start(startError_, missing).release();
+        missingProgram_ = missing;
+    }
+    static void TearDownTestSuite()
+    {
+        delete postgres_;
+        postgres_ = nullptr;
+    }
+    void answerPersons() override
+    {
+        if (postgres_ == nullptr) {
+            if (missingProgram_ && !vexor::test::runningInCi()) {
+                GTEST_SKIP() << startError_;
+            }
+            FAIL() << "PostgreSQL test server: " << startError_;
+        }
+        persons = std::make_unique<RecordingPersons>(server, connectionText());
+        ASSERT_TRUE(persons->ready()) << persons->error();
+    }
+    void TearDown() override
+    {
+        LivePersonLayoutsOnServer_peer::TearDown();
+        persons.reset();
+    }
+    static std::string connectionText()
+    {
+        return "host=127.0.0.1 port=" + std::to_string(postgres_->port()) +
+               " dbname=postgres user=" + postgres_->adminUser() + " password=" + postgres_->adminPassword() +
+               " sslmode=require";
+    }
+    // The table's rows as "id;firstname;lastname;lastnameprefix", read by the test's own connection.
+    static std::vector<std::string> storedRows()
+    {
+        std::vector<std::string> rows;
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result =
+            PQexec(connection, "SELECT id::text, firstname, lastname, lastnameprefix FROM persons ORDER BY id");
+        for (int row = 0; PQresultStatus(result) == PGRES_TUPLES_OK && row < PQntuples(result); ++row) {
+            rows.push_back(std::string(PQgetvalue(result, row, 0)) + ";" + PQgetvalue(result, row, 1) + ";" +
+                           PQgetvalue(result, row, 2) + ";" + PQgetvalue(result, row, 3));
+        }
+        PQclear(result);
+        PQfinish(connection);
+        return rows;
+    }
+    // Waits for the person list the stand-in sends after a change and hands it to the live mode.
+    void takeList(size_t lists)
+    {
+        ASSERT_TRUE(posts.waitFor(27, lists, 15s));
+        viewer->serverPersonsReceived(session.get());
+    }
+
+    static inline vexor::test::PostgresTestServer* postgres_ = nullptr;
+    static inline std::string startError_;
+    static inline bool missingProgram_ = false;
+    std::unique_ptr<RecordingPersons> persons;
+};
+
+TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEditKeepsItsPrefix)
+{
+    database().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    takeList(1);
+    EXPECT_EQ(databaseRows(), 0);
+    const auto typeInto = [](const char* first, const char* last) {
+        return [first, last](QDialog& shown) {
+            auto* dialog = dynamic_cast<TfoAddPerson*>(&shown);
+            if (dialog == nullptr) {
+                return 0;
+            }
+            dialog->form().edFirstName->setText(QString());
+            QTest::keyClicks(dialog->form().edFirstName, first);
+            dialog->form().edLastName->setText(QString());
+            QTest::keyClicks(dialog->form().edLastName, last);
+            dialog->form().btOk->click();
+            return shown.result();
+        };
+    };
+    {
+        modal_dialogs::ScopedModalRunner runner(typeInto("John", "Doe"));
+        database().view().form().btAdd->click();
+    }
+    ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
+    EXPECT_EQ(storedRows(), std::vector<std::string>{"1;John;Doe;"});
+    takeList(2);
+    ASSERT_EQ(databaseRows(), 1);
+    database().view().form().lwPersonList->setCurrentCell(0, 1);
+    ASSERT_EQ(database().model().currentId(), 1);
+
+    // A prefix stored by another client stays when this one edits the person.
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result = PQexec(connection, "UPDATE persons SET lastnameprefix = 'van' WHERE id = 1");
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    session->SendStartupRequest(TKovaServer::StartupPersonList);
+    takeList(3);
+    {
+        modal_dialogs::ScopedModalRunner runner(typeInto("John", "Dover"));
+        database().view().form().btEdit->click();
+    }
+    ASSERT_TRUE(persons->waitForChanges(2, 10s)) << persons->error();
+    EXPECT_EQ(storedRows(), std::vector<std::string>{"1;John;Dover;van"});
+    takeList(4);
+    EXPECT_EQ(database().model().currentId(), 1) << "the current person is kept by id";
 }
 
 }  // namespace
