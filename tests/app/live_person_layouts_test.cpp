@@ -33,6 +33,7 @@
 #include "ui_layout_database_view.h"
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -467,6 +468,67 @@ TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEdit
     EXPECT_EQ(storedRows(), std::vector<std::string>{"1;John;Dover;van"});
     takeList(4);
     EXPECT_EQ(database().model().currentId(), 1) << "the current person is kept by id";
+}
+
+// The first two values of each record of the CSV file as python3's csv module reads it, "first;last".
+std::vector<std::string> livePythonCsvNames(const std::string& file)
+{
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv, sys\n"
+                             "for r in csv.reader(open(sys.argv[1], newline='')):\n"
+                             "    print(r[0] + ';' + r[1])\n",
+                             QString::fromStdString(file)});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        return {"python3 failed: " + python.readAllStandardError().toStdString()};
+    }
+    std::vector<std::string> names;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty()) {
+            names.push_back(line.toStdString());
+        }
+    }
+    return names;
+}
+
+TEST_F(LivePersonDatabase_peer, AnImportWithLfLinesArrivesWithCrLfAndOverwriteDeletesTheStoredRowsFirst)
+{
+    database().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result = PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Old', 'Row')");
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    vexor::test::TempDir folder;
+    const std::string file = folder.file("people.csv");
+    vexor::test::writeFile(file, "Ann,Lee\n\"Bo, Jr\",Ray\nCy,\"O\"\"Neil\"\n");
+    database().chooseOpenFile = [&](const QString&, const QString&) { return QString::fromStdString(file); };
+    modal_dialogs::ScopedModalRunner runner(
+        [](QDialog& shown) { return dynamic_cast<QCustomMessageBox*>(&shown) != nullptr ? QMessageBox::Yes : 0; });
+    Ui_LayoutDatabaseView& form = database().view().form();
+    form.btChooseImportFile->click();
+    for (int row : {1, 2}) {
+        form.lwImportDataField->item(row)->setSelected(true);
+    }
+    form.btImportAddField->click();
+    form.rbImportComma->setChecked(true);
+    form.cxOverwriteExistingData->setChecked(true);
+    form.btImport->click();
+    ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
+    EXPECT_EQ(persons->lastImportText(), "Ann,Lee\r\n\"Bo, Jr\",Ray\r\nCy,\"O\"\"Neil\"\r\n");
+    std::vector<std::string> stored;
+    PGconn* connection = PQconnectdb(connectionText().c_str());
+    PGresult* result = PQexec(connection, "SELECT firstname, lastname FROM persons ORDER BY id");
+    for (int row = 0; PQresultStatus(result) == PGRES_TUPLES_OK && row < PQntuples(result); ++row) {
+        stored.push_back(std::string(PQgetvalue(result, row, 0)) + ";" + PQgetvalue(result, row, 1));
+    }
+    PQclear(result);
+    PQfinish(connection);
+    EXPECT_EQ(stored, livePythonCsvNames(file));
+    EXPECT_EQ(stored.size(), 3u) << "the stored row went first";
 }
 
 }  // namespace

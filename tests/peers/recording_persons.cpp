@@ -42,6 +42,7 @@ struct RecordingPersons::State {
     PGconn* connection = nullptr;  // Guarded by mutex.
     std::string error;  // Guarded by mutex.
     size_t changes = 0;  // Guarded by mutex.
+    std::string lastImport;  // Guarded by mutex.
 
     // Runs the statement with its text parameters; false (the first error kept) when it fails.
     bool run(const std::string& sql, const std::vector<std::string>& values)
@@ -128,6 +129,61 @@ std::string personId(const TNVPacket& packet)
     return std::to_string(id);
 }
 
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+// One line's values: split at the delimiter outside double quotes, quotes removed and doubled ones kept once.
+std::vector<std::string> splitCsvLine(const std::string& line, char delimiter)
+{
+    std::vector<std::string> values(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                values.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                values.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == delimiter) {
+            values.emplace_back();
+        } else {
+            values.back() += c;
+        }
+    }
+    return values;
+}
+
+// The texts of the fields of that id, in packet order, each up to its zero byte.
+std::vector<std::string> textFields(const TNVPacket& packet, uint32_t id)
+{
+    std::vector<std::string> texts;
+    for (const NVItem& item : packet.items()) {
+        if (item.id == id && item.data != nullptr && item.size > 0) {
+            const char* data = reinterpret_cast<const char*>(item.data);
+            texts.emplace_back(data, strnlen(data, static_cast<size_t>(item.size)));
+        }
+    }
+    return texts;
+}
+
 }  // namespace
 
 RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string& connection)
@@ -194,6 +250,50 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
                        values.push_back(personId(packet));
                        return state.run(update, values);
                    }));
+    // The import: the lines split by the field list and the delimiter code (0 tab, 1 ";", 2 ",", 3 space);
+    // only the table's own column names are used, so no text of the message reaches the statement itself.
+    server.respond(
+        0x4011011D, change([](State& state, const TNVPacket& packet) {
+            const std::vector<std::string> texts = textFields(packet, vms_common::network::kNVTextFieldId);
+            const NVItem* code = packet.findItem(0x40110005);
+            const NVItem* overwrite = packet.findItem(0x40110002);
+            int32_t delimiterCode = 0;
+            if (code != nullptr && code->size >= 4) {
+                std::memcpy(&delimiterCode, code->data, 4);
+            }
+            const char delimiters[] = {'\t', ';', ',', ' '};
+            const char delimiter = delimiterCode >= 0 && delimiterCode < 4 ? delimiters[delimiterCode] : ',';
+            state.lastImport = texts.empty() ? std::string() : texts[0];
+            if (overwrite != nullptr && overwrite->size >= 1 && overwrite->data[0] != 0 &&
+                !state.run("DELETE FROM persons", {})) {
+                return false;
+            }
+            std::vector<std::string> columns;
+            for (const std::string& name : splitLines(texts.size() > 1 ? texts[1] : std::string())) {
+                const auto known = std::find_if(std::begin(kColumns) + 1, std::end(kColumns),
+                                                [&](const char* column) { return name == column; });
+                columns.push_back(known != std::end(kColumns) ? *known : std::string());
+            }
+            for (const std::string& line : splitLines(texts.empty() ? std::string() : texts[0])) {
+                const std::vector<std::string> values = splitCsvLine(line, delimiter);
+                std::string names;
+                std::string placeholders;
+                std::vector<std::string> parameters;
+                for (size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+                    if (columns[i].empty()) {
+                        continue;
+                    }
+                    parameters.push_back(values[i]);
+                    names += (names.empty() ? "" : ", ") + columns[i];
+                    placeholders += (placeholders.empty() ? "$" : ", $") + std::to_string(parameters.size());
+                }
+                if (!parameters.empty() &&
+                    !state.run("INSERT INTO persons (" + names + ") VALUES (" + placeholders + ")", parameters)) {
+                    return false;
+                }
+            }
+            return true;
+        }));
     server.respond(0x401100E8, change([](State& state, const TNVPacket& packet) {
                        return state.run("DELETE FROM persons WHERE id = $1::integer", {personId(packet)});
                    }));
@@ -216,6 +316,12 @@ std::string RecordingPersons::error() const
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->error;
+}
+
+std::string RecordingPersons::lastImportText() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->lastImport;
 }
 
 bool RecordingPersons::waitForChanges(size_t count, std::chrono::milliseconds timeout) const

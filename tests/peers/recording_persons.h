@@ -2,7 +2,9 @@
 // with parameterised statements: the person-list request (0x400300E1) is answered with the person list
 // (0x40010259, one counted text field 0x40110014 per person: its seventeen values joined with ";", in id
 // order); add (0x401100E6, the text in field 0x110006), update (0x401100E7, the id in 0x40010258 and the
-// text) and delete (0x401100E8, the id) change the table and answer with the new list. The fields are read
+// text), delete (0x401100E8, the id) and the CSV import (0x4011011D: the lines, the field names, the
+// delimiter code and the overwrite byte, which deletes every row first) change the table and answer with the
+// new list. The fields are read
 // from the wire and the texts built here, never through the client's records.
 //
 //   RecordingPersons persons(server, "host=127.0.0.1 port=5433 dbname=postgres user=... sslmode=require");
@@ -37,7 +39,9 @@ public:
     bool ready() const;
     // The first database error; empty while there was none.
     std::string error() const;
-    // Whether that many add, update and delete messages have been applied.
+    // The lines text of the last import (0x4011011D) as it arrived.
+    std::string lastImportText() const;
+    // Whether that many add, update, delete and import messages have been applied.
     bool waitForChanges(size_t count, std::chrono::milliseconds timeout) const;
 
 private:
