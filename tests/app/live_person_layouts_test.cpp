@@ -32,6 +32,7 @@
 #include "ui_add_person_dialog.h"
 #include "ui_layout_database_view.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -529,6 +530,47 @@ TEST_F(LivePersonDatabase_peer, AnImportWithLfLinesArrivesWithCrLfAndOverwriteDe
     PQfinish(connection);
     EXPECT_EQ(stored, livePythonCsvNames(file));
     EXPECT_EQ(stored.size(), 3u) << "the stored row went first";
+}
+
+TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheRowWithTheFilterFocusedNothing)
+{
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result =
+            PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Ann', 'Lee'), ('Bob', 'Ray')");
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    database().layout().background->resize(1569, 923);
+    database().layout().background->show();
+    QApplication::setActiveWindow(database().layout().background);
+    database().layout().onShown();
+    takeList(1);
+    ASSERT_EQ(databaseRows(), 2);
+    QTableWidget& list = *database().view().form().lwPersonList;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (database().view().personIdAt(row) == 2) {
+            list.setCurrentCell(row, 1);
+        }
+    }
+    ASSERT_EQ(database().model().currentId(), 2);
+    int asked = 0;
+    modal_dialogs::ScopedModalRunner runner([&asked](QDialog& shown) {
+        ++asked;
+        return dynamic_cast<QCustomMessageBox*>(&shown) != nullptr ? QMessageBox::Yes : 0;
+    });
+    database().view().form().edFilter->setFocus();
+    QTest::keyClick(database().view().form().edFilter, Qt::Key_Delete);
+    EXPECT_EQ(asked, 0);
+    list.setFocus();
+    ASSERT_TRUE(database().view().personListHasFocus());
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
+    // The filter's key went before on the same connection: only one removal arrived.
+    EXPECT_EQ(server.received(0x401100E8).size(), 1u);
+    EXPECT_EQ(storedRows(), std::vector<std::string>{"1;Ann;Lee;"});
 }
 
 }  // namespace
