@@ -13,6 +13,7 @@
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
 #include "common/model/analytics/process/plavik_data.h"
@@ -571,6 +572,69 @@ TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheR
     // The filter's key went before on the same connection: only one removal arrived.
     EXPECT_EQ(server.received(0x401100E8).size(), 1u);
     EXPECT_EQ(storedRows(), std::vector<std::string>{"1;Ann;Lee;"});
+}
+
+TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredInTheServersDatabaseAndFourTurnsStoreTheirAngles)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result = PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Ann', 'Lee')");
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    database().layout().background->resize(1569, 923);
+    database().layout().background->show();
+    database().layout().onShown();
+    takeList(1);
+    ASSERT_EQ(databaseRows(), 1);
+    database().view().form().lwPersonList->setCurrentCell(0, 1);
+    ASSERT_EQ(database().model().currentId(), 1);
+
+    vexor::test::TempDir folder;
+    const std::string file = folder.file("face.jpg");
+    QProcess make;
+    make.start(QString::fromStdString(ffmpeg),
+               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v",
+                "1", "-f", "mjpeg", QString::fromStdString(file)});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const std::string jpeg = vexor::test::readFile(file);
+    database().chooseOpenFile = [&](const QString&, const QString&) { return QString::fromStdString(file); };
+    database().view().form().btAddRefImage->click();
+    ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result = PQexec(connection, "SELECT jpeg, angle::text FROM person_images WHERE person_id = 1");
+        ASSERT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+        ASSERT_EQ(PQntuples(result), 1);
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result, 0, 0)), &length);
+        // The JPEG as picked; a field's data ends at a four-byte boundary, so up to three zero fill bytes follow.
+        const std::string stored(reinterpret_cast<const char*>(bytes), length);
+        EXPECT_TRUE(stored.size() >= jpeg.size() && stored.size() < jpeg.size() + 4 &&
+                    stored.compare(0, jpeg.size(), jpeg) == 0 &&
+                    stored.find_first_not_of('\0', jpeg.size()) == std::string::npos)
+            << "stored " << stored.size() << " bytes for a JPEG of " << jpeg.size();
+        EXPECT_STREQ(PQgetvalue(result, 0, 1), "0");
+        PQfreemem(bytes);
+        PQclear(result);
+        PQfinish(connection);
+    }
+
+    // The server's image of the person, as the session hands it over, is turned four times.
+    auto image = std::make_shared<vms_common::kova_core::TDatabaseImage>();
+    image->secondNumber = 1;
+    image->setJpegData(jpeg.data(), static_cast<int32_t>(jpeg.size()));
+    viewer->personResultReceived(image);
+    ASSERT_TRUE(database().view().form().btRotateRefImage->isEnabled());
+    for (int turn = 0; turn < 4; ++turn) {
+        database().view().form().btRotateRefImage->click();
+    }
+    ASSERT_TRUE(persons->waitForChanges(5, 10s)) << persons->error();
+    EXPECT_EQ(persons->storedAngles(), (std::vector<int32_t>{0, 90, 180, 270, 0}));
 }
 
 }  // namespace

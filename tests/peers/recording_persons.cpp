@@ -43,6 +43,7 @@ struct RecordingPersons::State {
     std::string error;  // Guarded by mutex.
     size_t changes = 0;  // Guarded by mutex.
     std::string lastImport;  // Guarded by mutex.
+    std::vector<int32_t> angles;  // Guarded by mutex.
 
     // Runs the statement with its text parameters; false (the first error kept) when it fails.
     bool run(const std::string& sql, const std::vector<std::string>& values)
@@ -200,7 +201,8 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
         for (size_t i = 1; i < 17; ++i) {
             create += std::string(", ") + kColumns[i] + " text NOT NULL DEFAULT ''";
         }
-        create += ")";
+        create += "); DROP TABLE IF EXISTS person_images; "
+                  "CREATE TABLE person_images (person_id integer PRIMARY KEY, jpeg bytea NOT NULL, angle integer)";
         PGresult* result = PQexec(state_->connection, create.c_str());
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             state_->error = PQresultErrorMessage(result);
@@ -294,6 +296,37 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
             }
             return true;
         }));
+    // The ID image: stored (0x401100EA: the id, the JPEG in 0x90001, the angle in 0x40010037) or deleted
+    // (0x401100EB: the id); the JPEG goes to the bytea column as a binary parameter.
+    server.respond(0x401100EA, change([](State& state, const TNVPacket& packet) {
+                       const NVItem* jpeg = packet.findItem(0x00090001);
+                       const NVItem* angle = packet.findItem(0x40010037);
+                       int32_t degrees = 0;
+                       if (angle != nullptr && angle->size >= 4) {
+                           std::memcpy(&degrees, angle->data, 4);
+                       }
+                       state.angles.push_back(degrees);
+                       const std::string id = personId(packet);
+                       const std::string turn = std::to_string(degrees);
+                       const char* values[3] = {
+                           id.c_str(), jpeg != nullptr ? reinterpret_cast<const char*>(jpeg->data) : "", turn.c_str()};
+                       const int lengths[3] = {0, jpeg != nullptr ? jpeg->size : 0, 0};
+                       const int formats[3] = {0, 1, 0};
+                       PGresult* result = PQexecParams(
+                           state.connection,
+                           "INSERT INTO person_images (person_id, jpeg, angle) VALUES ($1::integer, $2, $3::integer) "
+                           "ON CONFLICT (person_id) DO UPDATE SET jpeg = EXCLUDED.jpeg, angle = EXCLUDED.angle",
+                           3, nullptr, values, lengths, formats, 0);
+                       const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+                       if (!ok && state.error.empty()) {
+                           state.error = PQresultErrorMessage(result);
+                       }
+                       PQclear(result);
+                       return ok;
+                   }));
+    server.respond(0x401100EB, change([](State& state, const TNVPacket& packet) {
+                       return state.run("DELETE FROM person_images WHERE person_id = $1::integer", {personId(packet)});
+                   }));
     server.respond(0x401100E8, change([](State& state, const TNVPacket& packet) {
                        return state.run("DELETE FROM persons WHERE id = $1::integer", {personId(packet)});
                    }));
@@ -316,6 +349,12 @@ std::string RecordingPersons::error() const
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->error;
+}
+
+std::vector<int32_t> RecordingPersons::storedAngles() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->angles;
 }
 
 std::string RecordingPersons::lastImportText() const

@@ -4,7 +4,8 @@
 // order); add (0x401100E6, the text in field 0x110006), update (0x401100E7, the id in 0x40010258 and the
 // text), delete (0x401100E8, the id) and the CSV import (0x4011011D: the lines, the field names, the
 // delimiter code and the overwrite byte, which deletes every row first) change the table and answer with the
-// new list. The fields are read
+// new list; the ID image store (0x401100EA) and delete (0x401100EB) keep the JPEG in the bytea column of
+// table "person_images". The fields are read
 // from the wire and the texts built here, never through the client's records.
 //
 //   RecordingPersons persons(server, "host=127.0.0.1 port=5433 dbname=postgres user=... sslmode=require");
@@ -17,8 +18,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/peers/nvpacket_recording_server.h"
 
@@ -39,6 +42,8 @@ public:
     bool ready() const;
     // The first database error; empty while there was none.
     std::string error() const;
+    // The angles of the ID images stored (0x401100EA), in the order they arrived.
+    std::vector<int32_t> storedAngles() const;
     // The lines text of the last import (0x4011011D) as it arrived.
     std::string lastImportText() const;
     // Whether that many add, update, delete and import messages have been applied.
