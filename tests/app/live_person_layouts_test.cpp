@@ -564,13 +564,25 @@ TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheR
     database().view().form().edFilter->setFocus();
     QTest::keyClick(database().view().form().edFilter, Qt::Key_Delete);
     EXPECT_EQ(asked, 0);
+    // A marker on the same connection: a removal sent for the filter's key would arrive before it.
+    session->SendStartupRequest(TKovaServer::StartupPersonList);
     list.setFocus();
     ASSERT_TRUE(database().view().personListHasFocus());
     QTest::keyClick(&list, Qt::Key_Delete);
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
-    // The filter's key went before on the same connection: only one removal arrived.
-    EXPECT_EQ(server.received(0x401100E8).size(), 1u);
+    ASSERT_TRUE(server.waitForPacket(0x401100E8, 10s));
+    const std::vector<NvRecordingServer::ReceivedPacket> all = server.received();
+    size_t marker = 0;
+    size_t removal = all.size();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].command == 0x400300E1) {
+            marker = i;
+        } else if (all[i].command == 0x401100E8 && removal == all.size()) {
+            removal = i;
+        }
+    }
+    EXPECT_GT(removal, marker) << "a removal arrived for the filter's key";
     EXPECT_EQ(storedRows(), std::vector<std::string>{"1;Ann;Lee;"});
 }
 
