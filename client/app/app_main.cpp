@@ -9,6 +9,7 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_person_layouts.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
@@ -244,6 +245,8 @@ int runVexorClient(int argc, char** argv)
     parts.live.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
         return std::make_unique<LiveKovaSearch>(playbacks);
     };
+    parts.live.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
+    parts.live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
     parts.live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
     parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     auto ctrlMain =

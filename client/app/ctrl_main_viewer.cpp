@@ -3,6 +3,7 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_person_layouts.h"
 #include "client/app/person_list_holder.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/edge_recording_views.h"
@@ -102,7 +103,11 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     ctrlEventList = std::make_unique<TCtrlEventList>();
     ctrlExport = viewerMake<TCtrlExport>(parts.exportCtrl, storageExport);
     personList = std::make_unique<PersonListHolder>();
+    personClient = std::make_unique<LivePersonClient>(*personList);
     ctrlLayoutDatabase = viewerMake<TCtrlLayoutDatabase>(parts.layoutDatabase, playbacks);
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->setClient(personClient.get());
+    }
     ctrlLayoutMatch = viewerMake<TCtrlLayoutMatch>(parts.layoutMatch, playbacks);
     ctrlLayoutKovaSearch = viewerMake<LiveSearchLayout>(parts.layoutKovaSearch, playbacks);
     // 10. the two name lists.
@@ -155,6 +160,7 @@ TCtrlMainViewer::~TCtrlMainViewer()
     ioDeviceNames.reset();
     ctrlLayoutMatch.reset();
     ctrlLayoutDatabase.reset();
+    personClient.reset();
     personList.reset();
     ctrlEventList.reset();
     layoutEditor.reset();

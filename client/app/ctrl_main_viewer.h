@@ -40,6 +40,7 @@ class CtrlVideoTagLayout;
 class EdgeRequestView;
 class IStorageExport;
 class LiveLayoutEditor;
+class LivePersonClient;
 class PersonListHolder;
 class TRyxMemoryStream;
 class TCtrlEventList;
@@ -253,6 +254,9 @@ public:
     void exportPdf();
     void searchTimerEvent(uint64_t serverId, int* value);
     void personListReceived(const vms_common::kova_core::TPersonList& persons);
+    // A server's person list arrived (its text list): the chosen server's replaces the client's copy; another
+    // server's is ignored, since its ids' changes would go to the chosen server's database.
+    void serverPersonsReceived(vms_common::kova_core_client::TKovaServer* server);
     void matchReceived(uint64_t serverId);
     void plateMatchReceived(uint64_t serverId);
     void selectPreset(int number);
@@ -357,6 +361,8 @@ public:
     std::unique_ptr<CtrlEdgeRecording> ctrlEdgeRecording;
     std::unique_ptr<vms_common::kova_core::TSignalList> signalList;
     std::unique_ptr<PersonListHolder> personList;
+    // The person database layout's person commands, over personList; the current server's expiration period.
+    std::unique_ptr<LivePersonClient> personClient;
     std::unique_ptr<DeviceNameList> deviceNames;
     std::unique_ptr<DeviceNameList> ioDeviceNames;
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.

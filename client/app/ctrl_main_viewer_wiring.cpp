@@ -5,6 +5,7 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/live_layout_editor.h"
+#include "client/app/live_person_layouts.h"
 #include "client/app/person_list_holder.h"
 #include "client/monitors/layout_status_report.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -27,6 +28,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
@@ -358,6 +360,12 @@ void TCtrlMainViewer::selectServer(TKovaServer* server)
     }
     server->SendStartupRequest(TKovaServer::StartupPersonList);
     requestMatchList();
+    // New persons of the database layout expire after the chosen server's period.
+    if (personClient && server->settings) {
+        server->settings->lockRead();
+        personClient->setExpirationDays(static_cast<int>(server->settings->PersonExpirationDate->getValue()));
+        server->settings->unlockRead();
+    }
 }
 
 void TCtrlMainViewer::requestMatchList()

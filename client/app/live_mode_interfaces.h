@@ -26,6 +26,7 @@ class BasicLayoutPanelView;
 class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
+class PersonDatabaseClient;
 class PersonListHolder;
 class QPoint;
 class QWidget;
@@ -194,6 +195,8 @@ public:
 class TCtrlLayoutDatabase : public TCtrlLayout {
 public:
     using TCtrlLayout::TCtrlLayout;
+    // The person commands' sender (not owned; it outlives the layout); a layout that sends none ignores it.
+    virtual void setClient(PersonDatabaseClient* /*client*/) {}
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
     // Not owned.
     virtual void setPersonList(vms_common::kova_core::TPersonList* persons) = 0;

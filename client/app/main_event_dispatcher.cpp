@@ -81,12 +81,7 @@ public:
     void reportCurrentLayout(bool force) override { viewer_.reportCurrentLayout(force); }
     void sendLayoutReport() override { viewer_.sendLayoutReport(); }
     void searchTimerEvent(uint64_t serverId, int* value) override { viewer_.searchTimerEvent(serverId, value); }
-    void personListReceived(TKovaServer*) override
-    {
-        // The server link keeps no person list of its own yet: the person database's requests bring theirs.
-        vms_common::logger::Logger::instance().debugf("%s: the server link holds no person list",
-                                                      "MainEventDispatcher");
-    }
+    void personListReceived(TKovaServer* server) override { viewer_.serverPersonsReceived(server); }
     void matchReceived(uint64_t serverId) override { viewer_.matchReceived(serverId); }
     void plateMatchReceived(uint64_t serverId) override { viewer_.plateMatchReceived(serverId); }
     void selectPreset(int number) override { viewer_.selectPreset(number); }

@@ -1,0 +1,372 @@
+#include "tests/peers/recording_persons.h"
+
+#include "common/network/nvpacket/nvpacket.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace vexor::test {
+
+using vms_common::network::NVItem;
+using vms_common::network::TNVPacket;
+
+const char* const RecordingPersons::kColumns[17] = {
+    "id",
+    "firstname",
+    "lastname",
+    "address",
+    "postalcode",
+    "city",
+    "phone",
+    "fax",
+    "mobile",
+    "licenseplate",
+    "lastnameprefix",
+    "notes",
+    "reference",
+    "expirationdate",
+    "enableexpirationdate",
+    "accessexpirationdate",
+    "enableaccessexpirationdate",
+};
+
+struct RecordingPersons::State {
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    PGconn* connection = nullptr;  // Guarded by mutex.
+    std::string error;  // Guarded by mutex.
+    size_t changes = 0;  // Guarded by mutex.
+    std::string lastImport;  // Guarded by mutex.
+    std::vector<int32_t> angles;  // Guarded by mutex.
+
+    // Runs the statement with its text parameters; false (the first error kept) when it fails.
+    bool run(const std::string& sql, const std::vector<std::string>& values)
+    {
+        std::vector<const char*> pointers;
+        pointers.reserve(values.size());
+        for (const std::string& value : values) {
+            pointers.push_back(value.c_str());
+        }
+        PGresult* result = PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                        pointers.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && error.empty()) {
+            error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+        return ok;
+    }
+
+    // The person list message of the table's rows, in id order.
+    std::vector<uint8_t> listReply()
+    {
+        TNVPacket packet(0x40010259);
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < 17; ++i) {
+            sql += std::string(i == 0 ? "" : ", ") + kColumns[i] + (i == 0 ? "::text" : "");
+        }
+        sql += " FROM persons ORDER BY id";
+        PGresult* result = PQexec(connection, sql.c_str());
+        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(result); ++row) {
+                std::string text;
+                for (int column = 0; column < 17; ++column) {
+                    text += std::string(column == 0 ? "" : ";") + PQgetvalue(result, row, column);
+                }
+                std::vector<uint8_t> bytes(4 + text.size());
+                const auto count = static_cast<uint32_t>(text.size());
+                for (size_t i = 0; i < 4; ++i) {
+                    bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+                }
+                std::memcpy(bytes.data() + 4, text.data(), text.size());
+                packet.addField(0x40110014, bytes.data(), static_cast<int32_t>(bytes.size()),
+                                vms_common::network::NVKind::Field);
+            }
+        } else if (error.empty()) {
+            error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+        return NvRecordingServer::packetBytes(packet);
+    }
+};
+
+namespace {
+
+// The values 1 to 16 of a person's text (split at ";"; missing ones empty).
+std::vector<std::string> personValues(const TNVPacket& packet)
+{
+    std::vector<std::string> values(16);
+    const NVItem* item = packet.findItem(vms_common::network::kNVTextFieldId);
+    if (item == nullptr || item->data == nullptr || item->size <= 0) {
+        return values;
+    }
+    const char* data = reinterpret_cast<const char*>(item->data);
+    const std::string text(data, strnlen(data, static_cast<size_t>(item->size)));
+    size_t start = 0;
+    for (size_t index = 0; index <= 16 && start <= text.size(); ++index) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        if (index > 0) {
+            values[index - 1] = text.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string personId(const TNVPacket& packet)
+{
+    const NVItem* item = packet.findItem(0x40010258);
+    int32_t id = -1;
+    if (item != nullptr && item->size >= 4) {
+        std::memcpy(&id, item->data, 4);
+    }
+    return std::to_string(id);
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+// One line's values: split at the delimiter outside double quotes, quotes removed and doubled ones kept once.
+std::vector<std::string> splitCsvLine(const std::string& line, char delimiter)
+{
+    std::vector<std::string> values(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                values.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                values.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == delimiter) {
+            values.emplace_back();
+        } else {
+            values.back() += c;
+        }
+    }
+    return values;
+}
+
+// The texts of the fields of that id, in packet order, each up to its zero byte.
+std::vector<std::string> textFields(const TNVPacket& packet, uint32_t id)
+{
+    std::vector<std::string> texts;
+    for (const NVItem& item : packet.items()) {
+        if (item.id == id && item.data != nullptr && item.size > 0) {
+            const char* data = reinterpret_cast<const char*>(item.data);
+            texts.emplace_back(data, strnlen(data, static_cast<size_t>(item.size)));
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string& connection)
+    : state_(std::make_shared<State>())
+{
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->connection = PQconnectdb(connection.c_str());
+        if (PQstatus(state_->connection) != CONNECTION_OK) {
+            state_->error = PQerrorMessage(state_->connection);
+            return;
+        }
+        std::string create = "DROP TABLE IF EXISTS persons; CREATE TABLE persons (id serial PRIMARY KEY";
+        for (size_t i = 1; i < 17; ++i) {
+            create += std::string(", ") + kColumns[i] + " text NOT NULL DEFAULT ''";
+        }
+        create += "); DROP TABLE IF EXISTS person_images; "
+                  "CREATE TABLE person_images (person_id integer PRIMARY KEY, jpeg bytea NOT NULL, angle integer)";
+        PGresult* result = PQexec(state_->connection, create.c_str());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            state_->error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+    }
+    std::weak_ptr<State> weak = state_;
+    server.respond(0x400300E1, [weak](const NvRecordingServer::ReceivedPacket&) {
+        std::vector<NvRecordingServer::Answer> answers;
+        if (auto state = weak.lock()) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            answers.push_back({NvRecordingServer::Channel::Command, state->listReply()});
+        }
+        return answers;
+    });
+    std::string insert = "INSERT INTO persons (";
+    std::string update = "UPDATE persons SET ";
+    std::string placeholders;
+    for (size_t i = 1; i < 17; ++i) {
+        insert += std::string(i == 1 ? "" : ", ") + kColumns[i];
+        placeholders += std::string(i == 1 ? "" : ", ") + "$" + std::to_string(i);
+        update += std::string(i == 1 ? "" : ", ") + kColumns[i] + " = $" + std::to_string(i);
+    }
+    insert += ") VALUES (" + placeholders + ")";
+    update += " WHERE id = $17::integer";
+    const auto change = [weak](std::function<bool(State&, const TNVPacket&)> apply) {
+        return [weak, apply](const NvRecordingServer::ReceivedPacket& received) {
+            std::vector<NvRecordingServer::Answer> answers;
+            auto state = weak.lock();
+            if (!state) {
+                return answers;
+            }
+            const TNVPacket packet = received.packet();
+            std::lock_guard<std::mutex> lock(state->mutex);
+            apply(*state, packet);
+            ++state->changes;
+            state->changed.notify_all();
+            answers.push_back({NvRecordingServer::Channel::Command, state->listReply()});
+            return answers;
+        };
+    };
+    server.respond(0x401100E6, change([insert](State& state, const TNVPacket& packet) {
+                       return state.run(insert, personValues(packet));
+                   }));
+    server.respond(0x401100E7, change([update](State& state, const TNVPacket& packet) {
+                       std::vector<std::string> values = personValues(packet);
+                       values.push_back(personId(packet));
+                       return state.run(update, values);
+                   }));
+    // The import: the lines split by the field list and the delimiter code (0 tab, 1 ";", 2 ",", 3 space);
+    // only the table's own column names are used, so no text of the message reaches the statement itself.
+    server.respond(
+        0x4011011D, change([](State& state, const TNVPacket& packet) {
+            const std::vector<std::string> texts = textFields(packet, vms_common::network::kNVTextFieldId);
+            const NVItem* code = packet.findItem(0x40110005);
+            const NVItem* overwrite = packet.findItem(0x40110002);
+            int32_t delimiterCode = 0;
+            if (code != nullptr && code->size >= 4) {
+                std::memcpy(&delimiterCode, code->data, 4);
+            }
+            const char delimiters[] = {'\t', ';', ',', ' '};
+            const char delimiter = delimiterCode >= 0 && delimiterCode < 4 ? delimiters[delimiterCode] : ',';
+            state.lastImport = texts.empty() ? std::string() : texts[0];
+            if (overwrite != nullptr && overwrite->size >= 1 && overwrite->data[0] != 0 &&
+                !state.run("DELETE FROM persons", {})) {
+                return false;
+            }
+            std::vector<std::string> columns;
+            for (const std::string& name : splitLines(texts.size() > 1 ? texts[1] : std::string())) {
+                const auto known = std::find_if(std::begin(kColumns) + 1, std::end(kColumns),
+                                                [&](const char* column) { return name == column; });
+                columns.push_back(known != std::end(kColumns) ? *known : std::string());
+            }
+            for (const std::string& line : splitLines(texts.empty() ? std::string() : texts[0])) {
+                const std::vector<std::string> values = splitCsvLine(line, delimiter);
+                std::string names;
+                std::string placeholders;
+                std::vector<std::string> parameters;
+                for (size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+                    if (columns[i].empty()) {
+                        continue;
+                    }
+                    parameters.push_back(values[i]);
+                    names += (names.empty() ? "" : ", ") + columns[i];
+                    placeholders += (placeholders.empty() ? "$" : ", $") + std::to_string(parameters.size());
+                }
+                if (!parameters.empty() &&
+                    !state.run("INSERT INTO persons (" + names + ") VALUES (" + placeholders + ")", parameters)) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    // The ID image: stored (0x401100EA: the id, the JPEG in 0x90001, the angle in 0x40010037) or deleted
+    // (0x401100EB: the id); the JPEG goes to the bytea column as a binary parameter.
+    server.respond(0x401100EA, change([](State& state, const TNVPacket& packet) {
+                       const NVItem* jpeg = packet.findItem(0x00090001);
+                       const NVItem* angle = packet.findItem(0x40010037);
+                       int32_t degrees = 0;
+                       if (angle != nullptr && angle->size >= 4) {
+                           std::memcpy(&degrees, angle->data, 4);
+                       }
+                       state.angles.push_back(degrees);
+                       const std::string id = personId(packet);
+                       const std::string turn = std::to_string(degrees);
+                       const char* values[3] = {
+                           id.c_str(), jpeg != nullptr ? reinterpret_cast<const char*>(jpeg->data) : "", turn.c_str()};
+                       const int lengths[3] = {0, jpeg != nullptr ? jpeg->size : 0, 0};
+                       const int formats[3] = {0, 1, 0};
+                       PGresult* result = PQexecParams(
+                           state.connection,
+                           "INSERT INTO person_images (person_id, jpeg, angle) VALUES ($1::integer, $2, $3::integer) "
+                           "ON CONFLICT (person_id) DO UPDATE SET jpeg = EXCLUDED.jpeg, angle = EXCLUDED.angle",
+                           3, nullptr, values, lengths, formats, 0);
+                       const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+                       if (!ok && state.error.empty()) {
+                           state.error = PQresultErrorMessage(result);
+                       }
+                       PQclear(result);
+                       return ok;
+                   }));
+    server.respond(0x401100EB, change([](State& state, const TNVPacket& packet) {
+                       return state.run("DELETE FROM person_images WHERE person_id = $1::integer", {personId(packet)});
+                   }));
+    server.respond(0x401100E8, change([](State& state, const TNVPacket& packet) {
+                       return state.run("DELETE FROM persons WHERE id = $1::integer", {personId(packet)});
+                   }));
+}
+
+RecordingPersons::~RecordingPersons()
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    PQfinish(state_->connection);
+    state_->connection = nullptr;
+}
+
+bool RecordingPersons::ready() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->connection != nullptr && PQstatus(state_->connection) == CONNECTION_OK && state_->error.empty();
+}
+
+std::string RecordingPersons::error() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->error;
+}
+
+std::vector<int32_t> RecordingPersons::storedAngles() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->angles;
+}
+
+std::string RecordingPersons::lastImportText() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->lastImport;
+}
+
+bool RecordingPersons::waitForChanges(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->changes >= count; });
+}
+
+}  // namespace vexor::test
