@@ -140,7 +140,8 @@ void PersonMatchTableReference(benchmark::State& state)
         for (int row = 0; row < 1000; ++row) {
             table.setRowCount(row + 1);
             for (int column = 0; column < 4; ++column) {
-                table.setItem(row, column, new QTableWidgetItem(texts[static_cast<size_t>(row * 4 + column)]));
+                table.setItem(row, column,
+                              new QTableWidgetItem(texts[static_cast<size_t>(row) * 4 + static_cast<size_t>(column)]));
             }
         }
         table.setCurrentCell(0, 0);

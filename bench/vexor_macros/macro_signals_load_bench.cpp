@@ -124,7 +124,7 @@ void MacroSignalsListLoad(benchmark::State& state)
     }
     if (ctrl.rowControllers().size() != size_t(kSignalsLoadRows) ||
         ctrl.rowControllers().front()->wrapper().cameras.items.size() !=
-            size_t(kSignalsLoadServers * kSignalsLoadCameras)) {
+            size_t(kSignalsLoadServers) * size_t(kSignalsLoadCameras)) {
         state.SkipWithError("the rows did not list every camera");
     }
     ctrl.clearSignalCtrls();

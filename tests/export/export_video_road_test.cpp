@@ -4,6 +4,7 @@
 // Two cameras; the second is masked at the site (its pictures need their mask, its mask file lies in its
 // device folder). The run is accepted through the dialog's hook and its messages travel through the
 // program's poster.
+#include "client/app/app_events.h"
 #include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
 #include "client/export/video/video_export_dialog.h"
@@ -19,6 +20,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/devices/privacy_mask_settings.h"

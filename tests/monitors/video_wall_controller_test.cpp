@@ -6,6 +6,7 @@
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_model.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "tests/foundation/crypto_test_keys.h"

@@ -46,7 +46,7 @@ std::string csvPythonRows(const std::string& python, const std::string& path, co
 TEST(PersonCsv_parser, TheTextTest)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},      {"a,b\r\nc,d\n", true}, {std::string("a\0b\tc\r\n", 8), true}, {"Z\xc3\xbcrich\x7f", true},
+        {"", true},      {"a,b\r\nc,d\n", true}, {std::string("a\0b\tc\r\n", 7), true}, {"Z\xc3\xbcrich\x7f", true},
         {"a\fb", false}, {"\x1b[0m", false},     {std::string("ok\x01", 3), false},
     };
     for (const auto& [bytes, text] : cases) {
@@ -57,7 +57,7 @@ TEST(PersonCsv_parser, TheTextTest)
 TEST(PersonCsv_parser, TheImportFileTest)
 {
     vexor::test::TempDir folder;
-    vexor::test::writeFile(folder.file("ok.csv"), std::string("a\0b\tc\r\n", 8));
+    vexor::test::writeFile(folder.file("ok.csv"), std::string("a\0b\tc\r\n", 7));
     vexor::test::writeFile(folder.file("bad.csv"), "a\fb");
     EXPECT_TRUE(person_csv::isTextFile(folder.file("ok.csv")));
     EXPECT_FALSE(person_csv::isTextFile(folder.file("bad.csv")));

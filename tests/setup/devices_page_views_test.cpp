@@ -10,6 +10,7 @@
 #include "client/setup/devices/setup_devices_cameras_detail_view.h"
 #include "client/setup/devices/setup_devices_cameras_list_view.h"
 #include "client/setup/devices/setup_devices_ctrl.h"
+#include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "tests/setup/camera_setup_fakes.h"
@@ -100,7 +101,7 @@ TEST_F(DevicesPageViewsTest, TheCurrentTabsPairIsShown)
 TEST_F(DevicesPageViewsTest, AnEditInTheCameraFormReachesTheControllerOnlyWhileBound)
 {
     vms_common::kova_core_client::TDeviceSettingsList list(true, true);
-    TDeviceSettings* camera = camera_setup_test::makeCamera(2, "Dome", "10.0.0.2");
+    vms_common::kova_core::TDeviceSettings* camera = camera_setup_test::makeCamera(2, "Dome", "10.0.0.2");
     list.add(camera);
     devices->setActive(true);
     devices->cameras().setDeviceList(&list);

@@ -105,7 +105,7 @@ TEST_F(ProfilesPreviewRoad_peer, TheChosenMotionMaskTintsItsMarkedCellsOverTheLi
     std::vector<uint8_t> marked(1200, 0);
     for (int row = 0; row < 15; ++row) {
         for (int column = 0; column < 20; ++column) {
-            marked[static_cast<size_t>(row * 40 + column)] = 1;
+            marked[static_cast<size_t>(row) * 40 + static_cast<size_t>(column)] = 1;
         }
     }
     {

@@ -85,7 +85,7 @@ PluginCalendarWeekView::PluginCalendarWeekView(QWidget* parent)
         }
     }
     eventColour_ = QColor(0xC2, 0xCD, 0x23, 255);
-    const size_t cells = static_cast<size_t>(table->rowCount() * table->columnCount());
+    const size_t cells = static_cast<size_t>(table->rowCount()) * static_cast<size_t>(table->columnCount());
     slotStarts_.assign(cells, std::string());
     slotStartKeys_.assign(cells, 0);
     slotEndKeys_.assign(cells, 0);
@@ -158,7 +158,7 @@ void PluginCalendarWeekView::writeSlotTimes(const std::vector<kova::TDateTime>& 
             start.encodeDateTime(static_cast<uint16_t>(date.year()), static_cast<uint16_t>(date.month()),
                                  static_cast<uint16_t>(date.day()), static_cast<uint16_t>(row / 2),
                                  static_cast<uint16_t>(row % 2 == 1 ? 30 : 0), 0, 0);
-            const size_t cell = static_cast<size_t>(column * kRows + row);
+            const size_t cell = static_cast<size_t>(column) * static_cast<size_t>(kRows) + static_cast<size_t>(row);
             slotStarts_[cell] = start.format(kPcwvSlotPattern);
             slotStartKeys_[cell] = pcwvKey(slotStarts_[cell]);
             slotEndKeys_[cell] = pcwvKey(start.plusMinutes(30).format(kPcwvSlotPattern));
@@ -193,7 +193,7 @@ void PluginCalendarWeekView::drawEvents(const std::vector<PluginCalendarWeekEven
         bool first = true;
         for (int column = 0; column < columns; ++column) {
             for (int row = 0; row < rows; ++row) {
-                const size_t cell = static_cast<size_t>(column * kRows + row);
+                const size_t cell = static_cast<size_t>(column) * static_cast<size_t>(kRows) + static_cast<size_t>(row);
                 if (slotStarts_[cell].empty()) {
                     continue;  // no week written yet
                 }

@@ -72,7 +72,7 @@ struct SppMacros : IMacroCtrl {
 
 TEST(SetupPluginsPage_peer, ThePageInTheSetupModeListsThePluginsAndReportsItsFlag)
 {
-    setupTestApp();
+    setup_test::setupTestApp();
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
     vexor::test::TempDir dir;
     ASSERT_TRUE(vexor::test::makeTestCertificates(dir.path(), "IP:127.0.0.1,DNS:localhost"));

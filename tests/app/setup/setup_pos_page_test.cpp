@@ -13,6 +13,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"

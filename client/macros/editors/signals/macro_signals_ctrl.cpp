@@ -105,7 +105,7 @@ void MacroSignalsCtrl::addPresetSignal(const std::string& value, int sourceType,
     signal.sourceType = sourceType;
     signal.name = name;
     signal.setParameter("value", value, "string");
-    appendSignal(std::move(signal));
+    appendSignal(signal);
 }
 
 void MacroSignalsCtrl::copySignal()
@@ -148,7 +148,7 @@ void MacroSignalsCtrl::moveSignal(int from, int to)
     for (size_t i = 0; i < count; ++i) {
         signalCtrls[i]->getModel(model->items[i]);
     }
-    MacroSignalModel signal = std::move(model->items[size_t(from)]);
+    MacroSignalModel signal = model->items[size_t(from)];
     model->items.erase(model->items.begin() + from);
     model->items.insert(model->items.begin() + to, std::move(signal));
     std::unique_ptr<MacroSignalCtrl> row = std::move(signalCtrls[size_t(from)]);
