@@ -33,6 +33,16 @@ QCustomDragListWidget::QCustomDragListWidget(QWidget* parent) : QListWidget(pare
 {
 }
 
+void QCustomDragListWidget::removeRowItem(QListWidgetItem* item)
+{
+    const int at = row(item);
+    if (at >= 0) {
+        removeItemWidget(item);
+        takeItem(at);
+    }
+    delete item;
+}
+
 QAbstractItemView::DropIndicatorPosition QCustomDragListWidget::dropPosition(const QPoint& point, const QRect& rect,
                                                                              const QModelIndex& index) const
 {

@@ -25,6 +25,10 @@ class QCustomDragListWidget : public QListWidget {
 public:
     explicit QCustomDragListWidget(QWidget* parent = nullptr);
 
+    // Takes a row's item and its widget out of the list (nothing to take when it is not in it) and deletes
+    // the item; the widget stays its owner's.
+    void removeRowItem(QListWidgetItem* item);
+
 protected:
     // Accepted when rows were moved, ignored otherwise; the list is repainted either way.
     void dropEvent(QDropEvent* event) override;

@@ -93,14 +93,10 @@ MacroSignalCtrl::~MacroSignalCtrl()
     pluginWindow.reset();
     model->removeView(view.get());
     if (listView != nullptr) {
-        QCustomDragListWidget* list = listView->listWidget();
-        const int row = list->row(listItem);
-        if (row >= 0) {
-            list->removeItemWidget(listItem);
-            list->takeItem(row);
-        }
+        listView->listWidget()->removeRowItem(listItem);
+    } else {
+        delete listItem;
     }
-    delete listItem;
     pluginListHandler.reset();
     // The row may go while one of its own lists or buttons is still delivering the signal that led here
     // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
