@@ -159,12 +159,12 @@ std::string httpRunCurl(const std::string& curl, const std::string& arguments)
 class HttpServer_peer : public ::testing::Test {
 protected:
     void startServer(const vms_common::tcp::ssl::SslContextInitFields& fields = {},
-                     const Server::Limits& limits = Server::Limits())
+                     const Server::Limits& limits = Server::Limits(), const std::string& localPath = {})
     {
         port_ = vexor::test::freeLoopbackPort();
         server_ = std::make_unique<Server>(pool_.ioContext().get_executor(), handler_, fields);
         server_->setLimits(limits);
-        server_->listen("127.0.0.1", port_, "");
+        server_->listen("127.0.0.1", port_, localPath);
         ASSERT_TRUE(vexor::test::waitForListening(port_, 5s));
         // The probe connection of waitForListening made a session of its own; let it go.
         ASSERT_TRUE(vexor::test::pollUntil([&] { return handler_.requestCount() == 0; }, 1s));
@@ -660,8 +660,10 @@ TEST_F(HttpServer_peer, AtTheLimitTheLongestWaitingConnectionMakesRoom)
     EXPECT_FALSE(idle[1]->waitClosed(300ms));
     EXPECT_FALSE(idle[2]->waitClosed(10ms));
 
-    // Three connections busy with answers: the next one finds no room.
+    // Three connections busy with answers: the next one finds no room. The idle ones are gone first (the
+    // good one was answered without keep-alive), or a lingering idle one would make room for the last.
     idle.clear();
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().empty(); }, 5s));
     std::vector<std::unique_ptr<HttpRawClient>> busy;
     for (int i = 0; i < 3; ++i) {
         busy.push_back(std::make_unique<HttpRawClient>(port_));
@@ -676,6 +678,74 @@ TEST_F(HttpServer_peer, AtTheLimitTheLongestWaitingConnectionMakesRoom)
     }
     EXPECT_EQ(log_.count("connection limit reached"), 1u);
     held.clear();
+}
+
+// Connections arriving on two listening sockets at once are taken by different threads, each making
+// room at the limit. However their steps interleave, a connection chosen to make room is closed and the
+// server ends with no more open connections than its limit (one chosen before its session was known once
+// stayed open, uncounted, for good).
+TEST_F(HttpServer_peer, ConnectionsOnTwoSocketsAtOnceNeverOutgrowTheLimit)
+{
+    vexor::test::TempDir dir;
+    const std::string path = dir.file("http.sock");
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "ok", "text/plain", {}, false);
+    };
+    Server::Limits limits;
+    limits.maxConnections = 2;
+    startServer({}, limits, path);
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().empty(); }, 5s));
+    constexpr int kEach = 150;
+    std::vector<int> held;
+    std::mutex heldMutex;
+    auto keep = [&](int fd) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back(fd);
+    };
+    std::thread tcp([&] {
+        for (int i = 0; i < kEach; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port_);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            keep(fd);
+        }
+    });
+    std::thread local([&] {
+        for (int i = 0; i < kEach; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            keep(fd);
+        }
+    });
+    tcp.join();
+    local.join();
+    // Every connection but the last two is closed by the server; once it is, none waits to be accepted.
+    auto closedByServer = [&] {
+        std::size_t closed = 0;
+        for (const int fd : held) {
+            pollfd poller{fd, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&poller, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+                ++closed;
+            }
+        }
+        return closed;
+    };
+    EXPECT_TRUE(vexor::test::pollUntil([&] { return closedByServer() == 2 * kEach - 2; }, 10s))
+        << closedByServer() << " of " << 2 * kEach << " closed at a limit of 2";
+    EXPECT_EQ(server_->connections().size(), 2u);
+    HttpRawClient good(port_);
+    ASSERT_TRUE(good.send(get("/good")));
+    EXPECT_NE(good.readUntil("ok").find("200 OK"), std::string::npos);
+    for (const int fd : held) {
+        ::close(fd);
+    }
 }
 
 std::string httpServerHelperPath()

@@ -613,9 +613,12 @@ private:
         bool closing = false;  // closed to make room: it no longer counts
     };
 
-    // Takes a place for the connection, closing the one that has waited longest for its peer when the
-    // limit is reached; false when every open connection is busy with an answer.
-    bool takeSlot(int id, const HttpWaitingSince& waitingSince, const std::string& peer)
+    // Takes a place for the connection's session, closing the one that has waited longest for its peer
+    // when the limit is reached; false when every open connection is busy with an answer. The slot holds
+    // its session from the moment it counts: a slot chosen to make room before its session was known
+    // would be marked closing while its connection stayed open, uncounted, for good.
+    bool takeSlot(int id, const HttpWaitingSince& waitingSince, const std::shared_ptr<ISession>& session,
+                  const std::string& peer)
     {
         std::shared_ptr<ISession> oldest;
         {
@@ -651,7 +654,7 @@ private:
                 candidate->closing = true;
                 oldest = candidate->session.lock();
             }
-            slots_[id] = Slot{{}, waitingSince, false};
+            slots_[id] = Slot{session, waitingSince, false};
         }
         if (oldest) {
             oldest->close();
@@ -664,9 +667,6 @@ private:
         info.id = ++nextId_;
         // A new connection waits for its peer from the start: for its handshake or its first request.
         auto waitingSince = std::make_shared<std::atomic<int64_t>>(httpSteadyNow());
-        if (!takeSlot(info.id, waitingSince, info.address)) {
-            return;  // the socket closes as it goes
-        }
         std::shared_ptr<ISession> session;
         try {
             if (tlsEnabled_) {
@@ -681,15 +681,10 @@ private:
             }
         } catch (const std::exception&) {
             vms_common::logger::logCaughtException("HTTP Server createSession");
-            onSessionClosed(info.id);
             return;
         }
-        {
-            std::lock_guard<std::mutex> lock(slotsMutex_);
-            const auto slot = slots_.find(info.id);
-            if (slot != slots_.end()) {
-                slot->second.session = session;
-            }
+        if (!takeSlot(info.id, waitingSince, session, info.address)) {
+            return;  // never opened: the socket closes with the session
         }
         addSession(info, session);
         session->open();
