@@ -53,7 +53,8 @@ void checkPluginDialogForm(const char* formName)
         {"frameBorder", "QFrame", formName, QRect()},
         {"parameters", "QTableWidget", "frameBorder", QRect(10, 10, 431, 201)},
         {"paButtons", "QCustomLabel", "frameBorder", QRect(0, 212, 454, 57)},
-        {"paButtonsParent", "QCustomLabel", "paButtons", QRect(141, 21, 172, 26)},
+        // Tall enough for the style sheet's buttons (25 pixels of content, padding and border: 33).
+        {"paButtonsParent", "QCustomLabel", "paButtons", QRect(141, 21, 172, 34)},
         {"btSave", "QCustomPushButton", "paButtonsParent", QRect(0, 0, 80, 25)},
         {"btCancel", "QCustomPushButton", "paButtonsParent", QRect(92, 0, 80, 25)},
     };

@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegion>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -206,6 +208,15 @@ TEST_F(MacroEditorScreens, PluginWindowMarksTheTextBeyondItsLimitRed)
     ASSERT_EQ(edit->toPlainText().toStdString(), "ABCDEFGHIJKLMNO");
 
     const QImage shot = editorScreenshot(window, "plugin_window_long_text");
+    // Save and Cancel are whole inside the window, under the style sheet's button sizes.
+    for (const char* name : {"btSave", "btCancel"}) {
+        auto* button = window.findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
+            << name << " at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x"
+            << inWindow.height() << " in a window of " << window.height();
+    }
     QWidget* viewport = edit->viewport();
     const auto cell = [&](int from, int to) {
         // The characters from..to-1 of the first line, in the window's logical pixels, inset by one pixel.
