@@ -3,6 +3,7 @@
 // selection and its mapping to picture pixels, the lift-privacy right, and a screenshot of the crop
 // selector over the preview.
 #include "client/export/image/image_export_dialog.h"
+#include "client/export/video/export_user_scheme.h"
 
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/pictures/custom_image.h"
@@ -100,7 +101,7 @@ protected:
         dialog->applyOptions();
         dialog->reset();
         dialog->userSchemeId = "day";
-        dialog->onError(0, 1, "load model 'userscheme'");
+        dialog->userScheme().onError(0, 1, "load model 'userscheme'");
     }
     Ui_foImageExportDlg& ui() { return *dialog->form(); }
     bool saveEnabled() { return ui().btSaveNormal->isEnabled() && ui().btSaveAndOpen->isEnabled(); }
@@ -255,13 +256,13 @@ TEST_F(ImageExportDialog, SchemeFolderAndItsFallbacks)
         SCOPED_TRACE(c.what);
         schemes->rows = {{"day", "userscheme", "/x/day", "day", c.exportPath}};
         dialog->userSchemeId = c.id;
-        dialog->onError(0, 1, "load model 'userscheme'");
+        dialog->userScheme().onError(0, 1, "load model 'userscheme'");
         EXPECT_EQ(dialog->destinationFolder(), c.base);
     }
     // Other reports leave the folder alone.
     schemes->rows = {{"day", "userscheme", "/x/day", "day", "/srv/other/"}};
     dialog->userSchemeId = "day";
-    dialog->onError(1, 1, "connection refused");
+    dialog->userScheme().onError(1, 1, "connection refused");
     EXPECT_EQ(dialog->destinationFolder(), documents);
 }
 

@@ -5,6 +5,7 @@
 #include "client/export/video/video_export_dialog.h"
 
 #include "client/export/video/export_names.h"
+#include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 
 #include "ui_video_export_dialog.h"
@@ -789,7 +790,7 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
     EXPECT_EQ(d.dialog.exportPath(), documents);
     // A load of the scheme collection reaches the handler through the client's report.
     d.dialog.userSchemeId = "day";
-    d.dialog.onError(0, 1, "load model 'userscheme'");
+    d.dialog.userScheme().onError(0, 1, "load model 'userscheme'");
     EXPECT_EQ(d.dialog.exportPath(), "/other/");
 }
 

@@ -1,13 +1,13 @@
 #include "client/export/image/image_export_dialog.h"
 
 #include "client/export/video/export_names.h"
+#include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/pictures/custom_image.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "client/widgets/pictures/image_crop_selector.h"
-#include "client/widgets/session/connection_settings.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
@@ -54,7 +54,7 @@ TfoImageExportDlg::TfoImageExportDlg(QWidget* parent)
     : QCustomDialog(parent), ui_(new Ui_foImageExportDlg),
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0))
 {
-    restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
     ui_->setupUi(this);
     ui_->laTitleBar->setText(windowTitle());
     for (QWidget* label : {static_cast<QWidget*>(ui_->laCameraNameValue), static_cast<QWidget*>(ui_->laServerNameValue),
@@ -82,8 +82,7 @@ TfoImageExportDlg::TfoImageExportDlg(QWidget* parent)
 TfoImageExportDlg::~TfoImageExportDlg()
 {
     // The REST client's worker ends before the handlers it may still call go.
-    restClient_.reset();
-    userSchemeService_.reset();
+    userScheme_.reset();
     delete cropSelector_;
     cropSelector_ = nullptr;
     preview_.reset();
@@ -264,31 +263,7 @@ std::string TfoImageExportDlg::personExportPath() const
 
 void TfoImageExportDlg::applyUserSchemeExportPath()
 {
-    std::string path;
-    bool found = false;
-    if (userSchemeService_) {
-        const int row = userSchemeService_->getUserSchemeIndex(userSchemeId);
-        const std::vector<std::string> columns = userSchemeService_->columnNames();
-        const auto column = std::find(columns.begin(), columns.end(), "exportpath");
-        if (row >= 0 && row < userSchemeService_->rowCount() && column != columns.end()) {
-            found = true;
-            path = userSchemeService_->displayData(row, static_cast<int>(column - columns.begin()))
-                       .toString()
-                       .toUtf8()
-                       .toStdString();
-        }
-    }
-    if (found) {
-        // The scheme's folder is written for every client of the site: the profile folder stands for this
-        // user's home folder (exact case, first occurrence only).
-        static const std::string profile = "%userprofile%/";
-        const size_t at = path.find(profile);
-        if (at != std::string::npos) {
-            path.replace(at, profile.size(), kova::GetSpecialFolder(kova::SpecialFolderProfile));
-        }
-        // A folder that comes from the user server cannot climb out of where it points.
-        path = exportSafePath(path);
-    }
+    const std::string path = userScheme_->exportFolder(userSchemeId);
     destinationFolder_ = path.empty() ? kova::GetSpecialFolder(kova::SpecialFolderDocuments) : path;
     setFileName(ui_->edFileName->text());
 }
@@ -493,19 +468,13 @@ void TfoImageExportDlg::customEvent(QEvent* event)
 
 void TfoImageExportDlg::showEvent(QShowEvent* event)
 {
-    if (userSchemeService_) {
-        userSchemeService_->subscribe();
-    }
-    restClient_->connect(kImageExportNotificationPath);
+    userScheme_->shown(kImageExportNotificationPath);
     QCustomDialog::showEvent(event);
 }
 
 void TfoImageExportDlg::hideEvent(QHideEvent* event)
 {
-    if (userSchemeService_) {
-        userSchemeService_->unsubscribe();
-    }
-    restClient_->disconnect();
+    userScheme_->hidden();
     QCustomDialog::hideEvent(event);
 }
 
@@ -520,35 +489,12 @@ void TfoImageExportDlg::changeEvent(QEvent* event)
 
 // ---- REST
 
+vms_common::rest_collection::Client& TfoImageExportDlg::restClient()
+{
+    return userScheme_->client();
+}
+
 void TfoImageExportDlg::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
-    if (userSchemeService_ && isVisible()) {
-        userSchemeService_->unsubscribe();
-    }
-    userSchemeService_ = std::move(service);
-    if (userSchemeService_ && isVisible()) {
-        userSchemeService_->subscribe();
-    }
-}
-
-void TfoImageExportDlg::post(std::function<void()> function)
-{
-    postFunction(this, std::move(function));
-}
-
-vms_common::rest_collection::ConnectionInfo TfoImageExportDlg::connectionInfo()
-{
-    return currentConnectionSettings();
-}
-
-void TfoImageExportDlg::onDisconnected(bool /*lost*/)
-{
-}
-
-void TfoImageExportDlg::onError(int /*severity*/, int /*source*/, const std::string& text)
-{
-    // Runs on the UI thread: the client hands its reports through post.
-    if (text.find("load model") != std::string::npos) {
-        applyUserSchemeExportPath();
-    }
+    userScheme_->setService(std::move(service), isVisible());
 }

@@ -18,7 +18,6 @@
 #pragma once
 
 #include "client/widgets/base/custom_dialog.h"
-#include "common/http/rest_collection/rest_collection_client.h"
 
 #include <QPoint>
 #include <QRect>
@@ -28,6 +27,7 @@
 #include <memory>
 #include <string>
 
+class ExportUserScheme;
 class ImageCropSelector;
 class IUserSchemeService;
 class QEvent;
@@ -39,6 +39,9 @@ class Ui_foImageExportDlg;
 namespace kova {
 class TDateTime;
 }
+namespace vms_common::rest_collection {
+class Client;
+}
 namespace vms_common::kova_core {
 class TDatabaseImage;
 class TPersonList;
@@ -47,7 +50,7 @@ namespace vms_common::kova_core_client {
 class OperatorRights;
 }
 
-class TfoImageExportDlg : public QCustomDialog, public vms_common::rest_collection::IConnectionHandler {
+class TfoImageExportDlg : public QCustomDialog {
     Q_OBJECT
 
 public:
@@ -112,7 +115,9 @@ public:
     void setUserSettings(const vms_common::kova_core_client::OperatorRights& settings);
     // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
-    vms_common::rest_collection::Client& restClient() { return *restClient_; }
+    vms_common::rest_collection::Client& restClient();
+    // The notification client and the scheme collection with the loaded handler (applyUserSchemeExportPath).
+    ExportUserScheme& userScheme() { return *userScheme_; }
     // The loaded handler of the scheme collection: the scheme's export folder becomes the base folder.
     void applyUserSchemeExportPath();
     const std::string& destinationFolder() const { return destinationFolder_; }
@@ -120,13 +125,6 @@ public:
     // ---- Cropping, in the preview label's coordinates
     void onPreviewMousePressed(QPoint labelPosition);
     void onPreviewMouseMoved(QPoint labelPosition);
-
-    // IConnectionHandler
-    void post(std::function<void()> function) override;
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
-    void onConnected() override {}
-    void onDisconnected(bool lost) override;
-    void onError(int severity, int source, const std::string& text) override;
 
     // For the controller and tests.
     Ui_foImageExportDlg* form() const { return ui_; }
@@ -174,6 +172,5 @@ private:
     // Each check holds its own verdict; the save buttons need both.
     bool pathFits_ = true;
     bool commentFits_ = true;
-    std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<IUserSchemeService> userSchemeService_;
+    std::unique_ptr<ExportUserScheme> userScheme_;
 };

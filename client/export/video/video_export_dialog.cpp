@@ -1,11 +1,11 @@
 #include "client/export/video/video_export_dialog.h"
 
 #include "client/export/video/export_names.h"
+#include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
-#include "client/widgets/session/connection_settings.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/text/text_conversions.h"
@@ -75,7 +75,7 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0)),
       passwordExpression_(QStringLiteral("^[\\x20-\\x7E]+$"))
 {
-    restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
     ui_->setupUi(this);
     ui_->edPassword->setValidator(new QRegularExpressionValidator(passwordExpression_, ui_->edPassword));
     new DragEventFilter(ui_->laTitleBar, this);
@@ -95,8 +95,7 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
 TfoVideoExportDlg::~TfoVideoExportDlg()
 {
     // The REST client's worker ends before the handlers it may still call go.
-    restClient_.reset();
-    userSchemeService_.reset();
+    userScheme_.reset();
     delete ui_;
 }
 
@@ -640,27 +639,7 @@ void TfoVideoExportDlg::updateCompressedFolderState()
 
 void TfoVideoExportDlg::applyUserSchemeExportPath()
 {
-    std::string path;
-    if (userSchemeService_ && !userSchemeId.empty()) {
-        const int row = userSchemeService_->getUserSchemeIndex(userSchemeId);
-        const std::vector<std::string> columns = userSchemeService_->columnNames();
-        const auto column = std::find(columns.begin(), columns.end(), "exportpath");
-        if (row >= 0 && row < userSchemeService_->rowCount() && column != columns.end()) {
-            path = userSchemeService_->displayData(row, static_cast<int>(column - columns.begin()))
-                       .toString()
-                       .toUtf8()
-                       .toStdString();
-        }
-    }
-    // The scheme's folder is written for every client of the site: the profile folder stands for this
-    // user's home folder (exact case, first occurrence only).
-    static const std::string profile = "%userprofile%/";
-    const size_t at = path.find(profile);
-    if (at != std::string::npos) {
-        path.replace(at, profile.size(), kova::GetSpecialFolder(kova::SpecialFolderProfile));
-    }
-    // A folder that comes from the user server cannot climb out of where it points.
-    path = exportSafePath(path);
+    const std::string path = userScheme_->exportFolder(userSchemeId);
     baseExportPath_ = path.empty() ? kova::GetSpecialFolder(kova::SpecialFolderDocuments) : path;
     ui_->edExportPath->setText(QString::fromStdString(baseExportPath_));
     applyPersonExportPath();
@@ -789,19 +768,13 @@ void TfoVideoExportDlg::customEvent(QEvent* event)
 
 void TfoVideoExportDlg::showEvent(QShowEvent* event)
 {
-    if (userSchemeService_) {
-        userSchemeService_->subscribe();
-    }
-    restClient_->connect(kVideoExportNotificationPath);
+    userScheme_->shown(kVideoExportNotificationPath);
     QCustomDialog::showEvent(event);
 }
 
 void TfoVideoExportDlg::hideEvent(QHideEvent* event)
 {
-    if (userSchemeService_) {
-        userSchemeService_->unsubscribe();
-    }
-    restClient_->disconnect();
+    userScheme_->hidden();
     QCustomDialog::hideEvent(event);
 }
 
@@ -815,37 +788,14 @@ void TfoVideoExportDlg::changeEvent(QEvent* event)
 
 // ---- REST
 
+vms_common::rest_collection::Client& TfoVideoExportDlg::restClient()
+{
+    return userScheme_->client();
+}
+
 void TfoVideoExportDlg::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
-    if (userSchemeService_ && isVisible()) {
-        userSchemeService_->unsubscribe();
-    }
-    userSchemeService_ = std::move(service);
-    if (userSchemeService_ && isVisible()) {
-        userSchemeService_->subscribe();
-    }
-}
-
-void TfoVideoExportDlg::post(std::function<void()> function)
-{
-    postFunction(this, std::move(function));
-}
-
-vms_common::rest_collection::ConnectionInfo TfoVideoExportDlg::connectionInfo()
-{
-    return currentConnectionSettings();
-}
-
-void TfoVideoExportDlg::onDisconnected(bool /*lost*/)
-{
-}
-
-void TfoVideoExportDlg::onError(int /*severity*/, int /*source*/, const std::string& text)
-{
-    // Runs on the UI thread: the client hands its reports through post.
-    if (text.find("load model") != std::string::npos) {
-        applyUserSchemeExportPath();
-    }
+    userScheme_->setService(std::move(service), isVisible());
 }
 
 // ---- slots

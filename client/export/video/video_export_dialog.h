@@ -22,7 +22,6 @@
 
 #include "client/views/devices/device_list_models.h"
 #include "client/widgets/base/custom_dialog.h"
-#include "common/http/rest_collection/rest_collection_client.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QRegularExpression>
@@ -32,6 +31,7 @@
 #include <memory>
 #include <string>
 
+class ExportUserScheme;
 class QAction;
 class QDateTime;
 class QEvent;
@@ -45,6 +45,9 @@ class IUserSchemeService;
 namespace kova {
 class TDateTime;
 }
+namespace vms_common::rest_collection {
+class Client;
+}
 namespace vms_common::kova_core {
 class TPersonList;
 }
@@ -53,7 +56,7 @@ class OperatorRights;
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
 
-class TfoVideoExportDlg : public QCustomDialog, public vms_common::rest_collection::IConnectionHandler {
+class TfoVideoExportDlg : public QCustomDialog {
     Q_OBJECT
 
 public:
@@ -174,20 +177,14 @@ public:
     // ---- REST
 
     // The dialog's own client of the user-management service (for the scheme service built on it).
-    vms_common::rest_collection::Client& restClient() { return *restClient_; }
+    vms_common::rest_collection::Client& restClient();
+    // The notification client and the scheme collection with the loaded handler (applyUserSchemeExportPath).
+    ExportUserScheme& userScheme() { return *userScheme_; }
     // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The loaded handler of the scheme collection: the export folder of the user's scheme (its first
     // "%userprofile%/" becoming the home folder), or the documents folder, becomes the base path.
     void applyUserSchemeExportPath();
-
-    // IConnectionHandler
-    void post(std::function<void()> function) override;
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
-    void onConnected() override {}
-    void onDisconnected(bool lost) override;
-    // A load of the scheme collection is reported here ("load model"): its handler runs.
-    void onError(int severity, int source, const std::string& text) override;
 
     // The form and the two list models, for the controller and for tests.
     Ui_foVideoExportDlg* form() const { return ui_; }
@@ -277,8 +274,7 @@ private:
     bool opticalWarning_ = false;
     std::string baseExportPath_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
-    std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<IUserSchemeService> userSchemeService_;
+    std::unique_ptr<ExportUserScheme> userScheme_;
     ryx::mvc::Model<OSMModel> osmStyles_;
     const QRegularExpression passwordExpression_;
 };
