@@ -5,7 +5,10 @@
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/display_contexts.h"
 #include "common/model/osm/osm_model.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
@@ -45,6 +48,26 @@ void LiveExportLayouts::setExportDialogOpen(bool open)
     if (layouts_ != nullptr) {
         layouts_->exportDialogOpen = open;
     }
+}
+
+bool LiveExportLayouts::selectedPanelView(float& pan, float& tilt, float& zoom) const
+{
+    const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer = selected_.lock();
+    if (!viewer) {
+        return false;
+    }
+    vms_common::kova_core_client::TDisplayContextList& contexts = viewer->displayContexts();
+    kova::TReadLocker reader(*contexts.lock);
+    // A selected viewer is shown by one panel: its context is the panel's picture.
+    if (contexts.begin() == contexts.end()) {
+        return false;
+    }
+    const vms_common::kova_core_client::TDisplayContextItem* item = *contexts.begin();
+    kova::TReadLocker itemReader(*item->lock);
+    pan = static_cast<float>(item->panX);
+    tilt = static_cast<float>(item->panY);
+    zoom = static_cast<float>(item->zoom);
+    return true;
 }
 
 LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* storageExport,
@@ -131,6 +154,7 @@ void LiveExportCtrl::setOperatorName(const std::string& name)
 
 void LiveExportCtrl::setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)
 {
+    layouts_.setSelectedViewer(viewer);
     exports_.setSelectedViewer(viewer);
 }
 

@@ -24,20 +24,30 @@
 #include <memory>
 #include <string>
 
-// What the export asks of the layout controller: its on-screen-message store and its export-dialog flag.
+// What the export asks of the layout controller: its on-screen-message store, its export-dialog flag and
+// the selected panel's view.
 class LiveExportLayouts : public IExportLayoutCtrl {
 public:
     // Not owned; may be null (no styles, the flag is not kept).
     void setLayouts(TCtrlLayout* layouts) { layouts_ = layouts; }
+    // The viewer of the selected panel, whose picture context holds the panel's view.
+    void setSelectedViewer(std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> viewer)
+    {
+        selected_ = std::move(viewer);
+    }
 
     const ryx::mvc::Model<OSMModel>& onScreenMessageStyles() const override;
     // The style of that id alone as an "osm" document, the form the layout controller loads; empty when
     // there is no such style.
     std::string onScreenMessageText(const std::string& osmId) const override;
     void setExportDialogOpen(bool open) override;
+    // The view the selected panel shows of its picture (for a fisheye camera the dewarper's pan, tilt and
+    // zoom, as the panel last drew them); false without a selected viewer shown in a panel.
+    bool selectedPanelView(float& pan, float& tilt, float& zoom) const override;
 
 private:
     TCtrlLayout* layouts_ = nullptr;
+    std::weak_ptr<vms_common::kova_core_client::TDeviceViewer> selected_;
     ryx::mvc::Model<OSMModel> noStyles_;
 };
 

@@ -8,9 +8,11 @@
 #include "client/app/person_list_holder.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -352,6 +354,54 @@ TEST_F(LiveExportWiring, ARemovalDuringARunHearsWhetherTheOperatorKeepsTheExport
 }  // namespace
 
 namespace {
+
+// The picture context of a panel, as a video panel adds it to its viewer.
+class LiveExportPanelOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    void draw(const vms_common::graphics::RyxBitmap&) override {}
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    class Handle : public vms_common::kova_core_types::IBitmapOutputHandle {
+    public:
+        bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+    } handle_;
+};
+
+// An image export of a fisheye camera looks where the selected panel looks: the view its picture context
+// holds as the panel last drew it (pan, tilt and zoom of the dewarper). Without a selection, or with a
+// viewer no panel shows, there is no view and the export keeps its last one.
+TEST_F(LiveExportWiring, TheSelectedPanelsViewIsTheViewOfItsPicture)
+{
+    ASSERT_NE(live_, nullptr);
+    float pan = -1;
+    float tilt = -1;
+    float zoom = -1;
+    EXPECT_FALSE(live_->layouts().selectedPanelView(pan, tilt, zoom));
+
+    auto shown = std::make_shared<kcc::TDeviceViewer>(2);
+    viewer->selectDeviceViewer(shown);
+    EXPECT_FALSE(live_->layouts().selectedPanelView(pan, tilt, zoom)) << "a viewer no panel shows";
+    EXPECT_EQ(pan, -1);
+
+    shown->addOutput(std::make_unique<LiveExportPanelOutput>(), 640, 480);
+    {
+        kcc::TDisplayContextList& contexts = shown->displayContexts();
+        kova::TReadLocker reader(*contexts.lock);
+        ASSERT_EQ(contexts.Count(), 1);
+        kova::TWriteLocker writer(*contexts[0]->lock);
+        contexts[0]->panX = 135.5;
+        contexts[0]->panY = -42.0;
+        contexts[0]->zoom = 2.5;
+    }
+    ASSERT_TRUE(live_->layouts().selectedPanelView(pan, tilt, zoom));
+    EXPECT_FLOAT_EQ(pan, 135.5f);
+    EXPECT_FLOAT_EQ(tilt, -42.0f);
+    EXPECT_FLOAT_EQ(zoom, 2.5f);
+
+    viewer->selectDeviceViewer(nullptr);
+    EXPECT_FALSE(live_->layouts().selectedPanelView(pan, tilt, zoom));
+}
 
 // The selected panel's viewer reaches the controller, whose image export then opens its dialog; a panel
 // without a picture is refused with the controller's warning.
