@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
@@ -512,6 +513,14 @@ TEST_F(SystemWarnings, ScreenWithAFollowupNoteInTheClientStyle)
     EXPECT_GT(all - plain, 100);
     // The disabled button looks different from the enabled one.
     EXPECT_GT(swMeanDifference(shot, dialog, *form.btAcknowledge, *form.btDelete1), 4.0);
+    // Both buttons are whole under the style sheet, wide enough for their texts.
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(form.btDelete1), static_cast<QPushButton*>(form.btAcknowledge)}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_GE(button->height(), button->sizeHint().height());
+        EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()));
+    }
 }
 
 }  // namespace
