@@ -93,6 +93,7 @@ public:
     void setThermalTabShown(bool on) override { thermalTab.push_back(on); }
     void setSettingsTabsEnabled(bool on) override { tabsEnabled.push_back(on); }
     void setFramerateRowShown(bool on) override { framerateRow.push_back(on); }
+    void setCroppingAvailable(bool on) override { croppingAvailable.push_back(on); }
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView; }
     PlavikPerspectiveView& sarnelRegionView() override { return regionView; }
     QWidget* previewFrame() override { return &previewHost; }
@@ -161,6 +162,7 @@ public:
     std::vector<bool> thermalTab;
     std::vector<bool> tabsEnabled;
     std::vector<bool> framerateRow;
+    std::vector<bool> croppingAvailable;
     ProfileMaskView shownMask = ProfileMaskView::none;
     QWidget host;
     QWidget previewHost;

@@ -494,6 +494,28 @@ TEST_F(ProfilesPage, CameraRowsFollowTheDeviceType)
     }
 }
 
+// With the client's cropped-resolution option on, the cropped-resolution row comes with the other rows of
+// the cameras that have them; a change of the option applies to the camera shown.
+TEST_F(ProfilesPage, TheCroppingOptionShowsTheCroppedRowForTheCamerasThatHaveIt)
+{
+    page.setCroppingAvailable(true);
+    for (const int code : {2, 10, 0}) {
+        SCOPED_TRACE(code);
+        ProfileDeviceSettingsModel m = camera();
+        m.deviceTypeCode = code;
+        show(m);
+        EXPECT_EQ(f().frCroppedResolution->isVisibleTo(&page), code == 2);
+    }
+    ProfileDeviceSettingsModel m = camera();
+    m.deviceTypeCode = 2;
+    show(m);
+    page.setCroppingAvailable(false);
+    EXPECT_FALSE(f().frCroppedResolution->isVisibleTo(&page));
+    EXPECT_TRUE(f().frCameraResolution->isVisibleTo(&page));
+    page.setCroppingAvailable(true);
+    EXPECT_TRUE(f().frCroppedResolution->isVisibleTo(&page));
+}
+
 TEST_F(ProfilesPage, WithoutACameraTheTabsAreOffAndEveryFieldIsReset)
 {
     ProfileDeviceSettingsModel m = camera();

@@ -74,7 +74,7 @@ public:
     void revert() override { profiles_->clearModified(false); }
 
     // ---- Wiring
-    void setShowCroppedResolutions(bool /*show*/) override { missing("setShowCroppedResolutions"); }
+    void setShowCroppedResolutions(bool show) override { profiles_->form().setCroppingAvailable(show); }
     // The licence-plate countries' choice.
     void setPickServer(std::function<std::string(const std::string&)> pick) override
     {

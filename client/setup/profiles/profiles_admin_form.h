@@ -153,6 +153,9 @@ public:
     virtual void setSettingsTabsEnabled(bool enabled) = 0;
     // The frame-rate row (frFramerate and its label).
     virtual void setFramerateRowShown(bool shown) = 0;
+    // The client option "ShowCroppedResolutions": the cropped-resolution row is offered with the camera
+    // rows of the cameras that have it. Off until set.
+    virtual void setCroppingAvailable(bool available) = 0;
     // The licence-plate perspective and the colour-detection region; owned by the form.
     virtual PlavikPerspectiveView& plavikPerspectiveView() = 0;
     virtual PlavikPerspectiveView& sarnelRegionView() = 0;

@@ -476,9 +476,16 @@ void ProfilesAdminPage::selectFramerate(int index)
     }
 }
 
+void ProfilesAdminPage::setCroppingAvailable(bool available)
+{
+    croppingAvailable_ = available;
+    applyCameraRows(cameraRowsCode_);
+}
+
 void ProfilesAdminPage::applyCameraRows(int deviceTypeCode)
 {
     Ui_foProfilesAdmin& f = *form_;
+    cameraRowsCode_ = deviceTypeCode;
     const bool brand = deviceTypeCode == 2;
     f.frCameraExposure->setVisible(brand);
     f.frImageQuality->setVisible(brand);

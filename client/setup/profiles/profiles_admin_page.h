@@ -62,6 +62,7 @@ public:
     // The tab pages and the mask choice; off also resets every field.
     void setSettingsTabsEnabled(bool enabled) override;
     void setFramerateRowShown(bool shown) override;
+    void setCroppingAvailable(bool available) override;
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView_; }
     PlavikPerspectiveView& sarnelRegionView() override { return regionView_; }
     QWidget* previewFrame() override;
@@ -269,6 +270,8 @@ private:
     PlavikPerspectiveView perspectiveView_;
     PlavikPerspectiveView regionView_;
     bool croppingAvailable_ = false;
+    // The camera rows last shown, for a change of croppingAvailable_.
+    int cameraRowsCode_ = 0;
     QColor osdTextColor_{0xBB, 0xBB, 0xBB};
     kova::StringList framerates_;
     ryx::view::ResourceDelegate delegate_;

@@ -4,8 +4,12 @@
 #include "client/app/setup/setup_profiles_page.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/views/setup/profile_models.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "tests/app/setup/setup_fakes.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -61,6 +65,40 @@ TEST_F(SetupProfilesPage_real, TheSetupModeHoldsTheRealPageAndItsController)
     EXPECT_FALSE(form->isHidden());
     page->showPage(false);
     EXPECT_TRUE(form->isHidden());
+}
+
+// The client option "ShowCroppedResolutions" reaches the real page when the setup mode prepares it: a
+// camera with a cropped resolution shows that row.
+TEST(SetupProfilesPageOption, TheCroppingOptionReachesTheRealPage)
+{
+    setup_test::setupTestApp();
+    auto& options = ClientEnvironment::instance().options;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        options.setBool(ClientOption::ShowCroppedResolutions, on);
+        setup_test::Journal journal;
+        setup_test::FakeSetupPages fakes{journal};
+        SetupPageFactories factories = fakes.factories();
+        ISetupProfilesAdminCtrl* page = nullptr;
+        factories.profiles = [&page](SetupPageFactories::Media media, const SetupPageFactories::Thumbnails& thumbs) {
+            std::unique_ptr<ISetupProfilesAdminCtrl> made = makeSetupProfilesPageWithForm(std::move(media), thumbs);
+            page = made.get();
+            return made;
+        };
+        TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), std::move(factories));
+        admin.init();
+        ASSERT_NE(page, nullptr);
+        auto* form = dynamic_cast<ProfilesAdminPage*>(&setupProfilesPageCtrl(page)->form());
+        ASSERT_NE(form, nullptr);
+        ProfileDeviceSettingsModel camera;
+        camera.deviceActive = true;
+        camera.deviceTypeCode = 2;
+        form->setSettingsTabsEnabled(true);
+        form->update(&camera);
+        auto* row = form->findChild<QFrame*>(QStringLiteral("frCroppedResolution"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isVisibleTo(form), on);
+    }
 }
 
 TEST_F(SetupProfilesPage_real, ThePageAreaMayGoBeforeTheSetupMode)
