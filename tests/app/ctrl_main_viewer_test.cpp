@@ -6,6 +6,8 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -556,6 +558,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     viewer->layoutManagerToggled = [&](bool shown) {
         log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
     };
+    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+        log.add("main.monitorRemoved " + title + " " + monitorId);
+    };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
     viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
@@ -628,6 +633,10 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
          [&] { EXPECT_EQ(layouts.macrosUsingLayout("A").count(), 0); },
          {"Macros.macrosUsingLayout A"}},
         {"layouts: button macro removed", [&] { layouts.onButtonMacroRemoved("uid-7"); }, {"Macros.deleteMacro uid-7"}},
+        {"layouts: read again", [&] { layouts.layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"layouts: monitor removed",
+         [&] { layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R"); },
+         {"main.monitorRemoved tag-R @ 10.0.0.12 id-R"}},
         {"layouts: a camera chosen on a map",
          [&] { layouts.onMapDeviceSignal(7, 3); },
          {"main.raiseSignal SelectDevice 7 3"}},
@@ -672,6 +681,8 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // The setup menus' box does nothing while the main controller has no handler.
     viewer->layoutManagerToggled = nullptr;
     layouts.onSetupTabsVisible(false);
+    viewer->monitorRemoved = nullptr;
+    layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
     EXPECT_TRUE(log.with("main.").empty());
     // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
     const int builtIn = layouts.externalLayouts.Count();
@@ -699,6 +710,51 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // Without a remote layout no other client's monitor can be mirrored; without an engine no SVG overlay.
     EXPECT_FALSE(wall.remoteMonitorChosen(&local));
     EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
+}
+
+// The monitors' own events and the primary bar's drops that concern the layouts, end to end through the
+// monitors controller.
+TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
+{
+    MonitorBarView bar;
+    monitors.bar = &bar;
+    makeAndInit();
+    std::vector<std::string> removed;
+    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+        removed.push_back(title + " | " + monitorId);
+    };
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    layouts.setLayoutsText(live_test::liveFiveLayouts());
+
+    // A monitor deleted in the setup leaves the video wall, which knows it by its identifier; one removed
+    // without asking (the user's monitors at a logout) tells nobody.
+    TKovaMonitor* deleted = monitors.createMonitor();
+    deleted->setAddress("10.0.0.12");
+    const std::string expected = deleted->tag() + " @ 10.0.0.12 | " + deleted->id();
+    ASSERT_TRUE(monitors.removeMonitor(deleted->tag(), true));
+    TKovaMonitor* dropped = monitors.createMonitor();
+    ASSERT_TRUE(monitors.removeMonitor(dropped->tag(), false));
+    EXPECT_EQ(removed, std::vector<std::string>{expected});
+
+    // A layout chosen in a monitor window's menu, and one dropped on the bar's monitor selector.
+    ASSERT_NE(layouts.layouts.findByName("L4"), nullptr);
+    monitors.onShowLayout("tag-Main", layouts.layouts.findByName("L2")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L2"));
+    bar.onLayoutDropped("tag-Main", layouts.layouts.findByName("L4")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L4"));
+    log.clear();
+    bar.onMultiLayoutDropped("Night");
+    EXPECT_TRUE(liveInOrder(log, {"MultiLayout.showMultiLayoutByName Night"}));
+
+    // Before the viewer goes, nothing of the monitors or the bar reaches it any more.
+    viewer->stopLive();
+    EXPECT_FALSE(monitors.onMonitorRemoving);
+    EXPECT_FALSE(monitors.onShowDevice);
+    EXPECT_FALSE(monitors.onShowDeviceGroup);
+    EXPECT_FALSE(monitors.onShowLayout);
+    EXPECT_FALSE(bar.onLayoutDropped);
+    EXPECT_FALSE(bar.onMultiLayoutDropped);
+    monitors.bar = nullptr;
 }
 
 // ---- Forwarding operations
