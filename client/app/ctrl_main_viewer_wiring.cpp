@@ -755,6 +755,9 @@ void TCtrlMainViewer::initializeCtrlEventList()
     events.eventTimeInMilliseconds =
         ClientEnvironment::instance().options.getBool(ClientOption::EventTimeInMilliSeconds);
     events.eventDeviceSelected = [this](unsigned long long, int) { stopPlaybackAndExportEvent(); };
+    // An event's camera went onto the event playback panel, or the event panels left: the timelines list the
+    // playback cameras of their controller again.
+    events.eventPanelsChanged = [this]() { ctrlLayout->syncTimelines(); };
 }
 
 void TCtrlMainViewer::stopPlaybackAndExportEvent()

@@ -13,6 +13,8 @@
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -21,6 +23,8 @@
 #include "common/media_service/client_engine.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -37,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -755,6 +760,45 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     EXPECT_FALSE(bar.onLayoutDropped);
     EXPECT_FALSE(bar.onMultiLayoutDropped);
     monitors.bar = nullptr;
+}
+
+// The event list's panels changed (an event's camera on the event playback panel): the timeline of the same
+// playback controller lists that camera.
+TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    vms_common::kova_core_client::TDeviceSettingsList devices(true, false);
+    auto* camera = new vms_common::kova_core::TDeviceSettings();
+    camera->serverId = 12;
+    camera->id->setValue(7);
+    devices.add(camera);
+    layouts.deviceList = &devices;
+    std::string text = "[Events]\r\nname=Events\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (const auto& [number, type] : std::vector<std::pair<int, int>>{{1, 6}, {2, 28}}) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=0\r\n" + p + "Top=" + std::to_string(240 * (number - 1)) + "\r\n" + p +
+                "Width=320\r\n" + p + "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
+    }
+    layouts.setLayoutsText(text + "\r\n");
+    TLayout* events = layouts.layouts.findByName("Events");
+    ASSERT_NE(events, nullptr);
+    layouts.showLayout(events, &local, false, false);
+    auto* playback = qobject_cast<TfoViewerPanelVideo*>(events->panels.findByType(6));
+    auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(events->panels.findByType(28));
+    ASSERT_NE(playback, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    playback->serverId = 12;
+    playback->deviceId = 7;
+    ASSERT_TRUE(timeline->timelineState().cameras.empty());
+
+    viewer->ctrlEventList->eventPanelsChanged();
+    ASSERT_EQ(timeline->timelineState().cameras.size(), 1u);
+    EXPECT_EQ(timeline->timelineState().cameras[0].serverId, 12u);
+    EXPECT_EQ(timeline->timelineState().cameras[0].deviceId, 7);
+
+    layouts.setMonitorLayout(nullptr, &local, false);
+    layouts.deviceList = nullptr;
 }
 
 // ---- Forwarding operations
