@@ -13,9 +13,9 @@
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
-#include "client/viewer/editor/new_layout_dialog.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
@@ -777,8 +777,8 @@ TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
     std::string text = "[Events]\r\nname=Events\r\nVersion=2\r\nPanelCount=2\r\n";
     for (const auto& [number, type] : std::vector<std::pair<int, int>>{{1, 6}, {2, 28}}) {
         const std::string p = "Panel." + std::to_string(number) + ".";
-        text += p + "Left=0\r\n" + p + "Top=" + std::to_string(240 * (number - 1)) + "\r\n" + p +
-                "Width=320\r\n" + p + "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
+        text += p + "Left=0\r\n" + p + "Top=" + std::to_string(240 * (number - 1)) + "\r\n" + p + "Width=320\r\n" + p +
+                "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
     }
     layouts.setLayoutsText(text + "\r\n");
     TLayout* events = layouts.layouts.findByName("Events");
@@ -1018,6 +1018,8 @@ protected:
         monitors.list = {&local, &remote};
         makeAndInit();
         viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+        // Reading the layouts resets the live views; the tests look at what follows.
+        log.clear();
     }
 
     LiveTestMonitor remote{"Other", ILayoutMonitorView::kRemoteClient, "10.0.0.1"};
