@@ -308,7 +308,7 @@ public:
     void setMultiLayoutUser(const std::string& text);
     void setMonitorsSource(const std::string& text);
     // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
-    // monitors text, those gone at a logout).
+    // monitors text, those gone at a logout), and the primary bar's drops reach them.
     void monitorListChanged();
     void setVideoWallText(const std::string& text);
     // Message 67: the edge recordings file the oldest preview picture the engine handed over.
@@ -380,7 +380,8 @@ public:
 
     // Set by the main controller; a raise of an empty one does nothing.
     std::function<void(bool shown)> layoutManagerToggled;
-    std::function<void(const std::string& title, const std::string& name)> monitorRemoved;
+    // The monitor's identifier, by which the video wall knows it.
+    std::function<void(const std::string& title, const std::string& monitorId)> monitorRemoved;
     std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
     std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
     std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
@@ -419,6 +420,11 @@ private:
     // Drops the servers no longer in the list from those that took the report, before another server could
     // be made at a gone one's address.
     void forgetRemovedServers();
+    // The primary monitor bar's drops of layouts and multi-layouts on its monitor selector (the bar is looked up
+    // again whenever the monitors change).
+    void bindPrimaryBarDrops();
+    // Before the viewer goes: the monitors' and the bar's callbacks that reach it are emptied.
+    void unbindMonitors();
     // The wiring steps whose controller is missing, named once by init.
     void logSkippedSteps() const;
 

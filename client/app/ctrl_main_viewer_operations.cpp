@@ -354,6 +354,7 @@ void TCtrlMainViewer::stopLive()
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->stop();
     }
+    unbindMonitors();
 }
 
 void TCtrlMainViewer::setSettings(const vms_common::kova_core_client::OperatorRights& settings)
@@ -788,6 +789,8 @@ void TCtrlMainViewer::setMonitorsSource(const std::string& text)
 void TCtrlMainViewer::monitorListChanged()
 {
     ctrlLayout->monitors = monitorList();
+    // The primary monitor may be another one now, or its window new.
+    bindPrimaryBarDrops();
     if (ctrlEdgeRecording) {
         ctrlEdgeRecording->monitors = ctrlLayout->monitors;
     }

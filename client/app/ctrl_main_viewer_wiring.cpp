@@ -7,6 +7,8 @@
 #include "client/app/live_layout_editor.h"
 #include "client/app/live_person_layouts.h"
 #include "client/app/person_list_holder.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/monitors/layout_status_report.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
@@ -148,6 +150,14 @@ void TCtrlMainViewer::initializeCtrlLayout()
             viewerMacrosConfigCtrl->removeLayoutFromMacros(name);
         }
     };
+    // A monitor deleted in the setup leaves the video wall.
+    layouts.onMonitorRemoved = [this](const std::string& title, const std::string& monitorId) {
+        if (monitorRemoved) {
+            monitorRemoved(title, monitorId);
+        }
+    };
+    // The layouts are read again: the decoder control, playback 0 and the event list let go of their panels.
+    layouts.layoutsReset = [this]() { resetLiveViews(); };
     layouts.isLayoutInMultiLayout = [this](const std::string& name) {
         return multiLayoutCtrl ? multiLayoutCtrl->isLayoutUsed(name) : false;
     };
@@ -518,6 +528,47 @@ void TCtrlMainViewer::initializeMonitorsCtrl()
         }
     };
     monitorsCtrl->monitorListChanged = [this]() { monitorListChanged(); };
+    // The monitors' own events that concern the layouts: a monitor deleted in the setup, and the choices of a
+    // monitor window's menu (a camera for the current panel, a camera sequence, a layout for that monitor).
+    monitorsCtrl->onMonitorRemoving = [this](TKovaMonitor* monitor) { ctrlLayout->monitorRemoving(monitor); };
+    monitorsCtrl->onShowDevice = [this](const QString& uid) { ctrlLayout->setDeviceByUid(uid.toStdString()); };
+    monitorsCtrl->onShowDeviceGroup = [this](const QString& uid) {
+        ctrlLayout->startSequenceByGroupUid(uid.toStdString());
+    };
+    monitorsCtrl->onShowLayout = [this](const QString& monitorTag, const QString& layoutTag) {
+        ctrlLayout->showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+    };
+}
+
+void TCtrlMainViewer::bindPrimaryBarDrops()
+{
+    MonitorBarView* bar = monitorsCtrl != nullptr ? monitorsCtrl->primaryMonitorBar() : nullptr;
+    if (bar == nullptr) {
+        return;
+    }
+    bar->onLayoutDropped = [this](const QString& monitorTag, const QString& layoutTag) {
+        ctrlLayout->showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+    };
+    bar->onMultiLayoutDropped = [this](const QString& name) {
+        if (multiLayoutCtrl) {
+            multiLayoutCtrl->showMultiLayoutByName(name);
+        }
+    };
+}
+
+void TCtrlMainViewer::unbindMonitors()
+{
+    if (monitorsCtrl == nullptr) {
+        return;
+    }
+    monitorsCtrl->onMonitorRemoving = nullptr;
+    monitorsCtrl->onShowDevice = nullptr;
+    monitorsCtrl->onShowDeviceGroup = nullptr;
+    monitorsCtrl->onShowLayout = nullptr;
+    if (MonitorBarView* bar = monitorsCtrl->primaryMonitorBar()) {
+        bar->onLayoutDropped = nullptr;
+        bar->onMultiLayoutDropped = nullptr;
+    }
 }
 
 void TCtrlMainViewer::initializeVideoWallCtrl()
@@ -704,6 +755,9 @@ void TCtrlMainViewer::initializeCtrlEventList()
     events.eventTimeInMilliseconds =
         ClientEnvironment::instance().options.getBool(ClientOption::EventTimeInMilliSeconds);
     events.eventDeviceSelected = [this](unsigned long long, int) { stopPlaybackAndExportEvent(); };
+    // An event's camera went onto the event playback panel, or the event panels left: the timelines list the
+    // playback cameras of their controller again.
+    events.eventPanelsChanged = [this]() { ctrlLayout->syncTimelines(); };
 }
 
 void TCtrlMainViewer::stopPlaybackAndExportEvent()

@@ -87,7 +87,7 @@ public:
     virtual void placeOverlay(int yOffset) = 0;
     // The video wall view's monitor at that position of the screen; null when none.
     virtual ILayoutMonitorView* monitorAt(const QPoint& globalPosition) = 0;
-    // The main controller's: the monitor leaves the video wall.
+    // The main controller's: the monitor leaves the video wall (name: the identifier the wall knows it by).
     virtual void deleteMonitorFromVideowall(const std::string& title, const std::string& name) = 0;
     // Whether one of the walls holds the monitor of that text.
     virtual bool isMonitorInVideoWall(const std::string& monitor) = 0;
@@ -212,7 +212,7 @@ public:
     virtual void clearResults() = 0;
     virtual void stop() = 0;
 
-    std::function<void()> layoutsReset;
+    // layoutsReset is the layout controller's own.
     std::function<void(TLayout* layout)> layoutCreated;
     std::function<void(int personId)> referenceImageRequested;
     std::function<void(vms_common::kova_core::TDatabaseImage* image)> personImageSaved;
@@ -245,7 +245,6 @@ public:
     std::function<void()> matchListRequested;
     std::function<void(int personId)> referenceImageRequested;
     std::function<void(int index)> serverIndexChosen;
-    std::function<void()> layoutsReset;
 };
 
 // The search layout ("Vexor Search") as the live mode drives it. The program's is LiveKovaSearch

@@ -6,12 +6,16 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/new_layout_dialog.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
@@ -19,6 +23,8 @@
 #include "common/media_service/client_engine.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -35,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -556,6 +563,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     viewer->layoutManagerToggled = [&](bool shown) {
         log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
     };
+    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+        log.add("main.monitorRemoved " + title + " " + monitorId);
+    };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
     viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
@@ -628,6 +638,10 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
          [&] { EXPECT_EQ(layouts.macrosUsingLayout("A").count(), 0); },
          {"Macros.macrosUsingLayout A"}},
         {"layouts: button macro removed", [&] { layouts.onButtonMacroRemoved("uid-7"); }, {"Macros.deleteMacro uid-7"}},
+        {"layouts: read again", [&] { layouts.layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"layouts: monitor removed",
+         [&] { layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R"); },
+         {"main.monitorRemoved tag-R @ 10.0.0.12 id-R"}},
         {"layouts: a camera chosen on a map",
          [&] { layouts.onMapDeviceSignal(7, 3); },
          {"main.raiseSignal SelectDevice 7 3"}},
@@ -672,6 +686,8 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // The setup menus' box does nothing while the main controller has no handler.
     viewer->layoutManagerToggled = nullptr;
     layouts.onSetupTabsVisible(false);
+    viewer->monitorRemoved = nullptr;
+    layouts.onMonitorRemoved("tag-R @ 10.0.0.12", "id-R");
     EXPECT_TRUE(log.with("main.").empty());
     // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
     const int builtIn = layouts.externalLayouts.Count();
@@ -699,6 +715,90 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // Without a remote layout no other client's monitor can be mirrored; without an engine no SVG overlay.
     EXPECT_FALSE(wall.remoteMonitorChosen(&local));
     EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
+}
+
+// The monitors' own events and the primary bar's drops that concern the layouts, end to end through the
+// monitors controller.
+TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
+{
+    MonitorBarView bar;
+    monitors.bar = &bar;
+    makeAndInit();
+    std::vector<std::string> removed;
+    viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+        removed.push_back(title + " | " + monitorId);
+    };
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    layouts.setLayoutsText(live_test::liveFiveLayouts());
+
+    // A monitor deleted in the setup leaves the video wall, which knows it by its identifier; one removed
+    // without asking (the user's monitors at a logout) tells nobody.
+    TKovaMonitor* deleted = monitors.createMonitor();
+    deleted->setAddress("10.0.0.12");
+    const std::string expected = deleted->tag() + " @ 10.0.0.12 | " + deleted->id();
+    ASSERT_TRUE(monitors.removeMonitor(deleted->tag(), true));
+    TKovaMonitor* dropped = monitors.createMonitor();
+    ASSERT_TRUE(monitors.removeMonitor(dropped->tag(), false));
+    EXPECT_EQ(removed, std::vector<std::string>{expected});
+
+    // A layout chosen in a monitor window's menu, and one dropped on the bar's monitor selector.
+    ASSERT_NE(layouts.layouts.findByName("L4"), nullptr);
+    monitors.onShowLayout("tag-Main", layouts.layouts.findByName("L2")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L2"));
+    bar.onLayoutDropped("tag-Main", layouts.layouts.findByName("L4")->getTagText());
+    EXPECT_EQ(local.layout(), layouts.layouts.findByName("L4"));
+    log.clear();
+    bar.onMultiLayoutDropped("Night");
+    EXPECT_TRUE(liveInOrder(log, {"MultiLayout.showMultiLayoutByName Night"}));
+
+    // Before the viewer goes, nothing of the monitors or the bar reaches it any more.
+    viewer->stopLive();
+    EXPECT_FALSE(monitors.onMonitorRemoving);
+    EXPECT_FALSE(monitors.onShowDevice);
+    EXPECT_FALSE(monitors.onShowDeviceGroup);
+    EXPECT_FALSE(monitors.onShowLayout);
+    EXPECT_FALSE(bar.onLayoutDropped);
+    EXPECT_FALSE(bar.onMultiLayoutDropped);
+    monitors.bar = nullptr;
+}
+
+// The event list's panels changed (an event's camera on the event playback panel): the timeline of the same
+// playback controller lists that camera.
+TEST_F(LiveModeOrder, AnEventsCameraJoinsTheTimelineOfItsPlayback)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    vms_common::kova_core_client::TDeviceSettingsList devices(true, false);
+    auto* camera = new vms_common::kova_core::TDeviceSettings();
+    camera->serverId = 12;
+    camera->id->setValue(7);
+    devices.add(camera);
+    layouts.deviceList = &devices;
+    std::string text = "[Events]\r\nname=Events\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (const auto& [number, type] : std::vector<std::pair<int, int>>{{1, 6}, {2, 28}}) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=0\r\n" + p + "Top=" + std::to_string(240 * (number - 1)) + "\r\n" + p + "Width=320\r\n" + p +
+                "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
+    }
+    layouts.setLayoutsText(text + "\r\n");
+    TLayout* events = layouts.layouts.findByName("Events");
+    ASSERT_NE(events, nullptr);
+    layouts.showLayout(events, &local, false, false);
+    auto* playback = qobject_cast<TfoViewerPanelVideo*>(events->panels.findByType(6));
+    auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(events->panels.findByType(28));
+    ASSERT_NE(playback, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    playback->serverId = 12;
+    playback->deviceId = 7;
+    ASSERT_TRUE(timeline->timelineState().cameras.empty());
+
+    viewer->ctrlEventList->eventPanelsChanged();
+    ASSERT_EQ(timeline->timelineState().cameras.size(), 1u);
+    EXPECT_EQ(timeline->timelineState().cameras[0].serverId, 12u);
+    EXPECT_EQ(timeline->timelineState().cameras[0].deviceId, 7);
+
+    layouts.setMonitorLayout(nullptr, &local, false);
+    layouts.deviceList = nullptr;
 }
 
 // ---- Forwarding operations
@@ -918,6 +1018,8 @@ protected:
         monitors.list = {&local, &remote};
         makeAndInit();
         viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+        // Reading the layouts resets the live views; the tests look at what follows.
+        log.clear();
     }
 
     LiveTestMonitor remote{"Other", ILayoutMonitorView::kRemoteClient, "10.0.0.1"};

@@ -10,6 +10,7 @@
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_html.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -60,6 +61,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -613,6 +615,97 @@ TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
     controller.showLayout(layout("L3"), &remote, true, true);
     EXPECT_TRUE(remote.sent.empty());
     EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
+}
+
+// A monitor window's menu and the top bar's monitor selector name the monitor by its tag and the layout by its
+// tag text; a decoder still refuses a layout without a live panel.
+TEST_F(LayoutShowTest, AChoiceByTagsShowsTheLayoutOnThatMonitor)
+{
+    struct Case {
+        const char* name;
+        QString monitorTag;
+        std::string layoutName;
+        bool inactive;
+        RecordingMonitor* shownOn;
+    };
+    const std::vector<Case> cases = {
+        {"the monitor's tag", "tag-M2", "L2", false, &m2},
+        {"its identifier is no tag", "id-M2", "L2", false, nullptr},
+        {"an unknown tag", "tag-M9", "L2", false, nullptr},
+        {"a monitor not in use", "tag-M2", "L2", true, nullptr},
+        {"a decoder takes a layout with a live panel", "tag-D1", "L3", false, &decoder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (RecordingMonitor* monitor : all) {
+            controller.setMonitorLayout(nullptr, monitor, false);
+        }
+        m2.active = !c.inactive;
+        controller.showLayoutOnTaggedMonitor(c.monitorTag, layout(c.layoutName)->getTagText());
+        for (RecordingMonitor* monitor : all) {
+            EXPECT_EQ(monitor->layout(), monitor == c.shownOn ? layout(c.layoutName) : nullptr) << monitor->name();
+        }
+    }
+    m2.active = true;
+    // An unknown layout tag shows nothing; the decoder check refuses a layout without a live panel.
+    controller.setMonitorLayout(nullptr, &decoder, false);
+    events.clear();
+    controller.showLayoutOnTaggedMonitor("tag-M2", "no-such-tag");
+    controller.showLayoutOnTaggedMonitor("tag-D1", layout("L1")->getTagText());
+    EXPECT_EQ(m2.layout(), nullptr);
+    EXPECT_EQ(decoder.layout(), nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{"warning Layout is not compatible with the decoder"});
+}
+
+class LayoutMonitorRemovalRemote : public TLayoutRemote {
+public:
+    ILayoutMonitorView* remoteMonitor() const override { return mirrored; }
+    void relaySelectDevice(uint64_t, int32_t, int, const std::string&) override {}
+    void relaySequence(const std::string&, int, const std::string&) override {}
+    void relayState(bool) override {}
+    void setRemoteKovaMonitor(ILayoutMonitorView* monitor) override { mirrored = monitor; }
+    bool isBusy() const override { return false; }
+    QWidget* overlayWidget() const override { return nullptr; }
+    void sendRemoteAction(const std::string&, const std::string&) override {}
+
+    ILayoutMonitorView* mirrored = nullptr;  // Not owned.
+};
+
+TEST_F(LayoutShowTest, ARemovedMonitorIsNoLongerMirroredAndTheOwnerHearsItsTitleAndIdentifier)
+{
+    auto owned = std::make_unique<LayoutMonitorRemovalRemote>();
+    LayoutMonitorRemovalRemote* mirror = owned.get();
+    controller.setRemoteLayout(std::move(owned));
+    std::vector<std::string> removed;
+    controller.monitorRemoving(&remote);  // nobody listens yet: only the mirror is checked
+    controller.onMonitorRemoved = [&](const std::string& title, const std::string& monitorId) {
+        removed.push_back(title + " | " + monitorId);
+    };
+    remote.address_ = "10.0.0.12";
+    mirror->mirrored = &remote;
+    controller.monitorRemoving(&decoder);
+    EXPECT_EQ(mirror->mirrored, &remote);
+    controller.monitorRemoving(&remote);
+    EXPECT_EQ(mirror->mirrored, nullptr);
+    controller.monitorRemoving(nullptr);
+    EXPECT_EQ(removed, (std::vector<std::string>{"tag-D1 @ 10.0.0.9 | id-D1", "tag-R1 @ 10.0.0.12 | id-R1"}));
+}
+
+// Reading the layouts again deletes every panel: the owner hears of it first, while the old layouts still exist.
+TEST_F(LayoutShowTest, ReadingTheLayoutsAgainTellsTheOwnerBeforeTheLayoutsGo)
+{
+    controller.showLayout(layout("L3"), &m1, false, false);
+    int resets = 0;
+    TLayout* shownAtReset = nullptr;
+    controller.layoutsReset = [&] {
+        ++resets;
+        shownAtReset = m1.layout();
+    };
+    TLayout* before = layout("L3");
+    controller.setLayoutsText(fiveLayouts());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(shownAtReset, before);
+    EXPECT_EQ(m1.layout(), nullptr);
 }
 
 }  // namespace

@@ -148,6 +148,10 @@ void TCtrlLayout::clearLayouts()
 
 void TCtrlLayout::loadLayouts()
 {
+    // Every panel of the layouts goes: whoever holds one (the event list, a playback) lets go first.
+    if (layoutsReset) {
+        layoutsReset();
+    }
     resetMonitors();
     clearLayouts();
     kept_.clear();
@@ -670,14 +674,28 @@ TLayout* TCtrlLayout::findLayoutByTag(const QString& tagText) const
 void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
                                            bool checkDecoder)
 {
-    ILayoutMonitorView* monitor = nullptr;
     for (ILayoutMonitorView* candidate : monitors) {
         if (candidate != nullptr && candidate->identifier() == monitorIdentifier) {
-            monitor = candidate;
-            break;
+            showTaggedLayoutOn(candidate, layoutTag, checkDecoder);
+            return;
         }
     }
-    if (monitor == nullptr || !monitor->isActive()) {
+}
+
+void TCtrlLayout::showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag)
+{
+    const std::string tag = monitorTag.toStdString();
+    for (ILayoutMonitorView* candidate : monitors) {
+        if (candidate != nullptr && candidate->tag() == tag) {
+            showTaggedLayoutOn(candidate, layoutTag, true);
+            return;
+        }
+    }
+}
+
+void TCtrlLayout::showTaggedLayoutOn(ILayoutMonitorView* monitor, const QString& layoutTag, bool checkDecoder)
+{
+    if (!monitor->isActive()) {
         return;
     }
     ensureLayoutsLoaded();
@@ -1775,6 +1793,20 @@ void TCtrlLayout::resetMonitors()
         remoteLayout->unbind();
     }
     clearAllMonitors();
+}
+
+void TCtrlLayout::monitorRemoving(ILayoutMonitorView* monitor)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    // The monitor of another client that the remote layout mirrors: it is no longer mirrored.
+    if (remoteLayout && remoteLayout->remoteMonitor() == monitor) {
+        remoteLayout->setRemoteKovaMonitor(nullptr);
+    }
+    if (onMonitorRemoved) {
+        onMonitorRemoved(monitor->tag() + " @ " + monitor->address(), monitor->identifier());
+    }
 }
 
 void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)

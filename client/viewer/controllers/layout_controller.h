@@ -300,6 +300,13 @@ public:
     // The monitor with that identifier (in use) shows the layout with that tag text (of the layouts text,
     // else of the external layouts); a monitor the remote layout is bound to keeps it as pending instead.
     void showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag, bool checkDecoder);
+    // The monitor with that tag (in use) shows the layout with that tag text, checked against a decoder: a
+    // layout chosen in a monitor window's menu or dropped on the monitor selector of the top bar.
+    void showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag);
+    // A monitor is about to be removed: the remote layout lets go of it when it mirrors it, then onMonitorRemoved
+    // hears "<tag> @ <host>" and the monitor's identifier (the video wall knows its monitors by identifier;
+    // names need not be unique).
+    void monitorRemoving(ILayoutMonitorView* monitor);
     // Layout names, one per monitor in monitor order (a multi-layout's views).
     void applyMultiLayout(const std::vector<std::string>& layoutNames);
     // Rows of a multi-layout configuration: each a monitor identifier and a layout tag text, from their own
@@ -638,6 +645,10 @@ public:
     std::function<void(const QString& macroUid)> onButtonMacroRemoved;
     std::function<void(const std::string& oldName, const std::string& newName)> onLayoutRenamed;
     std::function<void(const std::string& name)> onLayoutDeleted;
+    std::function<void(const std::string& title, const std::string& monitorId)> onMonitorRemoved;
+    // The layouts are about to be read again and every panel of them deleted: raised first, so that the owner
+    // lets go of the panels it holds (the event list's, playback 0's).
+    std::function<void()> layoutsReset;
     std::function<void(bool visible)> onSetupTabsVisible;
     std::function<void(const std::string& name)> onLayoutNameAccepted;
     // A modal question with Yes and No (a frameless box); true for Yes. Unset: the client's message box.
@@ -680,6 +691,8 @@ private:
     void sendToRemoteClient(ILayoutMonitorView* monitor);
     // Asks another client's monitor for the layout it shows (command 0x400300FE).
     void requestActiveLayout(ILayoutMonitorView* monitor);
+    // The layout with that tag text on the monitor, when the monitor is in use (showLayoutOnNamedMonitor).
+    void showTaggedLayoutOn(ILayoutMonitorView* monitor, const QString& layoutTag, bool checkDecoder);
     // A layout of the layouts text, then of the external layouts, with that tag text.
     TLayout* findLayoutByTag(const QString& tagText) const;
     // False after telling the operator: a decoder needs a layout with a live panel.
