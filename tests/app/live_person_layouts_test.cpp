@@ -312,6 +312,87 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     EXPECT_EQ(liveMatchIntField(server.received(0x401100ED).front().packet(), 0x4001028F), 8);
 }
 
+// A match list of the server's: match i (1 to count) of person i % 3 + 1 at device 5, newest first.
+std::vector<uint8_t> liveMatchList(int32_t count)
+{
+    TNVPacket packet(0x4001028D);
+    for (int32_t id = count; id >= 1; --id) {
+        const std::string plate = "AB" + std::to_string(id);
+        const double day = 46000.0 + id / 1440.0;
+        const int32_t device = 5;
+        const int32_t person = id % 3 + 1;
+        std::vector<uint8_t> bytes(16 + plate.size() + 1 + 4);
+        std::memcpy(bytes.data(), &id, 4);
+        std::memcpy(bytes.data() + 4, &day, 8);
+        std::memcpy(bytes.data() + 12, &device, 4);
+        std::memcpy(bytes.data() + 16, plate.c_str(), plate.size() + 1);
+        std::memcpy(bytes.data() + 16 + plate.size() + 1, &person, 4);
+        packet.addField(0x40070002, bytes.data(), static_cast<int32_t>(bytes.size()),
+                        vms_common::network::NVKind::Field);
+        RecordingServerLink::addUInt64(packet, 0x401100F4, 11);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// An image of the server's: the ID image of a person (0x4001028C) or the scan image of a match (0x40010290).
+std::vector<uint8_t> liveImage(uint32_t command, int32_t personId)
+{
+    static const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xD9};
+    TNVPacket packet(command);
+    packet.addField(0x00090001, jpeg, sizeof jpeg, vms_common::network::NVKind::Field);
+    if (command == 0x4001028C) {
+        RecordingServerLink::addInt(packet, 0x40010037, 90);
+        RecordingServerLink::addInt(packet, 0x40010258, personId);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// The session's thread replaces the match list, the person list, the scan image and hands over ID images
+// while the UI thread keeps refilling the layouts from them: the lists and images are shared only under their
+// locks (this test is also run under the thread sanitizer).
+TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWhileTheUiRefills)
+{
+    servers.names = {{5, 11, "Gate", "", "", "", ""}};
+    for (TLayout* layout : {&database().layout(), &matches().layout()}) {
+        layout->background->resize(1280, 800);
+        layout->background->show();
+        layout->onShown();
+    }
+    ASSERT_EQ(viewer->currentServer, session.get());
+    constexpr int kRounds = 150;
+    using Channel = NvRecordingServer::Channel;
+    server.pushEvery(Channel::Command, liveMatchList(60), 1ms, kRounds);
+    server.pushEvery(
+        Channel::Command,
+        livePersonListReply({"1;Jan;Berg;;;;;;;;;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;", "3;Bo;Ray;;;;;;;;;;;;;;"}), 1ms,
+        kRounds);
+    server.pushEvery(Channel::Command, liveImage(0x4001028C, 1), 1ms, kRounds);
+    server.pushEvery(Channel::Command, liveImage(0x40010290, 0), 1ms, kRounds);
+    using vms_common::kova_core::TDatabaseImage;
+    for (size_t round = 1; round <= kRounds; ++round) {
+        ASSERT_TRUE(posts.waitFor(29, round, 15s)) << "round " << round;
+        viewer->matchReceived(11);
+        if (posts.count(27) > 0) {
+            viewer->serverPersonsReceived(session.get());
+        }
+        if (posts.count(30) > 0) {
+            viewer->plateMatchReceived(11);
+        }
+        if (auto image = posts.lastObject<TDatabaseImage>(vms_common::kova_core_client::kObjectImage)) {
+            viewer->personResultReceived(image);
+        }
+    }
+    ASSERT_TRUE(posts.waitFor(27, kRounds, 15s));
+    ASSERT_TRUE(posts.waitFor(30, kRounds, 15s));
+    viewer->serverPersonsReceived(session.get());
+    viewer->matchReceived(11);
+    ASSERT_EQ(databaseRows(), 3);
+    QTableWidget& table = *matches().view().form().lvMatchList;
+    ASSERT_EQ(table.rowCount(), 60);
+    EXPECT_EQ(table.item(0, 2)->text(), "Gate");
+    EXPECT_EQ(table.item(0, 3)->text(), "Jan Berg") << "match 60 is person 1's";
+}
+
 // 0x4011011D for the file "a,b\n" "c,d\n" with the fields "firstname" and "lastname", the comma (code 2) and
 // overwrite: the lines and the names each zero-terminated, the code in four bytes, the flag in one.
 const std::vector<uint8_t> kLiveImportPacket = {
