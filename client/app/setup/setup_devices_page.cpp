@@ -136,7 +136,15 @@ public:
     void setServer(TKovaServer* server) override { devices_->setServer(server); }
     void stopPreviews() override { missing("stopPreviews"); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
-    void setCameraServerList(TKovaServerList* /*servers*/) override { missing("setCameraServerList"); }
+    // The camera tab's analytics editors send through the servers of the list.
+    void setCameraServerList(TKovaServerList* servers) override
+    {
+        if (set_) {
+            set_->setServerList(servers);
+        } else {
+            missing("setCameraServerList");
+        }
+    }
     void setIntercomDevices(TDeviceSettingsList* devices) override
     {
         // The station table's camera choice copies the list.

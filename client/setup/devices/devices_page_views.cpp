@@ -22,6 +22,7 @@
 #include "client/setup/devices/setup_devices_module_list_views.h"
 #include "client/setup/devices/setup_devices_onvif_audio_views.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "common/devices/dome/dome_base.h"
 
 #include <QLayout>
 
@@ -68,6 +69,8 @@ struct DevicesPageViews::Parts {
     OnvifAudioAddView onvifAdd;
     OnvifAudioEditView onvifEdit;
     std::unique_ptr<CameraPageWiring> wiring;
+    // The camera tab's controller while bound; the analytics editors' notices reach it through this.
+    SetupDevicesCamerasCtrl* cameras = nullptr;
 };
 
 DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -77,7 +80,43 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     : parts_(std::make_unique<Parts>(std::move(media), std::move(thumbnails), std::move(groups)))
 {
     Parts& p = *parts_;
-    p.privacy.serverList = servers;
+    setServerList(servers);
+    // The editors' change notices mark the camera modified; with privacy changes pending, the privacy page
+    // asks to save them before another region is selected and when its preview lets the camera go. The editors are
+    // initialised here, before any controller is bound (the privacy preview keeps a copy of the device
+    // notice), so each notice looks the bound controller up when it comes.
+    p.vca.onChanged = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->vcaChanged();
+        }
+    };
+    p.dorsk.changedCallback = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->dorskChanged();
+        }
+    };
+    p.privacy.onChanged = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->privacyMaskChanged();
+        }
+    };
+    const auto askSave = [&p] {
+        if (p.cameras != nullptr && p.cameras->isPrivacyModified()) {
+            p.cameras->askSaveChanges();
+        }
+    };
+    p.privacy.onSelecting = askSave;
+    p.privacy.onDeviceCleared = askSave;
+    // The VCA and privacy tabs steer the dome of their editors' own previews.
+    p.previews.editorDome = [&p](int tab) -> std::shared_ptr<vms_common::dome::TDomeBase> {
+        if (tab == 5) {
+            return p.vca.previewDome();
+        }
+        if (tab == 11) {
+            return p.privacy.previewDome();
+        }
+        return nullptr;
+    };
     p.cameraList.init();
     p.detail.setLiveImageView(&p.strip);
     p.detail.setGeoLocationView(&p.geo);
@@ -129,6 +168,7 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
         return;
     }
     p.wiring = std::make_unique<CameraPageWiring>(cameras, p.detail, p.geo, p.handler);
+    p.cameras = &cameras;
     // An editor's tab current when a camera is chosen loads that camera at once.
     p.previews.showEditorCamera = [&cameras](int tab) {
         if (tab == 5) {
@@ -144,7 +184,31 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
 void DevicesPageViews::unbind()
 {
     parts_->previews.showEditorCamera = nullptr;
+    parts_->cameras = nullptr;
     parts_->wiring.reset();
+}
+
+void DevicesPageViews::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    Parts& p = *parts_;
+    p.vca.sender.serverList = servers;
+    p.dorsk.sender.serverList = servers;
+    p.privacy.serverList = servers;
+}
+
+PelmarVcaCtrl& DevicesPageViews::vcaCtrl() const
+{
+    return parts_->vca;
+}
+
+DorskCtrl& DevicesPageViews::dorskCtrl() const
+{
+    return parts_->dorsk;
+}
+
+PrivacyMaskCtrl& DevicesPageViews::privacyCtrl() const
+{
+    return parts_->privacy;
 }
 
 TSetupDevicesView_& DevicesPageViews::page() const
