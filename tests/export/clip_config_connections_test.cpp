@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,11 +89,43 @@ public:
             Qt::QueuedConnection);
         return true;
     }
+    // The progress channel (17 to 22), to the export controller when one is set, in order.
+    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, code, first, second] {
+                const auto step = static_cast<int32_t>(first);
+                const auto value = static_cast<int32_t>(second);
+                messages.push_back({code, step, value});
+                if (onMessage) {
+                    onMessage(code, step, value);
+                }
+                if (exports != nullptr) {
+                    exports->onExportMessage(step, code, value);
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     int count(int code)
     {
         std::lock_guard<std::mutex> lock(mutex);
         return posted[code];
     }
+    struct Message {
+        int code;
+        int32_t step;
+        int32_t value;
+        bool operator==(const Message& other) const
+        {
+            return code == other.code && step == other.step && value == other.value;
+        }
+    };
+    // The UI thread's.
+    CtrlExport* exports = nullptr;
+    std::vector<Message> messages;
+    std::function<void(int code, int32_t step, int32_t value)> onMessage;
     ClipConfigServerConnections* target = nullptr;
     std::mutex mutex;
     std::map<int, int> posted;
@@ -494,6 +528,8 @@ protected:
     }
     void TearDown() override
     {
+        router.exports = nullptr;
+        router.onMessage = nullptr;
         run.reset();
         ConfigCtrlRegistry::instance().setClient(nullptr, 12);
         ConfigCtrlRegistry::instance().clear(12);
@@ -658,6 +694,102 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     EXPECT_EQ(bytes.str(), "clip102p1");
     // Nothing was written beside the clip folder.
     EXPECT_EQ(filesIn(destination.path()).size(), 1u);
+}
+
+// The archive's one file, as 7zz extracts it.
+std::string clipArchiveContent(const std::string& archive)
+{
+    QProcess unpack;
+    unpack.start(QStringLiteral("7zz"), {QStringLiteral("e"), QStringLiteral("-so"), QString::fromStdString(archive)});
+    if (!unpack.waitForFinished(60000) || unpack.exitCode() != 0) {
+        return std::string();
+    }
+    return unpack.readAllStandardOutput().toStdString();
+}
+
+TEST_F(ClipExportFixture, ReportsAndArchivesComeBeforeTheResultAndTheRemoval)
+{
+    if (vexor::test::findProgram("7zz").empty()) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "7zz is needed";
+        }
+        GTEST_SKIP() << "7zz is not installed";
+    }
+    // No picture comes from the stand-in's export viewers: each report waits this long, then is written
+    // without one.
+    exports.reportPictureWait = 50ms;
+    exports.setArchiverPath(vexor::test::findProgram("7zz"));
+    router.exports = &exports;
+    std::vector<size_t> clipsWhenPacked;
+    router.onMessage = [&](int code, int32_t step, int32_t) {
+        if (step == CtrlExport::compressStep && code == TfoExportStatus::StepFinished) {
+            clipsWhenPacked.push_back(held().size());
+        }
+    };
+    ClipExportRun::Request asked = request();
+    asked.addComments = true;
+    asked.comments = "Gate open\nsecond line";
+    asked.compress = true;
+    run->start(devices, asked);
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = held();
+        return clips.size() == 3 && clips[2]->clipId.value == 103;
+    }));
+    status(101, 2, 1000);
+    status(102, 2, 3000);
+    status(103, 2, 500);
+    ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(held().empty());
+    EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+    EXPECT_FALSE(exports.clipExportFinishing());
+    // The folder was packed while every clip was still held; only then were they reported and removed.
+    EXPECT_EQ(clipsWhenPacked, std::vector<size_t>{3});
+    // Step 10's progress per report: n * (100 / 3).
+    std::vector<ClipObjectRouter::Message> progress;
+    for (const auto& message : router.messages) {
+        if (message.step == CtrlExport::reportStep) {
+            progress.push_back(message);
+        }
+    }
+    EXPECT_EQ(progress, (std::vector<ClipObjectRouter::Message>{{TfoExportStatus::StepProgress, 10, 33},
+                                                                {TfoExportStatus::StepProgress, 10, 66},
+                                                                {TfoExportStatus::StepProgress, 10, 99}}));
+    // Every clip and every report is in an archive of its own; the reports have the clips' names without
+    // the suffix.
+    const std::string folder = run->clipFolder();
+    EXPECT_EQ(
+        filesIn(folder),
+        (std::vector<std::string>{"Cam_1_20240501_102030.pdf.zip", "Cam_1_20240501_102030_case7.mp4.zip",
+                                  "Yard_20240501_102030.pdf.zip", "Yard_20240501_102030_case7.mp4.zip",
+                                  "x_20240501_102030.pdf.zip", "x_20240501_102030_case7_part00.mp4.zip",
+                                  "x_20240501_102030_case7_part01.mp4.zip", "x_20240501_102030_case7_part02.mp4.zip"}));
+    EXPECT_EQ(clipArchiveContent(folder + "x_20240501_102030_case7_part02.mp4.zip"), "clip102p2");
+    const std::string pdf = clipArchiveContent(folder + "Yard_20240501_102030.pdf.zip");
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u) << pdf.substr(0, 16);
+}
+
+TEST_F(ClipExportFixture, AFailedPackingIsToldAndTheClipsStay)
+{
+    std::vector<std::string> boxes;
+    exports.showInformation = [&](const QString& text) { boxes.push_back(text.toStdString()); };
+    exports.setArchiverPath(destination.path() + "/no-archiver/7zz");
+    router.exports = &exports;
+    ClipExportRun::Request asked = request();
+    asked.compress = true;
+    run->start(devices, asked);
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = held();
+        return clips.size() == 3 && clips[2]->clipId.value == 103;
+    }));
+    status(101, 2, 1000);
+    status(102, 2, 3000);
+    status(103, 2, 500);
+    ASSERT_TRUE(waitFor([&] { return !run->running(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Info: Export failed:\n\nError Code: Compress program does not exist at: " +
+                            destination.path() + "/no-archiver/7zz");
+    EXPECT_EQ(filesIn(run->clipFolder()).size(), 5u);
+    EXPECT_TRUE(held().empty());
 }
 
 TEST_F(ClipExportFixture, SilentAndDroppedServersFailOnlyTheirClips)
