@@ -1,12 +1,18 @@
 #include "client/app/live_export_ctrl.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/export/clips/clip_config_connections.h"
+#include "client/export/clips/clip_export_run.h"
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
 #include "common/model/osm/osm_model.h"
+#include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -49,9 +55,11 @@ void LiveExportLayouts::setExportDialogOpen(bool open)
 
 LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* storageExport,
                                const std::string& rootFolder, const std::string& playerFolder)
-    : exports_(storageExport)
+    : exports_(storageExport), clips_(std::make_unique<ClipExportRun>(exports_))
 {
     exports_.setBundleFolders(rootFolder, playerFolder);
+    exports_.startClipExport = [this] { clips_->startFromDialog(); };
+    exports_.clipServerDropped = [this](uint64_t serverId) { clips_->serverDropped(serverId); };
     showEndBox = exports_.showInformation;
     exports_.showInformation = [this](const QString& text) {
         std::weak_ptr<char> alive = alive_;
@@ -67,7 +75,12 @@ LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* sto
     };
 }
 
-LiveExportCtrl::~LiveExportCtrl() = default;
+LiveExportCtrl::~LiveExportCtrl()
+{
+    exports_.startClipExport = nullptr;
+    exports_.clipServerDropped = nullptr;
+    clips_.reset();
+}
 
 void LiveExportCtrl::setPersonList(PersonListHolder* persons)
 {
@@ -215,6 +228,25 @@ bool LiveExportCtrl::isExporting() const
 void LiveExportCtrl::stepExport()
 {
     exports_.updateProgress();
+}
+
+void LiveExportCtrl::serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected)
+{
+    exports_.serverConnectionChanged(server, connected);
+}
+
+std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>
+makeClipConnections(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    return std::make_unique<ClipConfigServerConnections>(
+        [servers](uint64_t serverId) -> vms_common::kova_core::event_clip::IEventClips* {
+            if (servers == nullptr) {
+                return nullptr;
+            }
+            kova::TReadLocker reader(*servers->lock);
+            vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId);
+            return server != nullptr ? &server->EventClips() : nullptr;
+        });
 }
 
 std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)>
