@@ -24,11 +24,6 @@ namespace {
 // Object code of a function run on the UI thread.
 constexpr int kLiveExportRunFunction = 112;
 
-void liveExportNotHere(const char* operation)
-{
-    vms_common::logger::Logger::instance().debugf("LiveExportCtrl: %s is not part of the export controller", operation);
-}
-
 }  // namespace
 
 const ryx::mvc::Model<OSMModel>& LiveExportLayouts::onScreenMessageStyles() const
@@ -160,12 +155,12 @@ void LiveExportCtrl::exportImage()
 
 void LiveExportCtrl::addBookmark()
 {
-    liveExportNotHere("addBookmark");
+    exports_.addBookmark();
 }
 
-void LiveExportCtrl::tagVideo(ExportVideoData*)
+void LiveExportCtrl::tagVideo(ExportVideoData* data)
 {
-    liveExportNotHere("tagVideo");
+    exports_.createVideoTag(data);
 }
 
 void LiveExportCtrl::addExportSize(uint64_t serverId)

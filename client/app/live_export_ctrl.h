@@ -7,9 +7,9 @@
 // The boxes that end a run are posted to the UI thread as a function (object code 112), so that they open
 // after the progress message that ended the run has been handled rather than inside it.
 //
-// The image export and its pictures (code 23 fills the open image export and bookmark dialogs) are the
-// controller's; the bookmark and video-tag flows are not part of CtrlExport yet: their operations do
-// nothing.
+// The image export and its pictures (code 23 fills the open image export and bookmark dialogs), the
+// bookmark and the video tag of the selected panel are the controller's; the bookmarks and tags leave
+// through the callbacks the client macro action handler installs on it.
 //
 // The clip format of the dialog runs the clip export (ClipExportRun) over the event clips' controller of
 // the registry; a recording server that drops fails a native run that exports its devices, and its clips.
