@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,49 +64,37 @@ using vms_common::config::EventClipConfig;
 using namespace std::chrono_literals;
 using ClipChannel = NvRecordingServer::Channel;
 
-// The program's routing of posted objects: each one queued to the UI thread and handed to its handler there.
+// The program's routing of posted objects and messages: each one queued, in order, and handed to its
+// handler on the UI thread. The hand-over goes through a queue under a std::mutex and a queued call that
+// captures nothing, so the thread sanitizer sees every write of the posting thread before the UI thread's
+// read (Qt's own posted-event lock is invisible to it).
 class ClipObjectRouter : public MessagePoster {
 public:
+    ClipObjectRouter() { current() = this; }
+    ~ClipObjectRouter() override { current() = nullptr; }
+    ClipObjectRouter(const ClipObjectRouter&) = delete;
+    ClipObjectRouter& operator=(const ClipObjectRouter&) = delete;
+
     bool postObject(int code, const std::shared_ptr<void>& object, bool) override
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++posted[code];
+            queue.push_back({code, object, 0, 0});
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, code, object] {
-                if (target == nullptr) {
-                    return;
-                }
-                if (code == ClipConfigServerConnections::kPostClipStatus) {
-                    target->handleClipStatus(object);
-                } else if (code == ClipConfigServerConnections::kPostClipData) {
-                    target->handleClipData(object);
-                } else if (code == ClipConfigServerConnections::kPostClipUpdate) {
-                    target->handleClipConfigUpdate(object);
-                }
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { deliverNext(); }, Qt::QueuedConnection);
         return true;
     }
     // The progress channel (17 to 22), to the export controller when one is set, in order.
     bool postMessage(int code, uint64_t first, uint64_t second, bool) override
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back({code, nullptr, first, second});
+        }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, code, first, second] {
-                const auto step = static_cast<int32_t>(first);
-                const auto value = static_cast<int32_t>(second);
-                messages.push_back({code, step, value});
-                if (onMessage) {
-                    onMessage(code, step, value);
-                }
-                if (exports != nullptr) {
-                    exports->onExportMessage(step, code, value);
-                }
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { deliverNext(); }, Qt::QueuedConnection);
         return true;
     }
     int count(int code)
@@ -128,7 +117,66 @@ public:
     std::function<void(int code, int32_t step, int32_t value)> onMessage;
     ClipConfigServerConnections* target = nullptr;
     std::mutex mutex;
-    std::map<int, int> posted;
+    std::map<int, int> posted;  // Guarded by mutex.
+
+private:
+    struct Posted {
+        int code;
+        std::shared_ptr<void> object;  // null for a message
+        uint64_t first;
+        uint64_t second;
+    };
+    // The router of the running test; set and read on the UI thread only.
+    static ClipObjectRouter*& current()
+    {
+        static ClipObjectRouter* router = nullptr;
+        return router;
+    }
+    // UI thread: the oldest queued item.
+    static void deliverNext()
+    {
+        ClipObjectRouter* self = current();
+        if (self == nullptr) {
+            return;
+        }
+        Posted item;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            if (self->queue.empty()) {
+                return;
+            }
+            item = std::move(self->queue.front());
+            self->queue.pop_front();
+        }
+        self->deliver(item);
+    }
+    void deliver(const Posted& item)
+    {
+        if (item.object) {
+            if (target == nullptr) {
+                return;
+            }
+            if (item.code == ClipConfigServerConnections::kPostClipStatus) {
+                target->handleClipStatus(item.object);
+            } else if (item.code == ClipConfigServerConnections::kPostClipData) {
+                target->handleClipData(item.object);
+            } else if (item.code == ClipConfigServerConnections::kPostClipUpdate) {
+                target->handleClipConfigUpdate(item.object);
+            }
+            return;
+        }
+        const auto step = static_cast<int32_t>(item.first);
+        const auto value = static_cast<int32_t>(item.second);
+        messages.push_back({item.code, step, value});
+        if (onMessage) {
+            onMessage(item.code, step, value);
+        }
+        if (exports != nullptr) {
+            exports->onExportMessage(step, item.code, value);
+        }
+    }
+
+    std::deque<Posted> queue;  // Guarded by mutex.
 };
 
 // One logged-in session at its own stand-in.

@@ -17,7 +17,6 @@
 #include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <atomic>
 #include <chrono>
@@ -95,16 +94,16 @@ void CtrlExport::nextClipReport()
         // No clip of the device: its report has no name.
         clipEndLog().errorf("%s: no clip of device %d on server %llu to name its report after", "writeReports",
                             report.deviceId, static_cast<unsigned long long>(report.serverId));
+        run.awaitingReport = true;
         currentStep_ = reportStep;
         post(Code::StepProgress, reportStep, done * share);
-        ++run.next;
-        nextClipReport();
         return;
     }
     requestPictures(reportPdf_.get(), report.serverId, report.deviceId, kova::TDateTime(run.finish.startUtc), 0, 0,
                     run.finish.liftPrivacyMask);
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     reportCancelled_ = cancelled;
+    run.awaitingReport = true;
     struct Page {
         std::string path;
         std::vector<std::string> comments;
@@ -136,21 +135,21 @@ void CtrlExport::nextClipReport()
             if (!written) {
                 clipEndLog().errorf("%s: the report %s could not be written", "writeReport", page->path.c_str());
             }
+            // Its progress message brings the next device back to the UI thread (onExportMessage).
             currentStep_ = reportStep;
             post(Code::StepProgress, reportStep, done * share);
-            // The next device on the UI thread; dropped with the controller.
-            QMetaObject::invokeMethod(
-                this,
-                [this, cancelled] {
-                    if (cancelled->load() || !clipFinish_) {
-                        return;
-                    }
-                    ++clipFinish_->next;
-                    nextClipReport();
-                },
-                Qt::QueuedConnection);
         });
     });
+}
+
+void CtrlExport::clipReportDone()
+{
+    if (!clipFinish_ || !clipFinish_->awaitingReport) {
+        return;
+    }
+    clipFinish_->awaitingReport = false;
+    ++clipFinish_->next;
+    nextClipReport();
 }
 
 void CtrlExport::clipReportsWritten()

@@ -768,6 +768,13 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         }
         break;
     case reportStep:
+        if (!nativeFormat_) {
+            // A clip export's report was written (or given up): the next device's.
+            if (code == Code::StepProgress) {
+                clipReportDone();
+            }
+            break;
+        }
         if (code == Code::StepStarted) {
             startReportStep();
         } else if (code == Code::StepFinished) {

@@ -431,8 +431,11 @@ private:
         std::function<void()> done;
         size_t next = 0;
         bool reported = false;
+        // A report is being written; its progress message goes on with the next.
+        bool awaitingReport = false;
     };
     void nextClipReport();
+    void clipReportDone();
     void clipReportsWritten();
     void clipCompressionEnded(bool failed);
     void endClipFinish();
