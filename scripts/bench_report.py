@@ -305,8 +305,6 @@ GOALS = [
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
          note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
-    Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
-    Program("monitor_drop_down_bench", repetitions=3),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build"),
@@ -917,6 +915,18 @@ def fmt_figure(value, digits=1):
     return "-" if value is None else f"{value:.{digits}f}"
 
 
+def table_problems():
+    """What is wrong with GOALS and PROGRAMS: entries of the wrong kind (a merge can move a line into the
+    other table), programs described twice, and goals whose program has no description."""
+    problems = [f"GOALS holds a {type(g).__name__}: {vars(g)}" for g in GOALS if not isinstance(g, (Pair, Counter))]
+    problems += [f"PROGRAMS holds a {type(p).__name__}: {vars(p)}" for p in PROGRAMS if not isinstance(p, Program)]
+    names = [p.name for p in PROGRAMS if isinstance(p, Program)]
+    problems += sorted(f"{name} is described {names.count(name)} times" for name in set(names) if names.count(name) > 1)
+    problems += sorted(f"{program}: goals without a description in PROGRAMS"
+                       for program in {g.program for g in GOALS if isinstance(g, (Pair, Counter))} - set(names))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
@@ -924,7 +934,12 @@ def main():
     parser.add_argument("--out", default="", help="JSON file (default: <build>/bench-report.json)")
     parser.add_argument("--compare", default="", help="a JSON report of another run to check agreement with")
     parser.add_argument("--list-programs", action="store_true")
+    parser.add_argument("--check", action="store_true", help="checks the goal and program tables and exits")
     args = parser.parse_args()
+    if args.check:
+        problems = table_problems()
+        print("\n".join(problems) if problems else "goal and program tables: well formed")
+        return 1 if problems else 0
 
     goals = selected_goals(args.filter)
     programs = [p for p in PROGRAMS if any(g.program == p.name for g in goals)]
