@@ -1,6 +1,7 @@
 // The operations on what the operator sees: monitors, layouts, multi-layouts, panels, maps, texts and
 // synthetic mouse input to layout objects.
 #include "client/macros/runtime/client_macro_action_handler.h"
+#include "client/macros/runtime/client_macro_texts.h"
 
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -19,6 +20,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,19 @@ std::string viewOpsReplaceAll(const std::string& text, const std::string& patter
 }
 
 }  // namespace
+
+bool parseZoomRegion(const std::string& value, std::array<unsigned, 4>& region)
+{
+    const std::vector<std::string> parts = kova::splitString(value, ";", true);
+    if (parts.size() != 4) {
+        return false;
+    }
+    const unsigned defaults[4] = {0, 0, 1920, 1080};
+    for (size_t i = 0; i < 4; ++i) {
+        region[i] = viewOpsUnsigned(parts[i], defaults[i]);
+    }
+    return true;
+}
 
 void ClientMacroActionHandler::registerViewOperations()
 {
@@ -229,13 +244,12 @@ void ClientMacroActionHandler::registerViewOperations()
         return true;
     });
     registerOperation("zoom", [this](PendingMacroAction& item) {
-        const std::vector<std::string> parts = kova::splitString(item.action.valueText(), ";", true);
-        if (parts.size() != 4) {
+        std::array<unsigned, 4> region{};
+        if (!parseZoomRegion(item.action.valueText(), region)) {
             return false;
         }
-        controllers_.layouts->zoomSelectedPanel(
-            static_cast<int>(viewOpsUnsigned(parts[0], 0)), static_cast<int>(viewOpsUnsigned(parts[1], 0)),
-            static_cast<int>(viewOpsUnsigned(parts[2], 1920)), static_cast<int>(viewOpsUnsigned(parts[3], 1080)));
+        controllers_.layouts->zoomSelectedPanel(static_cast<int>(region[0]), static_cast<int>(region[1]),
+                                                static_cast<int>(region[2]), static_cast<int>(region[3]));
         return true;
     });
 
