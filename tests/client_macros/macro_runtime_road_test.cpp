@@ -7,6 +7,7 @@
 #include "common/base/text/text_conversions.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"

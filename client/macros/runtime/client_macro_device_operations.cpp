@@ -13,6 +13,7 @@
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/strings/macro_variables.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/actions/macro_action.h"
