@@ -335,3 +335,50 @@ TEST_F(MacroRuntimeHandler, MacroSetActiveChangesTheFirstMacroOfThatName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacroRuntimeHandler, SelectPanelWithALayoutIdAndNoNameClearsTheFirstShownLayout)
+{
+    // Kept as the macros have always behaved: the first monitor that shows a layout, whichever it is.
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    layouts.showLayout(desk, screen, false, true);
+    desk->selectedPanel = desk->panels.empty() ? nullptr : desk->panels.front();
+    TAction clear = macroAction("selectpanel");
+    clear.setString("layoutid", "some-other-layout");
+    run("A", {&clear});
+    EXPECT_EQ(lines("action 'selectpanel' with value '' executed").size(), 1u);
+    EXPECT_EQ(desk->selectedPanel, nullptr);
+    // Without a layout id and without an active layout there is nothing to select on.
+    layouts.setMonitorLayout(nullptr, screen, false);
+    TAction none = macroAction("selectpanel", "Panel1");
+    run("A", {&none});
+    EXPECT_EQ(lines("action 'selectpanel' with value 'Panel1' could not be executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, SelectDeviceFromPanelWithoutAPanelSendsNothingAndSucceeds)
+{
+    TAction action = macroAction("selectdevicefrompanel", "GoToPreset");
+    run("A", {&action});
+    EXPECT_EQ(lines("action 'selectdevicefrompanel' with value 'GoToPreset' executed").size(), 1u);
+    EXPECT_TRUE(lines("send action").empty());
+}
+
+TEST_F(MacroRuntimeHandler, TextSignalsFillTheCatalogueEntryOnlyWhileBound)
+{
+    vms_common::kova_core::TSignal* region = signalList.find("RegionClick");
+    ASSERT_NE(region, nullptr);
+    handler().raiseTextSignal("RegionClick", "Gate.2");
+    EXPECT_EQ(region->getValue(), "Gate.2");
+    EXPECT_TRUE(region->triggered);
+    EXPECT_EQ(region->getString("serverid"), "0");
+    // A name the catalogue does not have raises nothing; after the stop nothing is raised at all.
+    handler().raiseTextSignal("NoSuchSignal", "x");
+    engine.stop();
+    handler().raiseTextSignal("RegionClick", "Door.1");
+    EXPECT_EQ(region->getValue(), "Gate.2");
+}
+
+}  // namespace

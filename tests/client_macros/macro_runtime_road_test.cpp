@@ -334,13 +334,25 @@ TEST_F(MacroRoad_peer, TagsBookmarksAndExportEventsReachTheirServers)
     // The export's start, as the export controller reports it.
     ASSERT_TRUE(static_cast<bool>(exporter.infoCallback));
     exporter.infoCallback("Info: Export started");
+    // An export of a video tag to a folder that does not exist tells every server.
+    TAction exportTag = macroAction("exportvideotag");
+    exportTag.setString("filepath", "/no-such-volume/tags");
+    exportTag.setString("startdate", "2026-12-20 10:00:00");
+    exportTag.setString("enddate", "2026-12-20 10:01:00");
+    run("A", {&exportTag});
+    EXPECT_EQ(lines("action 'exportvideotag' with value '' executed").size(), 1u);
 
-    ASSERT_TRUE(first.server.waitForPacketCount(vms_common::kova_core::kCmdAction, 2, 10s));
-    ASSERT_TRUE(second.server.waitForPacketCount(vms_common::kova_core::kCmdAction, 3, 10s));
+    ASSERT_TRUE(first.server.waitForPacketCount(vms_common::kova_core::kCmdAction, 3, 10s));
+    ASSERT_TRUE(second.server.waitForPacketCount(vms_common::kova_core::kCmdAction, 4, 10s));
     const auto atFirst = roadActions(first.server);
     const auto atSecond = roadActions(second.server);
-    ASSERT_EQ(atFirst.size(), 2u);
-    ASSERT_EQ(atSecond.size(), 3u);
+    ASSERT_EQ(atFirst.size(), 3u);
+    ASSERT_EQ(atSecond.size(), 4u);
+    for (const auto* actions : {&atFirst, &atSecond}) {
+        const TAction& event = *actions->back();
+        EXPECT_EQ(event.text, "ExportEvent");
+        EXPECT_EQ(event.valueText(), "Error: Export path does not exist");
+    }
     EXPECT_EQ(atFirst[0]->text, "TagVideoStart");
     EXPECT_EQ(atFirst[0]->getString("title"), "Entrance");
     EXPECT_EQ(atFirst[0]->getString("singleserver"), "0");
@@ -348,7 +360,7 @@ TEST_F(MacroRoad_peer, TagsBookmarksAndExportEventsReachTheirServers)
     EXPECT_EQ(atSecond[1]->getString("title"), "Yard");
     EXPECT_EQ(atSecond[1]->getString("singleserver"), "1");
     for (const auto* actions : {&atFirst, &atSecond}) {
-        const TAction& event = *actions->back();
+        const TAction& event = *(*actions)[actions->size() - 2];
         EXPECT_EQ(event.text, "ExportEvent");
         EXPECT_EQ(event.valueText(), "Info: Export started");
     }

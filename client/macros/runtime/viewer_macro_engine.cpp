@@ -8,6 +8,7 @@
 #include "common/macros/thread/macro_thread.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
 #include <cstdio>
@@ -145,17 +146,20 @@ void ViewerMacroEngine::setMacros(const std::vector<MacroViewer>& macros)
 
 void ViewerMacroEngine::executeApiAction(const TAction& action)
 {
-    vms_common::logger::Logger::instance().infof("MACRO: API action '%s' with value '%s' received", action.text.c_str(),
-                                                 action.valueText().c_str());
-    std::vector<TAction> ready = apiSequences_.add(action);
-    if (ready.empty()) {
-        return;
-    }
-    kova::TypedList<TAction*> list(false);
-    for (TAction& each : ready) {
-        list.Add(&each);
-    }
-    actionHandler_.queueMacroActions("API", 0, list, {}, false);
+    // The callers are the command API's and the link's threads: nothing may escape into them.
+    vms_common::logger::guardedCall("ViewerMacroEngine::executeApiAction", [&] {
+        vms_common::logger::Logger::instance().infof("MACRO: API action '%s' with value '%s' received",
+                                                     action.text.c_str(), action.valueText().c_str());
+        std::vector<TAction> ready = apiSequences_.add(action);
+        if (ready.empty()) {
+            return;
+        }
+        kova::TypedList<TAction*> list(false);
+        for (TAction& each : ready) {
+            list.Add(&each);
+        }
+        actionHandler_.queueMacroActions("API", 0, list, {}, false);
+    });
 }
 
 }  // namespace client_macros
