@@ -221,7 +221,8 @@ void MacroFanOut2000(benchmark::State& state)
     controllers.servers = &fanOut;
     handlerFixture.engine.actionHandler().init(controllers);
     TAction bookmark("StoreBookmark", true);
-    bookmark.setDeviceId(-1);
+    // Every camera of the server: -1 is written as it is (setDeviceId writes ids below 1 as 0).
+    bookmark.setParameter("deviceid", "integer", "-1");
     bookmark.setValueText("b");
     for (auto _ : state) {
         client_macros::ClientMacroActionHandler::PendingMacroAction item("Bench", 1, bookmark, {});
