@@ -6,6 +6,7 @@
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "common/base/text/text_conversions.h"
 #include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
 #include "tests/client_macros/macro_runtime_fixture.h"
 
 #include <QDir>
