@@ -383,3 +383,27 @@ TEST_F(MacroRuntimeHandler, TextSignalsFillTheCatalogueEntryOnlyWhileBound)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacroRuntimeHandler, TheLayoutControllerRaisesTheViewerSignalsUntilTheStop)
+{
+    vms_common::kova_core::TSignal* changed = signalList.find("layoutChangedTo");
+    vms_common::kova_core::TSignal* button = signalList.find("UserButtonClick");
+    ASSERT_NE(changed, nullptr);
+    ASSERT_NE(button, nullptr);
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    layouts.showLayout(layouts.layouts.findByName("Desk"), screen, false, true);
+    EXPECT_EQ(changed->getValue(), "Desk");
+    layouts.pressButton("Open door");
+    EXPECT_EQ(button->getValue(), "Open door");
+    engine.stop();
+    EXPECT_FALSE(static_cast<bool>(layouts.onLayoutChanged));
+    EXPECT_FALSE(static_cast<bool>(layouts.onRegionClick));
+    layouts.showLayout(layouts.layouts.findByName("Clock"), screen, false, true);
+    layouts.pressButton("Close door");
+    EXPECT_EQ(changed->getValue(), "Desk");
+    EXPECT_EQ(button->getValue(), "Open door");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "client/admin/system/alarm_sounds.h"
 #include "client/export/controller/export_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
 #include "common/base/strings/macro_variables.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
@@ -65,6 +66,20 @@ void ClientMacroActionHandler::registerOperation(const std::string& name, Operat
 void ClientMacroActionHandler::init(const VexorClientControllers& controllers)
 {
     controllers_ = controllers;
+    if (controllers_.layouts) {
+        TCtrlLayout& layouts = *controllers_.layouts;
+        layouts.onRegionClick = [this](const std::string& text) { raiseTextSignal("RegionClick", text); };
+        layouts.onUserButtonClick = [this](const std::string& text) { raiseTextSignal("UserButtonClick", text); };
+        layouts.onMapPolygonClick = [this](const std::string& text) { raiseTextSignal("MapPolygonClick", text); };
+        layouts.onDeviceSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+            raiseDeviceSignal("DeviceSelected", viewer);
+        };
+        layouts.onDeviceDeselected =
+            [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+                raiseDeviceSignal("DeviceDeselected", viewer);
+            };
+        layouts.onLayoutChanged = [this](const std::string& name) { raiseTextSignal("layoutChangedTo", name); };
+    }
     if (controllers_.exporter) {
         CtrlExport& exporter = *controllers_.exporter;
         exporter.bookmarkCallback = [this](TAction& action) { sendExportAction(action); };
@@ -78,6 +93,15 @@ void ClientMacroActionHandler::deinit()
     {
         kova::TMutexLocker locker(mutex);
         suspended.clear();
+    }
+    if (controllers_.layouts) {
+        TCtrlLayout& layouts = *controllers_.layouts;
+        layouts.onRegionClick = nullptr;
+        layouts.onUserButtonClick = nullptr;
+        layouts.onMapPolygonClick = nullptr;
+        layouts.onDeviceSelected = nullptr;
+        layouts.onDeviceDeselected = nullptr;
+        layouts.onLayoutChanged = nullptr;
     }
     // The exporter must not reach this handler once its controllers are gone.
     if (controllers_.exporter) {

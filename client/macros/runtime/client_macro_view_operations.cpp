@@ -279,7 +279,12 @@ void ClientMacroActionHandler::registerViewOperations()
         std::string layoutId;
         int panelId = 0;
         target(item.action, layoutId, panelId);
-        controllers_.layouts->selectOsdStyle(item.action.valueText(), layoutId, panelId);
+        // The layout controller finds the layout of an OSD style by its name.
+        TLayout* byId = layoutId.empty() ? nullptr : controllers_.layouts->layouts.findById(layoutId);
+        if (!byId && !layoutId.empty()) {
+            byId = controllers_.layouts->findShownLayoutById(layoutId);
+        }
+        controllers_.layouts->selectOsdStyle(item.action.valueText(), byId ? byId->sectionName : layoutId, panelId);
         return true;
     });
     registerOperation("selectosmstyle", [this, target](PendingMacroAction& item) {
