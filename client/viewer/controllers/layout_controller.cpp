@@ -442,6 +442,9 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
         if (onLayoutShown) {
             onLayoutShown(layout->sectionName);
         }
+        if (onLayoutChanged) {
+            onLayoutChanged(layout->sectionName);
+        }
         return;
     }
     // Screens and decoders reported their change when they got it; once is enough.
@@ -1259,7 +1262,15 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onLiveControlsDetach = onLiveControlsRemoved;
     layout->buttonCaptionQuery = findButtonMacro;
     layout->buttonTextQuery = editButtonMacro;
-    layout->onLiveKey = onLivePanelText;
+    // The owner's text callback as it is now; the region signal as it is when the click comes.
+    layout->onLiveKey = [this, text = onLivePanelText](const std::string& key) {
+        if (text) {
+            text(key);
+        }
+        if (onRegionClick) {
+            onRegionClick(key);
+        }
+    };
     layout->onCounterChanged = onSaveLayouts;
 }
 
@@ -1357,6 +1368,11 @@ void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
         onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
     }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceSelected) {
+        if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
+            onDeviceSelected(viewer);
+        }
+    }
     if (layoutManagerMode && panel != nullptr) {
         loadPanelIntoManager(panel);
     }
@@ -1369,6 +1385,11 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     }
     if (onViewerSelected) {
         onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceDeselected) {
+        if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
+            onDeviceDeselected(viewer);
+        }
     }
     if (layoutManagerMode && layoutManager) {
         layoutManager->setPanelType(0);
@@ -1408,6 +1429,9 @@ void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
 
 void TCtrlLayout::pressButton(const std::string& macroName)
 {
+    if (onUserButtonClick) {
+        onUserButtonClick(macroName);
+    }
     if (!executeMacro) {
         return;
     }
