@@ -490,9 +490,9 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
 
 // Two screens side by side on one X desktop (Xinerama over a real X server of two heads,
 // VEXOR_TEST_SIDE_BY_SIDE=1): one picture of the whole desktop shows each monitor's window filling its own
-// screen's part, the two meeting at the seam, and the corner of the desktop's box that no screen covers
+// screen's region, the two meeting at the seam, and the corner of the desktop's box that no screen covers
 // holding no window.
-TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnPartOfOneDesktop)
+TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
 {
     const char* wanted = std::getenv("VEXOR_TEST_SIDE_BY_SIDE");
     const bool required = wanted != nullptr && std::string(wanted) == "1";
