@@ -460,17 +460,13 @@ void TCtrlMain::bindMonitors()
     monitors.currentUserName = [] { return currentOperator; };
     monitors.onFindClients = [this] {
         if (discoverTask_) {
-            discoverTask_->setMode(1, true);
+            prepareMonitorSearch(*discoverTask_, false);
             taskThread_->AddTask(discoverTask_.get());
         }
     };
     monitors.onFindDecoders = [this] {
         if (discoverTask_) {
-            {
-                kova::TWriteLocker writer(*discoverTask_->wallMonitors->lock);
-                discoverTask_->wallMonitors->Clear();
-            }
-            discoverTask_->setMode(2, true);
+            prepareMonitorSearch(*discoverTask_, true);
             taskThread_->AddTask(discoverTask_.get());
         }
     };

@@ -778,8 +778,21 @@ void MainEventDispatcher::discoveryFinished()
     case 2:
         if (FoundStationsView* view = monitors != nullptr ? monitors->findRemoteView() : nullptr) {
             kova::TReadLocker stations(*discovery->stations->lock);
+            kova::TReadLocker walls(*discovery->wallMonitors->lock);
             kova::TReadLocker decoders(*discovery->decoders->lock);
-            view->setFound(*discovery->stations, *discovery->decoders);
+            // The client search asks on the video walls' port: there the other clients configured as video
+            // wall answer with their monitors, each a station of its own after the remote monitor stations.
+            // The entries stay the task's; the list only points at them.
+            vms_common::kova_core::TDeviceDescriptionList found(false);
+            for (vms_common::kova_core::TDeviceDescription* station : *discovery->stations) {
+                found.Add(station);
+            }
+            if (discovery->mode() == 2) {
+                for (vms_common::kova_core::TDeviceDescription* wall : *discovery->wallMonitors) {
+                    found.Add(wall);
+                }
+            }
+            view->setFound(found, *discovery->decoders);
         }
         break;
     default:
@@ -873,4 +886,20 @@ bool MainEventDispatcher::monitorShortcut(QKeyEvent&, int keyCode, bool controlO
         return true;
     }
     return false;
+}
+
+void prepareMonitorSearch(vms_common::kova_core::TTaskKovaDiscover& task, bool decoders)
+{
+    // The operator asked: the request goes out now, also within 30 s of the last one, which may have been
+    // the other search on the other port (its answers would otherwise stand for this search's).
+    task.resetLastRequestTime();
+    if (decoders) {
+        task.setMode(1, true);
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*task.wallMonitors->lock);
+        task.wallMonitors->Clear();
+    }
+    task.setMode(2, true);
 }

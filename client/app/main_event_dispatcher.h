@@ -67,8 +67,8 @@ using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::T
 class FoundStationsView {
 public:
     virtual ~FoundStationsView() = default;
-    // Shows what the discovery found: the remote monitor stations and the decoders (video walls among them);
-    // the caller holds both lists' read locks.
+    // Shows what the discovery found: the remote monitor stations (in the client search followed by the
+    // monitors of the video walls that answered) and the decoders; the caller holds the lists' read locks.
     virtual void setFound(const vms_common::kova_core::TDeviceDescriptionList& stations,
                           const vms_common::kova_core::TDeviceDescriptionList& decoders) = 0;
 };
@@ -221,6 +221,12 @@ std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& view
 std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin);
 std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers);
 std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors);
+
+// The monitors' search dialog's search, set up in the discovery task (the caller queues it). Other clients
+// configured as video wall answer on the video walls' port with their monitors: the client search asks
+// there, having forgotten the monitors of the last one; decoders answer on the stations' port. Either asks the
+// network at once, whenever the last request went out.
+void prepareMonitorSearch(vms_common::kova_core::TTaskKovaDiscover& task, bool decoders);
 
 class MainEventDispatcher {
 public:

@@ -57,6 +57,12 @@ MonitorsCtrl::~MonitorsCtrl()
     if (screens_) {
         screens_->detach(model_);
     }
+    // A rewrite of the local monitors file that failed during the session (a full disk, a missing folder)
+    // left the ini modified: it gets its last chance here, written whole or not at all like every save.
+    if (!localIni_->updateFile()) {
+        vms_common::logger::Logger::instance().errorf("%s: the local monitors were not saved to %s", "~MonitorsCtrl",
+                                                      localMonitorsPath_.c_str());
+    }
     model_.notificationsBlocked = true;
     model_.clear();
 }

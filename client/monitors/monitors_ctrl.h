@@ -88,7 +88,8 @@ public:
     // path.
     MonitorsCtrl();
     explicit MonitorsCtrl(const std::string& localMonitorsPath);
-    // Removes every monitor (their windows go with them).
+    // Writes the local monitors file when its ini holds what a failed save left unwritten, then removes
+    // every monitor (their windows go with them).
     virtual ~MonitorsCtrl();
     MonitorsCtrl(const MonitorsCtrl&) = delete;
     MonitorsCtrl& operator=(const MonitorsCtrl&) = delete;

@@ -487,6 +487,7 @@ TEST_F(MainDispatcher, DiscoveryHandsItsFoundListsOnByModeAndStopsListening)
     discovery.stations->Add(new vms_common::kova_core::TDeviceDescription());
     discovery.decoders->Add(new vms_common::kova_core::TDeviceDescription());
     discovery.decoders->Add(new vms_common::kova_core::TDeviceDescription());
+    discovery.wallMonitors->Add(new vms_common::kova_core::TDeviceDescription("Wall A", "10.0.0.9"));
     // No task yet: nothing to read.
     EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
     EXPECT_TRUE(calls().empty());
@@ -496,11 +497,18 @@ TEST_F(MainDispatcher, DiscoveryHandsItsFoundListsOnByModeAndStopsListening)
     EXPECT_EQ(calls(), std::vector<std::string>{"Servers.discoveryFinished 1"});
     EXPECT_EQ(discovery.mode(), -1);
 
+    // The client search (the video walls' port) lists the walls' monitors after the stations; the decoder
+    // search does not.
     log_.clear();
     discovery.setMode(2, false);
     EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
-    EXPECT_EQ(calls(), std::vector<std::string>{"Find.setFound 1 2"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"Find.setFound 2 2"});
     EXPECT_EQ(discovery.mode(), -1);
+    log_.clear();
+    discovery.setMode(1, false);
+    EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Find.setFound 1 2"});
+    EXPECT_EQ(discovery.wallMonitors->Count(), 1);
 
     // Idle: nothing goes anywhere.
     log_.clear();

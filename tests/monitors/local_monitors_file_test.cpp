@@ -1,6 +1,7 @@
 // The local monitors file through the real settings encryption: a new file, the current form read back
 // key by key, the two older tag forms and their migration, the servers that took note of it, and a write
-// that fails half way (file size limit) or whose writer is killed mid-rewrite, each leaving a whole file.
+// that fails half way (file size limit) or whose writer is killed mid-rewrite, each leaving a whole file, and
+// a failed rewrite written when the controller goes.
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "common/base/ini/ini_file.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,6 +272,51 @@ TEST_F(LocalMonitorsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     }
     EXPECT_EQ(vexor::test::readFile(path()), before);
     EXPECT_EQ(stored().getSections().size(), 2U);
+}
+
+// A rewrite that failed during the session (here the file size limit) is written when the controller goes:
+// the file then holds the change, put in place by a rename (a hard link to the old file keeps the old bytes,
+// so nothing was rewritten in place) with no temporary file left. An unmodified ini writes nothing then.
+TEST_F(LocalMonitorsFileTest, TheDestructorWritesARewriteThatFailedEarlier)
+{
+    const std::string kept = dir.file("kept.ini");
+    std::string before;
+    {
+        auto ctrl = std::make_unique<MonitorsCtrl>(path());
+        addLocal(*ctrl, 0);
+        ctrl->saveLocalMonitors();
+        before = vexor::test::readFile(path());
+        ASSERT_FALSE(before.empty());
+        std::filesystem::create_hard_link(path(), kept);
+
+        addLocal(*ctrl, 1)->setPlugName(std::string(8000, 'p'));
+        {
+            vexor::test::ScopedFileSizeLimit limit(before.size() + 64);
+            ctrl->saveLocalMonitors();
+        }
+        ASSERT_EQ(vexor::test::readFile(path()), before) << "the limited write went through";
+        ctrl.reset();
+    }
+    const kova::TIniFile after = stored();
+    EXPECT_EQ(after.readInteger("Version", "Value", -1), 3);
+    const std::string plug = after.readString("1", "plugname", "");
+    EXPECT_TRUE(plug == std::string(8000, 'p')) << plug.size() << " bytes";
+    EXPECT_EQ(after.readString("0", "name", ""), "Monitor 1");
+    EXPECT_EQ(vexor::test::readFile(kept), before);
+    EXPECT_FALSE(std::filesystem::equivalent(path(), kept));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "localmonitors.ini" || name == "kept.ini") << name;
+    }
+
+    // Saved and then removed by someone else: an ini with nothing unsaved does not bring it back.
+    {
+        MonitorsCtrl ctrl(path());
+        addLocal(ctrl, 0);
+        ctrl.saveLocalMonitors();
+        ASSERT_TRUE(std::filesystem::remove(path()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path()));
 }
 
 // A writer killed with SIGKILL while it rewrites the file: what is left is the old or the new file whole,

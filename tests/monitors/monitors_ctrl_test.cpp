@@ -488,6 +488,72 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
     }
 }
 
+// Two screens side by side on one X desktop (Xinerama over a real X server of two heads,
+// VEXOR_TEST_SIDE_BY_SIDE=1): one picture of the whole desktop shows each monitor's window filling its own
+// screen's region, the two meeting at the seam, and the corner of the desktop's box that no screen covers
+// holding no window.
+TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
+{
+    const char* wanted = std::getenv("VEXOR_TEST_SIDE_BY_SIDE");
+    const bool required = wanted != nullptr && std::string(wanted) == "1";
+    if (screens.size() < 2 || screens.at(0)->virtualSiblings().size() < 2) {
+        ASSERT_FALSE(required) << "the X server was started with two screens on one desktop";
+        GTEST_SKIP() << "no two screens on one desktop here";
+    }
+    if (screens.at(0)->devicePixelRatio() != 1.0) {
+        // Qt 5 keeps each screen's native origin under a scale factor: the logical screens do not tile.
+        GTEST_SKIP() << "the desktop is pictured at 100 %";
+    }
+    const QRect left = screens.at(0)->geometry();
+    const QRect right = screens.at(1)->geometry();
+    ASSERT_EQ(right.topLeft(), left.topRight() + QPoint(1, 0));
+    ASSERT_LT(right.height(), left.height());
+    const QRect desktop = screens.at(0)->virtualGeometry();
+    ASSERT_EQ(desktop, left.united(right));
+
+    monitors.init({});
+    monitors.applyUserMonitors("");
+    monitors.showMonitorWindows(true);
+    for (int i = 0; i < 2; ++i) {
+        QWidget* window = monitors.model().getMonitor(i)->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screens.at(i)->geometry(); }, 20000)) << i;
+    }
+    QCoreApplication::processEvents();
+    // The root window of the desktop, from its top left corner (grabWindow counts from the screen's).
+    QImage whole =
+        screens.at(0)
+            ->grabWindow(0, desktop.x() - left.x(), desktop.y() - left.y(), desktop.width(), desktop.height())
+            .toImage();
+    whole.setDevicePixelRatio(screens.at(0)->devicePixelRatio());
+    ASSERT_EQ(whole.width(), qRound(desktop.width() * whole.devicePixelRatio()));
+    saveScreenshot(whole, "desktop_side_by_side");
+    const QColor bar(0x20, 0x20, 0x20);
+    const QColor line(0xc2, 0xcd, 0x23);
+    const QColor area(0x32, 0x32, 0x32);
+    for (const QRect& screen : {left, right}) {
+        const int middle = screen.x() + screen.width() / 2;
+        EXPECT_EQ(mainwindow_test::colorAt(whole, QPoint(middle, 20)), bar) << screen.x();
+        EXPECT_EQ(mainwindow_test::colorAt(whole, QPoint(middle, 40)), line) << screen.x();
+        for (const QPoint at : {QPoint(screen.x() + 10, 60), QPoint(middle, screen.height() / 2),
+                                QPoint(screen.right() - 2, screen.bottom() - 2)}) {
+            EXPECT_EQ(mainwindow_test::colorAt(whole, at), area) << at.x() << "," << at.y();
+        }
+    }
+    // The seam: the left window's last column and the right window's first, both layout area.
+    const int seamY = right.height() / 2;
+    EXPECT_EQ(mainwindow_test::colorAt(whole, QPoint(left.right(), seamY)), area);
+    EXPECT_EQ(mainwindow_test::colorAt(whole, QPoint(right.left(), seamY)), area);
+    // Below the smaller screen no screen and no window.
+    for (const QPoint at :
+         {QPoint(right.x() + 10, right.bottom() + 10), QPoint(desktop.right() - 2, desktop.bottom() - 2)}) {
+        const QColor seen = mainwindow_test::colorAt(whole, at);
+        EXPECT_NE(seen, area) << at.x() << "," << at.y();
+        EXPECT_NE(seen, bar) << at.x() << "," << at.y();
+    }
+    monitors.showMonitorWindows(false);
+}
+
 TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
 {
     int listChanges = 0;
