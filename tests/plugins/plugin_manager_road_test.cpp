@@ -8,6 +8,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
@@ -240,6 +241,150 @@ TEST(PluginManagerRoad_peer_netns, LightsThroughThePageOnTheLoginsPort443)
     const auto run = vexor::test::runInNetworkNamespace([] { return pmrLightsRoad(443); }, 300s);
     VEXOR_REQUIRE_NAMESPACE(run);
     EXPECT_EQ(run.text.substr(0, run.text.find("state=") + 6), kPmrRoad) << run.text;
+}
+
+TEST(PluginManagerRoad_peer, AReloadWithPendingChangesAsksFirst)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    plugins_test::application();
+    PmrPoster poster;
+    PmrSite site(0);
+    ASSERT_TRUE(site.ok);
+    PmrConfig config;
+    kova::PluginApi api(site.standin->port());
+    {
+        TfoPluginSettings form(api, config);
+        bool connected = false;
+        kova::PluginApi::Subscription connection = api.subscribeConnection([&](bool up) { connected = up; });
+        bool read = false;
+        api.getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
+            form.setSettings("Lights", tree);
+            read = true;
+        });
+        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        struct Case {
+            int answer;
+            const char* typed;
+            const char* shownAfter;  // the label after the reload
+        };
+        for (const Case& c : {Case{QMessageBox::No, "dropped", "Hall"}, Case{QMessageBox::Yes, "kept", "kept"}}) {
+            pmrField<QLineEdit>(&form, "label")->setText(c.typed);
+            ASSERT_TRUE(config.changed);
+            int prompts = 0;
+            form.askSave = [&] {
+                ++prompts;
+                return c.answer;
+            };
+            api.executeRpc("/plugins/Lights/rpc?command=reload");
+            ASSERT_TRUE(pmrWait([&] {
+                QLineEdit* label = pmrField<QLineEdit>(&form, "label");
+                return label != nullptr && label->text() == c.shownAfter && !config.changed;
+            })) << c.typed;
+            EXPECT_EQ(prompts, 1) << c.typed;
+            EXPECT_TRUE(form.pendingChanges().groups.empty()) << c.typed;
+        }
+    }
+    std::vector<std::string> posts;
+    for (const PmrRecorded& request : site.requests()) {
+        if (request.method == "POST") {
+            posts.push_back(request.body);
+        }
+    }
+    EXPECT_EQ(posts, std::vector<std::string>{"groupid=3&label=kept"}) << "No drops the change, Yes sends it first";
+}
+
+TEST(PluginManagerRoad_peer, FormAndClientDestroyedWithRequestsQueuedAndNotificationsArriving)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    plugins_test::application();
+    PmrPoster poster;
+    PmrSite site(0);
+    ASSERT_TRUE(site.ok);
+    PmrConfig config;
+    for (int round = 0; round < 3; ++round) {
+        auto api = std::make_unique<kova::PluginApi>(site.standin->port());
+        auto form = std::make_unique<TfoPluginSettings>(*api, config);
+        bool connected = false;
+        kova::PluginApi::Subscription connection = api->subscribeConnection([&](bool up) { connected = up; });
+        bool read = false;
+        api->getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
+            form->setSettings("Lights", tree);
+            read = true;
+        });
+        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        // Every switch pushes two notifications; the saves and reads queue behind the switches.
+        int statuses = 0;
+        kova::PluginApi::Subscription counter =
+            api->subscribeNotifications([&](const reflect::Notification&) { ++statuses; });
+        for (int i = 0; i < 10; ++i) {
+            api->executeRpc("/plugins/Lights/rpc?command=toggle");
+            pmrField<QLineEdit>(form.get(), "label")->setText(QString("x%1").arg(i));
+            form->save(nullptr);
+            form->revert();
+        }
+        ASSERT_TRUE(pmrWait([&] { return statuses > 0; })) << "destroyed while notifications arrive";
+        form.reset();
+        counter.reset();
+        connection.reset();
+        api.reset();
+        QCoreApplication::processEvents();  // whatever was posted for them finds them gone
+    }
+}
+
+TEST(PluginManagerRoad_peer, TheCalendarPluginKeepsEventsUnderTheirIds)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    plugins_test::application();
+    PmrPoster poster;
+    PmrSite site(0);
+    ASSERT_TRUE(site.ok);
+    kova::PluginApi api(site.standin->port());
+    vms_common::kova_core::plugin::Event event;
+    event.startDayCount = kova::TDateTime("2024-05-31 10:00:00").value();
+    event.endDayCount = kova::TDateTime("2024-05-31 11:00:00").value();
+    event.rule.frequency = "weekly";
+    event.rule.pattern = "2,4";
+    event.rule.interval = 1;
+    int answered = 0;
+    int refused = 0;
+    auto ok = [&] { ++answered; };
+    auto no = [&](int) {
+        ++answered;
+        ++refused;
+    };
+    auto read = [&] {
+        std::vector<std::string> shown;
+        bool done = false;
+        api.getCalendar(
+            "/plugins/voverir/getcalendar",
+            [&](const vms_common::kova_core::plugin::Calendar& calendar) {
+                for (const auto& e : calendar.events) {
+                    shown.push_back(std::to_string(e.id) + ":" + e.summary);
+                }
+                done = true;
+            },
+            [&](int) { done = true; });
+        EXPECT_TRUE(pmrWait([&] { return done; }));
+        return shown;
+    };
+    event.summary = "Doors & gates";
+    api.postCalendarEvent("/plugins/voverir/addevent", event, ok, no);
+    event.summary = "Lights";
+    api.postCalendarEvent("/plugins/voverir/addevent", event, ok, no);
+    EXPECT_EQ(read(), (std::vector<std::string>{"1:Doors & gates", "2:Lights"}));
+    event.id = 2;
+    event.summary = "Lights out";
+    api.postCalendarEvent("/plugins/voverir/updateevent", event, ok, no);
+    event.id = 1;
+    api.postCalendarEvent("/plugins/voverir/deleteevent", event, ok, no);
+    event.id = 7;
+    api.postCalendarEvent("/plugins/voverir/deleteevent", event, ok, no);
+    EXPECT_EQ(read(), (std::vector<std::string>{"2:Lights out"}));
+    EXPECT_EQ(answered, 5);
+    EXPECT_EQ(refused, 1) << "an unknown id is refused";
 }
 
 TEST(PluginManagerRoad_peer, RogueChangesNothingAndCrashesNothing)

@@ -279,9 +279,14 @@ void TfoPluginSettings::setNotificationMsg(const reflect::Notification& notifica
         enableButton(notification);
     } else {
         if (notification.type == "Reload") {
-            if (!pending_.groups.empty() && askSave() == QMessageBox::Yes) {
+            std::weak_ptr<bool> alive = alive_;
+            const bool ask = !pending_.groups.empty();
+            const bool saveFirst = ask && askSave() == QMessageBox::Yes;
+            if (alive.expired()) {
+                return;  // the form went during the prompt
+            }
+            if (saveFirst) {
                 // The changes go out before the tree is read again; the reload then shows their result.
-                std::weak_ptr<bool> alive = alive_;
                 save([this, alive](bool) {
                     if (!alive.expired()) {
                         reloadSettings(false);
@@ -289,8 +294,7 @@ void TfoPluginSettings::setNotificationMsg(const reflect::Notification& notifica
                 });
             } else {
                 // Pending changes the operator chose to drop go with the reload: the flag goes with them.
-                const bool dropped = !pending_.groups.empty();
-                reloadSettings(dropped);
+                reloadSettings(ask);
             }
         }
         for (NotificationList& list : notificationLists_) {
@@ -483,17 +487,20 @@ void TfoPluginSettings::addButton(QFormLayout* layout, const reflect::PluginSett
     buttons_.emplace_back(button);
     const std::string command = setting.value;
     connect(button, &QPushButton::clicked, this, [this, command] {
+        // The prompt runs its own event loop, in which the form may go.
         std::weak_ptr<bool> alive = alive_;
         if (configCtrl_.isChanged()) {
-            if (askSave() == QMessageBox::Yes) {
+            const int answer = askSave();
+            if (alive.expired()) {
+                return;
+            }
+            if (answer == QMessageBox::Yes) {
                 save(nullptr);
             } else {
                 revert();
             }
         }
-        if (!alive.expired()) {
-            api_.executeRpc(command);
-        }
+        api_.executeRpc(command);
     });
     layout->addRow(button);
 }
