@@ -32,7 +32,7 @@ std::string psrBody()
                         "\" min=\"0\" max=\"100\" show=\"true\" enable=\"true\" wildcard=\"false\"><optionlist>";
                 for (int option = 0; option < 5; ++option) {
                     body += "<option id=\"" + std::to_string(option) + "\" value=\"v" + std::to_string(option) +
-                            "\" description=\"Choice number " + std::to_string(option) + "\"/>";
+                            "\" description=\"Choice number " + std::to_string(option) + " of this setting\"/>";
                 }
                 body += "</optionlist></setting>";
             }
