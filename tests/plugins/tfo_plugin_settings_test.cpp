@@ -84,8 +84,6 @@ reflect::PluginSettings tpsTree(const std::vector<reflect::PluginSetting>& setti
 
 class PluginSettingsForm : public testing::Test {
 protected:
-    PluginSettingsForm() { plugins_test::application(); }
-
     template <typename T>
     T* field(const char* name)
     {
@@ -107,6 +105,7 @@ protected:
         return std::vector<QWidget*>(found.begin(), found.end());
     }
 
+    QApplication& app_ = plugins_test::application();  // first: the form below needs it
     kova::PluginApi api_{1};  // nobody listens there; these tests make no request
     TpsConfig config_;
     TfoPluginSettings form_{api_, config_};
