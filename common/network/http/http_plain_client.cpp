@@ -492,12 +492,12 @@ bool THttpClient::parseReply(int filled, int64_t& contentLength, TRyxMemoryStrea
         }
         if (buffer[i + 2] == '\r' && buffer[i + 3] == '\n') {
             headEnd = i + 4;
-            replyHeaders_.assign(buffer, static_cast<std::size_t>(i + 2));
+            replyHeaders_.assign(buffer, static_cast<std::size_t>(i) + 2);
             break;
         }
         if (!crlf) {
             headEnd = i + 2;
-            replyHeaders_.assign(buffer, static_cast<std::size_t>(i + 2));
+            replyHeaders_.assign(buffer, static_cast<std::size_t>(i) + 2);
             replyHeaders_[static_cast<std::size_t>(i)] = '\r';
             break;
         }
