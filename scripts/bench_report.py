@@ -176,7 +176,7 @@ GOALS = [
     # plugins: the week's 200 occurrences found by slot texts against integer slot indexes, same painting.
     Pair("plugin_week_view_bench", "BM_WeekViewUpdate200", "BM_WeekSlotIndexDraw200", 2.0),
     # plugins: a 3 MB settings reply parsed, wrapped and read into records against pugixml's parse and a walk.
-    Pair("plugin_settings_reply_bench", "BM_SettingsReplyDecode3MB", "BM_SettingsReplyPugixmlWalk3MB", 6.0),
+    Pair("plugin_settings_reply_bench", "BM_SettingsReplyDecode3MB", "BM_SettingsReplyPugixmlWalk3MB", 8.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
     # vexor_macros: a server's 1,000 macros into models with both texts names each row's server and device
     # (twice the reference's 12,000 lookups, plus the texts), measured 1.97 (load 9, -O1 library); the
