@@ -387,6 +387,55 @@ TEST(PluginManagerRoad_peer, TheCalendarPluginKeepsEventsUnderTheirIds)
     EXPECT_EQ(refused, 1) << "an unknown id is refused";
 }
 
+TEST(PluginSettingsSave_peer, AnEditMadeWhileItsGroupIsBeingSavedStaysPending)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    plugins_test::application();
+    PmrPoster poster;
+    vexor::test::TempDir certificates;
+    ASSERT_TRUE(vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost"));
+    vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+    vexor::test::HttpStandin::Options options;
+    options.certificate = certificates.file("server.pem");
+    options.key = certificates.file("server.key");
+    vexor::test::HttpStandin standin(options);
+    ASSERT_TRUE(standin.ok());
+    // The answer comes late enough for the operator's next keystroke to land before it.
+    ASSERT_TRUE(standin.script("/plugins/Lights/updatesettings", 200, "<result/>", "{}", 1500));
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.host = "127.0.0.1";
+        record.userName = "operator";
+        record.credential = crypto::encrypt("pw").value_or("");
+    });
+    PmrConfig config;
+    {
+        kova::PluginApi api(standin.port());
+        TfoPluginSettings form(api, config);
+        reflect::PluginSettings tree;
+        tree.groups.resize(1);
+        tree.groups[0].id = 3;
+        tree.groups[0].subgroups.resize(1);
+        reflect::PluginSetting label;
+        label.name = "label";
+        label.type = "string";
+        label.show = label.enable = true;
+        tree.groups[0].subgroups[0].settings.push_back(label);
+        form.setSettings("Lights", tree);
+        QLineEdit* edit = pmrField<QLineEdit>(&form, "label");
+        ASSERT_NE(edit, nullptr);
+        edit->setText("first");
+        bool answered = false;
+        form.save([&](bool) { answered = true; });
+        edit->setText("second");  // before the answer
+        ASSERT_TRUE(pmrWait([&] { return answered; }));
+        ASSERT_EQ(form.pendingChanges().groups.count(3), 1u) << "the accepted save was of the older text";
+        EXPECT_EQ(form.pendingChanges().groups.at(3).at("label"), "second");
+        EXPECT_TRUE(config.changed);
+    }
+    CurrentLogin::instance().reset();
+}
+
 TEST(PluginManagerRoad_peer, RogueChangesNothingAndCrashesNothing)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
