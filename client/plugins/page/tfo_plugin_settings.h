@@ -87,6 +87,7 @@ public:
     const std::string& pluginName() const { return pluginName_; }
     QCustomLabel* statusLabel() const { return statusLabel_; }
     size_t bayTableCount() const { return bayTables_.size(); }
+    vms_common::kova_core_client::TDeviceSettingsList* deviceList() const { return devices_; }
 
     // "Settings have changed, save these settings?" with Yes and No; the answer (QMessageBox::Yes ...).
     // Replaceable for tests.
