@@ -67,7 +67,8 @@ PROGRAMS = [
     Program("pool_bench"), Program("string_list_bench"), Program("text_conversions_bench", min_time=0.1),
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
-    Program("plugin_calendar_bench", min_time=0.1), Program("plugin_week_view_bench", repetitions=3), Program("signal_gui_list_bench"),
+    Program("plugin_calendar_bench", min_time=0.1), Program("plugin_week_view_bench", repetitions=3),
+    Program("plugin_settings_reply_bench", repetitions=3), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
     Program("macro_signals_load_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
@@ -176,6 +177,8 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     # plugins: the week's 200 occurrences found by slot texts against integer slot indexes, same painting.
     Pair("plugin_week_view_bench", "BM_WeekViewUpdate200", "BM_WeekSlotIndexDraw200", 2.0),
+    # plugins: a 3 MB settings reply parsed, wrapped and read into records against pugixml's parse and a walk.
+    Pair("plugin_settings_reply_bench", "BM_SettingsReplyDecode3MB", "BM_SettingsReplyPugixmlWalk3MB", 8.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
     # vexor_macros_runtime: 100,000 queued actions (70 % on the layout controller, 30 % forwarded to a server
     # of one camera) against the lower-casing, std::map lookup and call of each; a -1 action fanned out over

@@ -259,6 +259,61 @@ TEST(THttpClient, TlsDigestRetryOfAuthenticatedRequests)
     EXPECT_EQ(client.statusCode(), 200);
 }
 
+TEST(THttpClient, BearerTokenReplacesTheUsersCredentials)
+{
+    struct Case {
+        const char* name;
+        bool tls;
+        bool authenticated;  // authenticatedGet rather than get
+        std::size_t requests;
+        std::string firstAuthorization;  // empty: no Authorization line
+        std::string secondAuthorization;
+    };
+    const std::string bearer = "Authorization: Bearer tok-1\r\n";
+    const Case cases[] = {
+        {"tls_get", true, false, 1, bearer, ""},
+        {"tls_authenticated_401_is_final", true, true, 1, bearer, ""},
+        {"plain_only_after_a_challenge", false, false, 2, "", bearer},
+    };
+    for (const Case& c : cases) {
+        ScriptedSocket socket;
+        socket.replies.push_back({{"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", "
+                                   "nonce=\"n\"\r\nContent-Length: 0\r\n\r\n"}});
+        socket.replies.push_back({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}});
+        THttpClient client(c.tls, &socket);
+        client.setConnection("host", "u", "p", 443);
+        client.setBearerToken("tok-1");
+        if (c.authenticated) {
+            client.authenticatedGet("/a", nullptr, true, false, "");
+        } else {
+            client.get("/a", nullptr, true, false, "");
+        }
+        ASSERT_EQ(socket.requests.size(), c.requests) << c.name;
+        for (std::size_t i = 0; i < c.requests; ++i) {
+            const std::string& expected = i == 0 ? c.firstAuthorization : c.secondAuthorization;
+            EXPECT_EQ(socket.requests[i].find("Basic"), std::string::npos) << c.name << socket.requests[i];
+            EXPECT_EQ(socket.requests[i].find("Digest"), std::string::npos) << c.name << socket.requests[i];
+            if (expected.empty()) {
+                EXPECT_EQ(socket.requests[i].find("Authorization"), std::string::npos) << c.name;
+            } else {
+                EXPECT_NE(socket.requests[i].find(expected), std::string::npos) << c.name << socket.requests[i];
+            }
+        }
+    }
+
+    // Clearing the token gives the user's Basic line back, as every caller without a token has it.
+    ScriptedSocket socket;
+    socket.replies.push_back({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}});
+    THttpClient client(true, &socket);
+    client.setConnection("host", "u", "p", 443);
+    client.setBearerToken("tok-1");
+    client.setBearerToken(std::string());
+    client.get("/a", nullptr, true, false, "");
+    ASSERT_EQ(socket.requests.size(), 1u);
+    EXPECT_NE(socket.requests[0].find("Authorization: Basic dTpw\r\n"), std::string::npos) << socket.requests[0];
+    EXPECT_EQ(socket.requests[0].find("Bearer"), std::string::npos);
+}
+
 TEST(THttpClient_parser, ReplyBodies)
 {
     struct Case {

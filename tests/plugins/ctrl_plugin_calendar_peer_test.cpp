@@ -16,9 +16,14 @@
 #include "tests/plugins/plugin_calendar_locale.h"
 #include "tests/plugins/plugins_test_app.h"
 
+#include "ui_plugin_calendar_event_dialog.h"
+#include "ui_plugin_calendar_week_view.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,52 @@ TEST_F(CtrlPluginCalendar_peer, EachActivationReadsTheCalendarOnce)
     ctrl_->setActive(true);
     ASSERT_TRUE(pccWaitFor([&] { return readsSeen() == 2; }));
     EXPECT_EQ(readsSeen(), 2u);
+}
+
+TEST_F(CtrlPluginCalendar_peer, AnAddedEventMarksItsDayInTheMonthColumnAtOnce)
+{
+    ctrl_->setActive(true);
+    ASSERT_TRUE(pccWaitFor([&] { return ctrl_->calendar().events.size() == 1; }));
+    CtrlPluginCalendarWeek& week = ctrl_->detail().week();
+    ASSERT_EQ(week.model().dates.size(), 7u);
+    // The mark of a shown week's day in the month column: 1 or 0, -1 when no shown month holds the day.
+    auto markOf = [&](const kova::TDateTime& date) {
+        for (const auto& month : ctrl_->master().shownMonths()) {
+            for (const PluginCalendarDay& cell : month->model().days) {
+                if (cell.date.year() == date.year() && cell.date.month() == date.month() &&
+                    cell.date.day() == date.day()) {
+                    return cell.hasEvent ? 1 : 0;
+                }
+            }
+        }
+        return -1;
+    };
+    int column = -1;
+    for (int i = 0; i < 7 && column < 0; ++i) {
+        if (markOf(week.model().dates[static_cast<size_t>(i)]) == 0) {
+            column = i;
+        }
+    }
+    ASSERT_GE(column, 0) << "a day of the shown week without events in a shown month";
+    const kova::TDateTime day = week.model().dates[static_cast<size_t>(column)];
+    auto answerDialog = [&](std::function<void(Ui_PluginCalendarEventDialog&)> steps) {
+        QTimer::singleShot(0, &week.eventCtrl().dialog(), [&week, steps] { steps(*week.eventCtrl().dialog().form()); });
+    };
+
+    week.view().form()->tableWidget->setRangeSelected(QTableWidgetSelectionRange(20, column, 21, column), true);
+    answerDialog([](Ui_PluginCalendarEventDialog& ui) { ui.btSave->click(); });
+    week.addEvent();
+    ASSERT_EQ(ctrl_->calendar().events.size(), 2u);
+    EXPECT_EQ(markOf(day), 1) << "marked at once, not at the column's next rebuild";
+
+    // Renamed through the dialog: a change, and the mark stays.
+    answerDialog([](Ui_PluginCalendarEventDialog& ui) {
+        ui.edSummary->setText("Renamed");
+        ui.btSave->click();
+    });
+    week.editEvent(0, 1, ctrl_->calendar().events[1].summary);
+    EXPECT_EQ(ctrl_->calendar().events[1].summary, "Renamed");
+    EXPECT_EQ(markOf(day), 1);
 }
 
 TEST_F(CtrlPluginCalendar_peer, SavePostsEachEventOnceInDeleteUpdateAddOrderThenReads)

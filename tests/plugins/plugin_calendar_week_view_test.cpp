@@ -256,3 +256,37 @@ TEST_F(PluginCalendarWeekViewTest, HeadingsTakeOnlyFullSetsOfLabels)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PluginCalendarWeekViewTest, LongHeadingsAreShownWholeAtEveryWidth)
+{
+    model.columnLabels = {"Wednesday 31 December", "Thursday 1 January", "Friday 2 January", "Saturday 3 January",
+                          "Sunday 4 January",      "Monday 5 January",   "Tuesday 6 January"};
+    model.notifyViews();
+    QHeaderView* header = table()->horizontalHeader();
+    const QFontMetrics metrics = header->fontMetrics();
+    struct Case {
+        int width;
+        const char* first;  // the first heading as shown
+    };
+    for (const Case& c :
+         {Case{2200, "Wednesday 31 December"}, Case{1000, "Wednesday\n31 December"}, Case{500, "Wed\n31 Dec"}}) {
+        view.resize(c.width, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_EQ(table()->horizontalHeaderItem(0)->text().toStdString(), c.first) << c.width;
+        for (int column = 0; column < 7; ++column) {
+            QTableWidgetItem* item = table()->horizontalHeaderItem(column);
+            EXPECT_EQ(item->toolTip().toStdString(), model.columnLabels[static_cast<size_t>(column)]);
+            for (const QString& line : item->text().split('\n')) {
+                EXPECT_LE(metrics.horizontalAdvance(line), header->sectionSize(column))
+                    << c.width << ": " << line.toStdString() << " is cut";
+            }
+            EXPECT_GE(header->height(), metrics.height() * item->text().split('\n').size()) << "every line shown";
+        }
+        view.hide();
+    }
+}
+
+}  // namespace

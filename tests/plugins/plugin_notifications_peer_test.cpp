@@ -101,14 +101,18 @@ protected:
             part("not xml at all") +
             part(R"(<result><notifications><notification sender="Rogue" message="last"/></notifications></result>)");
         vexor::test::writeFile(dir_.file("reply.http"), reply);
+        // The request's head is written to request.http before the reply starts, so that whatever the
+        // client has received proves the head complete.
+        vexor::test::writeFile(dir_.file("serve.sh"), "exec 2>/dev/null\nsed '/^\\r$/q' > '" +
+                                                          dir_.file("request.http") + "'\ncat '" +
+                                                          dir_.file("reply.http") + "'\nexec cat >/dev/null\n");
         port_ = vexor::test::freeLoopbackPort();
         ASSERT_NE(port_, 0);
         const std::string listen = "OPENSSL-LISTEN:" + std::to_string(port_) +
                                    ",bind=127.0.0.1,reuseaddr,verify=0,cert=" + dir_.file("server.pem") +
                                    ",key=" + dir_.file("server.key");
         server_ = std::make_unique<vexor::test::PeerProcess>(
-            socat, std::vector<std::string>{listen, "SYSTEM:exec 2>/dev/null; cat " + dir_.file("reply.http") +
-                                                        "; exec cat >/dev/null"});
+            socat, std::vector<std::string>{listen, "SYSTEM:sh " + dir_.file("serve.sh")});
         ASSERT_TRUE(vexor::test::waitForListeningPort(port_, 20s));
     }
     void TearDown() override
@@ -120,6 +124,33 @@ protected:
             unsetenv("SSL_CERT_FILE");
         }
         CurrentLogin::instance().reset();
+    }
+
+    // Subscribes once with that login token (empty: the password login) and gives the head of the push
+    // request, complete once the first notification has arrived.
+    std::string pushRequestHead(const std::string& token)
+    {
+        CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
+            record.token = token;
+            record.loginKind = token.empty() ? 1 : 4;
+        });
+        int calls = 0;
+        {
+            kova::PluginApi api(port_);
+            kova::PluginApi::Subscription subscription =
+                api.subscribeNotifications([&](const reflect::Notification&) { ++calls; });
+            EXPECT_TRUE(processUntil([&] { return calls > 0; }));
+        }
+        return vexor::test::readFile(dir_.file("request.http"));
+    }
+    static size_t credentialLines(const std::string& head)
+    {
+        size_t count = 0;
+        for (size_t at = head.find("Authorization:"); at != std::string::npos;
+             at = head.find("Authorization:", at + 1)) {
+            ++count;
+        }
+        return count;
     }
 
     vexor::test::TempDir dir_;
@@ -173,6 +204,22 @@ TEST_F(PluginNotifications_peer, NoDeliveryReachesADestroyedClientAndLateRelease
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
     survivor.reset();  // after its client: nothing to do, no crash
+}
+
+TEST_F(PluginNotifications_peer, APasswordLoginsPushRequestCarriesItsBasicLine)
+{
+    const std::string head = pushRequestHead("");
+    EXPECT_EQ(head.rfind("GET /command?command=notifications HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("Authorization: Basic b3BlcmF0b3I6cHc=\r\n"), std::string::npos) << head;  // operator:pw
+    EXPECT_EQ(credentialLines(head), 1u) << head;
+}
+
+TEST_F(PluginNotifications_peer, ATokenLoginsPushRequestCarriesItsBearerTokenAndNoPassword)
+{
+    const std::string head = pushRequestHead("tok-77");
+    EXPECT_NE(head.find("Authorization: Bearer tok-77\r\n"), std::string::npos) << head;
+    EXPECT_EQ(credentialLines(head), 1u) << head;
+    EXPECT_EQ(head.find("Basic"), std::string::npos) << head;
 }
 
 TEST(PluginNotificationParts, OversizedOrResultlessPartsAreDroppedAndAConnectionAloneStartsNothing)

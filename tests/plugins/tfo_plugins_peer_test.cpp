@@ -87,6 +87,7 @@ struct TfpSettingsForm : ITfoPluginSettings {
         }
     }
     void revert() override { ++reverts; }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override {}
 
     QWidget form;
     InstalledPlugin* current = nullptr;

@@ -1,5 +1,7 @@
 #include "client/app/setup/setup_plugins_page.h"
 
+#include "client/plugins/page/tfo_plugin_settings.h"
+
 SetupPluginsPage::SetupPluginsPage(IMacroCtrl& macroCtrl, const TfoPlugins::SettingsFactory& settings, uint16_t port)
     : macroCtrl_(macroCtrl), ctrl_(*this, settings, port)
 {
@@ -45,9 +47,19 @@ void SetupPluginsPage::init()
     ctrl_.hide();
 }
 
+TfoPlugins::SettingsFactory SetupPluginsPage::settingsForm()
+{
+    return [](kova::PluginApi& api, IPluginConfigCtrl& configCtrl) -> std::unique_ptr<ITfoPluginSettings> {
+        return std::make_unique<TfoPluginSettings>(api, configCtrl);
+    };
+}
+
 void SetupPluginsPage::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices)
 {
     devices_ = devices;
+    if (ITfoPluginSettings* form = ctrl_.page().settingsForm()) {
+        form->setDeviceList(devices);
+    }
 }
 
 void SetupPluginsPage::save()

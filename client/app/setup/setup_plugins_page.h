@@ -3,8 +3,9 @@
 //   factories.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
 //
 // The calendar's macro buttons reach the setup mode's macro editors through the IMacroCtrl it is built
-// with. The plug-in settings form joins through the page's settings factory once it exists; until then
-// the page's "Settings" tab stays empty and the device list is only kept. UI thread only.
+// with; the "Settings" tab holds the plug-in settings form (TfoPluginSettings) unless another factory is
+// given (null: the tab stays empty). The setup mode's device list reaches the form's camera choices.
+// UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_macro_ctrl.h"
@@ -15,8 +16,12 @@
 class SetupPluginsPage : public ICtrlPlugins, public IPluginCalendarMacroCtrl {
 public:
     // macroCtrl is not owned and outlives the page. port: the plug-in manager's HTTPS port.
-    explicit SetupPluginsPage(IMacroCtrl& macroCtrl, const TfoPlugins::SettingsFactory& settings = nullptr,
+    explicit SetupPluginsPage(IMacroCtrl& macroCtrl,
+                              const TfoPlugins::SettingsFactory& settings = SetupPluginsPage::settingsForm(),
                               uint16_t port = kova::CommandClient::kPort);
+
+    // Makes the plug-in settings form over the page's client.
+    static TfoPlugins::SettingsFactory settingsForm();
 
     QWidget* pageWidget() override;
     void showPage(bool show) override;
@@ -26,7 +31,7 @@ public:
     void setChangeCallback(ChangeCallback callback) override;
     void revert() override;
     void init() override;
-    // Kept for the settings form's device columns.
+    // Kept, and given to the settings form's camera choices.
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) override;
     void save() override;
 

@@ -40,6 +40,7 @@ CtrlPluginCalendar::CtrlPluginCalendar(kova::PluginApi& api, IPluginConfigCtrl& 
     master_.setModel(&model_);
     detail_.setModel(&model_);
     master_.onChanged = [this] { detail_.refresh(); };
+    detail_.week().eventsChanged = [this] { master_.refreshMarks(); };
     model_.monthCount = 1;
     model_.notifyViews();
     view_.hide();
@@ -49,6 +50,7 @@ CtrlPluginCalendar::~CtrlPluginCalendar()
 {
     alive_.reset();
     master_.onChanged = nullptr;
+    detail_.week().eventsChanged = nullptr;
     master_.view().setParent(nullptr);
     detail_.view().setParent(nullptr);
 }

@@ -181,6 +181,13 @@ void CtrlPluginCalendarMaster::changed()
     }
 }
 
+void CtrlPluginCalendarMaster::refreshMarks()
+{
+    for (auto& month : shown_) {
+        month->load(month->date(), calendar_);
+    }
+}
+
 void CtrlPluginCalendarMaster::rebuild()
 {
     if (model_ == nullptr) {

@@ -70,6 +70,9 @@ public:
     void updateMonthCount();
     void nextMonth();
     void previousMonth();
+    // Marks the event days of the shown months again from the calendar (after an edit), keeping the
+    // months and the selection.
+    void refreshMarks();
 
     PluginCalendarMasterView& view() { return view_; }
     const std::vector<std::unique_ptr<CtrlPluginCalendarMonth>>& shownMonths() const { return shown_; }

@@ -157,6 +157,9 @@ void CtrlPluginCalendarWeek::addEvent()
         configCtrl_->setChanged(true);
     }
     refreshWeek();
+    if (eventsChanged) {
+        eventsChanged();
+    }
 }
 
 void CtrlPluginCalendarWeek::refreshWeek()
@@ -197,6 +200,9 @@ void CtrlPluginCalendarWeek::editEvent(int id, int key, const std::string& summa
     }
     if (accepted || found->deleted) {
         refreshWeek();
+        if (eventsChanged) {
+            eventsChanged();
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 // calendar controller saves. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,10 @@ public:
     PluginCalendarWeekView& view() { return view_; }
     PluginCalendarWeekModel& model() { return model_; }
     CtrlPluginCalendarEvent& eventCtrl() { return eventCtrl_; }
+
+    // Run after an event was added, changed or deleted, once the week shows it; the month column's event
+    // marks follow it at once.
+    std::function<void()> eventsChanged;
 
 private:
     // Lists the shown week's occurrences again, after an edit.

@@ -1,17 +1,21 @@
 #include "client/plugins/calendar/plugin_calendar_week_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "client/widgets/controls/custom_table_widget.h"
 #include "common/base/text/text_conversions.h"
 
 #include "ui_plugin_calendar_week_view.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +127,9 @@ void PluginCalendarWeekView::update(const GenericModel*)
         for (const std::string& label : model.columnLabels) {
             labels << pcwvText(label);
         }
+        headings_ = labels;
         table->setHorizontalHeaderLabels(labels);
+        fitHeadings();
     }
     if (model.rowLabels != cache_.rowLabels && (model.rowLabels.size() == 48 || model.rowLabels.size() == 24)) {
         QStringList labels;
@@ -264,6 +270,57 @@ void PluginCalendarWeekView::fitColumns()
     const int width = table->viewport()->width() / header->count();
     for (int column = 0; column < header->count(); ++column) {
         header->resizeSection(column, width);
+    }
+    fitHeadings();
+}
+
+void PluginCalendarWeekView::fitHeadings()
+{
+    QTableWidget* table = form_->tableWidget;
+    QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics metrics = header->fontMetrics();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    const auto fits = [&](const QString& text, int width) {
+        for (const QString& line : text.split('\n')) {
+            if (metrics.horizontalAdvance(line) + margin > width) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int lines = 1;
+    for (int column = 0; column < headings_.size() && column < table->columnCount(); ++column) {
+        QTableWidgetItem* item = table->horizontalHeaderItem(column);
+        if (item == nullptr) {
+            continue;
+        }
+        const QString& full = headings_[column];
+        const int width = header->sectionSize(column);
+        QString shown = full;
+        if (!fits(shown, width)) {
+            QStringList words = full.split(' ', Qt::SkipEmptyParts);
+            const QString weekday = words.isEmpty() ? QString() : words.takeFirst();
+            shown = weekday + '\n' + words.join(' ');
+            if (!fits(shown, width)) {
+                for (QString& word : words) {
+                    if (word.size() > 3 && !word.at(0).isDigit()) {
+                        word.truncate(3);
+                    }
+                }
+                shown = weekday.left(3) + '\n' + words.join(' ');
+            }
+        }
+        if (item->text() != shown) {
+            item->setText(shown);
+        }
+        item->setToolTip(full);
+        lines = std::max(lines, static_cast<int>(shown.count('\n')) + 1);
+    }
+    // The header grows to the lines shown; the table then lays out its viewport below it.
+    const int height = lines * metrics.height() + margin;
+    if (header->minimumHeight() != height) {
+        header->setMinimumHeight(height);
+        QMetaObject::invokeMethod(table, "updateGeometries");
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,9 @@ private slots:
 
 private:
     void fitColumns();
+    // Shows each day's heading whole: on one line when it fits its column, else in two lines (weekday
+    // above the date), else with the weekday and month cut to three letters; the full text as tool tip.
+    void fitHeadings();
     void writeSlotTimes(const std::vector<kova::TDateTime>& dates);
     void drawEvents(const std::vector<PluginCalendarWeekEvent>& events);
     // The selected item with the smallest (lowest: largest) row; null without a selection.
@@ -75,6 +79,7 @@ private:
     Ui_PluginCalendarWeekView* form_;  // Owned; its widgets are this widget's children.
     PluginCalendarWeekModel* model_ = nullptr;  // Not owned.
     PluginCalendarWeekModel cache_;
+    QStringList headings_;  // the model's day headings as given
     QColor eventColour_;
     // Per cell (column * kRows + row): the slot's start text (as in its user role; empty before the first
     // full week) and the digits of that text and of the text 30 minutes later as numbers, so that drawing

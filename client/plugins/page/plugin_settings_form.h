@@ -16,6 +16,10 @@
 class InstalledPlugin;
 class QWidget;
 
+namespace vms_common::kova_core_client {
+class TDeviceSettingsList;
+}
+
 class ITfoPluginSettings {
 public:
     // accepted: every group was accepted by the plug-in manager.
@@ -34,4 +38,6 @@ public:
     virtual void save(SaveDone done) = 0;
     // Drops the pending changes.
     virtual void revert() = 0;
+    // The cameras that the form's camera choices offer (not owned; null: none).
+    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices) = 0;
 };

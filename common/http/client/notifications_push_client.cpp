@@ -53,14 +53,18 @@ void NotificationsPushClient::sendRequest()
     reader_->reset();
     const CurrentLogin::Record login = CurrentLogin::instance().get();
     webClient_->setHost(login.host);
-    webClient_->setUserName(login.userName);
-    std::string password = crypto::decrypt(login.credential);
+    // A token login has no password to send: its token goes instead, as with the plug-in manager's
+    // other requests.
+    webClient_->setBearerToken(login.token);
+    webClient_->setUserName(login.token.empty() ? login.userName : std::string());
+    std::string password = login.token.empty() ? crypto::decrypt(login.credential) : std::string();
     webClient_->setPassword(password);
     crypto::wipe(password);
     webClient_->setReceiveTimeout(kPushRequestTimeoutMs);
     webClient_->request("GET", kTarget, nullptr, true, true, "", nullptr);
-    // The open stream needs no credentials any more: the client keeps no copy of the password.
+    // The open stream needs no credentials any more: the client keeps no copy of the password or token.
     webClient_->setPassword(std::string());
+    webClient_->setBearerToken(std::string());
     webClient_->setReceiveTimeout(0);
     std::printf("%s, status: %d\n", kTarget, webClient_->statusCode());
     std::fflush(stdout);

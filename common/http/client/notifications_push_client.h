@@ -9,8 +9,9 @@
 //   push.onConnectionChanged = [](bool connected) { ... };
 //   push.SetActive(true);     // bind both callbacks first; they run on this thread
 //
-// The server's certificate is verified (chain, host name) before the login's user name and password go
-// out, and they go only to the login's own host. Destruction stops the thread at once, also from its wait.
+// The server's certificate is verified (chain, host name) before the login's credentials go out (its
+// bearer token after a token login, else its user name and password), and they go only to the login's own
+// host. Destruction stops the thread at once, also from its wait.
 #pragma once
 
 #include "common/system/threads/named_thread.h"

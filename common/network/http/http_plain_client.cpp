@@ -57,6 +57,7 @@ THttpClient::~THttpClient()
     crypto::wipe(password_);
     crypto::wipe(authorization_);
     crypto::wipe(basicAuthorization_);
+    crypto::wipe(bearerToken_);
 }
 
 void THttpClient::setPort(uint16_t port)
@@ -101,12 +102,21 @@ std::string THttpClient::basicLine(const std::string& userName, const std::strin
     return line;
 }
 
+std::string THttpClient::preemptiveLine() const
+{
+    if (!bearerToken_.empty()) {
+        return "Authorization: Bearer " + bearerToken_ + "\r\n";
+    }
+    return basicAuthorization_;
+}
+
 void THttpClient::buildBasicAuthorization()
 {
     crypto::wipe(basicAuthorization_);
     basicAuthorization_ = basicLine(userName_, password_);
     if (tls_) {
-        authorization_ = basicAuthorization_;
+        crypto::wipe(authorization_);
+        authorization_ = preemptiveLine();
     }
 }
 
@@ -115,7 +125,18 @@ void THttpClient::setBasicAuthorization(const std::string& userName, const std::
     crypto::wipe(basicAuthorization_);
     basicAuthorization_ = basicLine(userName, password);
     if (tls_) {
-        authorization_ = basicAuthorization_;
+        crypto::wipe(authorization_);
+        authorization_ = preemptiveLine();
+    }
+}
+
+void THttpClient::setBearerToken(const std::string& token)
+{
+    crypto::wipe(bearerToken_);
+    bearerToken_ = token;
+    if (tls_) {
+        crypto::wipe(authorization_);
+        authorization_ = preemptiveLine();
     }
 }
 
@@ -139,12 +160,21 @@ void THttpClient::prepareCredentials()
     digest_.clear();
     crypto::wipe(basicAuthorization_);
     basicAuthorization_ = basicLine(userName_, password_);
-    // Over plain TCP a password goes only in answer to a challenge.
-    authorization_ = tls_ ? basicAuthorization_ : std::string();
+    // Over plain TCP a password or token goes only in answer to a challenge.
+    crypto::wipe(authorization_);
+    authorization_ = tls_ ? preemptiveLine() : std::string();
 }
 
 bool THttpClient::answerChallenge(const std::string& method, const std::string& target)
 {
+    if (!bearerToken_.empty()) {
+        // The token is the only credential: over TLS it went with the refused request already.
+        if (tls_) {
+            return false;
+        }
+        authorization_ = preemptiveLine();
+        return true;
+    }
     if (tls_ || digestOffered_) {
         digest_.uri = target;
         digest_.method = method;
@@ -462,12 +492,12 @@ bool THttpClient::parseReply(int filled, int64_t& contentLength, TRyxMemoryStrea
         }
         if (buffer[i + 2] == '\r' && buffer[i + 3] == '\n') {
             headEnd = i + 4;
-            replyHeaders_.assign(buffer, static_cast<std::size_t>(i + 2));
+            replyHeaders_.assign(buffer, static_cast<std::size_t>(i) + 2);
             break;
         }
         if (!crlf) {
             headEnd = i + 2;
-            replyHeaders_.assign(buffer, static_cast<std::size_t>(i + 2));
+            replyHeaders_.assign(buffer, static_cast<std::size_t>(i) + 2);
             replyHeaders_[static_cast<std::size_t>(i)] = '\r';
             break;
         }

@@ -10,7 +10,9 @@
 //   if (client.statusCode() / 100 == 2) { ... n bytes in body ... }
 //
 // Credentials: over TLS a Basic line goes with every request, as devices expect. Over plain TCP nothing
-// goes until the server asks: a 401 is answered once with Digest when offered, else with Basic.
+// goes until the server asks: a 401 is answered once with Digest when offered, else with Basic. A bearer
+// token, when set, takes the place of the user's credentials: over TLS its line goes with every request
+// and a 401 is final; over plain TCP it goes only in answer to a 401, once.
 //
 // Bounds: a reply head must fit in 4096 bytes; a body read into a stream is refused beyond
 // kMaxBodySize (checked against Content-Length before the stream is sized). Bodies handed to the data
@@ -59,6 +61,10 @@ public:
                        uint16_t port);
     // The Basic line of the given user and password, without storing them.
     void setBasicAuthorization(const std::string& userName, const std::string& password);
+    // A token sent as "Authorization: Bearer <token>" instead of the user name and password; empty (the
+    // default) goes back to them. Secret: wiped when replaced and with the client.
+    void setBearerToken(const std::string& token);
+    bool hasBearerToken() const { return !bearerToken_.empty(); }
     void setHttpVersion(const std::string& version) { httpVersion_ = version; }
     const std::string& httpVersion() const { return httpVersion_; }
     void setAccept(const std::string& accept) { accept_ = accept; }
@@ -129,6 +135,8 @@ private:
     void readUntilCloseInto(TRyxMemoryStream* output, int& received);
     void buildBasicAuthorization();
     std::string basicLine(const std::string& userName, const std::string& password) const;
+    // The line sent before any challenge over TLS: the bearer line with a token, else the Basic line.
+    std::string preemptiveLine() const;
 
     RyxTcpClientInterface* socket_;
     bool tls_;
@@ -136,6 +144,7 @@ private:
     std::unique_ptr<char[]> headerBuffer_;
     std::string authorization_;  // the line (with CR LF) inserted into requests; empty for none
     std::string basicAuthorization_;  // the Basic line of the stored user, sent when it may be
+    std::string bearerToken_;  // secret; empty: the user's credentials are used
     DigestAuthentication digest_;
     std::string host_;
     int port_ = 80;

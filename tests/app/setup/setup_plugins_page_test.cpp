@@ -4,6 +4,8 @@
 // reaching the controller's macro editors.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_plugins_page.h"
+#include "client/plugins/page/tfo_plugin_settings.h"
+#include "common/model/devices/device_settings_list.h"
 
 #include "client/widgets/base/function_event.h"
 #include "common/http/login/http_current_login.h"
@@ -126,6 +128,21 @@ TEST(SetupPluginsPage_peer, ThePageInTheSetupModeListsThePluginsAndReportsItsFla
     calendarMacros.editViewerMacro(kPluginCalendarViewerMacroStart, "Doors");
     EXPECT_EQ(macros.calls, (std::vector<std::pair<int, std::string>>{{2, "Doors"}, {3, "Doors"}}));
     CurrentLogin::instance().reset();
+}
+
+TEST(SetupPluginsPage, TheSettingsTabHoldsThePluginSettingsFormWithTheSetupModesCameras)
+{
+    setup_test::setupTestApp();
+    SppMacros macros;
+    SetupPluginsPage page(macros, SetupPluginsPage::settingsForm(), 1);  // nobody listens: no request answered
+    auto* form = dynamic_cast<TfoPluginSettings*>(page.ctrl().page().settingsForm());
+    ASSERT_NE(form, nullptr);
+    vms_common::kova_core_client::TDeviceSettingsList cameras(true, true);
+    page.setDeviceList(&cameras);
+    EXPECT_EQ(page.deviceList(), &cameras);
+    EXPECT_EQ(form->deviceList(), &cameras) << "the bay tables offer the setup mode's cameras";
+    SetupPluginsPage empty(macros, nullptr, 1);
+    EXPECT_EQ(empty.ctrl().page().settingsForm(), nullptr);
 }
 
 }  // namespace
