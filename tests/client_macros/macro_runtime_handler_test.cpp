@@ -7,6 +7,9 @@
 #include "common/base/text/text_conversions.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/system/datetime/date_time.h"
 #include "tests/client_macros/macro_runtime_fixture.h"
 
 #include <QDir>
@@ -166,6 +169,40 @@ TEST_F(MacroRuntimeHandler, APluginNameInAnyCaseRunsThePluginOperation)
     TAction bookmark = macroAction("StoreBookmark");
     run("A", {&bookmark});
     EXPECT_EQ(lines("info: MACRO: macro 'A', send action 'storebookmark' to server").size(), 1u);
+}
+
+// "ShowExportImageDialog" and "ShowBookmarkDialog" open the export's image and bookmark dialogs for the
+// selected panel, as the operator's buttons do; without a selected panel the export says so.
+TEST_F(MacroRuntimeHandler, TheImageAndBookmarkDialogsOpenForTheSelectedPanel)
+{
+    std::vector<std::string> warnings;
+    exporter.showWarningText = [&](const QString& text) { warnings.push_back(text.toStdString()); };
+    int imageDialogs = 0;
+    int bookmarkDialogs = 0;
+    exporter.runImageExportDialog = [&] {
+        ++imageDialogs;
+        return false;
+    };
+    exporter.runBookmarkDialog = [&] {
+        ++bookmarkDialogs;
+        return false;
+    };
+    TAction image = macroAction("ShowExportImageDialog");
+    TAction bookmark = macroAction("ShowBookmarkDialog");
+    run("A", {&image, &bookmark});
+    EXPECT_EQ(warnings, (std::vector<std::string>{"No device or panel selected", "No device or panel selected"}));
+    EXPECT_EQ(imageDialogs + bookmarkDialogs, 0);
+
+    auto shown = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(2);
+    shown->serverId = 7;
+    shown->engine()->onFrameTime(kova::TDateTime(46000.25));
+    exporter.setSelectedViewer(shown);
+    run("A", {&image, &bookmark});
+    EXPECT_EQ(imageDialogs, 1);
+    EXPECT_EQ(bookmarkDialogs, 1);
+    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(lines("macro 'A', action 'showexportimagedialog' with value '' executed").size(), 2u);
+    EXPECT_EQ(lines("macro 'A', action 'showbookmarkdialog' with value '' executed").size(), 2u);
 }
 
 TEST_F(MacroRuntimeHandler, AfterDeinitTheQueueIsDroppedWithTheErrorLine)
