@@ -287,14 +287,8 @@ void TCtrlMain::init(const std::string& videoDecoderType)
 
     // 25
     if (viewerMacroEngine_) {
-        VexorClientControllers controllers;
-        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
-            controllers = viewer_->viewerMacrosConfigCtrl->controllers();
-        }
-        controllers.monitors = monitorsCtrl_.get();
-        controllers.serverList = &serverList();
         viewerMacroEngine_->setViewerParts(viewer_.get(), admin_.get(), ctrlServers_.get(), macroApiClient_.get());
-        viewerMacroEngine_->init(controllers, userServer_.get());
+        viewerMacroEngine_->init(monitorsCtrl_.get(), userServer_.get());
     }
 
     // 26

@@ -123,9 +123,9 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
                                                 parts.edgeRecordingView(), parts.edgePreviewCache());
     }
     // 12. the macros' bundle holds the placeholder until the first server list.
-    VexorClientControllers placeholder;
+    MacroEditorSources placeholder;
     placeholder.deviceNames = placeholderDeviceNames.get();
-    mergeMacroControllers(placeholder);
+    mergeMacroSources(placeholder);
     // 13. the signal catalogue; 14. the live controls over their ini; 15. the system events.
     signalList = std::make_unique<vms_common::kova_core::TSignalList>();
     ctrlLiveControls = std::make_unique<TCtrlLiveControls>(ClientEnvironment::instance().directories.settingsDirectory +
@@ -295,9 +295,9 @@ void TCtrlMainViewer::checkLiveControlsDevices()
     ctrlLiveControls->checkDeviceList(devices);
 }
 
-void TCtrlMainViewer::mergeMacroControllers(const VexorClientControllers& controllers)
+void TCtrlMainViewer::mergeMacroSources(const MacroEditorSources& sources)
 {
     if (viewerMacrosConfigCtrl) {
-        viewerMacrosConfigCtrl->controllers().merge(controllers);
+        viewerMacrosConfigCtrl->sources().merge(sources);
     }
 }

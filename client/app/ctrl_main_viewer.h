@@ -416,7 +416,7 @@ private:
     void refillDeviceNames(DeviceNameList& names);
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
-    void mergeMacroControllers(const VexorClientControllers& controllers);
+    void mergeMacroSources(const MacroEditorSources& sources);
     // Drops the servers no longer in the list from those that took the report, before another server could
     // be made at a gone one's address.
     void forgetRemovedServers();

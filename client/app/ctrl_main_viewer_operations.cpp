@@ -8,6 +8,8 @@
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media_engine/device_viewer.h"
@@ -55,9 +57,9 @@ void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerLis
     serverList = list;
     reportedTo_.clear();
     ctrlLayout->setServer(list);
-    VexorClientControllers withServers;
-    withServers.serverList = list;
-    mergeMacroControllers(withServers);
+    MacroEditorSources withServers;
+    withServers.servers = list;
+    mergeMacroSources(withServers);
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->setServer(list);
     }
@@ -67,10 +69,10 @@ void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerLis
     refillDeviceNames(*deviceNames);
     refillIoDeviceNames();
     checkLiveControlsDevices();
-    VexorClientControllers withNames;
+    MacroEditorSources withNames;
     withNames.deviceNames = deviceNames.get();
     withNames.ioDeviceNames = ioDeviceNames.get();
-    mergeMacroControllers(withNames);
+    mergeMacroSources(withNames);
 }
 
 void TCtrlMainViewer::userApplied()
@@ -490,9 +492,9 @@ void TCtrlMainViewer::selectPreset(int number)
 void TCtrlMainViewer::refreshIoDeviceNames()
 {
     refillIoDeviceNames();
-    VexorClientControllers withNames;
+    MacroEditorSources withNames;
     withNames.ioDeviceNames = ioDeviceNames.get();
-    mergeMacroControllers(withNames);
+    mergeMacroSources(withNames);
 }
 
 void TCtrlMainViewer::showPlaybackRange()
@@ -670,17 +672,17 @@ bool TCtrlMainViewer::exportClipsBusy()
 void TCtrlMainViewer::osdStylesReceived(const std::string& text)
 {
     ctrlLayout->setOsdStyles(text);
-    VexorClientControllers withStyles;
-    withStyles.osdStyles = ctrlLayout->osdStyleCtrl.get();
-    mergeMacroControllers(withStyles);
+    MacroEditorSources withStyles;
+    withStyles.osdStyles = ctrlLayout->osdStyleCtrl ? &ctrlLayout->osdStyleCtrl->styles : nullptr;
+    mergeMacroSources(withStyles);
 }
 
 void TCtrlMainViewer::osmConfigReceived(const std::string& text)
 {
     ctrlLayout->setOnScreenMessages(text);
-    VexorClientControllers withMessages;
-    withMessages.onScreenMessages = ctrlLayout->osmCtrl.get();
-    mergeMacroControllers(withMessages);
+    MacroEditorSources withMessages;
+    withMessages.osmStyles = ctrlLayout->osmCtrl ? &ctrlLayout->osmCtrl->model : nullptr;
+    mergeMacroSources(withMessages);
 }
 
 void TCtrlMainViewer::setOperatorName(const std::string& name)

@@ -659,13 +659,13 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
     if (!viewerMacrosConfigCtrl) {
         return;
     }
-    VexorClientControllers parts;
-    parts.multiLayouts = multiLayoutCtrl.get();
+    MacroEditorSources parts;
+    parts.multiLayouts = multiLayoutCtrl ? multiLayoutCtrl->multiLayoutModel() : nullptr;
     parts.layouts = &ctrlLayout->layouts;
-    parts.foreignLayouts = &ctrlLayout->externalLayouts;
-    parts.monitors = monitorsCtrl;
-    parts.deviceSequences = &ctrlLayout->sequences;
-    mergeMacroControllers(parts);
+    parts.addedLayouts = &ctrlLayout->externalLayouts;
+    parts.monitors = monitorsCtrl != nullptr ? &monitorsCtrl->model() : nullptr;
+    parts.cameraSequences = &ctrlLayout->sequences.deviceSequences();
+    mergeMacroSources(parts);
     viewerMacrosConfigCtrl->sendMacrosText = [this](const std::string& text) {
         if (sendUserServerText3) {
             sendUserServerText3(text);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "client/admin/servers/ctrl_servers.h"
-#include "client/app/vexor_client_controllers.h"
+#include "client/macros/parameters/macro_editor_sources.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "common/base/strings/string_list.h"
@@ -26,6 +26,7 @@ class BasicLayoutPanelView;
 class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
+class MultiLayoutModel;
 class PersonDatabaseClient;
 class PersonListHolder;
 class QPoint;
@@ -121,6 +122,8 @@ public:
     // The layout manager (not owned; it outlives the controller or is replaced first) whose "Manage Multi
     // Layouts" button opens the multi-layout editor: the controller installs its onEditMultiLayouts.
     virtual void setLayoutManager(TfoLayoutManagerView* manager) = 0;
+    // The multi-layouts the macro editors offer; null while there are none to offer. Not owned.
+    virtual MultiLayoutModel* multiLayoutModel() { return nullptr; }
 
     std::function<void(const std::string& name)> multiLayoutDeleted;
     std::function<void(const std::string& oldName, const std::string& newName)> multiLayoutRenamed;
@@ -294,8 +297,8 @@ public:
 class ViewerMacrosConfigCtrl {
 public:
     virtual ~ViewerMacrosConfigCtrl() = default;
-    // The record handed to the client macro actions; the live mode merges what it knows into it.
-    virtual VexorClientControllers& controllers() = 0;
+    // The client data the macro editors offer as choices; the live mode merges what it knows into it.
+    virtual MacroEditorSources& sources() = 0;
     virtual void init() = 0;
     virtual void renameLayoutInMacros(const std::string& oldName, const std::string& newName) = 0;
     virtual void removeLayoutFromMacros(const std::string& name) = 0;

@@ -16,7 +16,7 @@ class TCtrlUserServerConnection;
 class CtrlServers;
 class TCtrlMainAdmin;
 class TCtrlMainViewer;
-struct VexorClientControllers;
+class MonitorsCtrl;
 
 class ViewerMacroEngine {
 public:
@@ -31,9 +31,9 @@ public:
     virtual void periodicStep(const kova::TDateTime& now) = 0;
     // A signal for the macro thread (a copy is queued).
     virtual void queueSignal(const vms_common::kova_core::TSignal& signal) = 0;
-    // The controllers the client macro actions drive, and the link the macros go through (not owned).
-    virtual void init(const VexorClientControllers& controllers,
-                      vms_common::kova_core_client::TCtrlUserServerConnection* userServer) = 0;
+    // The monitors the client macro actions drive (with the controllers of setViewerParts), and the link
+    // the macros go through (not owned; each may be null).
+    virtual void init(MonitorsCtrl* monitors, vms_common::kova_core_client::TCtrlUserServerConnection* userServer) = 0;
     // Raises the keyboard function-key signal "PTZ.Keyboard.Key=F%d" for key n.
     virtual void keyboardFunctionKey(int key) = 0;
     // Before init: the live and setup modes' controllers the macro actions drive and the receiver of the

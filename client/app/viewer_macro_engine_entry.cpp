@@ -9,7 +9,6 @@
 #include "client/app/live_system_warnings.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_system_tab.h"
-#include "client/app/vexor_client_controllers.h"
 #include "client/macros/runtime/client_macro_controllers.h"
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
@@ -102,11 +101,11 @@ void ViewerMacroEngineEntry::setViewerParts(TCtrlMainViewer* viewer, TCtrlMainAd
     }
 }
 
-void ViewerMacroEngineEntry::init(const VexorClientControllers& controllers,
+void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
                                   vms_common::kova_core_client::TCtrlUserServerConnection* userServer)
 {
     client_macros::VexorClientControllers bound;
-    bound.monitors = controllers.monitors;
+    bound.monitors = monitors;
     bound.servers = &sources_->servers;
     bound.systemTab = &sources_->microphone;
     bound.userServer = userServer;

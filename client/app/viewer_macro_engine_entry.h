@@ -27,8 +27,7 @@ public:
     void setActive(bool active) override;
     void periodicStep(const kova::TDateTime& now) override;
     void queueSignal(const vms_common::kova_core::TSignal& signal) override;
-    void init(const VexorClientControllers& controllers,
-              vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override;
+    void init(MonitorsCtrl* monitors, vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override;
     void keyboardFunctionKey(int key) override;
     void setViewerParts(TCtrlMainViewer* viewer, TCtrlMainAdmin* admin, CtrlServers* servers,
                         vms_common::kova_core_client::IMacroApiClient* macroApi) override;

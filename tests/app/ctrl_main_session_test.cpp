@@ -109,10 +109,9 @@ public:
     {
         rec.record("queueSignal " + signal.getValue());
     }
-    void init(const VexorClientControllers& controllers,
-              vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override
+    void init(MonitorsCtrl* monitors, vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override
     {
-        rec.record(std::string("init") + (controllers.monitors ? " monitors" : "") + (userServer ? " link" : ""));
+        rec.record(std::string("init") + (monitors ? " monitors" : "") + (userServer ? " link" : ""));
     }
 
     LiveRecorder rec;

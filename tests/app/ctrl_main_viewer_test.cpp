@@ -200,13 +200,13 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     const std::vector<GenericView*> recordViews = {&viewer->layoutEditor->manager(), &viewer->layoutEditor->newLayout(),
                                                    &multi().recordsView};
     EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
-    // The macros' bundle: the multi-layouts, the layouts, the layouts of the other controllers, the monitors
-    // and the camera sequences.
-    EXPECT_EQ(macros().bundle.multiLayouts, viewer->multiLayoutCtrl.get());
+    // The macro editors' sources: the multi-layouts, the layouts, the layouts of the other controllers, the
+    // monitors and the camera sequences.
+    EXPECT_EQ(macros().bundle.multiLayouts, &multi().model);
     EXPECT_EQ(macros().bundle.layouts, &layouts.layouts);
-    EXPECT_EQ(macros().bundle.foreignLayouts, &layouts.externalLayouts);
-    EXPECT_EQ(macros().bundle.monitors, &monitors);
-    EXPECT_EQ(macros().bundle.deviceSequences, &layouts.sequences);
+    EXPECT_EQ(macros().bundle.addedLayouts, &layouts.externalLayouts);
+    EXPECT_EQ(macros().bundle.monitors, &monitors.model());
+    EXPECT_EQ(macros().bundle.cameraSequences, &layouts.sequences.deviceSequences());
     // The live controls were initialised (their tour editor exists) and both playback controllers tick.
     EXPECT_NE(viewer->ctrlLiveControls->editor(), nullptr);
     EXPECT_TRUE(viewer->playbacks[0].timer()->isActive());
@@ -354,7 +354,7 @@ TEST_F(LiveModeOrder, ServerListReachesTheLayoutsTheNameListsAndTheMacros)
     EXPECT_EQ(viewer->serverList, &serverList);
     EXPECT_EQ(viewer->deviceNames->Count(), 2);
     EXPECT_EQ(viewer->ioDeviceNames->Count(), 1);
-    EXPECT_EQ(macros().bundle.serverList, &serverList);
+    EXPECT_EQ(macros().bundle.servers, &serverList);
     EXPECT_EQ(macros().bundle.deviceNames, viewer->deviceNames.get()) << "the placeholder is replaced";
     EXPECT_EQ(macros().bundle.ioDeviceNames, viewer->ioDeviceNames.get());
     EXPECT_EQ(viewer->ctrlLiveControls->serverId, 7u) << "a camera still in the list stays controlled";

@@ -11,6 +11,7 @@
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/multi_layout_model.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/macro_signal.h"
@@ -294,6 +295,7 @@ public:
     void loadFromText(const std::string& text) override { rec.record("loadFromText " + text); }
     void setUser(const std::string& text) override { rec.record("setUser " + text); }
     GenericView* layoutRecordsView() override { return &recordsView; }
+    MultiLayoutModel* multiLayoutModel() override { return &model; }
     // As the real controller does: the manager's "Manage Multi Layouts" opens the editor.
     void setLayoutManager(TfoLayoutManagerView* form) override
     {
@@ -313,6 +315,7 @@ public:
     LiveRecorder rec;
     bool showsCurrent = false;
     RecordsView recordsView;
+    MultiLayoutModel model;
     TfoLayoutManagerView* manager = nullptr;  // Not owned.
 };
 
@@ -537,7 +540,7 @@ public:
 class LiveFakeMacros : public ViewerMacrosConfigCtrl {
 public:
     explicit LiveFakeMacros(CallLog& log) : rec(log, "Macros") {}
-    VexorClientControllers& controllers() override { return bundle; }
+    MacroEditorSources& sources() override { return bundle; }
     void init() override { rec.record("init"); }
     void renameLayoutInMacros(const std::string& oldName, const std::string& newName) override
     {
@@ -601,7 +604,7 @@ public:
     }
 
     LiveRecorder rec;
-    VexorClientControllers bundle;
+    MacroEditorSources bundle;
 };
 
 class LiveFakeSystemWarnings : public ICtrlSystemWarnings {

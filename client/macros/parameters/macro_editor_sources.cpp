@@ -22,6 +22,8 @@ void MacroEditorSources::merge(const MacroEditorSources& other)
     sourcesTake(osmStyles, other.osmStyles);
     sourcesTake(sounds, other.sounds);
     sourcesTake(servers, other.servers);
+    sourcesTake(deviceNames, other.deviceNames);
+    sourcesTake(ioDeviceNames, other.ioDeviceNames);
     sourcesTake(cameraSequences, other.cameraSequences);
     sourcesTake(profiles, other.profiles);
     sourcesTake(macros, other.macros);

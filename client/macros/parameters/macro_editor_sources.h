@@ -34,6 +34,12 @@ namespace osd {
 struct Style;
 }
 }  // namespace vms_common::kova_core_client
+namespace vms_common::kova_core_types {
+struct TDeviceNameLookup;
+}
+
+// Name records of the devices of all servers; the lists own their records.
+using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
 
 struct MacroEditorSources {
     // Every member set in other replaces the same member here; the profile list is shared, not copied.
@@ -48,6 +54,10 @@ struct MacroEditorSources {
     ryx::mvc::Model<OSMModel>* osmStyles = nullptr;
     const SoundFileList* sounds = nullptr;
     vms_common::kova_core_client::TKovaServerList* servers = nullptr;
+    // The names of every server's devices and of their I/O modules, which the client's macro actions look
+    // devices up by; no editor reads them.
+    DeviceNameList* deviceNames = nullptr;
+    DeviceNameList* ioDeviceNames = nullptr;
     const std::vector<DeviceGroupRecord>* cameraSequences = nullptr;
     // Given directly; null when the profiles are taken from the servers.
     std::shared_ptr<vms_common::kova_core::TProfileList> profiles;
