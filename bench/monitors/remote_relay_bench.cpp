@@ -1,8 +1,10 @@
 // The pointer moves of a mirrored panel relayed to the other client's monitor (RemoteLayoutMirror::
 // relayMouseMove: every fourth move becomes a "layoutobjectmousemove" action with the panel's text, sent over
 // the monitor's TLS link) against the bare TKovaMonitor::send of the same actions, built as the mirror builds
-// them, over the same link to the same peer. 64 moves (16 actions) per iteration; each iteration ends when the
-// peer holds every action sent so far. Process CPU time per iteration, moves per second as a counter.
+// them, over a link of the same kind to a peer of the same kind. 64 moves (16 actions) per iteration; each
+// iteration ends when the peer holds every action sent so far. Each side has a peer and a link of its own and
+// the same number of iterations, since the peer keeps and counts what it received: the later side would
+// otherwise pay for the earlier one's packets. Process CPU time per iteration, moves per second as a counter.
 #include "bench/bench_offscreen_app.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
@@ -32,7 +34,7 @@ using namespace std::chrono_literals;
 constexpr int kRelayBenchMoves = 64;
 constexpr int kRelayBenchActions = kRelayBenchMoves / 4;
 
-// One peer and one linked monitor for the process; both benchmarks send over the same link.
+// A peer and a monitor linked to it, with a remote layout bound to the monitor.
 struct RelayBenchSite {
     RelayBenchSite()
     {
@@ -71,15 +73,19 @@ struct RelayBenchSite {
     size_t sent = 0;
 };
 
-RelayBenchSite& relayBenchSite()
+// One site per side (0: the relayed moves, 1: the bare sends), made on first use and kept for the process.
+RelayBenchSite& relayBenchSite(int side)
 {
-    static RelayBenchSite* site = new RelayBenchSite;
-    return *site;
+    static RelayBenchSite* sites[2] = {nullptr, nullptr};
+    if (sites[side] == nullptr) {
+        sites[side] = new RelayBenchSite;
+    }
+    return *sites[side];
 }
 
 void BM_RelayedPanelMoves(benchmark::State& state)
 {
-    RelayBenchSite& site = relayBenchSite();
+    RelayBenchSite& site = relayBenchSite(0);
     if (!site.mirror) {
         state.SkipWithError("no TLS peer (openssl)");
         return;
@@ -102,7 +108,7 @@ void BM_RelayedPanelMoves(benchmark::State& state)
 
 void BM_BareMonitorSendOfTheSameActions(benchmark::State& state)
 {
-    RelayBenchSite& site = relayBenchSite();
+    RelayBenchSite& site = relayBenchSite(1);
     if (!site.mirror) {
         state.SkipWithError("no TLS peer (openssl)");
         return;
@@ -131,5 +137,5 @@ void BM_BareMonitorSendOfTheSameActions(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RelayedPanelMoves)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareMonitorSendOfTheSameActions)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayedPanelMoves)->Iterations(300)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareMonitorSendOfTheSameActions)->Iterations(300)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
