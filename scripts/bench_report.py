@@ -305,8 +305,6 @@ GOALS = [
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
          note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
-    Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
-    Program("monitor_drop_down_bench", repetitions=3),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build"),
