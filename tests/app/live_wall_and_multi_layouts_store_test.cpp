@@ -1,12 +1,16 @@
 // The video wall and the multi-layouts of the program's own controllers, edited in their real dialogs and
 // saved through the settings bar: the stand-in playing the user server receives the grid under 0x4011011E and
 // the multi-layouts under 0x40110100, each enciphered with the site key set, and reads back as edited; a
-// revert through the bar takes the grid back to the stored one.
+// revert through the bar takes the grid back to the stored one. A stored multi-layout chosen by name is
+// shown by the layout controller on a local and on another client's monitor.
 #include "client/app/live_multi_layout_ctrl.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/widgets/controls/custom_spin_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
@@ -14,6 +18,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/app/live_mode_fakes.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -30,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -234,6 +240,59 @@ TEST_F(WallAndMultiLayoutsStore_peer, MultiLayoutsEditedInTheEditorAreStoredEnci
     ASSERT_EQ(night->views.size(), 2u);
     EXPECT_EQ(night->views[0].name, "");
     EXPECT_EQ(night->views[1].name, "Gate");
+}
+
+// Another client's monitor that counts what is sent to it.
+class CountingRemoteMonitor : public live_test::LiveTestMonitor {
+public:
+    CountingRemoteMonitor() : LiveTestMonitor("Monitor 2", ILayoutMonitorView::kRemoteClient, "192.168.77.2") {}
+    bool send(vms_common::network::TNVPacket&) override
+    {
+        ++sent;
+        return true;
+    }
+    int sent = 0;
+};
+
+TEST(LiveMultiLayouts, AStoredMultiLayoutIsShownOnALocalAndAnotherClientsMonitor)
+{
+    setup_test::setupTestApp();
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys{folder};
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts{playbacks};
+    layouts.setLayoutsText("[Desk]\r\nid=d1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n"
+                           "[Side]\r\nid=s1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=0\r\n\r\n");
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    TLayout* side = layouts.layouts.findByName("Side");
+    ASSERT_NE(desk, nullptr);
+    ASSERT_NE(side, nullptr);
+    live_test::LiveTestMonitor local("Monitor 1", ILayoutMonitorView::kLocalScreen, "", true);
+    CountingRemoteMonitor remote;
+    layouts.monitors = {&local, &remote};
+
+    LiveMultiLayoutCtrl multi;
+    multi.multiLayoutShown = [&layouts](const std::vector<std::string>& names) { layouts.applyMultiLayout(names); };
+    multi.init();
+    multi.loadFromText(crypto::encrypt("[Night]\r\nid=0123456789abcdef0123456789abcdef\r\nview.2.LayoutName=Side\r\n"
+                                       "view.1.LayoutName=Desk\r\n\r\n",
+                                       crypto::KeySet::site)
+                           .value_or(""));
+    multi.showMultiLayoutByName("night");
+    EXPECT_EQ(local.layout(), nullptr) << "names are matched exactly";
+    multi.showMultiLayoutByName("Night");
+    EXPECT_EQ(local.layout(), desk);
+    EXPECT_EQ(remote.layout(), side);
+    EXPECT_GE(remote.sent, 1) << "the other client was told";
+
+    for (ILayoutMonitorView* monitor : layouts.monitors) {
+        if (monitor->layout() != nullptr) {
+            monitor->layout()->setContainer(nullptr);
+            monitor->setLayout(nullptr);
+        }
+    }
+    layouts.monitors.clear();
+    layouts.clearLayouts();
 }
 
 }  // namespace
