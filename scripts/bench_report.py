@@ -128,6 +128,7 @@ PROGRAMS = [
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
+    Program("remote_relay_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
     Program("macros_runtime_bench", repetitions=3),
 ]
@@ -317,6 +318,13 @@ GOALS = [
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build"),
+    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
+         note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
+    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
+         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
+    Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
+         note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
+              "in the test build"),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),

@@ -4,6 +4,10 @@
 // bodies read into memory, both
 // against one scripted HTTP peer on loopback with the connection kept open. Logged in once before timing.
 // Process CPU time per synchronisation.
+//
+// The same pair once more against our stand-in of a decoder (tests/peers/decoder_standin.py, nine monitors
+// of one viewport each: the same ten requests) answering at once and 200 ms late: the reads block the caller
+// while the decoder is slow, and the CPU they cost must not grow with the wait.
 #include "client/monitors/decoders/decoder_models.h"
 #include "client/monitors/decoders/decoder_rest_client.h"
 #include "common/base/streams/memory_stream.h"
@@ -11,12 +15,16 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/raw_http_peer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,7 +102,104 @@ void BM_BareHttpSameRequests(benchmark::State& state)
     }
 }
 
+// The stand-in, started once for the process with a fixed session; its latency set per benchmark. 0 when it
+// did not start or did not take the latency.
+unsigned short decoderStandInBenchPort(int latencyMs)
+{
+    static std::unique_ptr<vexor::test::PeerProcess> process;
+    static unsigned short port = 0;
+    if (!process) {
+        process = std::make_unique<vexor::test::PeerProcess>(
+            "/usr/bin/python3", std::vector<std::string>{vexor::test::peersDir() + "/decoder_standin.py", "--port", "0",
+                                                         "--monitors", "9", "--token", "bench"});
+        const std::string line = process->waitForLine("PORT ", std::chrono::seconds(20));
+        port = line.empty() ? 0 : static_cast<unsigned short>(std::stoi(line.substr(5)));
+    }
+    int status = 0;
+    std::string reply;
+    if (port == 0 ||
+        !vexor::test::plainHttpExchange(port, "POST", "/_delay", R"({"ms": )" + std::to_string(latencyMs) + "}", status,
+                                        reply) ||
+        status != 200) {
+        return 0;
+    }
+    return port;
+}
+
+void BM_DecoderSyncAgainstStandIn(benchmark::State& state)
+{
+    if (!decoderSyncBenchKeys()) {
+        state.SkipWithError("no local key");
+        return;
+    }
+    const unsigned short port = decoderStandInBenchPort(static_cast<int>(state.range(0)));
+    if (port == 0) {
+        state.SkipWithError("no decoder stand-in");
+        return;
+    }
+    decoder::RestClient client;
+    client.setHost("127.0.0.1");
+    client.setPort(port);
+    decoder::LayoutModel layout;
+    decoder::syncLayoutModel(client, layout);
+    for (auto _ : state) {
+        decoder::syncLayoutModel(client, layout);
+        benchmark::DoNotOptimize(layout.items.data());
+    }
+    if (layout.dimension != 1 || client.monitorCount() != 9) {
+        state.SkipWithError("not the stand-in's nine monitors");
+    }
+}
+
+void BM_BareHttpAgainstStandIn(benchmark::State& state)
+{
+    const unsigned short port = decoderStandInBenchPort(static_cast<int>(state.range(0)));
+    if (port == 0) {
+        state.SkipWithError("no decoder stand-in");
+        return;
+    }
+    vms_common::network::THttpClient client(false);
+    client.setHost("127.0.0.1");
+    client.setPort(port);
+    client.setReceiveTimeout(3000);
+    client.setAccept("application/json");
+    // The stand-in's session is "bench" from its first login on.
+    {
+        TRyxMemoryStream reply;
+        const std::string text = R"({"UserName": "Admin", "Password": "4716"})";
+        TRyxMemoryStream body;
+        body.setText(text);
+        client.request(
+            "POST", "/rest/login", &reply, true, true,
+            "Content-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(text.size()) + "\r\n",
+            &body);
+    }
+    const std::string headers = "Content-Type: application/json; charset=utf-8\r\nCookie: session=bench\r\n";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = -1; i < 9; ++i) {
+            const std::string path = i < 0 ? "/rest/monitors" : "/rest/monitors/" + std::to_string(i) + "/viewports";
+            TRyxMemoryStream reply;
+            client.request("GET", path, &reply, true, true, headers, nullptr);
+            bytes = reply.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    if (bytes == 0) {
+        state.SkipWithError("no reply");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DecoderSyncLayoutModel)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareHttpSameRequests)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+// At 200 ms each iteration waits two seconds: a few iterations are enough for CPU time.
+BENCHMARK(BM_DecoderSyncAgainstStandIn)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareHttpAgainstStandIn)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecoderSyncAgainstStandIn)
+    ->Arg(200)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareHttpAgainstStandIn)->Arg(200)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

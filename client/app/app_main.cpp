@@ -9,6 +9,7 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_multi_layout_ctrl.h"
 #include "client/app/live_person_layouts.h"
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
@@ -242,6 +243,7 @@ int runVexorClient(int argc, char** argv)
     parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
     parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
+    parts.live.multiLayout = [] { return std::make_unique<LiveMultiLayoutCtrl>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

@@ -605,7 +605,9 @@ void TCtrlMain::bindSettingsBar()
     }
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();
+        bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get());
     }
+    bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(videoWallCtrl_.get());
     if (monitorsCtrl_) {
         monitorsPage_ = std::make_unique<SetupMonitorsPage>(*monitorsCtrl_);
         bar.pages.monitors = monitorsPage_.get();

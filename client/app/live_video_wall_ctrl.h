@@ -1,4 +1,5 @@
-// The video wall as the main controller and the live mode see it, for MainControllerParts::videoWall:
+// The video wall as the main controller, the live mode and the setup mode's settings bar see it, for
+// MainControllerParts::videoWall:
 //
 //   parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
 //
@@ -6,10 +7,14 @@
 #pragma once
 
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/monitors/videowall/video_wall_controller.h"
 #include "client/monitors/videowall/video_wall_view.h"
 
-class LiveVideoWallCtrl : public VideoWallCtrl {
+#include <string>
+#include <utility>
+
+class LiveVideoWallCtrl : public VideoWallCtrl, public IVideoWallCtrl {
 public:
     LiveVideoWallCtrl();
 
@@ -31,6 +36,15 @@ public:
         return controller_.model().containsMonitor(monitor);
     }
     void showInLiveMode() override { controller_.showInLiveMode(); }
+
+    // ---- IVideoWallCtrl (the settings bar)
+    bool isChanged() const override { return controller_.isModified(); }
+    void setChangeCallback(ChangeCallback callback) override { controller_.onSettingsChanged = std::move(callback); }
+    std::string videoWallText() override { return controller_.commitSettings(); }
+    void clearChanged() override { controller_.clearModified(); }
+    void reload() override { controller_.revertSettings(); }
+    // The settings bar's video wall button: the setup dialog.
+    void editVideoWall() override { controller_.showVideoWall(); }
 
     VideoWallController& controller() { return controller_; }
     VideoWallView& view() { return view_; }

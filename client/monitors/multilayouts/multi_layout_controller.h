@@ -59,6 +59,8 @@ public:
     std::string commitSettings();
     void revert();
     void setModified();
+    // After the committed text was handed to the user server.
+    void clearModified() { modified_ = false; }
     bool isModified() const { return modified_; }
 
     // ---- The editor's actions

@@ -92,6 +92,8 @@ public:
     void refresh() { model_.notifyViews(3); }
     bool isModified() const { return modified_; }
     void setModified();
+    // After the committed text was handed to the user server.
+    void clearModified() { modified_ = false; }
 
     void addMonitorToVideoWall(int row, int column, const std::string& id);
     void deleteMonitorFromVideowall(const std::string& id);

@@ -1,0 +1,94 @@
+#include "client/app/live_multi_layout_ctrl.h"
+
+#include "client/viewer/editor/layout_manager_view.h"
+#include "common/http/login/http_current_login.h"
+
+#include <optional>
+#include <vector>
+
+LiveMultiLayoutCtrl::LiveMultiLayoutCtrl()
+{
+    controller_.askName = [this](const QString& label, const std::string& name,
+                                 const MultiLayoutController::NameCheck& check) -> std::optional<std::string> {
+        nameDialog_.setLabel(label.toStdString());
+        nameDialog_.setName(name);
+        nameDialog_.onCheckName = [&check](const std::string& entered, std::string& message) {
+            QString error;
+            const bool valid = check(entered, error);
+            message = error.toStdString();
+            return valid;
+        };
+        const bool accepted = nameDialog_.execute();
+        nameDialog_.onCheckName = nullptr;
+        if (!accepted) {
+            return std::nullopt;
+        }
+        return nameDialog_.name();
+    };
+    controller_.onSettingsChanged = [this](bool modified) {
+        if (changed_) {
+            changed_(modified);
+        }
+    };
+    controller_.onMultiLayoutDeleted = [this](const std::string& name) {
+        if (multiLayoutDeleted) {
+            multiLayoutDeleted(name);
+        }
+    };
+    controller_.onMultiLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
+        if (multiLayoutRenamed) {
+            multiLayoutRenamed(oldName, newName);
+        }
+    };
+    controller_.onShowMultiLayout = [this](const MultiLayout& multiLayout) {
+        if (!multiLayoutShown) {
+            return;
+        }
+        std::vector<std::string> names;
+        names.reserve(multiLayout.views.size());
+        for (const LayoutInfo& view : multiLayout.views) {
+            names.push_back(view.name);
+        }
+        multiLayoutShown(names);
+    };
+}
+
+// The layout manager belongs to the layout controller, which goes first: it is not touched here.
+LiveMultiLayoutCtrl::~LiveMultiLayoutCtrl() = default;
+
+void LiveMultiLayoutCtrl::init()
+{
+    dialog_.init();
+    dialog_.onAddMultiLayout = [this] { controller_.addMultiLayout(); };
+    dialog_.onEditMultiLayout = [this] { controller_.editMultiLayout(); };
+    dialog_.onDeleteMultiLayout = [this] { controller_.deleteMultiLayout(); };
+    dialog_.onAddMonitor = [this] { controller_.addNewView(); };
+    dialog_.onRemoveMonitor = [this] { controller_.deleteView(); };
+    dialog_.onMultiLayoutClicked = [this] { controller_.selectIndex(dialog_.currentMultiLayoutRow()); };
+    dialog_.onLayoutChosen = [this](const std::string& name) { controller_.assignLayoutToView(name); };
+    controller_.init();
+}
+
+void LiveMultiLayoutCtrl::showMultiLayoutByName(const QString& name)
+{
+    if (MultiLayout* found = controller_.model().findByName(name.toStdString())) {
+        controller_.selectMultiLayout(*found);
+    }
+}
+
+void LiveMultiLayoutCtrl::setUser(const std::string& text)
+{
+    controller_.setPreferredMultiLayout(text);
+    controller_.setUserName(CurrentLogin::instance().get().userName);
+}
+
+void LiveMultiLayoutCtrl::setLayoutManager(TfoLayoutManagerView* manager)
+{
+    if (manager_ != nullptr) {
+        manager_->onEditMultiLayouts = nullptr;
+    }
+    manager_ = manager;
+    if (manager_ != nullptr) {
+        manager_->onEditMultiLayouts = [this] { controller_.openEditor(); };
+    }
+}
