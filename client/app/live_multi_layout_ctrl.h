@@ -53,6 +53,7 @@ public:
     // The user's default multi-layout; the logged-in user's name goes with the audit lines from then on.
     void setUser(const std::string& text) override;
     GenericView* layoutRecordsView() override { return &dialog_; }
+    MultiLayoutModel* multiLayoutModel() override { return &controller_.model(); }
     void setLayoutManager(TfoLayoutManagerView* manager) override;
 
     // ---- IMultiLayoutCtrl (the settings bar)

@@ -6,6 +6,7 @@
 #include "client/admin/system_tab_microphone_view.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_export_ctrl.h"
+#include "client/app/live_multi_layout_ctrl.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_system_tab.h"
@@ -113,6 +114,9 @@ void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
         bound.layouts = viewer->ctrlLayout.get();
         bound.playback = viewer->ctrlLayout ? viewer->ctrlLayout->getPlayback(0) : nullptr;
         bound.signalList = viewer->signalList.get();
+        if (auto* multi = dynamic_cast<LiveMultiLayoutCtrl*>(viewer->multiLayoutCtrl.get())) {
+            bound.multiLayouts = &multi->controller();
+        }
         if (auto* exports = dynamic_cast<LiveExportCtrl*>(viewer->ctrlExport.get())) {
             bound.exporter = &exports->controller();
         }
@@ -120,7 +124,6 @@ void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
     if (sources_->warnings.warnings) {
         bound.systemWarnings = &sources_->warnings;
     }
-    // The client has no multi-layout controller of this kind yet: bound.multiLayouts stays empty.
     engine_->init(bound);
     if (sources_->macroApi) {
         sources_->macroApi->setTargets(nullptr, engine_.get());

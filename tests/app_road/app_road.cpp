@@ -482,6 +482,9 @@ nlohmann::json roadBody(const RoadOptions& options)
     }
     // The audit lines' own file (the debug file repeats them).
     result["layoutLines"] = vexor::test::countTextInFolder(logFolder, "-USER", kRoadLayoutLine);
+    // Every controller the client's macro actions drive is there, or the program says which is not.
+    result["macroActionsOff"] =
+        vexor::test::countTextInFolder(logFolder, "", "MACRO: the client macro actions are off");
     client.sendSignal(SIGTERM);
     const ChildEnd end = client.wait(60s);
     result["clientEnded"] = end.ended;
