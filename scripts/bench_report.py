@@ -127,6 +127,7 @@ PROGRAMS = [
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
+    Program("macros_runtime_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -175,6 +176,11 @@ GOALS = [
     # plugins: the week's 200 occurrences found by slot texts against integer slot indexes, same painting.
     Pair("plugin_week_view_bench", "BM_WeekViewUpdate200", "BM_WeekSlotIndexDraw200", 2.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # vexor_macros_runtime: 100,000 queued actions (70 % on the layout controller, 30 % forwarded to a server
+    # of one camera) against the lower-casing, std::map lookup and call of each; a -1 action fanned out over
+    # 2,000 cameras against writing the same packets with TAction::writeTo. Set with the report.
+    Pair("macros_runtime_bench", "MacroHandlerQueue", "MacroHandlerQueueReference", 2.0),
+    Pair("macros_runtime_bench", "MacroFanOut2000", "MacroFanOut2000Reference", 1.5),
     # vexor_macros: a server's 1,000 macros into models with both texts names each row's server and device
     # (twice the reference's 12,000 lookups, plus the texts), measured 1.97 (load 9, -O1 library); the
     # 50-action macro ini text builds its ini object and encrypts it, measured 1.87 of the encryption alone.

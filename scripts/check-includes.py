@@ -100,6 +100,9 @@ LAYERS = [
     # The monitors of this client: the screens' windows with their bars, their model and their controller;
     # over the viewer's layouts and the monitor window's chrome, below the main controller that owns them.
     ("client/monitors", 19),
+    # The viewer macros at run time: the engine and the client macro action handler over the monitors, the
+    # layouts, the export and the administration controllers, below the main controller that owns them.
+    ("client/macros/runtime", 19.5),
     # The main controller builds the viewer, the administration pages and the monitor windows.
     ("client/app", 20),
     ("client", 21),

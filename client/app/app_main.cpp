@@ -25,8 +25,10 @@
 #include "client/app/setup/setup_system_tab.h"
 #include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/start_arguments.h"
+#include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
+#include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
@@ -249,6 +251,8 @@ int runVexorClient(int argc, char** argv)
     parts.live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
     parts.live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
     parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
+    parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
+    parts.macroApiClient = [] { return std::make_unique<client_macros::ViewerMacroApiClient>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);

@@ -18,6 +18,7 @@
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/domain/domain_login.h"
 #include "client/login/languages/ui_languages.h"
+#include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
@@ -262,6 +263,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     dispatchedViewer_ = viewer_ ? makeDispatchedLiveMode(*viewer_) : nullptr;
     dispatchedAdmin_ = admin_ ? makeDispatchedSetupMode(*admin_) : nullptr;
     objectEvents.servers = ctrlServers_.get();
+    // A viewer macro's changed property (message 120), stored for the user on the user server.
+    objectEvents.userServerRecord = [link = userServer_.get()](const std::shared_ptr<void>& record) {
+        if (const auto* property = static_cast<const client_macros::ViewerMacroProperty*>(record.get())) {
+            link->setViewerMacroProperty(property->macroId, property->name, property->value);
+        }
+    };
     objectEvents.adminCtrl = dispatchedAdmin_.get();
     objectEvents.viewerCtrl = dispatchedViewer_.get();
     objectEvents.images = imageRequester_.get();
@@ -285,6 +292,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         }
         controllers.monitors = monitorsCtrl_.get();
         controllers.serverList = &serverList();
+        viewerMacroEngine_->setViewerParts(viewer_.get(), admin_.get(), ctrlServers_.get(), macroApiClient_.get());
         viewerMacroEngine_->init(controllers, userServer_.get());
     }
 

@@ -10,8 +10,12 @@ class TAction;
 class TSignal;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
+class IMacroApiClient;
 class TCtrlUserServerConnection;
-}
+}  // namespace vms_common::kova_core_client
+class CtrlServers;
+class TCtrlMainAdmin;
+class TCtrlMainViewer;
 struct VexorClientControllers;
 
 class ViewerMacroEngine {
@@ -32,4 +36,10 @@ public:
                       vms_common::kova_core_client::TCtrlUserServerConnection* userServer) = 0;
     // Raises the keyboard function-key signal "PTZ.Keyboard.Key=F%d" for key n.
     virtual void keyboardFunctionKey(int key) = 0;
+    // Before init: the live and setup modes' controllers the macro actions drive and the receiver of the
+    // viewer macro list that feeds the engine (not owned; each may be null). By default ignored.
+    virtual void setViewerParts(TCtrlMainViewer* /*viewer*/, TCtrlMainAdmin* /*admin*/, CtrlServers* /*servers*/,
+                                vms_common::kova_core_client::IMacroApiClient* /*macroApi*/)
+    {
+    }
 };

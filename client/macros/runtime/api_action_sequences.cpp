@@ -1,0 +1,90 @@
+#include "client/macros/runtime/api_action_sequences.h"
+
+#include "common/system/logger/logger.h"
+
+#include <utility>
+
+namespace client_macros {
+
+using vms_common::kova_core::TAction;
+
+ApiActionSequences::ApiActionSequences(Clock clock) : clock_(std::move(clock))
+{
+    if (!clock_) {
+        clock_ = [] { return std::chrono::steady_clock::now(); };
+    }
+}
+
+ApiActionSequences::~ApiActionSequences() = default;
+
+size_t ApiActionSequences::openSequences() const
+{
+    kova::TMutexLocker locker(lock_);
+    return groups_.size();
+}
+
+void ApiActionSequences::dropAged(std::chrono::steady_clock::time_point now)
+{
+    for (auto it = groups_.begin(); it != groups_.end();) {
+        if (now - it->lastArrival > kMaxAge) {
+            vms_common::logger::Logger::instance().warningf(
+                "MACRO: API sequence %d dropped: no action for %lld s, %zu actions discarded", it->sequenceId,
+                static_cast<long long>(kMaxAge.count()), it->actions.size());
+            it = groups_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<TAction> ApiActionSequences::add(const TAction& action)
+{
+    kova::TMutexLocker locker(lock_);
+    const auto now = clock_();
+    dropAged(now);
+
+    auto copy = std::make_unique<TAction>(action);
+    const int32_t sequenceId = copy->getSequenceId();
+    const bool ends = copy->endOfSequence;
+
+    auto group = groups_.begin();
+    while (group != groups_.end() && group->sequenceId != sequenceId) {
+        ++group;
+    }
+    if (group == groups_.end()) {
+        if (groups_.size() >= kMaxOpenSequences) {
+            vms_common::logger::Logger::instance().warningf(
+                "MACRO: API sequence %d dropped: more than %zu open sequences, %zu actions discarded",
+                groups_.front().sequenceId, kMaxOpenSequences, groups_.front().actions.size());
+            groups_.erase(groups_.begin());
+        }
+        groups_.emplace_back();
+        group = groups_.end() - 1;
+        group->sequenceId = sequenceId;
+    }
+    group->lastArrival = now;
+    if (!group->overflowed) {
+        if (group->actions.size() >= kMaxActions) {
+            vms_common::logger::Logger::instance().warningf("MACRO: API sequence %d dropped: more than %zu actions",
+                                                            sequenceId, kMaxActions);
+            group->actions.clear();
+            group->overflowed = true;
+        } else {
+            group->actions.push_back(std::move(copy));
+        }
+    }
+
+    std::vector<TAction> result;
+    if (ends) {
+        if (!group->overflowed) {
+            result.reserve(group->actions.size());
+            for (const auto& held : group->actions) {
+                result.emplace_back(*held);
+            }
+        }
+        groups_.erase(group);
+    }
+    return result;
+}
+
+}  // namespace client_macros

@@ -1,0 +1,125 @@
+// Performs, inside the viewer, the actions of the viewer macros and of the command API. Each action names
+// an operation by text; the handler keeps a table of operations keyed by the lower-case name. A name in
+// the table runs on the viewer's controllers, a name that contains "plugin" goes to the plug-in operation,
+// and every other action is forwarded to the recording servers.
+//
+//   ClientMacroActionHandler handler;           // table complete, no controller yet
+//   handler.init(controllers);                  // all twelve set; callbacks installed on the exporter
+//   handler.queueMacroActions("API", 0, actions, {}, false);   // any thread; execute runs on the UI thread
+//   ...every 200 ms: handler.checkWaitingMacros();
+//   handler.deinit();                           // controllers null, callbacks empty
+//
+// One line per action is logged, beginning "MACRO: ". After a failed action the rest of that run is
+// skipped. A "wait" action holds back the rest of its macro (other macros go on) until the tick releases
+// it or the macro is terminated; while it waits, new runs of that macro are refused.
+//
+// UI thread, except the base's queuing. Lock order: the macro list's lock before the queue mutex. The
+// operations run outside the queue mutex; the two that open modal boxes run nested event loops, in which a
+// posted execute may run nested (each execute keeps its own skip flag).
+#pragma once
+
+#include "client/macros/runtime/client_macro_controllers.h"
+#include "common/macros/client/macro_action_handler.h"
+#include "common/system/datetime/date_time.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vms_common::action_webhook {
+class WebHook;
+}
+namespace vms_common::kova_core_client {
+class TDeviceViewer;
+}
+
+namespace client_macros {
+
+class ClientMacroActionHandler : public vms_common::kova_core_client::MacroActionHandler {
+public:
+    using PendingMacroAction = vms_common::kova_core_client::PendingMacroAction;
+    using Operation = std::function<bool(PendingMacroAction&)>;
+
+    ClientMacroActionHandler();
+    ~ClientMacroActionHandler() override;
+
+    // Copies the twelve pointers and installs the exporter's three callbacks.
+    void init(const VexorClientControllers& controllers);
+    // Empties the waiting entries and the callbacks init installed; every controller pointer becomes null.
+    void deinit();
+
+    // Works off the queue. UI thread.
+    void execute() override;
+    // Drops every queued action.
+    void clearQueue();
+    // The 200 ms tick: releases at most one waiting macro whose time is up or whose termination is pending.
+    void checkWaitingMacros();
+
+    // Each macro of that name (ignoring case) fills its placeholders in the action's parameters with the
+    // event parameters. Web-request URLs and bodies are left to the web-request sender, which encodes what
+    // it puts in.
+    void applyMacroVariables(const std::string& macroName, vms_common::kova_core::TAction& action,
+                             const std::map<std::string, std::string>& eventParameters);
+    // To the server the action's server id names, or to every server for id 0; nothing without servers.
+    void sendToServers(PendingMacroAction& item);
+    // The id of the server whose host is the servers' current host; 0 when none.
+    uint64_t currentServerId();
+
+    // ---- Viewer signals: a copy of the catalogue's signal goes to the macro thread (nothing when the
+    // catalogue has no signal of that name or the handler is not bound).
+    // "RegionClick", "UserButtonClick", "MapPolygonClick", "layoutChangedTo".
+    void raiseTextSignal(const std::string& name, const std::string& text);
+    // "DeviceSelected", "DeviceDeselected".
+    void raiseDeviceSignal(const std::string& name,
+                           const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
+    // The devicetype text of a camera brand id.
+    static const char* deviceTypeOfBrand(int brandId);
+
+    // ---- The exporter's three callbacks
+    void sendExportAction(const vms_common::kova_core::TAction& action);
+    void tagVideoFromExport(const vms_common::kova_core::TAction& action);
+    void sendExportEvent(const std::string& text);
+
+    const VexorClientControllers& controllers() const { return controllers_; }
+    size_t operationCount() const { return actions_.size(); }
+    bool hasOperation(const std::string& lowerCaseName) const { return actions_.count(lowerCaseName) != 0; }
+
+    // ---- Replaceable by tests
+    // The current UTC time.
+    std::function<kova::TDateTime()> nowUtc;
+    // Plays a sound the sound file list holds; false for any other name.
+    std::function<bool(const std::string& name)> playSound;
+
+private:
+    // Registers the operations of one group.
+    void registerViewOperations();
+    void registerDeviceOperations();
+    void registerOperation(const std::string& name, Operation operation);
+
+    // The first queued item of a macro that does not wait, taken out of the queue; null when none.
+    std::unique_ptr<PendingMacroAction> takeNextAction();
+    // Under the macro list's write lock: whether a macro of that name has a pending termination; its queued
+    // items are removed and the request cleared.
+    bool takeTermination(const std::string& macroName);
+    // Runs one item; false when it failed.
+    bool runItem(PendingMacroAction& item);
+
+    // Operations shared by several names.
+    bool waitOperation(PendingMacroAction& item);
+    bool tagVideo(PendingMacroAction& item);
+    bool pluginFunction(PendingMacroAction& item);
+    bool showMessageBox(PendingMacroAction& item);
+    bool triggerSignal(PendingMacroAction& item);
+    bool webRequest(PendingMacroAction& item);
+    // Sends under the servers' read lock: to every server, or to the one of that id.
+    void sendUnderLock(vms_common::kova_core::TAction& action, bool everyServer, uint64_t serverId);
+
+    std::map<std::string, Operation> actions_;
+    VexorClientControllers controllers_;
+    std::unique_ptr<vms_common::action_webhook::WebHook> webHook_;
+    bool messageBoxOpen_ = false;
+};
+
+}  // namespace client_macros

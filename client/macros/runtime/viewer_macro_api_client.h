@@ -1,0 +1,73 @@
+// The user-server link's news about the operator's viewer macros: the whole list, one changed macro, a
+// removed id and the answer whether a macro name is taken. The client keeps the list and, after every
+// change, hands it on the UI thread to the viewer macros page and to the viewer macro engine.
+//
+//   ViewerMacroApiClient client;
+//   link.init(&client);                          // the link calls it on its receiving thread
+//   client.setTargets(&viewerMacrosPage, &engine);
+//
+// The list text is an ini text, one section per macro in the macro ini form; a changed macro comes as the
+// section "macro" of its own ini text. Every refresh is a function posted as object message 112, which the
+// UI thread runs in posting order; a post without an installed message poster is dropped.
+#pragma once
+
+#include "common/server_link/userserver/macro_api_client.h"
+
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace vms_common::kova_core_client {
+class MacroViewer;
+}
+
+namespace client_macros {
+
+class ViewerMacroEngine;
+
+// What the viewer macros page offers the list client.
+class ViewerMacroListTarget {
+public:
+    virtual ~ViewerMacroListTarget() = default;
+    // Copies the list.
+    virtual void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) = 0;
+    // Shows or hides the name error of the macro being edited.
+    virtual void setNameExists(bool exists) = 0;
+};
+
+class ViewerMacroApiClient : public vms_common::kova_core_client::IMacroApiClient {
+public:
+    static constexpr int kRunFunctionMessage = 112;
+
+    ViewerMacroApiClient();
+    ~ViewerMacroApiClient() override;
+    ViewerMacroApiClient(const ViewerMacroApiClient&) = delete;
+    ViewerMacroApiClient& operator=(const ViewerMacroApiClient&) = delete;
+
+    // Not owned; either may be null. UI thread, before the link delivers anything.
+    void setTargets(ViewerMacroListTarget* page, ViewerMacroEngine* engine);
+
+    // On the link's receiving thread.
+    void macrosReceived(const std::string& text) override;
+    void macroUpdated(const std::string& text) override;
+    void macroRemoved(int32_t id) override;
+    void macroNameExists(bool exists) override;
+
+    // The list as it stands (a copy).
+    std::vector<vms_common::kova_core_client::MacroViewer> macros() const;
+
+    // UI thread: hands the list to both targets.
+    void refresh();
+
+private:
+    void postRefresh();
+
+    mutable std::shared_mutex lock_;
+    // Guarded by lock_. Their action handler is not set.
+    std::vector<vms_common::kova_core_client::MacroViewer> macros_;
+    ViewerMacroListTarget* page_ = nullptr;  // Not owned.
+    ViewerMacroEngine* engine_ = nullptr;  // Not owned.
+};
+
+}  // namespace client_macros

@@ -1,0 +1,384 @@
+// The client macro action handler's queue walk over the real viewer controllers: operation names in any
+// letter case, the skip after a failure, waits released by the tick while other macros go on, terminated
+// waits, plug-in names, the unbound handler, and the tables of monitor, zoom, text and sound operations.
+#include "client/admin/system/alarm_sounds.h"
+#include "client/macros/runtime/client_macro_texts.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "common/base/text/text_conversions.h"
+#include "common/macros/macro/kova_macro.h"
+#include "tests/client_macros/macro_runtime_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using macro_runtime_test::macroAction;
+using macro_runtime_test::MacroRuntimeFixture;
+using vms_common::kova_core::TAction;
+using vms_common::kova_core_client::MacroViewer;
+
+class MacroRuntimeHandler : public ::testing::Test, protected MacroRuntimeFixture {
+protected:
+    // A viewer macro of that name in the engine.
+    void addMacro(const std::string& name, int32_t id)
+    {
+        std::vector<MacroViewer> macros = current;
+        MacroViewer macro;
+        macro.name = name;
+        macro.id = id;
+        macro.active = true;
+        macros.push_back(macro);
+        current = macros;
+        engine.setMacros(macros);
+    }
+    std::vector<MacroViewer> current;
+};
+
+TEST_F(MacroRuntimeHandler, HasSixtyFiveOperations)
+{
+    EXPECT_EQ(handler().operationCount(), 65u);
+}
+
+TEST_F(MacroRuntimeHandler, AnOperationNameRunsInAnyLetterCaseAndLogsItLowerCase)
+{
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    ASSERT_NE(screen, nullptr);
+    for (const char* name : {"SWITCHLAYOUT", "SwitchLayout", "switchlayout"}) {
+        TAction hide = macroAction(name, "Clock");
+        TAction show = macroAction(name, "Desk");
+        run("A", {&hide});
+        EXPECT_EQ(screen->layout(), layouts.layouts.findByName("Clock")) << name;
+        run("A", {&show});
+        EXPECT_EQ(screen->layout(), layouts.layouts.findByName("Desk")) << name;
+    }
+    EXPECT_EQ(lines("action 'switchlayout' with value 'Desk' executed").size(), 3u);
+    EXPECT_TRUE(lines("SWITCHLAYOUT").empty());
+    // A name in neither list fails.
+    TAction unknown = macroAction("switchlayout", "Nowhere");
+    run("A", {&unknown});
+    EXPECT_EQ(lines("MACRO: macro 'A', action 'switchlayout' with value 'Nowhere' could not be executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, AFailureSkipsTheRestOfItsRunButNotTheNextMacro)
+{
+    TAction first = macroAction("selectmonitor", "0");
+    TAction failing = macroAction("selectmonitor", "no such monitor");
+    TAction third = macroAction("setoriginallayout");
+    TAction other = macroAction("setoriginallayout");
+    run("A", {&first, &failing, &third}, {}, false);
+    run("B", {&other});
+    EXPECT_EQ(lines("MACRO: macro 'A', action 'selectmonitor' with value '0' executed").size(), 1u);
+    EXPECT_EQ(
+        lines("warning: MACRO: macro 'A', action 'selectmonitor' with value 'no such monitor' could not be executed")
+            .size(),
+        1u);
+    EXPECT_EQ(lines("warning: MACRO: macro 'A', action 'setoriginallayout' is skipped").size(), 1u);
+    EXPECT_EQ(lines("MACRO: macro 'B', action 'setoriginallayout' with value '' executed").size(), 1u);
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(MacroRuntimeHandler, AFailingLastActionDoesNotSkipTheNextRun)
+{
+    TAction failing = macroAction("selectmonitor", "no such monitor");
+    TAction next = macroAction("setoriginallayout");
+    run("A", {&failing}, {}, false);
+    run("B", {&next});
+    EXPECT_TRUE(lines("is skipped").empty());
+    EXPECT_EQ(lines("MACRO: macro 'B', action 'setoriginallayout' with value '' executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, AWaitHoldsItsMacroUntilTheTickWhileOthersRun)
+{
+    TAction wait = macroAction("wait", "5");
+    TAction after = macroAction("setoriginallayout");
+    run("A", {&wait, &after});
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_TRUE(lines("macro 'A', action 'setoriginallayout'").empty());
+
+    TAction other = macroAction("setoriginallayout");
+    run("B", {&other});
+    EXPECT_EQ(lines("macro 'B', action 'setoriginallayout' with value '' executed").size(), 1u);
+    // A new run of the waiting macro is refused.
+    TAction again = macroAction("setoriginallayout");
+    run("A", {&again});
+    EXPECT_EQ(lines("Ignoring macro A, macro is suspended").size(), 1u);
+    EXPECT_EQ(queued(), 1u);
+
+    now = kova::TDateTime(now.value() + 4.9 / 86400.0);
+    engine.tick();
+    EXPECT_EQ(queued(), 1u);
+    now = kova::TDateTime(now.value() + 0.2 / 86400.0);
+    engine.tick();
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(lines("macro 'A', action 'setoriginallayout' with value '' executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, AWaitOfNoNumberEndsOnTheNextTick)
+{
+    TAction wait = macroAction("wait", "soon");
+    TAction after = macroAction("setoriginallayout");
+    run("A", {&wait, &after});
+    EXPECT_EQ(queued(), 1u);
+    now = kova::TDateTime(now.value() + 0.2 / 86400.0);
+    engine.tick();
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(MacroRuntimeHandler, TerminatingAWaitingMacroDropsItsActionsOnTheNextTick)
+{
+    addMacro("A", 3);
+    TAction wait = macroAction("wait", "100");
+    TAction after = macroAction("setoriginallayout");
+    run("A", {&wait, &after});
+    ASSERT_EQ(queued(), 1u);
+    TAction terminate = macroAction("macroterminate", "A");
+    run("B", {&terminate});
+    EXPECT_EQ(lines("macro 'B', action 'macroterminate' with value 'A' executed").size(), 1u);
+    engine.tick();
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_TRUE(lines("macro 'A', action 'setoriginallayout'").empty());
+    // It waits no more: its next run is taken.
+    TAction fresh = macroAction("setoriginallayout");
+    run("A", {&fresh});
+    EXPECT_EQ(lines("macro 'A', action 'setoriginallayout' with value '' executed").size(), 1u);
+    // A macro that does not exist cannot be terminated.
+    TAction none = macroAction("macroterminate", "Z");
+    run("B", {&none});
+    EXPECT_EQ(lines("macro 'B', action 'macroterminate' with value 'Z' could not be executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, APluginNameInAnyCaseRunsThePluginOperation)
+{
+    TAction plugin = macroAction("Plugin.Notifications.Send", "x");
+    run("A", {&plugin});
+    EXPECT_EQ(lines("info: MACRO: macro 'A', action 'plugin.notifications.send' with value 'x' executed").size(), 1u);
+    EXPECT_TRUE(lines("send action").empty());
+    // A name neither in the table nor with "plugin" goes to the servers.
+    TAction bookmark = macroAction("StoreBookmark");
+    run("A", {&bookmark});
+    EXPECT_EQ(lines("info: MACRO: macro 'A', send action 'storebookmark' to server").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, AfterDeinitTheQueueIsDroppedWithTheErrorLine)
+{
+    ASSERT_TRUE(static_cast<bool>(exporter.infoCallback));
+    engine.stop();
+    EXPECT_FALSE(static_cast<bool>(exporter.infoCallback));
+    EXPECT_FALSE(static_cast<bool>(exporter.bookmarkCallback));
+    EXPECT_FALSE(static_cast<bool>(exporter.videoTagCallback));
+    TAction action = macroAction("setoriginallayout");
+    run("A", {&action});
+    EXPECT_EQ(lines("error: MACRO: VexorClientControllers is no longer valid, one of its members is a nullptr").size(),
+              1u);
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_TRUE(lines("action 'setoriginallayout'").empty());
+    // The export's events find no servers and no controllers: nothing happens, nothing breaks.
+    handler().sendExportEvent("Info: Export started");
+    handler().sendExportAction(macroAction("StoreBookmark"));
+    handler().tagVideoFromExport(macroAction("TagVideoRange"));
+}
+
+TEST_F(MacroRuntimeHandler, SelectMonitorTakesATagThenAnIndex)
+{
+    monitors.createMonitor();
+    monitors.createMonitor();
+    ASSERT_EQ(monitors.model().getMonitorCount(), 3);
+    struct Case {
+        std::string value;
+        bool done;
+        int selected;  // index of the selected monitor afterwards, -1 for unchanged
+    };
+    const std::string firstTag = monitors.model().getMonitor(0)->tag();
+    const std::vector<Case> cases{{"2", true, 2}, {"7", false, -1}, {firstTag, true, 0}, {"x1", false, -1}};
+    for (const Case& c : cases) {
+        TKovaMonitor* before = monitors.model().getSelectedMonitor();
+        TAction action = macroAction("selectmonitor", c.value);
+        run("A", {&action});
+        TKovaMonitor* after = monitors.model().getSelectedMonitor();
+        EXPECT_EQ(after, c.selected < 0 ? before : monitors.model().getMonitor(c.selected)) << c.value;
+        EXPECT_EQ(lines("action 'selectmonitor' with value '" + c.value + "' executed").size(), c.done ? 1u : 0u)
+            << c.value;
+    }
+}
+
+TEST(MacroRuntimeTexts, ZoomTakesExactlyFourPartsWithDefaults)
+{
+    struct Case {
+        std::string value;
+        bool ok;
+        std::array<unsigned, 4> region;
+    };
+    const std::vector<Case> cases{
+        {"1;2;3", false, {}},     {"a;b;c;d", true, {0, 0, 1920, 1080}}, {"10;20;300;200", true, {10, 20, 300, 200}},
+        {"1;2;3;4;5", false, {}}, {"-5;7;;x", true, {0, 7, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        std::array<unsigned, 4> region{};
+        EXPECT_EQ(client_macros::parseZoomRegion(c.value, region), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(region, c.region) << c.value;
+        }
+    }
+}
+
+TEST_F(MacroRuntimeHandler, ZoomReportsFalseForThreeNumbers)
+{
+    TAction three = macroAction("zoom", "1;2;3");
+    TAction words = macroAction("zoom", "a;b;c;d");
+    run("A", {&three});
+    run("B", {&words});
+    EXPECT_EQ(lines("action 'zoom' with value '1;2;3' could not be executed").size(), 1u);
+    EXPECT_EQ(lines("action 'zoom' with value 'a;b;c;d' executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, SetTextFillsThePlaceholdersIntoTheSelectedButton)
+{
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    layouts.showLayout(desk, screen, false, true);
+    TfoViewerPanelButton* button = nullptr;
+    for (TfoViewerPanel* panel : desk->panels) {
+        button = button ? button : qobject_cast<TfoViewerPanelButton*>(panel);
+    }
+    ASSERT_NE(button, nullptr);
+    desk->selectedPanel = button;
+    TAction text = macroAction("settext", "%EventName%/%DeviceName%");
+    run("A", {&text}, {{"EventName", "Motion"}});
+    EXPECT_EQ(button->caption, "Motion/");
+    // Without a button or map item selected, the text has nowhere to go.
+    desk->selectedPanel = nullptr;
+    TAction lost = macroAction("settext", "x");
+    run("A", {&lost});
+    EXPECT_EQ(lines("action 'settext' with value 'x' could not be executed").size(), 1u);
+}
+
+TEST(MacroRuntimeTexts, DeviceTypesByBrand)
+{
+    const std::vector<std::pair<int, std::string>> cases{{0, "None"},    {1, "Camera"},  {49, "Camera"}, {50, "IO"},
+                                                         {51, "Camera"}, {52, "Camera"}, {53, "None"},   {54, "None"},
+                                                         {55, "IO"},     {56, "Camera"}, {81, "Camera"}, {82, "None"}};
+    for (const auto& [brand, type] : cases) {
+        EXPECT_EQ(client_macros::ClientMacroActionHandler::deviceTypeOfBrand(brand), type) << brand;
+    }
+}
+
+TEST_F(MacroRuntimeHandler, PlaySoundPlaysOnlyListedNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    QFile wav(dir.filePath("beep.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write("RIFF", 4);
+    wav.close();
+    std::vector<std::string> played;
+    handler().playSound = [&](const std::string& name) {
+        return ::playSound(name, folder, [&](const QString& path) {
+            played.push_back(path.toStdString());
+            return true;
+        });
+    };
+    TAction listed = macroAction("playsound", "Beep");
+    TAction outside = macroAction("playsound", "../x");
+    TAction missing = macroAction("playsound", "Gong");
+    run("A", {&listed});
+    run("B", {&outside});
+    run("C", {&missing});
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], folder + "beep.wav");
+    EXPECT_EQ(lines("action 'playsound' with value 'Beep' executed").size(), 1u);
+    EXPECT_EQ(lines("action 'playsound' with value '../x' could not be executed").size(), 1u);
+    EXPECT_EQ(lines("action 'playsound' with value 'Gong' could not be executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, TheMicrophoneStartsOnlyForTheExactStartName)
+{
+    TAction start = macroAction("StartMicrophoneConversation", "mic-1");
+    TAction lower = macroAction("startmicrophoneconversation", "mic-2");
+    TAction stop = macroAction("StopMicrophoneConversation", "mic-1");
+    run("A", {&start, &lower, &stop});
+    using Call = std::pair<std::string, bool>;
+    EXPECT_EQ(microphone.calls, (std::vector<Call>{{"mic-1", true}, {"mic-2", false}, {"mic-1", false}}));
+}
+
+TEST_F(MacroRuntimeHandler, TheSystemWarningDialogIsRefusedWhileTheViewIsShown)
+{
+    warnings.visible = true;
+    TAction show = macroAction("showsystemwarningdialog");
+    run("A", {&show});
+    EXPECT_EQ(lines("action 'showsystemwarningdialog' with value '' could not be executed").size(), 1u);
+    EXPECT_EQ(warnings.shown, 0);
+}
+
+TEST_F(MacroRuntimeHandler, MacroSetActiveChangesTheFirstMacroOfThatName)
+{
+    addMacro("Door", 7);
+    addMacro("Door", 8);
+    TAction off = macroAction("macrosetinactive", "Door");
+    TAction missing = macroAction("macrosetactive", "Nobody");
+    run("A", {&off});
+    run("B", {&missing});
+    kova::TReadLocker reader(*engine.macroList().lock);
+    ASSERT_EQ(engine.macroList().Count(), 2);
+    EXPECT_FALSE(engine.macroList()[0]->active);
+    EXPECT_TRUE(engine.macroList()[1]->active);
+    EXPECT_EQ(lines("action 'macrosetactive' with value 'Nobody' could not be executed").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacroRuntimeHandler, SelectPanelWithALayoutIdAndNoNameClearsTheFirstShownLayout)
+{
+    // Kept as the macros have always behaved: the first monitor that shows a layout, whichever it is.
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    layouts.showLayout(desk, screen, false, true);
+    desk->selectedPanel = desk->panels.empty() ? nullptr : desk->panels.front();
+    TAction clear = macroAction("selectpanel");
+    clear.setString("layoutid", "some-other-layout");
+    run("A", {&clear});
+    EXPECT_EQ(lines("action 'selectpanel' with value '' executed").size(), 1u);
+    EXPECT_EQ(desk->selectedPanel, nullptr);
+    // Without a layout id and without an active layout there is nothing to select on.
+    layouts.setMonitorLayout(nullptr, screen, false);
+    TAction none = macroAction("selectpanel", "Panel1");
+    run("A", {&none});
+    EXPECT_EQ(lines("action 'selectpanel' with value 'Panel1' could not be executed").size(), 1u);
+}
+
+TEST_F(MacroRuntimeHandler, SelectDeviceFromPanelWithoutAPanelSendsNothingAndSucceeds)
+{
+    TAction action = macroAction("selectdevicefrompanel", "GoToPreset");
+    run("A", {&action});
+    EXPECT_EQ(lines("action 'selectdevicefrompanel' with value 'GoToPreset' executed").size(), 1u);
+    EXPECT_TRUE(lines("send action").empty());
+}
+
+TEST_F(MacroRuntimeHandler, TextSignalsFillTheCatalogueEntryOnlyWhileBound)
+{
+    vms_common::kova_core::TSignal* region = signalList.find("RegionClick");
+    ASSERT_NE(region, nullptr);
+    handler().raiseTextSignal("RegionClick", "Gate.2");
+    EXPECT_EQ(region->getValue(), "Gate.2");
+    EXPECT_TRUE(region->triggered);
+    EXPECT_EQ(region->getString("serverid"), "0");
+    // A name the catalogue does not have raises nothing; after the stop nothing is raised at all.
+    handler().raiseTextSignal("NoSuchSignal", "x");
+    engine.stop();
+    handler().raiseTextSignal("RegionClick", "Door.1");
+    EXPECT_EQ(region->getValue(), "Gate.2");
+}
+
+}  // namespace
