@@ -1,5 +1,7 @@
 #include "client/macros/pages/server_macros_config_ctrl.h"
 
+#include "client/macros/pages/macro_page_rows.h"
+
 #include "client/macros/convert/kova_macro_converter.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -38,36 +40,6 @@ const char* methodText(int method)
     default:
         return "DELETE";
     }
-}
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool sameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-bool isMacroReferenceAction(const std::string& name)
-{
-    return name == "MacroExecute" || name == "MacroSetActive" || name == "MacroSetInactive" || name == "MacroTerminate";
-}
-
-// Whether the parameter set is the device's: its id, its server and its kind.
-bool sameDevice(const kova::NamedParameters& set, uint64_t serverId, int deviceId, bool camera)
-{
-    int id = 0;
-    if (!set.getInteger("deviceid", id) || id != deviceId) {
-        return false;
-    }
-    if (set.getString("serverid") != std::to_string(serverId)) {
-        return false;
-    }
-    const bool io = set.getString("devicetype") == "IO";
-    return camera ? !io : io;
 }
 
 }  // namespace
@@ -176,13 +148,7 @@ void ServerMacrosConfigCtrl::copySelectedMacro()
         const std::string original = copy.name;
         copy.uid = MacroModel().uid;
         copy.id = 0;
-        std::string name;
-        for (int n = 1;; ++n) {
-            name = "Copy" + std::to_string(n) + " of " + original;
-            if (!macroNameExists(name)) {
-                break;
-            }
-        }
+        const std::string name = macro_page_rows::copyName(listModel.macros, original);
         copy.name = name;
         copy.type = MacroTypeServer;
         detail.edit(copy);
@@ -236,8 +202,7 @@ void ServerMacrosConfigCtrl::selectMacroByName(const std::string& name)
 
 bool ServerMacrosConfigCtrl::macroNameExists(const std::string& name) const
 {
-    return std::any_of(listModel.macros.begin(), listModel.macros.end(),
-                       [&](const MacroModel& macro) { return sameText(macro.name, name); });
+    return macro_page_rows::nameExists(listModel.macros, name);
 }
 
 void ServerMacrosConfigCtrl::setMacros(MacroList* list)
@@ -464,52 +429,12 @@ void ServerMacrosConfigCtrl::openCalendarMacro(int kind, const std::string& summ
 
 void ServerMacrosConfigCtrl::countProfileUse(const std::string& profile, int& count) const
 {
-    count = 0;
-    for (const MacroModel& row : listModel.macros) {
-        if (row.profileName == profile) {
-            ++count;
-            continue;
-        }
-        for (const MacroActionModel& action : row.actionsModel.items) {
-            if (action.name != "SwitchProfile") {
-                continue;
-            }
-            const auto uses = std::count_if(action.parameters.begin(), action.parameters.end(),
-                                            [&](const MacroParameter& p) { return p.value == profile; });
-            if (uses > 0) {
-                count += int(uses);
-                break;
-            }
-        }
-    }
+    count = macro_page_rows::countProfileUse(listModel.macros, profile);
 }
 
 void ServerMacrosConfigCtrl::removeProfile(const std::string& profile)
 {
-    for (MacroModel& row : listModel.macros) {
-        bool changed = false;
-        if (row.profileName == profile) {
-            row.profileName.clear();
-            row.profileId = -1;
-            changed = true;
-        }
-        for (MacroActionModel& action : row.actionsModel.items) {
-            if (action.name != "SwitchProfile") {
-                continue;
-            }
-            for (MacroParameter& parameter : action.parameters) {
-                if (parameter.value == profile) {
-                    parameter.value.clear();
-                    changed = true;
-                }
-            }
-        }
-        if (changed) {
-            row.valid = false;
-            row.active = false;
-            row.modified = true;
-        }
-    }
+    macro_page_rows::removeProfile(listModel.macros, profile);
 }
 
 void ServerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, const std::string& newName)
@@ -518,31 +443,8 @@ void ServerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, c
     converter.servers = editorContext.servers;
     converter.monitors = editorContext.monitors;
     converter.layouts = editorContext.layouts;
-    std::vector<MacroModel> changedRows;
-    for (MacroModel& row : listModel.macros) {
-        bool changed = false;
-        for (MacroActionModel& action : row.actionsModel.items) {
-            if (!isMacroReferenceAction(action.name)) {
-                continue;
-            }
-            for (MacroParameter& parameter : action.parameters) {
-                if (parameter.value == oldName) {
-                    parameter.value = newName;
-                    changed = true;
-                }
-            }
-            if (changed) {
-                action.setParameter("value", newName, "string");
-            }
-        }
-        if (changed) {
-            row.modified = true;
-            converter.actionsToText(row);
-            converter.conditionsToText(row);
-            changedRows.push_back(row);
-        }
-    }
-    for (const MacroModel& row : changedRows) {
+    for (const MacroModel& row :
+         macro_page_rows::renameMacroReferences(listModel.macros, oldName, newName, converter)) {
         view.updateMacro(row);
     }
 }
@@ -560,13 +462,13 @@ void ServerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId,
             continue;
         }
         for (vms_common::kova_core::TAction* action : object->actions) {
-            if (action != nullptr && sameDevice(*action, server, deviceId, camera)) {
+            if (action != nullptr && macro_page_rows::sameDevice(*action, server, deviceId, camera)) {
                 action->setParameter("devicelocation", "string", location);
                 changedIds.insert(object->id);
             }
         }
         for (vms_common::kova_core::TSignal* signal : object->expectedSignals) {
-            if (signal != nullptr && sameDevice(*signal, server, deviceId, camera)) {
+            if (signal != nullptr && macro_page_rows::sameDevice(*signal, server, deviceId, camera)) {
                 signal->setParameter("devicelocation", "string", location);
                 changedIds.insert(object->id);
             }
