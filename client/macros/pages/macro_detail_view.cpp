@@ -6,6 +6,7 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -87,7 +88,7 @@ bool MacroDetailView::runModal()
         ui->edTimeout->setText(QStringLiteral("1"));
         markTimeout();
     }
-    return QCustomDialog::exec() == QDialog::Accepted;
+    return modal_dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 void MacroDetailView::setProfiles(std::shared_ptr<vms_common::kova_core::TProfileList> list)

@@ -7,6 +7,7 @@
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/macros/pages/macro_page_rows.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
@@ -54,7 +55,7 @@ ViewerMacrosConfigCtrl::ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi>
         QCustomMessageBox box(QMessageBox::Warning, QString(),
                               QObject::tr("Are you sure you want to delete this Macro?"),
                               QMessageBox::Yes | QMessageBox::No, nullptr);
-        return box.exec() == QMessageBox::Yes;
+        return modal_dialogs::runModal(box) == QMessageBox::Yes;
     };
     showStatus = [](const QString& text) { QCustomMessageBox::warning(QString(), text); };
 }
