@@ -48,6 +48,9 @@
 
 namespace {
 
+using client_macros::ServerMacrosConfigCtrl;
+using client_macros::UserSchemesCtrl;
+using client_macros::ViewerMacrosConfigCtrl;
 using client_macros_test::FakePluginApi;
 
 std::unique_ptr<kova::IPluginApi> noPlugins()

@@ -45,6 +45,8 @@ const char* methodText(int method)
 
 }  // namespace
 
+namespace client_macros {
+
 ServerMacrosConfigCtrl::ServerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
     : detail(MacroTypeServer, std::move(pluginApi))
 {
@@ -517,3 +519,5 @@ void ServerMacrosConfigCtrl::send(int method, const std::string& path, const std
         sendRequest(request);
     }
 }
+
+}  // namespace client_macros

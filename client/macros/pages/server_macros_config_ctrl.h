@@ -42,6 +42,8 @@ namespace vms_common::network {
 class HttpRequestPayload;
 }
 
+namespace client_macros {
+
 class ServerMacrosConfigCtrl {
 public:
     using MacroList = kova::TSharedSafeTypedList<vms_common::kova_core::TMacro*>;
@@ -112,3 +114,5 @@ private:
     // and the uid text of its row. The server answers in order, so the first of a key is the one answered.
     std::vector<std::pair<std::string, std::string>> sentRows;
 };
+
+}  // namespace client_macros

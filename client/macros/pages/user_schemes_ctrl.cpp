@@ -1,5 +1,7 @@
 #include "client/macros/pages/user_schemes_ctrl.h"
 
+namespace client_macros {
+
 UserSchemesCtrl::UserSchemesCtrl(const std::function<QWidget*()>& makeView) : view(makeView ? makeView() : nullptr)
 {
     if (view.isNull()) {
@@ -27,3 +29,5 @@ void UserSchemesCtrl::setEnabled(bool enabled)
         view->setEnabled(enabled);
     }
 }
+
+}  // namespace client_macros

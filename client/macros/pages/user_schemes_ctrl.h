@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace client_macros {
+
 class UserSchemesCtrl {
 public:
     // makeView builds the page widget without a parent; without one a plain placeholder widget stands in.
@@ -29,3 +31,5 @@ public:
     // Null once whoever else owns it (the page container) has deleted it.
     QPointer<QWidget> view;
 };
+
+}  // namespace client_macros

@@ -48,6 +48,8 @@ KovaMacroConverter viewerConverter(const MacroEditorSources& sources)
 
 }  // namespace
 
+namespace client_macros {
+
 ViewerMacrosConfigCtrl::ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
     : detail(MacroTypeViewer, std::move(pluginApi))
 {
@@ -598,3 +600,5 @@ void ViewerMacrosConfigCtrl::audit(const char* event, const std::string& name) c
                                                  kova::auditField(auditUser).c_str(), event,
                                                  kova::auditField(name).c_str());
 }
+
+}  // namespace client_macros

@@ -35,6 +35,8 @@ namespace vms_common::kova_core_client {
 class TCtrlUserServerConnection;
 }
 
+namespace client_macros {
+
 class ViewerMacrosConfigCtrl {
 public:
     // Where a save goes: the user server's viewer-macro delete (0x40110176) and save (0x40110174).
@@ -113,3 +115,5 @@ private:
     bool replaceSwitchValue(const std::string& actionName, const std::string& name, const std::string& value);
     void afterRowsChanged();
 };
+
+}  // namespace client_macros
