@@ -368,6 +368,8 @@ protected:
         list.resize(900, 600);
     }
 
+    // Before any widget member.
+    QApplication& application = client_macros_test::app();
     std::vector<MacroModel> macros;
     MacrosAbstractListModel model;
     MacrosListView list;
@@ -532,6 +534,7 @@ protected:
         page.view.setCurrentUid(QString::fromStdString(page.listModel.macros[size_t(row)].uidText()));
     }
 
+    QApplication& application = client_macros_test::app();
     vexor::test::TempDir dir;
     std::unique_ptr<vexor::test::ScopedTestKeyFile> keys;
     client_macros_test::FixtureServers servers;
@@ -750,6 +753,7 @@ protected:
         return macro;
     }
 
+    QApplication& application = client_macros_test::app();
     vexor::test::TempDir dir;
     std::unique_ptr<vexor::test::ScopedTestKeyFile> keys;
     ViewerMacrosConfigCtrl page{noPlugins()};

@@ -199,6 +199,8 @@ void Ui_MacroDetailView::setupUi(QWidget* dialog)
     frActionDescr->setFixedHeight(20);
     QHBoxLayout* actionTitleRow = rowLayout(frActionDescr);
     actionTitleRow->setSpacing(0);
+    // The strip is 20 high: default margins would cut the label's text.
+    actionTitleRow->setContentsMargins(0, 0, 0, 0);
     laPerformActions = label<QLabel>(frActionDescr, "laPerformActions");
     laPerformActions->setFixedHeight(20);
     actionTitleRow->addWidget(laPerformActions);

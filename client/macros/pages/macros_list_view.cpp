@@ -6,6 +6,7 @@
 #include "common/system/messages/message_poster.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,8 +22,10 @@
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -255,7 +258,14 @@ void MacroView::rowDoubleClicked(Qt::MouseButton /*button*/, int /*x*/, int /*y*
 
 void MacrosListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    // The item's background (selection, alternate rows) as the style draws it; its text, the macro's name,
+    // is the row widget's to show.
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    item.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
     if (!index.isValid() || view == nullptr) {
         return;
@@ -275,6 +285,13 @@ void MacrosListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     row->setReadOnly(readOnly);
     row->setMacro(macro);
     view->setIndexWidget(index, row);
+}
+
+QSize MacrosListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    constexpr int kRowHeight = 120;
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    return QSize(base.width(), std::max(base.height(), kRowHeight));
 }
 
 void MacrosListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
