@@ -19,6 +19,7 @@
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_plugins_page.h"
 #include "client/app/setup/setup_pos_page.h"
 #include "client/app/setup/setup_profiles_page.h"
@@ -232,6 +233,7 @@ int runVexorClient(int argc, char** argv)
     parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
     parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
     parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
+    parts.setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };

@@ -4,6 +4,7 @@
 #include "client/admin/usermanagement/tfo_user_group.h"
 #include "client/admin/usermanagement/user_profile_dialog.h"
 #include "client/admin/usermanagement/user_schemes_view.h"
+#include "client/macros/pages/user_schemes_ctrl.h"
 
 namespace {
 
@@ -78,21 +79,26 @@ void SetupDeviceGroupPage::setCameraNames(DeviceNameList* names)
     page_->loadDevices(names);
 }
 
-SetupUserSchemesPage::SetupUserSchemesPage() : page_(std::make_unique<UserSchemesView>())
+SetupUserSchemesPage::SetupUserSchemesPage()
+    : schemes_(std::make_unique<client_macros::UserSchemesCtrl>([] { return new UserSchemesView(); }))
 {
-    page_->hide();
 }
 
 SetupUserSchemesPage::~SetupUserSchemesPage() = default;
 
 QWidget* SetupUserSchemesPage::pageWidget()
 {
-    return page_.get();
+    return schemes_->view.data();
+}
+
+UserSchemesView* SetupUserSchemesPage::page()
+{
+    return static_cast<UserSchemesView*>(schemes_->view.data());
 }
 
 void SetupUserSchemesPage::showPage(bool show)
 {
-    page_->setVisible(show);
+    schemes_->setVisible(show);
 }
 
 void SetupUserSchemesPage::setPageReadOnly(bool)
@@ -101,7 +107,7 @@ void SetupUserSchemesPage::setPageReadOnly(bool)
 
 void SetupUserSchemesPage::setPageEnabled(bool enabled)
 {
-    page_->setEnabled(enabled);
+    schemes_->setEnabled(enabled);
 }
 
 std::unique_ptr<IUserProfileDlg> makeSetupUserProfileDlg(const MenuRights& rights, std::function<void()> logout,

@@ -19,6 +19,9 @@
 class TfoDeviceGroup;
 class TfoUserGroup;
 class UserSchemesView;
+namespace client_macros {
+class UserSchemesCtrl;
+}
 
 class SetupUserGroupPage : public ITfoUserGroup {
 public:
@@ -62,10 +65,12 @@ public:
     void setPageReadOnly(bool readOnly) override;
     void setPageEnabled(bool enabled) override;
 
-    UserSchemesView& page() { return *page_; }
+    // The page widget; null once the page container that held it has deleted it.
+    UserSchemesView* page();
 
 private:
-    std::unique_ptr<UserSchemesView> page_;
+    // Holds the widget weakly: once placed, the page container deletes it too.
+    std::unique_ptr<client_macros::UserSchemesCtrl> schemes_;
 };
 
 // The profile dialog for the about page's factory.

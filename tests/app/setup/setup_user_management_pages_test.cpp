@@ -30,7 +30,7 @@ TEST(SetupUserManagementPages, EachHolderMakesItsPageHiddenWithoutParent)
         EXPECT_TRUE(widget->isEnabled());
     }
     EXPECT_EQ(users.pageWidget(), &users.page());
-    EXPECT_EQ(schemes.pageWidget(), &schemes.page());
+    EXPECT_EQ(schemes.pageWidget(), schemes.page());
 }
 
 TEST(SetupUserManagementPages, TheCameraListBecomesTheDeviceTree)

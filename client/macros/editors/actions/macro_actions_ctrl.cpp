@@ -5,6 +5,8 @@
 #include "client/macros/parameters/action_parameter_configurator.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 
+#include <QLayout>
+#include <QWidget>
 #include <utility>
 
 MacroActionsCtrl::MacroActionsCtrl(int type, MacroPluginCtrl& plugins)
@@ -197,5 +199,15 @@ void MacroActionsCtrl::updateContext(const MacroActionModel& action)
         c.mapImageUid = action.textFor("value");
     } else if (action.name == "SelectMapItem") {
         c.mapItemUid = action.textFor("value");
+    }
+}
+
+void MacroActionsCtrl::attachTo(QWidget* container)
+{
+    if (container == nullptr || container->layout() == nullptr) {
+        return;
+    }
+    if (listView->parentWidget() != container) {
+        container->layout()->addWidget(listView.get());
     }
 }

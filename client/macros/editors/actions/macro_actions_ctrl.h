@@ -23,6 +23,7 @@
 class ActionParameterConfigurator;
 class MacroActionsListView;
 class MacroPluginCtrl;
+class QWidget;
 class SoundFileList;
 struct MacroEditorSources;
 
@@ -50,6 +51,8 @@ public:
     void copyAction();
     void moveAction(int from, int to);
 
+    // Puts the list into the container's layout (the dialog's action area); as MacroSignalsCtrl::attachTo.
+    void attachTo(QWidget* container);
     MacroActionsListView& view() const { return *listView; }
     const MacroActionsModel& listModel() const { return *model; }
     const std::vector<std::unique_ptr<MacroActionCtrl>>& rowControllers() const { return rows; }

@@ -4,6 +4,8 @@
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "client/macros/parameters/signal_parameter_configurator.h"
 
+#include <QLayout>
+#include <QWidget>
 #include <algorithm>
 #include <utility>
 
@@ -155,4 +157,14 @@ void MacroSignalsCtrl::moveSignal(int from, int to)
     signalCtrls.erase(signalCtrls.begin() + from);
     signalCtrls.insert(signalCtrls.begin() + to, std::move(row));
     model->notifyViews();
+}
+
+void MacroSignalsCtrl::attachTo(QWidget* container)
+{
+    if (container == nullptr || container->layout() == nullptr) {
+        return;
+    }
+    if (view->parentWidget() != container) {
+        container->layout()->addWidget(view.get());
+    }
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class MacroPluginCtrl;
+class QWidget;
 class MacroSignalsListView;
 class SignalParameterConfigurator;
 struct MacroEditorSources;
@@ -58,6 +59,9 @@ public:
     void selectSignal();
     void moveSignal(int from, int to);
 
+    // Puts the list into the container's layout (the dialog's signal area). The container must not outlive
+    // this controller's list: the list is this controller's, the container only shows it.
+    void attachTo(QWidget* container);
     MacroSignalsListView& listView() const { return *view; }
     const MacroSignalsModel& listModel() const { return *model; }
     const std::vector<std::unique_ptr<MacroSignalCtrl>>& rowControllers() const { return signalCtrls; }

@@ -1,0 +1,285 @@
+#include "client/app/setup/setup_macro_pages.h"
+
+#include "client/macros/pages/server_macros_config_ctrl.h"
+#include "client/macros/pages/viewer_macros_config_ctrl.h"
+#include "client/plugins/plugin_api.h"
+#include "common/server_link/userserver/user_server_connection.h"
+
+namespace {
+
+std::unique_ptr<kova::IPluginApi> pluginApiOr(std::unique_ptr<kova::IPluginApi> given)
+{
+    if (given) {
+        return given;
+    }
+    return std::make_unique<kova::PluginApi>();
+}
+
+}  // namespace
+
+// ---- Server macros
+
+SetupServerMacrosPage::SetupServerMacrosPage(std::unique_ptr<kova::IPluginApi> pluginApi)
+    : page_(std::make_unique<client_macros::ServerMacrosConfigCtrl>(pluginApiOr(std::move(pluginApi))))
+{
+}
+
+SetupServerMacrosPage::~SetupServerMacrosPage() = default;
+
+QWidget* SetupServerMacrosPage::pageWidget()
+{
+    return &page_->view;
+}
+
+void SetupServerMacrosPage::showPage(bool show)
+{
+    page_->view.setVisible(show);
+}
+
+void SetupServerMacrosPage::setPageReadOnly(bool readOnly)
+{
+    page_->setReadOnly(readOnly);
+}
+
+void SetupServerMacrosPage::setPageEnabled(bool enabled)
+{
+    page_->setEnabled(enabled);
+}
+
+bool SetupServerMacrosPage::isChanged() const
+{
+    return page_->modified;
+}
+
+void SetupServerMacrosPage::setChangeCallback(ChangeCallback callback)
+{
+    page_->onModified = std::move(callback);
+}
+
+void SetupServerMacrosPage::revert()
+{
+    page_->clearMacros();
+}
+
+void SetupServerMacrosPage::editServerMacro(int kind, const std::string& name)
+{
+    page_->openCalendarMacro(kind, name);
+}
+
+void SetupServerMacrosPage::setMultiLayoutSource(IMultiLayoutCtrl* /*multiLayouts*/)
+{
+    // The editors read the multi-layouts from the live mode's model, which the editor context holds.
+}
+
+void SetupServerMacrosPage::setLayoutList(LayoutList* layouts)
+{
+    if (layouts != nullptr) {
+        page_->editorContext.layouts = layouts;
+    }
+}
+
+void SetupServerMacrosPage::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    if (servers != nullptr) {
+        page_->editorContext.servers = servers;
+    }
+}
+
+void SetupServerMacrosPage::setProfileList(std::shared_ptr<vms_common::kova_core::TProfileList> profiles)
+{
+    if (profiles) {
+        page_->editorContext.profiles = std::move(profiles);
+    }
+}
+
+void SetupServerMacrosPage::setCameraNames(DeviceNameList* /*names*/)
+{
+    // The rows read the devices from the server list.
+}
+
+void SetupServerMacrosPage::setIoDeviceNames(DeviceNameList* /*names*/)
+{
+}
+
+void SetupServerMacrosPage::init()
+{
+    page_->init();
+}
+
+void SetupServerMacrosPage::setServerId(uint64_t serverId)
+{
+    page_->serverId = serverId;
+}
+
+void SetupServerMacrosPage::setServer(vms_common::kova_core_client::TKovaServer* server)
+{
+    page_->server = server;
+}
+
+void SetupServerMacrosPage::setMacroList(vms_common::kova_core_client::TKovaServer* server, uint64_t serverId,
+                                         kova::TSharedSafeTypedList<vms_common::kova_core::TMacro*>* macros)
+{
+    page_->server = server;
+    page_->serverId = serverId;
+    page_->setMacros(macros);
+}
+
+void SetupServerMacrosPage::updateMacro(int macroId)
+{
+    page_->refreshMacro(macroId);
+}
+
+int SetupServerMacrosPage::countMacrosWithProfile(const std::string& profile)
+{
+    int count = 0;
+    page_->countProfileUse(profile, count);
+    return count;
+}
+
+void SetupServerMacrosPage::removeProfileAndSave(const std::string& profile)
+{
+    page_->removeProfile(profile);
+    page_->rebuildMacros();
+    page_->saveMacros();
+}
+
+void SetupServerMacrosPage::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
+{
+    page_->updateDeviceLocation(serverId, deviceId, text, flag);
+}
+
+void SetupServerMacrosPage::save()
+{
+    page_->saveMacros();
+}
+
+int SetupServerMacrosPage::macroCount()
+{
+    return page_->listModel.rowCount();
+}
+
+void SetupServerMacrosPage::addMacro()
+{
+    page_->createMacro();
+}
+
+void SetupServerMacrosPage::deleteMacro()
+{
+    page_->deleteSelectedMacro();
+}
+
+void SetupServerMacrosPage::copyMacro()
+{
+    page_->copySelectedMacro();
+}
+
+void SetupServerMacrosPage::editMacro()
+{
+    page_->editSelectedMacro();
+}
+
+// ---- Viewer macros
+
+SetupViewerMacrosPage::SetupViewerMacrosPage(vms_common::kova_core_client::TCtrlUserServerConnection* link,
+                                             std::unique_ptr<kova::IPluginApi> pluginApi)
+    : link_(link), page_(std::make_unique<client_macros::ViewerMacrosConfigCtrl>(pluginApiOr(std::move(pluginApi))))
+{
+    page_->checkName = [this](const std::string& name) {
+        if (link_ != nullptr) {
+            link_->checkMacroName(name);
+        }
+    };
+    page_->init();
+}
+
+SetupViewerMacrosPage::~SetupViewerMacrosPage() = default;
+
+QWidget* SetupViewerMacrosPage::pageWidget()
+{
+    return &page_->view;
+}
+
+void SetupViewerMacrosPage::showPage(bool show)
+{
+    page_->view.setVisible(show);
+}
+
+void SetupViewerMacrosPage::setPageReadOnly(bool readOnly)
+{
+    page_->view.setReadOnly(readOnly);
+}
+
+void SetupViewerMacrosPage::setPageEnabled(bool enabled)
+{
+    page_->setEnabled(enabled);
+}
+
+bool SetupViewerMacrosPage::isChanged() const
+{
+    return page_->modified;
+}
+
+void SetupViewerMacrosPage::setChangeCallback(ChangeCallback callback)
+{
+    page_->onModified = std::move(callback);
+}
+
+void SetupViewerMacrosPage::revert()
+{
+    page_->clearMacros();
+    if (link_ != nullptr) {
+        link_->requestViewerMacros();
+    }
+}
+
+void SetupViewerMacrosPage::save()
+{
+    if (link_ != nullptr) {
+        page_->saveMacros(*link_);
+    }
+}
+
+void SetupViewerMacrosPage::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
+{
+    page_->updateDeviceLocation(serverId, deviceId, text, flag);
+}
+
+void SetupViewerMacrosPage::clearMacroList()
+{
+    page_->listModel.clear();
+}
+
+int SetupViewerMacrosPage::macroCount()
+{
+    return page_->listModel.rowCount();
+}
+
+void SetupViewerMacrosPage::addMacro()
+{
+    page_->createMacro();
+}
+
+void SetupViewerMacrosPage::deleteMacro()
+{
+    page_->deleteSelectedMacro();
+}
+
+void SetupViewerMacrosPage::copyMacro()
+{
+    page_->copySelectedMacro();
+}
+
+void SetupViewerMacrosPage::editMacro()
+{
+    page_->editSelectedMacro();
+}
+
+void SetupViewerMacrosPage::setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros)
+{
+    page_->setMacros(macros);
+}
+
+void SetupViewerMacrosPage::setNameExists(bool exists)
+{
+    page_->setNameExists(exists);
+}

@@ -1,0 +1,141 @@
+#include "client/macros/pages/macro_page_rows.h"
+
+#include "client/macros/convert/kova_macro_converter.h"
+#include "common/base/parameters/named_parameters.h"
+
+#include <algorithm>
+
+namespace macro_page_rows {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool isMacroReferenceAction(const std::string& name)
+{
+    return name == "MacroExecute" || name == "MacroSetActive" || name == "MacroSetInactive" || name == "MacroTerminate";
+}
+
+}  // namespace
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+bool nameExists(const std::vector<MacroModel>& rows, const std::string& name)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const MacroModel& row) { return sameText(row.name, name); });
+}
+
+std::string copyName(const std::vector<MacroModel>& rows, const std::string& name)
+{
+    for (int n = 1;; ++n) {
+        std::string candidate = "Copy" + std::to_string(n) + " of " + name;
+        if (!nameExists(rows, candidate)) {
+            return candidate;
+        }
+    }
+}
+
+int countProfileUse(const std::vector<MacroModel>& rows, const std::string& profile)
+{
+    int count = 0;
+    for (const MacroModel& row : rows) {
+        if (row.profileName == profile) {
+            ++count;
+            continue;
+        }
+        for (const MacroActionModel& action : row.actionsModel.items) {
+            if (action.name != "SwitchProfile") {
+                continue;
+            }
+            const auto uses = std::count_if(action.parameters.begin(), action.parameters.end(),
+                                            [&](const MacroParameter& p) { return p.value == profile; });
+            if (uses > 0) {
+                count += int(uses);
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+void removeProfile(std::vector<MacroModel>& rows, const std::string& profile)
+{
+    for (MacroModel& row : rows) {
+        bool changed = false;
+        if (row.profileName == profile) {
+            row.profileName.clear();
+            row.profileId = -1;
+            changed = true;
+        }
+        for (MacroActionModel& action : row.actionsModel.items) {
+            if (action.name != "SwitchProfile") {
+                continue;
+            }
+            for (MacroParameter& parameter : action.parameters) {
+                if (parameter.value == profile) {
+                    parameter.value.clear();
+                    changed = true;
+                }
+            }
+        }
+        if (changed) {
+            row.valid = false;
+            row.active = false;
+            row.modified = true;
+        }
+    }
+}
+
+std::vector<MacroModel> renameMacroReferences(std::vector<MacroModel>& rows, const std::string& oldName,
+                                              const std::string& newName, KovaMacroConverter& converter)
+{
+    std::vector<MacroModel> changedRows;
+    for (MacroModel& row : rows) {
+        bool rowChanged = false;
+        for (MacroActionModel& action : row.actionsModel.items) {
+            if (!isMacroReferenceAction(action.name)) {
+                continue;
+            }
+            bool actionChanged = false;
+            for (MacroParameter& parameter : action.parameters) {
+                if (parameter.value == oldName) {
+                    parameter.value = newName;
+                    actionChanged = true;
+                }
+            }
+            if (actionChanged) {
+                action.setParameter("value", newName, "string");
+                rowChanged = true;
+            }
+        }
+        if (rowChanged) {
+            row.modified = true;
+            converter.actionsToText(row);
+            converter.conditionsToText(row);
+            changedRows.push_back(row);
+        }
+    }
+    return changedRows;
+}
+
+bool sameDevice(const kova::NamedParameters& set, uint64_t serverId, int deviceId, bool camera)
+{
+    int id = 0;
+    if (!set.getInteger("deviceid", id) || id != deviceId) {
+        return false;
+    }
+    if (set.getString("serverid") != std::to_string(serverId)) {
+        return false;
+    }
+    const bool io = set.getString("devicetype") == "IO";
+    return camera ? !io : io;
+}
+
+}  // namespace macro_page_rows

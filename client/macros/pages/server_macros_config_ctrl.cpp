@@ -1,0 +1,523 @@
+#include "client/macros/pages/server_macros_config_ctrl.h"
+
+#include "client/macros/pages/macro_page_rows.h"
+
+#include "client/macros/convert/kova_macro_converter.h"
+#include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/modal_runner.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kGet = 1;
+constexpr int kPut = 2;
+constexpr int kPost = 3;
+constexpr int kDelete = 4;
+
+const char* methodText(int method)
+{
+    switch (method) {
+    case kGet:
+        return "GET";
+    case kPut:
+        return "PUT";
+    case kPost:
+        return "POST";
+    default:
+        return "DELETE";
+    }
+}
+
+}  // namespace
+
+namespace client_macros {
+
+ServerMacrosConfigCtrl::ServerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
+    : detail(MacroTypeServer, std::move(pluginApi))
+{
+    sendRequest = [this](const vms_common::network::HttpRequestPayload& request) {
+        if (server != nullptr) {
+            server->SendHttpRequest(request);
+        }
+    };
+    confirmDelete = [] {
+        QCustomMessageBox box(QMessageBox::Warning, QString(),
+                              QObject::tr("Are you sure you want to delete this Macro?"),
+                              QMessageBox::Yes | QMessageBox::No, nullptr);
+        return modal_dialogs::runModal(box) == QMessageBox::Yes;
+    };
+    showStatus = [](const QString& text) { QCustomMessageBox::warning(QString(), text); };
+}
+
+ServerMacrosConfigCtrl::~ServerMacrosConfigCtrl()
+{
+    view.setModel(nullptr);
+}
+
+void ServerMacrosConfigCtrl::init()
+{
+    view.hide();
+    view.returnPressed = [this] { editSelectedMacro(); };
+    view.deletePressed = [this] { deleteSelectedMacro(); };
+    view.currentChanged = [this] { currentUid = view.currentUid(); };
+    view.setModel(&listModel);
+    detail.serverId = serverId;
+    detail.context = &editorContext;
+    detail.nameExists = [this](const std::string& name) { return macroNameExists(name); };
+    listModel.rowChanged = [this](MacroModel& macro) { macroRowChanged(macro); };
+}
+
+void ServerMacrosConfigCtrl::createMacro()
+{
+    detail.serverId = serverId;
+    createMacro(std::string());
+}
+
+void ServerMacrosConfigCtrl::createMacro(const std::string& name)
+{
+    try {
+        MacroModel macro;
+        macro.type = MacroTypeServer;
+        macro.name = name;
+        detail.edit(macro);
+        if (detail.exec()) {
+            detail.takeMacro(macro);
+            macro.modified = true;
+            listModel.addMacro(macro);
+            rebuildMacros();
+            audit("CreatedMacro", macro.name);
+        }
+    } catch (...) {
+        // A failing random source must not leave a Qt slot: nothing changes.
+        vms_common::logger::logCaughtException("ServerMacrosConfigCtrl::createMacro");
+    }
+    detail.clear();
+}
+
+void ServerMacrosConfigCtrl::changeMacro(MacroModel& macro)
+{
+    detail.serverId = serverId;
+    detail.edit(macro);
+    if (!detail.exec()) {
+        detail.clear();
+        return;
+    }
+    const std::string oldName = macro.name;
+    detail.takeMacro(macro);
+    macro.modified = true;
+    audit("ChangedMacro", macro.name);
+    listModel.updateMacro(macro);
+    if (macro.name != oldName) {
+        renameMacroReferences(oldName, macro.name);
+    }
+    rebuildMacros();
+    view.updateMacro(macro);
+    detail.clear();
+}
+
+void ServerMacrosConfigCtrl::editSelectedMacro()
+{
+    const QString uid = view.currentUid();
+    MacroModel macro;
+    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
+        return;
+    }
+    changeMacro(macro);
+}
+
+void ServerMacrosConfigCtrl::copySelectedMacro()
+{
+    try {
+        MacroModel copy;
+        const QString uid = view.currentUid();
+        if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, copy)) {
+            return;
+        }
+        const std::string original = copy.name;
+        copy.uid = MacroModel().uid;
+        copy.id = 0;
+        const std::string name = macro_page_rows::copyName(listModel.macros, original);
+        copy.name = name;
+        copy.type = MacroTypeServer;
+        detail.edit(copy);
+        if (detail.exec()) {
+            detail.takeMacro(copy);
+            copy.modified = true;
+            listModel.addMacro(copy);
+            audit("CopiedMacro", name);
+            rebuildMacros();
+        }
+    } catch (...) {
+        vms_common::logger::logCaughtException("ServerMacrosConfigCtrl::copySelectedMacro");
+    }
+    detail.clear();
+}
+
+void ServerMacrosConfigCtrl::deleteSelectedMacro()
+{
+    MacroModel macro;
+    const QString uid = view.currentUid();
+    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
+        return;
+    }
+    if (!confirmDelete || !confirmDelete()) {
+        return;
+    }
+    const int row = listModel.removeMacro(macro.uid);
+    if (row < 0) {
+        return;
+    }
+    audit("DeletedMacro", macro.name);
+    if (macro.id != 0) {
+        deletedIds.push_back(macro.id);
+    }
+    rebuildMacros();
+    const int count = listModel.rowCount();
+    const int next = std::max(0, row == count ? row - 1 : row);
+    MacroModel shown;
+    if (next < count && listModel.getMacro(next, shown)) {
+        view.setCurrentUid(QString::fromStdString(shown.uidText()));
+    }
+}
+
+void ServerMacrosConfigCtrl::selectMacroByName(const std::string& name)
+{
+    MacroModel macro;
+    if (listModel.getMacroByName(name, macro)) {
+        view.setCurrentUid(QString::fromStdString(macro.uidText()));
+    }
+}
+
+bool ServerMacrosConfigCtrl::macroNameExists(const std::string& name) const
+{
+    return macro_page_rows::nameExists(listModel.macros, name);
+}
+
+void ServerMacrosConfigCtrl::setMacros(MacroList* list)
+{
+    setMacrosLocked(list);
+}
+
+void ServerMacrosConfigCtrl::setMacrosLocked(MacroList* list)
+{
+    macroList = list;
+    bool anyNewUid = false;
+    if (list != nullptr) {
+        const std::vector<MacroModel> previous = listModel.macros;
+        std::vector<MacroModel> rows;
+        KovaMacroConverter converter(MacroTypeServer);
+        converter.servers = editorContext.servers;
+        converter.monitors = editorContext.monitors;
+        converter.layouts = editorContext.layouts;
+        for (const vms_common::kova_core::TMacro* object : *list) {
+            if (object == nullptr) {
+                continue;
+            }
+            MacroModel row;
+            row.type = MacroTypeServer;
+            row.modified = false;
+            if (!converter.macroToModel(*object, row, previous)) {
+                continue;
+            }
+            row.type = MacroTypeServer;
+            if (editorContext.profiles) {
+                kova::TReadLocker reader(*editorContext.profiles->lock);
+                row.profileName = editorContext.profiles->profileName(row.profileId);
+            }
+            anyNewUid = anyNewUid || row.modified;
+            rows.push_back(std::move(row));
+        }
+        listModel.clear();
+        listModel.setMacros(rows);
+    }
+    if (currentUid != QStringLiteral("-")) {
+        view.setCurrentUid(currentUid);
+    }
+    // Unsaved edits stay reported: a list that arrives meanwhile must not disable Save and Cancel.
+    if (onModified) {
+        onModified(modified);
+    }
+    if (anyNewUid) {
+        saveMacros();
+    }
+}
+
+void ServerMacrosConfigCtrl::refreshMacro(int id)
+{
+    if (macroList == nullptr) {
+        return;
+    }
+    MacroModel row;
+    if (!listModel.getMacroById(id, row)) {
+        return;
+    }
+    {
+        kova::TReadLocker reader(*macroList->lock);
+        const auto found =
+            std::find_if(macroList->begin(), macroList->end(),
+                         [&](const vms_common::kova_core::TMacro* m) { return m != nullptr && m->id == id; });
+        if (found == macroList->end()) {
+            return;
+        }
+        KovaMacroConverter converter(MacroTypeServer);
+        converter.servers = editorContext.servers;
+        converter.monitors = editorContext.monitors;
+        converter.layouts = editorContext.layouts;
+        converter.macroToModel(**found, row, listModel.macros);
+        row.type = MacroTypeServer;
+    }
+    view.updateMacro(row);
+}
+
+void ServerMacrosConfigCtrl::saveMacros()
+{
+    const QString shown = view.currentUid();
+    if (shown != QStringLiteral("-")) {
+        currentUid = shown;
+    }
+    if (server == nullptr) {
+        // Nothing can be sent: every change stays marked and reported, and the operator is told.
+        if (showStatus) {
+            showStatus(QObject::tr("No recording server is connected: the macros were not saved."));
+        }
+        return;
+    }
+    for (MacroModel& row : listModel.macros) {
+        if (!row.modified) {
+            continue;
+        }
+        std::string body;
+        if (!KovaMacroConverter::modelToIni(row, body)) {
+            if (showStatus) {
+                showStatus(QObject::tr("The macro \"%1\" cannot be saved: its name or a value holds a line break.")
+                               .arg(QString::fromStdString(row.name)));
+            }
+            continue;
+        }
+        const int method = row.id != 0 ? kPut : kPost;
+        const std::string path = row.id != 0 ? "/server/macros/" + std::to_string(row.id) : "/server/macros";
+        send(method, path, &body);
+        sentRows.emplace_back(std::string(methodText(method)) + " " + path, row.uidText());
+        row.modified = false;
+    }
+    for (int id : deletedIds) {
+        send(kDelete, "/server/macros/" + std::to_string(id), nullptr);
+    }
+    deletedIds.clear();
+    send(kGet, "/server/macros", nullptr);
+    modified = std::any_of(listModel.macros.begin(), listModel.macros.end(),
+                           [](const MacroModel& row) { return row.modified; });
+}
+
+void ServerMacrosConfigCtrl::requestAnswered(const std::string& method, const std::string& path, int status)
+{
+    const std::string key = method + " " + path;
+    const auto sent =
+        std::find_if(sentRows.begin(), sentRows.end(), [&](const auto& entry) { return entry.first == key; });
+    if (sent == sentRows.end()) {
+        return;
+    }
+    const QString uid = QString::fromStdString(sent->second);
+    sentRows.erase(sent);
+    if (status >= 200 && status < 300) {
+        return;
+    }
+    const int row = listModel.rowOfUid(uid);
+    if (row >= 0) {
+        listModel.macros[size_t(row)].modified = true;
+    }
+    modified = true;
+    if (onModified) {
+        onModified(true);
+    }
+    if (showStatus) {
+        showStatus(QObject::tr("The recording server refused %1 %2 (status %3).")
+                       .arg(QString::fromStdString(method), QString::fromStdString(path))
+                       .arg(status));
+    }
+}
+
+void ServerMacrosConfigCtrl::clearMacros()
+{
+    listModel.clear();
+    deletedIds.clear();
+    modified = false;
+}
+
+void ServerMacrosConfigCtrl::rebuildMacros()
+{
+    if (macroList != nullptr) {
+        kova::TWriteLocker writer(*macroList->lock);
+        rebuildMacrosLocked();
+        return;
+    }
+    rebuildMacrosLocked();
+}
+
+void ServerMacrosConfigCtrl::rebuildMacrosLocked()
+{
+    if (macroList != nullptr) {
+        macroList->Clear();
+        for (const MacroModel& row : listModel.macros) {
+            auto* object = new vms_common::kova_core::TMacro();
+            KovaMacroConverter::modelToMacro(row, *object);
+            macroList->Add(object);
+        }
+    }
+    modified = true;
+    if (onModified) {
+        onModified(true);
+    }
+}
+
+void ServerMacrosConfigCtrl::macroRowChanged(MacroModel& macro)
+{
+    if (macroList == nullptr) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*macroList->lock);
+        const auto found =
+            std::find_if(macroList->begin(), macroList->end(),
+                         [&](const vms_common::kova_core::TMacro* m) { return m != nullptr && m->id == macro.id; });
+        if (found == macroList->end()) {
+            return;
+        }
+        (*found)->active = macro.active;
+        macro.modified = true;
+        const int row = listModel.rowOfUuid(macro.uid);
+        if (row >= 0) {
+            listModel.macros[size_t(row)].active = macro.active;
+            listModel.macros[size_t(row)].modified = true;
+        }
+        rebuildMacrosLocked();
+    }
+}
+
+void ServerMacrosConfigCtrl::openCalendarMacro(int kind, const std::string& summary)
+{
+    std::string name;
+    if (!summary.empty()) {
+        if (kind == 1 || kind == 3) {
+            name = "voverir.start." + summary;
+        } else if (kind == 2 || kind == 4) {
+            name = "voverir.end." + summary;
+        }
+    }
+    if (listModel.rowOfName(name) < 0) {
+        detail.withGenericEventSignal = true;
+        detail.presetSignalValue = name;
+        createMacro(name);
+        detail.withGenericEventSignal = false;
+        return;
+    }
+    selectMacroByName(name);
+    editSelectedMacro();
+}
+
+void ServerMacrosConfigCtrl::countProfileUse(const std::string& profile, int& count) const
+{
+    count = macro_page_rows::countProfileUse(listModel.macros, profile);
+}
+
+void ServerMacrosConfigCtrl::removeProfile(const std::string& profile)
+{
+    macro_page_rows::removeProfile(listModel.macros, profile);
+}
+
+void ServerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, const std::string& newName)
+{
+    KovaMacroConverter converter(MacroTypeServer);
+    converter.servers = editorContext.servers;
+    converter.monitors = editorContext.monitors;
+    converter.layouts = editorContext.layouts;
+    for (const MacroModel& row :
+         macro_page_rows::renameMacroReferences(listModel.macros, oldName, newName, converter)) {
+        view.updateMacro(row);
+    }
+}
+
+void ServerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId, const std::string& location,
+                                                  bool camera)
+{
+    if (macroList == nullptr) {
+        return;
+    }
+    kova::TWriteLocker writer(*macroList->lock);
+    std::set<int> changedIds;
+    for (vms_common::kova_core::TMacro* object : *macroList) {
+        if (object == nullptr) {
+            continue;
+        }
+        for (vms_common::kova_core::TAction* action : object->actions) {
+            if (action != nullptr && macro_page_rows::sameDevice(*action, server, deviceId, camera)) {
+                action->setParameter("devicelocation", "string", location);
+                changedIds.insert(object->id);
+            }
+        }
+        for (vms_common::kova_core::TSignal* signal : object->expectedSignals) {
+            if (signal != nullptr && macro_page_rows::sameDevice(*signal, server, deviceId, camera)) {
+                signal->setParameter("devicelocation", "string", location);
+                changedIds.insert(object->id);
+            }
+        }
+    }
+    const bool wasModified = modified;
+    setMacrosLocked(macroList);
+    for (MacroModel& row : listModel.macros) {
+        if (changedIds.count(row.id) != 0) {
+            row.modified = true;
+        }
+    }
+    if (!changedIds.empty()) {
+        rebuildMacrosLocked();
+    } else {
+        modified = wasModified;
+    }
+}
+
+void ServerMacrosConfigCtrl::setReadOnly(bool value)
+{
+    readOnly = value;
+    view.setReadOnly(value);
+}
+
+void ServerMacrosConfigCtrl::setEnabled(bool value)
+{
+    view.setEnabled(value);
+}
+
+void ServerMacrosConfigCtrl::audit(const char* event, const std::string& name) const
+{
+    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s",
+                                                 kova::auditField(auditUser).c_str(), event,
+                                                 kova::auditField(name).c_str());
+}
+
+void ServerMacrosConfigCtrl::send(int method, const std::string& path, const std::string* body)
+{
+    vms_common::network::HttpRequestPayload request(method, path);
+    if (body != nullptr) {
+        request.setBody(body->data(), int32_t(body->size()), "text/ini");
+    }
+    if (sendRequest) {
+        sendRequest(request);
+    }
+}
+
+}  // namespace client_macros

@@ -1,0 +1,119 @@
+// The setup page "Viewer Macros": the operator's viewer macros, stored on the user server and run by the
+// client's viewer macro engine. It works like the server macros page (rows in a MacrosListView, the
+// "Macro Rules" dialog, changes kept until Save), asks the user server whether a typed name is taken, and
+// keeps the macros in step with the live-mode objects that start or name them: layouts, multi-layouts,
+// button panels and map items.
+//
+//   ViewerMacrosConfigCtrl page(std::move(pluginApi));
+//   page.checkName = [&](const std::string& name) { link.checkMacroName(name); };
+//   page.init();
+//   listClient.setTargets(&pageTarget, &engine);     // setMacros and setNameExists arrive on the UI thread
+//   page.saveMacros(link);
+//
+// UI thread only.
+#pragma once
+
+#include "client/macros/models/macros_list_model.h"
+#include "client/macros/pages/macro_detail_ctrl.h"
+#include "client/macros/pages/macros_list_view.h"
+#include "client/macros/parameters/macro_editor_sources.h"
+#include "common/base/strings/string_list.h"
+#include "common/macros/client/macro_action_handler.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kova {
+class IPluginApi;
+}
+namespace vms_common::kova_core_client {
+class TCtrlUserServerConnection;
+}
+
+namespace client_macros {
+
+class ViewerMacrosConfigCtrl {
+public:
+    // Where a save goes: the user server's viewer-macro delete (0x40110176) and save (0x40110174).
+    struct Store {
+        std::function<void(int32_t id)> remove;
+        std::function<void(int32_t id, const std::string& iniText)> save;
+    };
+
+    explicit ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi);
+    ~ViewerMacrosConfigCtrl();
+    ViewerMacrosConfigCtrl(const ViewerMacrosConfigCtrl&) = delete;
+    ViewerMacrosConfigCtrl& operator=(const ViewerMacrosConfigCtrl&) = delete;
+
+    void init();
+
+    void createMacro();
+    // The new macro's uid text; empty when the dialog was cancelled.
+    QString createMacro(const std::string& name);
+    void deleteSelectedMacro();
+    void copySelectedMacro();
+    void editSelectedMacro();
+    void changeMacro(MacroModel& macro);
+    void selectMacroByName(const std::string& name);
+    bool macroNameExists(const std::string& name) const;
+    void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& list);
+    void reloadRows();
+    void saveMacros(vms_common::kova_core_client::TCtrlUserServerConnection& link);
+    void saveMacros(const Store& store);
+    void clearMacros();
+    void rebuildMacros();
+    void macroRowChanged(MacroModel& macro);
+    void setNameExists(bool exists);
+    void setMacrosReceivedCallback(std::function<void()> callback) { onMacrosReceived = std::move(callback); }
+    void openCalendarMacro(int kind, const std::string& summary);
+    // The uid text of the macro opened or created for the button or polygon; empty when cancelled.
+    QString openButtonMacro(const std::string& name, const QString& uid);
+    QString openPolygonMacro(const std::string& name, const QString& uid);
+    void deleteMacro(const QString& uid);
+    void clearLayoutReferences(const std::string& layout);
+    kova::StringList macrosUsingLayout(const std::string& layout) const;
+    void renameLayout(const std::string& oldName, const std::string& newName);
+    void clearMultiLayoutReferences(const std::string& multiLayout);
+    void renameMultiLayoutReferences(const std::string& oldName, const std::string& newName);
+    void regionClickValues(kova::StringList& values, const std::string& layout) const;
+    void countProfileUse(const std::string& profile, int& count) const;
+    void removeProfile(const std::string& profile);
+    void renameMacroReferences(const std::string& oldName, const std::string& newName);
+    void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera);
+    void setEnabled(bool value);
+
+    MacrosListView view;
+    MacroDetailCtrl detail;
+    std::vector<vms_common::kova_core_client::MacroViewer> macros;
+    uint64_t serverId = 0;
+    bool modified = false;
+    QString currentUid = QStringLiteral("-");
+    std::function<void(bool)> onModified;
+    std::function<void(const QString&)> onMacroDeleted;
+    std::function<void(const std::string&)> checkName;
+    std::vector<int> deletedIds;
+    MacroEditorSources editorContext;
+    MacrosAbstractListModel listModel;
+    std::function<void()> onMacrosReceived;
+
+    std::string auditUser;
+    // Asks before a deletion; a Yes/No warning box unless replaced.
+    std::function<bool()> confirmDelete;
+    std::function<void(const QString&)> showStatus;
+
+private:
+    void audit(const char* event, const std::string& name) const;
+    void clearMapItemMacroUid(const QString& uid);
+    QString openPresetMacro(const std::string& name, const QString& uid, bool button);
+    // Flags every row whose "SwitchLayout"/"SwitchMultiLayout" value is the name, giving it the new value;
+    // true when any changed.
+    bool replaceSwitchValue(const std::string& actionName, const std::string& name, const std::string& value);
+    void afterRowsChanged();
+};
+
+}  // namespace client_macros

@@ -1,0 +1,165 @@
+// The real server macros page in its place behind the setup mode's page interface: a macro added through
+// the "Macro Rules" dialog (answered by the modal runner) reports a change, and Save sends it through a
+// session logged in to the recording-server stand-in as an HTTP request inside an NVPacket, followed by
+// the request for the stored list. The viewer macros page takes the list the user server sends.
+#include "client/app/setup/setup_macro_pages.h"
+#include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/macros/pages/macro_detail_form.h"
+#include "client/macros/pages/macro_detail_view.h"
+#include "client/macros/pages/server_macros_config_ctrl.h"
+#include "client/macros/pages/viewer_macros_config_ctrl.h"
+#include "client/widgets/controls/custom_line_edit.h"
+#include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/dialogs/modal_runner.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/app/setup/setup_fakes.h"
+#include "tests/common/post_recorder.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/standin_session_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vexor::test::NvRecordingServer;
+
+// A plug-in manager that never answers: the rows offer no plug-ins.
+class SilentPluginApi : public kova::IPluginApi {
+public:
+    void getPluginList(ListCallback /*onList*/) override {}
+    void getPluginSettings(const std::string& /*path*/, SettingsCallback /*onSettings*/) override {}
+};
+
+std::unique_ptr<kova::IPluginApi> noPluginsHere()
+{
+    return std::make_unique<SilentPluginApi>();
+}
+
+// Types the name into the dialog and presses OK.
+modal_dialogs::ModalRunner nameAndOk(const QString& name)
+{
+    return [name](QDialog& dialog) {
+        auto* view = dynamic_cast<MacroDetailView*>(&dialog);
+        if (view == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        view->form().edName->setText(name);
+        view->form().btOk->click();
+        return dialog.result();
+    };
+}
+
+class SetupMacroPages_peer : public ::testing::Test {
+protected:
+    SetupMacroPages_peer() { setenv("VEXOR_DISABLE_TLS", "true", 1); }
+    ~SetupMacroPages_peer() override
+    {
+        if (recording.session) {
+            recording.session->Stop();
+        }
+    }
+
+    // Method and path of each HTTP request the stand-in received, and each body decrypted.
+    void readRequests(std::vector<std::string>& resources, std::vector<std::string>& bodies) const
+    {
+        for (const NvRecordingServer::ReceivedPacket& received :
+             recording.server.received(vms_common::network::kCmdHttpRequest)) {
+            vms_common::network::HttpRequestPayload request;
+            const vms_common::network::TNVPacket packet = received.packet();
+            if (!request.readFrom(packet)) {
+                resources.emplace_back("unreadable");
+                continue;
+            }
+            const char* method = request.method == vms_common::network::HttpMessage::Get    ? "GET "
+                                 : request.method == vms_common::network::HttpMessage::Post ? "POST "
+                                 : request.method == vms_common::network::HttpMessage::Put  ? "PUT "
+                                                                                            : "DELETE ";
+            resources.push_back(method + request.pathText());
+            bodies.push_back(crypto::decrypt(request.rawBody(), crypto::KeySet::site));
+        }
+    }
+
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys{dir};
+    vexor::test::PostRecorder posts;
+    vexor::test::StandInSession recording{"4242"};
+};
+
+TEST_F(SetupMacroPages_peer, AnAddedMacroIsPostedThroughTheSessionAndTheListAskedAgain)
+{
+    setup_test::setupTestApp();
+    ASSERT_TRUE(recording.start(posts, 1));
+    SetupServerMacrosPage page(noPluginsHere());
+    IServerMacrosConfigCtrl& setupPage = page;
+    std::vector<bool> changes;
+    setupPage.setChangeCallback([&](bool changed) { changes.push_back(changed); });
+    setupPage.init();
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    ASSERT_NE(setupPage.pageWidget(), nullptr);
+    EXPECT_TRUE(setupPage.pageWidget()->isHidden());
+
+    {
+        modal_dialogs::ScopedModalRunner runner(nameAndOk(QStringLiteral("Gate alarm")));
+        setupPage.addMacro();
+    }
+    EXPECT_EQ(setupPage.macroCount(), 1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back()) << "Save and Cancel are enabled";
+    ASSERT_TRUE(setupPage.isChanged());
+    setupPage.save();
+    EXPECT_FALSE(setupPage.isChanged());
+
+    // The session sends requests of its own too: only the macro store's are the page's.
+    std::vector<std::string> resources;
+    std::vector<std::string> bodies;
+    for (int attempt = 0; attempt < 20 && resources.size() < 2; ++attempt) {
+        const size_t seen = recording.server.received(vms_common::network::kCmdHttpRequest).size();
+        std::vector<std::string> all;
+        std::vector<std::string> allBodies;
+        readRequests(all, allBodies);
+        resources.clear();
+        bodies.clear();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].find(" server/macros") != std::string::npos) {
+                resources.push_back(all[i]);
+                bodies.push_back(allBodies[i]);
+            }
+        }
+        if (resources.size() < 2) {
+            recording.server.waitForPacketCount(vms_common::network::kCmdHttpRequest, seen + 1,
+                                                std::chrono::seconds(5));
+        }
+    }
+    ASSERT_EQ(resources, (std::vector<std::string>{"POST server/macros", "GET server/macros"}));
+    EXPECT_NE(bodies[0].find("[macro]"), std::string::npos) << bodies[0];
+    EXPECT_NE(bodies[0].find("Gate alarm"), std::string::npos) << bodies[0];
+    const std::string uid = page.page().listModel.macros[0].uidText();
+    EXPECT_NE(bodies[0].find(uid), std::string::npos) << "the tag is the row's uid";
+}
+
+TEST(SetupMacroPages, TheViewerPageTakesTheUsersListAndCancelEmptiesIt)
+{
+    setup_test::setupTestApp();
+    SetupViewerMacrosPage page(nullptr, noPluginsHere());
+    client_macros::ViewerMacroListTarget& target = page;
+    vms_common::kova_core_client::MacroViewer macro;
+    macro.id = 2;
+    macro.name = "Lobby.Door";
+    target.setMacros({macro});
+    EXPECT_EQ(page.macroCount(), 1);
+    EXPECT_FALSE(page.isChanged());
+    page.revert();
+    EXPECT_EQ(page.macroCount(), 0);
+}
+
+}  // namespace
