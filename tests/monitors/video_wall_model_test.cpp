@@ -38,6 +38,9 @@ TEST(VideoWallModel_parser, StoredTextsGiveTheirGrids)
         {"negative", "[Videowall]\r\nRows=-3\r\nColumns=2\r\n", 0, 0},
         {"not a number", "[Videowall]\r\nRows=two\r\nColumns=3\r\n", 1, 3},
         {"huge", "[Videowall]\r\nRows=2000000000\r\nColumns=2\r\n", VideoWallModel::kMaxCount, 2},
+        // A million cells would hold the client for many seconds: the columns give way to the cell bound.
+        {"huge both ways", "[Videowall]\r\nRows=1024\r\nColumns=1024\r\n", 1024, VideoWallModel::kMaxCells / 1024},
+        {"the dialog's largest", "[Videowall]\r\nRows=32\r\nColumns=32\r\n", 32, 32},
     };
     for (const Case& c : cases) {
         const VideoWallModel wall = wallOf(c.text);

@@ -23,7 +23,7 @@ int videoWallCount(const kova::TIniFile& ini, const char* key)
 void VideoWallModel::loadFromIni(const kova::TIniFile& ini)
 {
     const int rowTotal = videoWallCount(ini, "Rows");
-    const int columnTotal = videoWallCount(ini, "Columns");
+    const int columnTotal = std::min(videoWallCount(ini, "Columns"), kMaxCells / std::max(rowTotal, 1));
     rows.clear();
     int number = 0;
     for (int r = 0; r < rowTotal; ++r) {

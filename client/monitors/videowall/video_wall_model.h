@@ -35,9 +35,11 @@ class VideoWallModel : public GenericModel {
 public:
     // The stored name of a cell without a monitor.
     static constexpr const char* kNoMonitor = "No monitor";
-    // Stored counts are taken up to this: a text from the user server cannot make the client build a grid of
-    // millions of cells.
+    // Stored counts are taken up to kMaxCount each and kMaxCells in all (the columns give way): a text from
+    // the user server cannot make the client build a grid of millions of cells. The dialog makes at most
+    // 32 x 32.
     static constexpr int kMaxCount = 1024;
+    static constexpr int kMaxCells = 4096;
 
     ~VideoWallModel() override = default;
 
