@@ -147,6 +147,47 @@ TEST_F(CameraPreviewPanelsTest, ACameraIsAskedForOnceInOnePassByThePanelsOnScree
     EXPECT_EQ(previews->domeOfTab(4), nullptr);
 }
 
+TEST_F(CameraPreviewPanelsTest, EveryPanelReportsTheViewerItGetsAndLetsGo)
+{
+    std::vector<std::string> heard;
+    previews->setViewerCallbacks(
+        [&heard](const std::shared_ptr<engine::TDeviceViewer>& viewer) {
+            heard.push_back("activated " + std::to_string(viewer->deviceId()));
+        },
+        [&heard] { heard.push_back("released"); });
+    detail->show();
+    showTab(detail->form().tsLive);
+    previews->start(42, 2, 4);
+    ASSERT_NE(previews->panel(CameraPreviewPanels::liveTab)->viewer(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"activated 2"}));
+    previews->stop();
+    EXPECT_EQ(heard, (std::vector<std::string>{"activated 2", "released"}));
+
+    // An editor's own preview keeps the hooks its editor gave it, which run first.
+    TfoViewerPanelLive editorPanel(nullptr, media);
+    editorPanel.onViewerAttached = [&heard](TfoViewerPanelVideo::DeviceViewerPtr&) { heard.push_back("own set"); };
+    editorPanel.onViewerDetached = [&heard](TfoViewerPanelVideo::DeviceViewerPtr&) { heard.push_back("own gone"); };
+    previews->addEditorPanel(&editorPanel);
+    heard.clear();
+    auto viewer = std::make_shared<engine::TDeviceViewer>(1);
+    viewer->setDeviceId(3);
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    EXPECT_EQ(heard, (std::vector<std::string>{"own set", "activated 3", "own gone", "released"}));
+
+    // Emptied, and once the previews are gone, the panels report to nobody.
+    heard.clear();
+    previews->setViewerCallbacks(nullptr, nullptr);
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    previews->setViewerCallbacks([&heard](const std::shared_ptr<engine::TDeviceViewer>&) { heard.push_back("late"); },
+                                 [&heard] { heard.push_back("late"); });
+    previews.reset();
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    EXPECT_EQ(heard, (std::vector<std::string>{"own set", "own gone", "own set", "own gone"}));
+}
+
 TEST_F(CameraPreviewPanelsTest, ACameraWithoutADomeLeavesEveryTabWithout)
 {
     detail->show();

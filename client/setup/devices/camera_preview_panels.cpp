@@ -41,10 +41,15 @@ CameraPreviewPanels::CameraPreviewPanels(std::weak_ptr<vms_common::kova_core_cli
     panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_);
     panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_);
     panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_);
+    for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+        bindViewerCallbacks(*panel);
+    }
 }
 
 CameraPreviewPanels::~CameraPreviewPanels()
 {
+    // The panels let their viewers go as they are deleted; nobody outside hears of it any more.
+    *viewerCallbacks_ = ViewerCallbacks();
     for (QPointer<TfoViewerPanelLive>& panel : panels_) {
         delete panel.data();
     }
@@ -122,4 +127,42 @@ void CameraPreviewPanels::setPrivacyMasksShown(bool shown)
             panel->setViewerFlag(kPrivacyMaskFlag, shown);
         }
     }
+}
+
+void CameraPreviewPanels::setViewerCallbacks(CameraViewerActivated activated, CameraViewerReleased released)
+{
+    viewerCallbacks_->activated = std::move(activated);
+    viewerCallbacks_->released = std::move(released);
+}
+
+void CameraPreviewPanels::addEditorPanel(TfoViewerPanelVideo* panel)
+{
+    if (panel != nullptr) {
+        bindViewerCallbacks(*panel);
+    }
+}
+
+void CameraPreviewPanels::bindViewerCallbacks(TfoViewerPanelVideo& panel)
+{
+    // Copies are called: a callback may replace the pair while it runs.
+    panel.onViewerAttached = [before = std::move(panel.onViewerAttached),
+                              callbacks = viewerCallbacks_](TfoViewerPanelVideo::DeviceViewerPtr& viewer) {
+        if (before) {
+            before(viewer);
+        }
+        const CameraViewerActivated activated = callbacks->activated;
+        if (activated) {
+            activated(viewer);
+        }
+    };
+    panel.onViewerDetached = [before = std::move(panel.onViewerDetached),
+                              callbacks = viewerCallbacks_](TfoViewerPanelVideo::DeviceViewerPtr& viewer) {
+        if (before) {
+            before(viewer);
+        }
+        const CameraViewerReleased released = callbacks->released;
+        if (released) {
+            released();
+        }
+    };
 }

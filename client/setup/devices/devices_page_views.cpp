@@ -2,8 +2,11 @@
 
 #include "client/admin/usermanagement/device_group_query_service.h"
 #include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/dorsk/dorsk_view.h"
 #include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_view.h"
 #include "client/setup/camera/camera_device_groups.h"
 #include "client/setup/camera/camera_object_counting_editor.h"
 #include "client/setup/camera/camera_privacy_mask_editor.h"
@@ -22,6 +25,7 @@
 #include "client/setup/devices/setup_devices_module_list_views.h"
 #include "client/setup/devices/setup_devices_onvif_audio_views.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "client/viewer/panels/viewer_panel_vca.h"
 
 #include <QLayout>
 
@@ -85,6 +89,10 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     p.vca.init(p.detail.vcaFrame(), false);
     p.dorsk.init(p.detail.dorskFrame(), false);
     p.privacy.init(p.detail.privacyMaskFrame(), false);
+    // The editors' previews report their viewers like the tab's own four.
+    p.previews.addEditorPanel(p.vca.view() != nullptr ? p.vca.view()->previewPanel() : nullptr);
+    p.previews.addEditorPanel(p.dorsk.view() != nullptr ? p.dorsk.view()->previewPanel() : nullptr);
+    p.previews.addEditorPanel(p.privacy.view() != nullptr ? p.privacy.view()->previewPanel() : nullptr);
     for (QWidget* list : std::initializer_list<QWidget*>{&p.cameraList, &p.intercomList, &p.ioList, &p.onvifList}) {
         p.page.getListPanel()->layout()->addWidget(list);
     }
