@@ -3,6 +3,9 @@
 // the camera tab's previews and analytics editors are in the form's frames, an edit typed into the camera
 // form reaches the controller once bound and no longer after unbinding, and the controller may go before
 // the views.
+#include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/camera_preview_panels.h"
 #include "client/setup/devices/devices_page_views.h"
@@ -27,7 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +125,66 @@ TEST_F(DevicesPageViewsTest, AnEditInTheCameraFormReachesTheControllerOnlyWhileB
     QTest::keyClicks(name, " 3");
     EXPECT_FALSE(devices->cameras().isModified());
 }
+
+TEST_F(DevicesPageViewsTest, LeavingTheCameraMakesTheRuleSetAndCountingEditorsForgetIt)
+{
+    vms_common::kova_core_client::TDeviceSettingsList list(true, true);
+    list.add(camera_setup_test::makeCamera(2, "Dome", "10.0.0.2"));
+    devices->setActive(true);
+    devices->cameras().setDeviceList(&list);
+    devices->cameras().selectCamera(devices->cameras().cameras().find(42, 2));
+    set.vcaEditor().setDevice(42, 2, false);
+    set.objectCountingEditor().setDevice(42, 2, false);
+    ASSERT_EQ(set.vcaEditor().deviceId(), 2);
+    ASSERT_EQ(set.objectCountingEditor().deviceId(), 2);
+    devices->cameras().deselectCamera();
+    EXPECT_EQ(set.vcaEditor().deviceId(), 0);
+    EXPECT_EQ(set.vcaEditor().serverId(), 0u);
+    EXPECT_EQ(set.objectCountingEditor().deviceId(), 0);
+}
+
+// Each editor's own "apply" of its settings view, and which of the camera's marks it sets.
+struct EditorChangeCase {
+    const char* editor;
+    std::function<void(DevicesPageViews&)> apply;
+    bool vcaModified;
+    bool privacyModified;
+};
+
+void PrintTo(const EditorChangeCase& c, std::ostream* out)
+{
+    *out << c.editor;
+}
+
+class DevicesPageViewsEditors : public DevicesPageViewsTest, public ::testing::WithParamInterface<EditorChangeCase> {};
+
+TEST_P(DevicesPageViewsEditors, AnEditorsChangeMarksTheCameraOnlyWhileBound)
+{
+    const EditorChangeCase& c = GetParam();
+    std::vector<bool> told;
+    devices->cameras().onChanged = [&told](bool modified) { told.push_back(modified); };
+    c.apply(set);
+    EXPECT_TRUE(devices->cameras().isModified()) << c.editor;
+    EXPECT_EQ(devices->cameras().isVcaModified(), c.vcaModified) << c.editor;
+    EXPECT_EQ(devices->cameras().isPrivacyModified(), c.privacyModified) << c.editor;
+    EXPECT_EQ(told, std::vector<bool>{true}) << c.editor;
+
+    devices->cameras().setModified(false);
+    set.unbind();
+    c.apply(set);
+    EXPECT_FALSE(devices->cameras().isModified()) << c.editor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, DevicesPageViewsEditors,
+    ::testing::Values(EditorChangeCase{"vca", [](DevicesPageViews& v) { v.vcaEditor().applySettings(); }, true, false},
+                      EditorChangeCase{"dorsk",
+                                       [](DevicesPageViews& v) { v.objectCountingEditor().applyViewSettings(); }, false,
+                                       false},
+                      EditorChangeCase{"privacy",
+                                       [](DevicesPageViews& v) { v.privacyMaskEditor().applyViewSettings(); }, false,
+                                       true}),
+    [](const ::testing::TestParamInfo<EditorChangeCase>& info) { return std::string(info.param.editor); });
 
 TEST(DevicesPageViewsOrder, AfterTheControllerHasGoneTheFormCallsNothingAndTheSetTakesItsPanels)
 {

@@ -86,6 +86,9 @@ void CameraPreviewPanels::stop()
             panel->deactivate();
         }
     }
+    if (stopEditorPreviews) {
+        stopEditorPreviews();
+    }
 }
 
 std::shared_ptr<vms_common::dome::TDomeBase> CameraPreviewPanels::domeOfTab(int tab) const

@@ -47,6 +47,9 @@ public:
     std::function<std::shared_ptr<vms_common::dome::TDomeBase>(int tab)> editorDome;
     // Runs when a camera is started while an editor's tab (5, 9 or 11) is current, so that editor loads it.
     std::function<void(int tab)> showEditorCamera;
+    // Runs when the previews stop, after the four panels let their viewers go: the analytics editors drop
+    // the camera they loaded and their own previews let theirs go.
+    std::function<void()> stopEditorPreviews;
 
     void start(uint64_t serverId, int deviceId, int currentTab) override;
     void stop() override;

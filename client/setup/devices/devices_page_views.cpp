@@ -137,6 +137,19 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
         return;
     }
     p.wiring = std::make_unique<CameraPageWiring>(cameras, p.detail, p.geo, p.handler);
+    // The editors' changes are the camera's: Apply comes on, and the page asks before they are lost.
+    p.vca.onChanged = [&cameras] { cameras.vcaChanged(); };
+    p.dorsk.changedCallback = [&cameras] { cameras.dorskChanged(); };
+    p.privacy.onChanged = [&cameras] { cameras.privacyMaskChanged(); };
+    // Before another mask is selected, pending changes are settled.
+    p.privacy.onSelecting = [&cameras] { cameras.askSaveChanges(); };
+    // Leaving the camera: the rule-set and counting editors forget what they loaded of it, so that a later
+    // save never writes a configuration they did not load from the camera saved.
+    p.previews.stopEditorPreviews = [&p] {
+        p.vca.clearDevice();
+        p.dorsk.clearDevice();
+        p.privacy.clearPreview();
+    };
     // An editor's tab current when a camera is chosen loads that camera at once.
     p.previews.showEditorCamera = [&cameras](int tab) {
         if (tab == 5) {
@@ -151,8 +164,14 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
 
 void DevicesPageViews::unbind()
 {
-    parts_->previews.showEditorCamera = nullptr;
-    parts_->wiring.reset();
+    Parts& p = *parts_;
+    p.previews.showEditorCamera = nullptr;
+    p.vca.onChanged = nullptr;
+    p.dorsk.changedCallback = nullptr;
+    p.privacy.onChanged = nullptr;
+    p.privacy.onSelecting = nullptr;
+    p.previews.stopEditorPreviews = nullptr;
+    p.wiring.reset();
 }
 
 TSetupDevicesView_& DevicesPageViews::page() const
@@ -178,4 +197,19 @@ SetupDevicesCamerasDetailLiveImageView& DevicesPageViews::liveImageStrip() const
 CameraPreviewPanels& DevicesPageViews::previews() const
 {
     return parts_->previews;
+}
+
+PelmarVcaCtrl& DevicesPageViews::vcaEditor() const
+{
+    return parts_->vca;
+}
+
+DorskCtrl& DevicesPageViews::objectCountingEditor() const
+{
+    return parts_->dorsk;
+}
+
+PrivacyMaskCtrl& DevicesPageViews::privacyMaskEditor() const
+{
+    return parts_->privacy;
 }

@@ -61,6 +61,10 @@ public:
     TSetupDevicesCamerasListView_& cameraList() const;
     SetupDevicesCamerasDetailLiveImageView& liveImageStrip() const;
     CameraPreviewPanels& previews() const;
+    // The camera tab's analytics editors.
+    PelmarVcaCtrl& vcaEditor() const;
+    DorskCtrl& objectCountingEditor() const;
+    PrivacyMaskCtrl& privacyMaskEditor() const;
 
 private:
     struct Parts;
