@@ -1085,6 +1085,11 @@ std::vector<StyleImage> styleImages()
         {playback, "images/Playback Controls/pbc_Sound.png", 16, 16, soundIcon(kGrey)},
         // The dome controls' pan and tilt pad (":/LiveControls/images/Live Controls/PTZ_control.png").
         {"/LiveControls", "images/Live Controls/PTZ_control.png", 100, 100, panTiltPad(kGrey)},
+        // The dome controls' go-to and store buttons of a preset (the live controls and the pump dialog).
+        {"/LiveControls", "images/Live Controls/lc_go.png", 25, 19, playIcon(kGrey, true)},
+        {"/LiveControls", "images/Live Controls/lc_go_disabled.png", 25, 19, playIcon(kDisabled, true)},
+        {"/LiveControls", "images/Live Controls/lc_modify.png", 25, 19, pencil(kGrey)},
+        {"/LiveControls", "images/Live Controls/lc_modifyDisabled.png", 25, 19, pencil(kDisabled)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},

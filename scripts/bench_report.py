@@ -116,6 +116,7 @@ PROGRAMS = [
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("role_tree_bench", repetitions=3),
     Program("export_bundle_copy_bench", repetitions=3), Program("still_picture_bench", repetitions=3),
+    Program("clip_move_bench", repetitions=3),
     Program("export_two_cameras_bench", repetitions=5),
     Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
@@ -622,6 +623,11 @@ GOALS = [
          6.0, note="5,000 whole device records copied and filtered on four texts, against their names"),
     Pair("export_bundle_copy_bench", "BM_BundleCopy", "BM_CpRecursive", 1.1, on="manual",
          note="400 files, 300 MB, each copied whole with its mode, against cp -r: CPU seconds of each side"),
+    # Measured 0.61 (615 ms against 1010 ms of CPU, medians of three) at load 12 on 15 cores in the test
+    # build; the reference's sync varies most (its children took 0.55 to 1.8 s).
+    Pair("clip_move_bench", "BM_ClipMoveAcrossFileSystems", "BM_ClipCpAndSync", 1.5, on="manual",
+         note="20 downloaded clips of 50 MB moved from tmpfs onto the disk (copied, synced, removed), against "
+              "cp and sync of them: CPU seconds of each side"),
     Pair("still_picture_bench", "BM_SnapshotRenderEncode/*", "BM_TjCompressQuality100/*", 1.5,
          note="a delivered picture rendered, encoded at quality 100 and offered to the report, against tjCompress2 alone"),
     Pair("still_picture_bench", "BM_PdfPage/*", "BM_PdfPageEnlarged/*", 0.5,

@@ -171,6 +171,7 @@ public:
     void setThermalTabShown(bool) override {}
     void setSettingsTabsEnabled(bool) override {}
     void setFramerateRowShown(bool) override {}
+    void setCroppingAvailable(bool) override {}
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspective; }
     PlavikPerspectiveView& sarnelRegionView() override { return region; }
     QWidget* previewFrame() override { return &preview; }

@@ -2,7 +2,8 @@
 // coordinates pass through the preview's pixel grid).
 // - Candidate: `PrivacyMaskDocument::read` into the settings and a fresh rule set.
 // - Reference: pugixml's bare parse of the same text, plus a plain loop over the same elements that reads
-//   each coordinate with `strtof` and makes the same `kova::scaleValue` calls into a vector of points.
+//   each coordinate with `strtof` and makes the same `kova::scaleValue` calls, rounded, into a vector of
+//   points.
 // Both in CPU time, the document built once beforehand.
 #include "client/setup/analytics/privacy/privacy_mask_document.h"
 #include "common/base/text/text_conversions.h"
@@ -86,10 +87,13 @@ void BM_PugixmlParseAndScale64x32(benchmark::State& state)
             for (pugi::xml_node point : region.child("RegionCoordinatesList").children()) {
                 const auto x = int32_t(std::strtof(point.child("positionX").text().get(), nullptr));
                 const auto y = int32_t(std::strtof(point.child("positionY").text().get(), nullptr));
-                const int32_t px = kova::scaleValue(x, 0, w, 0, right);
-                const int32_t py = kova::scaleValue(y, 0, h, 0, bottom);
-                points.push_back(
-                    {kova::scaleValue(px, 0, right, 0, 10000), kova::scaleValue(bottom - py, 0, bottom, 0, 10000)});
+                // Each step rounded to the nearest, as the reader does.
+                const auto scaled = [](double v, int32_t inMax, int32_t outMax) {
+                    return int32_t(std::llround(kova::scaleValue(v, 0.0, double(inMax), 0.0, double(outMax))));
+                };
+                const int32_t px = scaled(x, w, right);
+                const int32_t py = scaled(y, h, bottom);
+                points.push_back({scaled(px, right, 10000), scaled(bottom - py, bottom, 10000)});
             }
             regions.push_back(std::move(points));
         }

@@ -223,6 +223,7 @@ int runVexorClient(int argc, char** argv)
     };
     parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    parts.clipConnections = makeClipConnections;
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
     parts.setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
     parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };

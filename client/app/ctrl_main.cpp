@@ -9,6 +9,8 @@
 #include "client/app/setup/setup_monitors_page.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
+#include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_client.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
@@ -241,7 +243,7 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     player_ = std::make_unique<VexorPlayerCtrl>();
     // 17
     if (parts_.clipConnections) {
-        clipConnections_ = parts_.clipConnections();
+        clipConnections_ = parts_.clipConnections(&serverList());
     } else {
         missing("event clip connections");
     }
@@ -305,6 +307,7 @@ TCtrlMain::~TCtrlMain()
     objectEvents.adminCtrl = nullptr;
     objectEvents.viewerCtrl = nullptr;
     objectEvents.images = nullptr;
+    objectEvents.clipConfigResult = nullptr;
     dispatchedViewer_.reset();
     dispatchedAdmin_.reset();
     winEventsMessageHandler_.reset();
@@ -338,6 +341,13 @@ TCtrlMain::~TCtrlMain()
     macroApiClient_.reset();
     counterStatus_.reset();
     engine_.reset();
+    // The registry outlives this controller: it must not keep the backend that goes now.
+    if (auto* clips = dynamic_cast<IConfigClient*>(clipConnections_.get())) {
+        QBaseConfigCtrl* clipsCtrl = ConfigCtrlRegistry::instance().controller(12);
+        if (clipsCtrl != nullptr && clipsCtrl->client() == clips) {
+            ConfigCtrlRegistry::instance().setClient(nullptr, 12);
+        }
+    }
     clipConnections_.reset();
     player_.reset();
     blinkItems_.reset();

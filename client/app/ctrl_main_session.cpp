@@ -14,6 +14,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/config/controllers/config_client.h"
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/export/clips/clip_config_connections.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/domain/domain_login.h"
@@ -303,9 +304,14 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     }
     autoLogoutBox_->hide();
 
-    // 27
+    // 27: the event clips' backend, and its results posted from the servers' threads (107 to 109).
     if (auto* clips = dynamic_cast<IConfigClient*>(clipConnections_.get())) {
         ConfigCtrlRegistry::instance().setClient(clips, 12);
+    }
+    if (auto* clips = dynamic_cast<ClipConfigServerConnections*>(clipConnections_.get())) {
+        objectEvents.clipConfigResult = [clips](int code, const std::shared_ptr<void>& result) {
+            clips->handlePostedResult(code, result);
+        };
     }
 
     // 28
@@ -567,6 +573,10 @@ void TCtrlMain::bindServers()
                    }));
     };
     servers.onServerRemoved = [this](uint64_t serverId) {
+        // Its session goes after this: the clips' backend must not use its event-clip client any more.
+        if (clipConnections_) {
+            clipConnections_->removeConnection(serverId);
+        }
         if (viewer_) {
             viewer_->serverRemoved(serverId);
         }

@@ -1,6 +1,8 @@
 #include "client/app/live_export_ctrl.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/export/clips/clip_config_connections.h"
+#include "client/export/clips/clip_export_run.h"
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/controllers/playback_controller.h"
@@ -10,6 +12,9 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/model/osm/osm_model.h"
+#include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -20,11 +25,6 @@ namespace {
 
 // Object code of a function run on the UI thread.
 constexpr int kLiveExportRunFunction = 112;
-
-void liveExportNotHere(const char* operation)
-{
-    vms_common::logger::Logger::instance().debugf("LiveExportCtrl: %s is not part of the export controller", operation);
-}
 
 }  // namespace
 
@@ -72,9 +72,11 @@ bool LiveExportLayouts::selectedPanelView(float& pan, float& tilt, float& zoom) 
 
 LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* storageExport,
                                const std::string& rootFolder, const std::string& playerFolder)
-    : exports_(storageExport)
+    : exports_(storageExport), clips_(std::make_unique<ClipExportRun>(exports_))
 {
     exports_.setBundleFolders(rootFolder, playerFolder);
+    exports_.startClipExport = [this] { clips_->startFromDialog(); };
+    exports_.clipServerDropped = [this](uint64_t serverId) { clips_->serverDropped(serverId); };
     showEndBox = exports_.showInformation;
     exports_.showInformation = [this](const QString& text) {
         std::weak_ptr<char> alive = alive_;
@@ -90,7 +92,12 @@ LiveExportCtrl::LiveExportCtrl(vms_common::kova_core_client::IStorageExport* sto
     };
 }
 
-LiveExportCtrl::~LiveExportCtrl() = default;
+LiveExportCtrl::~LiveExportCtrl()
+{
+    exports_.startClipExport = nullptr;
+    exports_.clipServerDropped = nullptr;
+    clips_.reset();
+}
 
 void LiveExportCtrl::setPersonList(PersonListHolder* persons)
 {
@@ -171,12 +178,12 @@ void LiveExportCtrl::exportImage()
 
 void LiveExportCtrl::addBookmark()
 {
-    liveExportNotHere("addBookmark");
+    exports_.addBookmark();
 }
 
-void LiveExportCtrl::tagVideo(ExportVideoData*)
+void LiveExportCtrl::tagVideo(ExportVideoData* data)
 {
-    liveExportNotHere("tagVideo");
+    exports_.createVideoTag(data);
 }
 
 void LiveExportCtrl::addExportSize(uint64_t serverId)
@@ -239,6 +246,25 @@ bool LiveExportCtrl::isExporting() const
 void LiveExportCtrl::stepExport()
 {
     exports_.updateProgress();
+}
+
+void LiveExportCtrl::serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected)
+{
+    exports_.serverConnectionChanged(server, connected);
+}
+
+std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>
+makeClipConnections(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    return std::make_unique<ClipConfigServerConnections>(
+        [servers](uint64_t serverId) -> vms_common::kova_core::event_clip::IEventClips* {
+            if (servers == nullptr) {
+                return nullptr;
+            }
+            kova::TReadLocker reader(*servers->lock);
+            vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId);
+            return server != nullptr ? &server->EventClips() : nullptr;
+        });
 }
 
 std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)>

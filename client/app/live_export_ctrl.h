@@ -7,9 +7,15 @@
 // The boxes that end a run are posted to the UI thread as a function (object code 112), so that they open
 // after the progress message that ended the run has been handled rather than inside it.
 //
-// The image export and its pictures (code 23 fills the open image export and bookmark dialogs) are the
-// controller's; the bookmark and video-tag flows are not part of CtrlExport yet: their operations do
-// nothing.
+// The image export and its pictures (code 23 fills the open image export and bookmark dialogs), the
+// bookmark and the video tag of the selected panel are the controller's; the bookmarks and tags leave
+// through the callbacks the client macro action handler installs on it.
+//
+// The clip format of the dialog runs the clip export (ClipExportRun) over the event clips' controller of
+// the registry; a recording server that drops fails a native run that exports its devices, and its clips.
+// The event clips' backend over the program's sessions comes from makeClipConnections:
+//
+//   parts.clipConnections = makeClipConnections;
 //
 // UI thread only.
 #pragma once
@@ -17,6 +23,7 @@
 #include "client/app/live_mode_interfaces.h"
 #include "client/export/controller/export_controller.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/server_connection_status.h"
 
 #include <QString>
 
@@ -51,7 +58,13 @@ private:
     ryx::mvc::Model<OSMModel> noStyles_;
 };
 
-class LiveExportCtrl : public TCtrlExport {
+class ClipExportRun;
+
+namespace vms_common::kova_core_client {
+class TKovaServerList;
+}
+
+class LiveExportCtrl : public TCtrlExport, public vms_common::kova_core_client::IExportConnectionWatcher {
 public:
     // The export client is not owned and outlives this; the folders are the installation's and its
     // player's, whose files each native export's bundle gets.
@@ -86,20 +99,30 @@ public:
     bool confirmClipsRunning() override;
     bool isExporting() const override;
     void stepExport() override;
+    // The connection status handler's: to the export controller.
+    void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected) override;
 
     CtrlExport& controller() { return exports_; }
+    ClipExportRun& clipExport() { return *clips_; }
     LiveExportLayouts& layouts() { return layouts_; }
     // Shows a box that ends a run, when its posted function runs; by default the controller's own box.
     std::function<void(const QString& text)> showEndBox;
 
 private:
     CtrlExport exports_;
+    // Follows the event clips' records; goes before the controller it reports through.
+    std::unique_ptr<ClipExportRun> clips_;
     LiveExportLayouts layouts_;
     vms_common::kova_core_client::OperatorRights rights_{"", "", 0};
     std::string operatorName_;
     // Gone with this: a box still queued then opens no more.
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
+
+// The event clips' backend over the program's sessions: each server's event-clip client, found by its
+// id in the list (not owned; it outlives the backend) when the server connects.
+std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>
+makeClipConnections(vms_common::kova_core_client::TKovaServerList* servers);
 
 // The maker of the live mode's export controller over the installation's folders.
 std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)>

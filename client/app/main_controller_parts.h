@@ -51,7 +51,10 @@ struct MainControllerParts {
         previewImageRequester;
     std::function<std::unique_ptr<ViewerMacroEngine>()> viewerMacroEngine;
     std::function<std::unique_ptr<VexorClientApi>(int listenPort)> clientApi;
-    std::function<std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>()> clipConnections;
+    // Over the server list of the servers controller, whose sessions' event-clip clients it uses.
+    std::function<std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections>(
+        vms_common::kova_core_client::TKovaServerList* servers)>
+        clipConnections;
     std::function<std::unique_ptr<vms_common::kova_core_client::IMacroApiClient>()> macroApiClient;
     // Handed to the live-mode and the setup-mode controllers.
     LiveModeParts live;

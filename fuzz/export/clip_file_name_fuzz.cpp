@@ -1,5 +1,6 @@
 // A downloaded clip's name from a server's description, a run's suffix, any start date and part numbers:
-// the name is always a direct child of the export folder, never "." or "..", and ends in ".mp4".
+// the name is always a direct child of the export folder, never "." or "..", and ends in ".mp4". The
+// device's report, named from the same description and start, is a direct child too and ends in ".pdf".
 //
 // Input: the description and the suffix separated by a zero byte, then 8 bytes of the start (a day count,
 // any double) and two bytes of part and part count.
@@ -40,5 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(file.find('/') == std::string::npos && file.find('\0') == std::string::npos);
     fuzzCheck(name.extension() == ".mp4");
     fuzzCheck(name.lexically_normal() == name);
+    const std::filesystem::path report = clipReportFileName(folder, description, kova::TDateTime(start));
+    fuzzCheck(report.parent_path().string() + "/" == folder);
+    const std::string reportFile = report.filename().string();
+    fuzzCheck(!reportFile.empty() && reportFile != "." && reportFile != "..");
+    fuzzCheck(reportFile.find('/') == std::string::npos && reportFile.find('\0') == std::string::npos);
+    fuzzCheck(report.extension() == ".pdf");
+    fuzzCheck(report.lexically_normal() == report);
     return 0;
 }

@@ -227,7 +227,9 @@ protected:
             api = made.get();
             return made;
         };
-        parts.clipConnections = [this] { return std::make_unique<MainCtlFakeClips>(log); };
+        parts.clipConnections = [this](vms_common::kova_core_client::TKovaServerList*) {
+            return std::make_unique<MainCtlFakeClips>(log);
+        };
         parts.macroApiClient = [this] { return std::make_unique<MainCtlFakeMacroApi>(log); };
         parts.live = live_test::liveFakeParts(log);
         return parts;

@@ -433,4 +433,38 @@ TEST_F(LiveExportWiring, TheSelectedPanelsImageExportReachesTheController)
     EXPECT_DOUBLE_EQ(live_->controller().imageTime().value(), 46000.25);
 }
 
+TEST_F(LiveExportWiring, ThePanelsBookmarkAndVideoTagReachTheController)
+{
+    ASSERT_NE(live_, nullptr);
+    std::vector<std::string> warnings;
+    live_->controller().showWarningText = [&](const QString& text) { warnings.push_back(text.toStdString()); };
+    int bookmarks = 0;
+    int tags = 0;
+    live_->controller().runBookmarkDialog = [&] {
+        ++bookmarks;
+        return false;
+    };
+    live_->controller().runVideoTagDialog = [&] {
+        ++tags;
+        return 0;
+    };
+    ExportVideoData request;
+    request.markerStart = 46000.25;
+    request.markerEnd = 46000.5;
+    // Without a panel's picture both are refused.
+    viewer->playbacks[0].onBookmark();
+    viewer->playbacks[1].onExportVideoTag(&request);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"No device or panel selected", "No device or panel selected"}));
+
+    auto shown = std::make_shared<kcc::TDeviceViewer>(2);
+    shown->serverId = 7;
+    shown->engine()->onFrameTime(kova::TDateTime(46000.25));
+    viewer->selectDeviceViewer(shown);
+    viewer->playbacks[0].onBookmark();
+    EXPECT_EQ(bookmarks, 1);
+    viewer->playbacks[1].onExportVideoTag(&request);
+    EXPECT_EQ(tags, 1);
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
 }  // namespace

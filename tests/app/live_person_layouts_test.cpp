@@ -26,14 +26,17 @@
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
-#include "tests/model/postgres_test_server.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/postgres_test_server.h"
 #include "tests/peers/recording_persons.h"
+#include "tests/peers/recording_search.h"
 #include "tests/peers/recording_server_link.h"
 #include "ui_add_person_dialog.h"
 #include "ui_layout_database_view.h"
+#include "ui_match_view.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -309,6 +312,87 @@ TEST_F(LivePersonLayoutsOnServer_peer, TheMatchLayoutShowsItsServersMatchesAndTh
     EXPECT_EQ(liveMatchIntField(server.received(0x401100ED).front().packet(), 0x4001028F), 8);
 }
 
+// A match list of the server's: match i (1 to count) of person i % 3 + 1 at device 5, newest first.
+std::vector<uint8_t> liveMatchList(int32_t count)
+{
+    TNVPacket packet(0x4001028D);
+    for (int32_t id = count; id >= 1; --id) {
+        const std::string plate = "AB" + std::to_string(id);
+        const double day = 46000.0 + id / 1440.0;
+        const int32_t device = 5;
+        const int32_t person = id % 3 + 1;
+        std::vector<uint8_t> bytes(16 + plate.size() + 1 + 4);
+        std::memcpy(bytes.data(), &id, 4);
+        std::memcpy(bytes.data() + 4, &day, 8);
+        std::memcpy(bytes.data() + 12, &device, 4);
+        std::memcpy(bytes.data() + 16, plate.c_str(), plate.size() + 1);
+        std::memcpy(bytes.data() + 16 + plate.size() + 1, &person, 4);
+        packet.addField(0x40070002, bytes.data(), static_cast<int32_t>(bytes.size()),
+                        vms_common::network::NVKind::Field);
+        RecordingServerLink::addUInt64(packet, 0x401100F4, 11);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// An image of the server's: the ID image of a person (0x4001028C) or the scan image of a match (0x40010290).
+std::vector<uint8_t> liveImage(uint32_t command, int32_t personId)
+{
+    static const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xD9};
+    TNVPacket packet(command);
+    packet.addField(0x00090001, jpeg, sizeof jpeg, vms_common::network::NVKind::Field);
+    if (command == 0x4001028C) {
+        RecordingServerLink::addInt(packet, 0x40010037, 90);
+        RecordingServerLink::addInt(packet, 0x40010258, personId);
+    }
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// The session's thread replaces the match list, the person list, the scan image and hands over ID images
+// while the UI thread keeps refilling the layouts from them: the lists and images are shared only under their
+// locks (this test is also run under the thread sanitizer).
+TEST_F(LivePersonLayoutsOnServer_peer, TheSessionsThreadReplacesListsAndImagesWhileTheUiRefills)
+{
+    servers.names = {{5, 11, "Gate", "", "", "", ""}};
+    for (TLayout* layout : {&database().layout(), &matches().layout()}) {
+        layout->background->resize(1280, 800);
+        layout->background->show();
+        layout->onShown();
+    }
+    ASSERT_EQ(viewer->currentServer, session.get());
+    constexpr int kRounds = 150;
+    using Channel = NvRecordingServer::Channel;
+    server.pushEvery(Channel::Command, liveMatchList(60), 1ms, kRounds);
+    server.pushEvery(
+        Channel::Command,
+        livePersonListReply({"1;Jan;Berg;;;;;;;;;;;;;;", "2;Ann;Lee;;;;;;;;;;;;;;", "3;Bo;Ray;;;;;;;;;;;;;;"}), 1ms,
+        kRounds);
+    server.pushEvery(Channel::Command, liveImage(0x4001028C, 1), 1ms, kRounds);
+    server.pushEvery(Channel::Command, liveImage(0x40010290, 0), 1ms, kRounds);
+    using vms_common::kova_core::TDatabaseImage;
+    for (size_t round = 1; round <= kRounds; ++round) {
+        ASSERT_TRUE(posts.waitFor(29, round, 15s)) << "round " << round;
+        viewer->matchReceived(11);
+        if (posts.count(27) > 0) {
+            viewer->serverPersonsReceived(session.get());
+        }
+        if (posts.count(30) > 0) {
+            viewer->plateMatchReceived(11);
+        }
+        if (auto image = posts.lastObject<TDatabaseImage>(vms_common::kova_core_client::kObjectImage)) {
+            viewer->personResultReceived(image);
+        }
+    }
+    ASSERT_TRUE(posts.waitFor(27, kRounds, 15s));
+    ASSERT_TRUE(posts.waitFor(30, kRounds, 15s));
+    viewer->serverPersonsReceived(session.get());
+    viewer->matchReceived(11);
+    ASSERT_EQ(databaseRows(), 3);
+    QTableWidget& table = *matches().view().form().lvMatchList;
+    ASSERT_EQ(table.rowCount(), 60);
+    EXPECT_EQ(table.item(0, 2)->text(), "Gate");
+    EXPECT_EQ(table.item(0, 3)->text(), "Jan Berg") << "match 60 is person 1's";
+}
+
 // 0x4011011D for the file "a,b\n" "c,d\n" with the fields "firstname" and "lastname", the comma (code 2) and
 // overwrite: the lines and the names each zero-terminated, the code in four bytes, the flag in one.
 const std::vector<uint8_t> kLiveImportPacket = {
@@ -414,12 +498,74 @@ protected:
         ASSERT_TRUE(posts.waitFor(27, lists, 15s));
         viewer->serverPersonsReceived(session.get());
     }
+    // Waits for the server to be told of the match with that id (0x401100ED) after the first `after` such
+    // messages; how many messages came up to that one, 0 when none came in 10 s.
+    size_t waitForChosenMatch(int32_t id, size_t after)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        for (size_t count = after + 1;; ++count) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !server.waitForPacketCount(0x401100ED, count, left)) {
+                return 0;
+            }
+            if (liveMatchIntField(server.received(0x401100ED)[count - 1].packet(), 0x4001028F) == id) {
+                return count;
+            }
+        }
+    }
+    // Runs a statement of the test's own on the server's database.
+    static void execute(const char* sql)
+    {
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        PGresult* result = PQexec(connection, sql);
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    // Waits for the session's next ID image (after `images` of them) and hands it to the live mode as the UI
+    // thread does.
+    std::shared_ptr<vms_common::kova_core::TDatabaseImage> takeImage(size_t images)
+    {
+        if (!posts.waitFor(vms_common::kova_core_client::kObjectImage, images, 15s)) {
+            return nullptr;
+        }
+        const std::vector<vexor::test::PostRecorder::Post> found =
+            posts.posts(vms_common::kova_core_client::kObjectImage);
+        auto image = std::static_pointer_cast<vms_common::kova_core::TDatabaseImage>(found[images - 1].object);
+        viewer->personResultReceived(image);
+        return image;
+    }
 
     static inline vexor::test::PostgresTestServer* postgres_ = nullptr;
     static inline std::string startError_;
     static inline bool missingProgram_ = false;
+    // The recording whose plate reads are the server's matches; it outlives the person stand-in.
+    std::unique_ptr<vexor::test::RecordingSearch> recording;
     std::unique_ptr<RecordingPersons> persons;
 };
+
+// A JPEG as a camera or a photo program writes it, made by ffmpeg from one of its test sources; empty when
+// ffmpeg fails (with its error in the test's output).
+std::string liveFfmpegJpeg(const std::string& ffmpeg, const std::string& file, const char* source)
+{
+    QProcess make;
+    make.start(QString::fromStdString(ffmpeg), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
+                                                "-frames:v", "1", "-f", "mjpeg", QString::fromStdString(file)});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg: " << make.readAllStandardError().toStdString();
+        return {};
+    }
+    return vexor::test::readFile(file);
+}
+
+// A field's data ends at a four-byte boundary: the JPEG as sent, followed by up to three zero fill bytes.
+bool liveSameJpeg(const std::string& stored, const std::string& jpeg)
+{
+    return stored.size() >= jpeg.size() && stored.size() < jpeg.size() + 4 &&
+           stored.compare(0, jpeg.size(), jpeg) == 0 &&
+           stored.find_first_not_of('\0', jpeg.size()) == std::string::npos;
+}
 
 TEST_F(LivePersonDatabase_peer, AnAddedPersonIsARowOfTheServersDatabaseAndAnEditKeepsItsPrefix)
 {
@@ -586,16 +732,10 @@ TEST_F(LivePersonDatabase_peer, TheDeleteKeyWithTheListFocusedAsksAndRemovesTheR
     EXPECT_EQ(storedRows(), std::vector<std::string>{"1;Ann;Lee;"});
 }
 
-TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredInTheServersDatabaseAndFourTurnsStoreTheirAngles)
+TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredShownThroughTheSessionAndFourTurnsStoreTheirAngles)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    {
-        PGconn* connection = PQconnectdb(connectionText().c_str());
-        PGresult* result = PQexec(connection, "INSERT INTO persons (firstname, lastname) VALUES ('Ann', 'Lee')");
-        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
-        PQclear(result);
-        PQfinish(connection);
-    }
+    execute("INSERT INTO persons (firstname, lastname) VALUES ('Ann', 'Lee')");
     database().layout().background->resize(1569, 923);
     database().layout().background->show();
     database().layout().onShown();
@@ -606,13 +746,8 @@ TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredInTheServersDatabaseAndFourTu
 
     vexor::test::TempDir folder;
     const std::string file = folder.file("face.jpg");
-    QProcess make;
-    make.start(QString::fromStdString(ffmpeg),
-               {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v",
-                "1", "-f", "mjpeg", QString::fromStdString(file)});
-    ASSERT_TRUE(make.waitForFinished(60000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
-    const std::string jpeg = vexor::test::readFile(file);
+    const std::string jpeg = liveFfmpegJpeg(ffmpeg, file, "testsrc=size=320x240");
+    ASSERT_FALSE(jpeg.empty());
     database().chooseOpenFile = [&](const QString&, const QString&) { return QString::fromStdString(file); };
     database().view().form().btAddRefImage->click();
     ASSERT_TRUE(persons->waitForChanges(1, 10s)) << persons->error();
@@ -624,29 +759,124 @@ TEST_F(LivePersonDatabase_peer, APickedJpegIsStoredInTheServersDatabaseAndFourTu
         size_t length = 0;
         unsigned char* bytes =
             PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result, 0, 0)), &length);
-        // The JPEG as picked; a field's data ends at a four-byte boundary, so up to three zero fill bytes follow.
         const std::string stored(reinterpret_cast<const char*>(bytes), length);
-        EXPECT_TRUE(stored.size() >= jpeg.size() && stored.size() < jpeg.size() + 4 &&
-                    stored.compare(0, jpeg.size(), jpeg) == 0 &&
-                    stored.find_first_not_of('\0', jpeg.size()) == std::string::npos)
-            << "stored " << stored.size() << " bytes for a JPEG of " << jpeg.size();
+        EXPECT_TRUE(liveSameJpeg(stored, jpeg)) << "stored " << stored.size() << " bytes for a JPEG of " << jpeg.size();
         EXPECT_STREQ(PQgetvalue(result, 0, 1), "0");
         PQfreemem(bytes);
         PQclear(result);
         PQfinish(connection);
     }
 
-    // The server's image of the person, as the session hands it over, is turned four times.
-    auto image = std::make_shared<vms_common::kova_core::TDatabaseImage>();
-    image->secondNumber = 1;
-    image->setJpegData(jpeg.data(), static_cast<int32_t>(jpeg.size()));
-    viewer->personResultReceived(image);
+    // The list the stand-in answers the store with keeps the person current, whose ID image the layout asks
+    // for again: it comes back from the database through the session and is shown.
+    takeList(2);
+    ASSERT_EQ(database().model().currentId(), 1);
+    const std::shared_ptr<vms_common::kova_core::TDatabaseImage> image = takeImage(1);
+    ASSERT_NE(image, nullptr) << "no ID image came through the session";
+    EXPECT_EQ(image->secondNumber, 1) << "the person id";
+    EXPECT_EQ(image->rotation, 0);
+    EXPECT_TRUE(liveSameJpeg(std::string(image->jpegData().memory(), image->jpegData().size()), jpeg));
+    EXPECT_FALSE(database().shownImage().pixmap().isNull());
     ASSERT_TRUE(database().view().form().btRotateRefImage->isEnabled());
     for (int turn = 0; turn < 4; ++turn) {
         database().view().form().btRotateRefImage->click();
     }
     ASSERT_TRUE(persons->waitForChanges(5, 10s)) << persons->error();
     EXPECT_EQ(persons->storedAngles(), (std::vector<int32_t>{0, 90, 180, 270, 0}));
+}
+
+TEST_F(LivePersonDatabase_peer, PlateReadsOfTheRecordingListAsMatchesTheNewOneOnTopWithItsScanImage)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    execute("INSERT INTO persons (firstname, lastname, licenseplate) VALUES ('John', 'Doe', 'AB-12 CD'), "
+            "('Ann', 'Lee', 'XY99ZZ')");
+    vexor::test::TempDir folder;
+    const std::string face = liveFfmpegJpeg(ffmpeg, folder.file("face.jpg"), "testsrc=size=320x240");
+    const std::string scan = liveFfmpegJpeg(ffmpeg, folder.file("scan.jpg"), "smptebars=size=352x288");
+    ASSERT_FALSE(face.empty() || scan.empty());
+    {
+        // John's ID image, stored as another client stores it.
+        PGconn* connection = PQconnectdb(connectionText().c_str());
+        const char* values[1] = {face.data()};
+        const int lengths[1] = {static_cast<int>(face.size())};
+        const int formats[1] = {1};
+        PGresult* result =
+            PQexecParams(connection, "INSERT INTO person_images (person_id, jpeg, angle) VALUES (1, $1, 0)", 1, nullptr,
+                         values, lengths, formats, 0);
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+    }
+    servers.names = {{5, 11, "Gate", "", "", "", ""}, {6, 11, "Yard", "", "", "", ""}};
+    recording = std::make_unique<vexor::test::RecordingSearch>(server, 11);
+    using Event = vexor::test::RecordingSearch::Event;
+    const double minute = 1.0 / (24 * 60);
+    const double base = vexor::test::RecordingSearch::dayCount(2026, 3, 1, 8, 0, 0);
+    recording->setEvents({Event{base, 5, "LicensePlateFound", "ab12cd,imageId=3"},  // John's: match 1
+                          Event{base + minute, 5, "Motion", "AB12CD"},  // not a plate read
+                          Event{base + 2 * minute, 6, "LicensePlateFound", "QQ11QQ"},  // nobody's
+                          Event{base + 3 * minute, 6, "PlavikLicensePlateFound", "XY99ZZ"}});  // Ann's: match 3
+    persons->matchPlateReads(recording.get(), 11);
+
+    matches().layout().background->resize(1280, 800);
+    matches().layout().background->show();
+    matches().layout().onShown();
+    ASSERT_EQ(viewer->currentServer, session.get());
+    // A marker on the same connection: once its list came, every match list asked for before it came too.
+    session->SendStartupRequest(TKovaServer::StartupPersonList);
+    takeList(2);
+    const size_t asked = server.received(0x400300E4).size();
+    ASSERT_GE(asked, 1u);
+    ASSERT_TRUE(posts.waitFor(29, asked, 15s));
+    viewer->matchReceived(11);
+
+    QTableWidget& table = *matches().view().form().lvMatchList;
+    const auto row = [&table](int r) {
+        std::vector<std::string> texts;
+        for (int column = 0; column < 4; ++column) {
+            texts.push_back(table.item(r, column) != nullptr ? table.item(r, column)->text().toStdString() : "-");
+        }
+        return texts;
+    };
+    const auto local = [](int minutes) {
+        return QDateTime(QDate(2026, 3, 1), QTime(8, minutes), Qt::UTC)
+            .toLocalTime()
+            .toString("dd-MM-yyyy hh:mm:ss")
+            .toStdString();
+    };
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"Plavik", local(3), "Yard", "Ann Lee"}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"Plavik", local(0), "Gate", "John Doe"}));
+    // The first refill selects the newest match, which goes back to the server.
+    const size_t newest = waitForChosenMatch(3, 0);
+    ASSERT_EQ(newest, 1u) << "the first match the server is told of";
+
+    // John's match chosen: his ID image comes from the server's database through the session.
+    table.setCurrentCell(1, 0);
+    const size_t johns = waitForChosenMatch(1, newest);
+    ASSERT_NE(johns, 0u);
+    const std::shared_ptr<vms_common::kova_core::TDatabaseImage> image = takeImage(1);
+    ASSERT_NE(image, nullptr) << "no ID image came through the session";
+    EXPECT_EQ(image->secondNumber, 1);
+    EXPECT_TRUE(liveSameJpeg(std::string(image->jpegData().memory(), image->jpegData().size()), face));
+    EXPECT_FALSE(matches().referenceImage().pixmap().isNull());
+    EXPECT_EQ(matches().view().form().edLastName_2->text(), "Doe");
+
+    // A new read of John's plate: the server pushes the match and its scan image; the match lists on top and
+    // John's earlier match stays the chosen one.
+    EXPECT_EQ(persons->addPlateRead(Event{base + 10 * minute, 5, "LicensePlateFound", "AB12CD"}, scan), 4);
+    ASSERT_TRUE(posts.waitFor(29, asked + 1, 15s));
+    viewer->matchReceived(11);
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"Plavik", local(10), "Gate", "John Doe"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"Plavik", local(0), "Gate", "John Doe"}));
+    EXPECT_EQ(table.currentRow(), 2);
+    ASSERT_TRUE(posts.waitFor(30, 1, 15s));
+    viewer->plateMatchReceived(11);
+    const QPixmap shown = matches().scanImage().pixmap();
+    ASSERT_FALSE(shown.isNull()) << "the scan image";
+    EXPECT_EQ(persons->addPlateRead(Event{base + 11 * minute, 6, "LicensePlateFound", "ZZ00ZZ"}, scan), 0)
+        << "a read of nobody's plate is no match";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 
@@ -41,8 +42,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,30 +64,37 @@ using vms_common::config::EventClipConfig;
 using namespace std::chrono_literals;
 using ClipChannel = NvRecordingServer::Channel;
 
-// The program's routing of posted objects: each one queued to the UI thread and handed to its handler there.
+// The program's routing of posted objects and messages: each one queued, in order, and handed to its
+// handler on the UI thread. The hand-over goes through a queue under a std::mutex and a queued call that
+// captures nothing, so the thread sanitizer sees every write of the posting thread before the UI thread's
+// read (Qt's own posted-event lock is invisible to it).
 class ClipObjectRouter : public MessagePoster {
 public:
+    ClipObjectRouter() { current() = this; }
+    ~ClipObjectRouter() override { current() = nullptr; }
+    ClipObjectRouter(const ClipObjectRouter&) = delete;
+    ClipObjectRouter& operator=(const ClipObjectRouter&) = delete;
+
     bool postObject(int code, const std::shared_ptr<void>& object, bool) override
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++posted[code];
+            queue.push_back({code, object, 0, 0});
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, code, object] {
-                if (target == nullptr) {
-                    return;
-                }
-                if (code == ClipConfigServerConnections::kPostClipStatus) {
-                    target->handleClipStatus(object);
-                } else if (code == ClipConfigServerConnections::kPostClipData) {
-                    target->handleClipData(object);
-                } else if (code == ClipConfigServerConnections::kPostClipUpdate) {
-                    target->handleClipConfigUpdate(object);
-                }
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [] { deliverNext(); }, Qt::QueuedConnection);
+        return true;
+    }
+    // The progress channel (17 to 22), to the export controller when one is set, in order.
+    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back({code, nullptr, first, second});
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { deliverNext(); }, Qt::QueuedConnection);
         return true;
     }
     int count(int code)
@@ -92,9 +102,81 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return posted[code];
     }
+    struct Message {
+        int code;
+        int32_t step;
+        int32_t value;
+        bool operator==(const Message& other) const
+        {
+            return code == other.code && step == other.step && value == other.value;
+        }
+    };
+    // The UI thread's.
+    CtrlExport* exports = nullptr;
+    std::vector<Message> messages;
+    std::function<void(int code, int32_t step, int32_t value)> onMessage;
     ClipConfigServerConnections* target = nullptr;
     std::mutex mutex;
-    std::map<int, int> posted;
+    std::map<int, int> posted;  // Guarded by mutex.
+
+private:
+    struct Posted {
+        int code;
+        std::shared_ptr<void> object;  // null for a message
+        uint64_t first;
+        uint64_t second;
+    };
+    // The router of the running test; set and read on the UI thread only.
+    static ClipObjectRouter*& current()
+    {
+        static ClipObjectRouter* router = nullptr;
+        return router;
+    }
+    // UI thread: the oldest queued item.
+    static void deliverNext()
+    {
+        ClipObjectRouter* self = current();
+        if (self == nullptr) {
+            return;
+        }
+        Posted item;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            if (self->queue.empty()) {
+                return;
+            }
+            item = std::move(self->queue.front());
+            self->queue.pop_front();
+        }
+        self->deliver(item);
+    }
+    void deliver(const Posted& item)
+    {
+        if (item.object) {
+            if (target == nullptr) {
+                return;
+            }
+            if (item.code == ClipConfigServerConnections::kPostClipStatus) {
+                target->handleClipStatus(item.object);
+            } else if (item.code == ClipConfigServerConnections::kPostClipData) {
+                target->handleClipData(item.object);
+            } else if (item.code == ClipConfigServerConnections::kPostClipUpdate) {
+                target->handleClipConfigUpdate(item.object);
+            }
+            return;
+        }
+        const auto step = static_cast<int32_t>(item.first);
+        const auto value = static_cast<int32_t>(item.second);
+        messages.push_back({item.code, step, value});
+        if (onMessage) {
+            onMessage(item.code, step, value);
+        }
+        if (exports != nullptr) {
+            exports->onExportMessage(step, item.code, value);
+        }
+    }
+
+    std::deque<Posted> queue;  // Guarded by mutex.
 };
 
 // One logged-in session at its own stand-in.
@@ -494,6 +576,8 @@ protected:
     }
     void TearDown() override
     {
+        router.exports = nullptr;
+        router.onMessage = nullptr;
         run.reset();
         ConfigCtrlRegistry::instance().setClient(nullptr, 12);
         ConfigCtrlRegistry::instance().clear(12);
@@ -658,6 +742,102 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     EXPECT_EQ(bytes.str(), "clip102p1");
     // Nothing was written beside the clip folder.
     EXPECT_EQ(filesIn(destination.path()).size(), 1u);
+}
+
+// The archive's one file, as 7zz extracts it.
+std::string clipArchiveContent(const std::string& archive)
+{
+    QProcess unpack;
+    unpack.start(QStringLiteral("7zz"), {QStringLiteral("e"), QStringLiteral("-so"), QString::fromStdString(archive)});
+    if (!unpack.waitForFinished(60000) || unpack.exitCode() != 0) {
+        return std::string();
+    }
+    return unpack.readAllStandardOutput().toStdString();
+}
+
+TEST_F(ClipExportFixture, ReportsAndArchivesComeBeforeTheResultAndTheRemoval)
+{
+    if (vexor::test::findProgram("7zz").empty()) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "7zz is needed";
+        }
+        GTEST_SKIP() << "7zz is not installed";
+    }
+    // No picture comes from the stand-in's export viewers: each report waits this long, then is written
+    // without one.
+    exports.reportPictureWait = 50ms;
+    exports.setArchiverPath(vexor::test::findProgram("7zz"));
+    router.exports = &exports;
+    std::vector<size_t> clipsWhenPacked;
+    router.onMessage = [&](int code, int32_t step, int32_t) {
+        if (step == CtrlExport::compressStep && code == TfoExportStatus::StepFinished) {
+            clipsWhenPacked.push_back(held().size());
+        }
+    };
+    ClipExportRun::Request asked = request();
+    asked.addComments = true;
+    asked.comments = "Gate open\nsecond line";
+    asked.compress = true;
+    run->start(devices, asked);
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = held();
+        return clips.size() == 3 && clips[2]->clipId.value == 103;
+    }));
+    status(101, 2, 1000);
+    status(102, 2, 3000);
+    status(103, 2, 500);
+    ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
+    EXPECT_TRUE(held().empty());
+    EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+    EXPECT_FALSE(exports.clipExportFinishing());
+    // The folder was packed while every clip was still held; only then were they reported and removed.
+    EXPECT_EQ(clipsWhenPacked, std::vector<size_t>{3});
+    // Step 10's progress per report: n * (100 / 3).
+    std::vector<ClipObjectRouter::Message> progress;
+    for (const auto& message : router.messages) {
+        if (message.step == CtrlExport::reportStep) {
+            progress.push_back(message);
+        }
+    }
+    EXPECT_EQ(progress, (std::vector<ClipObjectRouter::Message>{{TfoExportStatus::StepProgress, 10, 33},
+                                                                {TfoExportStatus::StepProgress, 10, 66},
+                                                                {TfoExportStatus::StepProgress, 10, 99}}));
+    // Every clip and every report is in an archive of its own; the reports have the clips' names without
+    // the suffix.
+    const std::string folder = run->clipFolder();
+    EXPECT_EQ(
+        filesIn(folder),
+        (std::vector<std::string>{"Cam_1_20240501_102030.pdf.zip", "Cam_1_20240501_102030_case7.mp4.zip",
+                                  "Yard_20240501_102030.pdf.zip", "Yard_20240501_102030_case7.mp4.zip",
+                                  "x_20240501_102030.pdf.zip", "x_20240501_102030_case7_part00.mp4.zip",
+                                  "x_20240501_102030_case7_part01.mp4.zip", "x_20240501_102030_case7_part02.mp4.zip"}));
+    EXPECT_EQ(clipArchiveContent(folder + "x_20240501_102030_case7_part02.mp4.zip"), "clip102p2");
+    const std::string pdf = clipArchiveContent(folder + "Yard_20240501_102030.pdf.zip");
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u) << pdf.substr(0, 16);
+}
+
+TEST_F(ClipExportFixture, AFailedPackingIsToldAndTheClipsStay)
+{
+    std::vector<std::string> boxes;
+    exports.showInformation = [&](const QString& text) { boxes.push_back(text.toStdString()); };
+    exports.setArchiverPath(destination.path() + "/no-archiver/7zz");
+    router.exports = &exports;
+    ClipExportRun::Request asked = request();
+    asked.compress = true;
+    run->start(devices, asked);
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = held();
+        return clips.size() == 3 && clips[2]->clipId.value == 103;
+    }));
+    status(101, 2, 1000);
+    status(102, 2, 3000);
+    status(103, 2, 500);
+    ASSERT_TRUE(waitFor([&] { return !run->running(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Info: Export failed:\n\nError Code: Compress program does not exist at: " +
+                            destination.path() + "/no-archiver/7zz");
+    EXPECT_EQ(filesIn(run->clipFolder()).size(), 5u);
+    EXPECT_TRUE(held().empty());
 }
 
 TEST_F(ClipExportFixture, SilentAndDroppedServersFailOnlyTheirClips)

@@ -20,6 +20,7 @@
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/osm/osm_model.h"
 #include "common/recorded_video/export/export_synchronizer.h"
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/rights/operator_rights.h"

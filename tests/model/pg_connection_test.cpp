@@ -5,7 +5,7 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
-#include "tests/model/postgres_test_server.h"
+#include "tests/peers/postgres_test_server.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>

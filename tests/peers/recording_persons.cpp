@@ -1,14 +1,17 @@
 #include "tests/peers/recording_persons.h"
 
 #include "common/network/nvpacket/nvpacket.h"
+#include "tests/peers/recording_server_link.h"
 
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vexor::test {
@@ -44,6 +47,17 @@ struct RecordingPersons::State {
     size_t changes = 0;  // Guarded by mutex.
     std::string lastImport;  // Guarded by mutex.
     std::vector<int32_t> angles;  // Guarded by mutex.
+    NvRecordingServer* server = nullptr;  // Not owned; outlives the stand-in.
+    RecordingSearch* recording = nullptr;  // Guarded by mutex. Not owned.
+    uint64_t matchServerId = 0;  // Guarded by mutex.
+
+    struct Match {
+        int32_t id = 0;
+        double time = 0;
+        int32_t deviceId = 0;
+        std::string plate;
+        int32_t personId = 0;
+    };
 
     // Runs the statement with its text parameters; false (the first error kept) when it fails.
     bool run(const std::string& sql, const std::vector<std::string>& values)
@@ -93,6 +107,83 @@ struct RecordingPersons::State {
             error = PQresultErrorMessage(result);
         }
         PQclear(result);
+        return NvRecordingServer::packetBytes(packet);
+    }
+
+    // The recording's plate reads that match a stored person, in the recording's order (mutex held).
+    std::vector<Match> matches()
+    {
+        std::vector<Match> found;
+        if (recording == nullptr) {
+            return found;
+        }
+        std::vector<std::pair<int32_t, std::string>> plates;
+        PGresult* result = PQexec(connection, "SELECT id::text, licenseplate FROM persons ORDER BY id");
+        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(result); ++row) {
+                plates.emplace_back(std::stoi(PQgetvalue(result, row, 0)), plateKey(PQgetvalue(result, row, 1)));
+            }
+        } else if (error.empty()) {
+            error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+        int32_t position = 0;
+        for (const RecordingSearch::Event& event : recording->events()) {
+            if (!isPlateRead(event)) {
+                continue;
+            }
+            ++position;
+            const std::string plate = event.value.substr(0, event.value.find(','));
+            const std::string key = plateKey(plate);
+            const auto person = std::find_if(plates.begin(), plates.end(),
+                                             [&](const auto& stored) { return !key.empty() && stored.second == key; });
+            if (person != plates.end()) {
+                found.push_back({position, event.time, event.deviceId, plate, person->first});
+            }
+        }
+        return found;
+    }
+
+    static bool isPlateRead(const RecordingSearch::Event& event)
+    {
+        return event.type == "LicensePlateFound" || event.type == "PlavikLicensePlateFound";
+    }
+
+    // A plate's letters and digits in upper case.
+    static std::string plateKey(const std::string& plate)
+    {
+        std::string key;
+        for (const char c : plate) {
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+                key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+        return key;
+    }
+
+    // The match's two fields: its stored form, then the server id.
+    void addMatch(TNVPacket& packet, const Match& match) const
+    {
+        std::vector<uint8_t> bytes(16 + match.plate.size() + 1 + 4);
+        std::memcpy(bytes.data(), &match.id, 4);
+        std::memcpy(bytes.data() + 4, &match.time, 8);
+        std::memcpy(bytes.data() + 12, &match.deviceId, 4);
+        std::memcpy(bytes.data() + 16, match.plate.c_str(), match.plate.size() + 1);
+        std::memcpy(bytes.data() + 16 + match.plate.size() + 1, &match.personId, 4);
+        packet.addField(0x40070002, bytes.data(), static_cast<int32_t>(bytes.size()),
+                        vms_common::network::NVKind::Field);
+        RecordingServerLink::addUInt64(packet, 0x401100F4, matchServerId);
+    }
+
+    // The match list, newest read first (mutex held).
+    std::vector<uint8_t> matchListReply()
+    {
+        std::vector<Match> found = matches();
+        std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) { return a.time > b.time; });
+        TNVPacket packet(0x4001028D);
+        for (const Match& match : found) {
+            addMatch(packet, match);
+        }
         return NvRecordingServer::packetBytes(packet);
     }
 };
@@ -192,6 +283,7 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
 {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->server = &server;
         state_->connection = PQconnectdb(connection.c_str());
         if (PQstatus(state_->connection) != CONNECTION_OK) {
             state_->error = PQerrorMessage(state_->connection);
@@ -216,6 +308,50 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
             std::lock_guard<std::mutex> lock(state->mutex);
             answers.push_back({NvRecordingServer::Channel::Command, state->listReply()});
         }
+        return answers;
+    });
+    server.respond(0x400300E4, [weak](const NvRecordingServer::ReceivedPacket&) {
+        std::vector<NvRecordingServer::Answer> answers;
+        if (auto state = weak.lock()) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            answers.push_back({NvRecordingServer::Channel::Command, state->matchListReply()});
+        }
+        return answers;
+    });
+    // The ID image request: the stored JPEG with its angle, read back from the bytea column.
+    server.respond(0x400300E3, [weak](const NvRecordingServer::ReceivedPacket& received) {
+        std::vector<NvRecordingServer::Answer> answers;
+        auto state = weak.lock();
+        if (!state) {
+            return answers;
+        }
+        const std::string id = personId(received.packet());
+        std::lock_guard<std::mutex> lock(state->mutex);
+        const char* values[1] = {id.c_str()};
+        PGresult* result =
+            PQexecParams(state->connection, "SELECT jpeg, angle FROM person_images WHERE person_id = $1::integer", 1,
+                         nullptr, values, nullptr, nullptr, 1);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            if (state->error.empty()) {
+                state->error = PQresultErrorMessage(result);
+            }
+        } else if (PQntuples(result) == 1) {
+            // Binary results: the bytea as its bytes, the integer in network order.
+            const auto* angleBytes = reinterpret_cast<const uint8_t*>(PQgetvalue(result, 0, 1));
+            const int32_t angle = PQgetlength(result, 0, 1) == 4
+                                      ? static_cast<int32_t>(static_cast<uint32_t>(angleBytes[0]) << 24 |
+                                                             static_cast<uint32_t>(angleBytes[1]) << 16 |
+                                                             static_cast<uint32_t>(angleBytes[2]) << 8 | angleBytes[3])
+                                      : 0;
+            TNVPacket image(0x4001028C);
+            image.addField(0x00090001, PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0),
+                           vms_common::network::NVKind::Field);
+            RecordingServerLink::addInt(image, 0x40010037, angle);
+            RecordingServerLink::addInt(image, 0x40010038, 0);
+            RecordingServerLink::addInt(image, 0x40010258, std::stoi(id));
+            answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(image)});
+        }
+        PQclear(result);
         return answers;
     });
     std::string insert = "INSERT INTO persons (";
@@ -361,6 +497,48 @@ std::string RecordingPersons::lastImportText() const
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->lastImport;
+}
+
+void RecordingPersons::matchPlateReads(RecordingSearch* recording, uint64_t serverId)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->recording = recording;
+    state_->matchServerId = serverId;
+}
+
+int32_t RecordingPersons::addPlateRead(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle)
+{
+    std::vector<uint8_t> match;
+    int32_t id = 0;
+    NvRecordingServer* server = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->recording == nullptr) {
+            return 0;
+        }
+        state_->recording->addEvent(read);
+        // The read is the recording's last plate read: a match of it is the last match, of that position.
+        const std::vector<RecordingSearch::Event> events = state_->recording->events();
+        const auto reads = static_cast<int32_t>(std::count_if(events.begin(), events.end(), State::isPlateRead));
+        const std::vector<State::Match> found = state_->matches();
+        if (!State::isPlateRead(read) || found.empty() || found.back().id != reads) {
+            return 0;
+        }
+        TNVPacket packet(0x4001001D);
+        state_->addMatch(packet, found.back());
+        match = NvRecordingServer::packetBytes(packet);
+        id = found.back().id;
+        server = state_->server;
+    }
+    TNVPacket image(0x40010290);
+    image.addField(0x00090001, scanJpeg.data(), static_cast<int32_t>(scanJpeg.size()),
+                   vms_common::network::NVKind::Field);
+    RecordingServerLink::addInt(image, 0x4001001C, angle);
+    RecordingServerLink::addByte(image, 0x40010048, 0);
+    RecordingServerLink::addByte(image, 0x400102A5, 0);
+    server->push(NvRecordingServer::Channel::Command, std::move(match));
+    server->push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(image));
+    return id;
 }
 
 bool RecordingPersons::waitForChanges(size_t count, std::chrono::milliseconds timeout) const

@@ -5,13 +5,20 @@
 // text), delete (0x401100E8, the id) and the CSV import (0x4011011D: the lines, the field names, the
 // delimiter code and the overwrite byte, which deletes every row first) change the table and answer with the
 // new list; the ID image store (0x401100EA) and delete (0x401100EB) keep the JPEG in the bytea column of
-// table "person_images". The fields are read
-// from the wire and the texts built here, never through the client's records.
+// table "person_images", and the ID image request (0x400300E3, the id in 0x40010258) is answered from there
+// with the image (0x4001028C: the JPEG in 0x90001, the angle in 0x40010037, 0 in 0x40010038, the id in
+// 0x40010258; nothing when the person has none). With a recording (a RecordingSearch on the same server),
+// its plate reads matched against the persons' "licenseplate" are the server's licence-plate matches: the
+// match list request (0x400300E4) gets the list, and a plate read added while the client is connected is
+// pushed as a new match with its scan image. The fields are read from the wire and the texts and packets
+// built here, never through the client's records.
 //
 //   RecordingPersons persons(server, "host=127.0.0.1 port=5433 dbname=postgres user=... sslmode=require");
 //   ASSERT_TRUE(persons.ready()) << persons.error();
 //   ... the client adds a person ...
 //   ASSERT_TRUE(persons.waitForChanges(1, 10s));
+//   persons.matchPlateReads(&recording, 11);         // the recording's plate reads become the matches
+//   persons.addPlateRead({time, 5, "LicensePlateFound", "AB12CD"}, jpeg);   // a new match, pushed
 //
 // Every public function may be called from any thread.
 #pragma once
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_search.h"
 
 namespace vexor::test {
 
@@ -46,8 +54,25 @@ public:
     std::vector<int32_t> storedAngles() const;
     // The lines text of the last import (0x4011011D) as it arrived.
     std::string lastImportText() const;
-    // Whether that many add, update, delete and import messages have been applied.
+    // Whether that many add, update, delete, import and ID image store and delete messages have been applied.
     bool waitForChanges(size_t count, std::chrono::milliseconds timeout) const;
+
+    // The recording whose plate reads make the matches (not owned: it must outlive the stand-in, or be
+    // replaced by null before it goes), and the server id the matches carry. From now on the match list
+    // request (0x400300E4) is answered with the match list (0x4001028D). A plate read is an event of type
+    // "LicensePlateFound" or "PlavikLicensePlateFound" whose value, up to its first ",", is the plate; it is a
+    // match when the plate equals a stored person's "licenseplate" (letters and digits compared, case
+    // ignored; of several such persons the lowest id). Each match is field 0x40070002 (32-bit id, the read's
+    // time as a 64-bit day count, 32-bit device id, the plate with its zero, 32-bit person id) followed by
+    // field 0x401100F4 (the 64-bit server id); the newest read first. A match's id is its read's position
+    // among the recording's plate reads, from 1.
+    void matchPlateReads(RecordingSearch* recording, uint64_t serverId);
+    // A plate read the recording gains while the client is connected: added to the recording; when it is a
+    // match, the new match (0x4001001D, its fields as in the list) and then its scan image (0x40010290: the
+    // JPEG in 0x90001, the angle in 0x4001001C, the two display flags 0x40010048 and 0x400102A5 clear) are
+    // pushed to every command connection. The new match's id; 0 when it matched no person (nothing pushed)
+    // or there is no recording.
+    int32_t addPlateRead(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle = 0);
 
 private:
     struct State;

@@ -254,6 +254,18 @@ void RecordingSearch::setEvents(std::vector<Event> events)
     state_->events = std::move(events);
 }
 
+std::vector<RecordingSearch::Event> RecordingSearch::events() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->events;
+}
+
+void RecordingSearch::addEvent(Event event)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->events.push_back(std::move(event));
+}
+
 void RecordingSearch::setHoldingFinish(bool holding)
 {
     std::lock_guard<std::mutex> lock(state_->mutex);

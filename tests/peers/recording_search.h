@@ -88,6 +88,10 @@ public:
     RecordingSearch& operator=(const RecordingSearch&) = delete;
 
     void setEvents(std::vector<Event> events);
+    // The recording's events as set, with those added since.
+    std::vector<Event> events() const;
+    // One more event in the recording (a later search finds it).
+    void addEvent(Event event);
     // While holding, the finished status (1) of each search waits for finishHeld.
     void setHoldingFinish(bool holding);
     // Sends the held finished statuses; how many there were.

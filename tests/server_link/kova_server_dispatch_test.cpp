@@ -11,6 +11,7 @@
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/media/tags/video_tag.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/messages/server_response.h"
 #include "common/model/analytics/process/timeline_data.h"
 #include "common/model/calendar/profile_calendar.h"
@@ -594,6 +595,37 @@ TEST(ReceivedReplies_peer, RepliesFillTheSessionsRecords)
     EXPECT_EQ(data->deviceId, 5);
     EXPECT_EQ(data->name, "day");
     EXPECT_EQ(data->data.size(), 3u);  // three of the block's four bytes were announced
+}
+
+// The answer to the ID image request is the stand-alone image: it reaches the person layouts with its person,
+// while a device's stored image (0x40010028, which carries no person) stays with the device image handlers.
+TEST(ReceivedReplies_peer, AnIdImageReachesTheUiWithItsPersonAndADeviceImageDoesNot)
+{
+    LinkFixture fixture(true);
+    ASSERT_TRUE(fixture.ok);
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0xFF, 0xD9, 0x00};
+    TNVPacket device(0x40010028);
+    Link::addInt(device, 0x40010029, 1);
+    device.addField(0x00090001, jpeg, 8, vms_common::network::NVKind::Field);
+    Link::addInt(device, 0x00110003, 5);
+    Link::addInt(device, 0x40010258, 17);
+    fixture.push(bytesOf(device));
+    TNVPacket reference(0x4001028C);
+    reference.addField(0x00090001, jpeg, 8, vms_common::network::NVKind::Field);
+    Link::addInt(reference, 0x40010037, 450);
+    Link::addInt(reference, 0x40010038, 2);
+    Link::addInt(reference, 0x40010258, 17);
+    fixture.push(bytesOf(reference));
+    ASSERT_NE(fixture.events.waitFor("object 103"), "");
+    EXPECT_EQ(fixture.events.count("object 103"), 1u) << "the device image went to the person layouts";
+    EXPECT_NE(fixture.events.waitFor("post 31 S 5"), "") << "the device's image list changed";
+    const auto image = fixture.events.object<vms_common::kova_core::TDatabaseImage>(103);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->secondNumber, 17);
+    EXPECT_EQ(image->numberA, 2);
+    EXPECT_EQ(image->rotation, 90);
+    ASSERT_EQ(image->jpegData().size(), 8u);
+    EXPECT_EQ(std::memcmp(image->jpegData().memory(), jpeg, 8), 0);
 }
 
 TEST(ReceivedReplies_peer, ClientConnectionsAreIgnoredWhenNotTheManagementServer)

@@ -3,9 +3,6 @@
 // the camera tab's previews and analytics editors are in the form's frames, an edit typed into the camera
 // form reaches the controller once bound and no longer after unbinding, and the controller may go before
 // the views.
-#include "client/setup/analytics/dorsk/dorsk_ctrl.h"
-#include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
-#include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/camera_preview_panels.h"
 #include "client/setup/devices/devices_page_views.h"
@@ -19,6 +16,13 @@
 #include "tests/setup/camera_setup_fakes.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
+#include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
+#include "common/devices/dome/dome_network.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings_list.h"
 
 #include "ui_setup_devices_cameras_detail_view.h"
@@ -32,7 +36,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,58 +136,15 @@ TEST_F(DevicesPageViewsTest, LeavingTheCameraMakesTheRuleSetAndCountingEditorsFo
     devices->setActive(true);
     devices->cameras().setDeviceList(&list);
     devices->cameras().selectCamera(devices->cameras().cameras().find(42, 2));
-    set.vcaEditor().setDevice(42, 2, false);
-    set.objectCountingEditor().setDevice(42, 2, false);
-    ASSERT_EQ(set.vcaEditor().deviceId(), 2);
-    ASSERT_EQ(set.objectCountingEditor().deviceId(), 2);
+    set.vcaCtrl().setDevice(42, 2, false);
+    set.dorskCtrl().setDevice(42, 2, false);
+    ASSERT_EQ(set.vcaCtrl().deviceId(), 2);
+    ASSERT_EQ(set.dorskCtrl().deviceId(), 2);
     devices->cameras().deselectCamera();
-    EXPECT_EQ(set.vcaEditor().deviceId(), 0);
-    EXPECT_EQ(set.vcaEditor().serverId(), 0u);
-    EXPECT_EQ(set.objectCountingEditor().deviceId(), 0);
+    EXPECT_EQ(set.vcaCtrl().deviceId(), 0);
+    EXPECT_EQ(set.vcaCtrl().serverId(), 0u);
+    EXPECT_EQ(set.dorskCtrl().deviceId(), 0);
 }
-
-// Each editor's own "apply" of its settings view, and which of the camera's marks it sets.
-struct EditorChangeCase {
-    const char* editor;
-    std::function<void(DevicesPageViews&)> apply;
-    bool vcaModified;
-    bool privacyModified;
-};
-
-void PrintTo(const EditorChangeCase& c, std::ostream* out)
-{
-    *out << c.editor;
-}
-
-class DevicesPageViewsEditors : public DevicesPageViewsTest, public ::testing::WithParamInterface<EditorChangeCase> {};
-
-TEST_P(DevicesPageViewsEditors, AnEditorsChangeMarksTheCameraOnlyWhileBound)
-{
-    const EditorChangeCase& c = GetParam();
-    std::vector<bool> told;
-    devices->cameras().onChanged = [&told](bool modified) { told.push_back(modified); };
-    c.apply(set);
-    EXPECT_TRUE(devices->cameras().isModified()) << c.editor;
-    EXPECT_EQ(devices->cameras().isVcaModified(), c.vcaModified) << c.editor;
-    EXPECT_EQ(devices->cameras().isPrivacyModified(), c.privacyModified) << c.editor;
-    EXPECT_EQ(told, std::vector<bool>{true}) << c.editor;
-
-    devices->cameras().setModified(false);
-    set.unbind();
-    c.apply(set);
-    EXPECT_FALSE(devices->cameras().isModified()) << c.editor;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Editors, DevicesPageViewsEditors,
-    ::testing::Values(EditorChangeCase{"vca", [](DevicesPageViews& v) { v.vcaEditor().applySettings(); }, true, false},
-                      EditorChangeCase{"dorsk",
-                                       [](DevicesPageViews& v) { v.objectCountingEditor().applyViewSettings(); }, false,
-                                       false},
-                      EditorChangeCase{"privacy",
-                                       [](DevicesPageViews& v) { v.privacyMaskEditor().applyViewSettings(); }, false,
-                                       true}),
-    [](const ::testing::TestParamInfo<EditorChangeCase>& info) { return std::string(info.param.editor); });
 
 TEST(DevicesPageViewsOrder, AfterTheControllerHasGoneTheFormCallsNothingAndTheSetTakesItsPanels)
 {
@@ -206,6 +166,148 @@ TEST(DevicesPageViewsOrder, AfterTheControllerHasGoneTheFormCallsNothingAndTheSe
     ASSERT_FALSE(live.isNull());
     set.reset();
     EXPECT_TRUE(live.isNull());
+}
+
+// Gives each request a viewer of the asked camera with a dome of its own, as the client's media service
+// does for live viewers; the dome's records are kept per camera.
+class EditorPreviewMedia : public vms_common::kova_core_client::IMediaService {
+public:
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>
+    start(vms_common::kova_core::StreamRequest& request) override
+    {
+        auto viewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(request.displayType);
+        viewer->serverId = request.serverId;
+        viewer->setDeviceId(request.deviceId);
+        auto dome = std::make_shared<vms_common::dome::TDomeNetwork>();
+        dome->setAddress(1);
+        const int32_t device = request.deviceId;
+        dome->commandSender = [this, device](const uint8_t* bytes, int32_t count) {
+            // The second field of a record is its command code.
+            if (count >= 8) {
+                records.push_back({device, bytes[4]});
+            }
+        };
+        viewer->setDome(std::move(dome));
+        return viewer;
+    }
+    void releaseDevice(uint64_t, int32_t, int32_t) override {}
+    void enableAudio(uint64_t, int32_t, int32_t, bool) override {}
+    void selectAudioViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&) override {}
+    void setPlaybackAudio(bool) override {}
+    vms_common::kova_core_client::DateTimeRange getDateTimeRange() override { return {}; }
+    void beginUpdate() override {}
+    void endUpdate(vms_common::kova_core_client::StreamRequestServerMap&) override {}
+
+    // (camera, command code) of every dome record sent.
+    std::vector<std::pair<int32_t, int>> records;
+};
+
+class DevicesPageEditors : public TabsFixture {
+protected:
+    DevicesPageEditors() : set(media, {})
+    {
+        devices = std::make_unique<SetupDevicesCtrl>(set.views());
+        set.bind(devices->cameras());
+        devices->setSendPacket(recorder());
+        devices->init();
+        devices->cameras().setServerId(42);
+    }
+    ~DevicesPageEditors() override
+    {
+        set.unbind();
+        devices.reset();
+    }
+
+    void showTab(QWidget* page)
+    {
+        QTabWidget* tabs = set.cameraDetail().form().devicesTabs;
+        tabs->setCurrentIndex(tabs->indexOf(page));
+    }
+
+    std::shared_ptr<EditorPreviewMedia> media = std::make_shared<EditorPreviewMedia>();
+    DevicesPageViews set;
+    std::unique_ptr<SetupDevicesCtrl> devices;
+};
+
+// The VCA and privacy tabs steer the dome of the camera their editors' own previews show, not the dome of
+// the camera tab's other pictures; without a shown camera they have none.
+TEST_F(DevicesPageEditors, TheVcaAndPrivacyTabsSteerTheirOwnPreviewsDome)
+{
+    set.page().resize(1400, 1000);
+    set.page().show();
+    devices->setActive(true);
+    EXPECT_EQ(set.previews().domeOfTab(5), nullptr);
+    EXPECT_EQ(set.previews().domeOfTab(11), nullptr);
+
+    showTab(set.cameraDetail().form().tsVCA);
+    set.vcaCtrl().setDevice(42, 7, false);
+    const std::shared_ptr<vms_common::dome::TDomeBase> vcaDome = set.previews().domeOfTab(5);
+    ASSERT_NE(vcaDome, nullptr) << "the VCA preview shows camera 7";
+    showTab(set.cameraDetail().form().tsPrivacyMask);
+    set.privacyCtrl().setDevice(42, 8, false);
+    const std::shared_ptr<vms_common::dome::TDomeBase> privacyDome = set.previews().domeOfTab(11);
+    ASSERT_NE(privacyDome, nullptr) << "the privacy preview shows camera 8";
+    EXPECT_NE(privacyDome, vcaDome);
+    EXPECT_EQ(set.previews().domeOfTab(9), nullptr) << "the counting tab steers no dome";
+
+    vcaDome->move(10, 0, vms_common::dome::TZoom::ZoomStop);
+    privacyDome->storePreset(3);
+    EXPECT_EQ(media->records, (std::vector<std::pair<int32_t, int>>{{7, 1}, {8, 10}}));
+
+    set.privacyCtrl().clearPreview();
+    EXPECT_EQ(set.previews().domeOfTab(11), nullptr);
+}
+
+// An edit in each analytics editor marks the camera modified (the VCA and privacy ones with their own
+// flags), only while the camera tab's controller is bound.
+TEST_F(DevicesPageEditors, AnalyticsEditsMarkTheCameraModifiedWhileBound)
+{
+    struct Case {
+        const char* editor;
+        std::function<void()> edit;
+        bool vca;
+        bool privacy;
+    };
+    const std::vector<Case> cases = {
+        {"vca", [this] { set.vcaCtrl().applySettings(); }, true, false},
+        {"dorsk", [this] { set.dorskCtrl().applyViewSettings(); }, false, false},
+        {"privacy", [this] { set.privacyCtrl().applyViewSettings(); }, false, true},
+    };
+    for (const Case& c : cases) {
+        devices->cameras().setModified(false);
+        ASSERT_FALSE(devices->cameras().isModified()) << c.editor;
+        c.edit();
+        EXPECT_TRUE(devices->cameras().isModified()) << c.editor;
+        EXPECT_EQ(devices->cameras().isVcaModified(), c.vca) << c.editor;
+        EXPECT_EQ(devices->cameras().isPrivacyModified(), c.privacy) << c.editor;
+    }
+    devices->cameras().setModified(false);
+    set.unbind();
+    for (const Case& c : cases) {
+        c.edit();
+        EXPECT_FALSE(devices->cameras().isModified()) << c.editor;
+    }
+}
+
+// With privacy changes pending, the privacy preview letting its camera go asks whether to save them; "No"
+// drops them. Without pending privacy changes nothing is asked.
+TEST_F(DevicesPageEditors, ThePrivacyPreviewLettingItsCameraGoAsksAboutPendingChanges)
+{
+    set.page().show();
+    devices->setActive(true);
+    showTab(set.cameraDetail().form().tsPrivacyMask);
+    set.privacyCtrl().setDevice(42, 8, false);
+    set.privacyCtrl().clearPreview();
+    EXPECT_TRUE(boxes.texts.empty()) << "nothing pending";
+
+    set.privacyCtrl().setDevice(42, 8, false);
+    set.privacyCtrl().applyViewSettings();
+    ASSERT_TRUE(devices->cameras().isPrivacyModified());
+    boxes.answerNext(QMessageBox::No);
+    set.privacyCtrl().clearPreview();
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_FALSE(devices->cameras().isModified());
+    EXPECT_FALSE(devices->cameras().isPrivacyModified());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/model/vca_golden_models.h"
@@ -114,8 +117,9 @@ TEST(PrivacyMaskDocument, CameraGoldenPassesThroughThePicturesPixelGrid)
     EXPECT_EQ(geometry.screenHeight, 255);
     EXPECT_EQ(maxRegions, 8);
     ASSERT_EQ(read.privacyMasks.size(), 1u);
-    // The document's y axis grows upwards; the 255 grid loses less than one of its steps.
-    const VcaPoints expected{{0, 0}, {10000, 0}, {10000, 10000}, {4980, 2470}, {3333, 6666}};
+    // The document's y axis grows upwards; the 255 grid loses less than one of its steps (each step
+    // rounded to the nearest, so that the second write below gives the same document).
+    const VcaPoints expected{{0, 0}, {10000, 0}, {10000, 10000}, {5020, 2510}, {3333, 6667}};
     EXPECT_EQ(read.privacyMasks[0].points, expected);
     EXPECT_EQ(read.privacyMasks[0].color, "");
     read.privacyMasks[0].status = "changed";
@@ -132,7 +136,7 @@ TEST(PrivacyMaskDocument, CoordinateConversionTable)
         VcaPoint document;
     };
     const std::vector<Case> cases = {
-        {"camera right edge on width 255", "camera", {255, 255, 640, 480}, {10000, 5000}, {255, 128}},
+        {"camera right edge on width 255", "camera", {255, 255, 640, 480}, {10000, 5000}, {255, 127}},
         {"camera bottom edge is document 0", "camera", {255, 255, 640, 480}, {0, 10000}, {0, 0}},
         {"camera top left is document top", "camera", {1000, 800, 640, 480}, {0, 0}, {0, 800}},
         {"camera width 0 counts as unset", "camera", {0, 0, 640, 480}, {10000, 0}, {255, 255}},
@@ -146,11 +150,62 @@ TEST(PrivacyMaskDocument, CoordinateConversionTable)
 
     // Reading: positionY 0 of a camera document is the bottom edge; server 2500 on 10000 is 7500.
     EXPECT_EQ(PrivacyMaskDocument::fromDocument("255", "0", "camera", {255, 255, 640, 480}), (VcaPoint{10000, 10000}));
-    EXPECT_EQ(PrivacyMaskDocument::fromDocument("12.9", "255", "camera", {255, 255, 255, 255}), (VcaPoint{470, 0}));
+    // The document's fraction is cut off; the steps through the pixel grid round to the nearest.
+    EXPECT_EQ(PrivacyMaskDocument::fromDocument("12.9", "255", "camera", {255, 255, 255, 255}), (VcaPoint{471, 0}));
     EXPECT_EQ(PrivacyMaskDocument::fromDocument("100", "2500", "server", {10000, 10000, 0, 0}), (VcaPoint{100, 7500}));
     // A missing coordinate is 0 itself, not a flipped 0.
     EXPECT_EQ(PrivacyMaskDocument::fromDocument(nullptr, nullptr, "server", {10000, 10000, 0, 0}), (VcaPoint{0, 0}));
     EXPECT_EQ(PrivacyMaskDocument::fromDocument(nullptr, nullptr, "camera", {255, 255, 640, 480}), (VcaPoint{0, 0}));
+}
+
+// A camera document passes through the preview's pixel grid (640 x 480 here): a point of the editor written
+// and read back lands within one pixel (or one document step, where the screen is coarser) of where it was,
+// a point read from a camera and written again within one pixel too, and a second trip moves nothing,
+// whatever the camera's normalised screen.
+TEST(PrivacyMaskDocument, CameraPointsRoundTripWithinOnePixelAt640x480)
+{
+    constexpr int32_t kRight = 640;
+    constexpr int32_t kBottom = 480;
+    // One pixel of the picture in editor units, rounded up.
+    constexpr int32_t kPixelX = (10000 + kRight - 1) / kRight;
+    constexpr int32_t kPixelY = (10000 + kBottom - 1) / kBottom;
+    for (const auto& [width, height] :
+         std::vector<std::pair<int32_t, int32_t>>{{255, 255}, {640, 480}, {704, 576}, {1000, 1000}, {10000, 10000}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const PrivacyMaskGeometry geometry{width, height, kRight, kBottom};
+        int worstX = 0;
+        int worstY = 0;
+        for (int32_t x = 0; x <= 10000; x += 7) {
+            const int32_t y = 10000 - x;
+            const VcaPoint written = PrivacyMaskDocument::toDocument({x, y}, "camera", geometry);
+            const VcaPoint back = PrivacyMaskDocument::fromDocument(
+                std::to_string(written.x).c_str(), std::to_string(written.y).c_str(), "camera", geometry);
+            // Where the screen is coarser than the picture, a document step is worth more than a pixel.
+            worstX = std::max(worstX, std::abs(back.x - x));
+            worstY = std::max(worstY, std::abs(back.y - y));
+        }
+        const int32_t stepX = std::max(kPixelX, (10000 + width - 1) / width);
+        const int32_t stepY = std::max(kPixelY, (10000 + height - 1) / height);
+        EXPECT_LE(worstX, stepX) << "editor to document and back, x";
+        EXPECT_LE(worstY, stepY) << "editor to document and back, y";
+
+        // From the camera's side: every document value read and written again, in pixels of the picture.
+        double worstPixels = 0;
+        for (int32_t v = 0; v <= std::min(width, height); ++v) {
+            const std::string text = std::to_string(v);
+            const VcaPoint read = PrivacyMaskDocument::fromDocument(text.c_str(), text.c_str(), "camera", geometry);
+            const VcaPoint again = PrivacyMaskDocument::toDocument(read, "camera", geometry);
+            worstPixels = std::max(worstPixels, std::abs(again.x - v) * double{kRight} / width);
+            worstPixels = std::max(worstPixels, std::abs(again.y - v) * double{kBottom} / height);
+            // Read and written once more, nothing moves: saving the page again does not creep the masks.
+            const VcaPoint twice = PrivacyMaskDocument::toDocument(
+                PrivacyMaskDocument::fromDocument(std::to_string(again.x).c_str(), std::to_string(again.y).c_str(),
+                                                  "camera", geometry),
+                "camera", geometry);
+            EXPECT_EQ(twice, again) << v;
+        }
+        EXPECT_LE(worstPixels, std::max(1.0, double{kRight} / width)) << "document to editor and back";
+    }
 }
 
 TEST(PrivacyMaskDocument, OutlandishNumbersStayInRange)

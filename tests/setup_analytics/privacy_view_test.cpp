@@ -23,10 +23,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -390,6 +392,53 @@ TEST_F(PrivacyMaskViewTest, ScreenshotShowsTheColourAndTheToolStates)
     }
     difference /= 3.0 * device.width() * device.height();
     EXPECT_GT(difference, 3.0) << "the tool looks the same enabled and disabled";
+}
+
+// The add tool's picture follows its "vcaType": the form's own style sheet picks the line, zone or
+// left-object picture by it once the button is re-polished; kinds of one group look alike, and a kind set
+// without the re-polish leaves the picture as it was.
+TEST_F(PrivacyMaskViewTest, TheAddToolsPictureFollowsItsKindAfterARepolish)
+{
+    view->maxRegionCount = 4;
+    give(privacyViewRuleSet({}, -1));
+    QPushButton* add = form().pbAdd;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(add->isEnabled());
+    ASSERT_EQ(add->property("vcaType").toString(), "zone");
+    const auto grab = [add] {
+        add->repaint();
+        return add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shownAs = [&](const char* kind) {
+        add->setProperty("vcaType", QString::fromUtf8(kind));
+        add->style()->unpolish(add);
+        add->style()->polish(add);
+        return grab();
+    };
+    const auto difference = [](const QImage& a, const QImage& b) {
+        EXPECT_EQ(a.size(), b.size());
+        double sum = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        }
+        return sum / (3.0 * a.width() * a.height());
+    };
+    const QImage zone = grab();
+    const QImage line = shownAs("line");
+    const QImage left = shownAs("leftobject");
+    EXPECT_GT(difference(zone, line), 3.0) << "line and zone pictures";
+    EXPECT_GT(difference(zone, left), 3.0) << "left-object and zone pictures";
+    EXPECT_GT(difference(line, left), 3.0) << "line and left-object pictures";
+    EXPECT_EQ(shownAs("multiline"), line);
+    EXPECT_EQ(shownAs("multizone"), zone);
+    EXPECT_EQ(shownAs("zone"), zone);
+    // Without the re-polish the style sheet is not applied again.
+    add->setProperty("vcaType", QStringLiteral("line"));
+    EXPECT_EQ(grab(), zone);
 }
 
 struct PrivacyFormCase {

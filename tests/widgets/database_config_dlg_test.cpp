@@ -6,7 +6,7 @@
 #include "common/marshalling/records/database_config_records.h"
 #include "common/platform/platform_folders.h"
 #include "tests/common/test_support.h"
-#include "tests/model/postgres_test_server.h"
+#include "tests/peers/postgres_test_server.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>

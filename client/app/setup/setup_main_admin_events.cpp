@@ -5,6 +5,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using vms_common::kova_core_client::SignalViewer;
@@ -62,18 +64,29 @@ std::string setupTr(const char* text)
 // The size of the still images the pump dialog asks for.
 constexpr int32_t kSetupAdminPumpImageWidth = 180;
 constexpr int32_t kSetupAdminPumpImageHeight = 145;
+// The size of the preview picture the profiles page asks for (its perspective and region editors).
+constexpr int32_t kSetupAdminProfilesImageWidth = 381;
+constexpr int32_t kSetupAdminProfilesImageHeight = 215;
 
-// The still images the server made for the pump dialog (the size its requests ask for), in list order; the
-// caller holds the device list's lock, the images' own read lock is taken here.
-void setupAdminCopyPumpImages(const vms_common::kova_core::TDatabaseImageList& images,
-                              std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>>& out)
+// The still images of a device that a page asked for, sorted by the size each page asks for, in list order;
+// the caller holds the device list's lock, the images' own read lock is taken here. Copies, so that the
+// pages decode them after every lock is left.
+void setupAdminCopyPageImages(const vms_common::kova_core::TDatabaseImageList& images, bool forPumps, bool forProfiles,
+                              std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>>& pumps,
+                              std::vector<std::string>& profiles)
 {
     const kova::TReadLocker reader(*images.lock);
     for (int i = 0; i < images.Count(); ++i) {
         const vms_common::kova_core::TDatabaseImage* image = images[static_cast<size_t>(i)];
-        if (image != nullptr && image->width == kSetupAdminPumpImageWidth &&
-            image->height == kSetupAdminPumpImageHeight) {
-            out.push_back(std::make_unique<vms_common::kova_core::TDatabaseImage>(*image));
+        if (image == nullptr) {
+            continue;
+        }
+        if (forPumps && image->width == kSetupAdminPumpImageWidth && image->height == kSetupAdminPumpImageHeight) {
+            pumps.push_back(std::make_unique<vms_common::kova_core::TDatabaseImage>(*image));
+        } else if (forProfiles && image->width == kSetupAdminProfilesImageWidth &&
+                   image->height == kSetupAdminProfilesImageHeight) {
+            const TRyxMemoryStream& jpeg = image->jpegData();
+            profiles.emplace_back(jpeg.memory(), static_cast<size_t>(jpeg.size()));
         }
     }
 }
@@ -173,14 +186,16 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     }
     vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
     bool found = false;
-    // The pump dialog's preset images, copied under the locks and decoded by the page after both are left.
+    // The pump dialog's preset images and the profiles page's preview pictures, copied under the locks and
+    // decoded by the pages after both are left.
     std::vector<std::unique_ptr<vms_common::kova_core::TDatabaseImage>> pumpImages;
+    std::vector<std::string> profileImages;
     devices.lock();
     try {
         const vms_common::kova_core::TDeviceSettings* device = devices.findById(deviceId);
         found = device != nullptr;
-        if (found && pos_) {
-            setupAdminCopyPumpImages(*device->images, pumpImages);
+        if (found && (pos_ || profiles_)) {
+            setupAdminCopyPageImages(*device->images, pos_ != nullptr, profiles_ != nullptr, pumpImages, profileImages);
         }
         if (found && devices_) {
             devices_->processesChanged(deviceId);
@@ -197,6 +212,11 @@ void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
     for (const std::unique_ptr<vms_common::kova_core::TDatabaseImage>& image : pumpImages) {
         if (pos_) {
             pos_->addPumpProcessItem(deviceId, *image);
+        }
+    }
+    for (const std::string& jpeg : profileImages) {
+        if (profiles_) {
+            profiles_->showPreviewImage(deviceId, jpeg);
         }
     }
 }

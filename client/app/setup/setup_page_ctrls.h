@@ -195,6 +195,9 @@ public:
     virtual int selectedProfile() = 0;
     virtual void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
     virtual void reloadView() = 0;
+    // A preview picture (JPEG bytes) the server made of a device for the page; ignored unless that device
+    // is the page's current one.
+    virtual void showPreviewImage(int deviceId, const std::string& jpeg) = 0;
 
     virtual void save() = 0;
     virtual void reset(int value) = 0;

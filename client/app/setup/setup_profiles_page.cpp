@@ -141,6 +141,10 @@ public:
         profiles_->setDeviceSettings(settings);
     }
     void reloadView() override { profiles_->updateMasks(); }
+    void showPreviewImage(int deviceId, const std::string& jpeg) override
+    {
+        profiles_->showPreviewImage(deviceId, jpeg);
+    }
 
     // ---- Settings bar
     void save() override { profiles_->commitPendingEdits(); }

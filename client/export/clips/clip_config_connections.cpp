@@ -286,6 +286,23 @@ std::shared_ptr<EventClipConfig> ClipConfigServerConnections::findClip(const std
     return std::dynamic_pointer_cast<EventClipConfig>(clipsCtrl->find(QString::fromStdString(uid), false));
 }
 
+void ClipConfigServerConnections::handlePostedResult(int code, const std::shared_ptr<void>& object)
+{
+    switch (code) {
+    case kPostClipStatus:
+        handleClipStatus(object);
+        break;
+    case kPostClipData:
+        handleClipData(object);
+        break;
+    case kPostClipUpdate:
+        handleClipConfigUpdate(object);
+        break;
+    default:
+        break;
+    }
+}
+
 void ClipConfigServerConnections::handleClipStatus(const std::shared_ptr<void>& object)
 {
     const auto status = std::static_pointer_cast<clips::ClipRequest>(object);

@@ -85,6 +85,8 @@ public:
     ConfigResult downloadConfig(const Record& record) override;
 
     // ---- Posted objects, UI thread
+    // One of this object's posted results by its code (107, 108, 109); other codes are ignored.
+    void handlePostedResult(int code, const std::shared_ptr<void>& object);
     void handleClipStatus(const std::shared_ptr<void>& object);
     void handleClipData(const std::shared_ptr<void>& object);
     void handleClipConfigUpdate(const std::shared_ptr<void>& object);

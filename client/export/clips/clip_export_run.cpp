@@ -17,12 +17,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace clips = vms_common::kova_core::event_clip;
 using vms_common::config::EventClipConfig;
@@ -103,6 +105,11 @@ void ClipExportRun::startFromDialog()
     request.osmId = dialog.osmId();
     request.liftPrivacyMask = dialog.liftPrivacyMask();
     request.destination = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
+    request.addComments = dialog.isAddCommentsChecked();
+    request.comments = dialog.comments();
+    request.reference = dialog.personExportReference();
+    request.compress = dialog.isCompressedFolder();
+    request.password = dialog.password();
     start(dialog.exportDevices(), request);
 }
 
@@ -117,10 +124,12 @@ void ClipExportRun::start(const vms_common::kova_core_client::TDeviceSettingsLis
     freeSpaceChecked_ = false;
     finishing_ = false;
     clipFolder_.clear();
+    devices_.clear();
     exports_.checkExportPath(request_.destination);
     std::vector<QBaseConfigCtrl::Record> records;
     for (int32_t i = 0; i < devices.count(); ++i) {
         const vms_common::kova_core::TDeviceSettings* device = devices.get(i);
+        devices_.emplace_back(device->serverId, device->id->getInteger());
         auto clip = std::make_shared<EventClipConfig>();
         clip->serverId.value = device->serverId;
         clip->deviceId.value = device->id->getInteger();
@@ -324,10 +333,43 @@ void ClipExportRun::clipCompletionChanged()
         this, [this] { finish(); }, Qt::QueuedConnection);
 }
 
+std::string ClipExportRun::reportFileName(int32_t deviceId, uint64_t serverId) const
+{
+    if (clipFolder_.empty()) {
+        return std::string();
+    }
+    for (const Clip& clip : clips()) {
+        if (clip->deviceId.value == deviceId && clip->serverId.value == serverId) {
+            return clipReportFileName(clipFolder_, clip->description.value, kova::TDateTime(clip->startDate.value));
+        }
+    }
+    return std::string();
+}
+
 void ClipExportRun::finish()
 {
-    showClipExportResult();
-    removeClips();
+    CtrlExport::ClipFinish end;
+    end.folder = clipFolder_;
+    end.startUtc = request_.startUtc;
+    end.liftPrivacyMask = request_.liftPrivacyMask;
+    end.addComments = request_.addComments;
+    end.comments = request_.comments;
+    end.reference = request_.reference;
+    end.compress = request_.compress;
+    end.password = request_.password;
+    if (request_.addComments) {
+        for (const auto& [serverId, deviceId] : devices_) {
+            end.reports.push_back({serverId, deviceId, reportFileName(deviceId, serverId)});
+        }
+    }
+    // The report of the failures and the removal after the reports and the archives; not once this is gone.
+    QPointer<ClipExportRun> self(this);
+    exports_.finishClipExport(std::move(end), [self] {
+        if (self) {
+            self->showClipExportResult();
+            self->removeClips();
+        }
+    });
 }
 
 void ClipExportRun::showClipExportResult()

@@ -4,7 +4,8 @@
 // all of them (once per run), makes the clip folder and downloads the finished clips; each downloaded
 // clip's files move into the folder under their clip names; when every clip is complete it reports the
 // failed and deleted ones and removes the records (deleting the clips on their servers unless a server
-// stopped answering or deleted the clip itself).
+// stopped answering or deleted the clip itself). Before that report the export controller writes the
+// devices' PDF reports into the folder and packs its files when the dialog asked for them.
 //
 //   ClipExportRun clips(exports);                 // connects to the clip controller's models
 //   exports.startClipExport = [&] { clips.startFromDialog(); };
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CtrlExport;
@@ -46,6 +48,12 @@ public:
         // The folder below which the clip folder is made.
         std::string destination;
         std::string nameSuffix;
+        // The end of the run: a PDF report per device ("Add comments"), the folder's files packed.
+        bool addComments = false;
+        std::string comments;
+        std::string reference;
+        bool compress = false;
+        std::string password;
     };
 
     // exports: its free-space check and message hooks (not owned, outlives this). clips: the event clips'
@@ -65,6 +73,9 @@ public:
     const std::string& clipFolder() const { return clipFolder_; }
     // The sum of every clip's "fileSize".
     uint64_t clipsTotalSize() const;
+    // The report of a device in the clip folder: named after the first clip of that device and server as
+    // its clips are (description and local start), ".pdf"; empty without such a clip or a folder.
+    std::string reportFileName(int32_t deviceId, uint64_t serverId) const;
 
 protected:
     void onSettingChanged(const QModelIndex& index, const QString& typeName) override;
@@ -94,4 +105,6 @@ private:
     // The end of a run is reported and its records removed once, however many completions follow.
     bool finishing_ = false;
     std::string clipFolder_;
+    // The run's devices in the dialog's order, for their reports: server and device id.
+    std::vector<std::pair<uint64_t, int32_t>> devices_;
 };

@@ -112,6 +112,13 @@ std::string clipFileName(const std::string& folder, const std::string& descripti
     return folder + name + ".mp4";
 }
 
+std::string clipReportFileName(const std::string& folder, const std::string& description,
+                               const kova::TDateTime& startUtc)
+{
+    return folder + CtrlExport::safeNameSuffix(withoutReservedCharacters(description)) + "_" +
+           startUtc.utcToLocal().format("yyyymmdd_hhnnss") + ".pdf";
+}
+
 bool moveClipFile(const std::string& from, const std::string& to, std::string& error)
 {
     // Never over another clip's file: two clips of one name must not lose one of them.

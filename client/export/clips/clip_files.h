@@ -24,6 +24,11 @@ class TDateTime;
 std::string clipFileName(const std::string& folder, const std::string& description, const kova::TDateTime& startUtc,
                          const std::string& suffix, size_t part, size_t partCount);
 
+// The PDF report of a clip export's device in the folder: the description as in clipFileName, "_", the
+// start in local time as "yyyymmdd_hhnnss", ".pdf" (no suffix, no parts).
+std::string clipReportFileName(const std::string& folder, const std::string& description,
+                               const kova::TDateTime& startUtc);
+
 // Renames the file, or where the target lies on another file system copies it (with its data synced to
 // the disk) and removes the source. A taken target name is never replaced. False with the reason, the
 // source kept and no partial target, when it cannot.

@@ -742,6 +742,13 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         }
         break;
     case compressStep:
+        if (!nativeFormat_) {
+            // The archives of a clip export's folder: its end goes on once the archiver is done.
+            if (clipFinish_ && (code == Code::StepFinished || code == Code::StepFailed)) {
+                clipCompressionEnded(code == Code::StepFailed);
+            }
+            break;
+        }
         if (code == Code::StepStarted) {
             startCompression();
         } else if (code == Code::StepFinished) {
@@ -761,6 +768,13 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         }
         break;
     case reportStep:
+        if (!nativeFormat_) {
+            // A clip export's report was written (or given up): the next device's.
+            if (code == Code::StepProgress) {
+                clipReportDone();
+            }
+            break;
+        }
         if (code == Code::StepStarted) {
             startReportStep();
         } else if (code == Code::StepFinished) {

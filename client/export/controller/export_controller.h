@@ -293,6 +293,36 @@ public:
     void setClipExportRunning(bool running);
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();
+
+    // ---- The end of a clip export
+    // One report of a clip export: the device's picture at the clips' start, written into that file.
+    struct ClipReport {
+        uint64_t serverId = 0;
+        int32_t deviceId = 0;
+        std::string path;
+    };
+    // What the end of a clip export does, as the accepted dialog asked when the clips were requested.
+    struct ClipFinish {
+        // The clip folder (ending with "/"); empty when no clip was built, and then nothing is written.
+        std::string folder;
+        double startUtc = 0;
+        bool liftPrivacyMask = false;
+        bool addComments = false;
+        std::string comments;
+        std::string reference;
+        bool compress = false;
+        std::string password;
+        // In the order of the dialog's devices; written only with addComments.
+        std::vector<ClipReport> reports;
+    };
+    // Once every clip of a run is complete: with comments, one PDF report per device, each written on the
+    // worker after its picture came (or reportPictureWait passed), with step 10's progress n * (100 / count);
+    // then, with a compressed folder, every file of the folder packed into an archive of its own, waiting
+    // for the archiver's end (a failure is told in the failed box, the clips stay); then done runs on the UI
+    // thread. Nothing of it runs once the controller is gone. UI thread.
+    void finishClipExport(ClipFinish finish, std::function<void()> done);
+    // A clip export's end is writing its reports or packing its folder.
+    bool clipExportFinishing() const { return clipFinish_ != nullptr; }
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
     TfoAddVideotagDlg& videoTagDialog() { return *videoTagDialog_; }
     // "%s: %s" of name and comment; above 252 bytes cut there (never inside a character) and "..." added.
@@ -395,6 +425,20 @@ private:
     bool exportImageToJpeg();
     void startReportStep();
     void cancelReport();
+    // The end of a clip export, step by step on the UI thread; each report is written on the worker.
+    struct ClipFinishRun {
+        ClipFinish finish;
+        std::function<void()> done;
+        size_t next = 0;
+        bool reported = false;
+        // A report is being written; its progress message goes on with the next.
+        bool awaitingReport = false;
+    };
+    void nextClipReport();
+    void clipReportDone();
+    void clipReportsWritten();
+    void clipCompressionEnded(bool failed);
+    void endClipFinish();
     std::string deviceNames() const;
     void audit(const std::string& line);
     // The device's marks that bookmarks and tags carry: "serverid", "deviceid", "kovadevicetype",
@@ -493,4 +537,6 @@ private:
     std::mutex pdfMutex_;
     std::condition_variable pdfCondition_;
     std::shared_ptr<std::atomic<bool>> reportCancelled_;
+    // The clip export's end while it runs; null otherwise.
+    std::unique_ptr<ClipFinishRun> clipFinish_;
 };

@@ -26,6 +26,7 @@
 #include "client/setup/devices/setup_devices_onvif_audio_views.h"
 #include "client/setup/devices/setup_devices_view.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
+#include "common/devices/dome/dome_base.h"
 
 #include <QLayout>
 
@@ -72,6 +73,8 @@ struct DevicesPageViews::Parts {
     OnvifAudioAddView onvifAdd;
     OnvifAudioEditView onvifEdit;
     std::unique_ptr<CameraPageWiring> wiring;
+    // The camera tab's controller while bound; the analytics editors' notices reach it through this.
+    SetupDevicesCamerasCtrl* cameras = nullptr;
 };
 
 DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -81,7 +84,43 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     : parts_(std::make_unique<Parts>(std::move(media), std::move(thumbnails), std::move(groups)))
 {
     Parts& p = *parts_;
-    p.privacy.serverList = servers;
+    setServerList(servers);
+    // The editors' change notices mark the camera modified; with privacy changes pending, the privacy page
+    // asks to save them before another region is selected and when its preview lets the camera go. The editors are
+    // initialised here, before any controller is bound (the privacy preview keeps a copy of the device
+    // notice), so each notice looks the bound controller up when it comes.
+    p.vca.onChanged = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->vcaChanged();
+        }
+    };
+    p.dorsk.changedCallback = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->dorskChanged();
+        }
+    };
+    p.privacy.onChanged = [&p] {
+        if (p.cameras != nullptr) {
+            p.cameras->privacyMaskChanged();
+        }
+    };
+    const auto askSave = [&p] {
+        if (p.cameras != nullptr && p.cameras->isPrivacyModified()) {
+            p.cameras->askSaveChanges();
+        }
+    };
+    p.privacy.onSelecting = askSave;
+    p.privacy.onDeviceCleared = askSave;
+    // The VCA and privacy tabs steer the dome of their editors' own previews.
+    p.previews.editorDome = [&p](int tab) -> std::shared_ptr<vms_common::dome::TDomeBase> {
+        if (tab == 5) {
+            return p.vca.previewDome();
+        }
+        if (tab == 11) {
+            return p.privacy.previewDome();
+        }
+        return nullptr;
+    };
     p.cameraList.init();
     p.detail.setLiveImageView(&p.strip);
     p.detail.setGeoLocationView(&p.geo);
@@ -137,12 +176,7 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
         return;
     }
     p.wiring = std::make_unique<CameraPageWiring>(cameras, p.detail, p.geo, p.handler);
-    // The editors' changes are the camera's: Apply comes on, and the page asks before they are lost.
-    p.vca.onChanged = [&cameras] { cameras.vcaChanged(); };
-    p.dorsk.changedCallback = [&cameras] { cameras.dorskChanged(); };
-    p.privacy.onChanged = [&cameras] { cameras.privacyMaskChanged(); };
-    // Before another mask is selected, pending changes are settled.
-    p.privacy.onSelecting = [&cameras] { cameras.askSaveChanges(); };
+    p.cameras = &cameras;
     // Leaving the camera: the rule-set and counting editors forget what they loaded of it, so that a later
     // save never writes a configuration they did not load from the camera saved.
     p.previews.stopEditorPreviews = [&p] {
@@ -164,14 +198,33 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
 
 void DevicesPageViews::unbind()
 {
+    parts_->previews.showEditorCamera = nullptr;
+    parts_->previews.stopEditorPreviews = nullptr;
+    parts_->cameras = nullptr;
+    parts_->wiring.reset();
+}
+
+void DevicesPageViews::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
     Parts& p = *parts_;
-    p.previews.showEditorCamera = nullptr;
-    p.vca.onChanged = nullptr;
-    p.dorsk.changedCallback = nullptr;
-    p.privacy.onChanged = nullptr;
-    p.privacy.onSelecting = nullptr;
-    p.previews.stopEditorPreviews = nullptr;
-    p.wiring.reset();
+    p.vca.sender.serverList = servers;
+    p.dorsk.sender.serverList = servers;
+    p.privacy.serverList = servers;
+}
+
+PelmarVcaCtrl& DevicesPageViews::vcaCtrl() const
+{
+    return parts_->vca;
+}
+
+DorskCtrl& DevicesPageViews::dorskCtrl() const
+{
+    return parts_->dorsk;
+}
+
+PrivacyMaskCtrl& DevicesPageViews::privacyCtrl() const
+{
+    return parts_->privacy;
 }
 
 TSetupDevicesView_& DevicesPageViews::page() const
@@ -197,19 +250,4 @@ SetupDevicesCamerasDetailLiveImageView& DevicesPageViews::liveImageStrip() const
 CameraPreviewPanels& DevicesPageViews::previews() const
 {
     return parts_->previews;
-}
-
-PelmarVcaCtrl& DevicesPageViews::vcaEditor() const
-{
-    return parts_->vca;
-}
-
-DorskCtrl& DevicesPageViews::objectCountingEditor() const
-{
-    return parts_->dorsk;
-}
-
-PrivacyMaskCtrl& DevicesPageViews::privacyMaskEditor() const
-{
-    return parts_->privacy;
 }

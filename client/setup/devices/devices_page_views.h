@@ -41,7 +41,7 @@ class TKovaServerList;
 class DevicesPageViews {
 public:
     // `groups` answers the camera tab's device-group question (null: a service over the logged-in user's
-    // connection); `servers` is the privacy-mask editor's server list (null until set).
+    // connection); `servers` is the analytics editors' server list (null until set).
     DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                      std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails,
                      std::shared_ptr<DeviceGroupQueryService> groups = {},
@@ -52,19 +52,22 @@ public:
 
     // Every view the devices page controller needs, all present.
     const SetupDevicesViews& views() const;
-    // Binds the camera tab's views to its controller (once; again after unbind).
+    // Binds the camera tab's views to its controller (once; again after unbind); while bound, the
+    // analytics editors' change notices and save questions reach it.
     void bind(SetupDevicesCamerasCtrl& cameras);
     void unbind();
+    // The servers the VCA, object-counting and privacy-mask editors send their requests through (not
+    // owned; null: they send nothing).
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
 
     TSetupDevicesView_& page() const;
     TSetupDevicesCamerasDetailView_& cameraDetail() const;
     TSetupDevicesCamerasListView_& cameraList() const;
     SetupDevicesCamerasDetailLiveImageView& liveImageStrip() const;
     CameraPreviewPanels& previews() const;
-    // The camera tab's analytics editors.
-    PelmarVcaCtrl& vcaEditor() const;
-    DorskCtrl& objectCountingEditor() const;
-    PrivacyMaskCtrl& privacyMaskEditor() const;
+    PelmarVcaCtrl& vcaCtrl() const;
+    DorskCtrl& dorskCtrl() const;
+    PrivacyMaskCtrl& privacyCtrl() const;
 
 private:
     struct Parts;

@@ -6,7 +6,7 @@
 #include "common/platform/platform_folders.h"
 #include "tests/admin/failover/failover_test_support.h"
 #include "tests/admin/failover/failover_widgets.h"
-#include "tests/model/postgres_test_server.h"
+#include "tests/peers/postgres_test_server.h"
 
 #include <QItemSelectionModel>
 

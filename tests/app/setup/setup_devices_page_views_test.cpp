@@ -3,12 +3,16 @@
 // views inside, the page shows and hides with the mode, and the area or the mode may go first.
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_main_admin.h"
+#include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
 #include "client/setup/devices/camera_preview_panels.h"
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_cameras_detail_view.h"
 #include "client/setup/devices/setup_devices_cameras_list_view.h"
 #include "client/setup/devices/setup_devices_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/app/setup/setup_fakes.h"
 
 #include <QPointer>
@@ -64,6 +68,24 @@ TEST_F(SetupDevicesPageViews_real, TheSetupModeHoldsTheRealPageWithItsViews)
     EXPECT_FALSE(views->cameraList().isHidden()) << "the camera tab is the first";
     page->showPage(false);
     EXPECT_TRUE(views->page().isHidden());
+}
+
+// The setup mode's server list reaches the camera tab's analytics editors, which send their requests
+// through its servers; without it they send nothing.
+TEST_F(SetupDevicesPageViews_real, TheServerListReachesTheAnalyticsEditors)
+{
+    DevicesPageViews* views = setupDevicesPageViews(page);
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->privacyCtrl().serverList, nullptr);
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    admin->serverListChanged(&servers);
+    EXPECT_EQ(views->privacyCtrl().serverList, &servers);
+    EXPECT_EQ(views->vcaCtrl().sender.serverList, &servers);
+    EXPECT_EQ(views->dorskCtrl().sender.serverList, &servers);
+    admin->serverListChanged(nullptr);
+    EXPECT_EQ(views->privacyCtrl().serverList, nullptr);
+    EXPECT_EQ(views->vcaCtrl().sender.serverList, nullptr);
+    EXPECT_EQ(views->dorskCtrl().sender.serverList, nullptr);
 }
 
 TEST_F(SetupDevicesPageViews_real, ThePageAreaMayGoBeforeTheSetupMode)

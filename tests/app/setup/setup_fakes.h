@@ -422,6 +422,10 @@ public:
         rec("setDeviceList(" + FakeDevices::readCount(devices) + ")");
     }
     SETUP_FAKE0(clearProcessSettings)
+    void showPreviewImage(int deviceId, const std::string& jpeg) override
+    {
+        rec("showPreviewImage(" + std::to_string(deviceId) + "," + jpeg + ")");
+    }
     SETUP_FAKE1(setActiveProfile, int)
     SETUP_FAKE1(selectDevice, int)
     int selectedProfile() override { return selected; }

@@ -38,6 +38,7 @@ using setup_test::Journal;
 using setup_test::setupTestApp;
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
+using vms_common::kova_core_client::TKovaServer;
 
 void holdersFill(TDeviceSettingsList& list, int count)
 {

@@ -375,9 +375,10 @@ TEST_F(SetupPosBar_peer, CancelAsksTheServerAgainAndItsRepliesOverwriteTheEdits)
 
 namespace {
 
-// The server's still images of a device (one per preset and size) reach the POS page when they have the
-// size the pump dialog asks for; the others are no pump's.
-TEST(SetupPosPage, APumpSizedImageOfTheCurrentServersDeviceGoesToThePosPage)
+// The server's still images of a device (one per preset and size) reach the page whose size they have: the
+// pump dialog's 180 x 145 the POS page, the profiles page's 381 x 215 the profiles page (its JPEG bytes);
+// the others are no page's.
+TEST(SetupPosPage, ADevicesImagesGoToThePageOfTheirSize)
 {
     setup_test::setupTestApp();
     setup_test::Journal journal;
@@ -385,27 +386,37 @@ TEST(SetupPosPage, APumpSizedImageOfTheCurrentServersDeviceGoesToThePosPage)
     TCtrlMainAdmin admin(SetupPageFactories::Media(), SetupPageFactories::Thumbnails(), fakes.factories());
     admin.init();
     TKovaServer server;
-    const auto addDevice = [&server](int id, const std::vector<std::array<int, 3>>& images) {
+    struct Held {
+        int id, width, height;
+        const char* jpeg;
+    };
+    const auto addDevice = [&server](int id, const std::vector<Held>& images) {
         auto* device = new vms_common::kova_core::TDeviceSettings();
         device->id->setValue(id);
-        for (const std::array<int, 3>& held : images) {
+        for (const Held& held : images) {
             auto* image = new vms_common::kova_core::TDatabaseImage();
-            image->id = held[0];
-            image->width = held[1];
-            image->height = held[2];
+            image->id = held.id;
+            image->width = held.width;
+            image->height = held.height;
+            image->setJpegData(held.jpeg, static_cast<int32_t>(std::string(held.jpeg).size()));
             device->images->Add(image);
         }
         server.devices->lock();
         server.devices->add(device);
         server.devices->unlock();
     };
-    addDevice(5, {{3, 180, 145}, {2, 381, 215}, {0, 180, 145}, {4, 145, 180}});
-    addDevice(6, {{1, 180, 145}});
+    addDevice(5, {{3, 180, 145, "p3"},
+                  {2, 381, 215, "profile-a"},
+                  {0, 180, 145, "p0"},
+                  {4, 145, 180, "turned"},
+                  {6, 215, 381, "turned-too"},
+                  {7, 381, 215, "profile-b"}});
+    addDevice(6, {{1, 180, 145, "p1"}});
 
     const auto handed = [&journal] {
         std::vector<std::string> out;
         for (const std::string& call : journal.calls) {
-            if (call.rfind("pos.addPumpProcessItem", 0) == 0) {
+            if (call.rfind("pos.addPumpProcessItem", 0) == 0 || call.rfind("profiles.showPreviewImage", 0) == 0) {
                 out.push_back(call);
             }
         }
@@ -419,8 +430,9 @@ TEST(SetupPosPage, APumpSizedImageOfTheCurrentServersDeviceGoesToThePosPage)
     admin.selectServer(&server);
     journal.clear();
     admin.deviceProcessesChanged(5);
-    EXPECT_EQ(handed(),
-              std::vector<std::string>({"pos.addPumpProcessItem(5,3,180x145)", "pos.addPumpProcessItem(5,0,180x145)"}));
+    EXPECT_EQ(handed(), std::vector<std::string>(
+                            {"pos.addPumpProcessItem(5,3,180x145)", "pos.addPumpProcessItem(5,0,180x145)",
+                             "profiles.showPreviewImage(5,profile-a)", "profiles.showPreviewImage(5,profile-b)"}));
     // The devices page still hears of the device; a device the server does not hold gives nothing.
     EXPECT_TRUE(journal.contains("devices.processesChanged(5)"));
     journal.clear();

@@ -2,20 +2,29 @@
 // controller with the page's form, the page area gets a host of the form, and either may go first.
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_profiles_page.h"
+#include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/views/setup/profile_models.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
+#include "common/server_link/server/kova_server.h"
 #include "tests/app/setup/setup_fakes.h"
 
+#include <QBuffer>
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -99,6 +108,58 @@ TEST(SetupProfilesPageOption, TheCroppingOptionReachesTheRealPage)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->isVisibleTo(form), on);
     }
+}
+
+// The server's 381 x 215 picture of a device, which the page asked for, reaches the page's perspective and
+// region editors through the setup mode when that device is the page's current one.
+TEST_F(SetupProfilesPage_real, ADevicesPreviewPictureReachesTheEditorsOfTheCurrentDevice)
+{
+    vms_common::kova_core_client::TKovaServer server;
+    const auto addDevice = [&server](int id, QColor colour) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setValue(id);
+        device->CameraUid->setText("uid-" + std::to_string(id));
+        device->serverId = server.ServerId();
+        QImage picture(381, 215, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(picture.save(&buffer, "JPEG"));
+        auto* image = new vms_common::kova_core::TDatabaseImage();
+        image->width = 381;
+        image->height = 215;
+        image->setJpegData(jpeg.constData(), jpeg.size());
+        device->images->Add(image);
+        server.devices->lock();
+        server.devices->add(device);
+        server.devices->unlock();
+    };
+    addDevice(5, QColor(0, 160, 0));
+    addDevice(6, QColor(200, 0, 0));
+    admin->selectServer(&server);
+    page->setDeviceList(server.devices.get());
+    page->selectDevice(5);
+    SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
+    ASSERT_EQ(ctrl->selectedDeviceId(), 5);
+    auto* form = dynamic_cast<ProfilesAdminPage*>(&ctrl->form());
+    ASSERT_NE(form, nullptr);
+    PlavikPerspectiveView& region = form->sarnelRegionView();
+    region.resize(381, 215);
+    // The editor draws its picture grey while its module is off; the colour is looked at with it on.
+    const auto centre = [&region] {
+        region.setPerspectiveEnabled(true);
+        const QImage shown = region.grab().toImage();
+        return QColor(shown.pixel(shown.width() / 2, shown.height() / 2));
+    };
+    // Another device's picture is not shown.
+    admin->deviceProcessesChanged(6);
+    EXPECT_LT(centre().red(), 100) << "no red picture";
+    admin->deviceProcessesChanged(5);
+    const QColor shown = centre();
+    EXPECT_LT(std::abs(shown.red() - 0) + std::abs(shown.green() - 160) + std::abs(shown.blue() - 0), 24)
+        << shown.name().toStdString();
+    admin->selectServer(nullptr);
 }
 
 TEST_F(SetupProfilesPage_real, ThePageAreaMayGoBeforeTheSetupMode)

@@ -6,6 +6,7 @@
 #include "client/widgets/video/video_widget.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/devices/dome/dome_network.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/model/devices/device_settings.h"
@@ -67,6 +68,15 @@ PrivacyMaskView* PrivacyMaskCtrl::view() const
 TfoViewerPanelVca* PrivacyMaskCtrl::panel() const
 {
     return view_ ? view_->previewPanel() : nullptr;
+}
+
+std::shared_ptr<vms_common::dome::TDomeBase> PrivacyMaskCtrl::previewDome() const
+{
+    const TfoViewerPanelVca* preview = panel();
+    if (preview == nullptr || !preview->viewer()) {
+        return nullptr;
+    }
+    return preview->viewer()->dome();
 }
 
 void PrivacyMaskCtrl::changed()

@@ -37,6 +37,10 @@ class PrivacyMaskView;
 class QWidget;
 class TfoViewerPanelVca;
 
+namespace vms_common::dome {
+class TDomeBase;
+}
+
 namespace vms_common::kova_core_client {
 class IMediaService;
 class TKovaServerList;
@@ -99,6 +103,9 @@ public:
 
     // Null once its container destroyed it.
     PrivacyMaskView* view() const;
+    // The dome of the camera the preview shows, for the camera setup's PTZ steering of this page; null
+    // without a shown camera or when its viewer has none.
+    std::shared_ptr<vms_common::dome::TDomeBase> previewDome() const;
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
     vms_common::kova_core::PelmarVcaSettings& settings() { return settings_; }
     const PrivacyMaskGeometry& geometry() const { return geometry_; }

@@ -40,6 +40,16 @@ int32_t privacyTruncated(float value)
         std::clamp<double>(whole, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// value on [0, inMax] scaled to [0, outMax] and rounded to the nearest whole number (halves away from
+// zero). Camera documents pass through the preview's pixel grid both ways; rounding at every step, where
+// truncating would lose up to a step each time, keeps a region where it is when it is read and written back,
+// so that saving the page does not creep every mask towards the origin. An empty range gives 0.
+int32_t privacyScaled(double value, int32_t inMax, int32_t outMax)
+{
+    return privacyClamped(
+        std::llround(kova::scaleValue(value, 0.0, static_cast<double>(inMax), 0.0, static_cast<double>(outMax))));
+}
+
 std::string privacyText(const pugi::xml_node& node, const char* name)
 {
     return node.child(name).text().get();
@@ -68,11 +78,9 @@ VcaPoint PrivacyMaskDocument::toDocument(const VcaPoint& point, const std::strin
     if (type == "camera") {
         const int32_t right = geometry.pictureRight;
         const int32_t bottom = geometry.pictureBottom;
-        const auto px = static_cast<int32_t>(std::lround(kova::scaleValue(
-            static_cast<double>(point.x), 0.0, double{kEditorSpace}, 0.0, static_cast<double>(right))));
-        const auto py = static_cast<int32_t>(std::lround(kova::scaleValue(
-            static_cast<double>(point.y), 0.0, double{kEditorSpace}, 0.0, static_cast<double>(bottom))));
-        return {kova::scaleValue(px, 0, right, 0, width), height - kova::scaleValue(py, 0, bottom, 0, height)};
+        const int32_t px = privacyScaled(point.x, kEditorSpace, right);
+        const int32_t py = privacyScaled(point.y, kEditorSpace, bottom);
+        return {privacyScaled(px, right, width), height - privacyScaled(py, bottom, height)};
     }
     // The writer refuses server documents without a known height; the header's value keeps the flip sane.
     return {point.x, privacyClamped(int64_t{height} - point.y)};
@@ -88,12 +96,12 @@ VcaPoint PrivacyMaskDocument::fromDocument(const char* positionX, const char* po
         const int32_t right = geometry.pictureRight;
         const int32_t bottom = geometry.pictureBottom;
         if (positionX != nullptr) {
-            const int32_t px = kova::scaleValue(privacyTruncated(kova::strToFloat(positionX)), 0, width, 0, right);
-            point.x = kova::scaleValue(px, 0, right, 0, kEditorSpace);
+            const int32_t px = privacyScaled(privacyTruncated(kova::strToFloat(positionX)), width, right);
+            point.x = privacyScaled(px, right, kEditorSpace);
         }
         if (positionY != nullptr) {
-            const int32_t py = kova::scaleValue(privacyTruncated(kova::strToFloat(positionY)), 0, height, 0, bottom);
-            point.y = kova::scaleValue(bottom - py, 0, bottom, 0, kEditorSpace);
+            const int32_t py = privacyScaled(privacyTruncated(kova::strToFloat(positionY)), height, bottom);
+            point.y = privacyScaled(bottom - py, bottom, kEditorSpace);
         }
         return point;
     }

@@ -7,6 +7,8 @@
 #include "client/widgets/base/container_placement.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/devices/dome/dome_network.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/system/logger/logger.h"
 
@@ -93,6 +95,15 @@ void PelmarVcaCtrl::init(QWidget* parent, bool searchMode)
 PelmarVcaView* PelmarVcaCtrl::view() const
 {
     return view_;
+}
+
+std::shared_ptr<vms_common::dome::TDomeBase> PelmarVcaCtrl::previewDome() const
+{
+    const TfoViewerPanelVca* preview = view_ ? view_->previewPanel() : nullptr;
+    if (preview == nullptr || !preview->viewer()) {
+        return nullptr;
+    }
+    return preview->viewer()->dome();
 }
 
 PelmarVcaModel* PelmarVcaCtrl::current()

@@ -35,6 +35,10 @@ class PelmarVcaView;
 class QWidget;
 class TfoAddItem;
 
+namespace vms_common::dome {
+class TDomeBase;
+}
+
 namespace vms_common::network {
 class HttpRequestPayload;
 }
@@ -105,6 +109,9 @@ public:
 
     // The editor view; null once its parent destroyed it.
     PelmarVcaView* view() const;
+    // The dome of the camera the preview shows, for the camera setup's PTZ steering of this page; null
+    // without a shown camera or when its viewer has none.
+    std::shared_ptr<vms_common::dome::TDomeBase> previewDome() const;
     const ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() const { return ruleSets_; }
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
     vms_common::kova_core::PelmarVcaSettings& settings() { return settings_; }

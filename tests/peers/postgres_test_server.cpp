@@ -1,4 +1,4 @@
-#include "tests/model/postgres_test_server.h"
+#include "tests/peers/postgres_test_server.h"
 
 #include "common/system/os/os_utilities.h"
 #include "tests/common/test_support.h"

@@ -1,7 +1,8 @@
-// A throw-away PostgreSQL server for the tests of the database connection: a fresh cluster in a
-// temporary folder, TLS with a self-signed certificate, password (SCRAM) log-in only, listening on
-// 127.0.0.1 at a free port. Started from Debian's own PostgreSQL programs; when the tests run as root the
-// server runs as the "postgres" user, since PostgreSQL refuses to run as root.
+// A throw-away PostgreSQL server for the tests that need a real database (the database connection and its
+// dialogs, the recording-server stand-in's person database): a fresh cluster in a temporary folder, TLS with
+// a self-signed certificate, password (SCRAM) log-in only, listening on 127.0.0.1 at a free port. Started
+// from Debian's own PostgreSQL programs; when the tests run as root the server runs as the "postgres" user,
+// since PostgreSQL refuses to run as root.
 #pragma once
 
 #include <cstdint>
