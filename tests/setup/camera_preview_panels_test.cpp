@@ -102,6 +102,10 @@ TEST_F(CameraPreviewPanelsTest, EachPanelFillsItsFrame)
         EXPECT_EQ(panel->parentWidget(), frame) << which;
         ASSERT_NE(frame->layout(), nullptr) << which;
         EXPECT_GE(frame->layout()->indexOf(panel), 0) << which << ": the panel follows the frame's size";
+        EXPECT_EQ(panel->mouseEnabled, which == CameraPreviewPanels::liveTab)
+            << which << ": only the Live tab's picture takes the mouse";
+        EXPECT_TRUE(panel->styleSheet().startsWith(QStringLiteral("QCustomWidget { border-right: 1px solid #747474;")))
+            << which;
     }
 }
 
@@ -139,10 +143,12 @@ TEST_F(CameraPreviewPanelsTest, ACameraIsAskedForOnceInOnePassByThePanelsOnScree
     EXPECT_EQ(previews->domeOfTab(11), editorsDome);
     EXPECT_EQ(asked, (std::vector<int>{5, 11}));
 
+    const int passes = media->ended;
     previews->stop();
     EXPECT_EQ(previews->panel(CameraPreviewPanels::liveImage)->viewer(), nullptr);
     EXPECT_EQ(previews->panel(CameraPreviewPanels::liveTab)->viewer(), nullptr);
     EXPECT_EQ(media->released, (std::vector<int>{2, 2}));
+    EXPECT_EQ(media->ended, passes + 1) << "both releases in one pass";
     EXPECT_EQ(previews->domeOfTab(3), nullptr);
     EXPECT_EQ(previews->domeOfTab(4), nullptr);
 }

@@ -9,16 +9,26 @@
 #include "common/media_service/stream_request_pass.h"
 
 #include <QGridLayout>
+#include <QString>
 #include <QWidget>
 
 #include <utility>
 
 namespace {
 
-// The panel fills its frame; a frame of the form without a layout gets one.
-TfoViewerPanelLive* placePanel(QWidget* frame, const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media)
+// The sunken frame the page draws around each of its pictures.
+constexpr const char* previewPanelStyle =
+    "QCustomWidget { border-right: 1px solid #747474; border-bottom: 1px solid #747474; border-left: 1px solid "
+    "#262626; border-top: 1px solid #262626;\n}\n";
+
+// The panel fills its frame; a frame of the form without a layout gets one. Only an interactive panel lets
+// the wheel, drags and clicks act on its picture.
+TfoViewerPanelLive* placePanel(QWidget* frame, const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media,
+                               bool interactive)
 {
     auto* panel = new TfoViewerPanelLive(frame, media);
+    panel->setStyleSheet(QString::fromLatin1(previewPanelStyle));
+    panel->mouseEnabled = interactive;
     if (frame != nullptr) {
         if (frame->layout() == nullptr) {
             auto* layout = new QGridLayout(frame);
@@ -37,10 +47,10 @@ CameraPreviewPanels::CameraPreviewPanels(std::weak_ptr<vms_common::kova_core_cli
                                          TSetupDevicesCamerasDetailView_& detail)
     : media_(std::move(media))
 {
-    panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_);
-    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_);
-    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_);
-    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_);
+    panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_, false);
+    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_, true);
+    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_, false);
+    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_, false);
     for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
         bindViewerCallbacks(*panel);
     }
@@ -81,6 +91,11 @@ void CameraPreviewPanels::start(uint64_t serverId, int deviceId, int currentTab)
 
 void CameraPreviewPanels::stop()
 {
+    // One pass for every preview that lets its camera go, the editors' included.
+    std::shared_ptr<vms_common::kova_core_client::StreamRequestGuard> pass;
+    if (const auto service = media_.lock()) {
+        pass = service->streamRequestGuard();
+    }
     for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
         if (panel) {
             panel->deactivate();
