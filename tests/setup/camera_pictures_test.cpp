@@ -4,6 +4,7 @@
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/widgets/graphics/region_items.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/system/os/os_utilities.h"
