@@ -1,13 +1,19 @@
 // Preset thumbnails, the dewarping snapshot and the fisheye circle detection of the camera page: which
 // picture is asked for, which stored one is shown, and where a detected circle lands on an ffmpeg disc.
+#include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/widgets/graphics/region_items.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include <QAbstractItemModel>
 #include <QGraphicsProxyWidget>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <array>
 #include <cmath>
@@ -88,6 +94,39 @@ TEST_F(CameraPictures, AStoredPictureOfTheKeyShowsWithoutARequestAndAResizeAsksA
     ASSERT_EQ(pictureRequests.size(), 1u);
     EXPECT_EQ(pictureRequests[0].ints.at(0x401100F2), 400);
     EXPECT_EQ(pictureRequests[0].ints.at(0x401100F3), 225);
+}
+
+// The device objects of the registry, whose thumbnails the device lists and trees show.
+TEST(CameraStoredThumbnail, OnlyTheThumbnailOfTheUidsObjectIsEmptiedAndItsViewsHearOfIt)
+{
+    std::vector<QBaseConfigCtrl::Record> records;
+    for (const char* uid : {"uid-1", "uid-2"}) {
+        auto device = std::make_shared<vms_common::config::DeviceConfig>();
+        device->uid.value = uid;
+        device->name.value = uid;
+        records.push_back(device);
+    }
+    ConfigCtrlRegistry::instance().setConfigs(3, records);
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(3);
+    ASSERT_NE(devices, nullptr);
+    for (const char* uid : {"uid-1", "uid-2"}) {
+        devices->setData(QString::fromLatin1(uid), "thumbnail", QByteArray("jpeg"), false, true);
+    }
+    const auto thumbnail = [devices](const char* uid) {
+        return devices->data(QString::fromLatin1(uid), "thumbnail", false).toByteArray();
+    };
+    QSignalSpy changes(devices->configModel(), &QAbstractItemModel::dataChanged);
+
+    SetupDevicesCamerasCtrl::clearStoredThumbnail("uid-9");
+    SetupDevicesCamerasCtrl::clearStoredThumbnail("");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(thumbnail("uid-1"), QByteArray("jpeg"));
+
+    SetupDevicesCamerasCtrl::clearStoredThumbnail("uid-1");
+    EXPECT_TRUE(thumbnail("uid-1").isEmpty());
+    EXPECT_EQ(thumbnail("uid-2"), QByteArray("jpeg"));
+    EXPECT_EQ(changes.count(), 1) << "the views showing the picture are told";
+    ConfigCtrlRegistry::instance().clear(3);
 }
 
 TEST_F(CameraPictures, ReceivedPicturesReplaceTheStoredOnesAndShow)

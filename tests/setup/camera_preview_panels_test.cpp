@@ -102,6 +102,10 @@ TEST_F(CameraPreviewPanelsTest, EachPanelFillsItsFrame)
         EXPECT_EQ(panel->parentWidget(), frame) << which;
         ASSERT_NE(frame->layout(), nullptr) << which;
         EXPECT_GE(frame->layout()->indexOf(panel), 0) << which << ": the panel follows the frame's size";
+        EXPECT_EQ(panel->mouseEnabled, which == CameraPreviewPanels::liveTab)
+            << which << ": only the Live tab's picture takes the mouse";
+        EXPECT_TRUE(panel->styleSheet().startsWith(QStringLiteral("QCustomWidget { border-right: 1px solid #747474;")))
+            << which;
     }
 }
 
@@ -139,12 +143,55 @@ TEST_F(CameraPreviewPanelsTest, ACameraIsAskedForOnceInOnePassByThePanelsOnScree
     EXPECT_EQ(previews->domeOfTab(11), editorsDome);
     EXPECT_EQ(asked, (std::vector<int>{5, 11}));
 
+    const int passes = media->ended;
     previews->stop();
     EXPECT_EQ(previews->panel(CameraPreviewPanels::liveImage)->viewer(), nullptr);
     EXPECT_EQ(previews->panel(CameraPreviewPanels::liveTab)->viewer(), nullptr);
     EXPECT_EQ(media->released, (std::vector<int>{2, 2}));
+    EXPECT_EQ(media->ended, passes + 1) << "both releases in one pass";
     EXPECT_EQ(previews->domeOfTab(3), nullptr);
     EXPECT_EQ(previews->domeOfTab(4), nullptr);
+}
+
+TEST_F(CameraPreviewPanelsTest, EveryPanelReportsTheViewerItGetsAndLetsGo)
+{
+    std::vector<std::string> heard;
+    previews->setViewerCallbacks(
+        [&heard](const std::shared_ptr<engine::TDeviceViewer>& viewer) {
+            heard.push_back("activated " + std::to_string(viewer->deviceId()));
+        },
+        [&heard] { heard.push_back("released"); });
+    detail->show();
+    showTab(detail->form().tsLive);
+    previews->start(42, 2, 4);
+    ASSERT_NE(previews->panel(CameraPreviewPanels::liveTab)->viewer(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"activated 2"}));
+    previews->stop();
+    EXPECT_EQ(heard, (std::vector<std::string>{"activated 2", "released"}));
+
+    // An editor's own preview keeps the hooks its editor gave it, which run first.
+    TfoViewerPanelLive editorPanel(nullptr, media);
+    editorPanel.onViewerAttached = [&heard](TfoViewerPanelVideo::DeviceViewerPtr&) { heard.push_back("own set"); };
+    editorPanel.onViewerDetached = [&heard](TfoViewerPanelVideo::DeviceViewerPtr&) { heard.push_back("own gone"); };
+    previews->addEditorPanel(&editorPanel);
+    heard.clear();
+    auto viewer = std::make_shared<engine::TDeviceViewer>(1);
+    viewer->setDeviceId(3);
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    EXPECT_EQ(heard, (std::vector<std::string>{"own set", "activated 3", "own gone", "released"}));
+
+    // Emptied, and once the previews are gone, the panels report to nobody.
+    heard.clear();
+    previews->setViewerCallbacks(nullptr, nullptr);
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    previews->setViewerCallbacks([&heard](const std::shared_ptr<engine::TDeviceViewer>&) { heard.push_back("late"); },
+                                 [&heard] { heard.push_back("late"); });
+    previews.reset();
+    editorPanel.setDevice(viewer);
+    editorPanel.clearDevice();
+    EXPECT_EQ(heard, (std::vector<std::string>{"own set", "own gone", "own set", "own gone"}));
 }
 
 TEST_F(CameraPreviewPanelsTest, ACameraWithoutADomeLeavesEveryTabWithout)

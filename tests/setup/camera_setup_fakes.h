@@ -184,6 +184,7 @@ public:
     bool isVcaActive() const override { return active; }
     void storeRuleSets() override { log_.add("vca.store"); }
     void setLiftPrivacyMask(bool lift) override { log_.add(std::string("vca.lift ") + (lift ? "1" : "0")); }
+    void setServerList(vms_common::kova_core_client::TKovaServerList* given) override { servers = given; }
     void show(uint64_t serverId, int deviceId) override
     {
         log_.add("vca.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
@@ -193,6 +194,7 @@ public:
         log_.add("vca.reply " + reply.pathText() + " " + std::to_string(bound));
     }
     bool active = false;
+    vms_common::kova_core_client::TKovaServerList* servers = nullptr;
 
 private:
     CallLog& log_;
@@ -208,6 +210,7 @@ public:
     }
     void store() override { log_.add("dorsk.store"); }
     void setLiftPrivacyMask(bool lift) override { log_.add(std::string("dorsk.lift ") + (lift ? "1" : "0")); }
+    void setServerList(vms_common::kova_core_client::TKovaServerList* given) override { servers = given; }
     void show(uint64_t serverId, int deviceId) override
     {
         log_.add("dorsk.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
@@ -217,6 +220,7 @@ public:
         log_.add("dorsk.reply " + reply.pathText());
     }
     bool active = false;
+    vms_common::kova_core_client::TKovaServerList* servers = nullptr;
     bool loaded = false;
     uint64_t loadedServer = 0;
     int loadedId = -1;
@@ -230,6 +234,7 @@ public:
     explicit FakePrivacy(CallLog& log) : log_(log) {}
     void store() override { log_.add("privacy.store"); }
     void revert() override { log_.add("privacy.revert"); }
+    void setServerList(vms_common::kova_core_client::TKovaServerList* given) override { servers = given; }
     void show(uint64_t serverId, int deviceId) override
     {
         log_.add("privacy.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
@@ -238,6 +243,7 @@ public:
     {
         log_.add("privacy.reply " + reply.pathText());
     }
+    vms_common::kova_core_client::TKovaServerList* servers = nullptr;
 
 private:
     CallLog& log_;
@@ -304,6 +310,11 @@ public:
     }
     void stop() override { log_.add("previews.stop"); }
     void setPrivacyMasksShown(bool shown) override { log_.add(std::string("previews.masks ") + (shown ? "1" : "0")); }
+    void setViewerCallbacks(CameraViewerActivated givenActivated, CameraViewerReleased givenReleased) override
+    {
+        activated = std::move(givenActivated);
+        released = std::move(givenReleased);
+    }
     std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const override
     {
         const bool previewed = (tab >= 0 && tab <= 7) || tab == 10 || tab == 11;
@@ -312,6 +323,8 @@ public:
 
     bool withDome = true;
     std::vector<std::array<int32_t, 11>> records;
+    CameraViewerActivated activated;
+    CameraViewerReleased released;
 
 private:
     CallLog& log_;

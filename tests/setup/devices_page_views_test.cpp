@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,23 @@ TEST_F(DevicesPageViewsTest, AnEditInTheCameraFormReachesTheControllerOnlyWhileB
     set.unbind();
     QTest::keyClicks(name, " 3");
     EXPECT_FALSE(devices->cameras().isModified());
+}
+
+TEST_F(DevicesPageViewsTest, LeavingTheCameraMakesTheRuleSetAndCountingEditorsForgetIt)
+{
+    vms_common::kova_core_client::TDeviceSettingsList list(true, true);
+    list.add(camera_setup_test::makeCamera(2, "Dome", "10.0.0.2"));
+    devices->setActive(true);
+    devices->cameras().setDeviceList(&list);
+    devices->cameras().selectCamera(devices->cameras().cameras().find(42, 2));
+    set.vcaCtrl().setDevice(42, 2, false);
+    set.dorskCtrl().setDevice(42, 2, false);
+    ASSERT_EQ(set.vcaCtrl().deviceId(), 2);
+    ASSERT_EQ(set.dorskCtrl().deviceId(), 2);
+    devices->cameras().deselectCamera();
+    EXPECT_EQ(set.vcaCtrl().deviceId(), 0);
+    EXPECT_EQ(set.vcaCtrl().serverId(), 0u);
+    EXPECT_EQ(set.dorskCtrl().deviceId(), 0);
 }
 
 TEST(DevicesPageViewsOrder, AfterTheControllerHasGoneTheFormCallsNothingAndTheSetTakesItsPanels)

@@ -142,6 +142,19 @@ TEST_F(OnvifAudioTab_peer, ShowingListsByNameAndSelectsTheFirstRow)
     EXPECT_EQ(listView.list.model(), nullptr);
 }
 
+TEST_F(OnvifAudioTab_peer, TheCurrentRowsNameIsTheOneTheBarNames)
+{
+    seed(nlohmann::json::array({onvifDevice("1", "Yard", "10.0.0.1"), onvifDevice("2", "Gate", "10.0.0.2")}));
+    EXPECT_EQ(ctrl->currentName(), QString()) << "nothing is listed yet";
+    ctrl->show(true);
+    EXPECT_EQ(ctrl->currentName(), QStringLiteral("Gate"));
+    listView.list.selectionModel()->setCurrentIndex(listView.list.model()->index(1, listView.list.modelColumn()),
+                                                    QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(ctrl->currentName(), QStringLiteral("Yard"));
+    ctrl->show(false);
+    EXPECT_EQ(ctrl->currentName(), QString());
+}
+
 TEST_F(OnvifAudioTab_peer, TheSearchMatchesNameOrHostInAnyCase)
 {
     seed(nlohmann::json::array({onvifDevice("1", "Main Hall", "10.0.0.1"), onvifDevice("2", "Yard", "door.local"),

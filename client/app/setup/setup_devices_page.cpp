@@ -4,18 +4,23 @@
 #include "client/setup/devices/devices_page_views.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "client/setup/devices/setup_devices_onvif_audio_ctrl.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/system/logger/logger.h"
+#include "common/server_link/server/kova_server.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -127,24 +132,24 @@ public:
     {
         devices_->deviceLocationNotifier = std::move(changed);
     }
-    void setPreviewViewer(ViewerCallback /*viewer*/) override { missing("setPreviewViewer"); }
-    void setPreviewClosed(std::function<void()> /*closed*/) override { missing("setPreviewClosed"); }
+    // Every preview panel of the camera tab tells the setup mode of the viewer it shows and lets go.
+    void setPreviewViewer(ViewerCallback viewer) override
+    {
+        devices_->cameras().setViewerActivatedCallback(std::move(viewer));
+    }
+    void setPreviewClosed(std::function<void()> closed) override
+    {
+        devices_->cameras().setViewerReleasedCallback(std::move(closed));
+    }
     void init() override { devices_->init(); }
 
     // ---- Server data
     void clearServerData() override { devices_->clearServer(); }
     void setServer(TKovaServer* server) override { devices_->setServer(server); }
-    void stopPreviews() override { missing("stopPreviews"); }
+    // The shown camera is left: its previews stop.
+    void stopPreviews() override { devices_->cameras().deselectCamera(); }
     void setCameraDevices(TDeviceSettingsList* devices) override { devices_->cameras().setDeviceList(devices); }
-    // The camera tab's analytics editors send through the servers of the list.
-    void setCameraServerList(TKovaServerList* servers) override
-    {
-        if (set_) {
-            set_->setServerList(servers);
-        } else {
-            missing("setCameraServerList");
-        }
-    }
+    void setCameraServerList(TKovaServerList* servers) override { devices_->cameras().setServerList(servers); }
     void setIntercomDevices(TDeviceSettingsList* devices) override
     {
         // The station table's camera choice copies the list.
@@ -167,11 +172,41 @@ public:
     }
     // The tabs redraw from their own copies as those change.
     void refresh() override {}
-    void setServerState(TKovaServer* /*server*/) override { missing("setServerState"); }
-    void processesChanged(int /*deviceId*/) override { missing("processesChanged"); }
-    int processSettingsAnswer(int /*deviceId*/) override
+    // The server's snapshot arrived (the dewarping tab's request). The session keeps the device the
+    // snapshot is of in the picture's id; the camera tab compares the picture's device id.
+    void setServerState(TKovaServer* server) override
     {
-        missing("processSettingsAnswer");
+        if (server == nullptr || !server->serverImage) {
+            return;
+        }
+        vms_common::kova_core::TtsDatabaseImage& image = *server->serverImage;
+        std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot;
+        {
+            kova::TReadLocker reader(image.lock());
+            snapshot = std::make_unique<vms_common::kova_core::TDatabaseImage>(image);
+        }
+        snapshot->deviceId = snapshot->id;
+        devices_->cameras().dewarpSnapshotReceived(snapshot.get());
+    }
+    // A picture of the device arrived in the current server's list, which the caller holds locked
+    // exclusively; the camera tab copies the device's pictures under their list's read lock.
+    void processesChanged(int deviceId) override
+    {
+        TKovaServer* server = devices_->server();
+        if (server == nullptr || !server->devices) {
+            return;
+        }
+        const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
+        if (device == nullptr || !device->images) {
+            return;
+        }
+        kova::TReadLocker reader(*device->images->lock);
+        devices_->cameras().imagesReceived(deviceId, device->images.get());
+    }
+    // The server's pictures of the device changed: the shown camera asks for its thumbnail again.
+    int processSettingsAnswer(int deviceId) override
+    {
+        devices_->cameras().deviceImageChanged(deviceId);
         return 0;
     }
     // A camera's analytics reply goes to the camera tab's editor its path names.
@@ -181,9 +216,10 @@ public:
             devices_->cameras().restMessageReceived(*notification);
         }
     }
-    void devicePreviewEvent(void* /*viewer*/, int64_t /*first*/, int64_t /*second*/) override
+    // A device's settings were replaced on its server: the record is the session's copy of the device.
+    void devicePreviewEvent(void* record, int64_t /*first*/, int64_t /*second*/) override
     {
-        missing("devicePreviewEvent");
+        devices_->cameras().deviceSettingsChanged(static_cast<const vms_common::kova_core::TDeviceSettings*>(record));
     }
 
     // ---- Settings bar
@@ -192,10 +228,11 @@ public:
     void setServerConnected(bool connected) override { devices_->setConnected(connected); }
     int currentKind() override { return devices_->currentTab(); }
     int currentKindCount() override { return devices_->itemCount(); }
+    // The bar names the selected device only on the ONVIF audio tab.
     QString selectedItemName() override
     {
-        missing("selectedItemName");
-        return QString();
+        return devices_->currentTab() == SetupDevicesModel::OnvifAudioDevices ? devices_->onvifAudio().currentName()
+                                                                              : QString();
     }
     void addItem() override { devices_->addDevice(); }
     void deleteItem() override { devices_->deleteDevice(); }
@@ -207,15 +244,6 @@ public:
     }
 
 private:
-    void missing(const char* operation)
-    {
-        if (!loggedMissing_) {
-            loggedMissing_ = true;
-            vms_common::logger::Logger::instance().debugf("SetupDevicesPage: %s has no counterpart on the page yet",
-                                                          operation);
-        }
-    }
-
     // Null unless the page made its own views; they outlive the controller.
     std::unique_ptr<DevicesPageViews> set_;
     SetupDevicesViews views_;
@@ -223,7 +251,6 @@ private:
     QPointer<SetupDevicesPageHost> host_;
     QWidget* widget_;
     std::unique_ptr<SetupDevicesCtrl> devices_;
-    bool loggedMissing_ = false;
 };
 
 }  // namespace

@@ -40,3 +40,8 @@ void CameraObjectCountingEditor::setLiftPrivacyMask(bool lift)
 {
     ctrl_.setPreviewViewerFlag(lift);
 }
+
+void CameraObjectCountingEditor::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    ctrl_.sender.serverList = servers;
+}

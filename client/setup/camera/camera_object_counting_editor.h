@@ -26,6 +26,7 @@ public:
     bool holdsConfigurationOf(uint64_t serverId, int deviceId) const override;
     void store() override;
     void setLiftPrivacyMask(bool lift) override;
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers) override;
 
 private:
     DorskCtrl& ctrl_;

@@ -33,3 +33,8 @@ void CameraPrivacyMaskEditor::revert()
 {
     ctrl_.discardChangeMarks();
 }
+
+void CameraPrivacyMaskEditor::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    ctrl_.serverList = servers;
+}

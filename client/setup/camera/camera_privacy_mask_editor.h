@@ -28,6 +28,7 @@ public:
     void handleReply(const vms_common::network::HttpRequestPayload& reply) override;
     void store() override;
     void revert() override;
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers) override;
 
 private:
     PrivacyMaskCtrl& ctrl_;

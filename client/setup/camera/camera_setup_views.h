@@ -34,6 +34,14 @@ namespace vms_common::network {
 class HttpMessage;
 class HttpRequestPayload;
 }  // namespace vms_common::network
+namespace vms_common::kova_core_client {
+class TDeviceViewer;
+class TKovaServerList;
+}  // namespace vms_common::kova_core_client
+
+// Told the device viewer a preview panel of the page got, and that a panel let its viewer go.
+using CameraViewerActivated = std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&)>;
+using CameraViewerReleased = std::function<void()>;
 
 // The plain controls of the detail form that the settings text and the validation read, as the form
 // shows them at the moment of reading. Choice texts are the current item's text; choice data the current
@@ -234,6 +242,8 @@ public:
     virtual void storeRuleSets() = 0;
     // Whether the logged-in user may see the camera without its privacy masks.
     virtual void setLiftPrivacyMask(bool lift) = 0;
+    // The recording servers through which its requests reach the camera (not owned; null: none).
+    virtual void setServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
 
 protected:
     ~IVcaRuleSetEditor() = default;
@@ -251,6 +261,8 @@ public:
     virtual bool holdsConfigurationOf(uint64_t serverId, int deviceId) const = 0;
     virtual void store() = 0;
     virtual void setLiftPrivacyMask(bool lift) = 0;
+    // The recording servers through which its requests reach the camera (not owned; null: none).
+    virtual void setServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
 
 protected:
     ~IObjectCountingEditor() = default;
@@ -265,6 +277,8 @@ public:
     virtual void store() = 0;
     // Drops its unsaved changes.
     virtual void revert() = 0;
+    // The recording servers through which its requests reach the camera (not owned; null: none).
+    virtual void setServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
 
 protected:
     ~IPrivacyMaskEditor() = default;
@@ -311,6 +325,9 @@ public:
     virtual std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const = 0;
     // Viewer flag 32 (privacy masks drawn) on all four preview panels.
     virtual void setPrivacyMasksShown(bool shown) = 0;
+    // Every preview panel of the page, the editors' own included, calls `activated` with the device viewer
+    // it gets and `released` when it lets one go; empty functions are skipped. Replaces the previous pair.
+    virtual void setViewerCallbacks(CameraViewerActivated activated, CameraViewerReleased released) = 0;
 
 protected:
     ~ICameraPreviews() = default;

@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <utility>
+
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 
@@ -30,7 +32,13 @@ SetupDevicesCamerasCtrl::SetupDevicesCamerasCtrl(const CameraSetupViews& views)
 {
 }
 
-SetupDevicesCamerasCtrl::~SetupDevicesCamerasCtrl() = default;
+SetupDevicesCamerasCtrl::~SetupDevicesCamerasCtrl()
+{
+    // The previews outlive the controller; what their panels do from now on is no caller's business.
+    if (views_.previews != nullptr && (viewerActivated_ || viewerReleased_)) {
+        views_.previews->setViewerCallbacks(nullptr, nullptr);
+    }
+}
 
 void SetupDevicesCamerasCtrl::init()
 {
@@ -152,6 +160,35 @@ void SetupDevicesCamerasCtrl::deviceSettingsChanged(const TDeviceSettings* setti
         return;
     }
     views_.detail->showCamera(cameras_->current());
+}
+
+void SetupDevicesCamerasCtrl::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    if (views_.vca != nullptr) {
+        views_.vca->setServerList(servers);
+    }
+    if (views_.dorsk != nullptr) {
+        views_.dorsk->setServerList(servers);
+    }
+    if (views_.privacyMask != nullptr) {
+        views_.privacyMask->setServerList(servers);
+    }
+}
+
+void SetupDevicesCamerasCtrl::setViewerActivatedCallback(CameraViewerActivated activated)
+{
+    viewerActivated_ = std::move(activated);
+    if (views_.previews != nullptr) {
+        views_.previews->setViewerCallbacks(viewerActivated_, viewerReleased_);
+    }
+}
+
+void SetupDevicesCamerasCtrl::setViewerReleasedCallback(CameraViewerReleased released)
+{
+    viewerReleased_ = std::move(released);
+    if (views_.previews != nullptr) {
+        views_.previews->setViewerCallbacks(viewerActivated_, viewerReleased_);
+    }
 }
 
 TDeviceSettings* SetupDevicesCamerasCtrl::currentCamera() const

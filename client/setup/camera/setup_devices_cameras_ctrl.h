@@ -52,6 +52,7 @@ class TDatabaseImageList;
 namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 class TKovaServer;
+class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
 class SetupDevicesCamerasCtrl : public ICameraDetailHandler {
@@ -124,6 +125,12 @@ public:
     void setLiftPrivacyMask(bool lift);
     // A device record of the selected server was replaced.
     void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings);
+    // The recording servers through which the three analytics editors reach the cameras (not owned).
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
+    // Handed to every preview panel of the page, the analytics editors' included: `activated` is told the
+    // device viewer a panel gets, `released` that a panel let its viewer go. Empty: not called.
+    void setViewerActivatedCallback(CameraViewerActivated activated);
+    void setViewerReleasedCallback(CameraViewerReleased released);
 
     // ---- Selection and modification
 
@@ -194,6 +201,10 @@ public:
     void refreshDewarpSnapshot(const vms_common::kova_core::TDeviceSettings* camera);
     // A full snapshot arrived; shown only when it is of the current camera.
     void dewarpSnapshotReceived(const vms_common::kova_core::TDatabaseImage* picture);
+    // The pictures of a device changed on its server: the cached thumbnail of the device configuration
+    // object with that uid is emptied, so that the views showing it lose the old picture. An unknown uid
+    // changes nothing. UI thread.
+    static void clearStoredThumbnail(const std::string& uid);
     // The circle of a detection (radius and centre in pixels of a W x H snapshot) as placeCirclePercent's
     // radius, vertical offset and horizontal offset.
     static std::array<double, 3> circlePercent(int radius, int centerX, int centerY, int width, int height);
@@ -254,6 +265,8 @@ private:
     bool addressValid_ = false;
     bool eventEndpointValid_ = true;
     bool duplicateAddressCheck_ = false;
+    CameraViewerActivated viewerActivated_;
+    CameraViewerReleased viewerReleased_;
     std::shared_ptr<vms_common::dome::TDomeBase> tabDome() const;
     int64_t nowMs() const;
 

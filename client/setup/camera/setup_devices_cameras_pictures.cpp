@@ -2,6 +2,8 @@
 // and the fisheye circle detection on it.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
+#include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_ctrl_registry.h"
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
@@ -12,7 +14,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <cmath>
 
@@ -172,6 +176,16 @@ void SetupDevicesCamerasCtrl::dewarpSnapshotReceived(const TDatabaseImage* pictu
         }
         view->refreshCircle();
     }
+}
+
+void SetupDevicesCamerasCtrl::clearStoredThumbnail(const std::string& uid)
+{
+    // Kind 3: the device configuration objects, whose thumbnails the device lists and trees show.
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(3);
+    if (devices == nullptr || uid.empty()) {
+        return;
+    }
+    devices->setData(QString::fromStdString(uid), "thumbnail", QByteArray(), false, false);
 }
 
 std::array<double, 3> SetupDevicesCamerasCtrl::circlePercent(int radius, int centerX, int centerY, int width,

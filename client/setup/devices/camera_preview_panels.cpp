@@ -9,16 +9,26 @@
 #include "common/media_service/stream_request_pass.h"
 
 #include <QGridLayout>
+#include <QString>
 #include <QWidget>
 
 #include <utility>
 
 namespace {
 
-// The panel fills its frame; a frame of the form without a layout gets one.
-TfoViewerPanelLive* placePanel(QWidget* frame, const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media)
+// The sunken frame the page draws around each of its pictures.
+constexpr const char* previewPanelStyle =
+    "QCustomWidget { border-right: 1px solid #747474; border-bottom: 1px solid #747474; border-left: 1px solid "
+    "#262626; border-top: 1px solid #262626;\n}\n";
+
+// The panel fills its frame; a frame of the form without a layout gets one. Only an interactive panel lets
+// the wheel, drags and clicks act on its picture.
+TfoViewerPanelLive* placePanel(QWidget* frame, const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media,
+                               bool interactive)
 {
     auto* panel = new TfoViewerPanelLive(frame, media);
+    panel->setStyleSheet(QString::fromLatin1(previewPanelStyle));
+    panel->mouseEnabled = interactive;
     if (frame != nullptr) {
         if (frame->layout() == nullptr) {
             auto* layout = new QGridLayout(frame);
@@ -37,14 +47,19 @@ CameraPreviewPanels::CameraPreviewPanels(std::weak_ptr<vms_common::kova_core_cli
                                          TSetupDevicesCamerasDetailView_& detail)
     : media_(std::move(media))
 {
-    panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_);
-    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_);
-    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_);
-    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_);
+    panels_[liveImage] = placePanel(strip.getPreviewPanel(), media_, false);
+    panels_[liveTab] = placePanel(detail.largePreviewPanel(), media_, true);
+    panels_[dewarp] = placePanel(detail.dewarpPreviewPanel(), media_, false);
+    panels_[distortion] = placePanel(detail.distortionPreviewPanel(), media_, false);
+    for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+        bindViewerCallbacks(*panel);
+    }
 }
 
 CameraPreviewPanels::~CameraPreviewPanels()
 {
+    // The panels let their viewers go as they are deleted; nobody outside hears of it any more.
+    *viewerCallbacks_ = ViewerCallbacks();
     for (QPointer<TfoViewerPanelLive>& panel : panels_) {
         delete panel.data();
     }
@@ -76,10 +91,18 @@ void CameraPreviewPanels::start(uint64_t serverId, int deviceId, int currentTab)
 
 void CameraPreviewPanels::stop()
 {
+    // One pass for every preview that lets its camera go, the editors' included.
+    std::shared_ptr<vms_common::kova_core_client::StreamRequestGuard> pass;
+    if (const auto service = media_.lock()) {
+        pass = service->streamRequestGuard();
+    }
     for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
         if (panel) {
             panel->deactivate();
         }
+    }
+    if (stopEditorPreviews) {
+        stopEditorPreviews();
     }
 }
 
@@ -122,4 +145,42 @@ void CameraPreviewPanels::setPrivacyMasksShown(bool shown)
             panel->setViewerFlag(kPrivacyMaskFlag, shown);
         }
     }
+}
+
+void CameraPreviewPanels::setViewerCallbacks(CameraViewerActivated activated, CameraViewerReleased released)
+{
+    viewerCallbacks_->activated = std::move(activated);
+    viewerCallbacks_->released = std::move(released);
+}
+
+void CameraPreviewPanels::addEditorPanel(TfoViewerPanelVideo* panel)
+{
+    if (panel != nullptr) {
+        bindViewerCallbacks(*panel);
+    }
+}
+
+void CameraPreviewPanels::bindViewerCallbacks(TfoViewerPanelVideo& panel)
+{
+    // Copies are called: a callback may replace the pair while it runs.
+    panel.onViewerAttached = [before = std::move(panel.onViewerAttached),
+                              callbacks = viewerCallbacks_](TfoViewerPanelVideo::DeviceViewerPtr& viewer) {
+        if (before) {
+            before(viewer);
+        }
+        const CameraViewerActivated activated = callbacks->activated;
+        if (activated) {
+            activated(viewer);
+        }
+    };
+    panel.onViewerDetached = [before = std::move(panel.onViewerDetached),
+                              callbacks = viewerCallbacks_](TfoViewerPanelVideo::DeviceViewerPtr& viewer) {
+        if (before) {
+            before(viewer);
+        }
+        const CameraViewerReleased released = callbacks->released;
+        if (released) {
+            released();
+        }
+    };
 }

@@ -24,6 +24,7 @@ class QWidget;
 class SetupDevicesCamerasDetailLiveImageView;
 class TSetupDevicesCamerasDetailView_;
 class TfoViewerPanelLive;
+class TfoViewerPanelVideo;
 
 namespace vms_common::kova_core_client {
 class IMediaService;
@@ -46,16 +47,32 @@ public:
     std::function<std::shared_ptr<vms_common::dome::TDomeBase>(int tab)> editorDome;
     // Runs when a camera is started while an editor's tab (5, 9 or 11) is current, so that editor loads it.
     std::function<void(int tab)> showEditorCamera;
+    // Runs when the previews stop, after the four panels let their viewers go: the analytics editors drop
+    // the camera they loaded and their own previews let theirs go.
+    std::function<void()> stopEditorPreviews;
 
     void start(uint64_t serverId, int deviceId, int currentTab) override;
     void stop() override;
     std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const override;
     void setPrivacyMasksShown(bool shown) override;
+    void setViewerCallbacks(CameraViewerActivated activated, CameraViewerReleased released) override;
+
+    // An analytics editor's own preview panel (not owned) also reports its viewers through the callbacks
+    // of setViewerCallbacks; the callbacks it had run first. Null: nothing.
+    void addEditorPanel(TfoViewerPanelVideo* panel);
 
     // Null once its frame has gone.
     TfoViewerPanelLive* panel(Panel which) const;
 
 private:
+    struct ViewerCallbacks {
+        CameraViewerActivated activated;
+        CameraViewerReleased released;
+    };
+    void bindViewerCallbacks(TfoViewerPanelVideo& panel);
+
     std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;
     std::array<QPointer<TfoViewerPanelLive>, 4> panels_;
+    // Shared with the panels' hooks, so that a panel that outlives this object calls nothing.
+    std::shared_ptr<ViewerCallbacks> viewerCallbacks_ = std::make_shared<ViewerCallbacks>();
 };

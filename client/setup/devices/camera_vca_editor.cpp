@@ -33,3 +33,8 @@ void CameraVcaEditor::setLiftPrivacyMask(bool lift)
 {
     ctrl_.setPreviewViewerFlag(lift);
 }
+
+void CameraVcaEditor::setServerList(vms_common::kova_core_client::TKovaServerList* servers)
+{
+    ctrl_.sender.serverList = servers;
+}

@@ -25,6 +25,7 @@ public:
     bool isVcaActive() const override;
     void storeRuleSets() override;
     void setLiftPrivacyMask(bool lift) override;
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers) override;
 
 private:
     PelmarVcaCtrl& ctrl_;

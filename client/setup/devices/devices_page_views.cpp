@@ -2,8 +2,11 @@
 
 #include "client/admin/usermanagement/device_group_query_service.h"
 #include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/dorsk/dorsk_view.h"
 #include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_view.h"
 #include "client/setup/camera/camera_device_groups.h"
 #include "client/setup/camera/camera_object_counting_editor.h"
 #include "client/setup/camera/camera_privacy_mask_editor.h"
@@ -22,6 +25,7 @@
 #include "client/setup/devices/setup_devices_module_list_views.h"
 #include "client/setup/devices/setup_devices_onvif_audio_views.h"
 #include "client/setup/devices/setup_devices_view.h"
+#include "client/viewer/panels/viewer_panel_vca.h"
 #include "common/devices/dome/dome_base.h"
 
 #include <QLayout>
@@ -124,6 +128,10 @@ DevicesPageViews::DevicesPageViews(std::weak_ptr<vms_common::kova_core_client::I
     p.vca.init(p.detail.vcaFrame(), false);
     p.dorsk.init(p.detail.dorskFrame(), false);
     p.privacy.init(p.detail.privacyMaskFrame(), false);
+    // The editors' previews report their viewers like the tab's own four.
+    p.previews.addEditorPanel(p.vca.view() != nullptr ? p.vca.view()->previewPanel() : nullptr);
+    p.previews.addEditorPanel(p.dorsk.view() != nullptr ? p.dorsk.view()->previewPanel() : nullptr);
+    p.previews.addEditorPanel(p.privacy.view() != nullptr ? p.privacy.view()->previewPanel() : nullptr);
     for (QWidget* list : std::initializer_list<QWidget*>{&p.cameraList, &p.intercomList, &p.ioList, &p.onvifList}) {
         p.page.getListPanel()->layout()->addWidget(list);
     }
@@ -169,6 +177,13 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
     }
     p.wiring = std::make_unique<CameraPageWiring>(cameras, p.detail, p.geo, p.handler);
     p.cameras = &cameras;
+    // Leaving the camera: the rule-set and counting editors forget what they loaded of it, so that a later
+    // save never writes a configuration they did not load from the camera saved.
+    p.previews.stopEditorPreviews = [&p] {
+        p.vca.clearDevice();
+        p.dorsk.clearDevice();
+        p.privacy.clearPreview();
+    };
     // An editor's tab current when a camera is chosen loads that camera at once.
     p.previews.showEditorCamera = [&cameras](int tab) {
         if (tab == 5) {
@@ -184,6 +199,7 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
 void DevicesPageViews::unbind()
 {
     parts_->previews.showEditorCamera = nullptr;
+    parts_->previews.stopEditorPreviews = nullptr;
     parts_->cameras = nullptr;
     parts_->wiring.reset();
 }

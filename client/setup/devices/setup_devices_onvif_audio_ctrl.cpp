@@ -83,6 +83,16 @@ int SetupDevicesOnvifAudioCtrl::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QString SetupDevicesOnvifAudioCtrl::currentName() const
+{
+    const QModelIndex current = currentIndex();
+    const int name = columnIndex(QStringLiteral("name"));
+    if (!current.isValid() || name < 0) {
+        return QString();
+    }
+    return current.sibling(current.row(), name).data(Qt::DisplayRole).toString();
+}
+
 void SetupDevicesOnvifAudioCtrl::addDevice()
 {
     const int before = rowCount();

@@ -56,6 +56,8 @@ public:
     int collectionRowCount() const;
     // The list's current row; -1 when none.
     int currentRow() const;
+    // The "name" of the list's current row; empty when none.
+    QString currentName() const;
 
     void beforeInit() override;
     void afterLoad() override;
