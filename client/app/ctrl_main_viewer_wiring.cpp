@@ -538,6 +538,12 @@ void TCtrlMainViewer::initializeMonitorsCtrl()
     monitorsCtrl->onShowLayout = [this](const QString& monitorTag, const QString& layoutTag) {
         ctrlLayout->showLayoutOnTaggedMonitor(monitorTag, layoutTag);
     };
+    // The menu names a multi-layout by its uid (the monitor was already selected by the monitors controller).
+    monitorsCtrl->onShowMultiLayout = [this](const QString& uid) {
+        if (multiLayoutCtrl) {
+            multiLayoutCtrl->chooseMultiLayout(uid);
+        }
+    };
 }
 
 void TCtrlMainViewer::bindPrimaryBarDrops()
@@ -565,6 +571,7 @@ void TCtrlMainViewer::unbindMonitors()
     monitorsCtrl->onShowDevice = nullptr;
     monitorsCtrl->onShowDeviceGroup = nullptr;
     monitorsCtrl->onShowLayout = nullptr;
+    monitorsCtrl->onShowMultiLayout = nullptr;
     if (MonitorBarView* bar = monitorsCtrl->primaryMonitorBar()) {
         bar->onLayoutDropped = nullptr;
         bar->onMultiLayoutDropped = nullptr;

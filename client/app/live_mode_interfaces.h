@@ -109,6 +109,9 @@ public:
     virtual void init() = 0;
     // The multi-layout of that name, when there is one, is shown.
     virtual void showMultiLayoutByName(const QString& name) = 0;
+    // A monitor window's menu chose a multi-layout: the one whose uid equals the text exactly is shown; an
+    // unknown uid does nothing.
+    virtual void chooseMultiLayout(const QString& uid) = 0;
     // True when it showed the current multi-layout.
     virtual bool showCurrentMultiLayout() = 0;
     virtual void renameLayout(const std::string& oldName, const std::string& newName) = 0;

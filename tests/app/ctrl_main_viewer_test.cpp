@@ -750,6 +750,15 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     log.clear();
     bar.onMultiLayoutDropped("Night");
     EXPECT_TRUE(liveInOrder(log, {"MultiLayout.showMultiLayoutByName Night"}));
+    // A multi-layout chosen in a monitor window's menu is named by its uid, not its name; the choice with the
+    // monitor's tag selects that monitor first.
+    TKovaMonitor* second = monitors.createMonitor();
+    log.clear();
+    ASSERT_TRUE(second->onMultiLayoutChosen);
+    second->onMultiLayoutChosen(QString(), "ml-uid-7");
+    second->onMultiLayoutChosen(second->tagText(), "ml-uid-8");
+    EXPECT_TRUE(liveInOrder(log, {"MultiLayout.chooseMultiLayout ml-uid-7", "MultiLayout.chooseMultiLayout ml-uid-8"}));
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), second);
 
     // Before the viewer goes, nothing of the monitors or the bar reaches it any more.
     viewer->stopLive();
@@ -757,9 +766,38 @@ TEST_F(LiveModeOrder, TheMonitorsAndThePrimaryBarReachTheLayouts)
     EXPECT_FALSE(monitors.onShowDevice);
     EXPECT_FALSE(monitors.onShowDeviceGroup);
     EXPECT_FALSE(monitors.onShowLayout);
+    EXPECT_FALSE(monitors.onShowMultiLayout);
     EXPECT_FALSE(bar.onLayoutDropped);
     EXPECT_FALSE(bar.onMultiLayoutDropped);
     monitors.bar = nullptr;
+}
+
+// 3D PTZ switched in the live controls switches rectangle drawing on the video panels of the shown layouts.
+TEST_F(LiveModeOrder, ThreeDimensionalPtzSwitchesRegionDrawingOnTheShownVideoPanels)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    std::string text = "[Desk]\r\nname=Desk\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (const auto& [number, type] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=" + std::to_string(320 * (number - 1)) + "\r\n" + p + "Top=0\r\n" + p + "Width=320\r\n" + p +
+                "Height=240\r\n" + p + "Type=" + std::to_string(type) + "\r\n";
+    }
+    layouts.setLayoutsText(text + "\r\n");
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    layouts.showLayout(desk, &local, false, false);
+    auto* live = qobject_cast<TfoViewerPanelVideo*>(desk->panels.findByType(1));
+    auto* playback = qobject_cast<TfoViewerPanelVideo*>(desk->panels.findByType(2));
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(playback, nullptr);
+    ASSERT_TRUE(viewer->ctrlLiveControls->on3DPtzChanged);
+    viewer->ctrlLiveControls->on3DPtzChanged(true);
+    EXPECT_TRUE(live->areaSelectMode);
+    EXPECT_TRUE(playback->areaSelectMode);
+    viewer->ctrlLiveControls->on3DPtzChanged(false);
+    EXPECT_FALSE(live->areaSelectMode);
+    EXPECT_FALSE(playback->areaSelectMode);
 }
 
 // The event list's panels changed (an event's camera on the event playback panel): the timeline of the same

@@ -277,6 +277,7 @@ public:
     {
         rec.record("showMultiLayoutByName " + name.toStdString());
     }
+    void chooseMultiLayout(const QString& uid) override { rec.record("chooseMultiLayout " + uid.toStdString()); }
     bool showCurrentMultiLayout() override
     {
         rec.record("showCurrentMultiLayout");

@@ -1315,6 +1315,35 @@ TEST_F(LayoutServicesTest, SelectedAndTypedPanelsAreFoundOverTheScreensInUseInOr
     video("Side", 1)->setSelected(false);
 }
 
+// 3D PTZ switched on in the live controls: every video panel of every screen's layout draws rectangles
+// instead of steering; a layout on no screen is left as it is.
+TEST_F(LayoutServicesTest, RegionDrawingReachesTheVideoPanelsOfEveryScreensLayoutOnly)
+{
+    TLayout* off = layout("Full Screen");
+    off->loadPanelsFromIni(true);
+    const auto modes = [](TLayout* each) {
+        std::vector<bool> found;
+        for (TfoViewerPanel* panel : each->panels) {
+            if (auto* shown = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+                found.push_back(shown->areaSelectMode);
+            }
+        }
+        return found;
+    };
+    // Desk: live, playback, target and playback; Side and Full Screen: one playback panel each.
+    const size_t desk = modes(layout("Desk")).size();
+    ASSERT_GE(desk, 3U);
+    ASSERT_EQ(modes(layout("Side")).size(), 1U);
+    ASSERT_EQ(modes(off).size(), 1U);
+    controller.setRegionDrawing(true);
+    EXPECT_EQ(modes(layout("Desk")), std::vector<bool>(desk, true));
+    EXPECT_EQ(modes(layout("Side")), std::vector<bool>(1, true));
+    EXPECT_EQ(modes(off), std::vector<bool>(1, false));
+    controller.setRegionDrawing(false);
+    EXPECT_EQ(modes(layout("Desk")), std::vector<bool>(desk, false));
+    EXPECT_EQ(modes(layout("Side")), std::vector<bool>(1, false));
+}
+
 TEST_F(LayoutServicesTest, ClearingAPanelLeavesTargetAndOtherPanelsAlone)
 {
     controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);

@@ -461,6 +461,35 @@ TEST_F(LayoutEditingTest, NewLayoutsFromTheDialogsChoices)
     EXPECT_EQ(source->panels[1]->geometry(), QRect(320, 20, 300, 200));
 }
 
+// A new layout takes the grid size, the grid switch and the target mode the layout manager shows; layouts
+// read from the stored text keep their own.
+TEST_F(LayoutEditingTest, ANewLayoutTakesTheManagersGridAndTargetSettings)
+{
+    const int storedGrid = layout("Lobby")->gridSize;
+    const bool storedSnap = layout("Lobby")->snapToGrid;
+    const bool storedTarget = layout("Lobby")->hasTargetMode;
+    manager->gridSize = 70;
+    manager->showGrid = !storedSnap;
+    manager->targetMode = !storedTarget;
+    ASSERT_NE(manager->gridSize, storedGrid);
+    newLayout->run = [] { return true; };
+    newLayout->name = "Fresh";
+    manager->onNewLayout();
+    TLayout* fresh = layout("Fresh");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->gridSize, 70);
+    EXPECT_EQ(fresh->snapToGrid, !storedSnap);
+    EXPECT_EQ(fresh->hasTargetMode, !storedTarget);
+    EXPECT_EQ(fresh->version, 2);
+
+    // Read again from the stored text, Lobby is as it was stored, whatever the manager shows.
+    controller.setLayoutsText(editLayouts());
+    ASSERT_NE(layout("Lobby"), nullptr);
+    EXPECT_EQ(layout("Lobby")->gridSize, storedGrid);
+    EXPECT_EQ(layout("Lobby")->snapToGrid, storedSnap);
+    EXPECT_EQ(layout("Lobby")->hasTargetMode, storedTarget);
+}
+
 // A case-only duplicate disables the new-layout dialog's accept button; a new name is passed to the owner.
 TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
 {

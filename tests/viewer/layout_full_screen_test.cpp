@@ -5,6 +5,7 @@
 
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/widgets/controls/custom_label.h"

@@ -117,7 +117,20 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     layout->version = 2;
     layout->counterStatus = sharedService;
     layout->mediaService = mediaService;
+    // Asked before the section is read: reading gives a layout without a stored tag one in its section.
+    const bool stored = layoutsIni && layoutsIni->sectionExists(name);
     layout->loadFromIni(layoutsIni);
+    // A layout not stored yet (the new-layout dialog's) is of the current version, as it is saved, and takes the
+    // grid and target settings the layout manager shows; a stored one keeps its own, and without a manager the
+    // stored defaults stand.
+    if (!stored) {
+        layout->version = 2;
+    }
+    if (layoutManager && !stored) {
+        layout->setGridSize(layoutManager->getGridSize());
+        layout->setSnapToGrid(layoutManager->isShowGrid());
+        layout->hasTargetMode = layoutManager->hasTargetMode();
+    }
     assignLayoutEvents(layout.get());
     return layout.release();
 }
