@@ -42,6 +42,7 @@ public:
     void setLayoutList(LayoutList* layouts) override { layouts_ = layouts; }
     void init() override;
     void showMultiLayoutByName(const QString& name) override;
+    void chooseMultiLayout(const QString& uid) override { controller_.chooseMultiLayout(uid); }
     bool showCurrentMultiLayout() override { return controller_.showPreferredMultiLayout(); }
     void renameLayout(const std::string& oldName, const std::string& newName) override
     {
