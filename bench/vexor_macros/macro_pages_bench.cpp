@@ -18,6 +18,8 @@
 #include "common/server_link/server/kova_server_list.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -176,6 +178,9 @@ void MacroDetailEdit20And20(benchmark::State& state)
         detail.edit(site.edited);
         benchmark::DoNotOptimize(detail.signalList().rowControllers().size());
         detail.clear();
+        // The UI thread's loop delivers what the rows posted (layout requests, deferred deletions); left
+        // undelivered they pile up over the iterations and every later object costs more to destroy.
+        QCoreApplication::sendPostedEvents();
     }
     detail.edit(site.edited);
     if (detail.signalList().rowControllers().size() != size_t(kPagesBenchRows) ||
@@ -200,6 +205,8 @@ void FortyFilledCombosReference(benchmark::State& state)
             combos.push_back(std::move(combo));
         }
         benchmark::DoNotOptimize(combos.back()->count());
+        combos.clear();
+        QCoreApplication::sendPostedEvents();
     }
 }
 
