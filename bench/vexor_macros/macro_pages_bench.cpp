@@ -12,6 +12,7 @@
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/macros/macro/kova_macro.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"

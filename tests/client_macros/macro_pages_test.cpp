@@ -1,6 +1,7 @@
 // The macro pages: the "Macro Rules" dialog and its controller answered through the modal runner, the
 // macros list with its rows, and the server and viewer macro pages over in-memory servers, with the
 // requests, audit lines and change reports they produce.
+#include "client/macros/editors/actions/macro_actions_ctrl.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
 #include "client/macros/models/macros_list_model.h"
 #include "client/macros/pages/macro_detail_ctrl.h"
