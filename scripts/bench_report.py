@@ -70,7 +70,7 @@ PROGRAMS = [
     Program("plugin_calendar_bench", min_time=0.1), Program("plugin_week_view_bench", repetitions=3),
     Program("plugin_settings_reply_bench", repetitions=3), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
-    Program("macro_signals_load_bench", repetitions=3),
+    Program("macro_signals_load_bench", repetitions=3), Program("macro_pages_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("person_csv_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
@@ -201,6 +201,15 @@ GOALS = [
     # form's 2,000-camera list) measured 4.5 of one merged-list copy per row (load 10, -O1 library); per
     # load 20 I/O list rebuilds and 20 adapter reads.
     Pair("macro_signals_load_bench", "MacroSignalsListLoad", "MergedDeviceCopyPerRowReference", 6.0),
+    # vexor_macros: the server macro page rebuilding its server's objects from 500 rows of 10 signals and
+    # 10 actions against a plain copy of the same rows; the "Macro Rules" dialog loaded with 20 signal and 20
+    # action rows over 10 servers x 200 cameras against 40 bare combo boxes made and filled with the 2,000
+    # names. The rebuild (each row made into the server's macro object under the write lock, the old objects
+    # freed) measured 2.35 of the copy; the dialog measured 14.0 of the combo boxes: each row also fits its
+    # popup to the widest of its 2,000 names (text shaping, about a quarter of the load), builds its form and
+    # copies the merged device lists, and the rows' widgets are torn down again (CI options, load 4 of 15).
+    Pair("macro_pages_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5),
+    Pair("macro_pages_bench", "MacroDetailEdit20And20", "FortyFilledCombosReference", 20.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'

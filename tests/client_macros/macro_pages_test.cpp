@@ -1,6 +1,7 @@
 // The macro pages: the "Macro Rules" dialog and its controller answered through the modal runner, the
 // macros list with its rows, and the server and viewer macro pages over in-memory servers, with the
 // requests, audit lines and change reports they produce.
+#include "client/macros/editors/actions/macro_actions_ctrl.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
 #include "client/macros/models/macros_list_model.h"
 #include "client/macros/pages/macro_detail_ctrl.h"
@@ -829,6 +830,65 @@ TEST_F(ViewerMacrosPage, DeletingTellsTheButtonPanels)
     page.deleteSelectedMacro();
     EXPECT_EQ(deleted, std::vector<QString>{uid});
     EXPECT_EQ(page.deletedIds, std::vector<int>{1});
+}
+
+// ---- Pages destroyed while the dialog holds rows
+
+// The dialog's rows are widgets of the dialog with controllers of their own; a page that goes away with an
+// edit still loaded (the setup mode closes mid-edit) must take rows, lists and dialog down exactly once.
+template <typename Page>
+void destroyWithRowsLoaded(std::unique_ptr<Page> page)
+{
+    MacroModel macro;
+    macro.name = "Loaded";
+    macro.signalsModel.items = {client_macros_test::fixtureSignal("Motion", {{"serverid", "5"}, {"deviceid", "5"}}, 1),
+                                client_macros_test::fixtureSignal("GenericEvent", {{"value", "voverir.start.A"}}, 11),
+                                client_macros_test::fixtureSignal("Motion", {{"serverid", "5"}, {"deviceid", "6"}}, 1)};
+    macro.actionsModel.items = {
+        client_macros_test::fixtureAction("PlaySound", {{"value", "beep.wav"}}, 3),
+        client_macros_test::fixtureAction("GoToPreset", {{"serverid", "5"}, {"deviceid", "5"}}, 1)};
+    page->detail.edit(macro);
+    ASSERT_EQ(page->detail.signalList().rowControllers().size(), 3U);
+    ASSERT_EQ(page->detail.actionList().rowControllers().size(), 2U);
+    QPointer<QDialog> dialog(&page->detail.view());
+    QPointer<QWidget> signalArea(page->detail.view().signalContainer());
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    std::vector<QPointer<QWidget>> rows(children.begin(), children.end());
+    ASSERT_GT(rows.size(), 10U);
+    page.reset();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(signalArea.isNull());
+    for (const QPointer<QWidget>& row : rows) {
+        EXPECT_TRUE(row.isNull());
+    }
+}
+
+TEST(MacroPagesLifetime, AServerPageGoesWithItsDialogsRowsLoaded)
+{
+    client_macros_test::app();
+    client_macros_test::FixtureServers servers;
+    auto* server = servers.addServer(5, "Main");
+    client_macros_test::FixtureServers::addCamera(server, 5, "Gate");
+    client_macros_test::FixtureServers::addCamera(server, 6, "Yard");
+    auto page = std::make_unique<ServerMacrosConfigCtrl>(noPlugins());
+    page->editorContext.servers = &servers.servers;
+    page->server = server;
+    page->serverId = 5;
+    page->init();
+    destroyWithRowsLoaded(std::move(page));
+}
+
+TEST(MacroPagesLifetime, AViewerPageGoesWithItsDialogsRowsLoaded)
+{
+    client_macros_test::app();
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
+    client_macros_test::FixtureServers servers;
+    client_macros_test::FixtureServers::addCamera(servers.addServer(5, "Main"), 5, "Gate");
+    auto page = std::make_unique<ViewerMacrosConfigCtrl>(noPlugins());
+    page->editorContext.servers = &servers.servers;
+    page->init();
+    destroyWithRowsLoaded(std::move(page));
 }
 
 // ---- The user schemes page
