@@ -4,6 +4,7 @@
 // store numbers the macro, the list it returns shows the page's row with that id, and what the store keeps,
 // read back and deciphered, is the text that was sent byte for byte.
 #include "client/app/setup/setup_macro_pages.h"
+#include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/macros/pages/macro_detail_form.h"
 #include "client/macros/pages/macro_detail_view.h"
@@ -11,22 +12,34 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/lists/custom_drag_list_widget.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/peers/recording_macros.h"
 #include "tests/server_link/standin_session_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -51,7 +64,8 @@ protected:
     SetupMacroStoreRoad_peer()
     {
         setenv("VEXOR_DISABLE_TLS", "true", 1);
-        recording.link.state.cameras.push_back({7, "Gate cam", "10.0.0.7", false, "DomePresetList=Door,Gate,Yard\n"});
+        recording.link.state.cameras.push_back(
+            {7, "Gate cam", "10.0.0.7", false, "LocationName=Gate area\nDomePresetList=Door,Gate,Yard\n"});
         recording.link.answerStartupRequests();
     }
     ~SetupMacroStoreRoad_peer() override
@@ -140,6 +154,203 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
     EXPECT_FALSE(setupPage.isChanged());
 
     ASSERT_EQ(store.storedText(1), sent.plainText) << "stored as sent";
+}
+
+QString clientStyleSheet()
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The combo box of that name in the row form, set as an operator picks an entry: by its text or its data.
+bool choose(QWidget& row, const char* combo, const QString& entry)
+{
+    auto* box = row.findChild<QComboBox*>(QString::fromLatin1(combo));
+    if (box == nullptr) {
+        ADD_FAILURE() << "no " << combo;
+        return false;
+    }
+    int index = box->findText(entry);
+    if (index < 0) {
+        index = box->findData(entry);
+    }
+    if (index < 0) {
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i) {
+            shown << box->itemText(i);
+        }
+        ADD_FAILURE() << combo << " has no " << entry.toStdString() << " in " << shown.join('|').toStdString();
+        return false;
+    }
+    box->setCurrentIndex(index);
+    box->activated(index);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QWidget* rowAt(QListWidget& list, int index)
+{
+    return index < list.count() ? list.itemWidget(list.item(index)) : nullptr;
+}
+
+// Presses the list's add button and answers the row it made.
+QWidget* addRow(QWidget& listView, const char* button, QListWidget& list)
+{
+    auto* add = listView.findChild<QAbstractButton*>(QString::fromLatin1(button));
+    if (add == nullptr) {
+        ADD_FAILURE() << "no " << button;
+        return nullptr;
+    }
+    const int before = list.count();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return list.count() == before + 1 ? rowAt(list, before) : nullptr;
+}
+
+// xdotool presses on the row's left edge and releases on the upper part of the target row, so that the
+// list's own drag loop (QDrag) runs as for an operator; device pixels, as the X server counts them.
+bool dragWithThePointer(const std::string& xdotool, QListWidget& list, int from, int to)
+{
+    const qreal ratio = list.devicePixelRatioF();
+    const QRect source = list.visualItemRect(list.item(from));
+    const QRect target = list.visualItemRect(list.item(to));
+    const QPoint start = list.viewport()->mapToGlobal(QPoint(source.left() + 4, source.center().y())) * ratio;
+    const QPoint end = list.viewport()->mapToGlobal(QPoint(source.left() + 4, target.top() + 4)) * ratio;
+    QStringList steps{"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        const int y = start.y() + (end.y() - start.y()) * step / 10;
+        steps << "sleep"
+              << "0.05"
+              << "mousemove" << QString::number(end.x()) << QString::number(y);
+    }
+    steps << "sleep"
+          << "0.2"
+          << "mouseup"
+          << "1";
+    QProcess pointer;
+    pointer.start(QString::fromStdString(xdotool), steps);
+    if (!pointer.waitForStarted(10000)) {
+        return false;
+    }
+    // The drag's own loop runs inside this wait until the release ends it.
+    return QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000) && pointer.exitCode() == 0;
+}
+
+TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAsSent)
+{
+    setup_test::setupTestApp();
+    if (QGuiApplication::platformName() != "xcb") {
+        GTEST_SKIP() << "needs an X server";
+    }
+    VEXOR_REQUIRE_PROGRAM(xdotool, "xdotool");
+    qApp->setStyleSheet(clientStyleSheet());
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "kova.css not found";
+    RecordingMacros store(recording.server);
+    ASSERT_TRUE(recording.start(posts, 1));
+    vms_common::kova_core_client::TKovaServerList servers(false);
+    servers.AddServer(recording.session.get());
+    // The device list has arrived (post 3): the editors offer the merged list, as the program's fan-out
+    // merges it.
+    vms_common::kova_core_client::TDeviceSettingsList* merged = servers.MergeDeviceList(recording.session.get());
+    ASSERT_NE(merged, nullptr);
+    merged->lockShared();
+    const int32_t mergedCount = merged->count();
+    merged->unlockShared();
+    ASSERT_EQ(mergedCount, 2);
+    SetupServerMacrosPage page(noPlugins());
+    IServerMacrosConfigCtrl& setupPage = page;
+    setupPage.init();
+    setupPage.setServerList(&servers);
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    QWidget* shown = setupPage.pageWidget();
+    ASSERT_NE(shown, nullptr);
+    shown->resize(1200, 700);
+    setupPage.showPage(true);
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown, 10000));
+
+    bool filled = false;
+    std::vector<std::string> actionsAfterDrag;
+    {
+        modal_dialogs::ScopedModalRunner runner([&](QDialog& dialog) {
+            auto* view = dynamic_cast<MacroDetailView*>(&dialog);
+            if (view == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            dialog.resize(1900, 900);
+            dialog.move(0, 0);
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog, 10000)) {
+                ADD_FAILURE() << "the dialog was not shown";
+                return int(QDialog::Rejected);
+            }
+            QTest::keyClicks(view->form().edName, QStringLiteral("Gate alarm"));
+            view->form().cbConditional->setCurrentIndex(1);
+            auto* signalsView = dialog.findChild<MacroSignalsListView*>();
+            auto* actionsView = dialog.findChild<MacroActionsListView*>();
+            if (signalsView == nullptr || actionsView == nullptr) {
+                ADD_FAILURE() << "no signal or action list";
+                return int(QDialog::Rejected);
+            }
+            QListWidget& signalList = *signalsView->listWidget();
+            QListWidget& actionList = *actionsView->listWidget();
+            QWidget* signal = addRow(*signalsView, "addSignal", signalList);
+            if (signal == nullptr || !choose(*signal, "cbSignalSourceType", "Camera") ||
+                !choose(*signal, "cbSignalLocations", "Gate area") || !choose(*signal, "cbSignalDevices", "Gate cam") ||
+                !choose(*signal, "cbSignals", "Motion")) {
+                return int(QDialog::Rejected);
+            }
+            QWidget* preset = addRow(*actionsView, "addAction", actionList);
+            if (preset == nullptr || !choose(*preset, "cbActionSourceType", "Camera") ||
+                !choose(*preset, "cbActionLocations", "Gate area") || !choose(*preset, "cbActionDevices", "Gate cam") ||
+                !choose(*preset, "cbActions", "GoToPreset") || !choose(*preset, "cbActionParameterList", "Gate")) {
+                return int(QDialog::Rejected);
+            }
+            QWidget* night = addRow(*actionsView, "addAction", actionList);
+            if (night == nullptr || !choose(*night, "cbActionSourceType", "Camera") ||
+                !choose(*night, "cbActionLocations", "Gate area") || !choose(*night, "cbActionDevices", "Gate cam") ||
+                !choose(*night, "cbActions", "DayNightMode") || !choose(*night, "cbActionParameterList", "Night")) {
+                return int(QDialog::Rejected);
+            }
+            QCoreApplication::processEvents();
+            if (!dragWithThePointer(xdotool, actionList, 1, 0)) {
+                ADD_FAILURE() << "xdotool failed";
+                return int(QDialog::Rejected);
+            }
+            if (rowAt(actionList, 0) != night || rowAt(actionList, 1) != preset) {
+                ADD_FAILURE() << "the second action row was not dragged above the first";
+                return int(QDialog::Rejected);
+            }
+            if (!choose(*preset, "cbActionParameterList", "Yard")) {
+                return int(QDialog::Rejected);
+            }
+            filled = true;
+            QTest::mouseClick(view->form().btOk, Qt::LeftButton);
+            dialog.hide();
+            return dialog.result();
+        });
+        // What the setup mode's Add button calls for this page.
+        setupPage.addMacro();
+    }
+    ASSERT_TRUE(filled);
+    ASSERT_EQ(setupPage.macroCount(), 1);
+    const std::string uid = page.page().listModel.macros[0].uidText();
+    ASSERT_TRUE(setupPage.isChanged());
+    setupPage.save();
+
+    ASSERT_TRUE(store.waitForRequests(2, 10s));
+    ASSERT_EQ(resourcesOf(store), (std::vector<std::string>{"POST server/macros", "GET server/macros"}));
+    const RecordingMacros::Request sent = store.requests()[0];
+    ASSERT_TRUE(sent.deciphered);
+    std::cout << sent.plainText << std::endl;
+    ASSERT_TRUE(posts.waitFor(5));
+    setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    ASSERT_EQ(setupPage.macroCount(), 1);
+    EXPECT_EQ(page.page().listModel.macros[0].id, 1);
+    EXPECT_EQ(page.page().listModel.macros[0].uidText(), uid);
+    ASSERT_EQ(store.storedText(1), sent.plainText) << "stored as sent";
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace
