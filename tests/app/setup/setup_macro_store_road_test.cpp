@@ -39,7 +39,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -343,7 +342,84 @@ TEST_F(SetupMacroStoreRoad_peer, AMacroBuiltInTheDialogWithADraggedRowIsStoredAs
     ASSERT_EQ(resourcesOf(store), (std::vector<std::string>{"POST server/macros", "GET server/macros"}));
     const RecordingMacros::Request sent = store.requests()[0];
     ASSERT_TRUE(sent.deciphered);
-    std::cout << sent.plainText << std::endl;
+    // The macro's ini text: keys in order without regard to case (so "parameter.count" after the entries),
+    // CR LF line ends, the section closed by a blank line; the dragged DayNightMode row first, the preset
+    // the one chosen last; "tag" the row's uid.
+    const std::vector<std::string> goldenLines = {
+        "[macro]",
+        "action.0.name=DayNightMode",
+        "action.0.parameter.0.name=deviceid",
+        "action.0.parameter.0.value=7",
+        "action.0.parameter.1.name=serverid",
+        "action.0.parameter.1.value=4242",
+        "action.0.parameter.2.name=devicelocation",
+        "action.0.parameter.2.value=Gate area",
+        "action.0.parameter.3.name=devicetype",
+        "action.0.parameter.3.value=Camera",
+        "action.0.parameter.4.name=value",
+        "action.0.parameter.4.value=Night",
+        "action.0.parameter.5.name=extravalue",
+        "action.0.parameter.5.value=",
+        "action.0.parameter.6.name=pluginurl",
+        "action.0.parameter.6.value=",
+        "action.0.parameter.count=7",
+        "action.1.name=GoToPreset",
+        "action.1.parameter.0.name=deviceid",
+        "action.1.parameter.0.value=7",
+        "action.1.parameter.1.name=serverid",
+        "action.1.parameter.1.value=4242",
+        "action.1.parameter.2.name=devicelocation",
+        "action.1.parameter.2.value=Gate area",
+        "action.1.parameter.3.name=devicetype",
+        "action.1.parameter.3.value=Camera",
+        "action.1.parameter.4.name=value",
+        "action.1.parameter.4.value=3",
+        "action.1.parameter.5.name=extravalue",
+        "action.1.parameter.5.value=",
+        "action.1.parameter.6.name=pluginurl",
+        "action.1.parameter.6.value=",
+        "action.1.parameter.count=7",
+        "action.count=2",
+        "active=1",
+        "conditionaland=0",
+        "id=0",
+        "name=Gate alarm",
+        "profileId=0",
+        "signal.0.name=Motion",
+        "signal.0.parameter.0.name=devicelocation",
+        "signal.0.parameter.0.type=string",
+        "signal.0.parameter.0.value=Gate area",
+        "signal.0.parameter.1.name=serverid",
+        "signal.0.parameter.1.type=string",
+        "signal.0.parameter.1.value=4242",
+        "signal.0.parameter.2.name=deviceid",
+        "signal.0.parameter.2.type=string",
+        "signal.0.parameter.2.value=7",
+        "signal.0.parameter.3.name=value",
+        "signal.0.parameter.3.type=integer",
+        "signal.0.parameter.3.value=",
+        "signal.0.parameter.4.name=parametervalue",
+        "signal.0.parameter.4.type=string",
+        "signal.0.parameter.4.value=",
+        "signal.0.parameter.5.name=extravalue",
+        "signal.0.parameter.5.type=string",
+        "signal.0.parameter.5.value=",
+        "signal.0.parameter.6.name=devicetype",
+        "signal.0.parameter.6.type=string",
+        "signal.0.parameter.6.value=Camera",
+        "signal.0.parameter.count=7",
+        "signal.count=1",
+        "tag=" + uid,
+        "timeout=0",
+        "valid=1",
+        "",
+    };
+    std::string golden;
+    for (const std::string& line : goldenLines) {
+        golden += line + "\r\n";
+    }
+    EXPECT_EQ(sent.plainText, golden);
+    EXPECT_EQ(sent.contentType, "text/ini");
     ASSERT_TRUE(posts.waitFor(5));
     setupPage.setMacroList(recording.session.get(), 4242, recording.session->macros.get());
     ASSERT_EQ(setupPage.macroCount(), 1);
