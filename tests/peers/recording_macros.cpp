@@ -68,7 +68,9 @@ struct RecordingMacros::State {
         const size_t length =
             wire.contentLength < 0 ? wire.body.size() : std::min(wire.body.size(), size_t(wire.contentLength));
         request.body = wire.body.substr(0, length);
-        if (!request.body.empty()) {
+        // A body must come enciphered: a plain text would read back unchanged, hiding a client that forgot to
+        // encipher.
+        if (crypto::hasEncryptedPrefix(request.body)) {
             const std::optional<std::string> plain = crypto::tryDecrypt(request.body, crypto::KeySet::site);
             request.deciphered = plain.has_value();
             request.plainText = plain.value_or(std::string());

@@ -36,7 +36,7 @@ public:
         std::string path;  // without the leading "/"
         std::string contentType;
         std::string body;  // the body up to its Content-Length, as sent (enciphered)
-        bool deciphered = false;  // false: no body, or not enciphered with the site set
+        bool deciphered = false;  // false: no body, a plain one, or one not enciphered with the site set
         std::string plainText;
         int32_t id = 0;  // the macro the request named, or the number a POST was given
         bool applied = false;  // false: an unknown id, an undecipherable body or an unknown request

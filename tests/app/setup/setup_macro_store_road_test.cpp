@@ -15,8 +15,10 @@
 #include "client/widgets/lists/custom_drag_list_widget.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
@@ -39,13 +41,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 using vexor::test::RecordingMacros;
+using vms_common::kova_core_client::TKovaServer;
 
 class NoPluginApi : public kova::IPluginApi {
 public:
@@ -153,6 +158,63 @@ TEST_F(SetupMacroStoreRoad_peer, ASavedMacroIsNumberedListedWithItsIdAndStoredAs
     EXPECT_FALSE(setupPage.isChanged());
 
     ASSERT_EQ(store.storedText(1), sent.plainText) << "stored as sent";
+}
+
+vms_common::network::HttpRequestPayload macroRequest(int32_t method, const std::string& path,
+                                                     const std::string& body = std::string())
+{
+    vms_common::network::HttpRequestPayload request(method, path);
+    if (!body.empty()) {
+        request.setBody(body.data(), int32_t(body.size()), "text/ini");
+    }
+    return request;
+}
+
+TEST_F(SetupMacroStoreRoad_peer, TheStoreAppliesPutAndDeleteAndAnswersOneMacroAndTheList)
+{
+    using vms_common::network::HttpMessage;
+    RecordingMacros store(recording.server,
+                          {{7, "[macro]\r\nid=7\r\nname=Seven\r\n\r\n"}, {9, "[macro]\r\nname=Nine\r\n\r\n"}});
+    ASSERT_TRUE(recording.start(posts, 1));
+    TKovaServer& session = *recording.session;
+    const std::string renamed = "[macro]\r\nactive=1\r\nid=7\r\nname=Renamed\r\n\r\n";
+    const std::optional<std::string> sealed = crypto::encrypt(renamed, crypto::KeySet::site);
+    ASSERT_TRUE(sealed.has_value());
+    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
+    ASSERT_TRUE(posts.waitFor(5));
+    {
+        kova::TReadLocker reader(*session.macros->lock);
+        ASSERT_EQ(session.macros->Count(), 2);
+        EXPECT_EQ((*session.macros)[1]->id, 9) << "a text without an id is listed with the stored one";
+    }
+    session.SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/7", *sealed));
+    session.SendHttpRequest(macroRequest(HttpMessage::Put, "/server/macros/99", *sealed));
+    session.SendHttpRequest(macroRequest(HttpMessage::Post, "/server/macros", "not enciphered"));
+    session.SendHttpRequest(macroRequest(HttpMessage::Delete, "/server/macros/9"));
+    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros/7"));
+    ASSERT_TRUE(posts.waitFor(6));
+    session.SendHttpRequest(macroRequest(HttpMessage::Get, "/server/macros"));
+    ASSERT_TRUE(posts.waitFor(5, 2));
+
+    ASSERT_TRUE(store.waitForRequests(7, 10s));
+    std::vector<std::pair<std::string, bool>> handled;
+    for (const RecordingMacros::Request& request : store.requests()) {
+        handled.emplace_back(request.resource(), request.applied);
+    }
+    EXPECT_EQ(handled, (std::vector<std::pair<std::string, bool>>{{"GET server/macros", true},
+                                                                  {"PUT server/macros/7", true},
+                                                                  {"PUT server/macros/99", false},
+                                                                  {"POST server/macros", false},
+                                                                  {"DELETE server/macros/9", true},
+                                                                  {"GET server/macros/7", true},
+                                                                  {"GET server/macros", true}}));
+    EXPECT_EQ(store.storedText(7), renamed);
+    EXPECT_FALSE(store.storedText(9).has_value());
+    EXPECT_EQ(store.macros().size(), 1u) << "nothing stored for the unknown id or the unreadable body";
+    kova::TReadLocker reader(*session.macros->lock);
+    ASSERT_EQ(session.macros->Count(), 1);
+    EXPECT_EQ((*session.macros)[0]->id, 7);
+    EXPECT_EQ((*session.macros)[0]->name, "Renamed");
 }
 
 QString clientStyleSheet()
