@@ -13,6 +13,8 @@
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "client/widgets/lists/custom_drag_list_widget.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/macro/kova_macro.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
