@@ -1548,9 +1548,11 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
     listClient->macrosReceived(section("a", 1, "Morning") + section("b", 2, "Night"));
     drainPosts();
 
-    ASSERT_EQ(page->page().listModel.rowCount(), 2);
-    EXPECT_EQ(page->page().listModel.macros[0].name, "Morning");
-    EXPECT_EQ(page->macroCount(), 2);
+    ASSERT_EQ(page->macroCount(), 2);
+    std::vector<std::string> shown;
+    for (const MacroModel& row : page->page().listModel.macros) {
+        shown.push_back(row.name);
+    }
     EXPECT_TRUE(configured) << "the live mode hears that the configuration arrived";
     std::vector<std::string> running;
     {
@@ -1559,7 +1561,9 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
             running.push_back(macro->name);
         }
     }
-    EXPECT_EQ(running, (std::vector<std::string>{"Morning", "Night"}));
+    EXPECT_EQ(running, shown) << "the page and the engine hold the same list";
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Morning", "Night"}));
 
     ViewerMacrosConfigCtrl& live = *page;
     EXPECT_FALSE(live.macroNameOf("Night").isEmpty());

@@ -179,6 +179,8 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     ASSERT_NE(page, nullptr);
     std::vector<bool> changes;
     page->setChangeCallback([&](bool changed) { changes.push_back(changed); });
+    std::vector<QString> statuses;
+    page->page().showStatus = [&statuses](const QString& text) { statuses.push_back(text); };
     page->init();
     admin.selectServer(recording.session.get());
     page->setMacroList(recording.session.get(), 4242, recording.session->macros.get());
@@ -203,6 +205,8 @@ TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIs
     ASSERT_EQ(page->page().listModel.macros.size(), 1u);
     EXPECT_TRUE(page->page().listModel.macros[0].modified);
     EXPECT_EQ(changes, std::vector<bool>{true});
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_TRUE(statuses[0].contains(QStringLiteral("507"))) << statuses[0].toStdString();
 
     // The same answer again matches no request still waiting: nothing changes.
     page->page().listModel.macros[0].modified = false;
