@@ -14,6 +14,7 @@
 #include "client/app/live_search_layout.h"
 #include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
+#include "client/app/live_viewer_macros.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_devices_page.h"
@@ -246,6 +247,7 @@ int runVexorClient(int argc, char** argv)
     parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
     parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
     parts.live.multiLayout = [] { return std::make_unique<LiveMultiLayoutCtrl>(); };
+    parts.live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
     parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
     parts.live.exportCtrl =
         liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);

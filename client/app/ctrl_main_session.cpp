@@ -6,6 +6,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
+#include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_monitors_page.h"
@@ -211,6 +212,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // finishing step comes over the link; the macro actions' controllers.
     if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
         viewer_->viewerMacrosConfigCtrl->configurationReceived = [this] { checkMonitorMigration(); };
+        // The viewer macros page saves over the user-server link and asks it whether a name is taken.
+        if (auto* page = dynamic_cast<SetupViewerMacrosPage*>(viewer_->viewerMacrosConfigCtrl.get())) {
+            page->setLink(userServer_.get());
+        }
     }
     userServer_->setMigrateTagsHandler([this](const std::string& tags, uint64_t serverId) {
         auto copy = std::make_shared<std::string>(tags);
@@ -611,6 +616,7 @@ void TCtrlMain::bindSettingsBar()
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();
         bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get());
+        bar.pages.viewerMacros = dynamic_cast<IViewerMacrosConfigCtrl*>(viewer_->viewerMacrosConfigCtrl.get());
     }
     bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(videoWallCtrl_.get());
     if (monitorsCtrl_) {

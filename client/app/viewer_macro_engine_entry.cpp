@@ -126,7 +126,12 @@ void ViewerMacroEngineEntry::init(MonitorsCtrl* monitors,
     }
     engine_->init(bound);
     if (sources_->macroApi) {
-        sources_->macroApi->setTargets(nullptr, engine_.get());
+        // The user server's list reaches the viewer macros page, when the live mode has one, and the engine.
+        client_macros::ViewerMacroListTarget* page = nullptr;
+        if (sources_->viewer != nullptr) {
+            page = dynamic_cast<client_macros::ViewerMacroListTarget*>(sources_->viewer->viewerMacrosConfigCtrl.get());
+        }
+        sources_->macroApi->setTargets(page, engine_.get());
     }
     std::string missing;
     const auto note = [&missing](const void* slot, const char* name) {

@@ -8,12 +8,17 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_viewer_macros.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/app/viewer_macro_engine_entry.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
+#include "client/macros/pages/viewer_macros_config_ctrl.h"
+#include "client/macros/runtime/viewer_macro_api_client.h"
+#include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
@@ -1504,6 +1509,65 @@ TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
     EXPECT_TRUE(has("Operator One;LoggedIn;Operator;Live")) << report["audit"].dump();
     EXPECT_TRUE(has("Operator One;UserLogin;Operator;OperatorUid=Operator One,Host=127.0.0.1;"));
     EXPECT_TRUE(has("UserLogout;Operator;OperatorName=Operator One,Host=127.0.0.1;")) << report["audit"].dump();
+}
+
+// ---- The viewer macros page in the program
+
+// The user server's viewer macro list reaches the one viewer macros page (the live mode's and the setup
+// tab's) and the engine; the page is the settings bar's "Viewer Macros" page, and the live mode's look-ups
+// answer from the rows of that list.
+TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngine)
+{
+    client_macros::ViewerMacroApiClient* listClient = nullptr;
+    ViewerMacroEngineEntry* macroEngine = nullptr;
+    MainControllerParts parts = fakeParts();
+    parts.live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
+    parts.viewerMacroEngine = [&macroEngine] {
+        auto made = std::make_unique<ViewerMacroEngineEntry>();
+        macroEngine = made.get();
+        return made;
+    };
+    parts.macroApiClient = [&listClient] {
+        auto made = std::make_unique<client_macros::ViewerMacroApiClient>();
+        listClient = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(listClient, nullptr);
+    ASSERT_NE(macroEngine, nullptr);
+    auto* page = dynamic_cast<LiveViewerMacrosConfig*>(ctrl->viewer()->viewerMacrosConfigCtrl.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ctrl->settingsBar().pages.viewerMacros, static_cast<IViewerMacrosConfigCtrl*>(page));
+
+    bool configured = false;
+    page->configurationReceived = [&configured] { configured = true; };
+    const auto section = [](const std::string& key, int id, const std::string& name) {
+        return "[" + key + "]\r\nid=" + std::to_string(id) + "\r\nname=" + name + "\r\nactive=1\r\n\r\n";
+    };
+    listClient->macrosReceived(section("a", 1, "Morning") + section("b", 2, "Night"));
+    drainPosts();
+
+    ASSERT_EQ(page->macroCount(), 2);
+    std::vector<std::string> shown;
+    for (const MacroModel& row : page->page().listModel.macros) {
+        shown.push_back(row.name);
+    }
+    EXPECT_TRUE(configured) << "the live mode hears that the configuration arrived";
+    std::vector<std::string> running;
+    {
+        kova::TReadLocker reader(*macroEngine->engine().macroList().lock);
+        for (const auto* macro : macroEngine->engine().macroList()) {
+            running.push_back(macro->name);
+        }
+    }
+    EXPECT_EQ(running, shown) << "the page and the engine hold the same list";
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Morning", "Night"}));
+
+    ViewerMacrosConfigCtrl& live = *page;
+    EXPECT_FALSE(live.macroNameOf("Night").isEmpty());
+    EXPECT_TRUE(live.macroNameOf("Noon").isEmpty());
 }
 
 }  // namespace

@@ -132,6 +132,15 @@ TEST_F(MacroPageScreens, AnInactiveMacrosRowHasItsBoxClear)
     EXPECT_TRUE(qobject_cast<MacroView*>(view->indexWidget(view->model()->index(0, 0)))->isActiveChecked());
     EXPECT_GT(pagePixels(shot, list, inTop(list, *inactive->form().laInvalidMacro), QColor(255, 0, 0), 60), 5)
         << "the invalid notice is drawn red";
+    // The list's one-pixel frame: its left and bottom edges, each a column or row of the frame colour.
+    const QRect frame = inTop(list, *view);
+    const QColor border(0x1f, 0x1f, 0x1f);
+    EXPECT_GT(pagePixels(shot, list, QRect(frame.left(), frame.top() + 4, 1, frame.height() - 8), border, 3),
+              (frame.height() - 8) * 3 / 4)
+        << "the macro list's left border";
+    EXPECT_GT(pagePixels(shot, list, QRect(frame.left() + 4, frame.bottom(), frame.width() - 8, 1), border, 3),
+              (frame.width() - 8) * 3 / 4)
+        << "the macro list's bottom border";
 }
 
 }  // namespace

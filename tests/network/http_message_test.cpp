@@ -145,6 +145,27 @@ TEST(HttpMessage_parser, ReadsOnlyTheGivenLength)
     EXPECT_FALSE(message.parse(nullptr, 0));
 }
 
+// A reply's status line: written only when there is one, read back, and no number is no status.
+TEST(HttpMessage_parser, StatusOfAReply)
+{
+    HttpMessage reply;
+    reply.method = HttpMessage::Put;
+    reply.setPathSegments("server", "macros", "7");
+    EXPECT_EQ(reply.toText(), "PUT /server/macros/7 KOVA/1.0");
+    reply.status = 409;
+    ASSERT_EQ(reply.toText(), "PUT /server/macros/7 KOVA/1.0\r\nStatus: 409");
+    HttpMessage read;
+    ASSERT_TRUE(read.parse(reply.toText()));
+    EXPECT_EQ(read.status, 409);
+    EXPECT_EQ(read.pathText(), "server/macros/7");
+    ASSERT_TRUE(read.parse("PUT /x KOVA/1.0\r\nStatus: refused"));
+    EXPECT_EQ(read.status, 0);
+    ASSERT_TRUE(read.parse("PUT /x KOVA/1.0\r\nStatus: -500"));
+    EXPECT_EQ(read.status, 0);
+    ASSERT_TRUE(read.parse("PUT /x KOVA/1.0"));
+    EXPECT_EQ(read.status, 0) << "a parse starts from no status";
+}
+
 TEST(HttpMessage, ResetKeepsOnlyTheUserId)
 {
     HttpMessage message;

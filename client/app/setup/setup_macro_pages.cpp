@@ -178,6 +178,11 @@ void SetupServerMacrosPage::editMacro()
     page_->editSelectedMacro();
 }
 
+void SetupServerMacrosPage::requestAnswered(const std::string& method, const std::string& path, int status)
+{
+    page_->requestAnswered(method, path, status);
+}
+
 // ---- Viewer macros
 
 SetupViewerMacrosPage::SetupViewerMacrosPage(vms_common::kova_core_client::TCtrlUserServerConnection* link,

@@ -63,6 +63,7 @@ public:
     void deleteMacro() override;
     void copyMacro() override;
     void editMacro() override;
+    void requestAnswered(const std::string& method, const std::string& path, int status) override;
 
     client_macros::ServerMacrosConfigCtrl& page() { return *page_; }
 
@@ -76,6 +77,8 @@ public:
     explicit SetupViewerMacrosPage(vms_common::kova_core_client::TCtrlUserServerConnection* link,
                                    std::unique_ptr<kova::IPluginApi> pluginApi = nullptr);
     ~SetupViewerMacrosPage() override;
+    // The link, when it is known only after the page is made; not owned, may be null.
+    void setLink(vms_common::kova_core_client::TCtrlUserServerConnection* link) { link_ = link; }
 
     QWidget* pageWidget() override;
     void showPage(bool show) override;

@@ -233,6 +233,9 @@ private:
     void countMacrosWithProfile(const std::string& profile, int& serverCount, int& viewerCount);
     void removeProfileFromMacros(const std::string& profile, int serverCount, int viewerCount);
     void sendDeviceSettingsText(int deviceId, const std::string& text);
+    // A recording server's answer to a "/server/macros" request of the server macros page.
+    void macroRequestAnswered(vms_common::kova_core_client::TKovaServer* server,
+                              vms_common::network::HttpRequestPayload& reply);
     void keyboardSettingsChanged(int type, bool active, int port, bool customButtons);
     void systemSettingsChanged();
     ViewerCallback previewViewer();

@@ -315,6 +315,7 @@ void TCtrlMainAdmin::serverNotification(TKovaServer* server,
     if (server != nullptr) {
         server->ApplyPrivacyMaskSettings(*notification);
     }
+    macroRequestAnswered(server, *notification);
     if (!devices_ || server != currentServer_ || currentTab() != "Devices") {
         return;
     }
@@ -324,6 +325,37 @@ void TCtrlMainAdmin::serverNotification(TKovaServer* server,
     if (devicesPath) {
         devices_->serverNotification(notification);
     }
+}
+
+void TCtrlMainAdmin::macroRequestAnswered(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
+{
+    using vms_common::network::HttpMessage;
+    if (!serverMacros_ || server == nullptr || server != currentServer_) {
+        return;
+    }
+    const uint64_t at = reply.readIndex();
+    const bool macrosPath = reply.nextPathSegment() == "macros";
+    reply.setReadIndex(at);
+    if (!macrosPath) {
+        return;
+    }
+    const char* method = "GET";
+    switch (reply.method) {
+    case HttpMessage::Put:
+        method = "PUT";
+        break;
+    case HttpMessage::Post:
+        method = "POST";
+        break;
+    case HttpMessage::Delete:
+        method = "DELETE";
+        break;
+    default:
+        break;
+    }
+    // A reply without a status was taken by the server, as every reply was before servers sent one.
+    const int status = reply.status != 0 ? reply.status : 200;
+    serverMacros_->requestAnswered(method, "/" + reply.pathText(), status);
 }
 
 void TCtrlMainAdmin::devicePreviewEvent(void* viewer, int64_t first, int64_t second)

@@ -281,6 +281,9 @@ public:
     virtual void deleteMacro() = 0;
     virtual void copyMacro() = 0;
     virtual void editMacro() = 0;
+    // The recording server's answer to one of the page's "/server/macros" requests: method text ("PUT"),
+    // path with its leading "/" and status; a refused request marks its row changed again.
+    virtual void requestAnswered(const std::string& method, const std::string& path, int status) = 0;
 };
 
 // The POS and fuel-pump page ("POS").

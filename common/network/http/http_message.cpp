@@ -57,6 +57,7 @@ void HttpMessage::reset()
     userName.clear();
     contentLength = 0;
     eof = false;
+    status = 0;
 }
 
 std::string HttpMessage::toText() const
@@ -81,6 +82,9 @@ std::string HttpMessage::toText() const
     }
     if (eof) {
         text += "\r\nEof: true";
+    }
+    if (status > 0) {
+        text += "\r\nStatus: " + std::to_string(status);
     }
     return text;
 }
@@ -130,6 +134,7 @@ bool HttpMessage::parse(const char* text, std::size_t length)
     static constexpr std::string_view kContentLength = "Content-Length: ";
     static constexpr std::string_view kUserName = "UserName: ";
     static constexpr std::string_view kEof = "Eof: ";
+    static constexpr std::string_view kStatus = "Status: ";
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         std::size_t at = 0;
@@ -144,6 +149,10 @@ bool HttpMessage::parse(const char* text, std::size_t length)
             userName = std::string(line.substr(at + kUserName.size()));
         } else if ((at = line.find(kEof)) != std::string_view::npos) {
             eof = kova::strToBool(std::string(line.substr(at + kEof.size())));
+        } else if ((at = line.find(kStatus)) != std::string_view::npos) {
+            const auto value =
+                static_cast<int32_t>(kova::strToUIntDef(std::string(line.substr(at + kStatus.size())), 0));
+            status = value < 0 ? 0 : value;
         }
     }
     return valid;

@@ -66,6 +66,8 @@ public:
     std::string userName;  // "UserName: "
     int32_t contentLength = 0;  // "Content-Length: ", never negative after parse
     bool eof = false;  // "Eof: "
+    // A reply's "Status: " (an HTTP status code); 0 (no line) when the reply has none, as in every request.
+    int32_t status = 0;
 
 private:
     std::vector<std::string> segments_;

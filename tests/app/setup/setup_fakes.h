@@ -567,6 +567,10 @@ public:
         rec("setMacroList(" + setupArg(static_cast<const void*>(server)) + "," + std::to_string(serverId) + "," +
             setupArg(static_cast<const void*>(macros)) + ")");
     }
+    void requestAnswered(const std::string& method, const std::string& path, int status) override
+    {
+        rec("requestAnswered(" + method + "," + path + "," + std::to_string(status) + ")");
+    }
     SETUP_FAKE1(updateMacro, int)
     int countMacrosWithProfile(const std::string& profile) override
     {

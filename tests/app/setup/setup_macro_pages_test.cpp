@@ -3,6 +3,7 @@
 // session logged in to the recording-server stand-in as an HTTP request inside an NVPacket, followed by
 // the request for the stored list. The viewer macros page takes the list the user server sends.
 #include "client/app/setup/setup_macro_pages.h"
+#include "client/app/setup/setup_main_admin.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/macros/pages/macro_detail_form.h"
 #include "client/macros/pages/macro_detail_view.h"
@@ -145,6 +146,72 @@ TEST_F(SetupMacroPages_peer, AnAddedMacroIsPostedThroughTheSessionAndTheListAske
     EXPECT_NE(bodies[0].find("Gate alarm"), std::string::npos) << bodies[0];
     const std::string uid = page.page().listModel.macros[0].uidText();
     EXPECT_NE(bodies[0].find(uid), std::string::npos) << "the tag is the row's uid";
+}
+
+// The recording server refuses the page's POST: its reply (object 100, read by the session) reaches the
+// page through the setup mode, which marks the row changed again, so Save and Cancel stay offered.
+TEST_F(SetupMacroPages_peer, ARefusedSaveComesBackThroughTheSetupModeAndTheRowIsChangedAgain)
+{
+    setup_test::setupTestApp();
+    recording.server.respond(vms_common::network::kCmdHttpRequest, [](const NvRecordingServer::ReceivedPacket& in) {
+        vms_common::network::HttpRequestPayload request;
+        std::vector<NvRecordingServer::Answer> answers;
+        if (request.readFrom(in.packet()) && request.method == vms_common::network::HttpMessage::Post &&
+            request.pathText() == "server/macros") {
+            vms_common::network::HttpRequestPayload reply(vms_common::network::HttpMessage::Post, std::string());
+            reply.setPathSegments("server", "macros");
+            reply.status = 507;
+            vms_common::network::TNVPacket packet(0);
+            reply.writeTo(packet);
+            answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet)});
+        }
+        return answers;
+    });
+    ASSERT_TRUE(recording.start(posts, 1));
+    SetupServerMacrosPage* page = nullptr;
+    SetupPageFactories factories;
+    factories.serverMacros = [&page] {
+        auto made = std::make_unique<SetupServerMacrosPage>(noPluginsHere());
+        page = made.get();
+        return made;
+    };
+    TCtrlMainAdmin admin({}, {}, std::move(factories));
+    ASSERT_NE(page, nullptr);
+    std::vector<bool> changes;
+    page->setChangeCallback([&](bool changed) { changes.push_back(changed); });
+    std::vector<QString> statuses;
+    page->page().showStatus = [&statuses](const QString& text) { statuses.push_back(text); };
+    page->init();
+    admin.selectServer(recording.session.get());
+    page->setMacroList(recording.session.get(), 4242, recording.session->macros.get());
+    {
+        modal_dialogs::ScopedModalRunner runner(nameAndOk(QStringLiteral("Gate alarm")));
+        page->addMacro();
+    }
+    const size_t replies = posts.count(vms_common::kova_core_client::kObjectHttpReply);
+    page->save();
+    ASSERT_FALSE(page->isChanged());
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kObjectHttpReply, replies + 1, std::chrono::seconds(20)));
+
+    // As the main controller hands the reply on: past its "server" segment, to the setup mode.
+    const auto all = posts.posts(vms_common::kova_core_client::kObjectHttpReply);
+    const auto reply = std::static_pointer_cast<vms_common::kova_core_client::RestPacketObject>(all.back().object);
+    ASSERT_TRUE(reply && reply->payload);
+    reply->payload->setReadIndex(0);
+    ASSERT_EQ(reply->payload->nextPathSegment(), "server");
+    changes.clear();
+    admin.serverNotification(reply->server, reply->payload);
+    EXPECT_TRUE(page->isChanged()) << "the refused macro is to be saved again";
+    ASSERT_EQ(page->page().listModel.macros.size(), 1u);
+    EXPECT_TRUE(page->page().listModel.macros[0].modified);
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_TRUE(statuses[0].contains(QStringLiteral("507"))) << statuses[0].toStdString();
+
+    // The same answer again matches no request still waiting: nothing changes.
+    page->page().listModel.macros[0].modified = false;
+    admin.serverNotification(reply->server, reply->payload);
+    EXPECT_FALSE(page->page().listModel.macros[0].modified);
 }
 
 TEST(SetupMacroPages, TheViewerPageTakesTheUsersListAndCancelEmptiesIt)
