@@ -709,7 +709,7 @@ TEST_F(HttpServer_peer, ConnectionsOnTwoSocketsAtOnceNeverOutgrowTheLimit)
             address.sin_family = AF_INET;
             address.sin_port = htons(port_);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
             keep(fd);
         }
     });
@@ -719,7 +719,7 @@ TEST_F(HttpServer_peer, ConnectionsOnTwoSocketsAtOnceNeverOutgrowTheLimit)
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
             keep(fd);
         }
     });

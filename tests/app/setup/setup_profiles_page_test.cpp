@@ -28,6 +28,9 @@
 
 namespace {
 
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+
 class SetupProfilesPage_real : public ::testing::Test {
 protected:
     SetupProfilesPage_real()
