@@ -12,7 +12,8 @@ The stand-in adds:
                                 code is 0 when the server accepts, -1 when not, and the own state's
                                 "monitoring" message names the unreachable servers ("All 2 servers
                                 reachable" or "Unreachable: localhost:40123"); a change is notified as
-                                "update" of type "state"
+                                "update" of type "state"; a server not probed yet is probed before a
+                                state is answered
   GET  /failover/v1/monitoredservers/<id>/backups
                                 {"href", "count", "items"} of that server's backups
   POST /failover/v1/monitoredservers/<id>/backups
@@ -125,18 +126,31 @@ async def probe(host, port):
     return True
 
 
+async def probe_server(server):
+    """Probes the server and keeps the answer; a change from the answer kept before is notified."""
+    up = await probe(server.get("host", ""), server.get("port", 0))
+    before = reachable.get(server["id"])
+    reachable[server["id"]] = up
+    if before is not None and before != up:
+        await http_standin.notify("update", "", {"id": "state-" + server["id"], "type": "state",
+                                                 "href": STATES + "/state-" + server["id"]})
+        await http_standin.notify("update", "", {"id": "state-own", "type": "state", "href": STATES + "/state-own"})
+        await log_line("server %s %s" % (server.get("host", ""), "reachable" if up else "unreachable"))
+
+
+async def probe_unprobed():
+    """Probes the monitored servers that have no answer yet. A state is never answered from a guess: a
+    server stopped before the loop's first probe of it would otherwise be reported reachable, and that first
+    probe, having nothing to compare with, would not notify the change."""
+    for server in list(monitored()):
+        if server["id"] not in reachable:
+            await probe_server(server)
+
+
 async def probe_loop():
     while True:
         for server in list(monitored()):
-            up = await probe(server.get("host", ""), server.get("port", 0))
-            before = reachable.get(server["id"])
-            reachable[server["id"]] = up
-            if before is not None and before != up:
-                await http_standin.notify("update", "", {"id": "state-" + server["id"], "type": "state",
-                                                         "href": STATES + "/state-" + server["id"]})
-                await http_standin.notify("update", "", {"id": "state-own", "type": "state",
-                                                         "href": STATES + "/state-own"})
-                await log_line("server %s %s" % (server.get("host", ""), "reachable" if up else "unreachable"))
+            await probe_server(server)
         await asyncio.sleep(0.2)
 
 
@@ -149,9 +163,11 @@ async def failover_reply(request, body):
     method = request.method
     origin = request.headers.get("vexor-originid", "")
     if path == STATES and method == "GET":
+        await probe_unprobed()
         items = states()
         return web.json_response({"href": STATES, "count": len(items), "items": items})
     if path.startswith(STATES + "/") and method == "GET":
+        await probe_unprobed()
         found = next((s for s in states() if s["href"] == path), None)
         return web.json_response(found) if found else http_standin.error_reply(404, "state", "no state")
     if path in ("/failover/v1/takeover", "/failover/v1/restore") and method == "POST":
