@@ -5,6 +5,7 @@
 #include "client/viewer/layouts/layout_lists.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/pos/pos_settings.h"
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
@@ -167,6 +168,24 @@ TEST_F(SignalParameterConfiguratorTest, FuelPumpsOfTheSignalsServer)
     configurator.serverId = 99;
     configurator.configure("POSNozzleOut", model);
     EXPECT_TRUE(model.items.empty());
+}
+
+// Without a look-up of its own the configurator offers the pumps of the server's POS settings, in their
+// order.
+TEST_F(SignalParameterConfiguratorTest, FuelPumpsOfTheServersPosSettings)
+{
+    configurator.configure("POSNozzleOut", model);
+    EXPECT_TRUE(model.items.empty());
+    for (const int number : {3, 1}) {
+        auto* pump = new vms_common::pos::TPumpSettings();
+        pump->number = number;
+        main->posSettings->pumps.Add(pump);
+    }
+    configurator.configure("POSNozzleOut", model);
+    EXPECT_THAT(texts(), ::testing::ElementsAre("3", "1"));
+    configurator.serverId = 7;
+    configurator.configure("POSNozzleOut", model);
+    EXPECT_TRUE(model.items.empty()) << "another server has no pumps";
 }
 
 TEST_F(SignalParameterConfiguratorTest, ProfilesOfAllServersOrNoneForAnUnknownServer)

@@ -13,6 +13,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
+#include "common/model/pos/pos_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 
@@ -152,16 +153,29 @@ void SignalParameterConfigurator::digitalInputs(MacroParameterModel& model)
 
 void SignalParameterConfigurator::fuelPumps(MacroParameterModel& model)
 {
-    if (!serverList || !pumpNumbers) {
+    if (!serverList) {
         return;
     }
+    std::vector<int> numbers;
     {
         kova::TReadLocker reader(*serverList->lock);
-        if (!serverList->FindById(serverId)) {
+        vms_common::kova_core_client::TKovaServer* server = serverList->FindById(serverId);
+        if (!server) {
             return;
         }
+        if (!pumpNumbers) {
+            vms_common::pos::TPOSSettings& pos = *server->posSettings;
+            pos.lockRead();
+            for (const vms_common::pos::TPumpSettings* pump : pos.pumps) {
+                numbers.push_back(pump->number);
+            }
+            pos.unlockRead();
+        }
     }
-    for (int pump : pumpNumbers(serverId)) {
+    if (pumpNumbers) {
+        numbers = pumpNumbers(serverId);
+    }
+    for (int pump : numbers) {
         signalChoice(model, std::to_string(pump), false);
     }
 }

@@ -43,8 +43,8 @@ public:
     uint64_t serverId = 0;
     int32_t deviceId = 0;  // 134217731: any device
     const MacroEditorSources* context = nullptr;  // Not owned.
-    // The fuel pump numbers of a server's POS settings; unset until the POS settings are part of the
-    // server's data, when the pump signals offer no choices.
+    // The fuel pump numbers of a server; unset, those of the server's POS settings in their order (as the
+    // server's last POS reply left them).
     std::function<std::vector<int>(uint64_t serverId)> pumpNumbers;
 
 private:
