@@ -1,5 +1,6 @@
 #include "client/macros/pages/server_macros_config_ctrl.h"
 
+#include "client/macros/pages/macro_page_dialogs.h"
 #include "client/macros/pages/macro_page_rows.h"
 
 #include "client/macros/convert/kova_macro_converter.h"
@@ -111,61 +112,20 @@ void ServerMacrosConfigCtrl::createMacro(const std::string& name)
 
 void ServerMacrosConfigCtrl::changeMacro(MacroModel& macro)
 {
-    detail.serverId = serverId;
-    detail.edit(macro);
-    if (!detail.exec()) {
-        detail.clear();
-        return;
-    }
-    const std::string oldName = macro.name;
-    detail.takeMacro(macro);
-    macro.modified = true;
-    audit("ChangedMacro", macro.name);
-    listModel.updateMacro(macro);
-    if (macro.name != oldName) {
-        renameMacroReferences(oldName, macro.name);
-    }
-    rebuildMacros();
-    view.updateMacro(macro);
-    detail.clear();
+    macro_page_dialogs::changeMacro(*this, macro,
+                                    [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ServerMacrosConfigCtrl::editSelectedMacro()
 {
-    const QString uid = view.currentUid();
-    MacroModel macro;
-    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
-        return;
-    }
-    changeMacro(macro);
+    macro_page_dialogs::editSelectedMacro(*this,
+                                          [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ServerMacrosConfigCtrl::copySelectedMacro()
 {
-    try {
-        MacroModel copy;
-        const QString uid = view.currentUid();
-        if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, copy)) {
-            return;
-        }
-        const std::string original = copy.name;
-        copy.uid = MacroModel().uid;
-        copy.id = 0;
-        const std::string name = macro_page_rows::copyName(listModel.macros, original);
-        copy.name = name;
-        copy.type = MacroTypeServer;
-        detail.edit(copy);
-        if (detail.exec()) {
-            detail.takeMacro(copy);
-            copy.modified = true;
-            listModel.addMacro(copy);
-            audit("CopiedMacro", name);
-            rebuildMacros();
-        }
-    } catch (...) {
-        vms_common::logger::logCaughtException("ServerMacrosConfigCtrl::copySelectedMacro");
-    }
-    detail.clear();
+    macro_page_dialogs::copySelectedMacro(*this, MacroTypeServer, "ServerMacrosConfigCtrl::copySelectedMacro",
+                                          [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ServerMacrosConfigCtrl::deleteSelectedMacro()

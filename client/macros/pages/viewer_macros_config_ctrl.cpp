@@ -5,6 +5,7 @@
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/macros/convert/kova_macro_converter.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/macros/pages/macro_page_dialogs.h"
 #include "client/macros/pages/macro_page_rows.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
@@ -115,60 +116,20 @@ QString ViewerMacrosConfigCtrl::createMacro(const std::string& name)
 
 void ViewerMacrosConfigCtrl::changeMacro(MacroModel& macro)
 {
-    detail.serverId = serverId;
-    detail.edit(macro);
-    if (!detail.exec()) {
-        detail.clear();
-        return;
-    }
-    const std::string oldName = macro.name;
-    detail.takeMacro(macro);
-    macro.modified = true;
-    audit("ChangedMacro", macro.name);
-    listModel.updateMacro(macro);
-    if (macro.name != oldName) {
-        renameMacroReferences(oldName, macro.name);
-    }
-    rebuildMacros();
-    view.updateMacro(macro);
-    detail.clear();
+    macro_page_dialogs::changeMacro(*this, macro,
+                                    [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ViewerMacrosConfigCtrl::editSelectedMacro()
 {
-    const QString uid = view.currentUid();
-    MacroModel macro;
-    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
-        return;
-    }
-    changeMacro(macro);
+    macro_page_dialogs::editSelectedMacro(*this,
+                                          [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ViewerMacrosConfigCtrl::copySelectedMacro()
 {
-    try {
-        MacroModel copy;
-        const QString uid = view.currentUid();
-        if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, copy)) {
-            return;
-        }
-        copy.uid = MacroModel().uid;
-        copy.id = 0;
-        const std::string name = macro_page_rows::copyName(listModel.macros, copy.name);
-        copy.name = name;
-        copy.type = MacroTypeViewer;
-        detail.edit(copy);
-        if (detail.exec()) {
-            detail.takeMacro(copy);
-            copy.modified = true;
-            listModel.addMacro(copy);
-            audit("CopiedMacro", name);
-            rebuildMacros();
-        }
-    } catch (...) {
-        vms_common::logger::logCaughtException("ViewerMacrosConfigCtrl::copySelectedMacro");
-    }
-    detail.clear();
+    macro_page_dialogs::copySelectedMacro(*this, MacroTypeViewer, "ViewerMacrosConfigCtrl::copySelectedMacro",
+                                          [this](const char* event, const std::string& name) { audit(event, name); });
 }
 
 void ViewerMacrosConfigCtrl::deleteSelectedMacro()
