@@ -9,6 +9,7 @@
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
@@ -19,11 +20,20 @@
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/osd/osd_style_xml.h"
 #include "client/widgets/controls/custom_label.h"
+#include "client/widgets/video/video_widget.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
+#include "common/client_audio/audio_outputs.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/media_output_task.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/media_service/media_service.h"
+#include "common/model/analytics/process/motion_data.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -45,11 +55,13 @@
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_namespace_run.h"
+#include "ui_viewer_panel_controls_live_playback.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -57,14 +69,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -2331,6 +2347,418 @@ TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonito
     desk->selectedPanel = nullptr;
     registry.clear(3);
     registry.clear(5);
+}
+
+}  // namespace
+
+namespace {
+
+// A media service that makes plain viewers (no chain), one per camera, display type and playback group, each
+// with a display context for every panel window that shows it, as the client's does. It keeps the viewers, so
+// that a test can reach a viewer before a panel gets it.
+class PanelViewerMedia : public vms_common::kova_core_client::IMediaService {
+public:
+    using Viewer = std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>;
+
+    Viewer start(vms_common::kova_core::StreamRequest& request) override
+    {
+        Viewer viewer = viewerFor(request.serverId, request.deviceId, request.displayType, request.id);
+        if (request.bitmapOutput) {
+            viewer->addOutput(std::move(request.bitmapOutput), request.width, request.height);
+        }
+        return viewer;
+    }
+    Viewer viewerFor(uint64_t serverId, int32_t deviceId, int32_t displayType = 1, int32_t group = 0)
+    {
+        Viewer& viewer = viewers[{serverId, deviceId, displayType, group}];
+        if (!viewer) {
+            viewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(displayType);
+            viewer->setServerId(serverId);
+            viewer->setDeviceId(deviceId);
+            viewer->setPlaybackGroup(group);
+        }
+        return viewer;
+    }
+    void releaseDevice(uint64_t, int32_t, int32_t) override {}
+    void enableAudio(uint64_t, int32_t, int32_t, bool) override {}
+    void selectAudioViewer(const Viewer&) override {}
+    void setPlaybackAudio(bool) override {}
+    vms_common::kova_core_client::DateTimeRange getDateTimeRange() override { return {}; }
+
+    std::map<std::tuple<uint64_t, int32_t, int32_t, int32_t>, Viewer> viewers;
+};
+
+// Desk (D-1) on M1, the selected monitor: live, live, HTML, live-and-playback controls. Side (S-1) on M2:
+// live, live-and-playback controls. Both windows are shown, so that the panels ask for their streams.
+class PanelViewerTest : public PanelDeviceTest {
+protected:
+    PanelViewerTest()
+    {
+        controller.mediaService = media;
+        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 1, 10, 9}) + layoutSection("Side", "S-1", {1, 9}));
+        for (RecordingMonitor* monitor : {&m1, &m2}) {
+            monitor->window()->resize(800, 400);
+            monitor->window()->show();
+        }
+        controller.showLayout(layout("Desk"), &m1, true, true);
+        controller.showLayout(layout("Side"), &m2, true, true);
+    }
+    ~PanelViewerTest() override
+    {
+        controller.onViewerSelected = nullptr;
+        for (RecordingMonitor* monitor : {&m1, &m2}) {
+            monitor->window()->hide();
+        }
+    }
+    // The frame size the display task found for the panel's picture.
+    void setFrameSize(TfoViewerPanelVideo* panel, int width, int height)
+    {
+        ASSERT_TRUE(panel->viewer());
+        vms_common::kova_core_client::TDisplayContextList& list = panel->viewer()->displayContexts();
+        kova::TReadLocker reader(*list.lock);
+        vms_common::kova_core_client::TDisplayContextItem* item = list.find(panel->getWinIdHandle());
+        ASSERT_NE(item, nullptr);
+        kova::TWriteLocker writer(*item->lock);
+        item->sourceWidth = width;
+        item->sourceHeight = height;
+    }
+    TfoViewerPanelHTML* html() { return qobject_cast<TfoViewerPanelHTML*>(layout("Desk")->panels.findByNumber(3)); }
+    TfoViewerPanelControlsLivePlayback* controls(const std::string& name, int number)
+    {
+        return qobject_cast<TfoViewerPanelControlsLivePlayback*>(layout(name)->panels.findByNumber(number));
+    }
+
+    std::shared_ptr<PanelViewerMedia> media = std::make_shared<PanelViewerMedia>();
+};
+
+struct ViewerFlagCase {
+    const char* what;
+    bool markedSelected;
+    bool ownFlag;
+    // Which panel is the selected one of its layout: 0 none, 1 Desk's panel 1 itself, 2 Side's panel 1
+    // showing the same camera, 3 Side's panel 1 showing another camera, 4 Desk's HTML panel.
+    int selectedElsewhere;
+    bool heard;
+};
+
+// The owner hears of a panel's new camera with the viewer's selection flag set as the panel's selection
+// across the monitors gives it, and the viewer's own flag is back afterwards.
+TEST_F(PanelViewerTest, TheOwnerHearsTheViewersSelectionStateAndTheViewerKeepsItsOwn)
+{
+    const std::vector<ViewerFlagCase> cases = {
+        {"not marked selected", false, true, 1, false},
+        {"the selected panel itself", true, true, 1, true},
+        {"the selected panel itself, viewer unselected", true, false, 1, false},
+        {"no selected video panel anywhere", true, false, 0, false},
+        {"a selected panel of another kind is passed over", true, false, 4, false},
+        {"another monitor's selected panel shares the viewer", true, false, 2, false},
+        {"another monitor's selected panel has another viewer", true, false, 3, true},
+    };
+    int32_t device = 20;
+    for (const ViewerFlagCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++device;
+        TfoViewerPanelVideo* panel = video("Desk", 1);
+        TfoViewerPanelVideo* side = video("Side", 1);
+        layout("Desk")->selectedPanel = nullptr;
+        layout("Side")->selectedPanel = nullptr;
+        if (c.selectedElsewhere == 2 || c.selectedElsewhere == 3) {
+            controller.setDeviceOnPanelNumber("S-1", 1, c.selectedElsewhere == 2 ? 12 : 13, device);
+            ASSERT_TRUE(side->viewer());
+            layout("Side")->selectedPanel = side;
+        } else if (c.selectedElsewhere == 1) {
+            layout("Desk")->selectedPanel = panel;
+        } else if (c.selectedElsewhere == 4) {
+            layout("Desk")->selectedPanel = html();
+        }
+        panel->selected = c.markedSelected;
+        const PanelViewerMedia::Viewer viewer = media->viewerFor(12, device);
+        viewer->panelFlag = c.ownFlag;
+        std::vector<bool> heard;
+        controller.onViewerSelected = [&](const PanelViewerMedia::Viewer& selected) {
+            ASSERT_EQ(selected, viewer);
+            heard.push_back(selected->panelFlag);
+        };
+
+        controller.setDeviceOnPanelNumber("D-1", 1, 12, device);
+
+        ASSERT_EQ(panel->viewer(), viewer);
+        EXPECT_EQ(heard, std::vector<bool>{c.heard});
+        EXPECT_EQ(viewer->panelFlag, c.ownFlag);
+        controller.onViewerSelected = nullptr;
+        panel->selected = false;
+    }
+    layout("Desk")->selectedPanel = nullptr;
+    layout("Side")->selectedPanel = nullptr;
+}
+
+TEST_F(PanelViewerTest, TheViewersFlagComesBackWhenTheOwnerThrows)
+{
+    video("Desk", 1)->selected = true;
+    const PanelViewerMedia::Viewer viewer = media->viewerFor(12, 8);
+    viewer->panelFlag = false;
+    // Another monitor's selected panel shows another camera: the panel's viewer counts as selected.
+    layout("Side")->selectedPanel = video("Side", 1);
+    controller.setDeviceOnPanelNumber("S-1", 1, 13, 9);
+    controller.onViewerSelected = [](const PanelViewerMedia::Viewer& selected) {
+        if (selected->panelFlag) {
+            throw std::runtime_error("owner failed");
+        }
+    };
+    EXPECT_THROW(controller.setDeviceOnPanelNumber("D-1", 1, 12, 8), std::runtime_error);
+    EXPECT_FALSE(viewer->panelFlag);
+    layout("Side")->selectedPanel = nullptr;
+    video("Desk", 1)->selected = false;
+}
+
+struct ZoomCase {
+    const char* what;
+    // Which panel is selected before the zoom: 1 Desk's live panel, 3 Desk's HTML panel, 0 none, -1 Side's
+    // live panel (a monitor that is not the selected one).
+    int selected;
+    std::array<int, 4> rectangle;  // x, y, width, height in thousandths
+    // Desk's live panel afterwards.
+    double zoom;
+    double panX;
+    double panY;
+};
+
+// The zoom macro's rectangle reaches only the selected video panel of the selected monitor's layout; the
+// whole picture leaves the zoom as it was.
+TEST_F(PanelViewerTest, AZoomRectangleReachesTheSelectedVideoPanelOfTheActiveLayoutOnly)
+{
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 8);
+    setFrameSize(video("Desk", 1), 1280, 720);
+    setFrameSize(video("Side", 1), 1280, 720);
+    const double sideZoom = video("Side", 1)->getZoom().zoom;
+    // In order: each case starts from the zoom the one before left.
+    const std::vector<ZoomCase> cases = {
+        {"a quarter from the middle", 1, {250, 250, 500, 250}, 2.0, 320.0, 180.0},
+        {"the whole picture is ignored", 1, {0, 0, 1000, 1000}, 2.0, 320.0, 180.0},
+        {"the larger side makes the square", 1, {500, 0, 100, 250}, 4.0, 640.0, 0.0},
+        {"a square past the edge is shortened", 1, {800, 500, 400, 100}, 5.0, 1024.0, 360.0},
+        {"a panel of another kind", 3, {0, 0, 500, 500}, 5.0, 1024.0, 360.0},
+        {"no selected panel", 0, {0, 0, 500, 500}, 5.0, 1024.0, 360.0},
+        {"the panel of a monitor that is not selected", -1, {0, 0, 500, 500}, 5.0, 1024.0, 360.0},
+        {"the whole width but not the whole height", 1, {0, 0, 1000, 500}, 1.0, 0.0, 0.0},
+    };
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        layout("Desk")->selectedPanel = c.selected > 0 ? layout("Desk")->panels.findByNumber(c.selected) : nullptr;
+        layout("Side")->selectedPanel = c.selected < 0 ? video("Side", 1) : nullptr;
+        controller.zoomSelectedPanel(c.rectangle[0], c.rectangle[1], c.rectangle[2], c.rectangle[3]);
+        EXPECT_EQ(video("Desk", 1)->getZoom().zoom, c.zoom);
+        EXPECT_EQ(video("Desk", 1)->getZoom().panX, c.panX);
+        EXPECT_EQ(video("Desk", 1)->getZoom().panY, c.panY);
+    }
+    EXPECT_EQ(video("Side", 1)->getZoom().zoom, sideZoom);
+    layout("Desk")->selectedPanel = nullptr;
+    layout("Side")->selectedPanel = nullptr;
+}
+
+// The audio of a position picture, which nobody hears.
+class SilentAudio : public vms_common::kova_core_client::IAudioOutput {
+public:
+    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
+    void play() override {}
+    void stop() override {}
+    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
+    bool isEmpty() override { return true; }
+};
+
+// The viewer's chain ends in an output step, as the engine builder makes it; the step drops its kept picture
+// when the viewer's engine stops.
+std::shared_ptr<vms_common::kova_core_client::MediaOutputTask>
+addOutputStep(vms_common::kova_core_client::TDeviceViewer& viewer)
+{
+    namespace engine = vms_common::kova_core_client;
+    auto step = std::make_shared<engine::MediaOutputTask>(nullptr, nullptr, false, std::make_unique<SilentAudio>(),
+                                                          [] { return int64_t{1000}; });
+    viewer.engine()->updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.VideoSmoothing->setValue(false); });
+    viewer.engine()->setTasks({step});
+    std::weak_ptr<engine::MediaOutputTask> weak = step;
+    viewer.engine()->setStopCallback([weak] {
+        if (std::shared_ptr<engine::MediaOutputTask> task = weak.lock()) {
+            task->stop();
+        }
+    });
+    return step;
+}
+
+// The output step presents a picture that carries a GPS position (latitude, longitude, count as the camera
+// sends them), or none.
+void presentPosition(vms_common::kova_core_client::TDeviceViewer& viewer,
+                     vms_common::kova_core_client::MediaOutputTask& step, std::optional<std::pair<double, double>> at)
+{
+    std::shared_ptr<vms_common::kova_core_client::ViewerItem> item = viewer.engine()->createItem();
+    ASSERT_TRUE(item);
+    item->resource->setReceiveTime(kova::TDateTime(46000.0));
+    if (at) {
+        char bytes[20];
+        const int32_t count = 6;
+        std::memcpy(bytes, &at->first, 8);
+        std::memcpy(bytes + 8, &at->second, 8);
+        std::memcpy(bytes + 16, &count, 4);
+        auto gps = std::make_shared<vms_common::kova_core::GPSData>();
+        ASSERT_TRUE(gps->setData(bytes, 20));
+        item->resource->addProcessData(gps);
+    }
+    step.process(item);
+    ASSERT_TRUE(step.hasLastResource());
+}
+
+struct GpsCase {
+    const char* what;
+    // 0: the live panel's viewer has no output step; 1: its step presented nothing yet; 2: a picture without
+    // a position; 3: a picture with the position.
+    int picture;
+    double latitude;
+    double longitude;
+    // Desk's live panel is the selected one; otherwise Side's (on the monitor that is not selected).
+    bool deskSelected;
+    std::string address;  // empty: the HTML panel keeps what it showed
+};
+
+// "showgpscoordinates": the selected panel's viewer is asked for the position of the picture it presented
+// last; a position with a coordinate of 0, no position, or no presented picture opens nothing.
+TEST_F(PanelViewerTest, TheWebMapOpensAtThePositionOfTheSelectedPanelsLastPicture)
+{
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "http://127.0.0.1:9");
+    const std::vector<GpsCase> cases = {
+        {"a position", 3, 52.5, 13.4, true, "http://127.0.0.1:9/maps/place/52.500000,13.400000"},
+        {"south and west", 3, -33.8688, -70.6693, true, "http://127.0.0.1:9/maps/place/-33.868800,-70.669300"},
+        {"latitude 0", 3, 0.0, 13.4, true, ""},
+        {"longitude 0", 3, 52.5, 0.0, true, ""},
+        {"a picture without a position", 2, 0, 0, true, ""},
+        {"nothing presented yet", 1, 0, 0, true, ""},
+        {"no output step", 0, 0, 0, true, ""},
+        {"the selected panel is not on the selected monitor", 3, 52.5, 13.4, false, ""},
+    };
+    int32_t device = 30;
+    for (const GpsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++device;
+        html()->setUrl("http://127.0.0.1:9/start");
+        TfoViewerPanelVideo* panel = c.deskSelected ? video("Desk", 1) : video("Side", 1);
+        controller.setDeviceOnPanelNumber(c.deskSelected ? "D-1" : "S-1", 1, 12, device);
+        ASSERT_TRUE(panel->viewer());
+        if (c.picture > 0) {
+            std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> step = addOutputStep(*panel->viewer());
+            if (c.picture > 1) {
+                std::optional<std::pair<double, double>> position;
+                if (c.picture == 3) {
+                    position = std::make_pair(c.latitude, c.longitude);
+                }
+                presentPosition(*panel->viewer(), *step, position);
+            }
+        }
+        layout("Desk")->selectedPanel = c.deskSelected ? panel : nullptr;
+        layout("Side")->selectedPanel = c.deskSelected ? nullptr : panel;
+
+        controller.showGpsCoordinates();
+
+        EXPECT_EQ(html()->url(), c.address.empty() ? "http://127.0.0.1:9/start" : c.address);
+    }
+    layout("Desk")->selectedPanel = nullptr;
+    layout("Side")->selectedPanel = nullptr;
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "https://www.google.com");
+}
+
+}  // namespace
+
+namespace {
+
+// Desk (D-1) on M1: live, playback, target (watching M1), live-and-playback controls. Side (S-1) on M2:
+// live-and-playback controls, playback. Each monitor has its full-screen layout.
+class TargetControlsTabTest : public TargetActionTest {
+protected:
+    TargetControlsTabTest()
+    {
+        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 9}) + layoutSection("Side", "S-1", {9, 2}));
+        controller.showLayout(layout("Desk"), &m1, true, true);
+        controller.showLayout(layout("Side"), &m2, true, true);
+        capture->clear();
+    }
+    TfoViewerPanelControlsLivePlayback* controls(const std::string& name)
+    {
+        return qobject_cast<TfoViewerPanelControlsLivePlayback*>(layout(name)->panels.findByType(9));
+    }
+    // -1 when the layout has no such panel.
+    int tab(const std::string& name)
+    {
+        TfoViewerPanelControlsLivePlayback* panel = controls(name);
+        return panel != nullptr ? panel->tabsForm()->tabWidget->currentIndex() : -1;
+    }
+};
+
+struct ControlsTabCase {
+    const char* what;
+    int kind;  // 4: always full screen
+    uint64_t serverId;
+    int displayType;
+    // The Desk panel that raised the action and the playback controller it belongs to.
+    int sourcePanel;
+    int sourcePlayback;
+    // The playback controller each controls panel serves.
+    int deskControls;
+    int sideControls;
+    int startTab;
+    int deskTab;
+    int sideTab;
+};
+
+// After the action's camera is shown, the live-and-playback controls of the action's playback controller, on
+// every monitor that shows a layout, switch to the tab of the action's display type.
+TEST_F(TargetControlsTabTest, TheControlsOfTheActionsPlaybackControllerShowTheTabOfItsDisplayType)
+{
+    ASSERT_NE(controls("Desk"), nullptr);
+    ASSERT_NE(controls("Side"), nullptr);
+    const std::vector<ControlsTabCase> cases = {
+        {"live, on the target panel", 0, 12, 1, 1, 0, 0, 0, 1, 0, 0},
+        {"event live", 0, 12, 5, 1, 0, 0, 0, 1, 0, 0},
+        {"playback", 0, 12, 2, 2, 0, 0, 0, 0, 1, 1},
+        {"event playback", 0, 12, 6, 2, 0, 0, 0, 0, 1, 1},
+        {"the second playback controller's panel", 0, 12, 6, 2, 1, 0, 1, 0, 0, 1},
+        {"the second controller's live view", 0, 12, 5, 2, 1, 1, 0, 1, 0, 1},
+        {"a target display type keeps the tabs", 0, 12, 4, 1, 0, 0, 0, 1, 1, 1},
+        {"an action without a camera switches nothing", 0, 0, 2, 2, 0, 0, 0, 0, 0, 0},
+        {"a source that is no video panel gives the first controller", 0, 12, 2, 4, 1, 0, 1, 0, 1, 0},
+        {"a source panel that does not exist gives the first controller", 0, 12, 2, 9, 1, 0, 1, 0, 1, 0},
+        // M1 shows its full-screen layout by then: Desk is on no monitor and has let its panels go (-1).
+        {"full screen", 4, 12, 2, 1, 0, 0, 0, 0, -1, 1},
+    };
+    int32_t device = 40;
+    for (const ControlsTabCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++device;
+        // Desk's panels are made again when it comes back from full screen.
+        ASSERT_NE(controls("Desk"), nullptr);
+        ASSERT_NE(controls("Side"), nullptr);
+        controls("Desk")->playbackIndex = c.deskControls;
+        controls("Side")->playbackIndex = c.sideControls;
+        controls("Desk")->setCurrentTab(c.startTab);
+        controls("Side")->setCurrentTab(c.startTab);
+        if (auto* source = video("Desk", c.sourcePanel)) {
+            source->viewerId = c.sourcePlayback;
+        }
+        TLayout::TargetActionInfo info = action(c.serverId, device, c.displayType, c.sourcePanel, c.kind);
+
+        controller.handleTargetAction(info);
+
+        EXPECT_EQ(m1.layout() == &deskFull, c.kind == 4);
+        EXPECT_EQ(tab("Desk"), c.deskTab);
+        EXPECT_EQ(tab("Side"), c.sideTab);
+        if (m1.layout() == &deskFull) {
+            controller.toggleFullScreen(PanelDisplaySettings(), &m1);
+        }
+        ASSERT_EQ(m1.layout(), layout("Desk"));
+        if (auto* source = video("Desk", c.sourcePanel)) {
+            source->viewerId = 0;
+        }
+    }
 }
 
 }  // namespace

@@ -989,7 +989,18 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
         setModified();
     }
     if (onViewerSelected && video->viewer()) {
-        onViewerSelected(video->viewer());
+        // The viewer carries the panel's selection state only while the owner hears of it; its own flag comes
+        // back afterwards, also when the owner throws.
+        const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer = video->viewer();
+        {
+            struct FlagBack {
+                vms_common::kova_core_client::TDeviceViewer& viewer;
+                bool kept;
+                ~FlagBack() { viewer.panelFlag = kept; }
+            } back{*viewer, viewer->panelFlag};
+            viewer->panelFlag = viewerSelectionState(video);
+            onViewerSelected(viewer);
+        }
         if (clientApi != nullptr) {
             clientApi->selectedMonitorStateChanged();
         }
@@ -2804,18 +2815,20 @@ void TCtrlLayout::zoomSelectedPanel(int x, int y, int width, int height)
 
 bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
 {
-    if (panel == nullptr || !panel->selected) {
+    // A panel without a viewer has no viewer state to keep.
+    if (panel == nullptr || !panel->selected || !panel->viewer()) {
         return false;
     }
+    const bool own = panel->viewer()->panelFlag;
     for (ILayoutMonitorView* monitor : monitors) {
         TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
         auto* selected = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
         if (selected != nullptr) {
             // Another viewer selected elsewhere: this one counts as selected too; the same viewer keeps its state.
-            return selected->viewer() == panel->viewer() ? panel->selected : true;
+            return selected->viewer() == panel->viewer() ? own : true;
         }
     }
-    return panel->selected;
+    return own;
 }
 
 namespace {
