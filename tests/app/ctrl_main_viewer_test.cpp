@@ -479,6 +479,21 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(log.calls, std::vector<std::string>{"PreviewCache.takeQueuedImage"});
 }
 
+// The video-tag layout is one of the layout controller's external layouts: shown on a monitor, its timeline takes
+// the live mode's timeline cache through the layout controller, as the operator's layouts do; the video-tag
+// controller itself keeps neither the cache nor the monitors.
+TEST_F(LiveModeOrder, TheVideoTagLayoutOnAMonitorTakesTheTimelineCacheThroughTheLayouts)
+{
+    makeAndInit();
+    CtrlVideoTagLayout& tags = *viewer->ctrlVideoTagLayout;
+    ASSERT_NE(tags.timeline(), nullptr);
+    EXPECT_NE(tags.timeline()->timelineDataStore(), &viewer->timelineCache);
+    ASSERT_TRUE(viewer->ctrlLayout->selectLayout(CtrlVideoTagLayout::kLayoutName));
+    EXPECT_EQ(local.layout(), &tags.layout());
+    EXPECT_EQ(tags.timeline()->timelineDataStore(), &viewer->timelineCache);
+    viewer->stopLive();
+}
+
 // Records what the edge recordings' streams asked of the export client.
 class LiveRecordingExports : public vms_common::kova_core_client::IStorageExport {
 public:
