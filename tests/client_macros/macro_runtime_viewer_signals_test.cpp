@@ -7,6 +7,7 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/macro/macro_ini.h"
+#include "common/macros/signals/macro_signal.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/client_macros/macro_runtime_fixture.h"
