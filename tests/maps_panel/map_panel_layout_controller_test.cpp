@@ -159,6 +159,55 @@ TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManage
     EXPECT_FALSE(controller->hasPanel(kRoomHallPanel));
 }
 
+// A double-click on a map polygon: outside setup mode it runs the polygon's macro, so the layout controller's
+// map-polygon click hears the name the macro was made under ("<layout>.<panel>.<polygon>") and the polygon
+// keeps its macro; in setup mode the same double-click edits the macro instead and raises nothing.
+TEST_F(MapLayoutControllerTest, APolygonDoubleClickRunsItsMacroOutsideSetupModeAndEditsItInSetupMode)
+{
+    std::vector<std::string> clicks;
+    layouts->onMapPolygonClick = [&](const std::string& text) { clicks.push_back(text); };
+    std::vector<std::string> edited;
+    layouts->editMapItemMacro = [&](const std::string& name, const QString&) {
+        edited.push_back(name);
+        return kRoomDoorMacro;
+    };
+    showRoom();
+    MapPanelItemView* items = maps()->itemView(kRoomHallPanel);
+    ASSERT_NE(items, nullptr);
+
+    struct Case {
+        bool setupMode;
+        std::vector<std::string> clicks;
+        std::vector<std::string> edited;
+    };
+    const std::vector<Case> cases{
+        {false, {"Control room.Hall map.Hall door"}, {}},
+        {true, {}, {"Control room.Hall map.Hall door"}},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        edited.clear();
+        ClientEnvironment::instance().setupMode = c.setupMode;
+        emit items->graphicsView()->polygonDoubleClicked(kRoomHallDoor);
+        EXPECT_EQ(clicks, c.clicks) << c.setupMode;
+        EXPECT_EQ(edited, c.edited) << c.setupMode;
+        EXPECT_EQ(maps_test::mapItems().data(kRoomHallDoor, "MacroUid", false).toString(), kRoomDoorMacro)
+            << c.setupMode;
+    }
+
+    // The name is of the panel's own layout, also when another monitor is the selected one.
+    ClientEnvironment::instance().setupMode = false;
+    ControllerTestMonitor second{all, "M2", ILayoutMonitorView::kLocalScreen};
+    layouts->monitors.push_back(&second);
+    second.select();
+    clicks.clear();
+    emit items->graphicsView()->polygonDoubleClicked(kRoomHallDoor);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Control room.Hall map.Hall door"});
+    layouts->monitors.pop_back();
+    all.pop_back();
+    monitor.select();
+}
+
 // The item detail's font button runs the manager's map item font dialog, frameless and without effects and
 // styles, while the manager's own button font editor keeps them; the accepted colour is stored.
 TEST_F(MapLayoutControllerTest, TheItemDetailsFontDialogIsTheManagersMapItemFontEditor)

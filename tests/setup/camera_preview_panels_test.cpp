@@ -219,14 +219,22 @@ TEST_F(CameraPreviewPanelsTest, ThePrivacyFlagReachesAllFourPanelsAndLeavesTheOt
     EXPECT_EQ(flags(), std::vector<int>(4, 63));
 }
 
-TEST_F(CameraPreviewPanelsTest, OnlyAnEditorsTabHasItsEditorLoadTheStartedCamera)
+// Whatever tab is current, the editors' previews are given the started camera with that tab, inside the
+// pass of the four panels, so that the server hears of all previews in one update.
+TEST_F(CameraPreviewPanelsTest, TheEditorsAreGivenEveryStartedCameraWithTheCurrentTabInThePanelsPass)
 {
-    std::vector<int> loaded;
-    previews->showEditorCamera = [&](int tab) { loaded.push_back(tab); };
-    for (int tab : {0, 3, 4, 5, 6, 7, 9, 10, 11}) {
+    std::vector<std::string> given;
+    previews->startEditorPreviews = [&](uint64_t serverId, int deviceId, int tab) {
+        given.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId) + " tab " + std::to_string(tab) +
+                        (media->begun > media->ended ? " in pass" : " outside"));
+    };
+    for (int tab : {0, 5, 9, 11}) {
         previews->start(42, 3, tab);
     }
-    EXPECT_EQ(loaded, (std::vector<int>{5, 9, 11}));
+    EXPECT_EQ(given, (std::vector<std::string>{"42/3 tab 0 in pass", "42/3 tab 5 in pass", "42/3 tab 9 in pass",
+                                               "42/3 tab 11 in pass"}));
+    EXPECT_EQ(media->begun, 4);
+    EXPECT_EQ(media->ended, 4);
 }
 
 TEST_F(CameraPreviewPanelsTest, TheFormMayGoFirst)

@@ -4,6 +4,8 @@
 // picture is ffmpeg's own bilinear decode of the clip (mean absolute difference at most 2 per channel,
 // above the OSD bar); the page is kept as build/screenshots/setup/camera_ptz_live.png. Runs offscreen and on
 // a real X server at scales 1 and 2.
+#include "client/setup/camera/camera_catalogue.h"
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/camera_page_wiring.h"
 #include "client/setup/devices/camera_preview_panels.h"
 #include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
@@ -16,6 +18,8 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
@@ -32,6 +36,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -39,7 +44,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -256,6 +263,73 @@ TEST_F(CameraPtzLive_peer, ThePtzPageShowsTheStandInsClipInTheLiveStrip)
     EXPECT_LE(std::abs(qRed(onPage) - qRed(onVideo)) + std::abs(qGreen(onPage) - qGreen(onVideo)) +
                   std::abs(qBlue(onPage) - qBlue(onVideo)),
               12);
+}
+
+// The PTZ page's pad, pressed with the mouse on the real form, steers the dome of the viewer that the live
+// strip's real panel got from the client media service: the stand-in receives the dome's records as
+// 0x401100F0 of its camera. The middle of a 200 x 200 pad stops pan and tilt, its top left corner is the
+// fastest move up and left, each release a stop.
+TEST_F(CameraPtzLive_peer, ThePadSteersTheDomeOfTheStripsViewerOnTheServer)
+{
+    CameraSetupViews views;
+    views.detail = detail.get();
+    views.previews = previews.get();
+    SetupDevicesCamerasCtrl ctrl(views);
+    int64_t now = 100000;
+    ctrl.clockMs = [&now] { return now; };
+    ctrl.sendPacket = [](vms_common::network::TNVPacket*) {};
+    handler.target = &ctrl;
+    ctrl.setServerId(kPtzLiveServer);
+    // The stand-in's camera as a Pelco dome, so that the form offers its PTZ controls.
+    fillCameraCatalogue(*detail, false, false);
+    session->devices->lock();
+    session->devices->findById(kPtzLiveCamera)->MatrixType->setText("Pelco");
+    session->devices->unlock();
+    ctrl.setDeviceList(session->devices.get());
+    detail->resize(1100, 930);
+    detail->form().devicesTabs->setCurrentWidget(detail->form().tsPTZ);
+    detail->placeLiveImage(3, true);
+    detail->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
+    ctrl.selectCamera(
+        const_cast<vms_common::kova_core::TDeviceSettings*>(ctrl.cameras().find(kPtzLiveServer, kPtzLiveCamera)));
+    ASSERT_NE(ctrl.currentCamera(), nullptr);
+    TfoViewerPanelLive* live = previews->panel(CameraPreviewPanels::liveImage);
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live->viewer() != nullptr; }, 10000));
+
+    QWidget* pad = detail->form().imPanTilt;
+    pad->setFixedSize(200, 200);
+    QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(100, 100));
+    now += 100;
+    // QTest takes the point (0, 0) for the widget's middle: the corner goes as an event of its own.
+    QMouseEvent corner(QEvent::MouseButtonPress, QPointF(0, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pad, &corner);
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(1, 1));
+    handler.target = nullptr;
+
+    constexpr uint32_t kDomeRecord = 0x401100F0;
+    ASSERT_TRUE(server->waitForPacketCount(kDomeRecord, 4, std::chrono::seconds(20)));
+    // Camera, then the record's code and the move's pan, tilt and zoom.
+    std::vector<std::array<int32_t, 5>> moves;
+    for (const NvRecordingServer::ReceivedPacket& received : server->received(kDomeRecord)) {
+        const vms_common::network::TNVPacket packet = received.packet();
+        std::array<int32_t, 11> fields{};
+        for (const auto& item : packet.items()) {
+            if (item.id == 0x40110008 && item.size == 44) {
+                std::memcpy(fields.data(), item.data, 44);
+            }
+        }
+        int32_t device = 0;
+        packet.getValue(0x00110003, device);
+        moves.push_back({device, fields[1], fields[2], fields[3], fields[4]});
+    }
+    const std::vector<std::array<int32_t, 5>> expected{{kPtzLiveCamera, 1, 0, 0, 4},
+                                                       {kPtzLiveCamera, 1, 0, 0, 4},
+                                                       {kPtzLiveCamera, 1, -127, -127, 4},
+                                                       {kPtzLiveCamera, 1, 0, 0, 4}};
+    EXPECT_EQ(moves, expected);
 }
 
 }  // namespace

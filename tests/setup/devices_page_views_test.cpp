@@ -13,12 +13,16 @@
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_vca.h"
 #include "tests/setup/camera_setup_fakes.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
 #include "client/setup/analytics/dorsk/dorsk_ctrl.h"
+#include "client/setup/analytics/dorsk/dorsk_view.h"
 #include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
+#include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/setup/analytics/vca/pelmar_vca_ctrl.h"
+#include "client/setup/analytics/vca/pelmar_vca_view.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/stream_requests.h"
 #include "common/media_engine/device_viewer.h"
@@ -256,6 +260,48 @@ TEST_F(DevicesPageEditors, TheVcaAndPrivacyTabsSteerTheirOwnPreviewsDome)
 
     set.privacyCtrl().clearPreview();
     EXPECT_EQ(set.previews().domeOfTab(11), nullptr);
+}
+
+// Whatever tab is current when a camera is chosen, each analytics editor's own preview takes the camera
+// with it (so its tab shows, and its PTZ controls steer, that camera), and none of them marks the camera
+// modified for it.
+TEST_F(DevicesPageEditors, EveryEditorsPreviewTakesTheChosenCameraWhateverTheCurrentTab)
+{
+    vms_common::kova_core_client::TDeviceSettingsList list(true, true);
+    list.add(camera_setup_test::makeCamera(2, "Dome", "10.0.0.2"));
+    list.add(camera_setup_test::makeCamera(3, "Gate", "10.0.0.3"));
+    set.page().resize(1400, 1000);
+    set.page().show();
+    devices->setActive(true);
+    devices->cameras().setDeviceList(&list);
+    const auto previewed = [this] {
+        return std::vector<int>{set.vcaCtrl().view()->previewPanel()->deviceId,
+                                set.dorskCtrl().view()->previewPanel()->deviceId,
+                                set.privacyCtrl().view()->previewPanel()->deviceId};
+    };
+    const Ui_SetupDevicesCamerasDetailView_& form = set.cameraDetail().form();
+    struct Case {
+        QWidget* tab;
+        int code;
+        int camera;
+    };
+    // Neighbouring cases choose different cameras, so that each choice is a change for every editor.
+    const std::vector<Case> cases{
+        {form.tsGeneral, 0, 2}, {form.tsPTZ, 3, 3},          {form.tsVCA, 5, 2},
+        {form.tsDorsk, 9, 3},   {form.tsPrivacyMask, 11, 2},
+    };
+    for (const Case& c : cases) {
+        devices->cameras().deselectCamera();
+        showTab(c.tab);
+        ASSERT_EQ(set.cameraDetail().currentTab(), c.code);
+        devices->cameras().selectCamera(devices->cameras().cameras().find(42, c.camera));
+        ASSERT_NE(devices->cameras().currentCamera(), nullptr) << c.code;
+        EXPECT_EQ(previewed(), std::vector<int>(3, c.camera)) << "tab " << c.code;
+        EXPECT_EQ(set.vcaCtrl().serverId(), 42u) << "tab " << c.code;
+        EXPECT_EQ(set.vcaCtrl().deviceId(), c.camera) << "tab " << c.code;
+        EXPECT_EQ(set.dorskCtrl().deviceId(), c.camera) << "tab " << c.code;
+        EXPECT_FALSE(devices->cameras().isModified()) << "tab " << c.code;
+    }
 }
 
 // An edit in each analytics editor marks the camera modified (the VCA and privacy ones with their own

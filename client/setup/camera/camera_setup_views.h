@@ -314,8 +314,9 @@ protected:
 // the analytics editors' preview panels, with the device viewers they hold.
 class ICameraPreviews {
 public:
-    // Points every preview at the camera in one update of the media engine's sources; the editor whose
-    // tab (5 VCA, 9 object counting, 11 privacy mask) is currentTab loads the camera at once.
+    // Points every preview at the camera in one update of the media engine's sources, the three analytics
+    // editors' included; the editor whose tab (5 VCA, 9 object counting, 11 privacy mask) is currentTab
+    // loads the camera's configuration at once.
     virtual void start(uint64_t serverId, int deviceId, int currentTab) = 0;
     // Detaches every preview.
     virtual void stop() = 0;

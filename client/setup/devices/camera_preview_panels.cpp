@@ -72,20 +72,18 @@ TfoViewerPanelLive* CameraPreviewPanels::panel(Panel which) const
 
 void CameraPreviewPanels::start(uint64_t serverId, int deviceId, int currentTab)
 {
-    {
-        // One pass: the server hears of the camera once for all four panels.
-        std::shared_ptr<vms_common::kova_core_client::StreamRequestGuard> pass;
-        if (const auto service = media_.lock()) {
-            pass = service->streamRequestGuard();
-        }
-        for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
-            if (panel) {
-                panel->setDeviceId(serverId, deviceId);
-            }
+    // One pass: the server hears of the camera once for all four panels and the editors' previews.
+    std::shared_ptr<vms_common::kova_core_client::StreamRequestGuard> pass;
+    if (const auto service = media_.lock()) {
+        pass = service->streamRequestGuard();
+    }
+    for (const QPointer<TfoViewerPanelLive>& panel : panels_) {
+        if (panel) {
+            panel->setDeviceId(serverId, deviceId);
         }
     }
-    if ((currentTab == 5 || currentTab == 9 || currentTab == 11) && showEditorCamera) {
-        showEditorCamera(currentTab);
+    if (startEditorPreviews) {
+        startEditorPreviews(serverId, deviceId, currentTab);
     }
 }
 

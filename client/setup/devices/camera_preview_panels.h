@@ -45,8 +45,9 @@ public:
 
     // The dome of an analytics editor's own preview (tabs 5 and 11); empty leaves those tabs without.
     std::function<std::shared_ptr<vms_common::dome::TDomeBase>(int tab)> editorDome;
-    // Runs when a camera is started while an editor's tab (5, 9 or 11) is current, so that editor loads it.
-    std::function<void(int tab)> showEditorCamera;
+    // Runs in the same pass as the four panels whenever a camera is started: every analytics editor's own
+    // preview takes the camera, and the editor whose tab (5, 9 or 11) is currentTab loads it at once.
+    std::function<void(uint64_t serverId, int deviceId, int currentTab)> startEditorPreviews;
     // Runs when the previews stop, after the four panels let their viewers go: the analytics editors drop
     // the camera they loaded and their own previews let theirs go.
     std::function<void()> stopEditorPreviews;

@@ -184,21 +184,19 @@ void DevicesPageViews::bind(SetupDevicesCamerasCtrl& cameras)
         p.dorsk.clearDevice();
         p.privacy.clearPreview();
     };
-    // An editor's tab current when a camera is chosen loads that camera at once.
-    p.previews.showEditorCamera = [&cameras](int tab) {
-        if (tab == 5) {
-            cameras.showVcaDevice();
-        } else if (tab == 9) {
-            cameras.showDorskDevice();
-        } else if (tab == 11) {
-            cameras.showPrivacyMaskDevice();
-        }
+    // A chosen camera goes to every editor's preview, whichever tab is current, so that each editor shows
+    // (and its tab's PTZ controls steer) that camera; only the editor whose tab is current loads its
+    // configuration at once, the others when their tab is opened.
+    p.previews.startEditorPreviews = [&p](uint64_t serverId, int deviceId, int currentTab) {
+        p.vca.setDevice(serverId, deviceId, currentTab == 5);
+        p.dorsk.setDevice(serverId, deviceId, currentTab == 9);
+        p.privacy.setDevice(serverId, deviceId, currentTab == 11);
     };
 }
 
 void DevicesPageViews::unbind()
 {
-    parts_->previews.showEditorCamera = nullptr;
+    parts_->previews.startEditorPreviews = nullptr;
     parts_->previews.stopEditorPreviews = nullptr;
     parts_->cameras = nullptr;
     parts_->wiring.reset();

@@ -1477,6 +1477,23 @@ QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& cur
     return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
 }
 
+void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey)
+{
+    if (panel == nullptr || !onMapPolygonClick ||
+        vms_common::kova_core_client::ClientEnvironment::instance().setupMode) {
+        return;
+    }
+    // The panel's own layout, which need not be the selected monitor's.
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
+        if (layout != nullptr &&
+            std::find(layout->panels.begin(), layout->panels.end(), panel) != layout->panels.end()) {
+            onMapPolygonClick(layout->sectionName + "." + itemKey);
+            return;
+        }
+    }
+}
+
 // ---- Services for other controllers
 
 TCtrlPlayback* TCtrlLayout::currentPlayback()

@@ -417,6 +417,11 @@ public:
     // The map item editor's macro request: in setup mode the owner (editMapItemMacro) is asked for the macro
     // "<layout>.<item key>"; otherwise, or without a layout on the selected monitor, the current uid stays.
     QString mapItemMacro(const std::string& itemKey, const QString& currentUid);
+    // A polygon of a map panel was double-clicked (item key: the panel's name, ".", the polygon's name).
+    // Outside setup mode this runs the polygon's macro: onMapPolygonClick hears "<layout>.<item key>" of the
+    // layout that shows the panel on a monitor, the name under which the macro was made for the polygon.
+    // In setup mode, or for a panel no monitor shows, nothing happens here.
+    void mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey);
 
     // ---- Services for other controllers
     // Ignored for null; the merged device list of the servers becomes deviceList.

@@ -141,6 +141,9 @@ void TCtrlLayout::initMapPanelController(MapPanelController& maps)
     maps.deviceOpenRequested = [this](std::uint64_t serverId, int deviceId) {
         vms_common::logger::guardedCall("TCtrlLayout map device", [&] { showMapDevice(serverId, deviceId); });
     };
+    maps.polygonClicked = [this](TfoViewerPanel* panel, const std::string& itemKey) {
+        vms_common::logger::guardedCall("TCtrlLayout map polygon", [&] { mapPolygonClicked(panel, itemKey); });
+    };
     maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
               layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
 }

@@ -68,6 +68,8 @@ struct MapPanelController::PanelViews {
     QPointer<MapPanelItemView> itemView;
     QPointer<MapPanelImageView> imageView;
     QPointer<ClientComboboxView> mapCombobox;
+    // The map panel the views are for; not owned (it may go before its views).
+    QPointer<TfoViewerPanelMap> panel;
 };
 
 MapPanelController::MapPanelController()
@@ -242,6 +244,7 @@ void MapPanelController::addPanelViews(TfoViewerPanel* panel)
     map->canvas()->layout()->addWidget(images);
     images->show();
     PanelViews& views = *panels.at(key);
+    views.panel = map;
     views.itemView->graphicsViewPressed = [map](QMouseEvent* event) { map->mousePressed(event); };
     views.itemView->panelName = QString::fromStdString(map->name);
     itemDetailView_->panelName = QString::fromStdString(map->name);
@@ -262,8 +265,8 @@ MapPanelImageView* MapPanelController::createPanelViews(const QString& key)
             deviceOpenRequested(server, device);
         }
     };
-    itemView->polygonMacroRequested = [this](const std::string& name, const QString& uid) {
-        return polygonMacroRequested ? polygonMacroRequested(name, uid) : uid;
+    itemView->polygonMacroRequested = [this, key](const std::string& name, const QString& uid) {
+        return polygonDoubleClicked(key, name, uid);
     };
     itemView->itemToolTipRequested = [this](const QString& uid) { return deviceToolTip(uid); };
     itemView->deviceUidChanged = [this](const QString& item, const QString& device) { syncDeviceIds(item, device); };
@@ -314,6 +317,16 @@ MapPanelImageView* MapPanelController::createPanelViews(const QString& key)
     addCallback(*imageView, [itemView](const QString& uid) { itemView->setParentUid(uid); });
     addCallback(*imageView, [this](const QString& uid) { itemDetailView_->setParentUid(uid); });
     return imageView;
+}
+
+QString MapPanelController::polygonDoubleClicked(const QString& key, const std::string& itemKey,
+                                                 const QString& macroUid)
+{
+    const auto found = panels.find(key);
+    if (polygonClicked && found != panels.end() && found->second->panel) {
+        polygonClicked(found->second->panel, itemKey);
+    }
+    return polygonMacroRequested ? polygonMacroRequested(itemKey, macroUid) : macroUid;
 }
 
 void MapPanelController::setPanelParents(const QString& key)

@@ -103,6 +103,9 @@ public:
 
     // The owner's; each is called only when set.
     std::function<QString(const std::string& macroName, const QString& macroUid)> polygonMacroRequested;
+    // A polygon of a shown map panel was double-clicked: the panel and the polygon's key (the panel's name,
+    // ".", the polygon's "Name"). Called before the macro request that the same double-click makes.
+    std::function<void(TfoViewerPanel* panel, const std::string& itemKey)> polygonClicked;
     std::function<void(std::uint64_t serverId, int deviceId)> deviceOpenRequested;
     std::function<void(const std::string& fileName)> imageFileRequested;
     std::function<void(const std::string& fileName, TRyxMemoryStream* data)> uploadImageData;
@@ -114,6 +117,9 @@ private:
 
     void addPanelViews(TfoViewerPanel* panel);
     MapPanelImageView* createPanelViews(const QString& key);
+    // The double-click on a polygon of the panel with that key: the click to polygonClicked, then the macro
+    // request to polygonMacroRequested (the given uid stays without it).
+    QString polygonDoubleClicked(const QString& key, const std::string& itemKey, const QString& macroUid);
     void removePanelViews(TfoViewerPanel* panel);
     void setPanelParents(const QString& key);
     void blockPanelCallbacks(const QString& key, bool block);

@@ -39,6 +39,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,50 @@ TEST_F(SetupDevicesPage_peer, TheAnalyticsEditorsReachTheirCameraThroughTheSetup
     while (kinds().size() < 3 && camera.waitForRequests(camera.requests().size() + 1, 15s) &&
            std::chrono::steady_clock::now() < deadline) {}
     EXPECT_EQ(kinds(), (std::vector<std::string>{"/dorsk/", "/privacymask/", "/vca/"}));
+}
+
+// A chosen camera goes to all three analytics editors, but only the editor whose tab is current asks the
+// camera for its configuration; on any other tab the camera hears of no editor.
+TEST_F(SetupDevicesPage_peer, OnlyTheCurrentTabsEditorAsksTheChosenCameraForItsConfiguration)
+{
+    vexor::test::CameraAnalytics camera(server, 2);
+    admin->serverListChanged(&servers);
+    QTabWidget* tabs = views->cameraDetail().findChild<QTabWidget*>(QStringLiteral("devicesTabs"));
+    ASSERT_NE(tabs, nullptr);
+    struct Case {
+        const char* tab;
+        std::vector<std::string> kinds;
+    };
+    const std::vector<Case> cases{
+        {"tsGeneral", {}},
+        {"tsPTZ", {}},
+        {"tsVCA", {"vca"}},
+        {"tsDorsk", {"dorsk"}},
+        {"tsPrivacyMask", {"privacymask"}},
+    };
+    for (const Case& c : cases) {
+        // No camera while the tab changes, so that the tab itself loads nothing.
+        views->cameraList().clearCurrentUid();
+        devices->cameras().deselectCamera();
+        QWidget* page = form(c.tab);
+        ASSERT_NE(page, nullptr) << c.tab;
+        tabs->setCurrentWidget(page);
+        ASSERT_EQ(tabs->currentWidget(), page) << c.tab;
+        const size_t before = camera.requests().size();
+        pick(2);
+        waitForMarker();
+        std::vector<std::string> kinds;
+        const std::vector<vexor::test::CameraAnalytics::Request> requests = camera.requests();
+        for (size_t i = before; i < requests.size(); ++i) {
+            for (const char* kind : {"vca", "dorsk", "privacymask"}) {
+                if (requests[i].path.find(std::string("/") + kind + "/") != std::string::npos &&
+                    std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                    kinds.emplace_back(kind);
+                }
+            }
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.tab;
+    }
 }
 
 TEST_F(SetupDevicesPage_peer, APreviewsViewerIsTheLiveControlsCameraUntilThePreviewsStop)

@@ -1,0 +1,185 @@
+// Viewer signals from the real viewer into the real engine: a double-click on a polygon of a shown map panel
+// and the selection of a panel's camera reach the macro thread as "MapPolygonClick" and "DeviceSelected",
+// and only the macros that wait for exactly those values run their actions, back on the UI thread.
+#include "client/maps/editor/map_panel_item_view.h"
+#include "client/maps/scene/graphics_map_view.h"
+#include "client/viewer/maps/map_panel_controller.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "common/base/ini/ini_file.h"
+#include "common/macros/macro/macro_ini.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/model/devices/device_settings.h"
+#include "tests/client_macros/macro_runtime_fixture.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "common/media_engine/device_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vms_common::kova_core_client::MacroViewer;
+
+// The map panel "Hall map" of the layout "Control room" in tests/data/maps/gen2.ini, and its polygon
+// "Hall door".
+const QString kHallMapPanel = QStringLiteral("Y29udHJvbC1wYW5lbC0wMQ==");
+const QString kHallDoor = QStringLiteral("aGFsbC1kb29yLXVpZC0wMQ==");
+
+// One viewer macro as the user server keeps it: one signal with its parameters (name, type, value) and the
+// action "SelectMonitor" 0, which only logs that it ran.
+MacroViewer viewerSignalMacro(int id, const std::string& name, const std::string& signal,
+                              const std::vector<std::array<std::string, 3>>& parameters)
+{
+    std::string text = "[m]\r\nid=" + std::to_string(id) + "\r\nname=" + name +
+                       "\r\ntimeout=0\r\nprofileid=1\r\nconditionaland=0\r\nactive=1\r\nmacrotimeout=0\r\nvalid=1\r\n"
+                       "signal.count=1\r\nsignal.0.name=" +
+                       signal + "\r\nsignal.0.parameter.count=" + std::to_string(parameters.size()) + "\r\n";
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const std::string key = "signal.0.parameter." + std::to_string(i) + ".";
+        text += key + "name=" + parameters[i][0] + "\r\n" + key + "type=" + parameters[i][1] + "\r\n" + key +
+                "value=" + parameters[i][2] + "\r\n";
+    }
+    text += "action.count=1\r\naction.0.name=SelectMonitor\r\naction.0.parameter.count=1\r\n"
+            "action.0.parameter.0.name=value\r\naction.0.parameter.0.value=0\r\n\r\n";
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(text);
+    MacroViewer macro;
+    vms_common::kova_core::readMacroIni("m", ini, macro);
+    return macro;
+}
+
+class ViewerSignalsToMacros : public ::testing::Test, protected macro_runtime_test::MacroRuntimeFixture {
+protected:
+    ViewerSignalsToMacros() { vms_common::kova_core::initPendingCalls(); }
+    ~ViewerSignalsToMacros() override
+    {
+        // Nothing is posted once the thread has ended.
+        engine.stop();
+        vms_common::kova_core::clearPendingCalls();
+        for (int kind : {11, 10, 2, 1}) {
+            ConfigCtrlRegistry::instance().clear(kind);
+        }
+    }
+
+    // Waits for that many runs posted by the macro thread, then runs them as the UI thread does.
+    bool runPostedCalls(size_t calls)
+    {
+        const bool arrived = posts.waitFor(vms_common::kova_core::kMainThreadCallMessage, calls, 10s);
+        const std::vector<vexor::test::PostRecorder::Post> all = posts.posts();
+        for (size_t i = dispatched; i < all.size(); ++i) {
+            if (all[i].code == vms_common::kova_core::kMainThreadCallMessage) {
+                vms_common::kova_core::runPendingCall(all[i].first);
+            }
+        }
+        dispatched = all.size();
+        return arrived;
+    }
+    // The macro thread takes signals in order: once the run of a last key arrived, every run of the signals
+    // before it has been posted.
+    bool drain(size_t calls)
+    {
+        engine.raiseKeyboardSignal(1);
+        return runPostedCalls(calls + 1) && ran("Marker") == 1;
+    }
+    static MacroViewer markerMacro()
+    {
+        return viewerSignalMacro(99, "Marker", "OperatorEvent", {{{"value", "string", "PTZ.Keyboard.Key=F1"}}});
+    }
+    size_t ran(const std::string& macro) const
+    {
+        return lines("macro '" + macro + "', action 'selectmonitor' with value '0' executed").size();
+    }
+
+    vexor::test::PostRecorder posts;
+    size_t dispatched = 0;
+};
+
+TEST_F(ViewerSignalsToMacros, ADoubleClickOnAMapPolygonRunsTheMacroMadeForThatPolygon)
+{
+    // The macro editor names a polygon's macro, and the value of its signal, "<layout>.<panel>.<polygon>".
+    engine.setMacros(
+        {viewerSignalMacro(1, "Door", "MapPolygonClick", {{{"value", "string", "Control room.Hall map.Hall door"}}}),
+         viewerSignalMacro(2, "Other door", "MapPolygonClick",
+                           {{{"value", "string", "Control room.Hall map.Yard door"}}}),
+         markerMacro()});
+    layouts.setLayoutsText(vexor::test::readFile(vexor::test::dataDir() + "/maps/gen2.ini") + "\r\n" +
+                           macro_runtime_test::macroRuntimeLayouts());
+    layouts.init();
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    layouts.showLayout(layouts.layouts.findByName("Control room"), screen, false, true);
+    auto* maps = dynamic_cast<MapPanelController*>(layouts.mapPanelCtrl.get());
+    ASSERT_NE(maps, nullptr);
+    MapPanelItemView* items = maps->itemView(kHallMapPanel);
+    ASSERT_NE(items, nullptr) << "the shown map panel has its item view";
+
+    emit items->graphicsView()->polygonDoubleClicked(kHallDoor);
+    ASSERT_TRUE(runPostedCalls(1)) << "the polygon's macro runs";
+    ASSERT_TRUE(drain(1));
+    EXPECT_EQ(ran("Door"), 1u);
+    EXPECT_EQ(ran("Other door"), 0u);
+    const vms_common::kova_core::TSignal* click = signalList.find("MapPolygonClick");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->getValue(), "Control room.Hall map.Hall door");
+
+    // After the stop, a double-click raises nothing any more.
+    engine.stop();
+    emit items->graphicsView()->polygonDoubleClicked(kHallDoor);
+    EXPECT_EQ(click->getValue(), "Control room.Hall map.Hall door");
+    EXPECT_EQ(posts.count(vms_common::kova_core::kMainThreadCallMessage), 2u);
+}
+
+TEST_F(ViewerSignalsToMacros, SelectingAPanelsCameraRunsTheMacroOfThatDeviceAndItsType)
+{
+    engine.setMacros({viewerSignalMacro(1, "Io", "DeviceSelected",
+                                        {{{"serverid", "integer", "7"},
+                                          {"deviceid", "integer", "2"},
+                                          {"devicetype", "string", "IO"},
+                                          {"devicelocation", "string", "Hall"}}}),
+                      viewerSignalMacro(2, "Camera", "DeviceSelected",
+                                        {{{"deviceid", "integer", "3"}, {"devicetype", "string", "Camera"}}}),
+                      markerMacro()});
+    ILayoutMonitorView* screen = monitors.getPrimaryMonitor();
+    TLayout* desk = layouts.layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    layouts.showLayout(desk, screen, false, true);
+    TfoViewerPanelVideo* live = nullptr;
+    for (TfoViewerPanel* panel : desk->panels) {
+        live = live ? live : qobject_cast<TfoViewerPanelVideo*>(panel);
+    }
+    ASSERT_NE(live, nullptr);
+
+    struct Case {
+        int device;
+        const char* brand;  // "AdamIO" is an I/O module, "Axis" a camera
+        const char* runs;
+    };
+    const std::vector<Case> cases{{2, "AdamIO", "Io"}, {3, "Axis", "Camera"}};
+    size_t calls = 0;
+    for (const Case& c : cases) {
+        auto viewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
+        viewer->serverId = 7;
+        viewer->setDeviceId(c.device);
+        viewer->settings->CameraType->setText(c.brand);
+        viewer->settings->LocationName->setText("Hall");
+        live->deviceViewer = viewer;
+        desk->setSelectedPanel(live);
+        ASSERT_TRUE(runPostedCalls(++calls)) << c.brand;
+        EXPECT_EQ(ran(c.runs), 1u) << c.brand;
+    }
+    ASSERT_TRUE(drain(calls));
+    EXPECT_EQ(ran("Io"), 1u);
+    EXPECT_EQ(ran("Camera"), 1u);
+    live->deviceViewer.reset();
+}
+
+}  // namespace
