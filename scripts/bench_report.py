@@ -130,7 +130,7 @@ PROGRAMS = [
     Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
     Program("remote_relay_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
-    Program("macros_runtime_bench", repetitions=3),
+    Program("macro_handler_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -184,8 +184,8 @@ GOALS = [
     # vexor_macros_runtime: 100,000 queued actions (70 % on the layout controller, 30 % forwarded to a server
     # of one camera) against the lower-casing, std::map lookup and call of each; a -1 action fanned out over
     # 2,000 cameras against writing the same packets with TAction::writeTo. Set with the report.
-    Pair("macros_runtime_bench", "MacroHandlerQueue", "MacroHandlerQueueReference", 2.0),
-    Pair("macros_runtime_bench", "MacroFanOut2000", "MacroFanOut2000Reference", 1.5),
+    Pair("macro_handler_bench", "MacroHandlerQueue", "MacroHandlerQueueReference", 2.0),
+    Pair("macro_handler_bench", "MacroFanOut2000", "MacroFanOut2000Reference", 1.5),
     # vexor_macros: a server's 1,000 macros into models with both texts names each row's server and device
     # (twice the reference's 12,000 lookups, plus the texts), measured 1.97 (load 9, -O1 library); the
     # 50-action macro ini text builds its ini object and encrypts it, measured 1.87 of the encryption alone.
@@ -950,6 +950,11 @@ def table_problems():
     problems += sorted(f"{name} is described {names.count(name)} times" for name in set(names) if names.count(name) > 1)
     problems += sorted(f"{program}: goals without a description in PROGRAMS"
                        for program in {g.program for g in GOALS if isinstance(g, (Pair, Counter))} - set(names))
+    # A program is named after its benchmark file; a name of the executable instead is never found in the
+    # build's list and the report only says "not built".
+    files = {os.path.splitext(f)[0] for _, _, fs in os.walk(os.path.join(ROOT, "bench")) for f in fs
+             if f.endswith(".cpp")}
+    problems += sorted(f"{name}: no benchmark file bench/**/{name}.cpp" for name in set(names) - files)
     return problems
 
 
