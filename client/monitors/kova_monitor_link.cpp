@@ -186,12 +186,20 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
             requestRemoteInfo();
         }
         break;
-    case monitor_messages::kCmdUserLoggedOut:
+    case monitor_messages::kCmdUserLoggedOut: {
         ready_ = false;
         width_ = 0;
         height_ = 0;
+        {
+            // The size stays 0 until the peer describes its monitor again: the UI thread's applyRemoteInfo,
+            // which the post below brings, must not take the last description's size back.
+            kova::TMutexLocker lock(remoteMutex_);
+            remote_.width = 0;
+            remote_.height = 0;
+        }
         postToUi(kLinkRemoteStateCode);
         break;
+    }
     case monitor_messages::kCmdRemoteActiveLayout: {
         const std::optional<monitor_messages::RemoteActiveLayout> active =
             monitor_messages::readRemoteActiveLayout(*packet);

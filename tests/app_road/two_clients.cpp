@@ -73,6 +73,7 @@ std::string twoClientsCertificates(const std::string& folder)
     if (openssl.empty()) {
         return "no openssl";
     }
+    fs::create_directories(folder);
     const std::string ca = folder + "/ca.pem";
     const std::string caKey = folder + "/ca.key";
     const std::vector<std::string> curve{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};

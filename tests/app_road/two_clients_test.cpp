@@ -92,7 +92,68 @@ std::string followStateAfter(const std::string& log, const std::string& text, in
         return std::string();
     }
     const size_t begin = state + kFollowState.size();
-    return log.substr(begin, log.find('\n', begin) - begin);
+    const size_t end = log.find_first_of("\r\n", begin);
+    return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The layouts of B's layout states on the link until one names the layout (B tells again whenever a
+// panel changes); the last one seen, "" when none came in time.
+std::string followNextLayoutState(ClientApiLink& link, const std::string& layout)
+{
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (seen != layout) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto state = left.count() > 0 ? link.nextOf(monitor_messages::kCmdLayoutState, left) : std::nullopt;
+        if (!state) {
+            break;
+        }
+        const auto read = monitor_messages::readLayoutState(*state);
+        const auto text = read ? vms_common::kova_core::decipherFromPeer(read->layoutText, "test") : std::nullopt;
+        seen = text ? followFirstSection(*text) : "<not deciphered>";
+    }
+    return seen;
+}
+
+size_t followCount(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits for the first state line of A's monitor after the text's n-th occurrence in A's log (each new state
+// line wakes the wait); "" when none came in time.
+std::string followWaitStateAfter(const TwoClients& two, const std::string& text, int occurrence = 1)
+{
+    for (;;) {
+        const std::string log = two.logA();
+        const std::string state = followStateAfter(log, text, occurrence);
+        if (!state.empty()) {
+            return state;
+        }
+        if (!two.waitForLogA(kFollowState, 30s, followCount(log, kFollowState) + 1)) {
+            return std::string();
+        }
+    }
+}
+
+// The lines of A's log about B's monitor and its layouts, for a failure's message.
+std::string followMonitorLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line;
+    std::string found;
+    while (std::getline(lines, line)) {
+        if (line.find(vexor::road::kTwoClientsB) != std::string::npos || line.find("emote") != std::string::npos ||
+            line.find("ayout") != std::string::npos) {
+            found += line + "\n";
+        }
+    }
+    return found.size() > 20000 ? found.substr(found.size() - 20000) : found;
 }
 
 std::string followTail(const std::string& text)
@@ -141,18 +202,12 @@ nlohmann::json followScenario(TwoClients& two)
     seen["bAuthenticated"] = admin && admin->success;
     seen["bIsAdmin"] = admin && admin->isAdmin;
     seen["bLogin"] = TwoClients::logIn(*b);
+    // B shows the operator's layout once logged in, and tells every peer (the video wall option).
+    seen["bShown"] = followNextLayoutState(*b, vexor::demo::kDemoLayout);
 
     // A, whose monitors text names B's monitor.
     auto a = followAdministrator(two.connectA(), seen, "a");
     seen["aLogin"] = TwoClients::logIn(*a);
-
-    // A's link: authenticated at B, B's user, then the monitor information and the monitor's state.
-    if (!two.waitForLogA(kFollowLink + "received 0x40030105", 120s) || !two.waitForLogA(kFollowState, 30s)) {
-        return stop("A's monitor information");
-    }
-    std::string log = two.logA();
-    seen["aReceived"] = followReceived(log, 0);
-    seen["aFirstState"] = followStateAfter(log, kFollowLink + "received 0x40030105");
 
     // What B itself says of its monitor.
     TNVPacket ask(0);
@@ -168,14 +223,27 @@ nlohmann::json followScenario(TwoClients& two)
             seen["bLayout"] = text ? followFirstSection(*text) : "<not deciphered>";
         }
     }
+    if (!seen.contains("bWidth")) {
+        return stop("B's monitor information");
+    }
+
+    // A's link: authenticated at B, B's user, then the monitor information; the views show B's size, no
+    // mark, and what B shows (once the remote layout text is applied, which a refresh before may precede).
+    if (!two.waitForLogA(kFollowLink + "received 0x40030105", 120s)) {
+        return stop("A's monitor information");
+    }
+    std::ostringstream expected;
+    expected << kFollowState << seen["bWidth"].get<int>() << "x" << seen["bHeight"].get<int>()
+             << ", status 0, mark '', caption '" << vexor::road::kTwoClientsB << "|" << vexor::road::kTwoClientsMonitor
+             << "|" << seen["bLayout"].get<std::string>() << "'";
+    seen["aFollowsB"] = two.waitForLogA(expected.str(), 30s);
+    std::string log = two.logA();
+    seen["aReceived"] = followReceived(log, 0);
+    seen["aFirstState"] = followStateAfter(log, kFollowLink + "received 0x40030105");
 
     // A layout switch on B: its layout state reaches A's link, and deciphers there.
     b->send(followShowLayout(followLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
-    if (const auto state = b->nextOf(monitor_messages::kCmdLayoutState, 60s)) {
-        const auto read = monitor_messages::readLayoutState(*state);
-        const auto text = read ? vms_common::kova_core::decipherFromPeer(read->layoutText, "test") : std::nullopt;
-        seen["bSwitchedTo"] = text ? followFirstSection(*text) : "<not deciphered>";
-    }
+    seen["bSwitchedTo"] = followNextLayoutState(*b, kFollowSwitchedLayout);
     const std::string switched = kFollowLink + "layout state of '" + vexor::road::kTwoClientsMonitor + "': layout '" +
                                  kFollowSwitchedLayout + "'";
     seen["aSwitchSeen"] = two.waitForLogA(switched, 60s);
@@ -183,8 +251,7 @@ nlohmann::json followScenario(TwoClients& two)
     // B's operator logged out.
     TwoClients::logOut(*b, "from the test");
     seen["aLoggedOutSeen"] = two.waitForLogA(kFollowLink + "received 0x2002000E", 60s);
-    two.waitForLogA(kFollowState, 30s, 2);
-    seen["aLoggedOutState"] = followStateAfter(two.logA(), kFollowLink + "received 0x2002000E");
+    seen["aLoggedOutState"] = followWaitStateAfter(two, kFollowLink + "received 0x2002000E");
 
     // B again without the video wall option, logged in; A logged out and in again links anew.
     TwoClients::logOut(*a, "from the test");
@@ -199,11 +266,11 @@ nlohmann::json followScenario(TwoClients& two)
     if (!two.waitForLogA(refused, 120s)) {
         return stop("A's request refused by B");
     }
-    two.waitForLogA(kFollowState, 30s, 3);
+    seen["aWallOffState"] = followWaitStateAfter(two, refused);
     log = two.logA();
     const size_t again = log.rfind(kFollowLink + "received 0x20020001");
     seen["aReceivedWallOff"] = followReceived(log, again == std::string::npos ? 0 : again);
-    seen["aWallOffState"] = followStateAfter(log, refused);
+    seen["aMonitorLines"] = followMonitorLines(log);
     return seen;
 }
 
@@ -240,6 +307,7 @@ TEST(TwoClients_peer_netns_slow, AMonitorOfClientBFollowsItsLayoutsLogoutAndVide
     EXPECT_EQ(seen["bIsAdmin"], true);
     const std::vector<std::string> course{"result 1", "result 1", "status demo@127.0.0.1"};
     EXPECT_EQ(followLoginCourse(seen["bLogin"]), course) << seen["bLogin"].dump();
+    EXPECT_EQ(seen["bShown"], vexor::demo::kDemoLayout);
     EXPECT_EQ(seen["aGreeting"], monitor_messages::kCmdGreeting);
     EXPECT_EQ(seen["aAuthenticated"], true);
     EXPECT_EQ(followLoginCourse(seen["aLogin"]), course) << seen["aLogin"].dump();
@@ -254,11 +322,8 @@ TEST(TwoClients_peer_netns_slow, AMonitorOfClientBFollowsItsLayoutsLogoutAndVide
     ASSERT_GT(seen["bWidth"].get<int>(), 0);
     EXPECT_EQ(seen["bStatus"], 0);
     EXPECT_EQ(seen["bLayout"], vexor::demo::kDemoLayout);
-    std::ostringstream first;
-    first << seen["bWidth"].get<int>() << "x" << seen["bHeight"].get<int>() << ", status 0, mark '', caption '"
-          << vexor::road::kTwoClientsB << "|" << vexor::road::kTwoClientsMonitor << "|" << vexor::demo::kDemoLayout
-          << "'";
-    EXPECT_EQ(seen["aFirstState"], first.str());
+    EXPECT_EQ(seen["aFollowsB"], true) << "first state after the information: " << seen["aFirstState"] << "\n"
+                                       << seen["aMonitorLines"].get<std::string>();
 
     // The layout switch on B reached A's link as a layout state that deciphers with the site set.
     EXPECT_EQ(seen["bSwitchedTo"], kFollowSwitchedLayout);

@@ -173,6 +173,10 @@ TEST_F(MonitorLink_peer, AClientMonitorLogsInAsksAndTakesThePeersInformation)
     EXPECT_FALSE(monitor->isReady());
     EXPECT_EQ(monitor->width(), 0);
     EXPECT_EQ(posts.count(52), stateBefore + 1);
+    // What the UI thread does on that 52 keeps the size at 0: the last description's size is not taken back.
+    monitor->applyRemoteInfo();
+    EXPECT_EQ(monitor->width(), 0);
+    EXPECT_EQ(monitor->height(), 0);
     EXPECT_EQ(monitor->errorMark(), "!");
     EXPECT_NE(monitor->caption().find("Connection lost"), std::string::npos);
 

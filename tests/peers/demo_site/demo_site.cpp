@@ -60,6 +60,7 @@ constexpr uint32_t kDemoMonitorsText = 0x40110113;
 constexpr uint32_t kDemoUserDataComplete = 0x4011010A;
 constexpr uint32_t kDemoLiveList = 0x400300D2;
 constexpr const char* kDemoUserServerClient = "UserServerClient";
+constexpr int kDemoUserServerConnectionType = 2;
 constexpr const char* kDemoDescription = "Demonstration site";
 
 // The design size of the layout and the effective height its panels share (the design height less 42
@@ -560,7 +561,12 @@ bool DemoSite::start()
             }
             std::vector<NvRecordingServer::Answer> answers{
                 {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
-            if (response.success && request.description == kDemoUserServerClient) {
+            // The user-server link: the window's and the single sign-on's logins name it, the automatic
+            // login (a remote login command's) sends no description on the same connection type.
+            const bool userServerLink =
+                request.description == kDemoUserServerClient ||
+                (request.description.empty() && request.connectionType == kDemoUserServerConnectionType);
+            if (response.success && userServerLink) {
                 const std::string rights = vms_common::kova_core::encipherForPeer(demoRightsText(), "demo site rights");
                 for (auto bytes :
                      {demoCounted(kDemoServerListText, demoServerListText(listCommandPort, listStreamPort)),
