@@ -686,7 +686,7 @@ nlohmann::json TwoClients::run(const Scenario& scenario, std::chrono::seconds ti
         report["why"] = certificates;
         return report;
     }
-    const std::string folder = shared.path();
+    const std::string& folder = shared.path();
     run = vexor::test::runOnVethPair(
         [&](const vexor::test::VethSide& side) {
             nlohmann::json near;
