@@ -30,6 +30,17 @@ constexpr int kLinkRemoteLayoutCode = 51;
 constexpr int kLinkRemoteStateCode = 52;
 constexpr int kLinkConnectionCode = 83;
 
+// The name of the first section of an ini text ("" when it has none).
+std::string monitorLinkFirstSection(const std::string& text)
+{
+    const size_t open = text.find('[');
+    const size_t close = open == std::string::npos ? std::string::npos : text.find(']', open + 1);
+    if (close == std::string::npos || text.find('\n', open) < close) {
+        return std::string();
+    }
+    return text.substr(open + 1, close - open - 1);
+}
+
 }  // namespace
 
 std::string TKovaMonitor::lockedName() const
@@ -159,6 +170,15 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
         return;
     }
     inPacketHandler_ = true;
+    std::string name;
+    std::string address;
+    {
+        kova::TMutexLocker lock(remoteMutex_);
+        name = name_;
+        address = address_;
+    }
+    auto& log = vms_common::logger::Logger::instance();
+    log.debugf("TKovaMonitor '%s' at '%s' received 0x%08X", name.c_str(), address.c_str(), packet->commandId());
     switch (packet->commandId()) {
     case monitor_messages::kCmdUserLoggedIn:
         if (kind_ == kRemoteClient) {
@@ -166,12 +186,20 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
             requestRemoteInfo();
         }
         break;
-    case monitor_messages::kCmdUserLoggedOut:
+    case monitor_messages::kCmdUserLoggedOut: {
         ready_ = false;
         width_ = 0;
         height_ = 0;
+        {
+            // The size stays 0 until the peer describes its monitor again: the UI thread's applyRemoteInfo,
+            // which the post below brings, must not take the last description's size back.
+            kova::TMutexLocker lock(remoteMutex_);
+            remote_.width = 0;
+            remote_.height = 0;
+        }
         postToUi(kLinkRemoteStateCode);
         break;
+    }
     case monitor_messages::kCmdRemoteActiveLayout: {
         const std::optional<monitor_messages::RemoteActiveLayout> active =
             monitor_messages::readRemoteActiveLayout(*packet);
@@ -212,6 +240,29 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
         }
         storeRemoteInformation(record);
         postToUi(kLinkRemoteLayoutCode);
+        postToUi(kLinkRemoteStateCode);
+        break;
+    }
+    case monitor_messages::kCmdLayoutState: {
+        // What the peer's monitor shows now, by the name of the layout its text describes (which also tells
+        // that the text deciphers here), never by the text itself. The command id alone: nothing to describe.
+        const std::optional<monitor_messages::LayoutState> state =
+            packet->items().empty() ? std::nullopt : monitor_messages::readLayoutState(*packet);
+        std::string layout = "<none>";
+        if (state) {
+            const std::optional<std::string> text =
+                vms_common::kova_core::decipherFromPeer(state->layoutText, "layout state");
+            layout = text ? monitorLinkFirstSection(*text) : "<not deciphered>";
+        }
+        log.debugf("TKovaMonitor '%s' at '%s' layout state of '%s': layout '%s'", name.c_str(), address.c_str(),
+                   state ? state->monitorName.c_str() : "", layout.c_str());
+        break;
+    }
+    case monitor_messages::kCmdReplyText: {
+        // The peer refused a request ("Error: No videowall", "Error: No userlogin"...): the views show the
+        // monitor's mark again, as the peer's answer changed what is known of it.
+        const std::string text = monitor_messages::readFirstText(*packet).value_or("");
+        log.debugf("TKovaMonitor '%s' at '%s' answered '%s'", name.c_str(), address.c_str(), text.c_str());
         postToUi(kLinkRemoteStateCode);
         break;
     }

@@ -595,7 +595,16 @@ void MonitorsCtrl::onRemoteMonitorState(TKovaMonitor* monitor)
     if (monitor == nullptr || model_.monitors.IndexOf(monitor) < 0) {
         return;
     }
-    if (monitor->applyRemoteInfo()) {
+    const bool applied = monitor->applyRemoteInfo();
+    // What the views show of the monitor from now on, for whoever follows a remote monitor in the log.
+    std::string caption = monitor->caption();
+    std::replace(caption.begin(), caption.end(), '\n', '|');
+    const std::string mark = monitor->errorMark();
+    vms_common::logger::Logger::instance().debugf(
+        "Remote monitor '%s' at '%s': %dx%d, status %d, mark '%s', caption '%s'", monitor->name().c_str(),
+        monitor->address().c_str(), monitor->width(), monitor->height(), monitor->remoteStatus(), mark.c_str(),
+        caption.c_str());
+    if (applied) {
         model_.notifyViews(MonitorsModel::kMonitorDataChanged);
         if (onMonitorsChanged) {
             onMonitorsChanged();

@@ -27,6 +27,7 @@
 #include "tests/network/server_test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/monitor_link_peer.h"
+#include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
 
 #include <poll.h>
@@ -661,6 +662,81 @@ TEST_F(ClientApi_peer, TheLocalSocketClosesOnAPeerOfAnotherUser)
     vexor::test::TlsLocalPeer peer(*context, api->localSocketPath);
     ASSERT_TRUE(peer.handshaken());
     EXPECT_EQ(apiParsed(peer.readPacket(kApiWait)).commandId(), monitor_messages::kCmdGreeting);
+}
+
+}  // namespace
+
+namespace {
+
+// Before any login, peers are checked at the user server the client was started for (the start
+// argument's host, on the default port), so that a client without a user can take an administrator's
+// login command; without such a host no peer passes. In a network namespace of its own for port 443.
+TEST(ClientApiBeforeLogin_peer_netns, PeersAreCheckedAtTheHostTheClientWasStartedFor)
+{
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
+        []() -> std::string {
+            vexor::test::TempDir dir;
+            vexor::test::ServerCertificates certificates;
+            if (!certificates.make()) {
+                return "no certificates";
+            }
+            ::setenv("SSL_CERT_FILE", certificates.caFile().c_str(), 1);
+            ::unsetenv("VEXOR_BYPASS_HTTP_PROXY");
+            ::unsetenv("VEXOR_DISABLE_TLS");
+            vexor::test::HttpStandin::Options options;
+            options.port = 443;
+            options.certificate = certificates.folder() + "server.pem";
+            options.key = certificates.folder() + "server.key";
+            options.accounts = {{"admin", "pw", R"({"success": true, "userId": "uid-admin", "foreignKey": "",
+                                                 "username": "admin", "isAdmin": true, "firstLogin": false})"}};
+            vexor::test::HttpStandin users(options);
+            if (!users.ok()) {
+                return "no user server";
+            }
+            CurrentLogin::instance().reset();
+            auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+            environment.host.clear();
+            ClientCommandApi api(vexor::test::freeLoopbackPort());
+            api.certificateFolder = certificates.folder();
+            api.localSocketPath = dir.file("api.sock");
+            api.videoWallEnabled = [] { return true; };
+            api.init();
+            if (!vexor::test::waitForListeningPort(static_cast<unsigned short>(api.listenPort()), kApiWait)) {
+                return "the API does not listen";
+            }
+            auto context = vexor::test::testClientContext(certificates.caFile());
+            vexor::test::TlsTcpPeer peer(context, static_cast<uint16_t>(api.listenPort()));
+            if (!peer.handshaken() ||
+                apiParsed(peer.readPacket(kApiWait)).commandId() != monitor_messages::kCmdGreeting) {
+                return "no greeting";
+            }
+            const auto authenticate = [&] {
+                vms_common::network::AuthenticationRequest request;
+                request.username = "admin";
+                request.hashedPassword = crypto::hashPassword("pw");
+                TNVPacket packet(0);
+                vms_common::network::nv::writePayload(request, packet);
+                peer.write(apiBytes(packet));
+                vms_common::network::AuthenticationResponse response;
+                vms_common::network::nv::readPayload(response, apiParsed(peer.readPacket(kApiWait)));
+                return std::string(response.success ? "success" : "failure") + (response.isAdmin ? " admin" : "");
+            };
+            std::string result = "no host: " + authenticate();
+            environment.host = "127.0.0.1";
+            result += ", start argument's host: " + authenticate();
+            size_t logins = 0;
+            for (const auto& request : users.requests()) {
+                logins += request.path == "/authentication/v1/basic" ? 1 : 0;
+            }
+            result += ", logins " + std::to_string(logins);
+            api.stop();
+            environment.host.clear();
+            return result;
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "no host: failure, start argument's host: success admin, logins 1");
 }
 
 }  // namespace

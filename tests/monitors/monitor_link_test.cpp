@@ -173,6 +173,10 @@ TEST_F(MonitorLink_peer, AClientMonitorLogsInAsksAndTakesThePeersInformation)
     EXPECT_FALSE(monitor->isReady());
     EXPECT_EQ(monitor->width(), 0);
     EXPECT_EQ(posts.count(52), stateBefore + 1);
+    // What the UI thread does on that 52 keeps the size at 0: the last description's size is not taken back.
+    monitor->applyRemoteInfo();
+    EXPECT_EQ(monitor->width(), 0);
+    EXPECT_EQ(monitor->height(), 0);
     EXPECT_EQ(monitor->errorMark(), "!");
     EXPECT_NE(monitor->caption().find("Connection lost"), std::string::npos);
 
@@ -216,6 +220,73 @@ TEST_F(MonitorLink_peer, ARemoteActiveLayoutCountsOnlyForTheMonitorsOwnName)
     EXPECT_EQ(posts.count(51), 1U);
     const std::vector<uint32_t> commands = handled.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), monitor_messages::kCmdRemoteActiveLayout), 2);
+}
+
+// A peer that refuses a request ("Error: No videowall") changes what is known of its monitor: the UI
+// thread is told (52), so that the views show the monitor's mark again, and the log says what it answered.
+TEST_F(MonitorLink_peer, APeersRefusalIsToldToTheUiThreadAndLogged)
+{
+    vexor::test::ScopedLogCapture log;
+    auto peer = makePeer();
+    peer->respond(monitor_messages::kCmdMonitorInformationRequest, [](const TNVPacket&) {
+        std::vector<TNVPacket> answers;
+        answers.emplace_back(0);
+        monitor_messages::writeReplyText(answers.back(), "Error: No videowall");
+        return answers;
+    });
+    HandlerLog handled;
+    auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
+    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->refreshRemote();
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdReplyText));
+    ASSERT_TRUE(posts.waitFor(52, 1, kLinkWait));
+    EXPECT_EQ(posts.posts(52)[0].first, reinterpret_cast<uint64_t>(monitor.get()));
+    EXPECT_EQ(posts.count(51), 0U);
+    EXPECT_TRUE(log->contains("debug", "TKovaMonitor 'Monitor 1' at '127.0.0.1' answered 'Error: No videowall'"));
+    EXPECT_TRUE(log->contains("debug", "TKovaMonitor 'Monitor 1' at '127.0.0.1' received 0x20020002"));
+    // A ready peer without a size: the mark the views show.
+    EXPECT_TRUE(monitor->isReady());
+    EXPECT_EQ(monitor->errorMark(), "!");
+}
+
+// A layout state from the peer is logged by the name of the layout its text deciphers to, never by the
+// text; a text that does not decipher is told as such.
+TEST_F(MonitorLink_peer, ALayoutStateIsLoggedByItsLayoutsName)
+{
+    auto peer = makePeer();
+    HandlerLog handled;
+    auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
+    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    monitor->refreshRemote();
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdUserLoggedIn));
+    struct Case {
+        std::string layoutText;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {crypto::encrypt("[Hall]\r\nPanelCount=0\r\n", crypto::KeySet::site).value_or(""), "layout 'Hall'"},
+        {crypto::encrypt("[Yard]\r\n", crypto::KeySet::local).value_or(""), "layout '<not deciphered>'"},
+        {"[Plain]\r\n", "layout 'Plain'"},
+    };
+    long count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        vexor::test::ScopedLogCapture log;
+        monitor_messages::LayoutState state;
+        state.layoutText = c.layoutText;
+        state.monitorName = "Monitor 1";
+        state.stateText = monitor_messages::layoutStateText(std::nullopt);
+        TNVPacket packet(0);
+        monitor_messages::writeLayoutState(packet, state);
+        peer->sendToAll(packet);
+        ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdLayoutState, ++count));
+        EXPECT_TRUE(
+            log->contains("debug", "TKovaMonitor 'Monitor 1' at '127.0.0.1' layout state of 'Monitor 1': " + c.logged));
+        for (const auto& line : log->lines()) {
+            EXPECT_EQ(line.text.find("PanelCount"), std::string::npos) << line.text;
+        }
+    }
 }
 
 TEST_F(MonitorLink_peer, APeerWithAnUntrustedCertificateNeverGetsTheCredential)

@@ -68,18 +68,26 @@ std::optional<vms_common::network::AuthenticationResponse> apiDefaultVerify(cons
                                                                             const std::string& hashedPassword)
 {
     const CurrentLogin::Record login = CurrentLogin::instance().get();
-    if (login.host.empty()) {
+    // The user server this client logged in at; before any login, the one it is started for (the start
+    // argument's host), so that a client waiting for a remote login can check the peer that sends it.
+    std::string host = login.host;
+    uint16_t port = login.port;
+    if (host.empty()) {
+        host = vms_common::kova_core_client::ClientEnvironment::instance().host;
+        port = 0;
+    }
+    if (host.empty()) {
         return std::nullopt;
     }
-    // The password login of the user server this client logged in at; the authenticator bounds it by 5 s.
+    // The password login of that user server; the authenticator bounds it by 5 s.
     std::unique_ptr<vms_common::network::DefaultAuthenticator> method;
-    if (login.port != 0) {
-        method = std::make_unique<vms_common::network::DefaultAuthenticator>(userName, "", hashedPassword, 3, "https",
-                                                                             login.port);
+    if (port != 0) {
+        method =
+            std::make_unique<vms_common::network::DefaultAuthenticator>(userName, "", hashedPassword, 3, "https", port);
     } else {
         method = std::make_unique<vms_common::network::DefaultAuthenticator>(userName, "", hashedPassword, 3);
     }
-    return method->authenticate(login.host);
+    return method->authenticate(host);
 }
 
 }  // namespace

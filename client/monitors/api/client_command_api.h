@@ -136,7 +136,8 @@ public:
     // The local socket; default: "vexorclient" in the per-user runtime folder (a second instance adds its
     // process id). Empty after init when there is none.
     std::string localSocketPath;
-    // Default: the user server's password login at the current login's host and port.
+    // Default: the user server's password login at the current login's host and port; before any login, at
+    // the host the client was started for (ClientEnvironment::host) on the default port.
     PeerVerifier verifyPeer;
     // Whether the client runs as video wall; default: the client option "EnableVideoWall".
     std::function<bool()> videoWallEnabled;

@@ -56,9 +56,11 @@ constexpr uint32_t kDemoLayoutsText = 0x401100F9;
 constexpr uint32_t kDemoServerListText = 0x40110105;
 constexpr uint32_t kDemoRightsText = 0x40110107;
 constexpr uint32_t kDemoOperatorNameText = 0x401100FB;
+constexpr uint32_t kDemoMonitorsText = 0x40110113;
 constexpr uint32_t kDemoUserDataComplete = 0x4011010A;
 constexpr uint32_t kDemoLiveList = 0x400300D2;
 constexpr const char* kDemoUserServerClient = "UserServerClient";
+constexpr int kDemoUserServerConnectionType = 2;
 constexpr const char* kDemoDescription = "Demonstration site";
 
 // The design size of the layout and the effective height its panels share (the design height less 42
@@ -140,6 +142,20 @@ std::string demoRightsText()
         text += std::string("[") + right + "]\nOn=1\n";
     }
     return text;
+}
+
+// The operator's monitors text: one section "<name> @ <address>" per monitor of another client (kind 2),
+// active; the client gives each its id and tag.
+std::string demoMonitorsText(const std::vector<std::pair<std::string, std::string>>& monitors)
+{
+    std::ostringstream text;
+    for (const auto& [name, address] : monitors) {
+        text << "[" << name << " @ " << address << "]\n"
+             << "startup=0\nactive=1\nprimary=0\ntype=2\nscreenindex=0\n"
+             << "name=" << name << "\n"
+             << "address=" << address << "\n";
+    }
+    return text.str();
 }
 
 // The device status document a recording server sends as its HTTP message "status/devices": every camera
@@ -523,9 +539,16 @@ bool DemoSite::start()
 
     const uint16_t listCommandPort = commandPort_;
     const uint16_t listStreamPort = streamPort_;
+    const std::string monitors =
+        options_.remoteMonitors.empty()
+            ? std::string()
+            : vms_common::kova_core::encipherForPeer(demoMonitorsText(options_.remoteMonitors), "demo site monitors");
+    if (!options_.remoteMonitors.empty() && monitors.empty()) {
+        return fail("the monitors text cannot be enciphered with the site key set");
+    }
     impl_->server->respond(
         vms_common::network::kCmdAuthorizationRequest,
-        [listCommandPort, listStreamPort](const NvRecordingServer::ReceivedPacket& received) {
+        [listCommandPort, listStreamPort, monitors](const NvRecordingServer::ReceivedPacket& received) {
             AuthorizationRequest request;
             vms_common::network::nv::readPayload(request, received.packet());
             AuthorizationResponse response;
@@ -538,13 +561,24 @@ bool DemoSite::start()
             }
             std::vector<NvRecordingServer::Answer> answers{
                 {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
-            if (response.success && request.description == kDemoUserServerClient) {
+            // The user-server link: the window's and the single sign-on's logins name it, the automatic
+            // login (a remote login command's) sends no description on the same connection type.
+            const bool userServerLink =
+                request.description == kDemoUserServerClient ||
+                (request.description.empty() && request.connectionType == kDemoUserServerConnectionType);
+            if (response.success && userServerLink) {
                 const std::string rights = vms_common::kova_core::encipherForPeer(demoRightsText(), "demo site rights");
                 for (auto bytes :
                      {demoCounted(kDemoServerListText, demoServerListText(listCommandPort, listStreamPort)),
                       demoCounted(kDemoLayoutsText, demoLayoutsText()), demoCounted(kDemoRightsText, rights),
                       demoOperatorName(), demoUserDataComplete()}) {
                     answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
+                }
+                if (!monitors.empty()) {
+                    // Before "user data complete", which is the last.
+                    answers.insert(answers.end() - 1,
+                                   NvRecordingServer::Answer{NvRecordingServer::Channel::Command,
+                                                             demoCounted(kDemoMonitorsText, monitors)});
                 }
             }
             return answers;
@@ -560,6 +594,12 @@ bool DemoSite::start()
                                 std::string(R"({"success": true, "userId": ")") + kDemoUserId +
                                     R"(", "foreignKey": "", "username": ")" + kDemoUser +
                                     R"(", "isAdmin": false, "firstLogin": false})"}};
+    if (options_.administrator) {
+        standinOptions.accounts.push_back({kDemoAdministrator, kDemoAdministratorPassword,
+                                           std::string(R"({"success": true, "userId": "uid-demo-admin", )") +
+                                               R"("foreignKey": "", "username": ")" + kDemoAdministrator +
+                                               R"(", "isAdmin": true, "firstLogin": false})"});
+    }
     impl_->standin = std::make_unique<HttpStandin>(standinOptions);
     if (!impl_->standin->ok()) {
         const std::string problem = demoPortProblem(https);

@@ -16,7 +16,8 @@
 // - one NVPacket recording-server stand-in (version 2.7.0) behind socat TLS fronts, playing the user server
 //   (operator "demo", no administrator) and a recording server of four cameras: after the authorization
 //   of the user-server link ("UserServerClient") it pushes the operator's texts (the server list naming
-//   itself, the layout "Demo 2x2" of four live panels, the rights enciphered with the site key set) and then
+//   itself, the layout "Demo 2x2" of four live panels, the rights enciphered with the site key set, with
+//   remoteMonitors the monitors text enciphered with it too) and then
 //   "user data complete" (0x4011010A); it answers the recording server's start-up requests, and streams
 //   every camera of the last live list it received (0x400300D2) at 25 pictures a second from H.264 clips
 //   that ffmpeg makes at start (testsrc2, 640x360, a key frame a second, a hue of its own per camera);
@@ -32,12 +33,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vexor::demo {
 
 constexpr const char* kDemoUser = "demo";
 constexpr const char* kDemoPassword = "demo";
 constexpr const char* kDemoUserId = "uid-demo";
+// With Options::administrator: an administrator the password login knows (and no other service: it cannot
+// log a client in), for tools that drive a client's command API.
+constexpr const char* kDemoAdministrator = "demo-admin";
+constexpr const char* kDemoAdministratorPassword = "demo-admin";
 constexpr const char* kDemoLayout = "Demo 2x2";
 constexpr const char* kDemoServerId = "7300";
 constexpr const char* kDemoVersion = "2.7.0";
@@ -61,6 +68,10 @@ public:
         // Where the private folder is made; empty: $XDG_RUNTIME_DIR when it is a folder, else the per-user
         // cache folder ($XDG_CACHE_HOME or ~/.cache).
         std::string parentFolder;
+        // The password login also knows kDemoAdministrator.
+        bool administrator = false;
+        // Monitors of other clients (kind 2) in the operator's monitors text, as name and address.
+        std::vector<std::pair<std::string, std::string>> remoteMonitors;
     };
 
     explicit DemoSite(Options options);

@@ -1,6 +1,10 @@
 // VexorDemoSite: the demonstration site as a program of its own (scripts/run-client.sh --demo starts it).
 //
-//   VexorDemoSite [--default-ports]
+//   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
+//
+// --administrator: the password login also knows "demo-admin" (password "demo-admin"), an administrator
+// for tools that drive a client's command API; --remote-monitor: the operator's monitors text names that
+// monitor of the client at that address.
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder) and then "READY <command port>" once every server listens; runs until SIGTERM,
@@ -58,10 +62,19 @@ int main(int argc, char** argv)
 
     vexor::demo::DemoSite::Options options;
     for (int i = 1; i < argc; ++i) {
+        const char* at = i + 1 < argc ? std::strrchr(argv[i + 1], '@') : nullptr;
         if (std::strcmp(argv[i], "--default-ports") == 0) {
             options.defaultPorts = true;
+        } else if (std::strcmp(argv[i], "--administrator") == 0) {
+            options.administrator = true;
+        } else if (std::strcmp(argv[i], "--remote-monitor") == 0 && at != nullptr && at != argv[i + 1] &&
+                   at[1] != '\0') {
+            options.remoteMonitors.emplace_back(std::string(static_cast<const char*>(argv[i + 1]), at),
+                                                std::string(at + 1));
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--default-ports]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...\n",
+                         argv[0]);
             return 2;
         }
     }
