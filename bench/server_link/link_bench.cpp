@@ -335,14 +335,20 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
     if (onExecutor) {
         session.SetTaskExecutor(std::make_shared<vms_common::core::AsioThreadPool>(std::string("ListBenchTasks")));
     }
+    uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.devices->lock();
         session.devices->clear();
         session.devices->unlock();
         state.ResumeTiming();
+        const uint64_t before = vexor::test::allocationCount();
         session.DispatchPacket(packet);
+        allocations += vexor::test::allocationCount() - before;
     }
+    // Where the time of a list goes: each camera's record is a few hundred parameters of their own.
+    state.counters["allocations_per_device"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations()) / 1000.0;
 }
 
 void BM_DeviceListReplyInline(benchmark::State& state)
