@@ -11,7 +11,8 @@
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
 //   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
 // - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
-//   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one
+//   (25 pictures a second each, as a wall of cameras: each camera on its own clock, their pictures spread
+//   over the picture period) for 4 s after a second of warm-up on a pool of one
 //   thread per core the process may use. Counters: frames dropped, the share of fed frames shown, frames
 //   shown per second per tile, CPU per shown frame, the latency from a picture handed to its chain to its
 //   bitmap at the output (median, p99, maximum over the measured seconds), and the share of its threads'
@@ -501,6 +502,16 @@ ChainBenchScheduling chainBenchScheduling()
     return total;
 }
 
+// When camera t of a wall of n sends its picture k, from the wall's start: every camera sends `rate`
+// pictures a second on a clock of its own, so the cameras' pictures spread over each picture period
+// instead of all arriving in the same instant (a burst that no wall of independent cameras sends, where
+// every tile's picture would wait behind the others' on the pool and the latency would measure the queue).
+std::chrono::microseconds chainBenchFeedTime(int k, int t, int n, int rate)
+{
+    const int64_t period = 1000000 / rate;
+    return std::chrono::microseconds(period * k + period * t / std::max(1, n));
+}
+
 // A wall of tiles fed in real time. Warm: the first second of pictures is shown before the measured
 // seconds start. Cold: the measured seconds follow the first one at once, and a process that starts with
 // this wall pays its first touches of memory in them.
@@ -538,9 +549,9 @@ void chainBenchTiles(benchmark::State& state, bool cold)
         const ChainBenchScheduling schedulingFirst = chainBenchScheduling();
         const auto firstSecond = std::chrono::steady_clock::now();
         for (int k = 0; k < rate; ++k) {
-            std::this_thread::sleep_until(firstSecond + std::chrono::milliseconds(1000 * k / rate));
-            for (auto& viewer : tileViewers) {
-                viewer->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
+            for (int t = 0; t < tiles; ++t) {
+                std::this_thread::sleep_until(firstSecond + chainBenchFeedTime(k, t, tiles, rate));
+                tileViewers[static_cast<size_t>(t)]->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
             }
         }
         // Warm: the first second's pictures are shown (or given up) before the measured seconds. A cold
@@ -563,13 +574,14 @@ void chainBenchTiles(benchmark::State& state, bool cold)
         for (int k = rate; k < rate + seconds * rate; ++k) {
             // Every camera's picture k arrives at its time; the clip loops from its first key frame (the
             // measured pictures start at a key frame too).
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * (k - rate) / rate));
             if (k == rate) {
+                std::this_thread::sleep_until(start);
                 faultsMeasured = chainBenchMinorFaults();
             }
             const auto& frame = *clip.frames[static_cast<size_t>(k) % clip.frames.size()];
-            for (auto& viewer : tileViewers) {
-                viewer->feed(frame, k);
+            for (int t = 0; t < tiles; ++t) {
+                std::this_thread::sleep_until(start + chainBenchFeedTime(k - rate, t, tiles, rate));
+                tileViewers[static_cast<size_t>(t)]->feed(frame, k);
                 ++fed;
             }
         }

@@ -2,13 +2,16 @@
 //
 // - Login and device list: a session logs in at the stand-in, asks for the server settings and a list of
 //   1,000 cameras, and is timed until it posts message 3. The reference is a bare NVMessageClient that
-//   logs in at the same stand-in, sends the same two requests and waits for the same reply bytes, without
-//   turning them into records.
+//   logs in at the same stand-in, sends the same two requests and, on the same reply bytes, reads each
+//   camera's text with the same ini reader into a plain record of the fields the stand-in sends: the
+//   session's work without its record classes (a reference that only waits for the bytes measures the
+//   loopback, not a client that knows its cameras).
 // - The same for 50 servers at once (one stand-in each), on one task executor.
 // - A 64 KiB picture through the stream step and the fan-out to 4 subscribers, against a 64 KiB memcpy;
 //   the allocations per picture are counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "common/base/ini/ini_file.h"
@@ -134,7 +138,55 @@ void runSessions(benchmark::State& state, int servers)
     state.counters["devices"] = static_cast<double>(servers * kLinkBenchCameras);
 }
 
-// The same exchange with bare message clients: login, the two requests, the reply bytes.
+// A camera of the device list as a client without the record classes keeps it.
+struct PlainCamera {
+    int id = 0;
+    int port = 0;
+    bool vca = false;
+    bool mivel = false;
+    std::string version;
+    std::string uid;
+    std::string name;
+    std::string location;
+    std::string address;
+    std::string type;
+};
+
+// The cameras of a device-list reply: both record forms (a zero-ended text and a counted one), each read
+// by the ini reader into a plain record.
+std::vector<PlainCamera> plainCameras(const TNVPacket& packet)
+{
+    std::vector<PlainCamera> cameras;
+    cameras.reserve(packet.items().size());
+    for (const vms_common::network::NVItem& item : packet.items()) {
+        std::string text;
+        if (item.id == 0x40110014) {
+            text = vms_common::network::nvItemText(item);
+        } else if (item.id == vms_common::network::kNVTextFieldId && item.data != nullptr && item.size > 0) {
+            const char* data = reinterpret_cast<const char*>(item.data);
+            text.assign(data, ::strnlen(data, static_cast<size_t>(item.size)));
+        } else {
+            continue;
+        }
+        kova::TIniFile ini(nullptr, false);
+        ini.setText(text);
+        PlainCamera camera;
+        camera.version = ini.readString("Device", "Version", "");
+        camera.id = ini.readInteger("Device", "id", 0);
+        camera.uid = ini.readString("Device", "CameraUid", "");
+        camera.name = ini.readString("Device", "CameraName", "");
+        camera.location = ini.readString("Device", "LocationName", "");
+        camera.address = ini.readString("Device", "CameraAddress", "");
+        camera.type = ini.readString("Device", "CameraType", "");
+        camera.port = ini.readInteger("Device", "CameraPort", 80);
+        camera.vca = ini.readBool("Device", "VcaActive", false);
+        camera.mivel = ini.readBool("Device", "MivelActive", false);
+        cameras.push_back(std::move(camera));
+    }
+    return cameras;
+}
+
+// The same exchange with bare message clients: login, the two requests, the reply read into plain records.
 void runBareClients(benchmark::State& state, int servers)
 {
     std::vector<std::unique_ptr<LinkBenchServer>> peers;
@@ -144,6 +196,7 @@ void runBareClients(benchmark::State& state, int servers)
     std::mutex mutex;
     std::condition_variable changed;
     int replies = 0;
+    size_t cameras = 0;
     for (auto _ : state) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -158,9 +211,11 @@ void runBareClients(benchmark::State& state, int servers)
             client->setAuthenticator(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"));
             client->packetHandler = [&](TNVPacket* packet) {
                 if (packet->commandId() == 0x40010135) {
+                    const std::vector<PlainCamera> list = plainCameras(*packet);
                     {
                         std::lock_guard<std::mutex> lock(mutex);
                         ++replies;
+                        cameras += list.size();
                     }
                     changed.notify_all();
                 }
@@ -183,6 +238,8 @@ void runBareClients(benchmark::State& state, int servers)
         clients.clear();
         state.ResumeTiming();
     }
+    state.counters["devices"] =
+        static_cast<double>(cameras) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void BM_SessionLoginAndDeviceList(benchmark::State& state)
@@ -278,14 +335,20 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
     if (onExecutor) {
         session.SetTaskExecutor(std::make_shared<vms_common::core::AsioThreadPool>(std::string("ListBenchTasks")));
     }
+    uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.devices->lock();
         session.devices->clear();
         session.devices->unlock();
         state.ResumeTiming();
+        const uint64_t before = vexor::test::allocationCount();
         session.DispatchPacket(packet);
+        allocations += vexor::test::allocationCount() - before;
     }
+    // Where the time of a list goes: each camera's record is a few hundred parameters of their own.
+    state.counters["allocations_per_device"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations()) / 1000.0;
 }
 
 void BM_DeviceListReplyInline(benchmark::State& state)

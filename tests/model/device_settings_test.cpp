@@ -105,6 +105,26 @@ TEST(DeviceCatalogue, RangesAndChoices)
     EXPECT_EQ(camera.DewarpingLensType->getText(), "");
 }
 
+// Every record starts from the same process-wide choice lists; a record that edits its own list (a text
+// form's "list" field does) leaves the other records and the records made after it alone.
+TEST(DeviceCatalogue, ChoiceListsAreEachRecordsOwn)
+{
+    TDeviceSettings first;
+    EXPECT_EQ(first.CameraType->getList()->lines.front(), "Unknown");
+    EXPECT_EQ(first.CameraType->getList()->lines.back(), "Ostrel Vuvovivi");
+    EXPECT_EQ(first.MatrixType->getList()->lines.back(), "Ostrel Moldrin");
+    first.CameraType->getList()->lines[4] = "Edited";
+    first.MatrixType->clearChoices();
+
+    TDeviceSettings second;
+    second.CameraType->setText("axis");
+    EXPECT_EQ(second.CameraType->getIndex(), 4);
+    EXPECT_EQ(second.CameraType->choiceCount(), 82);
+    EXPECT_EQ(second.MatrixType->choiceCount(), 48);
+    EXPECT_EQ(first.CameraType->getList()->lines[4], "Edited");
+    EXPECT_EQ(first.MatrixType->choiceCount(), 0);
+}
+
 TEST(DeviceCatalogue, DomePresetsAreTheValueNotTheDefault)
 {
     TDeviceSettings camera;

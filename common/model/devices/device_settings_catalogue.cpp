@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
@@ -16,34 +17,6 @@ namespace {
 // The site position that new devices show on the map until they are placed.
 constexpr double defaultLatitude = 52.0907;
 constexpr double defaultLongitude = 5.1214;
-
-// Process-wide texts, built once and shared by every record.
-struct CatalogueConstants {
-    std::string presetNames;  // "Preset 1,Preset 2,...,Preset 60"
-    std::array<std::string, 50> regionNames;
-
-    CatalogueConstants()
-    {
-        for (int i = 1; i <= 60; ++i) {
-            if (i > 1) {
-                presetNames += ",";
-            }
-            presetNames += kova::format("Preset %d", i);
-        }
-        for (std::size_t i = 0; i < regionNames.size(); ++i) {
-            regionNames[i] = kova::format("Region%zu", i + 1);
-        }
-    }
-};
-
-const CatalogueConstants& constants()
-{
-    static const CatalogueConstants values;
-    return values;
-}
-
-std::mutex lensMutex;
-std::vector<std::string> pendingLensDescriptions;
 
 // clang-format off
 const char* const cameraTypeChoices[] = {
@@ -71,6 +44,38 @@ const char* const matrixTypeChoices[] = {
 
 static_assert(std::size(cameraTypeChoices) == 82);
 static_assert(std::size(matrixTypeChoices) == 48);
+
+// Process-wide texts, built once and shared by every record.
+struct CatalogueConstants {
+    std::string presetNames;  // "Preset 1,Preset 2,...,Preset 60"
+    std::array<std::string, 50> regionNames;
+    // The long choice lists: a record takes one copy of exact size of each, instead of growing its own
+    // list choice by choice (a device list of a thousand cameras builds a thousand records).
+    kova::StringList cameraTypes{std::vector<std::string>(std::begin(cameraTypeChoices), std::end(cameraTypeChoices))};
+    kova::StringList matrixTypes{std::vector<std::string>(std::begin(matrixTypeChoices), std::end(matrixTypeChoices))};
+
+    CatalogueConstants()
+    {
+        for (int i = 1; i <= 60; ++i) {
+            if (i > 1) {
+                presetNames += ",";
+            }
+            presetNames += kova::format("Preset %d", i);
+        }
+        for (std::size_t i = 0; i < regionNames.size(); ++i) {
+            regionNames[i] = kova::format("Region%zu", i + 1);
+        }
+    }
+};
+
+const CatalogueConstants& constants()
+{
+    static const CatalogueConstants values;
+    return values;
+}
+
+std::mutex lensMutex;
+std::vector<std::string> pendingLensDescriptions;
 
 }  // namespace
 
@@ -107,16 +112,15 @@ void TDeviceSettings::createParameters()
     };
     auto array = [this](const char* name, std::initializer_list<const char*> choices) {
         auto* param = static_cast<TKVParamArray*>(add(new TKVParamArray(name)));
+        param->getList()->lines.reserve(choices.size());
         for (const char* choice : choices) {
             param->addChoice(choice);
         }
         return param;
     };
-    auto arrayOf = [this](const char* name, const char* const* first, const char* const* last) {
+    auto arrayOf = [this](const char* name, const kova::StringList& choices) {
         auto* param = static_cast<TKVParamArray*>(add(new TKVParamArray(name)));
-        for (; first != last; ++first) {
-            param->addChoice(*first);
-        }
+        param->setList(&choices);
         return param;
     };
 
@@ -125,7 +129,7 @@ void TDeviceSettings::createParameters()
     CameraName = text("CameraName", "");
     LocationName = text("LocationName", "");
     CameraAddress = text("CameraAddress", "");
-    CameraType = arrayOf("CameraType", std::begin(cameraTypeChoices), std::end(cameraTypeChoices));
+    CameraType = arrayOf("CameraType", constants().cameraTypes);
     StoreMaxDiskUse = integer("StoreMaxDiskUse", 99999, 1, 99999);
     CameraPort = integer("CameraPort", 80, 1, 65536);
     CameraAdminName = text("CameraAdminName", "");
@@ -142,7 +146,7 @@ void TDeviceSettings::createParameters()
     DomePresetList->setText(constants().presetNames);
     HomePreset = integer("HomePreset", 1, 1, 256);
     ReverseControls = boolean("ReverseControls", false);
-    MatrixType = arrayOf("MatrixType", std::begin(matrixTypeChoices), std::end(matrixTypeChoices));
+    MatrixType = arrayOf("MatrixType", constants().matrixTypes);
     MatrixAddress = integer("MatrixAddress", 1, 0, 256);
     PlavikArea1X1 = floating("PlavikArea1X1", 0.1f, 0.0f, 1.0f);
     PlavikArea1X2 = floating("PlavikArea1X2", 0.2f, 0.0f, 1.0f);
