@@ -544,7 +544,8 @@ void ViewerMacrosConfigCtrl::clearMapItemMacroUid(const QString& uid)
     if (items == nullptr) {
         return;
     }
-    for (const auto& record : items->query()) {
+    // The records the controller holds (its backend, when it has one, is not asked).
+    for (const auto& record : items->items(false)) {
         if (!record) {
             continue;
         }
