@@ -163,7 +163,7 @@ public:
     void stopPlayback() override {}
     void exportImage() override {}
     void setOverlaysAtTop(bool) override {}
-    void reloadViewerMacros() override {}
+    void editSelectedViewerMacro() override {}
     void searchDevicesReply(TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) override {}
     void timelineDataReceived(const vms_common::kova_core::TimelineData&) override {}
     void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) override {}

@@ -420,6 +420,13 @@ void TCtrlMain::createAdmin()
         admin.setLiveControls(viewer_->ctrlLiveControls.get());
     }
     admin.saveSettings = [this] { settingsBar_->save(); };
+    // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
+    // macros page.
+    admin.requestViewerMacro = [this](int kind, const std::string& name) {
+        if (viewer_) {
+            viewer_->calendarSignalChanged(kind, name);
+        }
+    };
     admin.countViewerMacrosWithProfile = [this](const std::string& profile, int& count) {
         if (viewer_) {
             viewer_->countMacrosUsingProfile(profile, &count);

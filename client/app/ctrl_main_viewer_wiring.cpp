@@ -678,6 +678,12 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
             sendUserServerText3(text);
         }
     };
+    // A macro deleted on the page leaves the button panels that ran it.
+    viewerMacrosConfigCtrl->macroDeleted = [this](const QString& macroUid) {
+        if (ctrlLayout) {
+            ctrlLayout->removeButtonMacroReferences(macroUid);
+        }
+    };
     viewerMacrosConfigCtrl->init();
 }
 

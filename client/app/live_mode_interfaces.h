@@ -320,9 +320,14 @@ public:
     virtual void save() = 0;
     virtual void renameCalendarSignal(int id, const std::string& name) = 0;
     virtual void setServer(vms_common::kova_core_client::TKovaServer* server, uint64_t serverId) = 0;
+    // Opens the current row in the "Macro Rules" dialog (a double click in the list).
+    virtual void editSelectedMacro() = 0;
 
     std::function<void(const std::string& text)> sendMacrosText;
     std::function<void(const QString& macroUid)> macroRenamed;
+    // Raised with the uid text of a macro the operator deleted on the page, so that the button panels that
+    // ran it forget it.
+    std::function<void(const QString& macroUid)> macroDeleted;
     // Raised when the viewer macros' configuration has been received from the user server.
     std::function<void()> configurationReceived;
 };

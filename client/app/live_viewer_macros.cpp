@@ -8,6 +8,11 @@
 LiveViewerMacrosConfig::LiveViewerMacrosConfig(std::unique_ptr<kova::IPluginApi> pluginApi)
     : SetupViewerMacrosPage(nullptr, std::move(pluginApi))
 {
+    page().onMacroDeleted = [this](const QString& uid) {
+        if (macroDeleted) {
+            macroDeleted(uid);
+        }
+    };
 }
 
 LiveViewerMacrosConfig::~LiveViewerMacrosConfig() = default;
@@ -112,6 +117,11 @@ void LiveViewerMacrosConfig::setServer(vms_common::kova_core_client::TKovaServer
 {
     page().serverId = serverId;
     page().detail.serverId = serverId;
+}
+
+void LiveViewerMacrosConfig::editSelectedMacro()
+{
+    SetupViewerMacrosPage::editMacro();
 }
 
 void LiveViewerMacrosConfig::deleteMacro()

@@ -104,10 +104,11 @@ public:
     void stopPlayback() override { viewer_.stopPlayback(); }
     void exportImage() override { viewer_.exportImage(); }
     void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
-    void reloadViewerMacros() override
+    void editSelectedViewerMacro() override
     {
-        // The viewer macro page has no reload of its own yet; it shows its list as it was.
-        vms_common::logger::Logger::instance().debugf("%s: the viewer macro page has no reload", "MainEventDispatcher");
+        if (viewer_.viewerMacrosConfigCtrl) {
+            viewer_.viewerMacrosConfigCtrl->editSelectedMacro();
+        }
     }
     void searchDevicesReply(TKovaServer* server,
                             const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) override
@@ -182,10 +183,11 @@ public:
     void profilesTabChanged() override { admin_.profilesTabChanged(); }
     void serverStatusTextChanged() override { admin_.serverStatusTextChanged(); }
     void intercomsChanged(TKovaServer* server) override { admin_.intercomsChanged(server); }
-    void reloadServerMacros() override
+    void editSelectedServerMacro() override
     {
-        // The server macro page has no reload of its own yet; it shows its list as it was.
-        vms_common::logger::Logger::instance().debugf("%s: the server macro page has no reload", "MainEventDispatcher");
+        if (IServerMacrosConfigCtrl* page = admin_.serverMacrosPage()) {
+            page->editMacro();
+        }
     }
     void devicePreviewEvent(void* record, int64_t first, int64_t second) override
     {
@@ -687,7 +689,7 @@ bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
         }
         return true;
     case 90:
-        reloadMacroList();
+        editCurrentMacro();
         return true;
     case 92:
     case 93:
@@ -801,14 +803,15 @@ void MainEventDispatcher::discoveryFinished()
     discovery->setMode(-1, true);
 }
 
-void MainEventDispatcher::reloadMacroList()
+// A double click in a macros list: the page of the open setup tab edits its current row.
+void MainEventDispatcher::editCurrentMacro()
 {
     if (setupMenu != nullptr && setupMenu->currentName() == "Server Macros") {
         if (adminCtrl != nullptr) {
-            adminCtrl->reloadServerMacros();
+            adminCtrl->editSelectedServerMacro();
         }
     } else if (viewerCtrl != nullptr) {
-        viewerCtrl->reloadViewerMacros();
+        viewerCtrl->editSelectedViewerMacro();
     }
 }
 

@@ -103,8 +103,8 @@ public:
     virtual void profilesTabChanged() = 0;
     virtual void serverStatusTextChanged() = 0;
     virtual void intercomsChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
-    // The server-macro page reads its list again.
-    virtual void reloadServerMacros() = 0;
+    // The server-macro page opens its current row in the "Macro Rules" dialog.
+    virtual void editSelectedServerMacro() = 0;
     // The object events (98, 100, 101).
     virtual void devicePreviewEvent(void* record, int64_t first, int64_t second) = 0;
     virtual void serverNotification(vms_common::kova_core_client::TKovaServer* server,
@@ -153,8 +153,8 @@ public:
     virtual void stopPlayback() = 0;
     virtual void exportImage() = 0;
     virtual void setOverlaysAtTop(bool atTop) = 0;
-    // The live-mode macro page reads its list again.
-    virtual void reloadViewerMacros() = 0;
+    // The viewer-macro page opens its current row in the "Macro Rules" dialog.
+    virtual void editSelectedViewerMacro() = 0;
     // The object events (100, 102, 103, 116, 117, 124).
     virtual void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
                                     const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) = 0;
@@ -288,7 +288,7 @@ private:
     void deviceListReceived(uint64_t value);
     void serverSettingsReceived(uint64_t value);
     void discoveryFinished();
-    void reloadMacroList();
+    void editCurrentMacro();
     bool monitorShortcut(QKeyEvent& event, int keyCode, bool controlOnly);
 
     std::unique_ptr<DispatchedLiveMode> ownedViewer_;

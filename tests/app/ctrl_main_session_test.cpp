@@ -11,11 +11,17 @@
 #include "client/app/live_viewer_macros.h"
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/qt_message_poster.h"
+#include "client/app/setup/setup_macro_ctrl.h"
+#include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
+#include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/macros/editors/signals/macro_signals_ctrl.h"
+#include "client/macros/pages/macro_detail_form.h"
+#include "client/macros/pages/macro_detail_view.h"
 #include "client/macros/pages/viewer_macros_config_ctrl.h"
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
@@ -30,8 +36,11 @@
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/controls/custom_line_edit.h"
+#include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/media_service/media_service_client.h"
@@ -66,6 +75,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -1568,6 +1578,43 @@ TEST_F(MainCtlFixture, TheUserServersViewerMacroListReachesTheOnePageAndTheEngin
     ViewerMacrosConfigCtrl& live = *page;
     EXPECT_FALSE(live.macroNameOf("Night").isEmpty());
     EXPECT_TRUE(live.macroNameOf("Noon").isEmpty());
+}
+
+// The calendar's "viewer macro start" of an event, as the plug-ins page hands it to the setup mode, opens the
+// "Macro Rules" dialog of the live mode's viewer macros page with the event's signal; OK adds the macro there.
+TEST_F(MainCtlFixture, ACalendarEventsViewerMacroOpensOnTheViewerMacrosPage)
+{
+    MainControllerParts parts = fakeParts();
+    parts.live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    auto* page = dynamic_cast<LiveViewerMacrosConfig*>(ctrl->viewer()->viewerMacrosConfigCtrl.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(ctrl->admin(), nullptr);
+
+    std::vector<std::string> opened;
+    {
+        modal_dialogs::ScopedModalRunner runner([&opened, page](QDialog& dialog) {
+            auto* view = dynamic_cast<MacroDetailView*>(&dialog);
+            if (view == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            std::string shown = view->form().edName->text().toStdString();
+            for (const MacroSignalModel& signal : page->page().detail.signalList().listModel().items) {
+                shown += " " + signal.name + "=" + signal.textFor("value");
+            }
+            opened.push_back(shown);
+            EXPECT_TRUE(view->form().btOk->isEnabled());
+            view->form().btOk->click();
+            return dialog.result();
+        });
+        IMacroCtrl& calendar = *ctrl->admin();
+        calendar.editViewerMacro(3, "Holiday");
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"voverir.start.Holiday GenericEvent=voverir.start.Holiday"});
+    ASSERT_EQ(page->macroCount(), 1);
+    EXPECT_EQ(page->page().listModel.macros[0].name, "voverir.start.Holiday");
+    EXPECT_TRUE(page->isChanged());
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/new_layout_dialog.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/files/file_paths.h"
@@ -730,6 +733,35 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     // Without a remote layout no other client's monitor can be mirrored; without an engine no SVG overlay.
     EXPECT_FALSE(wall.remoteMonitorChosen(&local));
     EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
+}
+
+// A viewer macro deleted on its page leaves the button panels that ran it; the others keep theirs.
+TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
+{
+    makeAndInit();
+    ASSERT_TRUE(static_cast<bool>(macros().macroDeleted));
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (int number = 1; number <= 2; ++number) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
+                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
+    }
+    layouts.setLayoutsText(text + "\r\n");
+    TLayout* buttons = layouts.layouts.findByName("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    buttons->loadPanelsFromIni(true);
+    auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* second = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setMacroUid(QStringLiteral("macro-1"));
+    second->setMacroUid(QStringLiteral("macro-2"));
+    layouts.layoutsChanged = false;
+    macros().macroDeleted(QStringLiteral("macro-1"));
+    EXPECT_TRUE(first->macroUid.isEmpty());
+    EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
+    EXPECT_TRUE(layouts.layoutsChanged) << "the layouts are stored again without the macro";
 }
 
 // The monitors' own events and the primary bar's drops that concern the layouts, end to end through the

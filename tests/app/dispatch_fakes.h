@@ -57,7 +57,7 @@ public:
     void profilesTabChanged() override { log_.add("Setup.profilesTabChanged"); }
     void serverStatusTextChanged() override { log_.add("Setup.serverStatusTextChanged"); }
     void intercomsChanged(TKovaServer* server) override { log_.add("Setup.intercomsChanged " + nameOf(server)); }
-    void reloadServerMacros() override { log_.add("Setup.reloadServerMacros"); }
+    void editSelectedServerMacro() override { log_.add("Setup.editSelectedServerMacro"); }
     void devicePreviewEvent(void*, int64_t, int64_t) override { log_.add("Setup.devicePreviewEvent"); }
     void serverNotification(TKovaServer* server,
                             const std::shared_ptr<vms_common::network::HttpRequestPayload>&) override
@@ -143,7 +143,7 @@ public:
     {
         log_.add(std::string("Live.setOverlaysAtTop ") + (atTop ? "1" : "0"));
     }
-    void reloadViewerMacros() override { log_.add("Live.reloadViewerMacros"); }
+    void editSelectedViewerMacro() override { log_.add("Live.editSelectedViewerMacro"); }
     void searchDevicesReply(TKovaServer*, const std::shared_ptr<vms_common::network::HttpRequestPayload>&) override
     {
         log_.add("Live.searchDevicesReply");

@@ -603,6 +603,7 @@ public:
     {
         rec.record("setServer " + std::to_string(serverId));
     }
+    void editSelectedMacro() override { rec.record("editSelectedMacro"); }
 
     LiveRecorder rec;
     MacroEditorSources bundle;

@@ -11,6 +11,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/config/layout_records.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/buttons/multi_check_button.h"
@@ -19,18 +20,22 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/app/dispatch_fakes.h"
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
+#include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/fakes/device_config_sink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QModelIndexList>
+#include <QTabBar>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -317,7 +322,7 @@ const std::vector<DispatchCase>& dispatchTable()
         {88, DV::number, 0, 0, false, {}},
         {89, DV::number, 0, 0, false, {}},
         // Without a setup menu the open tab is not "Server Macros".
-        {90, DV::number, 0, 0, true, {"Live.reloadViewerMacros"}},
+        {90, DV::number, 0, 0, true, {"Live.editSelectedViewerMacro"}},
         {91, DV::number, 0, 0, false, {}},
         {92, DV::open, 0, 0, true, {"Servers.setExternalDatabase"}},
         {93, DV::other, 0, 0, true, {"Servers.setExternalDatabaseEnabled"}},
@@ -443,13 +448,58 @@ TEST_F(MainDispatcher, PlayerModeAsksForTheLocalRangeWithoutAServer)
     EXPECT_EQ(calls(), std::vector<std::string>{"Live.updateExportRange 0"});
 }
 
-TEST_F(MainDispatcher, MacroReloadFollowsTheOpenSetupTab)
+TEST_F(MainDispatcher, MacroEditingFollowsTheOpenSetupTab)
 {
-    // The server-macro page reloads only while its tab is open; the setup menu tells which is.
+    // The server-macro page edits only while its tab is open; the setup menu tells which is.
     CtrlMenuSetup menu;
     dispatcher_.setupMenu = &menu;
     EXPECT_TRUE(dispatcher_.handleEvent(90, 0, 0));
-    EXPECT_EQ(calls(), std::vector<std::string>{"Live.reloadViewerMacros"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.editSelectedViewerMacro"});
+}
+
+// A double click in a macros list (message 90) reaches the real setup mode's server macros page while the
+// tab "Server Macros" is open, and the viewer macros page on any other tab.
+TEST_F(MainDispatcher, ADoubleClickEditsTheCurrentRowOfThePageOfTheOpenTab)
+{
+    setup_test::Journal journal;
+    setup_test::FakeSetupPages pages(journal);
+    TCtrlMainAdmin admin({}, {}, pages.factories());
+    BasicLayoutPanelView panel;
+    CtrlMenuSetup menu;
+    menu.setLayoutPanel(&panel);
+    menu.setPageArea(panel.form()->paLayout);
+    menu.setTabFrame(panel.tabs());
+    menu.setServerPickerFrame(panel.serverPicker());
+    menu.setSettingsBarFrame(panel.setupButtons());
+    menu.init();
+    menu.leaveQuestion = [] { return static_cast<int>(QMessageBox::Yes); };
+    menu.setRights(vms_common::kova_core_client::OperatorRights("[ServerManagement]\nx=1\n[ViewerManagement]\nx=1\n",
+                                                                std::string(), 1));
+    menu.showMenu();
+    const auto select = [&menu](const std::string& name) {
+        for (size_t i = 0; i < menu.tabs().size(); ++i) {
+            if (menu.tabs()[i].name == name) {
+                menu.tabBar()->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        return menu.currentName() == name;
+    };
+    dispatcher_.setAdminCtrl(&admin);
+    dispatcher_.setupMenu = &menu;
+
+    ASSERT_TRUE(select("Server Macros"));
+    journal.clear();
+    EXPECT_TRUE(dispatcher_.handleEvent(90, 0, 0));
+    EXPECT_EQ(journal.count("serverMacros.editMacro"), 1u);
+    EXPECT_TRUE(calls().empty());
+
+    ASSERT_TRUE(select("Viewer Macros"));
+    journal.clear();
+    EXPECT_TRUE(dispatcher_.handleEvent(90, 0, 0));
+    EXPECT_EQ(journal.count("serverMacros.editMacro"), 0u);
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.editSelectedViewerMacro"});
+    dispatcher_.setupMenu = nullptr;
+    dispatcher_.setAdminCtrl(nullptr);
 }
 
 TEST_F(MainDispatcher, AQueuedFunctionRunsOnceAndAnEmptyQueueRunsNothing)
@@ -675,6 +725,18 @@ TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
                                              "Monitors.remoteLayoutText Main"}));
     dispatcher.setViewerCtrl(nullptr);
     EXPECT_EQ(dispatcher.viewerCtrl, nullptr);
+}
+
+// A double click in a macros list opens the viewer macros page's current row.
+TEST_F(DispatchToLiveMode, ADoubleClickInAMacrosListEditsTheViewerMacrosPagesCurrentRow)
+{
+    makeAndInit();
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    log.clear();
+    EXPECT_TRUE(dispatcher.handleEvent(90, 0, 0));
+    EXPECT_EQ(log.with("Macros."), std::vector<std::string>{"Macros.editSelectedMacro"});
+    dispatcher.setViewerCtrl(nullptr);
 }
 
 }  // namespace

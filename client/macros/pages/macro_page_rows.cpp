@@ -1,7 +1,17 @@
 #include "client/macros/pages/macro_page_rows.h"
 
 #include "client/macros/convert/kova_macro_converter.h"
+#include "client/macros/parameters/macro_editor_sources.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/parameters/named_parameters.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/system/logger/logger.h"
+
+#include <QObject>
 
 #include <algorithm>
 
@@ -136,6 +146,52 @@ bool sameDevice(const kova::NamedParameters& set, uint64_t serverId, int deviceI
     }
     const bool io = set.getString("devicetype") == "IO";
     return camera ? !io : io;
+}
+
+bool relocateDevice(vms_common::kova_core::TMacro& macro, uint64_t serverId, int deviceId, const std::string& location,
+                    bool camera)
+{
+    bool changed = false;
+    for (vms_common::kova_core::TAction* action : macro.actions) {
+        if (action != nullptr && sameDevice(*action, serverId, deviceId, camera)) {
+            action->setParameter("devicelocation", "string", location);
+            changed = true;
+        }
+    }
+    for (vms_common::kova_core::TSignal* signal : macro.expectedSignals) {
+        if (signal != nullptr && sameDevice(*signal, serverId, deviceId, camera)) {
+            signal->setParameter("devicelocation", "string", location);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+KovaMacroConverter pageConverter(TMacroType type, const MacroEditorSources& sources)
+{
+    KovaMacroConverter converter(type);
+    converter.servers = sources.servers;
+    converter.monitors = sources.monitors;
+    converter.layouts = sources.layouts;
+    return converter;
+}
+
+void audit(const std::string& user, const char* event, const std::string& name)
+{
+    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s", kova::auditField(user).c_str(),
+                                                 event, kova::auditField(name).c_str());
+}
+
+bool askToDelete()
+{
+    QCustomMessageBox box(QMessageBox::Warning, QString(), QObject::tr("Are you sure you want to delete this Macro?"),
+                          QMessageBox::Yes | QMessageBox::No, nullptr);
+    return modal_dialogs::runModal(box) == QMessageBox::Yes;
+}
+
+void showWarning(const QString& text)
+{
+    QCustomMessageBox::warning(QString(), text);
 }
 
 }  // namespace macro_page_rows

@@ -1,17 +1,24 @@
 // What the server and viewer macro pages do alike to their rows: name tests, copy names, the references
-// to macro names and profiles, and the device test of a parameter set. UI thread only.
+// to macro names and profiles, the device test of a parameter set and the new location of a device in a
+// macro object, the rows' converter and the audit line. UI thread only.
 #pragma once
 
 #include "client/macros/models/macro_models.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class KovaMacroConverter;
+struct MacroEditorSources;
 
 namespace kova {
 class NamedParameters;
+}
+namespace vms_common::kova_core {
+class TMacro;
 }
 
 namespace macro_page_rows {
@@ -32,5 +39,19 @@ std::vector<MacroModel> renameMacroReferences(std::vector<MacroModel>& rows, con
                                               const std::string& newName, KovaMacroConverter& converter);
 // Whether the parameter set is the device's: its "deviceid", its "serverid" and its kind ("IO" or not).
 bool sameDevice(const kova::NamedParameters& set, uint64_t serverId, int deviceId, bool camera);
+// Every action and expected signal of the macro that is the device's gets the location as its
+// "devicelocation"; true when any did.
+bool relocateDevice(vms_common::kova_core::TMacro& macro, uint64_t serverId, int deviceId, const std::string& location,
+                    bool camera);
+// The conversion between rows and macro objects of the page's type, over the page's servers, monitors and
+// layouts.
+KovaMacroConverter pageConverter(TMacroType type, const MacroEditorSources& sources);
+// The audit line of a page's change: "<user>;<event>;Operator;Setup;MacroName=<name>", both texts made safe
+// for the line. event: "CreatedMacro", "ChangedMacro", "CopiedMacro" or "DeletedMacro".
+void audit(const std::string& user, const char* event, const std::string& name);
+// The pages' question before a deletion, a Yes/No warning box: true for Yes.
+bool askToDelete();
+// The pages' report of a save that went wrong, a warning box.
+void showWarning(const QString& text);
 
 }  // namespace macro_page_rows

@@ -56,13 +56,8 @@ ServerMacrosConfigCtrl::ServerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi>
             server->SendHttpRequest(request);
         }
     };
-    confirmDelete = [] {
-        QCustomMessageBox box(QMessageBox::Warning, QString(),
-                              QObject::tr("Are you sure you want to delete this Macro?"),
-                              QMessageBox::Yes | QMessageBox::No, nullptr);
-        return modal_dialogs::runModal(box) == QMessageBox::Yes;
-    };
-    showStatus = [](const QString& text) { QCustomMessageBox::warning(QString(), text); };
+    confirmDelete = macro_page_rows::askToDelete;
+    showStatus = macro_page_rows::showWarning;
 }
 
 ServerMacrosConfigCtrl::~ServerMacrosConfigCtrl()
@@ -72,15 +67,7 @@ ServerMacrosConfigCtrl::~ServerMacrosConfigCtrl()
 
 void ServerMacrosConfigCtrl::init()
 {
-    view.hide();
-    view.returnPressed = [this] { editSelectedMacro(); };
-    view.deletePressed = [this] { deleteSelectedMacro(); };
-    view.currentChanged = [this] { currentUid = view.currentUid(); };
-    view.setModel(&listModel);
-    detail.serverId = serverId;
-    detail.context = &editorContext;
-    detail.nameExists = [this](const std::string& name) { return macroNameExists(name); };
-    listModel.rowChanged = [this](MacroModel& macro) { macroRowChanged(macro); };
+    macro_page_dialogs::initPage(*this);
 }
 
 void ServerMacrosConfigCtrl::createMacro()
@@ -91,76 +78,34 @@ void ServerMacrosConfigCtrl::createMacro()
 
 void ServerMacrosConfigCtrl::createMacro(const std::string& name)
 {
-    try {
-        MacroModel macro;
-        macro.type = MacroTypeServer;
-        macro.name = name;
-        detail.edit(macro);
-        if (detail.exec()) {
-            detail.takeMacro(macro);
-            macro.modified = true;
-            listModel.addMacro(macro);
-            rebuildMacros();
-            audit("CreatedMacro", macro.name);
-        }
-    } catch (...) {
-        // A failing random source must not leave a Qt slot: nothing changes.
-        vms_common::logger::logCaughtException("ServerMacrosConfigCtrl::createMacro");
-    }
-    detail.clear();
+    macro_page_dialogs::createMacro(*this, MacroTypeServer, name, "ServerMacrosConfigCtrl::createMacro",
+                                    macro_page_dialogs::pageAudit(*this));
 }
 
 void ServerMacrosConfigCtrl::changeMacro(MacroModel& macro)
 {
-    macro_page_dialogs::changeMacro(*this, macro,
-                                    [this](const char* event, const std::string& name) { audit(event, name); });
+    macro_page_dialogs::changeMacro(*this, macro, macro_page_dialogs::pageAudit(*this));
 }
 
 void ServerMacrosConfigCtrl::editSelectedMacro()
 {
-    macro_page_dialogs::editSelectedMacro(*this,
-                                          [this](const char* event, const std::string& name) { audit(event, name); });
+    macro_page_dialogs::editSelectedMacro(*this, macro_page_dialogs::pageAudit(*this));
 }
 
 void ServerMacrosConfigCtrl::copySelectedMacro()
 {
     macro_page_dialogs::copySelectedMacro(*this, MacroTypeServer, "ServerMacrosConfigCtrl::copySelectedMacro",
-                                          [this](const char* event, const std::string& name) { audit(event, name); });
+                                          macro_page_dialogs::pageAudit(*this));
 }
 
 void ServerMacrosConfigCtrl::deleteSelectedMacro()
 {
-    MacroModel macro;
-    const QString uid = view.currentUid();
-    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
-        return;
-    }
-    if (!confirmDelete || !confirmDelete()) {
-        return;
-    }
-    const int row = listModel.removeMacro(macro.uid);
-    if (row < 0) {
-        return;
-    }
-    audit("DeletedMacro", macro.name);
-    if (macro.id != 0) {
-        deletedIds.push_back(macro.id);
-    }
-    rebuildMacros();
-    const int count = listModel.rowCount();
-    const int next = std::max(0, row == count ? row - 1 : row);
-    MacroModel shown;
-    if (next < count && listModel.getMacro(next, shown)) {
-        view.setCurrentUid(QString::fromStdString(shown.uidText()));
-    }
+    macro_page_dialogs::deleteSelectedMacro(*this, macro_page_dialogs::pageAudit(*this), [](const QString&) {});
 }
 
 void ServerMacrosConfigCtrl::selectMacroByName(const std::string& name)
 {
-    MacroModel macro;
-    if (listModel.getMacroByName(name, macro)) {
-        view.setCurrentUid(QString::fromStdString(macro.uidText()));
-    }
+    macro_page_dialogs::selectMacroByName(*this, name);
 }
 
 bool ServerMacrosConfigCtrl::macroNameExists(const std::string& name) const
@@ -180,10 +125,7 @@ void ServerMacrosConfigCtrl::setMacrosLocked(MacroList* list)
     if (list != nullptr) {
         const std::vector<MacroModel> previous = listModel.macros;
         std::vector<MacroModel> rows;
-        KovaMacroConverter converter(MacroTypeServer);
-        converter.servers = editorContext.servers;
-        converter.monitors = editorContext.monitors;
-        converter.layouts = editorContext.layouts;
+        KovaMacroConverter converter = macro_page_rows::pageConverter(MacroTypeServer, editorContext);
         for (const vms_common::kova_core::TMacro* object : *list) {
             if (object == nullptr) {
                 continue;
@@ -234,10 +176,7 @@ void ServerMacrosConfigCtrl::refreshMacro(int id)
         if (found == macroList->end()) {
             return;
         }
-        KovaMacroConverter converter(MacroTypeServer);
-        converter.servers = editorContext.servers;
-        converter.monitors = editorContext.monitors;
-        converter.layouts = editorContext.layouts;
+        KovaMacroConverter converter = macro_page_rows::pageConverter(MacroTypeServer, editorContext);
         converter.macroToModel(**found, row, listModel.macros);
         row.type = MacroTypeServer;
     }
@@ -257,31 +196,17 @@ void ServerMacrosConfigCtrl::saveMacros()
         }
         return;
     }
-    for (MacroModel& row : listModel.macros) {
-        if (!row.modified) {
-            continue;
-        }
-        std::string body;
-        if (!KovaMacroConverter::modelToIni(row, body)) {
-            if (showStatus) {
-                showStatus(QObject::tr("The macro \"%1\" cannot be saved: its name or a value holds a line break.")
-                               .arg(QString::fromStdString(row.name)));
-            }
-            continue;
-        }
+    macro_page_dialogs::takeChangedRows(*this, [this](const MacroModel& row, const std::string& body) {
         const int method = row.id != 0 ? kPut : kPost;
         const std::string path = row.id != 0 ? "/server/macros/" + std::to_string(row.id) : "/server/macros";
         send(method, path, &body);
         sentRows.emplace_back(std::string(methodText(method)) + " " + path, row.uidText());
-        row.modified = false;
-    }
+    });
     for (int id : deletedIds) {
         send(kDelete, "/server/macros/" + std::to_string(id), nullptr);
     }
     deletedIds.clear();
     send(kGet, "/server/macros", nullptr);
-    modified = std::any_of(listModel.macros.begin(), listModel.macros.end(),
-                           [](const MacroModel& row) { return row.modified; });
 }
 
 void ServerMacrosConfigCtrl::requestAnswered(const std::string& method, const std::string& path, int status)
@@ -371,23 +296,7 @@ void ServerMacrosConfigCtrl::macroRowChanged(MacroModel& macro)
 
 void ServerMacrosConfigCtrl::openCalendarMacro(int kind, const std::string& summary)
 {
-    std::string name;
-    if (!summary.empty()) {
-        if (kind == 1 || kind == 3) {
-            name = "voverir.start." + summary;
-        } else if (kind == 2 || kind == 4) {
-            name = "voverir.end." + summary;
-        }
-    }
-    if (listModel.rowOfName(name) < 0) {
-        detail.withGenericEventSignal = true;
-        detail.presetSignalValue = name;
-        createMacro(name);
-        detail.withGenericEventSignal = false;
-        return;
-    }
-    selectMacroByName(name);
-    editSelectedMacro();
+    macro_page_dialogs::openCalendarMacro(*this, kind, summary);
 }
 
 void ServerMacrosConfigCtrl::countProfileUse(const std::string& profile, int& count) const
@@ -402,14 +311,7 @@ void ServerMacrosConfigCtrl::removeProfile(const std::string& profile)
 
 void ServerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, const std::string& newName)
 {
-    KovaMacroConverter converter(MacroTypeServer);
-    converter.servers = editorContext.servers;
-    converter.monitors = editorContext.monitors;
-    converter.layouts = editorContext.layouts;
-    for (const MacroModel& row :
-         macro_page_rows::renameMacroReferences(listModel.macros, oldName, newName, converter)) {
-        view.updateMacro(row);
-    }
+    macro_page_dialogs::renameMacroReferences(*this, MacroTypeServer, oldName, newName);
 }
 
 void ServerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId, const std::string& location,
@@ -421,20 +323,8 @@ void ServerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId,
     kova::TWriteLocker writer(*macroList->lock);
     std::set<int> changedIds;
     for (vms_common::kova_core::TMacro* object : *macroList) {
-        if (object == nullptr) {
-            continue;
-        }
-        for (vms_common::kova_core::TAction* action : object->actions) {
-            if (action != nullptr && macro_page_rows::sameDevice(*action, server, deviceId, camera)) {
-                action->setParameter("devicelocation", "string", location);
-                changedIds.insert(object->id);
-            }
-        }
-        for (vms_common::kova_core::TSignal* signal : object->expectedSignals) {
-            if (signal != nullptr && macro_page_rows::sameDevice(*signal, server, deviceId, camera)) {
-                signal->setParameter("devicelocation", "string", location);
-                changedIds.insert(object->id);
-            }
+        if (object != nullptr && macro_page_rows::relocateDevice(*object, server, deviceId, location, camera)) {
+            changedIds.insert(object->id);
         }
     }
     const bool wasModified = modified;
@@ -460,13 +350,6 @@ void ServerMacrosConfigCtrl::setReadOnly(bool value)
 void ServerMacrosConfigCtrl::setEnabled(bool value)
 {
     view.setEnabled(value);
-}
-
-void ServerMacrosConfigCtrl::audit(const char* event, const std::string& name) const
-{
-    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s",
-                                                 kova::auditField(auditUser).c_str(), event,
-                                                 kova::auditField(name).c_str());
 }
 
 void ServerMacrosConfigCtrl::send(int method, const std::string& path, const std::string* body)

@@ -106,8 +106,6 @@ public:
 private:
     void rebuildMacrosLocked();
     void setMacrosLocked(MacroList* list);
-    // event: "CreatedMacro", "ChangedMacro", "CopiedMacro" or "DeletedMacro".
-    void audit(const char* event, const std::string& name) const;
     void send(int method, const std::string& path, const std::string* body);
 
     // Each PUT or POST that saves sent and the server has not answered, in sending order: "<method> <path>"

@@ -38,15 +38,6 @@ bool replaceLeadingName(std::string& text, const std::string& oldName, const std
     return true;
 }
 
-KovaMacroConverter viewerConverter(const MacroEditorSources& sources)
-{
-    KovaMacroConverter converter(MacroTypeViewer);
-    converter.servers = sources.servers;
-    converter.monitors = sources.monitors;
-    converter.layouts = sources.layouts;
-    return converter;
-}
-
 }  // namespace
 
 namespace client_macros {
@@ -54,13 +45,8 @@ namespace client_macros {
 ViewerMacrosConfigCtrl::ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
     : detail(MacroTypeViewer, std::move(pluginApi))
 {
-    confirmDelete = [] {
-        QCustomMessageBox box(QMessageBox::Warning, QString(),
-                              QObject::tr("Are you sure you want to delete this Macro?"),
-                              QMessageBox::Yes | QMessageBox::No, nullptr);
-        return modal_dialogs::runModal(box) == QMessageBox::Yes;
-    };
-    showStatus = [](const QString& text) { QCustomMessageBox::warning(QString(), text); };
+    confirmDelete = macro_page_rows::askToDelete;
+    showStatus = macro_page_rows::showWarning;
 }
 
 ViewerMacrosConfigCtrl::~ViewerMacrosConfigCtrl()
@@ -70,20 +56,12 @@ ViewerMacrosConfigCtrl::~ViewerMacrosConfigCtrl()
 
 void ViewerMacrosConfigCtrl::init()
 {
-    view.hide();
-    view.returnPressed = [this] { editSelectedMacro(); };
-    view.deletePressed = [this] { deleteSelectedMacro(); };
-    view.currentChanged = [this] { currentUid = view.currentUid(); };
-    view.setModel(&listModel);
-    detail.serverId = serverId;
-    detail.context = &editorContext;
-    detail.nameExists = [this](const std::string& name) { return macroNameExists(name); };
+    macro_page_dialogs::initPage(*this);
     detail.checkNameRemotely = [this](const std::string& name) {
         if (checkName) {
             checkName(name);
         }
     };
-    listModel.rowChanged = [this](MacroModel& macro) { macroRowChanged(macro); };
 }
 
 void ViewerMacrosConfigCtrl::createMacro()
@@ -93,75 +71,35 @@ void ViewerMacrosConfigCtrl::createMacro()
 
 QString ViewerMacrosConfigCtrl::createMacro(const std::string& name)
 {
-    QString uid;
-    try {
-        MacroModel macro;
-        macro.type = MacroTypeViewer;
-        macro.name = name;
-        detail.edit(macro);
-        if (detail.exec()) {
-            detail.takeMacro(macro);
-            macro.modified = true;
-            listModel.addMacro(macro);
-            rebuildMacros();
-            audit("CreatedMacro", macro.name);
-            uid = QString::fromStdString(macro.uidText());
-        }
-    } catch (...) {
-        vms_common::logger::logCaughtException("ViewerMacrosConfigCtrl::createMacro");
-    }
-    detail.clear();
-    return uid;
+    return macro_page_dialogs::createMacro(*this, MacroTypeViewer, name, "ViewerMacrosConfigCtrl::createMacro",
+                                           macro_page_dialogs::pageAudit(*this));
 }
 
 void ViewerMacrosConfigCtrl::changeMacro(MacroModel& macro)
 {
-    macro_page_dialogs::changeMacro(*this, macro,
-                                    [this](const char* event, const std::string& name) { audit(event, name); });
+    macro_page_dialogs::changeMacro(*this, macro, macro_page_dialogs::pageAudit(*this));
 }
 
 void ViewerMacrosConfigCtrl::editSelectedMacro()
 {
-    macro_page_dialogs::editSelectedMacro(*this,
-                                          [this](const char* event, const std::string& name) { audit(event, name); });
+    macro_page_dialogs::editSelectedMacro(*this, macro_page_dialogs::pageAudit(*this));
 }
 
 void ViewerMacrosConfigCtrl::copySelectedMacro()
 {
     macro_page_dialogs::copySelectedMacro(*this, MacroTypeViewer, "ViewerMacrosConfigCtrl::copySelectedMacro",
-                                          [this](const char* event, const std::string& name) { audit(event, name); });
+                                          macro_page_dialogs::pageAudit(*this));
 }
 
 void ViewerMacrosConfigCtrl::deleteSelectedMacro()
 {
-    MacroModel macro;
-    const QString uid = view.currentUid();
-    if (uid == QStringLiteral("-") || !listModel.getMacroByUid(uid, macro)) {
-        return;
-    }
-    if (!confirmDelete || !confirmDelete()) {
-        return;
-    }
-    const QString uidText = QString::fromStdString(macro.uidText());
-    clearMapItemMacroUid(uidText);
-    if (onMacroDeleted) {
-        onMacroDeleted(uidText);
-    }
-    const int row = listModel.removeMacro(macro.uid);
-    if (row < 0) {
-        return;
-    }
-    audit("DeletedMacro", macro.name);
-    if (macro.id != 0) {
-        deletedIds.push_back(macro.id);
-    }
-    rebuildMacros();
-    const int count = listModel.rowCount();
-    const int next = std::max(0, row == count ? row - 1 : row);
-    MacroModel shown;
-    if (next < count && listModel.getMacro(next, shown)) {
-        view.setCurrentUid(QString::fromStdString(shown.uidText()));
-    }
+    // The map items and button panels that run the macro forget it.
+    macro_page_dialogs::deleteSelectedMacro(*this, macro_page_dialogs::pageAudit(*this), [this](const QString& uid) {
+        clearMapItemMacroUid(uid);
+        if (onMacroDeleted) {
+            onMacroDeleted(uid);
+        }
+    });
 }
 
 void ViewerMacrosConfigCtrl::deleteMacro(const QString& uid)
@@ -170,7 +108,7 @@ void ViewerMacrosConfigCtrl::deleteMacro(const QString& uid)
     if (!listModel.getMacroByUid(uid, macro)) {
         return;
     }
-    audit("DeletedMacro", macro.name);
+    macro_page_rows::audit(auditUser, "DeletedMacro", macro.name);
     if (macro.id != 0) {
         deletedIds.push_back(macro.id);
     }
@@ -180,10 +118,7 @@ void ViewerMacrosConfigCtrl::deleteMacro(const QString& uid)
 
 void ViewerMacrosConfigCtrl::selectMacroByName(const std::string& name)
 {
-    MacroModel macro;
-    if (listModel.getMacroByName(name, macro)) {
-        view.setCurrentUid(QString::fromStdString(macro.uidText()));
-    }
+    macro_page_dialogs::selectMacroByName(*this, name);
 }
 
 bool ViewerMacrosConfigCtrl::macroNameExists(const std::string& name) const
@@ -205,7 +140,7 @@ void ViewerMacrosConfigCtrl::setMacros(const std::vector<vms_common::kova_core_c
 void ViewerMacrosConfigCtrl::reloadRows()
 {
     const std::vector<MacroModel> previous = listModel.macros;
-    KovaMacroConverter converter = viewerConverter(editorContext);
+    KovaMacroConverter converter = macro_page_rows::pageConverter(MacroTypeViewer, editorContext);
     std::vector<MacroModel> rows;
     for (const auto& object : macros) {
         MacroModel row;
@@ -249,23 +184,8 @@ void ViewerMacrosConfigCtrl::saveMacros(const Store& store)
         currentUid = shown;
     }
     std::vector<std::pair<int32_t, std::string>> texts;
-    for (MacroModel& row : listModel.macros) {
-        if (!row.modified) {
-            continue;
-        }
-        std::string text;
-        if (!KovaMacroConverter::modelToIni(row, text)) {
-            if (showStatus) {
-                showStatus(QObject::tr("The macro \"%1\" cannot be saved: its name or a value holds a line break.")
-                               .arg(QString::fromStdString(row.name)));
-            }
-            continue;
-        }
-        texts.emplace_back(row.id, std::move(text));
-        row.modified = false;
-    }
-    modified = std::any_of(listModel.macros.begin(), listModel.macros.end(),
-                           [](const MacroModel& row) { return row.modified; });
+    macro_page_dialogs::takeChangedRows(
+        *this, [&texts](const MacroModel& row, const std::string& text) { texts.emplace_back(row.id, text); });
     for (const auto& [id, text] : texts) {
         if (store.save) {
             store.save(id, text);
@@ -318,23 +238,7 @@ void ViewerMacrosConfigCtrl::setNameExists(bool exists)
 
 void ViewerMacrosConfigCtrl::openCalendarMacro(int kind, const std::string& summary)
 {
-    std::string name;
-    if (!summary.empty()) {
-        if (kind == 1 || kind == 3) {
-            name = "voverir.start." + summary;
-        } else if (kind == 2 || kind == 4) {
-            name = "voverir.end." + summary;
-        }
-    }
-    if (listModel.rowOfName(name) < 0) {
-        detail.withGenericEventSignal = true;
-        detail.presetSignalValue = name;
-        createMacro(name);
-        detail.withGenericEventSignal = false;
-        return;
-    }
-    selectMacroByName(name);
-    editSelectedMacro();
+    macro_page_dialogs::openCalendarMacro(*this, kind, summary);
 }
 
 QString ViewerMacrosConfigCtrl::openButtonMacro(const std::string& name, const QString& uid)
@@ -395,7 +299,7 @@ bool ViewerMacrosConfigCtrl::replaceSwitchValue(const std::string& actionName, c
 
 void ViewerMacrosConfigCtrl::afterRowsChanged()
 {
-    KovaMacroConverter converter = viewerConverter(editorContext);
+    KovaMacroConverter converter = macro_page_rows::pageConverter(MacroTypeViewer, editorContext);
     for (MacroModel& row : listModel.macros) {
         if (row.modified) {
             converter.actionsToText(row);
@@ -497,11 +401,7 @@ void ViewerMacrosConfigCtrl::removeProfile(const std::string& profile)
 
 void ViewerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, const std::string& newName)
 {
-    KovaMacroConverter converter = viewerConverter(editorContext);
-    for (const MacroModel& row :
-         macro_page_rows::renameMacroReferences(listModel.macros, oldName, newName, converter)) {
-        view.updateMacro(row);
-    }
+    macro_page_dialogs::renameMacroReferences(*this, MacroTypeViewer, oldName, newName);
 }
 
 void ViewerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId, const std::string& location,
@@ -509,17 +409,8 @@ void ViewerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId,
 {
     std::set<int> changedIds;
     for (auto& object : macros) {
-        for (vms_common::kova_core::TAction* action : object.actions) {
-            if (action != nullptr && macro_page_rows::sameDevice(*action, server, deviceId, camera)) {
-                action->setParameter("devicelocation", "string", location);
-                changedIds.insert(object.id);
-            }
-        }
-        for (vms_common::kova_core::TSignal* signal : object.expectedSignals) {
-            if (signal != nullptr && macro_page_rows::sameDevice(*signal, server, deviceId, camera)) {
-                signal->setParameter("devicelocation", "string", location);
-                changedIds.insert(object.id);
-            }
+        if (macro_page_rows::relocateDevice(object, server, deviceId, location, camera)) {
+            changedIds.insert(object.id);
         }
     }
     reloadRows();
@@ -544,7 +435,8 @@ void ViewerMacrosConfigCtrl::clearMapItemMacroUid(const QString& uid)
     if (items == nullptr) {
         return;
     }
-    for (const auto& record : items->query()) {
+    // The records the controller holds (its backend, when it has one, is not asked).
+    for (const auto& record : items->items(false)) {
         if (!record) {
             continue;
         }
@@ -553,13 +445,6 @@ void ViewerMacrosConfigCtrl::clearMapItemMacroUid(const QString& uid)
             items->setData(recordUid, "MacroUid", QVariant(QString()), false, false);
         }
     }
-}
-
-void ViewerMacrosConfigCtrl::audit(const char* event, const std::string& name) const
-{
-    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s",
-                                                 kova::auditField(auditUser).c_str(), event,
-                                                 kova::auditField(name).c_str());
 }
 
 }  // namespace client_macros

@@ -107,7 +107,6 @@ public:
     std::function<void(const QString&)> showStatus;
 
 private:
-    void audit(const char* event, const std::string& name) const;
     void clearMapItemMacroUid(const QString& uid);
     QString openPresetMacro(const std::string& name, const QString& uid, bool button);
     // Flags every row whose "SwitchLayout"/"SwitchMultiLayout" value is the name, giving it the new value;
