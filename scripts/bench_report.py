@@ -326,7 +326,8 @@ GOALS = [
               "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
-              "requests; measured 1.49 at load 10 in the test build"),
+              "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
+              "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,

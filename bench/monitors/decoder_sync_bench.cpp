@@ -5,6 +5,14 @@
 // against one scripted HTTP peer on loopback with the connection kept open. Logged in once before timing.
 // Process CPU time per synchronisation.
 //
+// Both sides make the same ten round trips, each a sleep and a wake-up of the client and of the peer's thread
+// (in this process, so counted on both sides alike); the bare loop is little else. What a wake-up costs
+// depends on the machine, not on either side: with most cores idle (load 4 on 15) the bare loop took 715 us of
+// CPU per synchronisation, at load 27 110 us, while the candidate's own work (the parse into the model) stays
+// near 220-300 us. The ratio therefore rises with the load (1.42 at load 4, 3.0 at load 27 in the test build);
+// it is judged on a machine at rest or on retired instructions. A peer in a process of its own takes its thread's
+// wake-ups off both sides and moves the ratio the same way (1.77 and 3.95).
+//
 // The same pair once more against our stand-in of a decoder (tests/peers/decoder_standin.py, nine monitors
 // of one viewport each: the same ten requests) answering at once and 200 ms late: the reads block the caller
 // while the decoder is slow, and the CPU they cost must not grow with the wait.

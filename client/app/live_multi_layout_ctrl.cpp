@@ -1,10 +1,29 @@
 #include "client/app/live_multi_layout_ctrl.h"
 
+#include "client/config/config_members.h"
+#include "client/config/controllers/crud_control.h"
 #include "client/viewer/editor/layout_manager_view.h"
+#include "client/views/generic/config_ctrl.h"
 #include "common/http/login/http_current_login.h"
+
+#include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
+
+namespace {
+
+constexpr int kMultiLayoutConfigKind = 8;
+
+// The configuration records of the multi-layouts, where the configuration screens and the live layout panel
+// list them; null while no registry is up.
+ICrudControl* multiLayoutRecords()
+{
+    return dynamic_cast<ICrudControl*>(configCtrlOfKind(kMultiLayoutConfigKind));
+}
+
+}  // namespace
 
 LiveMultiLayoutCtrl::LiveMultiLayoutCtrl()
 {
@@ -38,6 +57,31 @@ LiveMultiLayoutCtrl::LiveMultiLayoutCtrl()
     controller_.onMultiLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
         if (multiLayoutRenamed) {
             multiLayoutRenamed(oldName, newName);
+        }
+    };
+    // The records follow the editor's changes at once (a load replaces them all).
+    controller_.onConfigAdded = [](const std::string& uid, const std::string& name) {
+        ICrudControl* records = multiLayoutRecords();
+        if (records == nullptr) {
+            return;
+        }
+        const IConfigCtrl::Record record = records->createConfig();
+        if (!record) {
+            return;
+        }
+        record->uid.value = uid;
+        records->add(record);
+        records->setData(QString::fromStdString(uid), "Name", QString::fromStdString(name), false, false);
+    };
+    controller_.onConfigRenamed = [](const std::string& uid, const std::string& name) {
+        if (ICrudControl* records = multiLayoutRecords()) {
+            records->setData(QString::fromStdString(uid), "Name", QString::fromStdString(name), false, false);
+        }
+    };
+    // Out of the list too: a deleted multi-layout is no longer offered where the records are listed.
+    controller_.onConfigRemoved = [](const std::string& uid) {
+        if (ICrudControl* records = multiLayoutRecords()) {
+            records->remove(QString::fromStdString(uid), false, true);
         }
     };
     controller_.onShowMultiLayout = [this](const MultiLayout& multiLayout) {

@@ -54,6 +54,28 @@ class ImageRequester;
 class UserProfile;
 }  // namespace vms_common::kova_core_client
 
+// A monitor's section of the local monitors file or of the user's monitors text, as read and written.
+struct MonitorSection {
+    int32_t kind = ILayoutMonitorView::kLocalScreen;
+    std::string name;
+    std::string address;
+    std::string id;
+    std::string tag;
+    int32_t screenIndex = -1;
+    bool primary = false;
+    bool active = false;
+    bool startup = false;
+    int32_t pixelWidth = 0;
+    int32_t pixelHeight = 0;
+    std::string plugName;
+    std::string oldTag;
+    std::string screenSerial;
+    std::set<uint64_t> migratedServers;
+
+    bool operator==(const MonitorSection& other) const;
+    bool operator!=(const MonitorSection& other) const { return !(*this == other); }
+};
+
 class TKovaMonitor : public ILayoutMonitorView {
 public:
     // The services a monitor hands on: the media service goes to its full-screen layout, the thumbnail
@@ -241,11 +263,23 @@ public:
     // ---- The monitor's section of the local monitors file (and of the user's monitors text)
     // Writes the keys in their order; "oldtag", "screenserial" and "migratedservers" are removed while
     // empty; "migratedservers" holds the ids ascending, as decimal texts joined by ",".
-    void saveToIni(kova::TIniFile& ini, const std::string& section) const;
-    // Reads the section with notify off (no changed callback). A primary monitor reads as active whatever
-    // "active" says. A "migratedservers" piece that is no unsigned 64-bit number is skipped and logged; the
-    // other pieces and keys are still read. The kind goes through setType, so a screen gets its window.
-    void loadFromIni(const kova::TIniFile& ini, const std::string& section);
+    void saveToIni(kova::TIniFile& ini, const std::string& section) const
+    {
+        writeSection(ini, section, storedSection());
+    }
+    // applySection of readSection.
+    void loadFromIni(const kova::TIniFile& ini, const std::string& section) { applySection(readSection(ini, section)); }
+    // The section as a record, nothing built: a primary monitor reads as active whatever "active" says; a
+    // "migratedservers" piece that is no unsigned 64-bit number is skipped and logged, the other pieces and
+    // keys are still read.
+    static MonitorSection readSection(const kova::TIniFile& ini, const std::string& section);
+    // The record's keys written as saveToIni writes them.
+    static void writeSection(kova::TIniFile& ini, const std::string& section, const MonitorSection& stored);
+    // Takes the record with notify off (no changed callback); its servers join those already noted. The kind
+    // goes through setType, so a screen gets its window.
+    void applySection(const MonitorSection& stored);
+    // What saveToIni writes.
+    MonitorSection storedSection() const;
 
     // ---- The window (kind 0)
     // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full

@@ -48,20 +48,29 @@ void monitorIniReadServers(const std::string& text, const std::string& section, 
 
 }  // namespace
 
-void TKovaMonitor::saveToIni(kova::TIniFile& ini, const std::string& section) const
+bool MonitorSection::operator==(const MonitorSection& other) const
 {
-    ini.writeBool(section, "startup", startup_);
-    ini.writeBool(section, "active", active_);
-    ini.writeBool(section, "primary", primary_);
-    ini.writeInteger(section, "type", kind_);
-    ini.writeInteger(section, "screenindex", screenIndex_);
-    ini.writeInteger(section, "pixelwidth", pixelWidth_);
-    ini.writeInteger(section, "pixelheight", pixelHeight_);
-    ini.writeString(section, "id", id_);
-    ini.writeString(section, "name", name_);
-    ini.writeString(section, "address", address_);
-    ini.writeString(section, "tag", tag_);
-    ini.writeString(section, "plugname", plugName_);
+    return kind == other.kind && name == other.name && address == other.address && id == other.id && tag == other.tag &&
+           screenIndex == other.screenIndex && primary == other.primary && active == other.active &&
+           startup == other.startup && pixelWidth == other.pixelWidth && pixelHeight == other.pixelHeight &&
+           plugName == other.plugName && oldTag == other.oldTag && screenSerial == other.screenSerial &&
+           migratedServers == other.migratedServers;
+}
+
+void TKovaMonitor::writeSection(kova::TIniFile& ini, const std::string& section, const MonitorSection& stored)
+{
+    ini.writeBool(section, "startup", stored.startup);
+    ini.writeBool(section, "active", stored.active);
+    ini.writeBool(section, "primary", stored.primary);
+    ini.writeInteger(section, "type", stored.kind);
+    ini.writeInteger(section, "screenindex", stored.screenIndex);
+    ini.writeInteger(section, "pixelwidth", stored.pixelWidth);
+    ini.writeInteger(section, "pixelheight", stored.pixelHeight);
+    ini.writeString(section, "id", stored.id);
+    ini.writeString(section, "name", stored.name);
+    ini.writeString(section, "address", stored.address);
+    ini.writeString(section, "tag", stored.tag);
+    ini.writeString(section, "plugname", stored.plugName);
     const auto writeOrDelete = [&](const char* key, const std::string& value) {
         if (value.empty()) {
             ini.deleteKey(section, key);
@@ -69,32 +78,74 @@ void TKovaMonitor::saveToIni(kova::TIniFile& ini, const std::string& section) co
             ini.writeString(section, key, value);
         }
     };
-    writeOrDelete("oldtag", oldTag_);
-    writeOrDelete("screenserial", screenSerial_);
-    writeOrDelete("migratedservers", monitorIniServersText(migratedServers_));
+    writeOrDelete("oldtag", stored.oldTag);
+    writeOrDelete("screenserial", stored.screenSerial);
+    writeOrDelete("migratedservers", monitorIniServersText(stored.migratedServers));
 }
 
-void TKovaMonitor::loadFromIni(const kova::TIniFile& ini, const std::string& section)
+MonitorSection TKovaMonitor::storedSection() const
 {
-    notify_ = false;
-    setType(ini.readInteger(section, "type", kLocalScreen));
-    name_ = ini.readString(section, "name", "");
-    address_ = ini.readString(section, "address", "");
-    id_ = ini.readString(section, "id", "");
-    tag_ = ini.readString(section, "tag", "");
-    screenIndex_ = ini.readInteger(section, "screenindex", -1);
-    setPrimary(ini.readBool(section, "primary", false));
+    MonitorSection stored;
+    stored.kind = kind_;
+    stored.name = name_;
+    stored.address = address_;
+    stored.id = id_;
+    stored.tag = tag_;
+    stored.screenIndex = screenIndex_;
+    stored.primary = primary_;
+    stored.active = active_;
+    stored.startup = startup_;
+    stored.pixelWidth = pixelWidth_;
+    stored.pixelHeight = pixelHeight_;
+    stored.plugName = plugName_;
+    stored.oldTag = oldTag_;
+    stored.screenSerial = screenSerial_;
+    stored.migratedServers = migratedServers_;
+    return stored;
+}
+
+MonitorSection TKovaMonitor::readSection(const kova::TIniFile& ini, const std::string& section)
+{
+    MonitorSection stored;
+    stored.kind = ini.readInteger(section, "type", kLocalScreen);
+    stored.name = ini.readString(section, "name", "");
+    stored.address = ini.readString(section, "address", "");
+    stored.id = ini.readString(section, "id", "");
+    stored.tag = ini.readString(section, "tag", "");
+    stored.screenIndex = ini.readInteger(section, "screenindex", -1);
+    stored.primary = ini.readBool(section, "primary", false);
     // A primary monitor is always in use.
-    active_ = primary_ || ini.readBool(section, "active", false);
-    startup_ = ini.readBool(section, "startup", false);
-    pixelWidth_ = ini.readInteger(section, "pixelwidth", 0);
-    pixelHeight_ = ini.readInteger(section, "pixelheight", 0);
-    plugName_ = ini.readString(section, "plugname", "");
-    oldTag_ = ini.readString(section, "oldtag", "");
-    screenSerial_ = ini.readString(section, "screenserial", "");
+    stored.active = stored.primary || ini.readBool(section, "active", false);
+    stored.startup = ini.readBool(section, "startup", false);
+    stored.pixelWidth = ini.readInteger(section, "pixelwidth", 0);
+    stored.pixelHeight = ini.readInteger(section, "pixelheight", 0);
+    stored.plugName = ini.readString(section, "plugname", "");
+    stored.oldTag = ini.readString(section, "oldtag", "");
+    stored.screenSerial = ini.readString(section, "screenserial", "");
     const std::string servers = ini.readString(section, "migratedservers", "");
     if (!servers.empty()) {
-        monitorIniReadServers(servers, section, migratedServers_);
+        monitorIniReadServers(servers, section, stored.migratedServers);
     }
+    return stored;
+}
+
+void TKovaMonitor::applySection(const MonitorSection& stored)
+{
+    notify_ = false;
+    setType(stored.kind);
+    name_ = stored.name;
+    address_ = stored.address;
+    id_ = stored.id;
+    tag_ = stored.tag;
+    screenIndex_ = stored.screenIndex;
+    setPrimary(stored.primary);
+    active_ = stored.active;
+    startup_ = stored.startup;
+    pixelWidth_ = stored.pixelWidth;
+    pixelHeight_ = stored.pixelHeight;
+    plugName_ = stored.plugName;
+    oldTag_ = stored.oldTag;
+    screenSerial_ = stored.screenSerial;
+    migratedServers_.insert(stored.migratedServers.begin(), stored.migratedServers.end());
     notify_ = true;
 }

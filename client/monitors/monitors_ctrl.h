@@ -36,6 +36,7 @@ class MonitorBarView;
 class MonitorsCtrl;
 class QWidget;
 class TKovaMonitor;
+struct MonitorSection;
 class TLayout;
 
 namespace kova {
@@ -216,10 +217,11 @@ public:
     // version 3 as it is, versions 1 and 2 with their tags migrated; no version (a new or empty file) sets
     // the save-required and empty-file flags; any other version reads nothing.
     void loadFromIni();
-    // Every monitor section (all but "Version", in any case) of the current form.
+    // A new monitor for every section that parseLocalMonitors gives, in its order.
     void readLocalMonitors(const kova::TIniFile& ini);
-    // A new monitor read from the section; null when its "type" is not 0.
-    std::unique_ptr<TKovaMonitor> readLocalMonitor(const kova::TIniFile& ini, const std::string& section);
+    // The monitor sections (all but "Version", in any case) of the current form whose "type" is 0, in file
+    // order; nothing is built.
+    static std::vector<MonitorSection> parseLocalMonitors(const kova::TIniFile& ini);
     // readLocalMonitors, then the tags of that version become screen indexes; an old tag that the
     // version's table does not know stays as the monitor's old tag.
     void migrateVersion1(const kova::TIniFile& ini);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,32 +70,30 @@ void MonitorsCtrl::loadFromIni()
     }
 }
 
+std::vector<MonitorSection> MonitorsCtrl::parseLocalMonitors(const kova::TIniFile& ini)
+{
+    std::vector<MonitorSection> found;
+    for (const std::string& section : ini.getSections()) {
+        // Decoders and other clients' monitors belong to the user's settings, never to this file.
+        if (localFileIsVersionSection(section) ||
+            ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) != ILayoutMonitorView::kLocalScreen) {
+            continue;
+        }
+        found.push_back(TKovaMonitor::readSection(ini, section));
+    }
+    return found;
+}
+
 void MonitorsCtrl::readLocalMonitors(const kova::TIniFile& ini)
 {
-    for (const std::string& section : ini.getSections()) {
-        if (localFileIsVersionSection(section)) {
-            continue;
-        }
-        std::unique_ptr<TKovaMonitor> monitor = readLocalMonitor(ini, section);
-        if (!monitor) {
-            continue;
-        }
+    for (const MonitorSection& stored : parseLocalMonitors(ini)) {
+        std::unique_ptr<TKovaMonitor> monitor(newMonitor());
+        monitor->applySection(stored);
         if (!monitor->oldTag().empty()) {
             tagMigrationRequired_ = true;
         }
         storedLocal_.push_back(std::move(monitor));
     }
-}
-
-std::unique_ptr<TKovaMonitor> MonitorsCtrl::readLocalMonitor(const kova::TIniFile& ini, const std::string& section)
-{
-    // Decoders and other clients' monitors belong to the user's settings, never to this file.
-    if (ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) != ILayoutMonitorView::kLocalScreen) {
-        return nullptr;
-    }
-    std::unique_ptr<TKovaMonitor> monitor(newMonitor());
-    monitor->loadFromIni(ini, section);
-    return monitor;
 }
 
 void MonitorsCtrl::migrateVersion1(const kova::TIniFile& ini)
