@@ -186,7 +186,10 @@ TEST_F(DeviceGroupQuery_peer, ANewQueryDropsThePreviousAnswer)
     EXPECT_EQ(getPaths().back(), std::string(kDqPath) + "?deviceid=2");
 }
 
-TEST_F(DeviceGroupQuery_peer, BackToBackQueriesAreEachAnsweredWellWithinTheDeadline)
+// Over ten seconds in the test build.
+class DeviceGroupQuery_peer_slow : public DeviceGroupQuery_peer {};
+
+TEST_F(DeviceGroupQuery_peer_slow, BackToBackQueriesAreEachAnsweredWellWithinTheDeadline)
 {
     // Each query opens and closes the notification channel; the next one's open meets the close of the one
     // before. Enough rounds that the stand-ins' event lines outgrow a pipe many times over.
