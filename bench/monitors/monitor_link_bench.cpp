@@ -26,6 +26,8 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -119,12 +121,19 @@ public:
     }
     ~BareTlsAnswerer()
     {
+        // Closing the acceptor does not wake an accept blocked in another thread on Linux; shutting the
+        // listening socket down does (the accept fails with EINVAL).
+        ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+        accepter_.join();
+        // The sessions use this object: each is woken by its socket's shutdown and joined.
+        for (const auto& socket : sockets_) {
+            ::shutdown(socket->native_handle(), SHUT_RDWR);
+        }
+        for (std::thread& session : sessions_) {
+            session.join();
+        }
         boost::system::error_code ignored;
         acceptor_.close(ignored);
-        accepter_.join();
-        for (std::thread& session : sessions_) {
-            session.detach();
-        }
     }
     uint16_t port() const { return port_; }
 
@@ -138,6 +147,7 @@ private:
             if (error) {
                 return;
             }
+            sockets_.push_back(socket);
             sessions_.emplace_back([this, socket] {
                 boost::asio::ssl::stream<boost::asio::ip::tcp::socket&> stream(*socket, context_);
                 boost::system::error_code failed;
@@ -164,6 +174,8 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_;
     uint16_t port_ = 0;
     std::thread accepter_;
+    // The accepter's until it is joined.
+    std::vector<std::shared_ptr<boost::asio::ip::tcp::socket>> sockets_;
     std::vector<std::thread> sessions_;
 };
 

@@ -56,7 +56,7 @@ public:
         const std::string line = process_.waitForLine("AUTH ", timeout);
         return line.empty() ? std::string() : line.substr(5);
     }
-    const std::string& output() const { return process_.output(); }
+    std::string output() const { return process_.output(); }
 
 private:
     vexor::test::PeerProcess process_;

@@ -36,7 +36,7 @@ public:
     std::string clientFolder() const { return folder_ + "/client"; }
     std::string clipFile(int camera) const { return folder_ + "/camera-" + std::to_string(camera) + ".h264"; }
     // What the site printed on its standard output so far.
-    const std::string& output() const { return process_.output(); }
+    std::string output() const { return process_.output(); }
     pid_t pid() const { return process_.pid(); }
     // Stops the site now; its exit status (0 when it stopped cleanly), or -1.
     int stop() { return process_.stop(); }

@@ -6,8 +6,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -15,10 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -58,6 +63,141 @@ std::vector<char*> peerPointers(std::vector<std::string>& texts)
     return pointers;
 }
 
+// What a child needs between fork and exec, all prepared before the fork: the child may only make system
+// calls (another thread may hold the allocator's lock at the moment of the fork).
+struct PeerExec {
+    const char* program = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int outputFd = -1;
+    pid_t parent = -1;
+};
+
+// Makes fd the descriptor target, kept open across exec (a dup2 onto itself would keep close-on-exec).
+bool peerMoveTo(int fd, int target)
+{
+    if (fd < 0) {
+        return false;
+    }
+    if (fd == target) {
+        return ::fcntl(target, F_SETFD, 0) == 0;
+    }
+    return ::dup2(fd, target) == target;
+}
+
+[[noreturn]] void peerChild(const PeerExec& exec)
+{
+    // Ended with the starting process, whichever way that ends; when it ended before this line, the
+    // child is already an orphan and goes at once.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != exec.parent) {
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The output first: the pipe may have been given descriptor 0 when the starting process had no input.
+    const int output = exec.outputFd >= 0 ? exec.outputFd : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (!peerMoveTo(output, 1)) {
+        ::_exit(127);
+    }
+    if (!peerMoveTo(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0)) {
+        ::_exit(127);
+    }
+    ::execve(exec.program, exec.argv, exec.envp);
+    ::_exit(127);
+}
+
+pid_t peerForkExec(const PeerExec& exec)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        peerChild(exec);
+    }
+    return pid;
+}
+
+// The kernel sends the death signal when the thread that forked the child ends, not the process: a peer
+// started from a test's or a benchmark's own thread would die with that thread. Such peers are forked by
+// this thread instead, which lives as long as the process.
+class PeerSpawner {
+public:
+    static pid_t spawn(const PeerExec& exec)
+    {
+        PeerSpawner* spawner = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(instanceMutex);
+            if (instance == nullptr) {
+                instance = new PeerSpawner();  // never deleted: its thread runs to the process's end
+            }
+            spawner = instance;
+        }
+        return spawner->run(exec);
+    }
+
+    // Around every fork of the process: the child of a fork has no spawner thread, so it makes its own
+    // when it needs one (the old object is left as it was, its locks perhaps held).
+    static void prepareFork() { instanceMutex.lock(); }
+    static void parentAfterFork() { instanceMutex.unlock(); }
+    static void childAfterFork()
+    {
+        instance = nullptr;
+        instanceMutex.unlock();
+    }
+
+private:
+    struct Job {
+        const PeerExec* exec = nullptr;
+        pid_t pid = -1;
+        bool done = false;
+    };
+
+    PeerSpawner()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+
+    pid_t run(const PeerExec& exec)
+    {
+        Job job;
+        job.exec = &exec;
+        std::unique_lock<std::mutex> lock(mutex_);
+        jobs_.push_back(&job);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return job.done; });
+        return job.pid;
+    }
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !jobs_.empty(); });
+            Job* job = jobs_.front();
+            jobs_.pop_front();
+            lock.unlock();
+            const pid_t pid = peerForkExec(*job->exec);
+            lock.lock();
+            job->pid = pid;
+            job->done = true;
+            changed_.notify_all();
+        }
+    }
+
+    static std::mutex instanceMutex;
+    static PeerSpawner* instance;  // Guarded by instanceMutex.
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job*> jobs_;  // Guarded by mutex_.
+};
+
+std::mutex PeerSpawner::instanceMutex;
+PeerSpawner* PeerSpawner::instance = nullptr;
+
+const bool peerForkHandlers =
+    ::pthread_atfork(PeerSpawner::prepareFork, PeerSpawner::parentAfterFork, PeerSpawner::childAfterFork) == 0;
+
 pid_t peerSpawn(const std::string& program, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment, int outputFd)
 {
@@ -66,24 +206,102 @@ pid_t peerSpawn(const std::string& program, const std::vector<std::string>& argu
     std::vector<std::string> envTexts = peerEnvironment(environment);
     std::vector<char*> argv = peerPointers(argvTexts);
     std::vector<char*> envp = peerPointers(envTexts);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    PeerExec exec;
+    exec.program = program.c_str();
+    exec.argv = argv.data();
+    exec.envp = envp.data();
+    exec.outputFd = outputFd;
+    exec.parent = ::getpid();
+    // The main thread lasts as long as the process; every other thread hands the fork over.
+    const bool mainThread = static_cast<pid_t>(::syscall(SYS_gettid)) == exec.parent;
+    const pid_t pid = mainThread || !peerForkHandlers ? peerForkExec(exec) : PeerSpawner::spawn(exec);
+    return pid > 0 ? pid : -1;
 }
 
 }  // namespace
+
+// Drains the program's output on a thread of its own; waitForLine waits on it.
+struct PeerProcess::Reader {
+    explicit Reader(int fd) : outputFd(fd)
+    {
+        if (::pipe2(wake, O_CLOEXEC) != 0) {
+            wake[0] = wake[1] = -1;
+        }
+        thread = std::thread([this] { run(); });
+    }
+    ~Reader() { finish(); }
+    // Ends the thread and closes the pipe; the text stays. Called by the owner's thread only.
+    void finish()
+    {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        if (wake[1] >= 0) {
+            const char stop = 1;
+            (void)!::write(wake[1], &stop, 1);
+        }
+        thread.join();
+        // What the program wrote before it ended is kept, without waiting for more: a child of the
+        // program may still hold the pipe open.
+        ::fcntl(outputFd, F_SETFL, ::fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(outputFd, buffer, sizeof(buffer))) > 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(outputFd);
+        for (const int fd : wake) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    void run()
+    {
+        char buffer[65536];
+        while (true) {
+            pollfd fds[2] = {{outputFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(fds, wake[0] >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if ((fds[1].revents & POLLIN) != 0) {
+                return;
+            }
+            const ssize_t n = ::read(outputFd, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (n <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+            changed.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+
+    const int outputFd;
+    int wake[2] = {-1, -1};  // written once to end the thread
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::string text;  // Guarded by mutex.
+    bool ended = false;  // Guarded by mutex: the output reached its end.
+    bool finished = false;  // the owner's thread only
+    std::thread thread;
+};
 
 PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment)
@@ -94,7 +312,7 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
     }
     pid_ = peerSpawn(program, arguments, environment, fds[1]);
     ::close(fds[1]);
-    outputFd_ = fds[0];
+    reader_ = std::make_unique<Reader>(fds[0]);
 }
 
 PeerProcess::~PeerProcess()
@@ -126,43 +344,52 @@ int PeerProcess::stop()
             pid_ = -1;
         }
     }
-    if (outputFd_ >= 0) {
-        ::close(outputFd_);
-        outputFd_ = -1;
+    // The output read so far stays readable through output().
+    if (reader_) {
+        reader_->finish();
     }
     return result;
 }
 
+std::string PeerProcess::output() const
+{
+    if (!reader_) {
+        return std::string();
+    }
+    std::lock_guard<std::mutex> lock(reader_->mutex);
+    return reader_->text;
+}
+
 std::string PeerProcess::waitForLine(const std::string& prefix, std::chrono::milliseconds timeout)
 {
+    if (!reader_) {
+        return std::string();
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        // Complete lines not yet looked at.
+    std::unique_lock<std::mutex> lock(reader_->mutex);
+    // The next complete line not yet looked at that begins with the prefix.
+    const auto nextMatch = [&]() -> std::optional<std::string> {
+        const std::string& text = reader_->text;
         std::size_t end;
-        while ((end = output_.find('\n', scanned_)) != std::string::npos) {
-            const std::string line = output_.substr(scanned_, end - scanned_);
+        while ((end = text.find('\n', scanned_)) != std::string::npos) {
+            const std::size_t begin = scanned_;
             scanned_ = end + 1;
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                return line;
+            if (end - begin >= prefix.size() && text.compare(begin, prefix.size(), prefix) == 0) {
+                return text.substr(begin, end - begin);
             }
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (outputFd_ < 0 || left.count() <= 0) {
+        return std::nullopt;
+    };
+    while (true) {
+        if (auto line = nextMatch()) {
+            return *line;
+        }
+        if (reader_->ended) {
             return std::string();
         }
-        pollfd fd{outputFd_, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
+        if (reader_->changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+            return nextMatch().value_or(std::string());
         }
-        char buffer[4096];
-        const ssize_t n = ::read(outputFd_, buffer, sizeof(buffer));
-        if (n <= 0) {
-            ::close(outputFd_);
-            outputFd_ = -1;
-            continue;
-        }
-        output_.append(buffer, static_cast<std::size_t>(n));
     }
 }
 

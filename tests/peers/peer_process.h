@@ -2,11 +2,17 @@
 // standard output read line by line, stopped (SIGTERM, then SIGKILL after a grace time) and reaped when
 // the object goes.
 //
+// Its output is drained all the time by a thread of the object, whether or not anybody waits for a line: a
+// stand-in that reports every event would otherwise fill the pipe and stop dead in its next write. The
+// program is killed (SIGKILL) when the process that started it ends in any way, so that a killed test or
+// benchmark leaves no stand-in behind holding its output pipes.
+//
 //   PeerProcess peer("/usr/bin/python3", {script, "--port", "0"}, {"KRB5_KTNAME=/tmp/x/service.keytab"});
 //   std::string line = peer.waitForLine("PORT ", std::chrono::seconds(10));   // "PORT 43511"
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,15 +33,16 @@ public:
     // ends or the time runs out first.
     std::string waitForLine(const std::string& prefix, std::chrono::milliseconds timeout);
     // Everything read from the program's output so far.
-    const std::string& output() const { return output_; }
+    std::string output() const;
     // Stops the program now (as the destructor does); its exit status or -1.
     int stop();
 
 private:
+    struct Reader;
+
     pid_t pid_ = -1;
-    int outputFd_ = -1;
-    std::string output_;
-    std::size_t scanned_ = 0;
+    std::unique_ptr<Reader> reader_;
+    std::size_t scanned_ = 0;  // waitForLine's caller only
 };
 
 // tests/peers/silent_tcp_peer.py on 127.0.0.1: accepts connections and never answers (no greeting, no TLS

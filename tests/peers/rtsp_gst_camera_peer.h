@@ -38,7 +38,7 @@ public:
     std::size_t waitForBackChannel(std::size_t bytes, std::chrono::milliseconds timeout);
     // How often text occurs in the output read so far.
     int count(const std::string& text) const;
-    const std::string& output() const { return process_.output(); }
+    std::string output() const { return process_.output(); }
 
 private:
     PeerProcess process_;

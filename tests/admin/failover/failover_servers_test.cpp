@@ -4,6 +4,7 @@
 #include "client/admin/failover/setup_failover_servers_add.h"
 #include "tests/admin/failover/failover_test_support.h"
 #include "tests/admin/failover/failover_widgets.h"
+#include "tests/common/recording_log_sink.h"
 
 #include "ui_setup_failover_servers_add.h"
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -182,6 +184,52 @@ TEST_F(DeviceGroupQuery_peer, ANewQueryDropsThePreviousAnswer)
             << path;
     }
     EXPECT_EQ(getPaths().back(), std::string(kDqPath) + "?deviceid=2");
+}
+
+// Over ten seconds in the test build.
+class DeviceGroupQuery_peer_slow : public DeviceGroupQuery_peer {};
+
+TEST_F(DeviceGroupQuery_peer_slow, BackToBackQueriesAreEachAnsweredWellWithinTheDeadline)
+{
+    // Each query opens and closes the notification channel; the next one's open meets the close of the one
+    // before. Enough rounds that the stand-ins' event lines outgrow a pipe many times over.
+    ASSERT_TRUE(
+        standins.rest->script(kDqPath, 200, umtest::collection(kDqPath, {dqGroup("G1", {dqDevice("I7", "42", 5)})})));
+    constexpr int kRounds = 80;
+    constexpr auto kWellWithin = std::chrono::milliseconds(2000);
+    static_assert(kWellWithin < DeviceGroupQueryService::kDeadline);
+    const DeviceGroupQueryService::Parameters parameters{{"deviceid", "5"}, {"serverid", "42"}};
+    for (const bool fromTheAnswer : {false, true}) {
+        int answered = 0;
+        int members = 0;
+        auto slowest = std::chrono::steady_clock::duration::zero();
+        auto asked = std::chrono::steady_clock::now();
+        std::function<void(DeviceGroupMembership)> onAnswer = [&](DeviceGroupMembership answer) {
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+            ++answered;
+            members += answer == DeviceGroupMembership::Member ? 1 : 0;
+            if (fromTheAnswer && answered < kRounds) {
+                // The next query from inside the answer, while the previous channel is being closed.
+                asked = std::chrono::steady_clock::now();
+                service->query(parameters, onAnswer);
+            }
+        };
+        if (fromTheAnswer) {
+            service->query(parameters, onAnswer);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kRounds; }, 60000)) << answered;
+        } else {
+            for (int round = 0; round < kRounds; ++round) {
+                asked = std::chrono::steady_clock::now();
+                service->query(parameters, onAnswer);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return answered == round + 1; }, 30000)) << round;
+            }
+        }
+        EXPECT_EQ(members, kRounds) << "from the answer: " << fromTheAnswer;
+        EXPECT_LT(slowest, kWellWithin) << "from the answer: " << fromTheAnswer << ", slowest "
+                                        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
+                                        << " ms";
+    }
+    EXPECT_EQ(getPaths().size(), 2u * kRounds);
 }
 
 TEST_F(DeviceGroupQuery_peer, ASilentNotificationPeerGivesUnknownAtTheDeadlineWhileTheUiRuns)
