@@ -354,6 +354,8 @@ void RemoteLayoutMirror::close()
     if (onPlaybackDateTimeChosen) {
         onPlaybackDateTimeChosen(savedPlaybackTime_);
     }
+    vms_common::logger::Logger::instance().debugf("Remote control ended, layout '%s' shown again",
+                                                  former != nullptr ? former->sectionName.c_str() : "");
     savedPlaybackTime_ = kova::TDateTime(0);
 }
 
