@@ -15,8 +15,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QImage>
+
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -154,6 +158,44 @@ bool controlClick(const TwoClients& two, const ControlPlace& place, int clicks)
                .ok;
 }
 
+// The panels of "Demo 2x2" under A's monitor bar, the parts compared kept below the remote bar.
+std::vector<vexor::road::RoadPanel> controlPanelsBesides(const ControlPlace& bar)
+{
+    std::vector<vexor::road::RoadPanel> panels = vexor::road::roadPanels();
+    const int barRight = bar.x + bar.width;
+    const int barBottom = bar.y + bar.height;
+    for (vexor::road::RoadPanel& panel : panels) {
+        LayoutRect& compared = panel.compared;
+        if (compared.left < barRight && bar.x < compared.right && compared.top < barBottom && bar.y < compared.bottom) {
+            compared.top = barBottom + 2;
+        }
+    }
+    return panels;
+}
+
+// Two grabs of A's screen once every panel shows a picture: each grab that does not yet show them is
+// followed by the next (the pictures come with the next key frame of each stream); nothing when none did
+// within a minute.
+std::optional<std::array<QImage, 2>> controlGrabPictures(const TwoClients& two)
+{
+    const std::string folder = vexor::road::roadBinaryDir() + "/screenshots/app";
+    std::filesystem::create_directories(folder);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::array<QImage, 2> grabs;
+    int shown = 0;
+    while (shown < 2 && std::chrono::steady_clock::now() < deadline) {
+        const std::string file = folder + "/remote-control-" + std::to_string(shown + 1) + ".png";
+        QImage grab = vexor::road::roadGrab(two.display(), file, two.toolsEnvironment());
+        if (!grab.isNull() && vexor::road::roadPanelsShowPictures(grab)) {
+            grabs[static_cast<size_t>(shown++)] = std::move(grab);
+        }
+    }
+    if (shown < 2) {
+        return std::nullopt;
+    }
+    return grabs;
+}
+
 // Waits for the next occurrence of the text in A's log after the log had `before` of them.
 bool controlWaitNext(const TwoClients& two, const std::string& text, size_t before,
                      std::chrono::milliseconds timeout = 60s)
@@ -214,15 +256,6 @@ nlohmann::json controlScenario(TwoClients& two)
     }
     seen["barTitle"] = controlLastLine(two.logA(), bar, logBefore.size()).value_or("<none>");
 
-    // A layout switch on B: the mirror follows, its bar naming the new layout.
-    const std::string switchedBar = bar + kControlBarPrefix + kControlSwitchedLayout + "'";
-    const auto switchStart = std::chrono::steady_clock::now();
-    b->send(controlShowLayout(controlLayoutText(kControlSwitchedLayout), vexor::road::kTwoClientsMonitor));
-    seen["mirrorSwitched"] = two.waitForLogA(switchedBar, 30s);
-    seen["switchMilliseconds"] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - switchStart).count();
-    seen["bSwitchedTo"] = controlNextLayoutState(*b, kControlSwitchedLayout);
-
     // A second double click while B's monitor is controlled: the warning, and no second request.
     const std::string box = "Message box '";
     const size_t boxesBefore = controlCount(two.logA(), box);
@@ -237,11 +270,36 @@ nlohmann::json controlScenario(TwoClients& two)
     // The warning goes with Return (its only button).
     vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
 
-    // The wall closes through its OK button; then the bar's close button gives A its own layout back.
+    // The wall closes through its OK button, and the pointer leaves the panels.
+    const std::string wallHidden = "Widget 'Video wall grid' hidden";
+    const size_t hiddenBefore = controlCount(two.logA(), wallHidden);
     const auto ok = controlPlace(two, "Video wall OK");
-    if (!ok || !controlClick(two, *ok, 1)) {
+    if (!ok || !controlClick(two, *ok, 1) || !controlWaitNext(two, wallHidden, hiddenBefore, 30s) ||
+        !vexor::road::roadRun({"xdotool", "mousemove", "--sync", "0", "0"}, two.toolsEnvironment()).ok) {
         return stop("closing the video wall");
     }
+
+    // The mirrored panels against ffmpeg's decode of their cameras' clips, where the remote bar leaves them free.
+    const auto barPlace = controlPlace(two, "Remote monitor bar");
+    if (!barPlace) {
+        return stop("the remote monitor bar's place");
+    }
+    const std::optional<std::array<QImage, 2>> grabs = controlGrabPictures(two);
+    if (!grabs) {
+        return stop("the mirrored panels' pictures");
+    }
+    seen["matches"] = vexor::road::roadMatches(two.site(), *grabs, controlPanelsBesides(*barPlace));
+
+    // A layout switch on B: the mirror follows, its bar naming the new layout.
+    const std::string switchedBar = bar + kControlBarPrefix + kControlSwitchedLayout + "'";
+    const auto switchStart = std::chrono::steady_clock::now();
+    b->send(controlShowLayout(controlLayoutText(kControlSwitchedLayout), vexor::road::kTwoClientsMonitor));
+    seen["mirrorSwitched"] = two.waitForLogA(switchedBar, 30s);
+    seen["switchMilliseconds"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - switchStart).count();
+    seen["bSwitchedTo"] = controlNextLayoutState(*b, kControlSwitchedLayout);
+
+    // The bar's close button ends remote control and gives A its own layout back.
     const auto close = controlPlace(two, "Remote monitor bar close");
     if (!close) {
         return stop("the remote monitor bar's close button");
@@ -275,6 +333,23 @@ TEST(RemoteControl_peer_netns_slow, AVideoWallCellTakesControlOfClientBsMonitor)
     EXPECT_EQ(seen["requestSent"], true);
     EXPECT_EQ(seen["requestsSent"], 1);
     EXPECT_EQ(seen["barTitle"], kControlBarPrefix + vexor::demo::kDemoLayout + "'");
+    // Each mirrored panel shows its own camera, within the limit of ffmpeg's decode in both grabs, and no other.
+    const nlohmann::json& matches = seen["matches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(vexor::road::kRoadCameras)) << seen.dump(1);
+    for (size_t p = 0; p < matches.size(); ++p) {
+        for (size_t camera = 0; camera < matches[p].size(); ++camera) {
+            const nlohmann::json& match = matches[p][camera];
+            for (const char* grab : {"first", "second"}) {
+                if (camera == p) {
+                    EXPECT_LE(match[grab].get<double>(), vexor::road::kRoadMatchLimit)
+                        << "panel " << p + 1 << " " << match.dump();
+                } else {
+                    EXPECT_GT(match[grab].get<double>(), vexor::road::kRoadMatchLimit)
+                        << "panel " << p + 1 << " " << match.dump();
+                }
+            }
+        }
+    }
     // B's layout switch reaches the mirror within 2 s.
     EXPECT_EQ(seen["bSwitchedTo"], kControlSwitchedLayout);
     EXPECT_EQ(seen["mirrorSwitched"], true);

@@ -68,6 +68,7 @@ RemoteMonitorBarView::RemoteMonitorBarView(QWidget* parent)
     ui_->setupUi(this);
     // The form's own style sheet paints the gradient only on a widget that draws styled backgrounds.
     setAttribute(Qt::WA_StyledBackground, true);
+    logPlaceWhenPainted(this, "Remote monitor bar");
     logPlaceWhenPainted(ui_->pbClose, "Remote monitor bar close");
 }
 

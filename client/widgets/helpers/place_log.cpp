@@ -17,7 +17,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == widget_ && event->type() == QEvent::Paint && widget_->isVisible()) {
+        if (watched == widget_ && event->type() == QEvent::Hide && !told_.isNull()) {
+            told_ = QRect();
+            vms_common::logger::Logger::instance().debugf("Widget '%s' hidden", name_.c_str());
+        } else if (watched == widget_ && event->type() == QEvent::Paint && widget_->isVisible()) {
             const QRect place(widget_->mapToGlobal(QPoint(0, 0)), widget_->size());
             if (place != told_) {
                 told_ = place;
