@@ -136,6 +136,8 @@ void TKovaMonitor::requestRemoteLayout()
     vms_common::network::TNVPacket packet(0);
     monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdLayoutStateRequest, lockedName());
     send(packet);
+    vms_common::logger::Logger::instance().debugf("TKovaMonitor '%s' at '%s' sent 0x%08X", lockedName().c_str(),
+                                                  address().c_str(), monitor_messages::kCmdLayoutStateRequest);
 }
 
 void TKovaMonitor::onLinkState(bool up)

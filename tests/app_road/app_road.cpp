@@ -286,7 +286,12 @@ QImage roadGrab(const std::string& display, const std::string& file, const std::
 // of one shape share each clip's decode, which is most of the time this takes.
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs)
 {
-    const std::vector<RoadPanel> panels = roadPanels();
+    return roadMatches(site, grabs, roadPanels());
+}
+
+nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels)
+{
     std::vector<std::array<RoadPicture, 2>> parts;
     std::map<std::array<int, 6>, std::vector<size_t>> shapes;
     for (size_t p = 0; p < panels.size(); ++p) {

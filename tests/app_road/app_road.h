@@ -62,9 +62,20 @@ struct RoadPanel {
 
 // The four panels of "Demo 2x2" on the screen.
 std::vector<RoadPanel> roadPanels();
+// Whether every panel of "Demo 2x2" shows a picture on the screen grab (not its black background or a text).
+bool roadPanelsShowPictures(const QImage& screen);
 
 // How each panel of two grabs matches the four clips: per panel, per camera, the best frame of each grab.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs);
+// The same for the panels given (panel n expected to show camera n + 1), e.g. with parts left out that
+// something else covers.
+nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels);
+
+// The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
+std::string roadBinaryDir();
+// Grabs the X server's screen with ffmpeg's x11grab into the file; the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment);
 
 struct RoadOptions {
     // False: the road ends at the first screen on which every panel shows a picture, without comparing it

@@ -533,9 +533,9 @@ std::string TwoClients::setUp()
     if (!mounted.empty()) {
         return "A's certificate folder: " + mounted;
     }
-    site_ = std::make_unique<vexor::test::DemoSiteProcess>(
-        std::vector<std::string>{"--default-ports", "--administrator", "--remote-monitor",
-                                 std::string(kTwoClientsMonitor) + "@" + kTwoClientsB});
+    site_ = std::make_unique<vexor::test::DemoSiteProcess>(std::vector<std::string>{
+        "--default-ports", "--administrator", "--remote-monitor", std::string(kTwoClientsMonitor) + "@" + kTwoClientsB,
+        "--video-wall", std::string(kTwoClientsMonitor) + "@" + kTwoClientsB});
     if (!site_->ok()) {
         return "the site did not start: " + site_->output();
     }

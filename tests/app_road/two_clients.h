@@ -3,7 +3,8 @@
 //
 //   A, 192.168.77.1 ("near"): the demonstration site on its default ports (443, 51410, 51411 of 127.0.0.1),
 //      with an administrator for the command API ("demo-admin") and the operator's monitors text naming
-//      "Monitor 1" at 192.168.77.2; Xvfb; client A started there ("VexorClient -m host=127.0.0.1") on it.
+//      "Monitor 1" at 192.168.77.2, and the operator's video wall text holding that monitor in its one cell;
+//      Xvfb; client A started there ("VexorClient -m host=127.0.0.1") on it.
 //   B, 192.168.77.2 ("far"): client B, offscreen, with the client option "EnableVideoWall" on or off.
 //
 // Both clients log in at 127.0.0.1 as the operator "demo": B's 127.0.0.1:443, 51410 and 51411 are socat

@@ -333,6 +333,24 @@ TEST_F(RemoteLayoutMirrorState, APendingPressKeepsTheSavedTime)
     EXPECT_DOUBLE_EQ(layout->savedPlaybackTime().value(), 46000.25);
 }
 
+// The local playback follows the other client's time once a state came: the time to go back to is the one
+// before the first state, however many follow, and a new link saves it afresh.
+TEST_F(RemoteLayoutMirrorState, LaterStatesKeepTheLocalTimeOfTheFirst)
+{
+    double local = 46000.25;
+    layout->getPlaybackDateTime = [&local] { return kova::TDateTime(local); };
+    layout->onPlaybackDateTimeChosen = [&local](const kova::TDateTime& time) { local = time.value(); };
+    deliver(remoteLayoutStatePacket(remoteClockLayout("Demo 2x2"), "Monitor 1", "RemoteLayout", 46001.5));
+    EXPECT_DOUBLE_EQ(local, 46001.5);
+    deliver(remoteLayoutStatePacket(remoteClockLayout("Wall 1x1"), "Monitor 1", "RemoteLayout", 46002.0));
+    EXPECT_DOUBLE_EQ(local, 46002.0);
+    EXPECT_DOUBLE_EQ(layout->savedPlaybackTime().value(), 46000.25);
+
+    layout->setRemoteKovaMonitor(&other);
+    deliver(remoteLayoutStatePacket(remoteClockLayout("Demo 2x2"), "Monitor 1", "RemoteLayout", 46003.0));
+    EXPECT_DOUBLE_EQ(layout->savedPlaybackTime().value(), 46002.0);
+}
+
 TEST_F(RemoteLayoutMirrorState, AReplyTextBeforeControlEndsTheAttemptAndWhileActiveIsOnlyShown)
 {
     vexor::test::ScopedLogCapture log;

@@ -5,6 +5,7 @@
 #include "client/widgets/controls/custom_frame.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/helpers/place_log.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/rights/user_profile.h"
@@ -99,6 +100,7 @@ MonitorBarView::MonitorBarView(QWidget* parent)
 {
     ui->setupUi(this);
     ui->statusStackedWidget->setCurrentWidget(ui->pageEmpty);
+    logPlaceWhenPainted(ui->laVideoWall, "Monitor bar video wall entry");
     connect(ui->paExportStatus, &QCustomFrame::pressed, this, &MonitorBarView::exportStatusClicked);
     connect(ui->paClipStatus, &TotalClipProgressView::showClipView, this, &MonitorBarView::setClipProgressVisible);
 }

@@ -109,6 +109,7 @@ void RemoteLayoutMirror::setRemoteKovaMonitor(ILayoutMonitorView* monitor)
     }
     remoteMonitor_ = monitor;
     remoteKovaMonitor_ = dynamic_cast<TKovaMonitor*>(monitor);
+    playbackTimeSaved_ = false;
     if (remoteKovaMonitor_ != nullptr) {
         std::weak_ptr<RemoteLayoutMirror*> token = alive_;
         remoteKovaMonitor_->setPacketHandler(
@@ -278,8 +279,9 @@ void RemoteLayoutMirror::applyLayoutState(const std::string& layoutText, const s
     }
     if (mouseDownPending_) {
         mouseDownPending_ = false;
-    } else if (getPlaybackDateTime) {
+    } else if (getPlaybackDateTime && !playbackTimeSaved_) {
         savedPlaybackTime_ = getPlaybackDateTime();
+        playbackTimeSaved_ = true;
     }
     sectionName = sections.front();
     loadFromIni(layoutIni_);
@@ -354,6 +356,8 @@ void RemoteLayoutMirror::close()
     if (onPlaybackDateTimeChosen) {
         onPlaybackDateTimeChosen(savedPlaybackTime_);
     }
+    vms_common::logger::Logger::instance().debugf("Remote control ended, layout '%s' shown again",
+                                                  former != nullptr ? former->sectionName.c_str() : "");
     savedPlaybackTime_ = kova::TDateTime(0);
 }
 

@@ -115,6 +115,9 @@ private:
     bool mouseDownPending_ = false;
     std::string remoteMonitorName_;
     kova::TDateTime savedPlaybackTime_;
+    // The local time is read from the first state after the link to the other monitor was set: later states
+    // find the other client's time there, which the first one put in.
+    bool playbackTimeSaved_ = false;
     // Owned, but a child of the screen's window while shown: the window may delete it first.
     QPointer<RemoteMonitorBarView> bar_;
     // What posted functions and the packet handler hold: empty once this layout is gone.

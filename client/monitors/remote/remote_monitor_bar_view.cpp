@@ -1,5 +1,8 @@
 #include "client/monitors/remote/remote_monitor_bar_view.h"
 
+#include "client/widgets/helpers/place_log.h"
+#include "common/system/logger/logger.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -65,6 +68,8 @@ RemoteMonitorBarView::RemoteMonitorBarView(QWidget* parent)
     ui_->setupUi(this);
     // The form's own style sheet paints the gradient only on a widget that draws styled backgrounds.
     setAttribute(Qt::WA_StyledBackground, true);
+    logPlaceWhenPainted(this, "Remote monitor bar");
+    logPlaceWhenPainted(ui_->pbClose, "Remote monitor bar close");
 }
 
 RemoteMonitorBarView::~RemoteMonitorBarView() = default;
@@ -72,6 +77,7 @@ RemoteMonitorBarView::~RemoteMonitorBarView() = default;
 void RemoteMonitorBarView::setTitle(const std::string& title)
 {
     ui_->laMonitorName->setText(QString::fromStdString(title));
+    vms_common::logger::Logger::instance().debugf("Remote monitor bar '%s'", title.c_str());
 }
 
 QString RemoteMonitorBarView::title() const

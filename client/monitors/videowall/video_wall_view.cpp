@@ -3,6 +3,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_spin_box.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/helpers/place_log.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -181,6 +182,8 @@ void Ui_VideoWallView::retranslateUi(QDialog* form)
 VideoWallView::VideoWallView(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui_VideoWallView>())
 {
     ui_->setupUi(this);
+    logPlaceWhenPainted(ui_->twVideowall->viewport(), "Video wall grid");
+    logPlaceWhenPainted(ui_->btOk, "Video wall OK");
     dragFilter_ = new DragEventFilter(ui_->laTitleBar, this);
     dragFilter_->enabled = false;
     // Enter presses no button: nothing is a default button.

@@ -1,6 +1,7 @@
 #include "client/widgets/dialogs/custom_message_box.h"
 
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -105,6 +106,9 @@ void QCustomMessageBox::setUp(const QString& title)
 
 int QCustomMessageBox::exec()
 {
+    // What the person was told, in one line, for whoever reads the log after them.
+    const QString text = messageBox_->text().replace(QLatin1Char('\n'), QLatin1Char('|'));
+    vms_common::logger::Logger::instance().debugf("Message box '%s'", text.toUtf8().constData());
     return QDialog::exec();
 }
 

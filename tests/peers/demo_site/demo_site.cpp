@@ -57,6 +57,7 @@ constexpr uint32_t kDemoServerListText = 0x40110105;
 constexpr uint32_t kDemoRightsText = 0x40110107;
 constexpr uint32_t kDemoOperatorNameText = 0x401100FB;
 constexpr uint32_t kDemoMonitorsText = 0x40110113;
+constexpr uint32_t kDemoVideoWallText = 0x4011011F;
 constexpr uint32_t kDemoUserDataComplete = 0x4011010A;
 constexpr uint32_t kDemoLiveList = 0x400300D2;
 constexpr const char* kDemoUserServerClient = "UserServerClient";
@@ -154,6 +155,21 @@ std::string demoMonitorsText(const std::vector<std::pair<std::string, std::strin
              << "startup=0\nactive=1\nprimary=0\ntype=2\nscreenindex=0\n"
              << "name=" << name << "\n"
              << "address=" << address << "\n";
+    }
+    return text.str();
+}
+
+// The video wall: one row, a cell per monitor. The cells carry no monitor id: the client finds each monitor
+// by its name and address among its own.
+std::string demoVideoWallText(const std::vector<std::pair<std::string, std::string>>& cells)
+{
+    std::ostringstream text;
+    text << "[Videowall]\nRows=1\nColumns=" << cells.size() << "\n";
+    for (size_t n = 0; n < cells.size(); ++n) {
+        text << "Monitor." << n << ".Id=\n"
+             << "Monitor." << n << ".Name=" << cells[n].first << "\n"
+             << "Monitor." << n << ".Address=" << cells[n].second << "\n"
+             << "Monitor." << n << ".ScreenIndex=0\n";
     }
     return text.str();
 }
@@ -546,9 +562,16 @@ bool DemoSite::start()
     if (!options_.remoteMonitors.empty() && monitors.empty()) {
         return fail("the monitors text cannot be enciphered with the site key set");
     }
+    const std::string videoWall =
+        options_.videoWall.empty()
+            ? std::string()
+            : vms_common::kova_core::encipherForPeer(demoVideoWallText(options_.videoWall), "demo site video wall");
+    if (!options_.videoWall.empty() && videoWall.empty()) {
+        return fail("the video wall text cannot be enciphered with the site key set");
+    }
     impl_->server->respond(
         vms_common::network::kCmdAuthorizationRequest,
-        [listCommandPort, listStreamPort, monitors](const NvRecordingServer::ReceivedPacket& received) {
+        [listCommandPort, listStreamPort, monitors, videoWall](const NvRecordingServer::ReceivedPacket& received) {
             AuthorizationRequest request;
             vms_common::network::nv::readPayload(request, received.packet());
             AuthorizationResponse response;
@@ -579,6 +602,11 @@ bool DemoSite::start()
                     answers.insert(answers.end() - 1,
                                    NvRecordingServer::Answer{NvRecordingServer::Channel::Command,
                                                              demoCounted(kDemoMonitorsText, monitors)});
+                }
+                if (!videoWall.empty()) {
+                    answers.insert(answers.end() - 1,
+                                   NvRecordingServer::Answer{NvRecordingServer::Channel::Command,
+                                                             demoCounted(kDemoVideoWallText, videoWall)});
                 }
             }
             return answers;

@@ -17,7 +17,7 @@
 //   (operator "demo", no administrator) and a recording server of four cameras: after the authorization
 //   of the user-server link ("UserServerClient") it pushes the operator's texts (the server list naming
 //   itself, the layout "Demo 2x2" of four live panels, the rights enciphered with the site key set, with
-//   remoteMonitors the monitors text enciphered with it too) and then
+//   remoteMonitors the monitors text enciphered with it too, with videoWall the video wall text) and then
 //   "user data complete" (0x4011010A); it answers the recording server's start-up requests, and streams
 //   every camera of the last live list it received (0x400300D2) at 25 pictures a second from H.264 clips
 //   that ffmpeg makes at start (testsrc2, 640x360, a key frame a second, a hue of its own per camera);
@@ -72,6 +72,9 @@ public:
         bool administrator = false;
         // Monitors of other clients (kind 2) in the operator's monitors text, as name and address.
         std::vector<std::pair<std::string, std::string>> remoteMonitors;
+        // The operator's video wall text (enciphered with the site key set): one row, a cell per monitor named
+        // by name and address, in order; no text when empty.
+        std::vector<std::pair<std::string, std::string>> videoWall;
     };
 
     explicit DemoSite(Options options);

@@ -1,10 +1,12 @@
 // VexorDemoSite: the demonstration site as a program of its own (scripts/run-client.sh --demo starts it).
 //
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
+//                 [--video-wall NAME@ADDRESS]...
 //
 // --administrator: the password login also knows "demo-admin" (password "demo-admin"), an administrator
 // for tools that drive a client's command API; --remote-monitor: the operator's monitors text names that
-// monitor of the client at that address.
+// monitor of the client at that address; --video-wall: the operator's video wall text puts that monitor in
+// the next cell of its one row.
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder) and then "READY <command port>" once every server listens; runs until SIGTERM,
@@ -72,8 +74,13 @@ int main(int argc, char** argv)
             options.remoteMonitors.emplace_back(std::string(static_cast<const char*>(argv[i + 1]), at),
                                                 std::string(at + 1));
             ++i;
+        } else if (std::strcmp(argv[i], "--video-wall") == 0 && at != nullptr && at != argv[i + 1] && at[1] != '\0') {
+            options.videoWall.emplace_back(std::string(static_cast<const char*>(argv[i + 1]), at), std::string(at + 1));
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...\n",
+            std::fprintf(stderr,
+                         "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
+                         "[--video-wall NAME@ADDRESS]...\n",
                          argv[0]);
             return 2;
         }
