@@ -160,7 +160,8 @@ TEST_F(EdgeRequestView_peer, PollingStartsThreeSecondsAfterAnAnswerAndStopsWhenH
     showAndLoad();
     ASSERT_TRUE(waitFor([&] { return standin().requests("GET", "/edge/requests").size() >= 2; }));
     const auto gets = standin().requests("GET", "/edge/requests");
-    EXPECT_GE(gets[1].time - gets[0].replied, 2.9) << "the next reload waits for the answer and 3 s";
+    // Qt's coarse timers may fire up to 5 % early: 3 s is at least 2.85 s.
+    EXPECT_GE(gets[1].time - gets[0].replied, 2.85) << "the next reload waits for the answer and 3 s";
 
     // A reload under way when the layout is hidden: its late answer neither converts nor polls again.
     ASSERT_TRUE(waitFor([&] { return timer()->isActive(); }));
