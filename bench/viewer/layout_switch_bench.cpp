@@ -368,7 +368,13 @@ struct SwitchWorld {
 
 SwitchWorld& switchWorld()
 {
-    static SwitchWorld* world = new SwitchWorld;  // lives until the process ends: engine threads may hold it
+    // Taken down at exit before the statics made before it: left to the end of the process, its engine
+    // threads went on rendering while the libraries' statics went, and the program crashed on the way out.
+    static SwitchWorld* world = [] {
+        auto* made = new SwitchWorld;
+        std::atexit([] { delete world; });
+        return made;
+    }();
     return *world;
 }
 
