@@ -28,6 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::road::ClientApiLink;
+using vexor::road::countOf;
+using vexor::road::nextLayoutStateNamed;
+using vexor::road::oneCameraLayoutText;
+using vexor::road::showLayoutCommand;
 using vexor::road::TwoClients;
 using vms_common::network::TNVPacket;
 
@@ -39,52 +43,6 @@ const std::string kControlBarPrefix =
 constexpr char kControlSecondWarning[] =
     "Warning: Control of another monitor is already active.|Only one monitor can be controlled.";
 
-// A layout of one live panel showing the site's camera 1.
-std::string controlLayoutText(const std::string& name)
-{
-    return "[" + name +
-           "]\nPanelCount=1\nVersion=2\nGridSize=10\nWidth=1280\nHeight=1024\nSnapToGrid=0\nFixedResolution=0\n"
-           "HasTargetMode=1\nPanel.1.Left=0\nPanel.1.Top=0\nPanel.1.Width=1280\nPanel.1.Height=982\nPanel.1.Type=1\n"
-           "Panel.1.Name=Demo camera 1\nPanel.1.Id=1\nPanel.1.ServerId=" +
-           std::string(vexor::demo::kDemoServerId) + "\nPanel.1.DeviceId=1\nPanel.1.FitToWindow=2\n";
-}
-
-// The show-layout command as another client sends it: the layout text counted, then the monitor's name.
-TNVPacket controlShowLayout(const std::string& text, const std::string& monitor)
-{
-    TNVPacket packet(monitor_messages::kCmdLayoutState);
-    vms_common::network::NVPacketTextWriter(packet).write(text);
-    packet.addField(monitor_messages::kFieldText, monitor.c_str(), static_cast<int32_t>(monitor.size() + 1),
-                    vms_common::network::NVKind::Field);
-    return packet;
-}
-
-std::string controlFirstSection(const std::string& text)
-{
-    const size_t open = text.find('[');
-    const size_t close = open == std::string::npos ? open : text.find(']', open);
-    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
-}
-
-// B's layout states on the link until one names the layout; the last one seen, "" when none came in time.
-std::string controlNextLayoutState(ClientApiLink& link, const std::string& layout)
-{
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (seen != layout) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const auto state = left.count() > 0 ? link.nextOf(monitor_messages::kCmdLayoutState, left) : std::nullopt;
-        if (!state) {
-            break;
-        }
-        const auto read = monitor_messages::readLayoutState(*state);
-        const auto text = read ? vms_common::kova_core::decipherFromPeer(read->layoutText, "test") : std::nullopt;
-        seen = text ? controlFirstSection(*text) : "<not deciphered>";
-    }
-    return seen;
-}
-
 std::unique_ptr<ClientApiLink> controlAdministrator(std::unique_ptr<ClientApiLink> link, nlohmann::json& seen,
                                                     const std::string& name)
 {
@@ -95,17 +53,6 @@ std::unique_ptr<ClientApiLink> controlAdministrator(std::unique_ptr<ClientApiLin
     return link;
 }
 
-size_t controlCount(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// The rest of the log's line that starts with the text, at its last occurrence after `from`; nothing when
-// there is none.
 std::optional<std::string> controlLastLine(const std::string& log, const std::string& text, size_t from = 0)
 {
     const size_t at = log.rfind(text);
@@ -133,7 +80,7 @@ std::optional<ControlPlace> controlPlace(const TwoClients& two, const std::strin
     const std::string marker = "Widget '" + widget + "' at ";
     std::string log = two.logA();
     if (!controlLastLine(log, marker, from)) {
-        if (!two.waitForLogA(marker, 120s, controlCount(log, marker) + 1)) {
+        if (!two.waitForLogA(marker, 120s, countOf(log, marker) + 1)) {
             return std::nullopt;
         }
         log = two.logA();
@@ -222,7 +169,7 @@ nlohmann::json controlScenario(TwoClients& two)
     }
     auto b = controlAdministrator(two.connectB(), seen, "b");
     seen["bLogin"] = TwoClients::logIn(*b);
-    seen["bShown"] = controlNextLayoutState(*b, vexor::demo::kDemoLayout);
+    seen["bShown"] = nextLayoutStateNamed(*b, vexor::demo::kDemoLayout);
     auto a = controlAdministrator(two.connectA(), seen, "a");
     seen["aLogin"] = TwoClients::logIn(*a);
     if (!two.waitForLogA(kControlLink + "received 0x40030105", 120s)) {
@@ -250,15 +197,15 @@ nlohmann::json controlScenario(TwoClients& two)
         return stop("double clicking B's cell");
     }
     seen["requestSent"] = two.waitForLogA(sent, 30s);
-    seen["requestsSent"] = controlCount(two.logA(), sent);
-    if (!controlWaitNext(two, bar, controlCount(logBefore, bar))) {
+    seen["requestsSent"] = countOf(two.logA(), sent);
+    if (!controlWaitNext(two, bar, countOf(logBefore, bar))) {
         return stop("the remote monitor bar");
     }
     seen["barTitle"] = controlLastLine(two.logA(), bar, logBefore.size()).value_or("<none>");
 
     // A second double click while B's monitor is controlled: the warning, and no second request.
     const std::string box = "Message box '";
-    const size_t boxesBefore = controlCount(two.logA(), box);
+    const size_t boxesBefore = countOf(two.logA(), box);
     if (!controlClick(two, *grid, 2)) {
         return stop("double clicking B's cell again");
     }
@@ -266,13 +213,13 @@ nlohmann::json controlScenario(TwoClients& two)
         return stop("the second request's warning");
     }
     seen["secondWarning"] = controlLastLine(two.logA(), box).value_or("<none>");
-    seen["requestsAfterSecond"] = controlCount(two.logA(), sent);
+    seen["requestsAfterSecond"] = countOf(two.logA(), sent);
     // The warning goes with Return (its only button).
     vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
 
     // The wall closes through its OK button, and the pointer leaves the panels.
     const std::string wallHidden = "Widget 'Video wall grid' hidden";
-    const size_t hiddenBefore = controlCount(two.logA(), wallHidden);
+    const size_t hiddenBefore = countOf(two.logA(), wallHidden);
     const auto ok = controlPlace(two, "Video wall OK");
     if (!ok || !controlClick(two, *ok, 1) || !controlWaitNext(two, wallHidden, hiddenBefore, 30s) ||
         !vexor::road::roadRun({"xdotool", "mousemove", "--sync", "0", "0"}, two.toolsEnvironment()).ok) {
@@ -293,11 +240,11 @@ nlohmann::json controlScenario(TwoClients& two)
     // A layout switch on B: the mirror follows, its bar naming the new layout.
     const std::string switchedBar = bar + kControlBarPrefix + kControlSwitchedLayout + "'";
     const auto switchStart = std::chrono::steady_clock::now();
-    b->send(controlShowLayout(controlLayoutText(kControlSwitchedLayout), vexor::road::kTwoClientsMonitor));
+    b->send(showLayoutCommand(oneCameraLayoutText(kControlSwitchedLayout), vexor::road::kTwoClientsMonitor));
     seen["mirrorSwitched"] = two.waitForLogA(switchedBar, 30s);
     seen["switchMilliseconds"] =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - switchStart).count();
-    seen["bSwitchedTo"] = controlNextLayoutState(*b, kControlSwitchedLayout);
+    seen["bSwitchedTo"] = nextLayoutStateNamed(*b, kControlSwitchedLayout);
 
     // The bar's close button ends remote control and gives A its own layout back.
     const auto close = controlPlace(two, "Remote monitor bar close");
@@ -305,7 +252,7 @@ nlohmann::json controlScenario(TwoClients& two)
         return stop("the remote monitor bar's close button");
     }
     const std::string ended = "Remote control ended, layout '";
-    const size_t endedBefore = controlCount(two.logA(), ended);
+    const size_t endedBefore = countOf(two.logA(), ended);
     if (!controlClick(two, *close, 1)) {
         return stop("clicking the bar's close button");
     }

@@ -4,6 +4,7 @@
 
 #include "client/monitors/monitor_messages.h"
 #include "common/marshalling/records/failover_login_status.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app_road/app_road.h"
@@ -714,6 +715,58 @@ nlohmann::json TwoClients::run(const Scenario& scenario, std::chrono::seconds ti
         report["b"] = nlohmann::json::parse(run.text.substr(cut + 1), nullptr, false);
     }
     return report;
+}
+
+std::string oneCameraLayoutText(const std::string& name)
+{
+    return "[" + name +
+           "]\nPanelCount=1\nVersion=2\nGridSize=10\nWidth=1280\nHeight=1024\nSnapToGrid=0\nFixedResolution=0\n"
+           "HasTargetMode=1\nPanel.1.Left=0\nPanel.1.Top=0\nPanel.1.Width=1280\nPanel.1.Height=982\nPanel.1.Type=1\n"
+           "Panel.1.Name=Demo camera 1\nPanel.1.Id=1\nPanel.1.ServerId=" +
+           std::string(vexor::demo::kDemoServerId) + "\nPanel.1.DeviceId=1\nPanel.1.FitToWindow=2\n";
+}
+
+TNVPacket showLayoutCommand(const std::string& text, const std::string& monitor)
+{
+    TNVPacket packet(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(packet).write(text);
+    packet.addField(monitor_messages::kFieldText, monitor.c_str(), static_cast<int32_t>(monitor.size() + 1),
+                    vms_common::network::NVKind::Field);
+    return packet;
+}
+
+std::string firstSectionName(const std::string& text)
+{
+    const size_t open = text.find('[');
+    const size_t close = open == std::string::npos ? open : text.find(']', open);
+    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+std::string nextLayoutStateNamed(ClientApiLink& link, const std::string& layout)
+{
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (seen != layout) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto state = left.count() > 0 ? link.nextOf(monitor_messages::kCmdLayoutState, left) : std::nullopt;
+        if (!state) {
+            break;
+        }
+        const auto read = monitor_messages::readLayoutState(*state);
+        const auto text = read ? vms_common::kova_core::decipherFromPeer(read->layoutText, "test") : std::nullopt;
+        seen = text ? firstSectionName(*text) : "<not deciphered>";
+    }
+    return seen;
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace vexor::road

@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -151,5 +152,17 @@ private:
     std::unique_ptr<Programs> programs_;
     std::string display_;
 };
+
+// A layout of one live panel showing the site's camera 1.
+std::string oneCameraLayoutText(const std::string& name);
+// The show-layout command as another client sends it: the layout text counted, then the monitor's name.
+vms_common::network::TNVPacket showLayoutCommand(const std::string& text, const std::string& monitor);
+// The name of a layout text's first section; "" when it has none.
+std::string firstSectionName(const std::string& text);
+// The layouts of B's layout states on the link until one names the layout (B tells again whenever a
+// panel changes); the last one seen, "" when none came in time.
+std::string nextLayoutStateNamed(ClientApiLink& link, const std::string& layout);
+// How often the part stands in the text.
+size_t countOf(const std::string& text, const std::string& part);
 
 }  // namespace vexor::road

@@ -24,6 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::road::ClientApiLink;
+using vexor::road::countOf;
+using vexor::road::firstSectionName;
+using vexor::road::nextLayoutStateNamed;
+using vexor::road::oneCameraLayoutText;
+using vexor::road::showLayoutCommand;
 using vexor::road::TwoClients;
 using vms_common::network::TNVPacket;
 
@@ -33,36 +38,9 @@ const std::string kFollowState =
     std::string("Remote monitor '") + vexor::road::kTwoClientsMonitor + "' at '" + vexor::road::kTwoClientsB + "': ";
 constexpr char kFollowSwitchedLayout[] = "Wall 1x1";
 
-// A layout of one live panel showing the site's camera 1.
-std::string followLayoutText(const std::string& name)
-{
-    return "[" + name +
-           "]\nPanelCount=1\nVersion=2\nGridSize=10\nWidth=1280\nHeight=1024\nSnapToGrid=0\nFixedResolution=0\n"
-           "HasTargetMode=1\nPanel.1.Left=0\nPanel.1.Top=0\nPanel.1.Width=1280\nPanel.1.Height=982\nPanel.1.Type=1\n"
-           "Panel.1.Name=Demo camera 1\nPanel.1.Id=1\nPanel.1.ServerId=" +
-           std::string(vexor::demo::kDemoServerId) + "\nPanel.1.DeviceId=1\nPanel.1.FitToWindow=2\n";
-}
-
-// The show-layout command as another client sends it: the layout text counted, then the monitor's name.
-TNVPacket followShowLayout(const std::string& text, const std::string& monitor)
-{
-    TNVPacket packet(monitor_messages::kCmdLayoutState);
-    vms_common::network::NVPacketTextWriter(packet).write(text);
-    packet.addField(monitor_messages::kFieldText, monitor.c_str(), static_cast<int32_t>(monitor.size() + 1),
-                    vms_common::network::NVKind::Field);
-    return packet;
-}
-
 std::string followReplyText(const std::optional<TNVPacket>& packet)
 {
     return packet ? monitor_messages::readFirstText(*packet).value_or("<no text>") : "<nothing>";
-}
-
-std::string followFirstSection(const std::string& text)
-{
-    const size_t open = text.find('[');
-    const size_t close = open == std::string::npos ? open : text.find(']', open);
-    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
 }
 
 // The commands A's link received, in order, from the first line after `from` in the log.
@@ -96,35 +74,6 @@ std::string followStateAfter(const std::string& log, const std::string& text, in
     return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-// The layouts of B's layout states on the link until one names the layout (B tells again whenever a
-// panel changes); the last one seen, "" when none came in time.
-std::string followNextLayoutState(ClientApiLink& link, const std::string& layout)
-{
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (seen != layout) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const auto state = left.count() > 0 ? link.nextOf(monitor_messages::kCmdLayoutState, left) : std::nullopt;
-        if (!state) {
-            break;
-        }
-        const auto read = monitor_messages::readLayoutState(*state);
-        const auto text = read ? vms_common::kova_core::decipherFromPeer(read->layoutText, "test") : std::nullopt;
-        seen = text ? followFirstSection(*text) : "<not deciphered>";
-    }
-    return seen;
-}
-
-size_t followCount(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // Waits for the first state line of A's monitor after the text's n-th occurrence in A's log (each new state
 // line wakes the wait); "" when none came in time.
 std::string followWaitStateAfter(const TwoClients& two, const std::string& text, int occurrence = 1)
@@ -135,7 +84,7 @@ std::string followWaitStateAfter(const TwoClients& two, const std::string& text,
         if (!state.empty()) {
             return state;
         }
-        if (!two.waitForLogA(kFollowState, 30s, followCount(log, kFollowState) + 1)) {
+        if (!two.waitForLogA(kFollowState, 30s, countOf(log, kFollowState) + 1)) {
             return std::string();
         }
     }
@@ -196,14 +145,14 @@ nlohmann::json followScenario(TwoClients& two)
     }
     const std::optional<TNVPacket> greeting = b->next(30s);
     seen["bGreeting"] = greeting ? greeting->commandId() : 0;
-    b->send(followShowLayout(followLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
+    b->send(showLayoutCommand(oneCameraLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
     seen["bUnauthenticatedShow"] = followReplyText(b->nextOf(monitor_messages::kCmdReplyText, 30s));
     const auto admin = b->authenticate(vexor::demo::kDemoAdministrator, vexor::demo::kDemoAdministratorPassword);
     seen["bAuthenticated"] = admin && admin->success;
     seen["bIsAdmin"] = admin && admin->isAdmin;
     seen["bLogin"] = TwoClients::logIn(*b);
     // B shows the operator's layout once logged in, and tells every peer (the video wall option).
-    seen["bShown"] = followNextLayoutState(*b, vexor::demo::kDemoLayout);
+    seen["bShown"] = nextLayoutStateNamed(*b, vexor::demo::kDemoLayout);
 
     // A, whose monitors text names B's monitor.
     auto a = followAdministrator(two.connectA(), seen, "a");
@@ -220,7 +169,7 @@ nlohmann::json followScenario(TwoClients& two)
             seen["bHeight"] = read->height;
             seen["bStatus"] = read->remoteStatus;
             const auto text = vms_common::kova_core::decipherFromPeer(read->layoutText.value_or(""), "test");
-            seen["bLayout"] = text ? followFirstSection(*text) : "<not deciphered>";
+            seen["bLayout"] = text ? firstSectionName(*text) : "<not deciphered>";
         }
     }
     if (!seen.contains("bWidth")) {
@@ -242,8 +191,8 @@ nlohmann::json followScenario(TwoClients& two)
     seen["aFirstState"] = followStateAfter(log, kFollowLink + "received 0x40030105");
 
     // A layout switch on B: its layout state reaches A's link, and deciphers there.
-    b->send(followShowLayout(followLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
-    seen["bSwitchedTo"] = followNextLayoutState(*b, kFollowSwitchedLayout);
+    b->send(showLayoutCommand(oneCameraLayoutText(kFollowSwitchedLayout), vexor::road::kTwoClientsMonitor));
+    seen["bSwitchedTo"] = nextLayoutStateNamed(*b, kFollowSwitchedLayout);
     const std::string switched = kFollowLink + "layout state of '" + vexor::road::kTwoClientsMonitor + "': layout '" +
                                  kFollowSwitchedLayout + "'";
     seen["aSwitchSeen"] = two.waitForLogA(switched, 60s);
