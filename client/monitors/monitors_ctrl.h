@@ -217,8 +217,10 @@ public:
     // version 3 as it is, versions 1 and 2 with their tags migrated; no version (a new or empty file) sets
     // the save-required and empty-file flags; any other version reads nothing.
     void loadFromIni();
-    // A new monitor for every section that parseLocalMonitors gives, in its order.
+    // readLocalMonitor of every section, in file order; the monitors it gives are stored.
     void readLocalMonitors(const kova::TIniFile& ini);
+    // A new monitor read from the section; null for the "Version" section and for a "type" other than 0.
+    std::unique_ptr<TKovaMonitor> readLocalMonitor(const kova::TIniFile& ini, const std::string& section);
     // The monitor sections (all but "Version", in any case) of the current form whose "type" is 0, in file
     // order; nothing is built.
     static std::vector<MonitorSection> parseLocalMonitors(const kova::TIniFile& ini);

@@ -31,6 +31,13 @@ bool localFileIsVersionSection(const std::string& name)
     return true;
 }
 
+// Decoders and other clients' monitors belong to the user's settings, never to this file.
+bool isLocalMonitorSection(const kova::TIniFile& ini, const std::string& section)
+{
+    return !localFileIsVersionSection(section) &&
+           ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) == ILayoutMonitorView::kLocalScreen;
+}
+
 }  // namespace
 
 void MonitorsCtrl::loadFromIni()
@@ -74,21 +81,30 @@ std::vector<MonitorSection> MonitorsCtrl::parseLocalMonitors(const kova::TIniFil
 {
     std::vector<MonitorSection> found;
     for (const std::string& section : ini.getSections()) {
-        // Decoders and other clients' monitors belong to the user's settings, never to this file.
-        if (localFileIsVersionSection(section) ||
-            ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) != ILayoutMonitorView::kLocalScreen) {
-            continue;
+        if (isLocalMonitorSection(ini, section)) {
+            found.push_back(TKovaMonitor::readSection(ini, section));
         }
-        found.push_back(TKovaMonitor::readSection(ini, section));
     }
     return found;
 }
 
+std::unique_ptr<TKovaMonitor> MonitorsCtrl::readLocalMonitor(const kova::TIniFile& ini, const std::string& section)
+{
+    if (!isLocalMonitorSection(ini, section)) {
+        return nullptr;
+    }
+    std::unique_ptr<TKovaMonitor> monitor(newMonitor());
+    monitor->applySection(TKovaMonitor::readSection(ini, section));
+    return monitor;
+}
+
 void MonitorsCtrl::readLocalMonitors(const kova::TIniFile& ini)
 {
-    for (const MonitorSection& stored : parseLocalMonitors(ini)) {
-        std::unique_ptr<TKovaMonitor> monitor(newMonitor());
-        monitor->applySection(stored);
+    for (const std::string& section : ini.getSections()) {
+        std::unique_ptr<TKovaMonitor> monitor = readLocalMonitor(ini, section);
+        if (!monitor) {
+            continue;
+        }
         if (!monitor->oldTag().empty()) {
             tagMigrationRequired_ = true;
         }
