@@ -206,6 +206,8 @@ nlohmann::json controlScenario(TwoClients& two)
     // A second double click while B's monitor is controlled: the warning, and no second request.
     const std::string box = "Message box '";
     const size_t boxesBefore = countOf(two.logA(), box);
+    const std::string boxShown = "Widget 'Message box' at ";
+    const size_t boxShownBefore = countOf(two.logA(), boxShown);
     if (!controlClick(two, *grid, 2)) {
         return stop("double clicking B's cell again");
     }
@@ -214,8 +216,17 @@ nlohmann::json controlScenario(TwoClients& two)
     }
     seen["secondWarning"] = controlLastLine(two.logA(), box).value_or("<none>");
     seen["requestsAfterSecond"] = countOf(two.logA(), sent);
-    // The warning goes with Return (its only button).
+    // The warning goes with Return (its only button), once it is on the screen: its line is written before
+    // it is shown, and a key sent before that is lost on a busy machine.
+    const std::string boxHidden = "Widget 'Message box' hidden";
+    if (!controlWaitNext(two, boxShown, boxShownBefore, 30s)) {
+        return stop("the warning on the screen");
+    }
+    const size_t boxHiddenBefore = countOf(two.logA(), boxHidden);
     vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
+    if (!controlWaitNext(two, boxHidden, boxHiddenBefore, 30s)) {
+        return stop("answering the warning");
+    }
 
     // The wall closes through its OK button, and the pointer leaves the panels.
     const std::string wallHidden = "Widget 'Video wall grid' hidden";

@@ -1,6 +1,7 @@
 #include "client/widgets/dialogs/custom_message_box.h"
 
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/helpers/place_log.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,8 @@ int QCustomMessageBox::exec()
     // What the person was told, in one line, for whoever reads the log after them.
     const QString text = messageBox_->text().replace(QLatin1Char('\n'), QLatin1Char('|'));
     vms_common::logger::Logger::instance().debugf("Message box '%s'", text.toUtf8().constData());
+    // And when it is on the screen, where a driving tool can answer it, and when it is gone.
+    logPlaceWhenPainted(this, "Message box");
     return QDialog::exec();
 }
 
