@@ -85,16 +85,10 @@ void BM_DecoderSyncLayoutModel(benchmark::State& state)
     }
 }
 
-void BM_BareHttpSameRequests(benchmark::State& state)
+// The reference's requests: the monitors, then each of nine monitors' viewports, as the layout read makes
+// them, with nothing done to the replies.
+void bareLayoutReads(benchmark::State& state, vms_common::network::THttpClient& client, const std::string& headers)
 {
-    vexor::test::RawHttpPeer peer;
-    peer.setReplies({{decoderSyncBenchReply(), false}});
-    vms_common::network::THttpClient client(false);
-    client.setHost("127.0.0.1");
-    client.setPort(peer.port());
-    client.setReceiveTimeout(3000);
-    client.setAccept("application/json");
-    const std::string headers = "Content-Type: application/json; charset=utf-8\r\nCookie: session=abc\r\n";
     size_t bytes = 0;
     for (auto _ : state) {
         for (int i = -1; i < 9; ++i) {
@@ -108,6 +102,19 @@ void BM_BareHttpSameRequests(benchmark::State& state)
     if (bytes == 0) {
         state.SkipWithError("no reply");
     }
+}
+
+void BM_BareHttpSameRequests(benchmark::State& state)
+{
+    vexor::test::RawHttpPeer peer;
+    peer.setReplies({{decoderSyncBenchReply(), false}});
+    vms_common::network::THttpClient client(false);
+    client.setHost("127.0.0.1");
+    client.setPort(peer.port());
+    client.setReceiveTimeout(3000);
+    client.setAccept("application/json");
+    const std::string headers = "Content-Type: application/json; charset=utf-8\r\nCookie: session=abc\r\n";
+    bareLayoutReads(state, client, headers);
 }
 
 // The stand-in, started once for the process with a fixed session; its latency set per benchmark. 0 when it
@@ -183,19 +190,7 @@ void BM_BareHttpAgainstStandIn(benchmark::State& state)
             &body);
     }
     const std::string headers = "Content-Type: application/json; charset=utf-8\r\nCookie: session=bench\r\n";
-    size_t bytes = 0;
-    for (auto _ : state) {
-        for (int i = -1; i < 9; ++i) {
-            const std::string path = i < 0 ? "/rest/monitors" : "/rest/monitors/" + std::to_string(i) + "/viewports";
-            TRyxMemoryStream reply;
-            client.request("GET", path, &reply, true, true, headers, nullptr);
-            bytes = reply.size();
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    if (bytes == 0) {
-        state.SkipWithError("no reply");
-    }
+    bareLayoutReads(state, client, headers);
 }
 
 }  // namespace
