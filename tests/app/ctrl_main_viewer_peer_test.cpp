@@ -152,9 +152,17 @@ protected:
         viewer->reportCurrentLayout(force);
     }
     // Waits until the server has received that many reports.
+    // The UI thread goes on meanwhile: what sends a report may wait on it.
     static bool reports(const NvRecordingServer& server, size_t count)
     {
-        return server.waitForPacketCount(TCtrlMainViewer::kLayoutStatusCommand, count, 30s);
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (!server.waitForPacketCount(TCtrlMainViewer::kLayoutStatusCommand, count, 50ms)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
     }
 
     // Registered before the sessions' threads start: what they post to the UI thread is kept here.
