@@ -30,11 +30,16 @@ class Pair:
     `on`: "cpu" (process CPU time, and instructions where counted), "wall" (real time, load-sensitive) or
     "manual" (the time the benchmark itself reports, e.g. the CPU seconds of a child process). Names are
     benchmark names without Google Benchmark's suffixes (iterations:, real_time, process_time...); a "*"
-    argument pairs every argument of the candidate with the same argument of the reference."""
+    argument pairs every argument of the candidate with the same argument of the reference.
 
-    def __init__(self, program, candidate, reference, limit, on="cpu", note=""):
+    `unsteady`: why the ratio cannot agree between an idle and a busy run, for a pair whose two sides depend
+    on the load differently (threads that contend only while they run at once, a reference bound by the
+    memory bandwidth other processes share...). A run compared with another then reports the difference as
+    explained rather than as a disagreement; the goal is still judged."""
+
+    def __init__(self, program, candidate, reference, limit, on="cpu", note="", unsteady=""):
         self.program, self.candidate, self.reference = program, candidate, reference
-        self.limit, self.on, self.note = limit, on, note
+        self.limit, self.on, self.note, self.unsteady = limit, on, note, unsteady
 
 
 class Counter:
@@ -852,7 +857,8 @@ def judge(goals, results, use_instructions):
     for goal in goals:
         program_results = results.get(goal.program, {})
         for candidate, reference in expand(goal, program_results):
-            row = {"program": goal.program, "candidate": candidate, "reference": reference, "note": goal.note}
+            row = {"program": goal.program, "candidate": candidate, "reference": reference, "note": goal.note,
+                   "unsteady": getattr(goal, "unsteady", "")}
             cand = program_results.get(candidate, [])
             if isinstance(goal, Counter):
                 value = counter_value(cand, goal.counter)
@@ -901,18 +907,59 @@ def fmt_ratio(value):
 
 
 def compare(rows, other_path):
-    """Marks every ratio judged on CPU time or instructions that differs by more than 15% from another run."""
+    """Marks every ratio judged on CPU time or instructions that differs by more than 15% from another run
+    ("agrees" False, or "explained" where its goal says why it cannot agree) and returns the counts."""
     with open(other_path) as f:
         other = {(r["program"], r["candidate"], r.get("reference") or r.get("counter")): r for r in json.load(f)["rows"]}
+    counts = {"agree": 0, "explained": 0, "disagree": 0, "one run only": 0}
     for row in rows:
         if row["judged_on"] not in ("cpu",):
             continue
         previous = other.get((row["program"], row["candidate"], row.get("reference") or row.get("counter")))
         key = "ratio_cpu" if row["kind"] == "ratio" else "value"
         a, b = row.get(key), previous.get(key) if previous else None
-        if a and b:
-            row["other_run"] = b
-            row["agrees"] = abs(a - b) / min(a, b) <= 0.15
+        if not (a and b):
+            counts["one run only"] += 1
+            continue
+        row["other_run"] = b
+        row["agrees"] = abs(a - b) / min(a, b) <= 0.15
+        if not row["agrees"] and row.get("unsteady"):
+            row["explained"] = True
+        counts["agree" if row["agrees"] else "explained" if row.get("explained") else "disagree"] += 1
+    return counts
+
+
+def goal_of(row):
+    """The goal in today's table a stored row was judged by (its reason to be unsteady may be newer)."""
+    for goal in GOALS:
+        if not isinstance(goal, Pair) or goal.program != row["program"]:
+            continue
+        if goal.candidate == row["candidate"] and goal.reference == row.get("reference"):
+            return goal
+        prefix = goal.candidate.split("*")[0]
+        if "*" in goal.candidate and row["candidate"].startswith(prefix) and \
+                goal.reference.replace("*", row["candidate"][len(prefix):]) == row.get("reference"):
+            return goal
+    return None
+
+
+def agreement_of(path, other_path):
+    """Prints the agreement of two stored runs under today's goal table: the rows that differ, then the counts."""
+    with open(path) as f:
+        rows = json.load(f)["rows"]
+    for row in rows:
+        goal = goal_of(row)
+        row["unsteady"] = goal.unsteady if goal else ""
+    counts = compare(rows, other_path)
+    for row in rows:
+        if row.get("agrees") is False:
+            verdict = "why" if row.get("explained") else "NO"
+            key = "ratio_cpu" if row["kind"] == "ratio" else "value"
+            print(f"{verdict:>3} {row['program']}: {row['candidate']} {row[key]:.3g} / {row['other_run']:.3g}"
+                  f" ({row['goal']})")
+    print(f"{counts['agree']} agree, {counts['explained']} differ for the reason their goal gives, "
+          f"{counts['disagree']} do not, {counts['one run only']} without a figure in one run")
+    return 1 if counts["disagree"] else 0
 
 
 def tile_summary(results):
@@ -947,6 +994,9 @@ def table_problems():
     other table), programs described twice, and goals whose program has no description."""
     problems = [f"GOALS holds a {type(g).__name__}: {vars(g)}" for g in GOALS if not isinstance(g, (Pair, Counter))]
     problems += [f"PROGRAMS holds a {type(p).__name__}: {vars(p)}" for p in PROGRAMS if not isinstance(p, Program)]
+    # Only a ratio judged on CPU time is compared between runs; a reason on another one is never read.
+    problems += [f"{g.program}: {g.candidate} says why it is unsteady but is judged on {g.on}"
+                 for g in GOALS if isinstance(g, Pair) and g.unsteady and g.on != "cpu"]
     names = [p.name for p in PROGRAMS if isinstance(p, Program)]
     problems += sorted(f"{name} is described {names.count(name)} times" for name in set(names) if names.count(name) > 1)
     problems += sorted(f"{program}: goals without a description in PROGRAMS"
@@ -965,9 +1015,13 @@ def main():
     parser.add_argument("--filter", default="", help="regular expression over program and benchmark names")
     parser.add_argument("--out", default="", help="JSON file (default: <build>/bench-report.json)")
     parser.add_argument("--compare", default="", help="a JSON report of another run to check agreement with")
+    parser.add_argument("--agreement", nargs=2, metavar=("RUN", "OTHER_RUN"),
+                        help="the agreement of two stored JSON reports under today's goals, and exits")
     parser.add_argument("--list-programs", action="store_true")
     parser.add_argument("--check", action="store_true", help="checks the goal and program tables and exits")
     args = parser.parse_args()
+    if args.agreement:
+        return agreement_of(*args.agreement)
     if args.check:
         problems = table_problems()
         print("\n".join(problems) if problems else "goal and program tables: well formed")
@@ -1000,8 +1054,7 @@ def main():
     unregistered = sorted(f"{p}: {n}" for p, found in results.items() for n in found if (p, n) not in covered)
     if not args.filter:
         unregistered += never_run(args.build, built_into)
-    if args.compare:
-        compare(rows, args.compare)
+    agreement = compare(rows, args.compare) if args.compare else None
     reached, cores_used, cores, latency, walls = tile_summary(results)
 
     lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
@@ -1028,12 +1081,15 @@ def main():
         if args.compare:
             other = row.get("other_run")
             agrees = row.get("agrees")
-            line += f" {fmt_ratio(other) if other else '-':>6} {({True: 'yes', False: 'NO'}.get(agrees, '-')):>5}"
+            verdict = "why" if row.get("explained") else {True: "yes", False: "NO"}.get(agrees, "-")
+            line += f" {fmt_ratio(other) if other else '-':>6} {verdict:>5}"
         lines.append(line)
         if row["kind"] == "ratio" and row["reference"]:
             lines.append(f"    against {row['reference']}" + (f"; {row['note']}" if row["note"] else ""))
         elif row["note"]:
             lines.append(f"    {row['note']}")
+        if row.get("explained"):
+            lines.append(f"    differs from the other run: {row['unsteady']}")
     lines.append("")
     if "live_chain_bench" in results:
         lines.append(f"live wall: {reached} full-HD 25 fps tiles without a dropped frame, "
@@ -1059,6 +1115,10 @@ def main():
     failed = [r for r in rows if r["holds"] is False]
     lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
                  f"{sum(1 for r in rows if r['holds'] is None)} not measured or not judged")
+    if agreement:
+        lines.append(f"agreement with {os.path.basename(args.compare)} (CPU-judged, within 15%): "
+                     f"{agreement['agree']} agree, {agreement['explained']} differ for the reason their goal gives, "
+                     f"{agreement['disagree']} do not, {agreement['one run only']} without a figure in one run")
     if not args.filter:
         for name in missing:
             lines.append(f"program without a goal: {name}")
