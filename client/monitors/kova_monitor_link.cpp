@@ -111,7 +111,11 @@ bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
     if (!inPacketHandler_) {
         link_->connect(vms_common::network::NVMessageClient::NoWait);
     }
-    return link_->send(packet);
+    const bool sent = link_->send(packet);
+    vms_common::logger::Logger::instance().debugf(sent ? "TKovaMonitor '%s' at '%s' sent 0x%08X"
+                                                       : "TKovaMonitor '%s' at '%s' send of 0x%08X failed",
+                                                  lockedName().c_str(), address.c_str(), packet.commandId());
+    return sent;
 }
 
 void TKovaMonitor::disconnectLink()
@@ -136,8 +140,6 @@ void TKovaMonitor::requestRemoteLayout()
     vms_common::network::TNVPacket packet(0);
     monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdLayoutStateRequest, lockedName());
     send(packet);
-    vms_common::logger::Logger::instance().debugf("TKovaMonitor '%s' at '%s' sent 0x%08X", lockedName().c_str(),
-                                                  address().c_str(), monitor_messages::kCmdLayoutStateRequest);
 }
 
 void TKovaMonitor::onLinkState(bool up)

@@ -18,7 +18,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +44,12 @@ void postToRemoteLayout(const std::weak_ptr<RemoteLayoutMirror*>& token, std::fu
                        }
                    });
                }));
+}
+
+// The local playback time as the controller has it after a move (what was asked for when nobody tells).
+std::string remoteLocalTimeText(const std::function<kova::TDateTime()>& local, double asked)
+{
+    return (local ? local() : kova::TDateTime(asked)).format("yyyy-mm-dd hh:nn:ss.zzz");
 }
 
 }  // namespace
@@ -299,6 +307,9 @@ void RemoteLayoutMirror::applyLayoutState(const std::string& layoutText, const s
     if (onPlaybackDateTimeChosen) {
         onPlaybackDateTimeChosen(kova::TDateTime(playbackTime));
     }
+    vms_common::logger::Logger::instance().debugf("Remote layout '%s' applied, local playback time %s",
+                                                  sectionName.c_str(),
+                                                  remoteLocalTimeText(getPlaybackDateTime, playbackTime).c_str());
     if (boundMonitor != nullptr && boundMonitor->window() != nullptr && bar_) {
         bar_->setParent(boundMonitor->window());
         bar_->show();
@@ -356,6 +367,10 @@ void RemoteLayoutMirror::close()
     if (onPlaybackDateTimeChosen) {
         onPlaybackDateTimeChosen(savedPlaybackTime_);
     }
+    // Before the layout's line, which tells the end: whoever waits for it finds the time already written.
+    vms_common::logger::Logger::instance().debugf(
+        "Remote control ended, local playback time %s",
+        remoteLocalTimeText(getPlaybackDateTime, savedPlaybackTime_.value()).c_str());
     vms_common::logger::Logger::instance().debugf("Remote control ended, layout '%s' shown again",
                                                   former != nullptr ? former->sectionName.c_str() : "");
     savedPlaybackTime_ = kova::TDateTime(0);
