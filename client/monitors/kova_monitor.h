@@ -239,7 +239,8 @@ public:
     int32_t remoteStatus() const { return remoteStatus_; }
     // The layout text the peer last reported, copied under the record's mutex.
     std::string remoteLayoutText() const;
-    // Asks the peer for its monitor information; needs the link (nothing is sent without one).
+    // Asks the peer for its monitor information; needs the link (nothing is sent without one). Nothing while
+    // the monitor has no name or no address.
     void requestRemoteInfo();
     // requestRemoteInfo for a kind-2 monitor.
     void refreshRemote();

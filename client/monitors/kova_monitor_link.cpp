@@ -127,8 +127,20 @@ void TKovaMonitor::disconnectLink()
 
 void TKovaMonitor::requestRemoteInfo()
 {
+    // A monitor read from its section takes its kind before its name and address: a request then would ask
+    // for no monitor, wait in the link and reach the peer once the address is known, which refuses it. The
+    // monitors controller asks every such monitor once the text is read, and a link asks again whenever the
+    // peer tells a user is logged in.
+    std::string name;
+    {
+        kova::TMutexLocker lock(remoteMutex_);
+        if (name_.empty() || address_.empty()) {
+            return;
+        }
+        name = name_;
+    }
     vms_common::network::TNVPacket packet(0);
-    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdMonitorInformationRequest, lockedName());
+    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdMonitorInformationRequest, name);
     send(packet);
 }
 

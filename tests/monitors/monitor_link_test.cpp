@@ -450,6 +450,37 @@ TEST_F(MonitorLink_peer, ANewNameOrAddressConnectsTheLinkAgain)
     EXPECT_EQ(monitor->link()->getHost(), "localhost");
 }
 
+// A monitor of the user's monitors text takes its kind before its name and address: the peer is asked about
+// the monitor only by its name, never for a monitor without one.
+TEST_F(MonitorLink_peer, AMonitorReadFromItsSectionAsksOnlyByItsName)
+{
+    auto peer = makePeer();
+    kova::TIniFile ini(nullptr, false);
+    ini.setText("[Monitor 1 @ 127.0.0.1]\ntype=2\nname=Monitor 1\naddress=127.0.0.1\nactive=1\n");
+    TKovaMonitor monitor{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    monitor.setLinkPort(peer->port());
+    monitor.loadFromIni(ini, "Monitor 1 @ 127.0.0.1");
+    ASSERT_EQ(monitor.kind(), ILayoutMonitorView::kRemoteClient);
+    // What the monitors controller does with every such monitor once the text is read.
+    monitor.requestRemoteInfo();
+
+    // Until the request by the name is in: whatever the link sent before it came first.
+    std::vector<std::string> names;
+    for (size_t count = 1; count <= 4 && std::find(names.begin(), names.end(), "Monitor 1") == names.end(); ++count) {
+        if (!peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, count, kLinkWait)) {
+            break;
+        }
+        names.clear();
+        for (const auto& request : peer->received(monitor_messages::kCmdMonitorInformationRequest)) {
+            names.push_back(monitor_messages::readFirstText(request.packet()).value_or("<no name>"));
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        EXPECT_EQ(name, "Monitor 1");
+    }
+}
+
 TEST_F(MonitorLink_peer, TheKindChoosesPortAndConnectionType)
 {
     auto client = makeMonitor(ILayoutMonitorView::kRemoteClient, 0);
