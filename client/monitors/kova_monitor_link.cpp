@@ -101,9 +101,11 @@ bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
     } else if (kind_ == kDecoder) {
         link_->setConnectionType(kLinkDecoderConnectionType);
     }
+    std::string name;
     std::string address;
     {
         kova::TMutexLocker lock(remoteMutex_);
+        name = name_;
         address = address_;
     }
     link_->setHost(address, "");
@@ -114,7 +116,7 @@ bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
     const bool sent = link_->send(packet);
     vms_common::logger::Logger::instance().debugf(sent ? "TKovaMonitor '%s' at '%s' sent 0x%08X"
                                                        : "TKovaMonitor '%s' at '%s' send of 0x%08X failed",
-                                                  lockedName().c_str(), address.c_str(), packet.commandId());
+                                                  name.c_str(), address.c_str(), packet.commandId());
     return sent;
 }
 
