@@ -1,7 +1,9 @@
 // Client A takes control of client B's monitor from its video wall, both the programs this build made, on
 // two hosts (tests/app_road/two_clients.h). A runs under Xvfb and is driven with xdotool at the places its
 // debug log gives for the widgets clicked; what A shows and sends is read from the same log, what B shows
-// from the test's own link to B's command API.
+// from the test's own link to B's command API. What the test sets up on a client (its playback time, B's
+// monitor without a layout) goes through that client's command API as macro actions, as another client
+// would send them.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/two_clients.h"
 
@@ -390,8 +392,8 @@ nlohmann::json controlNoLayoutScenario(TwoClients& two)
         !two.waitForLogB(controlExecutedLine("switchlayout", "Original Layout"), 60s)) {
         return stop("B's monitor without a layout");
     }
-    // B's own word on the monitor, on the test's link: its information without a layout. (A refusal would
-    // read like the one A gets, and the log keeps one line for lines repeated.)
+    // B's own word on the monitor, on the test's link: its information without a layout. (Not the layout
+    // request: B's refusal of it would read like its refusal of A's, and its log folds a repeated line.)
     TNVPacket ask(0);
     monitor_messages::writeNamedRequest(ask, monitor_messages::kCmdMonitorInformationRequest,
                                         vexor::road::kTwoClientsMonitor);
@@ -497,8 +499,8 @@ TEST(RemoteControl_peer_netns_slow, AVideoWallCellTakesControlOfClientBsMonitor)
     // Closing shows A's own layout again.
     EXPECT_EQ(seen["restoredLayout"], std::string(vexor::demo::kDemoLayout) + "' shown again");
     // While the mirror was shown A's playback followed B's time; closing gave A its own time back.
-    EXPECT_EQ(seen["mirroredTime"], kControlOtherTime);
-    EXPECT_EQ(seen["restoredTime"], kControlLocalTime);
+    EXPECT_EQ(seen["mirroredTime"], std::string(kControlOtherTime));
+    EXPECT_EQ(seen["restoredTime"], std::string(kControlLocalTime));
 }
 
 TEST(RemoteControl_peer_netns_slow, AMonitorWithoutLayoutIsRefusedAndNotControlled)
