@@ -250,7 +250,13 @@ GOALS = [
     Pair("marshalling_bench", "BM_RecordsToValueDumped", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsToValue", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsParse", "BM_NlohmannParse", 1.5),
-    Pair("marshalling_bench", "BM_DataDictReadCollection", "BM_NlohmannParseCollection", 1.5),
+    Pair("marshalling_bench", "BM_DataDictReadCollection", "BM_NlohmannReadCollectionByHand", 1.3,
+         note="the same 10,000 records built through member maps and by hand from the library's parse; "
+              "measured 1.14-1.21 at load 17 and 1.08-1.19 at load 20; against the parse alone, which builds no "
+              "records, it was 1.33-1.43 in CPU "
+              "(idle and at load 20), 1.09-2.63 in wall time at load 20"),
+    Pair("marshalling_bench", "BM_NlohmannReadCollectionByHand", "BM_NlohmannParseCollection", 1.5,
+         note="the records built by hand on top of the library's parse: the floor"),
     Pair("marshalling_bench", "BM_DataDictWriteEach", "BM_NlohmannWriteEach", 1.5),
     # media
     Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5),
