@@ -332,9 +332,12 @@ GOALS = [
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
     # monitors
-    Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
-         note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
-              "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
+    Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsUiAnswerRoundTrip/threads:*", 8.0,
+         note="against a thread per peer handing each request to the same UI thread, where the same monitor "
+              "writes the answer; measured 3.7-6.6 (1 peer), 3.7-4.0 (8), 3.5-4.4 (32) at load 30; the rest is the "
+              "listener pool's wake-ups: 16 context switches per round trip against the reference's 7"),
+    Pair("monitor_link_bench", "BM_BareTlsUiAnswerRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
+         note="the hand-over to the UI thread and back and the built answer on top of the TLS round trip"),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
