@@ -250,7 +250,13 @@ GOALS = [
     Pair("marshalling_bench", "BM_RecordsToValueDumped", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsToValue", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsParse", "BM_NlohmannParse", 1.5),
-    Pair("marshalling_bench", "BM_DataDictReadCollection", "BM_NlohmannParseCollection", 1.5),
+    Pair("marshalling_bench", "BM_DataDictReadCollection", "BM_NlohmannReadCollectionByHand", 1.3,
+         note="the same 10,000 records built through member maps and by hand from the library's parse; "
+              "measured 1.14-1.21 at load 17 and 1.08-1.19 at load 20; against the parse alone, which builds no "
+              "records, it was 1.33-1.43 in CPU "
+              "(idle and at load 20), 1.09-2.63 in wall time at load 20"),
+    Pair("marshalling_bench", "BM_NlohmannReadCollectionByHand", "BM_NlohmannParseCollection", 1.5,
+         note="the records built by hand on top of the library's parse: the floor"),
     Pair("marshalling_bench", "BM_DataDictWriteEach", "BM_NlohmannWriteEach", 1.5),
     # media
     Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5),
@@ -326,17 +332,21 @@ GOALS = [
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
     # monitors
-    Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
-         note="set with the report: the hand-over to the UI thread, the handler and the built answer on top of "
-              "the TLS round trip; measured 2.7 (1 peer), 5.8 (8) and 4.9 (32) at load 11 in the test build"),
+    Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsUiAnswerRoundTrip/threads:*", 8.0,
+         note="against a thread per peer handing each request to the same UI thread, where the same monitor "
+              "writes the answer; measured 3.7-6.6 (1 peer), 3.7-4.0 (8), 3.5-4.4 (32) at load 30; the rest is the "
+              "listener pool's wake-ups: 16 context switches per round trip against the reference's 7"),
+    Pair("monitor_link_bench", "BM_BareTlsUiAnswerRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
+         note="the hand-over to the UI thread and back and the built answer on top of the TLS round trip"),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
               "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
-    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
-         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
+    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/50", "BM_BareHttpAgainstStandIn/50", 1.5,
+         note="the stand-in 50 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build "
+              "at 200 ms"),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
               "in the test build"),

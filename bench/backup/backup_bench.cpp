@@ -1,4 +1,4 @@
-// A settings backup of 10 recording servers, each sending a 50 MiB archive (incompressible, as a zip
+// A settings backup of 10 recording servers, each sending a 20 MiB archive (incompressible, as a zip
 // is): SystemBackup from backupSettings until the screen has the results (one task per server on the
 // "BackupWorker" thread, the archive saved through a temporary file, 7zz on the worker, the rename, the
 // scratch folders, the hand-over to the UI thread) against the bare work: per server one NVMessageClient
@@ -35,7 +35,9 @@
 namespace {
 
 constexpr int kBackupBenchServers = 10;
-constexpr size_t kBackupBenchArchiveBytes = 50u * 1024u * 1024u;
+// 20 MiB: 7zz and the transfer still take nearly all of the time, and the program runs a third as long as
+// with 50.
+constexpr size_t kBackupBenchArchiveBytes = 20u * 1024u * 1024u;
 
 std::vector<uint8_t> backupBenchReply()
 {

@@ -1,4 +1,4 @@
-// 1,000 password logins against the aiohttp stand-in of the authentication service over TLS (a throw-away
+// Password logins (250 per repetition) against the aiohttp stand-in of the authentication service over TLS (a throw-away
 // authority): DefaultAuthenticator::authenticate (a libcurl client per login, so a new connection and TLS
 // handshake each time, the body built and zeroed, the reply parsed and checked) against bare libcurl: a new
 // easy handle per POST of the same body, the same certificate checks against the same trust (libcurl's
@@ -122,11 +122,13 @@ void BM_BareLibcurlPost(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(failed);
 }
 
+// 250 logins of about 24 ms of CPU each give a repetition of 6 s: enough for a steady median; 1,000 made the
+// program run two and a half minutes for the same figure.
 BENCHMARK(BM_DefaultAuthenticator)
-    ->Iterations(1000)
+    ->Iterations(250)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_BareLibcurlPost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLibcurlPost)->Iterations(250)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A list of 10,000 failover records (each with a nested database connection) written to JSON text and
 // read back through the marshalling visitors, against nlohmann/json's own dump and parse of the same
-// document; and 10,000 edge servers through data-dictionary member maps against the same library calls.
+// document; and 10,000 edge servers through data-dictionary member maps against the same library calls,
+// the read against the library's parse with the same records built from it by hand.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -123,8 +124,19 @@ std::string edgeCollection()
     nlohmann::json items = nlohmann::json::array();
     for (int i = 0; i < kRecords; ++i) {
         EdgeServers server;
+        // Every member differs between records, so that a reader that misses one is seen.
         server.id = std::to_string(i);
+        server.href = "/edge/servers/" + server.id;
+        server.type = "edgeServer";
+        server.name = "Edge " + server.id;
         server.host = "edge" + std::to_string(i);
+        server.username = "user" + server.id;
+        server.password = "secret" + server.id;
+        server.port = 8000 + i % 1000;
+        server.retention = 24 + i % 500;
+        server.bandwidth = 1000000 + i;
+        server.authorised = i % 2 == 0;
+        server.threshold = 60 + i % 300;
         nlohmann::json one = nlohmann::json::object();
         JsonSerializer(0).toJson(server, one);
         items.push_back(std::move(one));
@@ -204,6 +216,100 @@ void BM_NlohmannWriteEach(benchmark::State& state)
 }
 BENCHMARK(BM_NlohmannWriteEach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Reference of BM_DataDictReadCollection: the same body parsed by the library and the same records built
+// from it by hand, each member looked up by its name and taken when its type fits.
+void readEdgeServerByHand(const nlohmann::json& item, vms_common::data_dict::resources::EdgeServers& server)
+{
+    const auto text = [&item](const char* name, std::string& into) {
+        const auto found = item.find(name);
+        if (found != item.end() && found->is_string()) {
+            into = found->get_ref<const std::string&>();
+        }
+    };
+    const auto number = [&item](const char* name, int& into) {
+        const auto found = item.find(name);
+        if (found != item.end() && found->is_number_integer()) {
+            into = found->get<int>();
+        }
+    };
+    text("id", server.id);
+    text("href", server.href);
+    text("type", server.type);
+    text("name", server.name);
+    text("host", server.host);
+    text("username", server.username);
+    text("password", server.password);
+    number("port", server.port);
+    number("retention", server.retention);
+    number("bandwidth", server.bandwidth);
+    number("threshold", server.threshold);
+    const auto authorised = item.find("authorised");
+    if (authorised != item.end() && authorised->is_boolean()) {
+        server.authorised = authorised->get<bool>();
+    }
+}
+
+vms_common::data_dict::ResourceList readEdgeCollectionByHand(const vms_common::data_dict::SecureBuffer& body)
+{
+    using vms_common::data_dict::resources::EdgeServers;
+    vms_common::data_dict::ResourceList list;
+    const nlohmann::json document = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const auto items = document.find("items");
+    if (items == document.end() || !items->is_array()) {
+        return list;
+    }
+    list.reserve(items->size());
+    for (const nlohmann::json& item : *items) {
+        auto server = std::make_shared<EdgeServers>();
+        readEdgeServerByHand(item, *server);
+        list.push_back(std::move(server));
+    }
+    return list;
+}
+
+bool sameEdgeServers(const vms_common::data_dict::ResourceList& mine, const vms_common::data_dict::ResourceList& theirs)
+{
+    using vms_common::data_dict::resources::EdgeServers;
+    if (mine.size() != theirs.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const auto* a = dynamic_cast<const EdgeServers*>(mine[i].get());
+        const auto* b = dynamic_cast<const EdgeServers*>(theirs[i].get());
+        if (a == nullptr || b == nullptr || a->id != b->id || a->href != b->href || a->type != b->type ||
+            a->name != b->name || a->host != b->host || a->username != b->username || a->password != b->password ||
+            a->port != b->port || a->retention != b->retention || a->bandwidth != b->bandwidth ||
+            a->threshold != b->threshold || a->authorised != b->authorised) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_NlohmannReadCollectionByHand(benchmark::State& state)
+{
+    using namespace vms_common::data_dict;
+    const std::string text = edgeCollection();
+    const SecureBuffer body(text.begin(), text.end());
+    {
+        // Both build the same records, or the comparison says nothing.
+        const auto mine =
+            serialization::JsonDeserializer().read(body, [] { return std::make_shared<resources::EdgeServers>(); });
+        if (!mine || mine->size() != static_cast<size_t>(kRecords) ||
+            !sameEdgeServers(*mine, readEdgeCollectionByHand(body))) {
+            state.SkipWithError("the reference builds other records");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        ResourceList list = readEdgeCollectionByHand(body);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannReadCollectionByHand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The library's parse of the same body alone: the floor under both reads.
 void BM_NlohmannParseCollection(benchmark::State& state)
 {
     const std::string text = edgeCollection();

@@ -1,8 +1,10 @@
 // The command API's monitor information round trip: 0x40030104 from 1, 8 and 32 authenticated TLS peers on
 // loopback, each answered with 0x40030105 by the API (listener thread, hand-over to the UI thread, the
-// handler, the answer), against a bare Boost.Asio TLS 1.2 server with the same certificate that answers each
-// request frame with the same answer bytes at once. Both sides' peers are the same blocking TLS clients;
-// time is process CPU time per round trip, with each peer's p50 and p99 latency as counters.
+// handler, the answer), against a bare Boost.Asio TLS 1.2 server with the same certificate and a thread per
+// peer that hands each request frame to the same UI thread, where the same monitor writes the answer, and
+// sends it; and that server answering at once with the same answer bytes (TLS alone: the floor). All sides'
+// peers are the same blocking TLS clients; time is process CPU time per round trip, with each peer's p50
+// and p99 latency as counters.
 #include "bench/bench_offscreen_app.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/kova_monitor.h"
@@ -105,11 +107,42 @@ private:
     std::thread thread_;
 };
 
-// The bare reference: TLS 1.2 with the same certificate, every request frame answered with the answer bytes.
+// Builds an answer on the UI thread for a session thread, which waits for it.
+class LinkBenchUiHandOver {
+public:
+    explicit LinkBenchUiHandOver(MessagePoster& ui) : ui_(ui) {}
+    // The answer `build` writes on the UI thread.
+    std::vector<uint8_t> answer(const std::function<std::vector<uint8_t>()>& build)
+    {
+        std::vector<uint8_t> answer;
+        bool done = false;
+        ui_.postObject(112, std::make_shared<std::function<void()>>([&] {
+                           std::vector<uint8_t> built = build();
+                           std::lock_guard<std::mutex> lock(mutex_);
+                           answer = std::move(built);
+                           done = true;
+                           built_.notify_all();
+                       }),
+                       false);
+        std::unique_lock<std::mutex> lock(mutex_);
+        built_.wait(lock, [&] { return done; });
+        return answer;
+    }
+
+private:
+    MessagePoster& ui_;
+    std::mutex mutex_;
+    std::condition_variable built_;
+};
+
+// The bare references: TLS 1.2 with the same certificate, every request frame answered with the answer bytes,
+// or, given a hand-over, with the bytes `build` writes on the UI thread.
 class BareTlsAnswerer {
 public:
-    BareTlsAnswerer(const std::string& folder, std::vector<uint8_t> answer)
-        : answer_(std::move(answer)), context_(boost::asio::ssl::context::tls_server),
+    BareTlsAnswerer(const std::string& folder, std::vector<uint8_t> answer, MessagePoster* ui = nullptr,
+                    std::function<std::vector<uint8_t>()> build = {})
+        : answer_(std::move(answer)), ui_(ui), build_(std::move(build)),
+          context_(boost::asio::ssl::context::tls_server),
           acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0})
     {
         SSL_CTX_set_min_proto_version(context_.native_handle(), TLS1_2_VERSION);
@@ -153,6 +186,10 @@ private:
                 boost::system::error_code failed;
                 stream.handshake(boost::asio::ssl::stream_base::server, failed);
                 std::vector<uint8_t> frame(1 << 16);
+                std::optional<LinkBenchUiHandOver> handOver;
+                if (ui_ != nullptr) {
+                    handOver.emplace(*ui_);
+                }
                 while (!failed) {
                     uint32_t length = 0;
                     boost::asio::read(stream, boost::asio::buffer(&length, 4), failed);
@@ -160,7 +197,13 @@ private:
                         return;
                     }
                     boost::asio::read(stream, boost::asio::buffer(frame.data(), length), failed);
-                    if (!failed) {
+                    if (failed) {
+                        return;
+                    }
+                    if (handOver) {
+                        const std::vector<uint8_t> built = handOver->answer(build_);
+                        boost::asio::write(stream, boost::asio::buffer(built), failed);
+                    } else {
                         boost::asio::write(stream, boost::asio::buffer(answer_), failed);
                     }
                 }
@@ -169,6 +212,8 @@ private:
     }
 
     std::vector<uint8_t> answer_;
+    MessagePoster* ui_;  // Not owned.
+    std::function<std::vector<uint8_t>()> build_;
     boost::asio::io_context io_;
     boost::asio::ssl::context context_;
     boost::asio::ip::tcp::acceptor acceptor_;
@@ -215,6 +260,15 @@ struct LinkBenchSite {
         TNVPacket answer(0);
         monitors->findLocalMonitorByName("Monitor 1")->writeMonitorInfo(answer, 0);
         bare = std::make_unique<BareTlsAnswerer>(folder, linkBenchBytes(answer));
+        // The API's handler finds the monitor by name and writes its information; so does this one.
+        bareThroughUi = std::make_unique<BareTlsAnswerer>(folder, std::vector<uint8_t>(), &ui, [this] {
+            TNVPacket built(0);
+            TKovaMonitor* monitor = monitors->findLocalMonitorByName("Monitor 1");
+            if (monitor == nullptr || !monitor->writeMonitorInfo(built, 0)) {
+                return std::vector<uint8_t>();
+            }
+            return linkBenchBytes(built);
+        });
         context = std::make_unique<boost::asio::ssl::context>(vexor::test::testClientContext(folder + "ca.pem"));
     }
 
@@ -224,10 +278,12 @@ struct LinkBenchSite {
     std::unique_ptr<MonitorsCtrl> monitors;
     std::unique_ptr<ClientCommandApi> api;
     std::unique_ptr<BareTlsAnswerer> bare;
+    std::unique_ptr<BareTlsAnswerer> bareThroughUi;
     std::unique_ptr<boost::asio::ssl::context> context;
     std::vector<uint8_t> requestBytes;
     std::unique_ptr<vexor::test::TlsTcpPeer> apiPeers[kLinkBenchPeers];
     std::unique_ptr<vexor::test::TlsTcpPeer> barePeers[kLinkBenchPeers];
+    std::unique_ptr<vexor::test::TlsTcpPeer> bareThroughUiPeers[kLinkBenchPeers];
 };
 
 LinkBenchSite& linkBenchSite()
@@ -252,14 +308,22 @@ std::unique_ptr<vexor::test::TlsTcpPeer> linkBenchApiPeer(LinkBenchSite& site)
     return peer;
 }
 
-void linkBenchRoundTrips(benchmark::State& state, bool throughApi)
+enum class LinkBenchSide { Api, BareThroughUi, Bare };
+
+void linkBenchRoundTrips(benchmark::State& state, LinkBenchSide side)
 {
     LinkBenchSite& site = linkBenchSite();
     const int index = state.thread_index();
-    auto& slot = throughApi ? site.apiPeers[index] : site.barePeers[index];
+    auto& slot = side == LinkBenchSide::Api             ? site.apiPeers[index]
+                 : side == LinkBenchSide::BareThroughUi ? site.bareThroughUiPeers[index]
+                                                        : site.barePeers[index];
     if (!slot) {
-        slot = throughApi ? linkBenchApiPeer(site)
-                          : std::make_unique<vexor::test::TlsTcpPeer>(*site.context, site.bare->port());
+        if (side == LinkBenchSide::Api) {
+            slot = linkBenchApiPeer(site);
+        } else {
+            const BareTlsAnswerer& server = side == LinkBenchSide::Bare ? *site.bare : *site.bareThroughUi;
+            slot = std::make_unique<vexor::test::TlsTcpPeer>(*site.context, server.port());
+        }
     }
     vexor::test::TlsTcpPeer& peer = *slot;
     std::vector<double> latencies;
@@ -284,15 +348,21 @@ void linkBenchRoundTrips(benchmark::State& state, bool throughApi)
 
 void BM_ApiMonitorInfoRoundTrip(benchmark::State& state)
 {
-    linkBenchRoundTrips(state, true);
+    linkBenchRoundTrips(state, LinkBenchSide::Api);
+}
+
+void BM_BareTlsUiAnswerRoundTrip(benchmark::State& state)
+{
+    linkBenchRoundTrips(state, LinkBenchSide::BareThroughUi);
 }
 
 void BM_BareTlsAnswerRoundTrip(benchmark::State& state)
 {
-    linkBenchRoundTrips(state, false);
+    linkBenchRoundTrips(state, LinkBenchSide::Bare);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ApiMonitorInfoRoundTrip)->Threads(1)->Threads(8)->Threads(32)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_BareTlsUiAnswerRoundTrip)->Threads(1)->Threads(8)->Threads(32)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_BareTlsAnswerRoundTrip)->Threads(1)->Threads(8)->Threads(32)->MeasureProcessCPUTime()->UseRealTime();
