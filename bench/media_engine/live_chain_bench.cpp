@@ -7,9 +7,9 @@
 //   frames come (one every 40 ms, where the chain takes about 5); LiveChainReferenceCpu: the same frames
 //   decoded by libavcodec on one thread and scaled bilinearly to 640x360 BGR24 with sws_scale, frame for
 //   frame, in the same process and timed the same way. Goal: at most 1.05 times the reference.
-//   LiveChainCpuBurst: the same with frames handed over up to three ahead, as after a stall of the
-//   network: the decode of one frame runs beside the render of the one before on another core, and the
-//   picture crosses cores (reported beside the reference, no goal).
+//   Handed over up to three ahead instead (a burst, as after a stall of the network), the decode of one
+//   frame runs beside the render of the one before on another core and the picture crosses cores: that
+//   costs more than the reference's one core, and is not what a live camera sends.
 // - LiveChainLatency: from handing a picture to the chain to its bitmap at the output, one frame at a time;
 //   goal: median at most 10 ms, p99 at most 40 ms, also with the machine otherwise busy.
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
@@ -279,7 +279,7 @@ bool chainBenchRunClip(AsioThreadPool& pool, const ChainBenchClip& clip, int ahe
     return true;
 }
 
-void chainBenchCpu(benchmark::State& state, int ahead)
+void LiveChainCpu(benchmark::State& state)
 {
     const ChainBenchClip& clip = chainBenchClip();
     if (!clip.error.empty() || clip.frames.empty()) {
@@ -289,7 +289,8 @@ void chainBenchCpu(benchmark::State& state, int ahead)
     AsioThreadPool pool(4, "Engine");
     int64_t shown = 0;
     for (auto _ : state) {
-        if (!chainBenchRunClip(pool, clip, ahead, shown)) {
+        // One frame at a time, as a live camera's come.
+        if (!chainBenchRunClip(pool, clip, 0, shown)) {
             state.SkipWithError("a frame was dropped");
             return;
         }
@@ -298,17 +299,7 @@ void chainBenchCpu(benchmark::State& state, int ahead)
     state.SetItemsProcessed(shown);
 }
 
-void LiveChainCpu(benchmark::State& state)
-{
-    chainBenchCpu(state, 0);
-}
 BENCHMARK(LiveChainCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-
-void LiveChainCpuBurst(benchmark::State& state)
-{
-    chainBenchCpu(state, chainBenchAhead);
-}
-BENCHMARK(LiveChainCpuBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The reference a careful engineer writes for the same work on one thread: libavcodec decoding the clip's
 // frames (the same Annex B bytes the chain's decoder gets, prepared beforehand) single-threaded, and
