@@ -268,9 +268,7 @@ private:
 TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
 {
     engineItemReleased = 0;
-    AsioThreadPool pool(2, "EngineStayTest");
-    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
-    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    // What the pool's threads touch is made before the pool, so it outlives the pool's threads.
     EngineItemTestSignal signal;
     std::thread::id stepThread;
     std::thread::id nextThread;
@@ -278,6 +276,9 @@ TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
     bool busy = false;
     bool probed = false;
     bool nextRanBeforeProbe = true;
+    AsioThreadPool pool(2, "EngineStayTest");
+    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto item = makeTestItem(
         1, {std::make_shared<ScriptedTask>("step", first, [&](TestItem&) { stepThread = std::this_thread::get_id(); }),
             std::make_shared<ScriptedTask>("next", second, [&](TestItem&) {
@@ -314,14 +315,14 @@ TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
 TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThread)
 {
     engineItemReleased = 0;
-    AsioThreadPool pool(2, "EngineSpreadTest");
-    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
-    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     EngineItemTestSignal signal;
     std::thread::id stepThread;
     std::thread::id nextThread;
     bool nextRan = false;
     bool waitedOk = false;
+    AsioThreadPool pool(2, "EngineSpreadTest");
+    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto step = std::make_shared<ScriptedTask>("step", first, [&](TestItem& item) {
         if (item.resource->id == 1) {
             stepThread = std::this_thread::get_id();
@@ -352,9 +353,9 @@ TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThr
 TEST(EngineItemPoolTest, FramesInFlightKeepTheirOrderAtEveryStep)
 {
     engineItemReleased = 0;
-    AsioThreadPool pool(4, "EngineOrderTest");
     constexpr int frames = 300;
     std::vector<std::vector<int>> seen(3);
+    AsioThreadPool pool(4, "EngineOrderTest");
     std::vector<std::shared_ptr<TestTask>> chain;
     for (size_t i = 0; i < 3; ++i) {
         auto strand = std::make_shared<StrandExecutionContext>(pool.ioContext(), StrandExecutionContext::noLimit);
