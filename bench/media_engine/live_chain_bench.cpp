@@ -677,8 +677,9 @@ void chainBenchTiles(benchmark::State& state, bool cold)
     // dropped at a full strand, and the ones it took wait behind three strands of queued pictures).
     // Summed over the pool's threads and the feeding thread alike: of the time they were runnable, the share
     // they waited. Each wake-up of a sleeping thread adds the time until it runs, so the share is only read
-    // as a shortage of cores together with the mean wait per run (a few microseconds to tens where cores
-    // are free; milliseconds where the threads queue behind other work).
+    // as a shortage of cores together with the mean wait per run and the runs per frame: short against a
+    // frame's few milliseconds of work where cores are free, as long as that work or longer where the
+    // threads queue behind other work; and every hop that wakes a thread adds a run (and its wait).
     const double ran = poolScheduling.runSeconds + otherScheduling.runSeconds;
     const double waited = poolScheduling.waitSeconds + otherScheduling.waitSeconds;
     state.counters["runqueue_wait_share"] = ran + waited > 0 ? waited / (ran + waited) : 0;
