@@ -987,7 +987,8 @@ def tile_summary(results):
         n = int(name.split("/")[1])
         figures = {k: counter_value(reps, k) for k in ("dropped", "dropped_after_first_second", "cores_used",
                                                         "cores", "latency_ms_median", "latency_ms_p99",
-                                                        "runqueue_wait_share", "load", "cpu_ms_per_frame")}
+                                                        "runqueue_wait_share", "pool_wait_us_per_run",
+                                                        "pool_runs_per_frame", "load", "cpu_ms_per_frame")}
         walls.append((name, figures))
         if name.startswith("LiveChainTiles/") and figures["dropped"] == 0 and n > reached:
             reached, cores_used, cores = n, figures["cores_used"], figures["cores"]
@@ -1110,7 +1111,9 @@ def main():
                          f"{fmt_figure(f['dropped_after_first_second'], 0)}), {fmt_figure(f['cores_used'])} of "
                          f"{fmt_figure(f['cores'], 0)} cores used, waiting for a core "
                          f"{fmt_figure(None if f['runqueue_wait_share'] is None else 100 * f['runqueue_wait_share'], 0)}"
-                         f"% of the time, latency median {fmt_figure(f['latency_ms_median'])} ms, p99 "
+                         f"% of the time (the pool's threads: {fmt_figure(f['pool_wait_us_per_run'], 0)} us a "
+                         f"run, {fmt_figure(f['pool_runs_per_frame'])} runs a frame), latency median "
+                         f"{fmt_figure(f['latency_ms_median'])} ms, p99 "
                          f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}, CPU per shown frame "
                          f"{fmt_figure(f['cpu_ms_per_frame'], 2)} ms")
         # The answer to "how many fit" that holds under load: the CPU a shown frame costs, at 25 frames a

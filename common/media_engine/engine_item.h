@@ -107,15 +107,26 @@ public:
                 return;
             }
             std::shared_ptr<core::StrandExecutionContext> previous = std::exchange(currentStrand, strand);
+            // From a step whose strand holds no other frame, the next step is the continuation of this
+            // one: the thread that ran it, with the frame's data still in its core's caches, takes it up
+            // when it returns, and no other thread is woken for it. Where other frames wait on that strand
+            // (they run on this thread next), it is posted for another thread instead of waiting behind
+            // them.
+            const bool continuation = previous && previous->count() <= 1;
             try {
-                strand->post([self = this->shared_from_this(), strand] {
+                auto next = [self = this->shared_from_this(), strand] {
                     // Lowered also when the pass fails: run() itself never throws.
                     struct Release {
                         core::StrandExecutionContext& context;
                         ~Release() { context.release(); }
                     } release{*strand};
                     self->run();
-                });
+                };
+                if (continuation) {
+                    strand->defer(std::move(next));
+                } else {
+                    strand->post(std::move(next));
+                }
             } catch (...) {
                 // Not queued: the place on the strand is given back and the frame dropped.
                 strand->release();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include "common/media_engine/engine_item.h"
 #include "common/system/asio/asio_thread_pool.h"
@@ -94,6 +95,11 @@ std::shared_ptr<TestItem> makeTestItem(int id, std::vector<std::shared_ptr<TestT
     auto item = TestItem::create(new TestFrame{id, {}});
     item->tasks = std::move(tasks);
     return item;
+}
+
+bool waitReleasedAll(int count)
+{
+    return engineItemReleaseSignal.waitFor([&] { return engineItemReleased.load() >= count; });
 }
 
 class EngineItemTest : public ::testing::Test {
@@ -236,6 +242,138 @@ TEST_F(EngineItemTest, FullStrandDropsTheFrameAndKeepWhenFullPasses)
     EXPECT_EQ(blocked->count(), 0u);
     std::lock_guard<std::mutex> lock(reachedLock);
     EXPECT_EQ(reached, (std::vector<int>{1, 2, 4}));
+}
+
+// Runs a function on the strand that holds it until open() (the strand's later work waits behind it).
+class StrandGate {
+public:
+    explicit StrandGate(StrandExecutionContext& strand)
+    {
+        strand.post([this] { signal_.waitFor([this] { return open_; }); });
+    }
+    void open()
+    {
+        signal_.notify([this] { open_ = true; });
+    }
+
+private:
+    EngineItemTestSignal signal_;
+    bool open_ = false;
+};
+
+// A frame's next step is the continuation of its last one: it is left for the thread that ran that step
+// (where the frame's data is in the core's caches) instead of going to the pool's queue, where another
+// thread is woken for it. Shown with a step whose strand then runs more work: a probe posted to the pool
+// meanwhile runs on the other thread, and the next step has not run before it.
+TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
+{
+    engineItemReleased = 0;
+    // What the pool's threads touch is made before the pool, so it outlives the pool's threads.
+    EngineItemTestSignal signal;
+    std::thread::id stepThread;
+    std::thread::id nextThread;
+    bool nextRan = false;
+    bool busy = false;
+    bool probed = false;
+    bool nextRanBeforeProbe = true;
+    AsioThreadPool pool(2, "EngineStayTest");
+    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto item = makeTestItem(
+        1, {std::make_shared<ScriptedTask>("step", first, [&](TestItem&) { stepThread = std::this_thread::get_id(); }),
+            std::make_shared<ScriptedTask>("next", second, [&](TestItem&) {
+                signal.notify([&] {
+                    nextThread = std::this_thread::get_id();
+                    nextRan = true;
+                });
+            })});
+    auto gate = std::make_unique<StrandGate>(*first);
+    item->run();
+    item.reset();
+    // Queued behind the frame's step on the same strand: it runs on that thread right after the step.
+    first->post([&] {
+        signal.notify([&] { busy = true; });
+        signal.waitFor([&] { return probed; });
+    });
+    gate->open();
+    ASSERT_TRUE(signal.waitFor([&] { return busy; }));
+    boost::asio::post(pool.ioContext(), [&] {
+        signal.notify([&] {
+            nextRanBeforeProbe = nextRan;
+            probed = true;
+        });
+    });
+    ASSERT_TRUE(signal.waitFor([&] { return nextRan; }));
+    ASSERT_TRUE(waitReleasedAll(1));
+    EXPECT_FALSE(nextRanBeforeProbe);
+    EXPECT_EQ(nextThread, stepThread);
+}
+
+// Where other frames wait on the strand of the step just run, that thread runs them next: the frame's next
+// step goes to another thread at once instead of waiting behind them. Here the second frame's step waits
+// for the first frame's next step, which must not be queued behind it.
+TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThread)
+{
+    engineItemReleased = 0;
+    EngineItemTestSignal signal;
+    std::thread::id stepThread;
+    std::thread::id nextThread;
+    bool nextRan = false;
+    bool waitedOk = false;
+    AsioThreadPool pool(2, "EngineSpreadTest");
+    auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
+    auto step = std::make_shared<ScriptedTask>("step", first, [&](TestItem& item) {
+        if (item.resource->id == 1) {
+            stepThread = std::this_thread::get_id();
+        } else {
+            waitedOk = signal.waitFor([&] { return nextRan; });
+        }
+    });
+    auto next = std::make_shared<ScriptedTask>("next", second, [&](TestItem& item) {
+        if (item.resource->id == 1) {
+            signal.notify([&] {
+                nextThread = std::this_thread::get_id();
+                nextRan = true;
+            });
+        }
+    });
+    // Both frames are on the strand before either step runs.
+    auto gate = std::make_unique<StrandGate>(*first);
+    makeTestItem(1, {step, next})->run();
+    makeTestItem(2, {step, next})->run();
+    gate->open();
+    ASSERT_TRUE(waitReleasedAll(2));
+    EXPECT_TRUE(waitedOk);
+    EXPECT_NE(nextThread, stepThread);
+}
+
+// Frames handed over back to back, each hop a continuation: every strand still takes them in the order
+// they came, and none is lost, while the pool's threads share them.
+TEST(EngineItemPoolTest, FramesInFlightKeepTheirOrderAtEveryStep)
+{
+    engineItemReleased = 0;
+    constexpr int frames = 300;
+    std::vector<std::vector<int>> seen(3);
+    AsioThreadPool pool(4, "EngineOrderTest");
+    std::vector<std::shared_ptr<TestTask>> chain;
+    for (size_t i = 0; i < 3; ++i) {
+        auto strand = std::make_shared<StrandExecutionContext>(pool.ioContext(), StrandExecutionContext::noLimit);
+        // Each list is written only on its strand; read after every frame is released.
+        chain.push_back(std::make_shared<ScriptedTask>(
+            "step", strand, [&seen, i](TestItem& item) { seen[i].push_back(item.resource->id); }));
+    }
+    for (int id = 0; id < frames; ++id) {
+        makeTestItem(id, chain)->run();
+    }
+    ASSERT_TRUE(waitReleasedAll(frames));
+    std::vector<int> expected(frames);
+    for (int id = 0; id < frames; ++id) {
+        expected[static_cast<size_t>(id)] = id;
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i], expected) << "step " << i;
+    }
 }
 
 struct ThrowCase {

@@ -1,5 +1,6 @@
 #include "common/system/asio/strand_execution_context.h"
 
+#include <boost/asio/defer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -46,6 +47,11 @@ void StrandExecutionContext::release()
 void StrandExecutionContext::post(std::function<void()> function)
 {
     boost::asio::post(d_->strand, std::move(function));
+}
+
+void StrandExecutionContext::defer(std::function<void()> function)
+{
+    boost::asio::defer(d_->strand, std::move(function));
 }
 
 boost::asio::io_context& StrandExecutionContext::ioContext() const

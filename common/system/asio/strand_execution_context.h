@@ -49,6 +49,12 @@ public:
     void release();
     // Queues the function on the strand. Throws only when the function cannot be stored.
     void post(std::function<void()> function);
+    // Queues the function on the strand as the continuation of the work the calling thread runs now: on a
+    // thread of the pool, it is left for that thread to take up when its current work ends, instead of
+    // waking another thread for it (which would find the data of the work just done on another core).
+    // Other threads of the pool still take it when this one stays busy; from a thread outside the pool it
+    // is the same as post. Throws only when the function cannot be stored.
+    void defer(std::function<void()> function);
     // True while the calling thread runs work of this strand.
     bool runningInThisThread() const;
 
