@@ -23,6 +23,8 @@
 #include <QEvent>
 #include <QString>
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -138,6 +140,14 @@ PagesBenchSite& pagesBenchSite()
     return site;
 }
 
+// The dialog's benchmarks free tens of thousands of widgets' objects; the rebuild and its copy then found
+// their small blocks scattered over that freed heap, in the order the repetitions happened to run, and each
+// cost more (the copy 1.2 to 3.6 ms). Both start from the heap's free blocks merged and its free pages returned.
+void benchPagesCompactHeap()
+{
+    malloc_trim(0);
+}
+
 void ServerMacrosRebuild500(benchmark::State& state)
 {
     PagesBenchSite& site = pagesBenchSite();
@@ -148,6 +158,7 @@ void ServerMacrosRebuild500(benchmark::State& state)
     page.init();
     page.macroList = site.first->macros.get();
     page.listModel.setMacros(site.rows);
+    benchPagesCompactHeap();
     for (auto _ : state) {
         page.rebuildMacros();
         benchmark::DoNotOptimize(page.macroList->Count());
@@ -163,6 +174,7 @@ void ServerMacrosRebuild500(benchmark::State& state)
 void MacroRowsPlainCopyReference(benchmark::State& state)
 {
     PagesBenchSite& site = pagesBenchSite();
+    benchPagesCompactHeap();
     for (auto _ : state) {
         std::vector<MacroModel> copy = site.rows;
         benchmark::DoNotOptimize(copy.data());
