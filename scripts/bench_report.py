@@ -140,6 +140,21 @@ PROGRAMS = [
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
 # first written down with this report, at the level a careful reference makes reasonable.
+# Why some ratios cannot agree between an idle and a busy run (measured beside our own loads, see each goal).
+POOL_CONTENTION = ("eight threads contend for the pool's lock only while they run at once, which the machine's "
+                   "load decides")
+RESULTS_LOCK = ("four threads queue on the results' reader/writer lock, sleeping and woken there, only while they "
+                "run at once, which the machine's load decides")
+WAKE_UPS = ("its two sides pass every operation between threads or processes that wait for each other a different "
+            "number of times, and the CPU of a wait and its wake-up depends on whether the core slept meanwhile, "
+            "which the machine's load decides")
+FRAME_BANDWIDTH = ("the reference streams whole 1080p frames through memory (two read, one written), and its time "
+                   "follows the memory bandwidth the machine's other processes leave it, where the other side moves "
+                   "a fraction of that")
+VIDEO_FRAMES = ("both sides move 1080p frames of 6 and 8 MB through memory at every paint, in different amounts, "
+                "and their times follow the memory bandwidth the machine's other processes leave them")
+DEWARP_FILL = ("the 720p view is filled from a 1080p frame through memory whose bandwidth the machine's other "
+               "processes share, a fill that is much of the fast side's time and little of the slow side's")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -149,10 +164,17 @@ GOALS = [
     Pair("memory_stream_bench", "BM_StreamGrowth/*", "BM_VectorGrowth/*", 2.0,
          note="the stream grows by its step, the vector geometrically"),
     Pair("memory_stream_bench", "BM_FindStartCodes", "BM_MemmemStartCodes", 1.5),
-    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
-    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
+    # One thread and eight: the single thread's figure is the steady one.
+    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
+    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
+         unsteady=POOL_CONTENTION),
+    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
+    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
+         unsteady=POOL_CONTENTION),
     Pair("pool_bench", "BM_PoolStream<UnlockedStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
-    Pair("pool_bench", "BM_PoolSmallRecord/threads:*", "BM_NewDeleteSmallRecord/threads:*", 2.0),
+    Pair("pool_bench", "BM_PoolSmallRecord/threads:1", "BM_NewDeleteSmallRecord/threads:1", 2.0),
+    Pair("pool_bench", "BM_PoolSmallRecord/threads:8", "BM_NewDeleteSmallRecord/threads:8", 2.0,
+         unsteady=POOL_CONTENTION),
     Pair("string_list_bench", "BM_StringListSetText", "BM_BaselineSplitLines", 1.5),
     Pair("string_list_bench", "BM_StringListSplitDelimited", "BM_BaselineSplitDelimited", 1.5),
     Pair("string_list_bench", "BM_StringListGetText", "BM_BaselineReservedAppendLines", 1.5),
@@ -220,19 +242,30 @@ GOALS = [
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'
     # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
     # plain mutex.
-    Pair("search_results_bench", "SearchResultsEventsTab/*", "SearchResultsMultisetReference/*", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
+         "SearchResultsMultisetReference/order:0/threads:1", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
+         "SearchResultsMultisetReference/order:0/threads:4", 2.0, unsteady=RESULTS_LOCK),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
+         "SearchResultsMultisetReference/order:1/threads:1", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
+         "SearchResultsMultisetReference/order:1/threads:4", 2.0, unsteady=RESULTS_LOCK),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
+         "SearchResultsMultisetReference/order:2/threads:1", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
+         "SearchResultsMultisetReference/order:2/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
          "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
-         "SearchResultsSortOnceReference/order:0/threads:4", 6.0),
+         "SearchResultsSortOnceReference/order:0/threads:4", 6.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
          "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
-         "SearchResultsSortOnceReference/order:1/threads:4", 6.0),
+         "SearchResultsSortOnceReference/order:1/threads:4", 6.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
          "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
-         "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
+         "SearchResultsSortOnceReference/order:2/threads:4", 6.0, unsteady=RESULTS_LOCK),
     # search: a 10,000-event search from Search to the filled table, two sessions delivering at once, against
     # the same sessions filling a vector shown by the same table model: 1.79-1.83 in CPU time (test build,
     # libraries at -O1, load 12 on 15 cores).
@@ -258,11 +291,13 @@ GOALS = [
          note="every block of 100 packets shuffled: the reorder queue's work"),
     Pair("video_decode_bench", "BM_VexorDecodeToBgr24", "BM_FfmpegDecodeToBgr24", 1.10, on="manual",
          note="reference is ffmpeg's process (its start-up charged to 250 frames); CPU seconds of each side"),
-    Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5),
+    Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5,
+         unsteady=DEWARP_FILL),
     Pair("frame_correction_bench", "BM_FrameCorrectionLens", "BM_CvRemapLens", 1.5),
     Pair("frame_correction_bench", "BM_FrameCorrectionPerspective", "BM_CvWarpPerspective", 1.5),
     Pair("frame_correction_bench", "BM_FrameCorrectionBoth", "BM_CvRemapLensThenWarp", 1.5),
-    Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0),
+    Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0,
+         unsteady=DEWARP_FILL),
     Pair("osm_renderer_bench", "OsmRendererFourBoxes1080", "OsmBoxesDrawnWithKnownTexts1080", 1.5,
          note="four message boxes from the frame's text / the same boxes with their texts known"),
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
@@ -288,12 +323,17 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
             on="count", busy=0.25, note="viewers readied where they are made: fresh memory after the first second (a warm "
                              "wall: about 1)"),
-    Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayAllThree", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayAllThree", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
     Pair("overlay_draw_bench", "BM_ReferenceMemsetFrame", "BM_ReferenceAddWeightedWholeFrame", 1.0,
-         note="the bandwidth floor against the tint"),
+         note="the bandwidth floor against the tint",
+         unsteady=FRAME_BANDWIDTH),
     Pair("picture_loader_bench", "BM_LoadPictureMessage/*", "BM_ParsePictureMessage", 1.5),
     # media_overlay
     Pair("privacy_mask_bench", "BM_PrivacyMaskHaze", "BM_CvBlurRegionsBox", 1.5),
@@ -399,12 +439,17 @@ GOALS = [
     # and the perspective), with labels and handle marks, against one fill and one whole-frame blend at a
     # single transparency: within twice its cost (measured 1.54 on the CI build's -O1 libraries, load 17).
     Pair("vca_drawing_bench", "BM_VcaDrawingFullRuleSet1080", "BM_VcaDrawingCvFillPolyAddWeighted1080", 2.0,
-         note="the analytics drawing of a full rule set / cv::fillPoly and cv::addWeighted of its polygons"),
-    Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10),
-    Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10),
-    Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10),
+         note="the analytics drawing of a full rule set / cv::fillPoly and cv::addWeighted of its polygons",
+         unsteady=FRAME_BANDWIDTH),
+    Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10,
+         unsteady=VIDEO_FRAMES),
+    Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10,
+         unsteady=VIDEO_FRAMES),
+    Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10,
+         unsteady=VIDEO_FRAMES),
     Pair("video_widget_bench", "BM_BareDrawRgb32ImagePaint", "BM_BareDrawImagePaint", 1.0,
-         note="Qt's RGB32 copy against its 24-bit conversion"),
+         note="Qt's RGB32 copy against its 24-bit conversion",
+         unsteady=VIDEO_FRAMES),
     Pair("video_widget_bench", "BM_VideoOutputDrawCopy", "BM_FrameMemcpy", 1.5),
     Pair("video_widget_bench", "BM_VideoOutputSwapHandOver", "BM_FrameMemcpy", 0.1),
     # app
