@@ -76,6 +76,8 @@ PROGRAMS = [
     Program("plugin_settings_reply_bench", repetitions=3), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
     Program("macro_signals_load_bench", repetitions=3), Program("macro_pages_bench", repetitions=3),
+    # The page's rebuild apart from the dialog, whose freed widgets leave the heap scattered.
+    Program("macro_rebuild_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("person_csv_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
@@ -198,7 +200,8 @@ GOALS = [
     Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5),
     Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
          note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
-    Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5),
+    Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5,
+         unsteady=WAKE_UPS),
     # macros
     Pair("plugin_calendar_bench", "CalendarMonthView", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
@@ -235,7 +238,7 @@ GOALS = [
     # freed) measured 2.35 of the copy; the dialog measured 14.0 of the combo boxes: each row also fits its
     # popup to the widest of its 2,000 names (text shaping, about a quarter of the load), builds its form and
     # copies the merged device lists, and the rows' widgets are torn down again (CI options, load 4 of 15).
-    Pair("macro_pages_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5),
+    Pair("macro_rebuild_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5),
     Pair("macro_pages_bench", "MacroDetailEdit20And20", "FortyFilledCombosReference", 20.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
@@ -376,25 +379,34 @@ GOALS = [
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
-         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
+         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build",
+         unsteady=WAKE_UPS),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
-              "in the test build"),
+              "in the test build",
+         unsteady=WAKE_UPS),
     # network
-    Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
-    Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),
-    Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25),
+    Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
+         unsteady=WAKE_UPS),
+    Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25,
+         unsteady=WAKE_UPS),
+    Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25,
+         unsteady=WAKE_UPS),
     Pair("nvpacket_bench", "BM_ReassembleTraffic", "BM_MemcpyTraffic", 4.0),
     Pair("nvpacket_bench", "BM_ReassembleTrafficOnParserThread", "BM_ReassembleTraffic", 2.0,
-         note="the hand-over to the parser thread"),
+         note="the hand-over to the parser thread",
+         unsteady=WAKE_UPS),
     Counter("nvpacket_bench", "BM_ParseTenFieldCommand", "allocs/packet", "<=", 1, on="count"),
     Counter("nvpacket_bench", "BM_ParsePicture200K", "allocs/packet", "<=", 1, on="count"),
     Counter("nvpacket_bench", "BM_BuildPooledTenFieldCommand", "allocs/packet", "<=", 0, on="count"),
-    Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25),
+    Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25,
+         unsteady=WAKE_UPS),
     Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
-         note="the usual hand-over against the floor"),
+         note="the usual hand-over against the floor",
+         unsteady=WAKE_UPS),
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
-         note="64 TLS records (encryption, one write each) against 64 memcpy: the floor"),
+         note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
+         unsteady=WAKE_UPS),
     # recorded_video
     Pair("export_compress_bench", "BM_ExportCompressTask", "BM_ArchiverAlone", 2.5, on="wall",
          note="the work is 7zz's, a child process: wall time (load-sensitive); the task also tests the archive"),
@@ -404,14 +416,17 @@ GOALS = [
          note="the price of typed records in a Qt model"),
     # server_link
     Pair("clip_download_bench", "BM_ClipClientChunkedDownload64MiB", "BM_BareClientSameChunks64MiB", 1.25),
-    Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0),
-    Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0),
+    Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0,
+         unsteady=WAKE_UPS),
+    Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0,
+         unsteady=WAKE_UPS),
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0),
     Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
-         note="the hand-over to the task executor"),
+         note="the hand-over to the task executor",
+         unsteady=WAKE_UPS),
     Pair("link_services_bench", "BM_RequestImage1080pFullSizeJpeg", "BM_DecodeAndEncode1080pReference", 1.25),
     Pair("link_services_bench", "BM_UserServerLoginToUserApplied", "BM_BareClientAuthorizeAndSameBytes", 1.5),
     # translator
@@ -581,7 +596,8 @@ GOALS = [
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).
     Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
-         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
+         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets",
+         unsteady=WAKE_UPS),
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
@@ -649,7 +665,8 @@ GOALS = [
     # wall time, libraries at -O1, load 17 to 19: the websocket, the client's request set-up and the JSON
     # readers are the difference.
     Pair("failover_updates_bench", "BM_FailoverUpdateNotifications", "BM_CurlKeepAliveSameHref", 20.0,
-         note="1,000 update notifications until applied"),
+         note="1,000 update notifications until applied",
+         unsteady=WAKE_UPS),
     Pair("user_updates_bench", "BM_UserServiceLoad10000", "BM_StandardUsersLoad10000", 1.5,
          note="10,000 users loaded and sorted by user name"),
     Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,
@@ -690,7 +707,8 @@ GOALS = [
     # wake-ups of the four threads a frame passes (keyboard thread, session sender, stand-in, waiter)
     # against the reference's two, so the goal leaves room above that.
     Pair("keyboard_dome_bench", "KeyboardFrameToStandIn", "KeyboardFrameBarePtyReference", 4.0,
-         note="a pty frame to its record at the stand-in, against a bare reader of the pty"),
+         note="a pty frame to its record at the stand-in, against a bare reader of the pty",
+         unsteady=WAKE_UPS),
     Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
             note="a frame's median wall time: load-sensitive"),
     # vexor_export
@@ -712,7 +730,8 @@ GOALS = [
     # Measured 1.26-1.35 (CPU) at load 13 on 15 cores: the rest of the run is mostly the status dialog
     # shown and painted while it goes, and the folders, settings and mask files of step 2.
     Pair("export_two_cameras_bench", "BM_TwoCameraExportRun", "BM_TwoCameraStoreTaskAlone", 1.5,
-         note="two cameras' five minutes exported by a whole run, against the store task writing them alone"),
+         note="two cameras' five minutes exported by a whole run, against the store task writing them alone",
+         unsteady=WAKE_UPS),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")
