@@ -157,6 +157,11 @@ VIDEO_FRAMES = ("both sides move 1080p frames of 6 and 8 MB through memory at ev
                 "and their times follow the memory bandwidth the machine's other processes leave them")
 DEWARP_FILL = ("the 720p view is filled from a 1080p frame through memory whose bandwidth the machine's other "
                "processes share, a fill that is much of the fast side's time and little of the slow side's")
+MASK_CELLS = ("the reference fills 1,200 cells over a whole 1080p frame, whose time follows the memory bandwidth the "
+              "machine's other processes leave it, where the candidate hands the cells over without drawing")
+RESULTS_TREE = ("the multiset reference walks and grows a tree of 100,000 nodes scattered over the heap at every "
+                "insertion, waiting on memory whose latency and bandwidth the machine's other processes share, "
+                "more than the tab's results do")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -246,15 +251,15 @@ GOALS = [
     # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
     # plain mutex.
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
-         "SearchResultsMultisetReference/order:0/threads:1", 2.0),
+         "SearchResultsMultisetReference/order:0/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
          "SearchResultsMultisetReference/order:0/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
-         "SearchResultsMultisetReference/order:1/threads:1", 2.0),
+         "SearchResultsMultisetReference/order:1/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
          "SearchResultsMultisetReference/order:1/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
-         "SearchResultsMultisetReference/order:2/threads:1", 2.0),
+         "SearchResultsMultisetReference/order:2/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
          "SearchResultsMultisetReference/order:2/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
@@ -488,7 +493,8 @@ GOALS = [
               "QTableWidget coloured from the same schedule"),
     Pair("profiles_calendar_bench", "BM_ProfilesUpdateMasks1200", "BM_CvRectangle1200Cells", 2.0,
          note="the editors rebuilt over the preview (1,200 mask cells handed to the overlay list and loaded) "
-              "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame"),
+              "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame",
+         unsteady=MASK_CELLS),
     Pair("pos_settings_bench", "BM_PosSettingsSaveAndReload64x4", "BM_PlainIniAndEvpAes256Gcm64x4", 3.0,
          note="set with the report: 64 pumps x 4 domes: the text built, enciphered and deciphered (a key derived "
               "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM"),
