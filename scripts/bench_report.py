@@ -162,6 +162,12 @@ MASK_CELLS = ("the reference fills 1,200 cells over a whole 1080p frame, whose t
 RESULTS_TREE = ("the multiset reference walks and grows a tree of 100,000 nodes scattered over the heap at every "
                 "insertion, waiting on memory whose latency and bandwidth the machine's other processes share, "
                 "more than the tab's results do")
+RESULTS_ORDER = ("the tab keeps its 100,000 results in order at every insertion, waiting on memory whose latency the "
+                 "machine's other processes share, where the reference appends them in sequence and sorts them once")
+MACRO_COPY = ("the reference copies 500 macros' rows, megabytes in small blocks, at the pace of the memory bandwidth "
+              "the machine's other processes leave it, where the rebuild spends more of its time on its own work")
+SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and contend for its results only while they "
+                    "run at once, which the machine's load decides")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -243,7 +249,8 @@ GOALS = [
     # freed) measured 2.35 of the copy; the dialog measured 14.0 of the combo boxes: each row also fits its
     # popup to the widest of its 2,000 names (text shaping, about a quarter of the load), builds its form and
     # copies the merged device lists, and the rows' widgets are torn down again (CI options, load 4 of 15).
-    Pair("macro_rebuild_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5),
+    Pair("macro_rebuild_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5,
+         unsteady=MACRO_COPY),
     Pair("macro_pages_bench", "MacroDetailEdit20And20", "FortyFilledCombosReference", 20.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
@@ -263,21 +270,22 @@ GOALS = [
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
          "SearchResultsMultisetReference/order:2/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
-         "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
+         "SearchResultsSortOnceReference/order:0/threads:1", 3.5, unsteady=RESULTS_ORDER),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
          "SearchResultsSortOnceReference/order:0/threads:4", 6.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
-         "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
+         "SearchResultsSortOnceReference/order:1/threads:1", 3.5, unsteady=RESULTS_ORDER),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
          "SearchResultsSortOnceReference/order:1/threads:4", 6.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
-         "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
+         "SearchResultsSortOnceReference/order:2/threads:1", 3.5, unsteady=RESULTS_ORDER),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
          "SearchResultsSortOnceReference/order:2/threads:4", 6.0, unsteady=RESULTS_LOCK),
     # search: a 10,000-event search from Search to the filled table, two sessions delivering at once, against
     # the same sessions filling a vector shown by the same table model: 1.79-1.83 in CPU time (test build,
     # libraries at -O1, load 12 on 15 cores).
-    Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5),
+    Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5,
+         unsteady=SESSIONS_AT_ONCE),
     # search: a person export of 100,000 x 17 fields (lines built, quoted where needed, saved atomically with
     # its sync) measured 10.6 of one fwrite of the same prepared bytes; the match layout's refill of 1000
     # matches over 10,000 persons and 500 devices 2.9 of a QTableWidget filled with the prepared texts (load 9,
@@ -384,8 +392,7 @@ GOALS = [
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
-         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build",
-         unsteady=WAKE_UPS),
+         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
               "in the test build",
