@@ -76,6 +76,8 @@ PROGRAMS = [
     Program("plugin_settings_reply_bench", repetitions=3), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3), Program("macro_row_fill_bench", repetitions=3),
     Program("macro_signals_load_bench", repetitions=3), Program("macro_pages_bench", repetitions=3),
+    # The page's rebuild apart from the dialog, whose freed widgets leave the heap scattered.
+    Program("macro_rebuild_bench", repetitions=3),
     Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("person_csv_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
@@ -140,6 +142,32 @@ PROGRAMS = [
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
 # first written down with this report, at the level a careful reference makes reasonable.
+# Why some ratios cannot agree between an idle and a busy run (measured beside our own loads, see each goal).
+POOL_CONTENTION = ("eight threads contend for the pool's lock only while they run at once, which the machine's "
+                   "load decides")
+RESULTS_LOCK = ("four threads queue on the results' reader/writer lock, sleeping and woken there, only while they "
+                "run at once, which the machine's load decides")
+WAKE_UPS = ("its two sides pass every operation between threads or processes that wait for each other a different "
+            "number of times, and the CPU of a wait and its wake-up depends on whether the core slept meanwhile, "
+            "which the machine's load decides")
+FRAME_BANDWIDTH = ("the reference streams whole 1080p frames through memory (two read, one written), and its time "
+                   "follows the memory bandwidth the machine's other processes leave it, where the other side moves "
+                   "a fraction of that")
+VIDEO_FRAMES = ("both sides move 1080p frames of 6 and 8 MB through memory at every paint, in different amounts, "
+                "and their times follow the memory bandwidth the machine's other processes leave them")
+DEWARP_FILL = ("the 720p view is filled from a 1080p frame through memory whose bandwidth the machine's other "
+               "processes share, a fill that is much of the fast side's time and little of the slow side's")
+MASK_CELLS = ("the reference fills 1,200 cells over a whole 1080p frame, whose time follows the memory bandwidth the "
+              "machine's other processes leave it, where the candidate hands the cells over without drawing")
+RESULTS_TREE = ("the multiset reference walks and grows a tree of 100,000 nodes scattered over the heap at every "
+                "insertion, waiting on memory whose latency and bandwidth the machine's other processes share, "
+                "more than the tab's results do")
+RESULTS_ORDER = ("the tab keeps its 100,000 results in order at every insertion, waiting on memory whose latency the "
+                 "machine's other processes share, where the reference appends them in sequence and sorts them once")
+MACRO_COPY = ("the reference copies 500 macros' rows, megabytes in small blocks, at the pace of the memory bandwidth "
+              "the machine's other processes leave it, where the rebuild spends more of its time on its own work")
+SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and contend for its results only while they "
+                    "run at once, which the machine's load decides")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -149,10 +177,17 @@ GOALS = [
     Pair("memory_stream_bench", "BM_StreamGrowth/*", "BM_VectorGrowth/*", 2.0,
          note="the stream grows by its step, the vector geometrically"),
     Pair("memory_stream_bench", "BM_FindStartCodes", "BM_MemmemStartCodes", 1.5),
-    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
-    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
+    # One thread and eight: the single thread's figure is the steady one.
+    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
+    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
+         unsteady=POOL_CONTENTION),
+    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
+    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
+         unsteady=POOL_CONTENTION),
     Pair("pool_bench", "BM_PoolStream<UnlockedStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
-    Pair("pool_bench", "BM_PoolSmallRecord/threads:*", "BM_NewDeleteSmallRecord/threads:*", 2.0),
+    Pair("pool_bench", "BM_PoolSmallRecord/threads:1", "BM_NewDeleteSmallRecord/threads:1", 2.0),
+    Pair("pool_bench", "BM_PoolSmallRecord/threads:8", "BM_NewDeleteSmallRecord/threads:8", 2.0,
+         unsteady=POOL_CONTENTION),
     Pair("string_list_bench", "BM_StringListSetText", "BM_BaselineSplitLines", 1.5),
     Pair("string_list_bench", "BM_StringListSplitDelimited", "BM_BaselineSplitDelimited", 1.5),
     Pair("string_list_bench", "BM_StringListGetText", "BM_BaselineReservedAppendLines", 1.5),
@@ -176,7 +211,8 @@ GOALS = [
     Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5),
     Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
          note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
-    Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5),
+    Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5,
+         unsteady=WAKE_UPS),
     # macros
     Pair("plugin_calendar_bench", "CalendarMonthView", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
@@ -213,30 +249,43 @@ GOALS = [
     # freed) measured 2.35 of the copy; the dialog measured 14.0 of the combo boxes: each row also fits its
     # popup to the widest of its 2,000 names (text shaping, about a quarter of the load), builds its form and
     # copies the merged device lists, and the rows' widgets are torn down again (CI options, load 4 of 15).
-    Pair("macro_pages_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5),
+    Pair("macro_rebuild_bench", "ServerMacrosRebuild500", "MacroRowsPlainCopyReference", 3.5,
+         unsteady=MACRO_COPY),
     Pair("macro_pages_bench", "MacroDetailEdit20And20", "FortyFilledCombosReference", 20.0),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'
     # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
     # plain mutex.
-    Pair("search_results_bench", "SearchResultsEventsTab/*", "SearchResultsMultisetReference/*", 2.0),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
-         "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
+         "SearchResultsMultisetReference/order:0/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
-         "SearchResultsSortOnceReference/order:0/threads:4", 6.0),
+         "SearchResultsMultisetReference/order:0/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
-         "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
+         "SearchResultsMultisetReference/order:1/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
-         "SearchResultsSortOnceReference/order:1/threads:4", 6.0),
+         "SearchResultsMultisetReference/order:1/threads:4", 2.0, unsteady=RESULTS_LOCK),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
-         "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
+         "SearchResultsMultisetReference/order:2/threads:1", 2.0, unsteady=RESULTS_TREE),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
-         "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
+         "SearchResultsMultisetReference/order:2/threads:4", 2.0, unsteady=RESULTS_LOCK),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
+         "SearchResultsSortOnceReference/order:0/threads:1", 3.5, unsteady=RESULTS_ORDER),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
+         "SearchResultsSortOnceReference/order:0/threads:4", 6.0, unsteady=RESULTS_LOCK),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
+         "SearchResultsSortOnceReference/order:1/threads:1", 3.5, unsteady=RESULTS_ORDER),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
+         "SearchResultsSortOnceReference/order:1/threads:4", 6.0, unsteady=RESULTS_LOCK),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
+         "SearchResultsSortOnceReference/order:2/threads:1", 3.5, unsteady=RESULTS_ORDER),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
+         "SearchResultsSortOnceReference/order:2/threads:4", 6.0, unsteady=RESULTS_LOCK),
     # search: a 10,000-event search from Search to the filled table, two sessions delivering at once, against
     # the same sessions filling a vector shown by the same table model: 1.79-1.83 in CPU time (test build,
     # libraries at -O1, load 12 on 15 cores).
-    Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5),
+    Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5,
+         unsteady=SESSIONS_AT_ONCE),
     # search: a person export of 100,000 x 17 fields (lines built, quoted where needed, saved atomically with
     # its sync) measured 10.6 of one fwrite of the same prepared bytes; the match layout's refill of 1000
     # matches over 10,000 persons and 500 devices 2.9 of a QTableWidget filled with the prepared texts (load 9,
@@ -264,11 +313,13 @@ GOALS = [
          note="every block of 100 packets shuffled: the reorder queue's work"),
     Pair("video_decode_bench", "BM_VexorDecodeToBgr24", "BM_FfmpegDecodeToBgr24", 1.10, on="manual",
          note="reference is ffmpeg's process (its start-up charged to 250 frames); CPU seconds of each side"),
-    Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5),
+    Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5,
+         unsteady=DEWARP_FILL),
     Pair("frame_correction_bench", "BM_FrameCorrectionLens", "BM_CvRemapLens", 1.5),
     Pair("frame_correction_bench", "BM_FrameCorrectionPerspective", "BM_CvWarpPerspective", 1.5),
     Pair("frame_correction_bench", "BM_FrameCorrectionBoth", "BM_CvRemapLensThenWarp", 1.5),
-    Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0),
+    Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0,
+         unsteady=DEWARP_FILL),
     Pair("osm_renderer_bench", "OsmRendererFourBoxes1080", "OsmBoxesDrawnWithKnownTexts1080", 1.5,
          note="four message boxes from the frame's text / the same boxes with their texts known"),
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
@@ -294,12 +345,17 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
             on="count", busy=0.25, note="viewers readied where they are made: fresh memory after the first second (a warm "
                              "wall: about 1)"),
-    Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0),
-    Pair("overlay_draw_bench", "BM_OverlayAllThree", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
+    Pair("overlay_draw_bench", "BM_OverlayAllThree", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         unsteady=FRAME_BANDWIDTH),
     Pair("overlay_draw_bench", "BM_ReferenceMemsetFrame", "BM_ReferenceAddWeightedWholeFrame", 1.0,
-         note="the bandwidth floor against the tint"),
+         note="the bandwidth floor against the tint",
+         unsteady=FRAME_BANDWIDTH),
     Pair("picture_loader_bench", "BM_LoadPictureMessage/*", "BM_ParsePictureMessage", 1.5),
     # media_overlay
     Pair("privacy_mask_bench", "BM_PrivacyMaskHaze", "BM_CvBlurRegionsBox", 1.5),
@@ -349,22 +405,30 @@ GOALS = [
               "at 200 ms"),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
-              "in the test build"),
+              "in the test build",
+         unsteady=WAKE_UPS),
     # network
-    Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
-    Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),
-    Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25),
+    Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
+         unsteady=WAKE_UPS),
+    Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25,
+         unsteady=WAKE_UPS),
+    Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25,
+         unsteady=WAKE_UPS),
     Pair("nvpacket_bench", "BM_ReassembleTraffic", "BM_MemcpyTraffic", 4.0),
     Pair("nvpacket_bench", "BM_ReassembleTrafficOnParserThread", "BM_ReassembleTraffic", 2.0,
-         note="the hand-over to the parser thread"),
+         note="the hand-over to the parser thread",
+         unsteady=WAKE_UPS),
     Counter("nvpacket_bench", "BM_ParseTenFieldCommand", "allocs/packet", "<=", 1, on="count"),
     Counter("nvpacket_bench", "BM_ParsePicture200K", "allocs/packet", "<=", 1, on="count"),
     Counter("nvpacket_bench", "BM_BuildPooledTenFieldCommand", "allocs/packet", "<=", 0, on="count"),
-    Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25),
+    Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25,
+         unsteady=WAKE_UPS),
     Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
-         note="the usual hand-over against the floor"),
+         note="the usual hand-over against the floor",
+         unsteady=WAKE_UPS),
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
-         note="64 TLS records (encryption, one write each) against 64 memcpy: the floor"),
+         note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
+         unsteady=WAKE_UPS),
     # recorded_video
     Pair("export_compress_bench", "BM_ExportCompressTask", "BM_ArchiverAlone", 2.5, on="wall",
          note="the work is 7zz's, a child process: wall time (load-sensitive); the task also tests the archive"),
@@ -374,14 +438,17 @@ GOALS = [
          note="the price of typed records in a Qt model"),
     # server_link
     Pair("clip_download_bench", "BM_ClipClientChunkedDownload64MiB", "BM_BareClientSameChunks64MiB", 1.25),
-    Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0),
-    Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0),
+    Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0,
+         unsteady=WAKE_UPS),
+    Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0,
+         unsteady=WAKE_UPS),
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0),
     Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
-         note="the hand-over to the task executor"),
+         note="the hand-over to the task executor",
+         unsteady=WAKE_UPS),
     Pair("link_services_bench", "BM_RequestImage1080pFullSizeJpeg", "BM_DecodeAndEncode1080pReference", 1.25),
     Pair("link_services_bench", "BM_UserServerLoginToUserApplied", "BM_BareClientAuthorizeAndSameBytes", 1.5),
     # translator
@@ -409,12 +476,17 @@ GOALS = [
     # and the perspective), with labels and handle marks, against one fill and one whole-frame blend at a
     # single transparency: within twice its cost (measured 1.54 on the CI build's -O1 libraries, load 17).
     Pair("vca_drawing_bench", "BM_VcaDrawingFullRuleSet1080", "BM_VcaDrawingCvFillPolyAddWeighted1080", 2.0,
-         note="the analytics drawing of a full rule set / cv::fillPoly and cv::addWeighted of its polygons"),
-    Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10),
-    Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10),
-    Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10),
+         note="the analytics drawing of a full rule set / cv::fillPoly and cv::addWeighted of its polygons",
+         unsteady=FRAME_BANDWIDTH),
+    Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10,
+         unsteady=VIDEO_FRAMES),
+    Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10,
+         unsteady=VIDEO_FRAMES),
+    Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10,
+         unsteady=VIDEO_FRAMES),
     Pair("video_widget_bench", "BM_BareDrawRgb32ImagePaint", "BM_BareDrawImagePaint", 1.0,
-         note="Qt's RGB32 copy against its 24-bit conversion"),
+         note="Qt's RGB32 copy against its 24-bit conversion",
+         unsteady=VIDEO_FRAMES),
     Pair("video_widget_bench", "BM_VideoOutputDrawCopy", "BM_FrameMemcpy", 1.5),
     Pair("video_widget_bench", "BM_VideoOutputSwapHandOver", "BM_FrameMemcpy", 0.1),
     # app
@@ -438,7 +510,8 @@ GOALS = [
               "QTableWidget coloured from the same schedule"),
     Pair("profiles_calendar_bench", "BM_ProfilesUpdateMasks1200", "BM_CvRectangle1200Cells", 2.0,
          note="the editors rebuilt over the preview (1,200 mask cells handed to the overlay list and loaded) "
-              "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame"),
+              "against cv::rectangle drawing the same 1,200 cells onto a 1920 x 1080 frame",
+         unsteady=MASK_CELLS),
     Pair("pos_settings_bench", "BM_PosSettingsSaveAndReload64x4", "BM_PlainIniAndEvpAes256Gcm64x4", 3.0,
          note="set with the report: 64 pumps x 4 domes: the text built, enciphered and deciphered (a key derived "
               "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM"),
@@ -546,7 +619,8 @@ GOALS = [
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).
     Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
-         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
+         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets",
+         unsteady=WAKE_UPS),
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
@@ -614,7 +688,8 @@ GOALS = [
     # wall time, libraries at -O1, load 17 to 19: the websocket, the client's request set-up and the JSON
     # readers are the difference.
     Pair("failover_updates_bench", "BM_FailoverUpdateNotifications", "BM_CurlKeepAliveSameHref", 20.0,
-         note="1,000 update notifications until applied"),
+         note="1,000 update notifications until applied",
+         unsteady=WAKE_UPS),
     Pair("user_updates_bench", "BM_UserServiceLoad10000", "BM_StandardUsersLoad10000", 1.5,
          note="10,000 users loaded and sorted by user name"),
     Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,
@@ -655,7 +730,8 @@ GOALS = [
     # wake-ups of the four threads a frame passes (keyboard thread, session sender, stand-in, waiter)
     # against the reference's two, so the goal leaves room above that.
     Pair("keyboard_dome_bench", "KeyboardFrameToStandIn", "KeyboardFrameBarePtyReference", 4.0,
-         note="a pty frame to its record at the stand-in, against a bare reader of the pty"),
+         note="a pty frame to its record at the stand-in, against a bare reader of the pty",
+         unsteady=WAKE_UPS),
     Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
             note="a frame's median wall time: load-sensitive"),
     # vexor_export
@@ -677,7 +753,8 @@ GOALS = [
     # Measured 1.26-1.35 (CPU) at load 13 on 15 cores: the rest of the run is mostly the status dialog
     # shown and painted while it goes, and the folders, settings and mask files of step 2.
     Pair("export_two_cameras_bench", "BM_TwoCameraExportRun", "BM_TwoCameraStoreTaskAlone", 1.5,
-         note="two cameras' five minutes exported by a whole run, against the store task writing them alone"),
+         note="two cameras' five minutes exported by a whole run, against the store task writing them alone",
+         unsteady=WAKE_UPS),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

@@ -38,9 +38,13 @@ const std::string& commaText()
     return text;
 }
 
-std::vector<std::string> baselineSplit(const std::string& text, const std::string& separator)
+// Fills `out` again, keeping its capacity, as the string list keeps the capacity of its lines. A vector made
+// anew for each text also grows through a dozen reallocations, each moving every string so far into a buffer
+// larger than the core's cache: work the list does not do, whose cost went with the machine's load (3.6 to
+// 6.7 ms beside the 3 ms of the split itself).
+void baselineSplitInto(const std::string& text, const std::string& separator, std::vector<std::string>& out)
 {
-    std::vector<std::string> out;
+    out.clear();
     size_t start = 0;
     for (size_t hit = text.find(separator); hit != std::string::npos; hit = text.find(separator, start)) {
         out.emplace_back(text, start, hit - start);
@@ -49,6 +53,12 @@ std::vector<std::string> baselineSplit(const std::string& text, const std::strin
     if (start < text.size()) {
         out.emplace_back(text, start);
     }
+}
+
+std::vector<std::string> baselineSplit(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> out;
+    baselineSplitInto(text, separator, out);
     return out;
 }
 
@@ -67,8 +77,9 @@ BENCHMARK(BM_StringListSetText)->MeasureProcessCPUTime();
 void BM_BaselineSplitLines(benchmark::State& state)
 {
     const std::string& text = crlfText();
+    std::vector<std::string> lines;
     for (auto _ : state) {
-        std::vector<std::string> lines = baselineSplit(text, "\r\n");
+        baselineSplitInto(text, "\r\n", lines);
         benchmark::DoNotOptimize(lines.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -90,8 +101,9 @@ BENCHMARK(BM_StringListSplitDelimited)->MeasureProcessCPUTime();
 void BM_BaselineSplitDelimited(benchmark::State& state)
 {
     const std::string& text = commaText();
+    std::vector<std::string> pieces;
     for (auto _ : state) {
-        std::vector<std::string> pieces = baselineSplit(text, ",");
+        baselineSplitInto(text, ",", pieces);
         benchmark::DoNotOptimize(pieces.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
