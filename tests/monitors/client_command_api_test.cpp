@@ -116,8 +116,9 @@ protected:
             return answer;
         };
         api->init();
-        // The listener binds on its own threads.
+        // The listener binds on its own threads, the port and the local socket each on one of them.
         ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(api->listenPort()), kApiWait));
+        ASSERT_TRUE(vexor::test::waitForListeningLocalSocket(api->localSocketPath, kApiWait));
     }
     void TearDown() override
     {
@@ -635,6 +636,7 @@ TEST_F(ClientApi_peer, TheLocalSocketClosesOnAPeerOfAnotherUser)
     open.localSocketPath = folder + "/api.sock";
     open.init();
     ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(open.listenPort()), kApiWait));
+    ASSERT_TRUE(vexor::test::waitForListeningLocalSocket(open.localSocketPath, kApiWait));
     ASSERT_EQ(::chmod(open.localSocketPath.c_str(), 0666), 0);
 
     const std::string path = open.localSocketPath;

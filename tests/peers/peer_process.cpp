@@ -496,6 +496,29 @@ bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout
     return false;
 }
 
+bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file("/proc/net/unix");
+        std::string line;
+        while (std::getline(file, line)) {
+            // "0000000000000000: 00000002 00000000 00010000 0001 01 123456 /path" - the flags' 00010000 is a
+            // listening socket; the path is the last field.
+            std::istringstream fields(line);
+            std::string slot, references, protocol, flags, type, state, inode, bound;
+            fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> bound;
+            if (bound == path && flags == "00010000") {
+                return true;
+            }
+        }
+        // As for a port: no event tells that another thread started to listen.
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 20);
+    }
+    return false;
+}
+
 int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment)
 {

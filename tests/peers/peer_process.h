@@ -73,6 +73,9 @@ bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)
 // that serve a single connection), false after the time-out.
 bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout);
 
+// The same for a Unix-domain socket at this path (/proc/net/unix): false when none listens there in time.
+bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseconds timeout);
+
 // Runs a program to its end with its output discarded; its exit status, or -1.
 int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {});
