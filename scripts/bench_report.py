@@ -805,6 +805,132 @@ def run_program(build, program, executable, goals, use_instructions):
     return results, notes
 
 
+# Google Benchmark matches --benchmark_filter as a POSIX extended expression: only its special characters
+# are escaped (Python's re.escape would make "<" of a template name GNU's start-of-word "\<").
+ERE_SPECIAL = re.compile(r"([.\[\]()*+?{}|^$\\])")
+# The extra run of the benchmarks' memory hook (bench/bench_instructions.h) has min(16, iterations)
+# iterations.
+EXTRA_RUN_ITERATIONS = 16
+CALLGRIND_TRIGGER = "vexor-bench-extra-run"
+
+
+def exact_filter(run_name):
+    return "^" + ERE_SPECIAL.sub(r"\\\1", run_name) + "$"
+
+
+def cores():
+    """The cores this process may run on (taskset narrows them; os.cpu_count() does not see that)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def callgrind_available():
+    try:
+        done = subprocess.run(["valgrind", "--version"], capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return done.returncode == 0
+
+
+def uncountable(name):
+    """Why callgrind cannot count a benchmark meaningfully, from its name, or ""."""
+    threads = re.search(r"/threads:(\d+)", name)
+    if threads and int(threads.group(1)) > 1:
+        return (f"threads:{threads.group(1)}: the counted extra run has one thread, and callgrind runs threads "
+                "one at a time, so the contention the benchmark measures is not there")
+    return ""
+
+
+def callgrind_total(out_dir):
+    """The Ir of the dump the memory hook's Stop made in out_dir, or None."""
+    for entry in sorted(os.listdir(out_dir)):
+        if not entry.startswith("callgrind.out."):
+            continue
+        with open(os.path.join(out_dir, entry), errors="replace") as f:
+            text = f.read()
+        if CALLGRIND_TRIGGER not in text:
+            continue
+        found = re.search(r"^(?:totals|summary):\s+(\d+)", text, re.M)
+        if found:
+            return int(found.group(1))
+    return None
+
+
+def count_instructions(executable, run_name, timeout, work_dir, min_time=0.01):
+    """Runs one benchmark under callgrind in a process of its own; returns (instructions per iteration, the
+    iterations of the counted run, why there is no figure, seconds taken)."""
+    os.makedirs(work_dir, exist_ok=True)
+    out = os.path.join(work_dir, "benchmark.json")
+    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no",
+               "--callgrind-out-file=" + os.path.join(work_dir, "callgrind.out.%p"), executable,
+               f"--benchmark_filter={exact_filter(run_name)}", "--benchmark_repetitions=1",
+               f"--benchmark_min_time={min_time}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
+    started = time.time()
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
+                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    except subprocess.TimeoutExpired:
+        return None, None, f"timed out after {timeout:.0f} s under callgrind", time.time() - started
+    elapsed = time.time() - started
+    try:
+        with open(out) as f:
+            runs = [b for b in json.load(f).get("benchmarks", []) if b.get("run_type") == "iteration"]
+    except (OSError, ValueError):
+        runs = []
+    if not runs:
+        tail = " | ".join((done.stderr or done.stdout).strip().splitlines()[-2:])
+        return None, None, f"did not run under callgrind (exit {done.returncode}){': ' + tail if tail else ''}", elapsed
+    if runs[0].get("error_occurred"):
+        return None, None, "error under callgrind: " + runs[0].get("error_message", ""), elapsed
+    total = callgrind_total(work_dir)
+    if total is None:
+        return None, None, "callgrind dumped no count of the extra run", elapsed
+    iterations = min(EXTRA_RUN_ITERATIONS, int(runs[0]["iterations"]))
+    return total / iterations, iterations, "", elapsed
+
+
+def instruction_pass(jobs, workers, timeout, work_root):
+    """Counts each (program, executable path, benchmark run name) job under callgrind, `workers` processes at
+    a time. Returns ({(program, normalised name): instructions per iteration}, {same key: why not counted},
+    notes)."""
+    import concurrent.futures
+    import shutil
+    import tempfile
+
+    counted, skipped, notes = {}, {}, []
+    todo = []
+    for program, executable, run_name in jobs:
+        key = (program, normalise(run_name))
+        why = uncountable(run_name)
+        if why:
+            skipped[key] = why
+        elif key not in counted and key not in [t[0] for t in todo]:
+            todo.append((key, executable, run_name))
+    os.makedirs(work_root, exist_ok=True)
+    root = tempfile.mkdtemp(prefix="callgrind-", dir=work_root)
+    started = time.time()
+    slowest = (0.0, "")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, workers)) as pool:
+        futures = {pool.submit(count_instructions, executable, run_name, timeout,
+                               os.path.join(root, str(i))): key for i, (key, executable, run_name) in enumerate(todo)}
+        for future in concurrent.futures.as_completed(futures):
+            key = futures[future]
+            value, _, why, elapsed = future.result()
+            slowest = max(slowest, (elapsed, f"{key[0]} {key[1]}"))
+            if why:
+                skipped[key] = why
+            else:
+                counted[key] = value
+    shutil.rmtree(root, ignore_errors=True)
+    timeouts = sum(1 for why in skipped.values() if why.startswith("timed out"))
+    notes.append(f"instruction pass: {len(counted)} benchmarks counted by callgrind, {len(skipped)} not "
+                 f"({timeouts} timed out), {workers} at a time, {time.time() - started:.0f} s; the slowest "
+                 f"{slowest[0]:.0f} s ({slowest[1]})")
+    return counted, skipped, notes
+
+
 def per_op(rep, what):
     """A repetition's value per operation in seconds (or instructions)."""
     scale = TIME_SCALE.get(rep.get("time_unit", "ns"), 1e-9)
