@@ -313,6 +313,8 @@ function(_vexor_bench_main_library)
     ${VEXOR_SOURCE_ROOT}/bench/bench_instructions.cpp)
   _vexor_target_defaults(vexor_bench_main)
   set_target_properties(vexor_bench_main PROPERTIES UNITY_BUILD OFF)
+  # Valgrind 3.19 gives up on clang-14's DWARF 5 (its string and range list index forms).
+  target_compile_options(vexor_bench_main PRIVATE $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>)
   target_link_libraries(vexor_bench_main PUBLIC benchmark::benchmark)
 endfunction()
 

@@ -10,6 +10,15 @@ median over the repetitions of the candidate's value per operation divided by th
 
 Ratios are judged on process CPU time or instructions, which hold on a busy machine; wall time is shown but
 judged only where a goal says so (latencies, work done by child processes, a wall of cameras in real time).
+
+Where perf cannot count (no hardware counter), an instruction pass runs every candidate and reference of the
+CPU-judged goals in a process of its own under valgrind's callgrind, one repetition: the benchmarks' main
+counts only Google Benchmark's extra run of min(16, iterations) iterations, in every thread of the process.
+These are simulated user-space instructions, the same whatever else the machine does; under valgrind the
+CPU looks different to glibc, which may then pick other variants of its string functions (memcpy, strlen...)
+than natively. Benchmarks of several threads, and those that time out, are left out with the reason.
+Programs judged on wall time (or on times they report themselves) run alone first; the rest run half the
+cores at a time, beside the instruction pass.
 """
 
 import argparse
@@ -1287,7 +1296,7 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
     parser.add_argument("--filter", default="", help="regular expression over program and benchmark names")
     parser.add_argument("--out", default="", help="JSON file (default: <build>/bench-report.json)")

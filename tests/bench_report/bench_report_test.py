@@ -30,7 +30,7 @@ class BenchReportTest(unittest.TestCase):
 
     def test_CallgrindCountsWorkInProportion(self):
         names = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time",
-                 "ProbeSumFixed/200000/iterations:5/process_time"]
+                 "ProbeSumFixed/200000/iterations:5/process_time", "ProbeSumOnWorker/process_time"]
         first, skipped, _ = run_pass(names, self.work.name)
         self.assertEqual(skipped, {})
         once, twice = first[(PROGRAM, "ProbeSum<Once>")], first[(PROGRAM, "ProbeSum<Twice>")]
@@ -39,6 +39,8 @@ class BenchReportTest(unittest.TestCase):
         self.assertAlmostEqual(twice / once, 2.0, delta=0.04)
         # Five iterations are counted as five: the extra run has min(16, iterations) of them.
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumFixed/200000")] / once, 1.0, delta=0.02)
+        # The work of another thread counts (a thread's start and join add a little).
+        self.assertAlmostEqual(first[(PROGRAM, "ProbeSumOnWorker")] / once, 1.0, delta=0.05)
         second, _, _ = run_pass(names, self.work.name)
         for key, value in first.items():
             self.assertAlmostEqual(second[key] / value, 1.0, delta=0.001, msg=key)

@@ -1,9 +1,11 @@
 // Benchmarks of known proportions for the report's instruction pass (bench_report_test.py): "Twice" does
 // exactly twice the additions of "Once"; the fixed-iteration one does Once's work in fewer iterations than
-// the 16 of the pass's extra run; the threaded one is of the kind the pass leaves out.
+// the 16 of the pass's extra run; one hands Once's work to another thread; the one of several benchmark
+// threads is of the kind the pass leaves out.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -42,6 +44,16 @@ void ProbeSumFixed(benchmark::State& state)
     }
 }
 BENCHMARK(ProbeSumFixed)->Arg(kOnce)->Iterations(5)->MeasureProcessCPUTime();
+
+// Once's work done by a thread of its own each iteration: the count must cover the process's other threads.
+void ProbeSumOnWorker(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::thread worker([] { add(kOnce); });
+        worker.join();
+    }
+}
+BENCHMARK(ProbeSumOnWorker)->MeasureProcessCPUTime();
 
 void ProbeSumThreads(benchmark::State& state)
 {
