@@ -976,9 +976,17 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None):
         elif key not in counted and key not in [t[0] for t in todo]:
             todo.append((key, executable, run_name))
     os.makedirs(work_root, exist_ok=True)
+    # The longest first, by the seconds the last pass here took (the pass ends with its slowest job).
+    times_path = os.path.join(work_root, "instruction-pass-seconds.json")
+    try:
+        with open(times_path) as f:
+            before = json.load(f)
+    except (OSError, ValueError):
+        before = {}
+    todo.sort(key=lambda job: -before.get(f"{job[0][0]} {job[0][1]}", 0))
     root = tempfile.mkdtemp(prefix="callgrind-", dir=work_root)
     started = time.time()
-    slowest = (0.0, "")
+    took = []
 
     def count(*job):
         if shared is None:
@@ -995,16 +1003,20 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None):
         for future in concurrent.futures.as_completed(futures):
             key = futures[future]
             value, _, why, elapsed = future.result()
-            slowest = max(slowest, (elapsed, f"{key[0]} {key[1]}"))
+            took.append((elapsed, f"{key[0]} {key[1]}"))
             if why:
                 skipped[key] = why
             else:
                 counted[key] = value
     shutil.rmtree(root, ignore_errors=True)
+    before.update({name: round(seconds, 1) for seconds, name in took})
+    with open(times_path, "w") as f:
+        json.dump(before, f, indent=0, sort_keys=True)
     timeouts = sum(1 for why in skipped.values() if why.startswith("timed out"))
+    slowest = ", ".join(f"{name} {seconds:.0f} s" for seconds, name in sorted(took, reverse=True)[:5])
     notes.append(f"instruction pass: {len(counted)} benchmarks counted by callgrind, {len(skipped)} not "
-                 f"({timeouts} timed out), {workers} at a time, {time.time() - started:.0f} s; the slowest "
-                 f"{slowest[0]:.0f} s ({slowest[1]})")
+                 f"({timeouts} timed out), up to {workers} at a time, {time.time() - started:.0f} s, "
+                 f"{sum(t for t, _ in took):.0f} s in all; the slowest: {slowest or '-'}")
     return counted, skipped, notes
 
 
