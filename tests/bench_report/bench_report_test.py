@@ -41,9 +41,12 @@ class BenchReportTest(unittest.TestCase):
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumFixed/200000")] / once, 1.0, delta=0.02)
         # The work of another thread counts (a thread's start and join add a little).
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumOnWorker")] / once, 1.0, delta=0.05)
+        # A second run counts the same, but for the thread's start and join, which wait differently each time
+        # (about 0.1 % here).
         second, _, _ = run_pass(names, self.work.name)
         for key, value in first.items():
-            self.assertAlmostEqual(second[key] / value, 1.0, delta=0.001, msg=key)
+            delta = 0.01 if key[1] == "ProbeSumOnWorker" else 0.0005
+            self.assertAlmostEqual(second[key] / value, 1.0, delta=delta, msg=key)
 
     def test_CallgrindPassNamesWhatItCannotCount(self):
         cases = [("ProbeSumThreads/process_time/threads:2", "threads:2"),
