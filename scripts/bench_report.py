@@ -1364,7 +1364,8 @@ def main():
     agreement = compare(rows, args.compare, args.compare_on) if args.compare else None
     reached, cores_used, cores, latency, walls = tile_summary(results)
 
-    lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
+    lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {usable_cores()} of {os.cpu_count()} cores; "
+             f"at the start: {uptime}",
              f"load during the run {min(loads):.1f}-{max(loads):.1f}; {time.time() - started:.0f} s",
              "instructions: " + ("user space, counted" if use_instructions else
                                  "counted by callgrind (simulated user-space instructions; no hardware counter here)"
