@@ -816,7 +816,7 @@ def run_program(build, program, executable, goals, use_instructions):
     if rest_filter is not None:
         runs.append((program.name, rest_filter, program.repetitions))
     for label, bench_filter, repetitions in runs:
-        out = os.path.join(build, "bench", f"{program.name}.report.json")
+        out = os.path.join(build, "bench", f"{program.name}.report.{os.getpid()}.json")
         command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
                    f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true",
                    f"--benchmark_min_time={program.min_time}", f"--benchmark_filter={bench_filter}"]
@@ -839,6 +839,7 @@ def run_program(build, program, executable, goals, use_instructions):
         try:
             with open(out) as f:
                 data = json.load(f)
+            os.remove(out)
         except (OSError, ValueError):
             continue
         for b in data.get("benchmarks", []):
@@ -855,9 +856,14 @@ def run_program(build, program, executable, goals, use_instructions):
 # are escaped (Python's re.escape would make "<" of a template name GNU's start-of-word "\<").
 ERE_SPECIAL = re.compile(r"([.\[\]()*+?{}|^$\\])")
 # The extra run of the benchmarks' memory hook (bench/bench_instructions.h) has min(16, iterations)
-# iterations.
+# iterations. The hook counts from the start of the benchmark's function, so the set-up before its loop
+# would count too; callgrind counts the loop alone: zeroed when the loop starts (State::StartKeepRunning),
+# dumped when it ends (State::FinishKeepRunning). Those triggers fire only while the hook has callgrind
+# counting, that is in the extra run.
 EXTRA_RUN_ITERATIONS = 16
-CALLGRIND_TRIGGER = "vexor-bench-extra-run"
+LOOP_START = "benchmark::State::StartKeepRunning*"
+LOOP_END = "benchmark::State::FinishKeepRunning*"
+CALLGRIND_TRIGGER = "Trigger: --dump-before=benchmark::State::FinishKeepRunning"
 
 
 def exact_filter(run_name):
@@ -890,7 +896,7 @@ def uncountable(name):
 
 
 def callgrind_total(out_dir):
-    """The Ir of the dump the memory hook's Stop made in out_dir, or None."""
+    """The Ir of the dump made at the end of the counted loop in out_dir, or None."""
     for entry in sorted(os.listdir(out_dir)):
         if not entry.startswith("callgrind.out."):
             continue
@@ -898,7 +904,7 @@ def callgrind_total(out_dir):
             text = f.read()
         if CALLGRIND_TRIGGER not in text:
             continue
-        found = re.search(r"^(?:totals|summary):\s+(\d+)", text, re.M)
+        found = re.search(r"^summary:\s+(\d+)", text, re.M)
         if found:
             return int(found.group(1))
     return None
@@ -909,7 +915,8 @@ def count_instructions(executable, run_name, timeout, work_dir, min_time=0.01):
     iterations of the counted run, why there is no figure, seconds taken)."""
     os.makedirs(work_dir, exist_ok=True)
     out = os.path.join(work_dir, "benchmark.json")
-    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no",
+    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--zero-before={LOOP_START}",
+               f"--dump-before={LOOP_END}",
                "--callgrind-out-file=" + os.path.join(work_dir, "callgrind.out.%p"), executable,
                f"--benchmark_filter={exact_filter(run_name)}", "--benchmark_repetitions=1",
                f"--benchmark_min_time={min_time}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
@@ -932,7 +939,7 @@ def count_instructions(executable, run_name, timeout, work_dir, min_time=0.01):
         return None, None, "error under callgrind: " + runs[0].get("error_message", ""), elapsed
     total = callgrind_total(work_dir)
     if total is None:
-        return None, None, "callgrind dumped no count of the extra run", elapsed
+        return None, None, "callgrind dumped no count of the extra run's loop", elapsed
     iterations = min(EXTRA_RUN_ITERATIONS, int(runs[0]["iterations"]))
     return total / iterations, iterations, "", elapsed
 

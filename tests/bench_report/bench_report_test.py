@@ -30,7 +30,8 @@ class BenchReportTest(unittest.TestCase):
 
     def test_CallgrindCountsWorkInProportion(self):
         names = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time",
-                 "ProbeSumFixed/200000/iterations:5/process_time", "ProbeSumOnWorker/process_time"]
+                 "ProbeSumFixed/200000/iterations:5/process_time", "ProbeSumOnWorker/process_time",
+                 "ProbeSumAfterSetUp/process_time"]
         first, skipped, _ = run_pass(names, self.work.name)
         self.assertEqual(skipped, {})
         once, twice = first[(PROGRAM, "ProbeSum<Once>")], first[(PROGRAM, "ProbeSum<Twice>")]
@@ -39,6 +40,8 @@ class BenchReportTest(unittest.TestCase):
         self.assertAlmostEqual(twice / once, 2.0, delta=0.04)
         # Five iterations are counted as five: the extra run has min(16, iterations) of them.
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumFixed/200000")] / once, 1.0, delta=0.02)
+        # The set-up before the loop does not count.
+        self.assertAlmostEqual(first[(PROGRAM, "ProbeSumAfterSetUp")] / once, 1.0, delta=0.02)
         # The work of another thread counts (a thread's start and join add a little).
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumOnWorker")] / once, 1.0, delta=0.05)
         # A second run counts the same, but for the thread's start and join, which wait differently each time

@@ -1,7 +1,7 @@
 // Benchmarks of known proportions for the report's instruction pass (bench_report_test.py): "Twice" does
 // exactly twice the additions of "Once"; the fixed-iteration one does Once's work in fewer iterations than
-// the 16 of the pass's extra run; one hands Once's work to another thread; the one of several benchmark
-// threads is of the kind the pass leaves out.
+// the 16 of the pass's extra run; one sets up at length before its loop; one hands Once's work to another
+// thread; the one of several benchmark threads is of the kind the pass leaves out.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,6 +44,16 @@ void ProbeSumFixed(benchmark::State& state)
     }
 }
 BENCHMARK(ProbeSumFixed)->Arg(kOnce)->Iterations(5)->MeasureProcessCPUTime();
+
+// Once's work per iteration after a set-up of fifty times as much, which is no part of an iteration.
+void ProbeSumAfterSetUp(benchmark::State& state)
+{
+    add(50 * kOnce);
+    for (auto _ : state) {
+        add(kOnce);
+    }
+}
+BENCHMARK(ProbeSumAfterSetUp)->MeasureProcessCPUTime();
 
 // Once's work done by a thread of its own each iteration: the count must cover the process's other threads.
 void ProbeSumOnWorker(benchmark::State& state)
