@@ -12,8 +12,9 @@ Ratios are judged on process CPU time or instructions, which hold on a busy mach
 judged only where a goal says so (latencies, work done by child processes, a wall of cameras in real time).
 
 Where perf cannot count (no hardware counter), an instruction pass runs every candidate and reference of the
-CPU-judged goals in a process of its own under valgrind's callgrind, one repetition: the benchmarks' main
-counts only Google Benchmark's extra run of min(16, iterations) iterations, in every thread of the process.
+CPU-judged goals in a process of its own under valgrind's callgrind, one repetition: only the loop of Google
+Benchmark's extra run of min(16, iterations) iterations counts (the benchmarks' main turns callgrind on for
+that run), in every thread of the process; work between PauseTiming and ResumeTiming counts too.
 These are simulated user-space instructions, the same whatever else the machine does; under valgrind the
 CPU looks different to glibc, which may then pick other variants of its string functions (memcpy, strlen...)
 than natively. Benchmarks of several threads, and those that time out, are left out with the reason.
