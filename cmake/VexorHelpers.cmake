@@ -301,11 +301,29 @@ endforeach()
 ")
 endfunction()
 
+# The benchmark programs' main (bench/bench_main.cpp): Google Benchmark's, and under valgrind callgrind's
+# instruction counts of each benchmark. An archive, so a program with a main of its own keeps it and calls
+# the counting hook of bench/bench_instructions.h itself; the two files stay two objects (no unity batch)
+# for that reason.
+function(_vexor_bench_main_library)
+  if(TARGET vexor_bench_main)
+    return()
+  endif()
+  add_library(vexor_bench_main STATIC ${VEXOR_SOURCE_ROOT}/bench/bench_main.cpp
+    ${VEXOR_SOURCE_ROOT}/bench/bench_instructions.cpp)
+  _vexor_target_defaults(vexor_bench_main)
+  set_target_properties(vexor_bench_main PROPERTIES UNITY_BUILD OFF)
+  # Valgrind 3.19 gives up on clang-14's DWARF 5 (its string and range list index forms).
+  target_compile_options(vexor_bench_main PRIVATE $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>)
+  target_link_libraries(vexor_bench_main PUBLIC benchmark::benchmark)
+endfunction()
+
 function(vexor_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _vexor_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  _vexor_bench_main_library()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark vexor_bench_main)
   if(VEXOR_BENCH_OPTIMIZATION)
     target_compile_options(${name} PRIVATE ${VEXOR_BENCH_OPTIMIZATION})
   endif()

@@ -10,6 +10,16 @@ median over the repetitions of the candidate's value per operation divided by th
 
 Ratios are judged on process CPU time or instructions, which hold on a busy machine; wall time is shown but
 judged only where a goal says so (latencies, work done by child processes, a wall of cameras in real time).
+
+Where perf cannot count (no hardware counter), an instruction pass runs every candidate and reference of the
+CPU-judged goals in a process of its own under valgrind's callgrind, one repetition: only the loop of Google
+Benchmark's extra run of min(16, iterations) iterations counts (the benchmarks' main turns callgrind on for
+that run), in every thread of the process; work between PauseTiming and ResumeTiming counts too.
+These are simulated user-space instructions, the same whatever else the machine does; under valgrind the
+CPU looks different to glibc, which may then pick other variants of its string functions (memcpy, strlen...)
+than natively. Benchmarks of several threads, and those that time out, are left out with the reason.
+Programs judged on wall time (or on times they report themselves) run alone first; the rest run half the
+cores at a time, beside the instruction pass.
 """
 
 import argparse
@@ -842,6 +852,43 @@ def never_run(build, built_into):
     return found
 
 
+def runs_alone(goals):
+    """Whether a program must have the machine to itself: a goal or counter of it is judged on wall time or
+    on the time the benchmark reports itself (latencies, real-time walls, child processes' work). Ratios of
+    CPU time and instructions hold beside other work."""
+    return any(g.on in ("wall", "manual") for g in goals)
+
+
+def listed_names(path):
+    """{normalised name: the full run name} of a benchmark program's benchmarks."""
+    try:
+        listed = subprocess.run([path, "--benchmark_list_tests=true"], capture_output=True, text=True, timeout=120,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.split()
+    except (OSError, subprocess.TimeoutExpired):
+        return {}
+    names = {}
+    for name in listed:
+        names.setdefault(normalise(name), name)
+    return names
+
+
+def instruction_jobs(build, goals, built_into):
+    """(program, executable path, run name) of every candidate and reference of the CPU-judged ratios."""
+    jobs, listings = [], {}
+    for goal in goals:
+        if not isinstance(goal, Pair) or goal.on != "cpu" or goal.program not in built_into:
+            continue
+        path = os.path.join(build, "bench", built_into[goal.program])
+        if not os.access(path, os.X_OK):
+            continue
+        if path not in listings:
+            listings[path] = listed_names(path)
+        names = listings[path]
+        for candidate, reference in expand(goal, {n: None for n in names}):
+            jobs += [(goal.program, path, names[n]) for n in (candidate, reference) if n in names]
+    return jobs
+
+
 def run_program(build, program, executable, goals, use_instructions):
     """Runs one file's benchmarks; returns {normalised name: [repetition dicts]} and the run's notes."""
     path = os.path.join(build, "bench", executable)
@@ -857,7 +904,7 @@ def run_program(build, program, executable, goals, use_instructions):
     if rest_filter is not None:
         runs.append((program.name, rest_filter, program.repetitions))
     for label, bench_filter, repetitions in runs:
-        out = os.path.join(build, "bench", f"{program.name}.report.json")
+        out = os.path.join(build, "bench", f"{program.name}.report.{os.getpid()}.json")
         command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
                    f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true",
                    f"--benchmark_min_time={program.min_time}", f"--benchmark_filter={bench_filter}"]
@@ -880,6 +927,7 @@ def run_program(build, program, executable, goals, use_instructions):
         try:
             with open(out) as f:
                 data = json.load(f)
+            os.remove(out)
         except (OSError, ValueError):
             continue
         for b in data.get("benchmarks", []):
@@ -890,6 +938,181 @@ def run_program(build, program, executable, goals, use_instructions):
             if b.get("error_occurred"):
                 notes.append(f"{program.name} {name}: {b.get('error_message', 'error')}")
     return results, notes
+
+
+# Google Benchmark matches --benchmark_filter as a POSIX extended expression: only its special characters
+# are escaped (Python's re.escape would make "<" of a template name GNU's start-of-word "\<").
+ERE_SPECIAL = re.compile(r"([.\[\]()*+?{}|^$\\])")
+# The extra run of the benchmarks' memory hook (bench/bench_instructions.h) has min(16, iterations)
+# iterations. The hook counts from the start of the benchmark's function, so the set-up before its loop
+# would count too; callgrind counts the loop alone: zeroed when the loop starts (State::StartKeepRunning),
+# dumped when it ends (State::FinishKeepRunning). Those triggers fire only while the hook has callgrind
+# counting, that is in the extra run.
+EXTRA_RUN_ITERATIONS = 16
+LOOP_START = "benchmark::State::StartKeepRunning*"
+LOOP_END = "benchmark::State::FinishKeepRunning*"
+CALLGRIND_TRIGGER = "Trigger: --dump-before=benchmark::State::FinishKeepRunning"
+
+
+def exact_filter(run_name):
+    return "^" + ERE_SPECIAL.sub(r"\\\1", run_name) + "$"
+
+
+def usable_cores():
+    """The cores this process may run on (taskset narrows them; os.cpu_count() does not see that)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def callgrind_available():
+    try:
+        done = subprocess.run(["valgrind", "--version"], capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return done.returncode == 0
+
+
+def uncountable(name):
+    """Why callgrind cannot count a benchmark meaningfully, from its name, or ""."""
+    threads = re.search(r"/threads:(\d+)", name)
+    if threads and int(threads.group(1)) > 1:
+        return (f"threads:{threads.group(1)}: the counted extra run has one thread, and callgrind runs threads "
+                "one at a time, so the contention the benchmark measures is not there")
+    return ""
+
+
+def callgrind_total(out_dir):
+    """The Ir of the dump made at the end of the counted loop in out_dir, or None."""
+    for entry in sorted(os.listdir(out_dir)):
+        if not entry.startswith("callgrind.out."):
+            continue
+        with open(os.path.join(out_dir, entry), errors="replace") as f:
+            text = f.read()
+        if CALLGRIND_TRIGGER not in text:
+            continue
+        found = re.search(r"^summary:\s+(\d+)", text, re.M)
+        if found:
+            return int(found.group(1))
+    return None
+
+
+def count_instructions(executable, run_name, timeout, work_dir, min_time=0.01):
+    """Runs one benchmark under callgrind in a process of its own; returns (instructions per iteration, the
+    iterations of the counted run, why there is no figure, seconds taken)."""
+    os.makedirs(work_dir, exist_ok=True)
+    out = os.path.join(work_dir, "benchmark.json")
+    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--zero-before={LOOP_START}",
+               f"--dump-before={LOOP_END}",
+               "--callgrind-out-file=" + os.path.join(work_dir, "callgrind.out.%p"), executable,
+               f"--benchmark_filter={exact_filter(run_name)}", "--benchmark_repetitions=1",
+               f"--benchmark_min_time={min_time}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
+    started = time.time()
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
+                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    except subprocess.TimeoutExpired:
+        return None, None, f"timed out after {timeout:.0f} s under callgrind", time.time() - started
+    elapsed = time.time() - started
+    try:
+        with open(out) as f:
+            runs = [b for b in json.load(f).get("benchmarks", []) if b.get("run_type") == "iteration"]
+    except (OSError, ValueError):
+        runs = []
+    if not runs:
+        tail = " | ".join((done.stderr or done.stdout).strip().splitlines()[-2:])
+        return None, None, f"did not run under callgrind (exit {done.returncode}){': ' + tail if tail else ''}", elapsed
+    if runs[0].get("error_occurred"):
+        return None, None, "error under callgrind: " + runs[0].get("error_message", ""), elapsed
+    total = callgrind_total(work_dir)
+    if total is None:
+        return None, None, "callgrind dumped no count of the extra run's loop", elapsed
+    iterations = min(EXTRA_RUN_ITERATIONS, int(runs[0]["iterations"]))
+    return total / iterations, iterations, "", elapsed
+
+
+class Cores:
+    """Cores shared by processes of two kinds: a program of the report takes one before any counting process
+    waiting for one, so the counting fills only the cores the programs leave."""
+
+    def __init__(self, count):
+        import threading
+        self.free, self.waiting, self.cond = count, 0, threading.Condition()
+
+    def take(self, first=False):
+        with self.cond:
+            self.waiting += first
+            self.cond.wait_for(lambda: self.free > 0 and (first or self.waiting == 0))
+            self.waiting -= first
+            self.free -= 1
+
+    def give(self):
+        with self.cond:
+            self.free += 1
+            self.cond.notify_all()
+
+
+def instruction_pass(jobs, workers, timeout, work_root, shared=None):
+    """Counts each (program, executable path, benchmark run name) job under callgrind, `workers` processes at
+    a time (each also takes one of the `shared` Cores where given). Returns ({(program, normalised name):
+    instructions per iteration}, {same key: why not counted}, notes)."""
+    import concurrent.futures
+    import shutil
+    import tempfile
+
+    counted, skipped, notes = {}, {}, []
+    todo = []
+    for program, executable, run_name in jobs:
+        key = (program, normalise(run_name))
+        why = uncountable(run_name)
+        if why:
+            skipped[key] = why
+        elif key not in counted and key not in [t[0] for t in todo]:
+            todo.append((key, executable, run_name))
+    os.makedirs(work_root, exist_ok=True)
+    # The longest first, by the seconds the last pass here took (the pass ends with its slowest job).
+    times_path = os.path.join(work_root, "instruction-pass-seconds.json")
+    try:
+        with open(times_path) as f:
+            before = json.load(f)
+    except (OSError, ValueError):
+        before = {}
+    todo.sort(key=lambda job: -before.get(f"{job[0][0]} {job[0][1]}", 0))
+    root = tempfile.mkdtemp(prefix="callgrind-", dir=work_root)
+    started = time.time()
+    took = []
+
+    def count(*job):
+        if shared is None:
+            return count_instructions(*job)
+        shared.take()
+        try:
+            return count_instructions(*job)
+        finally:
+            shared.give()
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, workers)) as pool:
+        futures = {pool.submit(count, executable, run_name, timeout,
+                               os.path.join(root, str(i))): key for i, (key, executable, run_name) in enumerate(todo)}
+        for future in concurrent.futures.as_completed(futures):
+            key = futures[future]
+            value, _, why, elapsed = future.result()
+            took.append((elapsed, f"{key[0]} {key[1]}"))
+            if why:
+                skipped[key] = why
+            else:
+                counted[key] = value
+    shutil.rmtree(root, ignore_errors=True)
+    before.update({name: round(seconds, 1) for seconds, name in took})
+    with open(times_path, "w") as f:
+        json.dump(before, f, indent=0, sort_keys=True)
+    timeouts = sum(1 for why in skipped.values() if why.startswith("timed out"))
+    slowest = ", ".join(f"{name} {seconds:.0f} s" for seconds, name in sorted(took, reverse=True)[:5])
+    notes.append(f"instruction pass: {len(counted)} benchmarks counted by callgrind, {len(skipped)} not "
+                 f"({timeouts} timed out), up to {workers} at a time, {time.time() - started:.0f} s, "
+                 f"{sum(t for t, _ in took):.0f} s in all; the slowest: {slowest or '-'}")
+    return counted, skipped, notes
 
 
 def per_op(rep, what):
@@ -939,7 +1162,10 @@ def holds(value, op, limit):
     return {"<=": value <= limit, ">=": value >= limit, "==": value == limit}[op]
 
 
-def judge(goals, results, use_instructions):
+def judge(goals, results, use_instructions, counted=None, uncounted=None):
+    """The rows of the table. Instructions come from the repetitions where perf counted them, else from
+    the callgrind pass's counts (`counted`, and why not in `uncounted`: {(program, name): ...})."""
+    counted, uncounted = counted or {}, uncounted or {}
     rows = []
     for goal in goals:
         program_results = results.get(goal.program, {})
@@ -965,6 +1191,17 @@ def judge(goals, results, use_instructions):
                         "repetitions": min(len(cand), len(ref))})
             for what in ("wall", "cpu", "instructions", "manual"):
                 if what == "instructions" and not use_instructions:
+                    if goal.on == "cpu" and (counted or uncounted):
+                        c, r = counted.get((goal.program, candidate)), counted.get((goal.program, reference))
+                        row["candidate_instructions"], row["reference_instructions"] = c, r
+                        row["ratio_instructions"] = c / r if c and r else None
+                        why = {}
+                        for n in (candidate, reference):
+                            if (goal.program, n) in uncounted:
+                                why.setdefault(uncounted[(goal.program, n)], []).append(n)
+                        if why:
+                            row["instructions_not_counted"] = "; ".join(f"{' and '.join(names)}: {reason}"
+                                                                        for reason, names in why.items())
                     continue
                 if what == "manual" and goal.on != "manual":
                     continue
@@ -993,22 +1230,36 @@ def fmt_ratio(value):
     return "-" if value is None else f"{value:.2f}"
 
 
-def compare(rows, other_path):
+def compared_key(row, previous, on="auto"):
+    """The figure two runs of a row are compared on: the instruction ratio where both runs have one (unless
+    `on` is "cpu"), else the CPU ratio (a counter: its value)."""
+    if row["kind"] != "ratio":
+        return "value"
+    if on == "auto" and row.get("ratio_instructions") and previous and previous.get("ratio_instructions"):
+        return "ratio_instructions"
+    return "ratio_cpu"
+
+
+def compare(rows, other_path, on="auto"):
     """Marks every ratio judged on CPU time or instructions that differs by more than 15% from another run
-    ("agrees" False, or "explained" where its goal says why it cannot agree) and returns the counts."""
+    ("agrees" False, or "explained" where its goal says why it cannot agree) and returns the counts. A ratio
+    is compared on instructions where both runs counted them, else on CPU time ("on instructions" counts
+    the former)."""
     with open(other_path) as f:
         other = {(r["program"], r["candidate"], r.get("reference") or r.get("counter")): r for r in json.load(f)["rows"]}
-    counts = {"agree": 0, "explained": 0, "disagree": 0, "one run only": 0}
+    counts = {"agree": 0, "explained": 0, "disagree": 0, "one run only": 0, "on instructions": 0}
     for row in rows:
         if row["judged_on"] not in ("cpu",):
             continue
         previous = other.get((row["program"], row["candidate"], row.get("reference") or row.get("counter")))
-        key = "ratio_cpu" if row["kind"] == "ratio" else "value"
+        key = compared_key(row, previous, on)
+        row["compared_on"] = key
         a, b = row.get(key), previous.get(key) if previous else None
         if not (a and b):
             counts["one run only"] += 1
             continue
         row["other_run"] = b
+        counts["on instructions"] += key == "ratio_instructions"
         row["agrees"] = abs(a - b) / min(a, b) <= 0.15
         if not row["agrees"] and row.get("unsteady"):
             row["explained"] = True
@@ -1030,22 +1281,28 @@ def goal_of(row):
     return None
 
 
-def agreement_of(path, other_path):
+def agreement_line(counts):
+    return (f"{counts['agree']} agree, {counts['explained']} differ for the reason their goal gives, "
+            f"{counts['disagree']} do not, {counts['one run only']} without a figure in one run; "
+            f"{counts['on instructions']} compared on instructions (both runs counted them), the rest on CPU time")
+
+
+def agreement_of(path, other_path, on="auto"):
     """Prints the agreement of two stored runs under today's goal table: the rows that differ, then the counts."""
     with open(path) as f:
         rows = json.load(f)["rows"]
     for row in rows:
         goal = goal_of(row)
         row["unsteady"] = goal.unsteady if goal else ""
-    counts = compare(rows, other_path)
+    counts = compare(rows, other_path, on)
     for row in rows:
         if row.get("agrees") is False:
             verdict = "why" if row.get("explained") else "NO"
-            key = "ratio_cpu" if row["kind"] == "ratio" else "value"
+            key = row["compared_on"]
+            what = " instructions" if key == "ratio_instructions" else ""
             print(f"{verdict:>3} {row['program']}: {row['candidate']} {row[key]:.3g} / {row['other_run']:.3g}"
-                  f" ({row['goal']})")
-    print(f"{counts['agree']} agree, {counts['explained']} differ for the reason their goal gives, "
-          f"{counts['disagree']} do not, {counts['one run only']} without a figure in one run")
+                  f"{what} ({row['goal']})")
+    print(agreement_line(counts))
     return 1 if counts["disagree"] else 0
 
 
@@ -1097,8 +1354,57 @@ def table_problems():
     return problems
 
 
+def run_programs(build, programs, goals, built_into, use_instructions, loads, side_by_side, instruction_jobs_,
+                 instructions_timeout):
+    """Runs the programs: first those that need the machine to themselves, one at a time with nothing else
+    running; then the rest, `side_by_side` at a time, beside the callgrind pass (when `instruction_jobs_` is
+    not None), which takes the cores the programs leave (cores - 1 processes in all). Returns ({program:
+    results} with the pass's (counts, reasons, notes) under None, {program: notes})."""
+    import concurrent.futures
+    import threading
+
+    results, notes = {}, {}
+    lock = threading.Lock()
+
+    slots = max(1, usable_cores() - 1)
+    shared = Cores(slots)
+
+    def one(program, share=False):
+        program_goals = [g for g in goals if g.program == program.name]
+        if share:
+            shared.take(first=True)
+        with lock:
+            print(f"== {program.name} (load {load():.1f})", file=sys.stderr, flush=True)
+        try:
+            found, program_notes = run_program(build, program, built_into.get(program.name, "?"), program_goals,
+                                               use_instructions)
+        finally:
+            if share:
+                shared.give()
+        with lock:
+            results[program.name], notes[program.name] = found, program_notes
+            loads.append(load())
+
+    alone = [p for p in programs if runs_alone([g for g in goals if g.program == p.name])]
+    rest = [p for p in programs if p not in alone]
+    for program in alone:
+        one(program)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=1) as phases:
+        counting = None
+        if instruction_jobs_ is not None:
+            # The pass runs while the CPU-judged programs do, in the cores they leave, then in all of them.
+            counting = phases.submit(instruction_pass, instruction_jobs_, slots, instructions_timeout,
+                                     os.path.join(build, "bench"), shared)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, side_by_side)) as pool:
+            for future in [pool.submit(one, p, True) for p in rest]:
+                future.result()
+        if counting is not None:
+            results[None] = counting.result()
+    return results, notes
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
     parser.add_argument("--filter", default="", help="regular expression over program and benchmark names")
     parser.add_argument("--out", default="", help="JSON file (default: <build>/bench-report.json)")
@@ -1106,10 +1412,19 @@ def main():
     parser.add_argument("--agreement", nargs=2, metavar=("RUN", "OTHER_RUN"),
                         help="the agreement of two stored JSON reports under today's goals, and exits")
     parser.add_argument("--list-programs", action="store_true")
+    parser.add_argument("--jobs", type=int, default=0,
+                        help="programs judged on CPU time only run this many at a time (default: half the cores)")
+    parser.add_argument("--no-callgrind", action="store_true",
+                        help="no instruction pass under callgrind where perf cannot count")
+    parser.add_argument("--instructions-timeout", type=float, default=300,
+                        help="seconds one benchmark may take under callgrind before it is left out")
+    parser.add_argument("--compare-on", choices=("auto", "cpu"), default="auto",
+                        help="--compare/--agreement on the instruction ratio where both runs have one (auto) "
+                             "or on the CPU ratio only")
     parser.add_argument("--check", action="store_true", help="checks the goal and program tables and exits")
     args = parser.parse_args()
     if args.agreement:
-        return agreement_of(*args.agreement)
+        return agreement_of(*args.agreement, on=args.compare_on)
     if args.check:
         problems = table_problems()
         print("\n".join(problems) if problems else "goal and program tables: well formed")
@@ -1126,28 +1441,31 @@ def main():
     missing = sorted(name for name in set(built_into) | described if name not in registered)
     missing += sorted(f"{name} (how it runs: not in PROGRAMS)" for name in registered - described)
     use_instructions, why_not = instructions_available()
+    use_callgrind = not use_instructions and not args.no_callgrind and callgrind_available()
     started, loads = time.time(), [load()]
     uptime = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
-    results, notes = {}, []
-    for program in programs:
-        program_goals = [g for g in goals if g.program == program.name]
-        print(f"== {program.name} (load {load():.1f})", file=sys.stderr, flush=True)
-        results[program.name], program_notes = run_program(args.build, program, built_into.get(program.name, "?"),
-                                                           program_goals, use_instructions)
-        notes += program_notes
-        loads.append(load())
-    rows = judge(goals, results, use_instructions)
+    results, program_notes = run_programs(args.build, programs, goals, built_into, use_instructions, loads,
+                                          args.jobs or max(1, usable_cores() // 2),
+                                          instruction_jobs(args.build, goals, built_into) if use_callgrind else None,
+                                          args.instructions_timeout)
+    counted, uncounted, pass_notes = results.pop(None, ({}, {}, []))
+    notes = [n for p in programs for n in program_notes.get(p.name, [])] + pass_notes
+    notes += [f"instructions not counted: {program}: {name}: {why}" for (program, name), why in sorted(uncounted.items())]
+    rows = judge(goals, results, use_instructions, counted, uncounted)
     # Benchmarks that ran without a registered goal.
     covered = {(r["program"], n) for r in rows for n in (r["candidate"], r.get("reference")) if n}
     unregistered = sorted(f"{p}: {n}" for p, found in results.items() for n in found if (p, n) not in covered)
     if not args.filter:
         unregistered += never_run(args.build, built_into)
-    agreement = compare(rows, args.compare) if args.compare else None
+    agreement = compare(rows, args.compare, args.compare_on) if args.compare else None
     reached, cores_used, cores, latency, walls = tile_summary(results)
 
-    lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
+    lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {usable_cores()} of {os.cpu_count()} cores; "
+             f"at the start: {uptime}",
              f"load during the run {min(loads):.1f}-{max(loads):.1f}; {time.time() - started:.0f} s",
-             "instructions: " + ("user space, counted" if use_instructions else "not counted: " + why_not),
+             "instructions: " + ("user space, counted" if use_instructions else
+                                 "counted by callgrind (simulated user-space instructions; no hardware counter here)"
+                                 if use_callgrind else "not counted: " + why_not),
              ""]
     header = (f"{'benchmark':58} {'candidate':>10} {'reference':>10} {'wall':>6} {'cpu':>6} {'instr':>6} "
               f"{'goal':>24} {'holds':>5}")
@@ -1176,6 +1494,8 @@ def main():
             lines.append(f"    against {row['reference']}" + (f"; {row['note']}" if row["note"] else ""))
         elif row["note"]:
             lines.append(f"    {row['note']}")
+        if row.get("instructions_not_counted"):
+            lines.append(f"    instructions not counted: {row['instructions_not_counted']}")
         if row.get("explained"):
             lines.append(f"    differs from the other run: {row['unsteady']}")
     lines.append("")
@@ -1206,9 +1526,8 @@ def main():
     lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
                  f"{sum(1 for r in rows if r['holds'] is None)} not measured or not judged")
     if agreement:
-        lines.append(f"agreement with {os.path.basename(args.compare)} (CPU-judged, within 15%): "
-                     f"{agreement['agree']} agree, {agreement['explained']} differ for the reason their goal gives, "
-                     f"{agreement['disagree']} do not, {agreement['one run only']} without a figure in one run")
+        lines.append(f"agreement with {os.path.basename(args.compare)} (CPU-judged goals, within 15%): "
+                     + agreement_line(agreement))
     if not args.filter:
         for name in missing:
             lines.append(f"program without a goal: {name}")
@@ -1220,6 +1539,7 @@ def main():
     out = args.out or os.path.join(args.build, "bench-report.json")
     with open(out, "w") as f:
         json.dump({"uptime": uptime, "loads": loads, "instructions": use_instructions, "why_not": why_not,
+                   "instructions_by_callgrind": use_callgrind, "seconds": round(time.time() - started),
                    "tiles_reached": reached, "tile_cores_used": cores_used, "tile_latency_ms": latency,
                    "walls": dict(walls), "rows": rows, "notes": notes,
                    "unregistered": unregistered}, f, indent=1)

@@ -13,6 +13,7 @@
 //
 // The counter "cpu_ratio" is candidate / reference. Run: build/bench/login_bench (needs /usr/bin/python3 with
 // python3-aiohttp, openssl, socat and user namespaces).
+#include "bench/bench_instructions.h"
 #include "client/events/activity_events.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
@@ -291,6 +292,7 @@ int main(int argc, char** argv)
     const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
         [&argc, argv] {
             benchmark::Initialize(&argc, argv);
+            vexor::bench::countInstructionsUnderCallgrind();
             benchmark::RunSpecifiedBenchmarks();
             std::fflush(stdout);
             return std::string("done");
