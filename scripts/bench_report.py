@@ -45,11 +45,16 @@ class Pair:
     `unsteady`: why the ratio cannot agree between an idle and a busy run, for a pair whose two sides depend
     on the load differently (threads that contend only while they run at once, a reference bound by the
     memory bandwidth other processes share...). A run compared with another then reports the difference as
-    explained rather than as a disagreement; the goal is still judged."""
+    explained rather than as a disagreement; the goal is still judged.
 
-    def __init__(self, program, candidate, reference, limit, on="cpu", note="", unsteady=""):
+    `uncounted`: why user-space instructions do not measure the pair (a reference whose work is the
+    kernel's: file or socket copies, a large memcpy into pages the kernel hands out...). The pair is then
+    judged, and compared between runs, on CPU time alone, and the instruction pass leaves it out."""
+
+    def __init__(self, program, candidate, reference, limit, on="cpu", note="", unsteady="", uncounted=""):
         self.program, self.candidate, self.reference = program, candidate, reference
         self.limit, self.on, self.note, self.unsteady = limit, on, note, unsteady
+        self.uncounted = uncounted
 
 
 class Counter:
@@ -60,9 +65,11 @@ class Counter:
     "runqueue_wait_share"), miss because of the machine's other work is not judged ("n/a", with the share),
     since it then measures the load rather than the code; a goal met on a busy machine holds."""
 
-    def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None):
+    def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None, unsteady=""):
         self.program, self.benchmark, self.counter = program, benchmark, counter
         self.op, self.limit, self.on, self.note, self.busy = op, limit, on, note, busy
+        # As a Pair's: why a ratio the benchmark measures itself ("cpu") cannot agree between runs.
+        self.unsteady = unsteady
 
 
 class Program:
@@ -178,12 +185,20 @@ MACRO_COPY = ("the reference copies 500 macros' rows, megabytes in small blocks,
               "the machine's other processes leave it, where the rebuild spends more of its time on its own work")
 SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and contend for its results only while they "
                     "run at once, which the machine's load decides")
+# Why user-space instruction counts do not measure a pair (`uncounted`).
+KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and writes, a pty), which user-space "
+                 "instructions do not see: on instructions it is almost free")
+MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does in a few instructions (rep movsb, wide "
+                    "vector moves) whatever the bytes: on instructions it is almost free")
+TRANSFERS_UNCOUNTED = ("the reference's loop counts about 24 instructions an operation where its CPU time is 150 ns: "
+                       "its transfers' work happens outside the counted loop, not yet understood")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
     Pair("log_line_bench", "BM_LoggedLineEndToEnd", "BM_FprintfWithTimeStamp", 2.0),
     Pair("memory_stream_bench", "BM_StreamWriteInt32/*", "BM_VectorWriteInt32/*", 1.5),
-    Pair("memory_stream_bench", "BM_StreamWritePayload", "BM_VectorWritePayload", 1.5),
+    Pair("memory_stream_bench", "BM_StreamWritePayload", "BM_VectorWritePayload", 1.5,
+         uncounted=MEMCPY_REFERENCE),
     Pair("memory_stream_bench", "BM_StreamGrowth/*", "BM_VectorGrowth/*", 2.0,
          note="the stream grows by its step, the vector geometrically"),
     Pair("memory_stream_bench", "BM_FindStartCodes", "BM_MemmemStartCodes", 1.5),
@@ -218,7 +233,8 @@ GOALS = [
     Counter("timer_bench", "BM_BareSteadyTimerLateness/50/100", "mean_late_us", "<=", 2000,
             note="the floor, for comparison"),
     # http
-    Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5),
+    Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5,
+         uncounted=TRANSFERS_UNCOUNTED),
     Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
          note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
     Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5,
@@ -318,7 +334,8 @@ GOALS = [
          note="the records built by hand on top of the library's parse: the floor"),
     Pair("marshalling_bench", "BM_DataDictWriteEach", "BM_NlohmannWriteEach", 1.5),
     # media
-    Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5),
+    Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5,
+         uncounted=MEMCPY_REFERENCE),
     Pair("rtp_parser_bench", "BM_RtpParserH264Reordered", "BM_RtpMemcpy", 12.0,
          note="every block of 100 packets shuffled: the reorder queue's work"),
     Pair("video_decode_bench", "BM_VexorDecodeToBgr24", "BM_FfmpegDecodeToBgr24", 1.10, on="manual",
@@ -374,13 +391,16 @@ GOALS = [
          note="blurring the regions' box against the whole picture"),
     # media_rtsp
     Counter("rtp_receiver_bench", "BM_RtpReceiverAgainstFfmpeg", "ratio", "<=", 1.5, on="cpu",
-            note="ours / ffmpeg receiving the same stream for the same seconds, CPU of each process"),
+            note="ours / ffmpeg receiving the same stream for the same seconds, CPU of each process",
+            unsteady=WAKE_UPS),
     # media_service
     Pair("playback_road_bench", "BM_PlaybackSpeedSixThroughTheEngine", "BM_StandInBareAnswerRate", 1.5,
          on="wall", note="pictures come as fast as the stand-in answers: a rate in real time"),
     # media_storage
-    Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5),
-    Pair("storage_bench", "BM_StorageReadByTime", "BM_ReferenceSequentialRead", 2.0),
+    Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5,
+         uncounted=KERNEL_COPIES),
+    Pair("storage_bench", "BM_StorageReadByTime", "BM_ReferenceSequentialRead", 2.0,
+         uncounted=KERNEL_COPIES),
     Pair("storage_bench", "BM_StorageNearestLookUp/*", "BM_ReferenceLowerBound/*", 20.0,
          note="the index is read from disk in pages, the reference has the times in memory"),
     # model
@@ -421,9 +441,11 @@ GOALS = [
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
          unsteady=WAKE_UPS),
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25,
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS,
+         uncounted=KERNEL_COPIES),
     Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25,
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS,
+         uncounted=KERNEL_COPIES),
     Pair("nvpacket_bench", "BM_ReassembleTraffic", "BM_MemcpyTraffic", 4.0),
     Pair("nvpacket_bench", "BM_ReassembleTrafficOnParserThread", "BM_ReassembleTraffic", 2.0,
          note="the hand-over to the parser thread",
@@ -435,7 +457,8 @@ GOALS = [
          unsteady=WAKE_UPS),
     Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
          note="the usual hand-over against the floor",
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS,
+         uncounted=KERNEL_COPIES),
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
          note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
          unsteady=WAKE_UPS),
@@ -632,7 +655,8 @@ GOALS = [
          note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets",
          unsteady=WAKE_UPS),
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
-            note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
+            note="switching between two layouts of 16 live panels until every panel painted / bare viewers",
+            unsteady=WAKE_UPS),
     # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
     # report): 24 monitor rows of about 190 entries each rebuilt with their combo boxes / the same
     # rows given the same texts; 1,000 layout names into the manager's list / QComboBox::addItems.
@@ -741,7 +765,8 @@ GOALS = [
     # against the reference's two, so the goal leaves room above that.
     Pair("keyboard_dome_bench", "KeyboardFrameToStandIn", "KeyboardFrameBarePtyReference", 4.0,
          note="a pty frame to its record at the stand-in, against a bare reader of the pty",
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS,
+         uncounted=KERNEL_COPIES),
     Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
             note="a frame's median wall time: load-sensitive"),
     # vexor_export
@@ -876,7 +901,7 @@ def instruction_jobs(build, goals, built_into):
     """(program, executable path, run name) of every candidate and reference of the CPU-judged ratios."""
     jobs, listings = [], {}
     for goal in goals:
-        if not isinstance(goal, Pair) or goal.on != "cpu" or goal.program not in built_into:
+        if not isinstance(goal, Pair) or goal.on != "cpu" or goal.uncounted or goal.program not in built_into:
             continue
         path = os.path.join(build, "bench", built_into[goal.program])
         if not os.access(path, os.X_OK):
@@ -1190,6 +1215,9 @@ def judge(goals, results, use_instructions, counted=None, uncounted=None):
             row.update({"kind": "ratio", "judged_on": goal.on, "goal": f"<= {goal.limit:g}x ({goal.on})",
                         "repetitions": min(len(cand), len(ref))})
             for what in ("wall", "cpu", "instructions", "manual"):
+                if what == "instructions" and goal.uncounted:
+                    row["instructions_not_counted"] = goal.uncounted
+                    continue
                 if what == "instructions" and not use_instructions:
                     if goal.on == "cpu" and (counted or uncounted):
                         c, r = counted.get((goal.program, candidate)), counted.get((goal.program, reference))
@@ -1270,6 +1298,9 @@ def compare(rows, other_path, on="auto"):
 def goal_of(row):
     """The goal in today's table a stored row was judged by (its reason to be unsteady may be newer)."""
     for goal in GOALS:
+        if isinstance(goal, Counter) and goal.program == row["program"] and row["kind"] == "counter" and \
+                goal.benchmark == row["candidate"] and goal.counter == row.get("counter"):
+            return goal
         if not isinstance(goal, Pair) or goal.program != row["program"]:
             continue
         if goal.candidate == row["candidate"] and goal.reference == row.get("reference"):
@@ -1294,6 +1325,8 @@ def agreement_of(path, other_path, on="auto"):
     for row in rows:
         goal = goal_of(row)
         row["unsteady"] = goal.unsteady if goal else ""
+        if getattr(goal, "uncounted", ""):
+            row["ratio_instructions"] = None
     counts = compare(rows, other_path, on)
     for row in rows:
         if row.get("agrees") is False:
