@@ -430,9 +430,8 @@ GOALS = [
               "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)"),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
-    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/50", "BM_BareHttpAgainstStandIn/50", 1.5,
-         note="the stand-in 50 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build "
-              "at 200 ms"),
+    Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
+         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
               "in the test build",

@@ -14,7 +14,7 @@
 // wake-ups off both sides and moves the ratio the same way (1.77 and 3.95).
 //
 // The same pair once more against our stand-in of a decoder (tests/peers/decoder_standin.py, nine monitors
-// of one viewport each: the same ten requests) answering at once and 50 ms late: the reads block the caller
+// of one viewport each: the same ten requests) answering at once and 200 ms late: the reads block the caller
 // while the decoder is slow, and the CPU they cost must not grow with the wait.
 #include "client/monitors/decoders/decoder_models.h"
 #include "client/monitors/decoders/decoder_rest_client.h"
@@ -197,9 +197,14 @@ void BM_BareHttpAgainstStandIn(benchmark::State& state)
 
 BENCHMARK(BM_DecoderSyncLayoutModel)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareHttpSameRequests)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-// 50 ms late, each iteration waits half a second, 25 times the whole exchange at once: long enough to show
-// a wait that costs CPU, and a few iterations are enough for CPU time (at 200 ms the program ran 80 s).
+// 200 ms late, each iteration waits two seconds, a hundred times the whole exchange at once: long enough to
+// show a wait that costs CPU; two iterations are enough for CPU time (with the library's own count the
+// program ran 80 s).
 BENCHMARK(BM_DecoderSyncAgainstStandIn)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareHttpAgainstStandIn)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecoderSyncAgainstStandIn)->Arg(50)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareHttpAgainstStandIn)->Arg(50)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecoderSyncAgainstStandIn)
+    ->Arg(200)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareHttpAgainstStandIn)->Arg(200)->Iterations(2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
