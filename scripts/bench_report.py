@@ -152,6 +152,7 @@ PROGRAMS = [
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
+    Program("config_controllers_bench", repetitions=3),
     Program("remote_relay_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
     Program("macro_handler_bench", repetitions=3),
@@ -424,6 +425,15 @@ GOALS = [
               "listener pool's wake-ups: 16 context switches per round trip against the reference's 7"),
     Pair("monitor_link_bench", "BM_BareTlsUiAnswerRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
          note="the hand-over to the UI thread and back and the built answer on top of the TLS round trip"),
+    Pair("layout_state_bench", "BM_LayoutStateOf16Panels", "BM_GcmOfTheSameBytes", 2.5,
+         note="set with the report: the layout state of 16 live panels (refresh, ini, site encipherment, five "
+              "fields) against AES-256-GCM of the same ini bytes through EVP behind the form's PBKDF2, the "
+              "same fields; measured 1.17 (interleaved) to 1.58 at load 19 to 20 in the test build, 1.36 in Release"),
+    Pair("monitor_drop_down_bench", "BM_MonitorDropDownRebuild", "BM_PlainListWidgetRebuild", 5.0,
+         note="set with the report: 200 rows of the drop-down's own widgets (event-reporting labels with their "
+              "click timers, styled frames) against plain labels; measured 3.0-4.0 at load 24-36 in the test build"),
+    Pair("monitor_drop_down_bench", "BM_MonitorDropDownRefresh", "BM_PlainListWidgetRefresh", 2.5,
+         note="set with the report: the shown rule, the look and the elided texts of 200 rows; measured 1.6-2.0"),
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
@@ -436,6 +446,13 @@ GOALS = [
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
               "in the test build",
          unsteady=WAKE_UPS),
+    # config_controllers: 2,000 polygons added to one map, each given a unique name, and 10,000 device records
+    # replacing a controller's, against the same records appended to the same model with names counted in a
+    # QHash. Measured 13.1 and 0.13 in Release (load 4): every add walks the map's items for a free name,
+    # 2,000 walks of up to 2,000 items, where the reference counts names as it goes; the goal is what a
+    # counted walk would give.
+    Pair("config_controllers_bench", "BM_MapItems_Controller", "BM_MapItems_Reference", 3.0),
+    Pair("config_controllers_bench", "BM_Devices_Controller", "BM_Devices_Reference", 1.5),
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
          unsteady=WAKE_UPS),
@@ -1383,6 +1400,13 @@ def table_problems():
     files = {os.path.splitext(f)[0] for _, _, fs in os.walk(os.path.join(ROOT, "bench")) for f in fs
              if f.endswith(".cpp")}
     problems += sorted(f"{name}: no benchmark file bench/**/{name}.cpp" for name in set(names) - files)
+    # Every benchmark file registers its goals (CONTRIBUTING.md); a merge that drops a goal line is found here
+    # rather than in the next full report's "program without a goal".
+    benchmark_files = {name for name in files if name.endswith("_bench")}
+    problems += sorted(f"{name}: a benchmark file without a description in PROGRAMS"
+                       for name in benchmark_files - set(names))
+    problems += sorted(f"{name}: described in PROGRAMS without a goal"
+                       for name in set(names) - {g.program for g in GOALS})
     return problems
 
 

@@ -102,11 +102,9 @@ void BM_Devices_Reference(benchmark::State& state)
 }
 
 // Candidate and reference interleaved, so a change of machine load hits both.
-BENCHMARK(BM_MapItems_Controller)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapItems_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Devices_Controller)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Devices_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapItems_Controller)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapItems_Reference)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Devices_Controller)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Devices_Reference)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
