@@ -191,6 +191,8 @@ KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and
                  "instructions do not see: on instructions it is almost free")
 MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does in a few instructions (rep movsb, wide "
                     "vector moves) whatever the bytes: on instructions it is almost free")
+SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop where it costs 100 ms of CPU: its panels "
+                    "are made and painted outside the counted loop, not yet understood")
 TRANSFERS_UNCOUNTED = ("the reference's loop counts about 24 instructions an operation where its CPU time is 150 ns: "
                        "its transfers' work happens outside the counted loop, not yet understood")
 GOALS = [
@@ -669,7 +671,7 @@ GOALS = [
     # set with the report).
     Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
          note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets",
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS, uncounted=SWITCH_UNCOUNTED),
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers",
             unsteady=WAKE_UPS),

@@ -10,6 +10,7 @@
 // later switches (warm), each cold side in a process of its own; warm switches are interleaved (candidate,
 // reference, ...) and judged on process CPU time. Counters: "cpu_ratio" candidate / reference (warm),
 // "candidate_ms", "reference_ms" per switch.
+#include "bench/bench_main.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
@@ -368,11 +369,15 @@ struct SwitchWorld {
 
 SwitchWorld& switchWorld()
 {
-    // Taken down at exit before the statics made before it: left to the end of the process, its engine
-    // threads went on rendering while the libraries' statics went, and the program crashed on the way out.
+    // Taken down when the benchmarks have run, while the libraries' statics live: left to the end of the
+    // process its engine threads went on rendering while those statics went, and at exit Qt's own thread
+    // storage, made after an exit handler, was gone before the handler deleted the windows.
     static SwitchWorld* world = [] {
         auto* made = new SwitchWorld;
-        std::atexit([] { delete world; });
+        vexor::bench::atEndOfBenchmarks([] {
+            delete world;
+            world = nullptr;
+        });
         return made;
     }();
     return *world;
