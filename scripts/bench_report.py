@@ -424,9 +424,11 @@ GOALS = [
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsUiAnswerRoundTrip/threads:*", 8.0,
          note="against a thread per peer handing each request to the same UI thread, where the same monitor "
               "writes the answer; measured 3.7-6.6 (1 peer), 3.7-4.0 (8), 3.5-4.4 (32) at load 30; the rest is the "
-              "listener pool's wake-ups: 16 context switches per round trip against the reference's 7"),
+              "listener pool's wake-ups: 16 context switches per round trip against the reference's 7",
+         unsteady=WAKE_UPS),
     Pair("monitor_link_bench", "BM_BareTlsUiAnswerRoundTrip/threads:*", "BM_BareTlsAnswerRoundTrip/threads:*", 8.0,
-         note="the hand-over to the UI thread and back and the built answer on top of the TLS round trip"),
+         note="the hand-over to the UI thread and back and the built answer on top of the TLS round trip",
+         unsteady=WAKE_UPS),
     Pair("layout_state_bench", "BM_LayoutStateOf16Panels", "BM_GcmOfTheSameBytes", 2.5,
          note="set with the report: the layout state of 16 live panels (refresh, ini, site encipherment, five "
               "fields) against AES-256-GCM of the same ini bytes through EVP behind the form's PBKDF2, the "
