@@ -38,8 +38,7 @@ using vexor::road::showLayoutCommand;
 using vexor::road::TwoClients;
 using vms_common::network::TNVPacket;
 
-const std::string kControlLink =
-    std::string("TKovaMonitor '") + vexor::road::kTwoClientsMonitor + "' at '" + vexor::road::kTwoClientsB + "' ";
+const std::string& kControlLink = vexor::road::kTwoClientsMonitorLink;
 constexpr char kControlSwitchedLayout[] = "Wall 1x1";
 const std::string kControlBarPrefix =
     std::string(vexor::road::kTwoClientsMonitor) + " (" + vexor::road::kTwoClientsB + ") - ";
@@ -472,15 +471,12 @@ void controlExpectOwnCameras(const nlohmann::json& seen)
 
 TEST(RemoteControl_peer_netns_slow, AVideoWallCellTakesControlOfClientBsMonitor)
 {
-    for (const char* program : {"Xvfb", "xdotool", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"}) {
-        VEXOR_REQUIRE_PROGRAM(found, program);
+    nlohmann::json seen;
+    vexor::road::runTwoClientsTest(
+        controlScenario, {"Xvfb", "xdotool", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"}, seen);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    vexor::test::NamespaceRun run;
-    nlohmann::json report = TwoClients::run(controlScenario, 900s, run);
-    VEXOR_REQUIRE_NAMESPACE(run);
-    ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
-    nlohmann::json seen = report["scenario"];
-    ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1) << "\nB: " << report["b"].dump(1);
 
     EXPECT_EQ(seen["bShown"], vexor::demo::kDemoLayout);
     // The double click sent the layout request to B once, and the mirror's bar names B's monitor and layout.
@@ -505,15 +501,13 @@ TEST(RemoteControl_peer_netns_slow, AVideoWallCellTakesControlOfClientBsMonitor)
 
 TEST(RemoteControl_peer_netns_slow, AMonitorWithoutLayoutIsRefusedAndNotControlled)
 {
-    for (const char* program : {"Xvfb", "xdotool", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"}) {
-        VEXOR_REQUIRE_PROGRAM(found, program);
+    nlohmann::json seen;
+    vexor::road::runTwoClientsTest(controlNoLayoutScenario,
+                                   {"Xvfb", "xdotool", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"},
+                                   seen);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    vexor::test::NamespaceRun run;
-    nlohmann::json report = TwoClients::run(controlNoLayoutScenario, 900s, run);
-    VEXOR_REQUIRE_NAMESPACE(run);
-    ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
-    nlohmann::json seen = report["scenario"];
-    ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1) << "\nB: " << report["b"].dump(1);
 
     EXPECT_EQ(seen["bShown"], vexor::demo::kDemoLayout);
     // B itself tells the monitor has no layout.

@@ -15,6 +15,8 @@
 #include "tests/peers/demo_site_process.h"
 #include "tests/peers/peer_process.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -674,6 +676,21 @@ bool TwoClients::logOut(ClientApiLink& link, const std::string& text)
     TNVPacket packet(0);
     monitor_messages::writeNamedRequest(packet, vms_common::network::kCmdLogoutCommand, text);
     return link.send(std::move(packet));
+}
+
+void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
+                       nlohmann::json& seen)
+{
+    for (const char* program : programs) {
+        VEXOR_REQUIRE_PROGRAM(found, program);
+    }
+    vexor::test::NamespaceRun run;
+    const nlohmann::json report = TwoClients::run(scenario, std::chrono::seconds(900), run);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
+    // A copy that may be indexed by names it lacks (they read as null).
+    seen = report["scenario"];
+    ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1) << "\nB: " << report["b"].dump(1);
 }
 
 nlohmann::json TwoClients::run(const Scenario& scenario, std::chrono::seconds timeout, vexor::test::NamespaceRun& run)

@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,9 @@ inline constexpr uint16_t kTwoClientsApiPort = 51413;
 inline constexpr uint16_t kTwoClientsCommandPort = 51410;
 // The name of B's screen, which A's monitors text names at B's address.
 inline constexpr char kTwoClientsMonitor[] = "Monitor 1";
+// How A's debug log begins the lines of its link to B's monitor (packets received and sent).
+inline const std::string kTwoClientsMonitorLink =
+    std::string("TKovaMonitor '") + kTwoClientsMonitor + "' at '" + kTwoClientsB + "' ";
 inline constexpr int kTwoClientsScreenWidth = 1280;
 inline constexpr int kTwoClientsScreenHeight = 1024;
 
@@ -152,6 +156,12 @@ private:
     std::unique_ptr<Programs> programs_;
     std::string display_;
 };
+
+// The start of every two-client test: the programs it needs (missing: a failure in CI, else a skip), the
+// run, and a set-up's or the scenario's stop as a fatal failure; `seen` is the scenario's report. The test
+// returns at once when it was skipped or failed here (`IsSkipped()`, `HasFatalFailure()`).
+void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
+                       nlohmann::json& seen);
 
 // A layout of one live panel showing the site's camera 1.
 std::string oneCameraLayoutText(const std::string& name);

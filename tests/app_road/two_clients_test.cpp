@@ -32,8 +32,7 @@ using vexor::road::showLayoutCommand;
 using vexor::road::TwoClients;
 using vms_common::network::TNVPacket;
 
-const std::string kFollowLink =
-    std::string("TKovaMonitor '") + vexor::road::kTwoClientsMonitor + "' at '" + vexor::road::kTwoClientsB + "' ";
+const std::string& kFollowLink = vexor::road::kTwoClientsMonitorLink;
 const std::string kFollowState =
     std::string("Remote monitor '") + vexor::road::kTwoClientsMonitor + "' at '" + vexor::road::kTwoClientsB + "': ";
 constexpr char kFollowSwitchedLayout[] = "Wall 1x1";
@@ -237,16 +236,12 @@ std::vector<std::string> followLoginCourse(const nlohmann::json& answers)
 
 TEST(TwoClients_peer_netns_slow, AMonitorOfClientBFollowsItsLayoutsLogoutAndVideoWallOption)
 {
-    for (const char* program : {"Xvfb", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"}) {
-        VEXOR_REQUIRE_PROGRAM(found, program);
+    nlohmann::json seen;
+    vexor::road::runTwoClientsTest(followScenario,
+                                   {"Xvfb", "openssl", "socat", "ffmpeg", "setpriv", "/usr/bin/python3"}, seen);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    vexor::test::NamespaceRun run;
-    nlohmann::json report = TwoClients::run(followScenario, 900s, run);
-    VEXOR_REQUIRE_NAMESPACE(run);
-    ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
-    // A copy that may be indexed by names it lacks (they read as null).
-    nlohmann::json seen = report["scenario"];
-    ASSERT_FALSE(seen.contains("stoppedAt")) << seen.dump(1) << "\nB: " << report["b"].dump(1);
 
     // B's API with the test's own packets: greeted, nothing shown before the authentication, then the
     // administrator's login command: 1 at once, then the outcome and the client login status of the operator.
