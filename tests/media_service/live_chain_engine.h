@@ -74,14 +74,14 @@ private:
 // fixed day; false when the viewer had no free item for it. The pass's result is not read: once run() has
 // posted the item to the first strand, that strand's thread owns it.
 inline bool feedLiveChain(vms_common::kova_core_client::DeviceViewerEngine& engine,
-                          const vms_common::graphics::TVideoDataStream& frame, int index)
+                          const vms_common::graphics::TVideoDataStream& frame, int64_t index)
 {
     std::shared_ptr<vms_common::kova_core_client::ViewerItem> item = engine.createItem();
     if (!item) {
         return false;
     }
     item->resource->setFrameData(frame);
-    item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
+    item->resource->setReceiveTime(kova::TDateTime(46000.0 + static_cast<double>(index) / 86400.0 / 25.0));
     item->run();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -197,7 +198,9 @@ TEST(MediaServiceThreads, DeviceSettingsAppliedWhileALiveChainStreams)
     std::condition_variable fedSignal;
     int fed = 0;  // Guarded by fedMutex.
     std::thread feeder([&] {
-        for (int i = 0; !stop.load(); ++i) {
+        // Counted in 64 bits: the loop tries again at once while the chain has no free item, and an int
+        // went negative within a minute and a half of a slow run, indexing before the frames.
+        for (int64_t i = 0; !stop.load(); ++i) {
             if (vexor::test::feedLiveChain(*viewer->engine(), *frames[static_cast<size_t>(i % 50)], i)) {
                 std::lock_guard<std::mutex> lock(fedMutex);
                 ++fed;
