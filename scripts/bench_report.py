@@ -18,8 +18,9 @@ that run), in every thread of the process; work between PauseTiming and ResumeTi
 These are simulated user-space instructions, the same whatever else the machine does; under valgrind the
 CPU looks different to glibc, which may then pick other variants of its string functions (memcpy, strlen...)
 than natively. Benchmarks of several threads, and those that time out, are left out with the reason.
-Programs judged on wall time (or on times they report themselves) run alone first; the rest run half the
-cores at a time, beside the instruction pass.
+Benchmarks judged on wall time (or on times they report themselves) run first, one program at a time with
+nothing beside it; then every program's other benchmarks, half the cores at a time, beside the instruction
+pass.
 """
 
 import argparse
@@ -48,8 +49,9 @@ class Pair:
     explained rather than as a disagreement; the goal is still judged.
 
     `uncounted`: why user-space instructions do not measure the pair (a reference whose work is the
-    kernel's: file or socket copies, a large memcpy into pages the kernel hands out...). The pair is then
-    judged, and compared between runs, on CPU time alone, and the instruction pass leaves it out."""
+    kernel's: file or socket copies, a large memcpy into pages the kernel hands out...), or why the pass
+    cannot count it (an iteration of seconds). The pair is then judged, and compared between runs, on CPU
+    time alone, and the instruction pass leaves it out."""
 
     def __init__(self, program, candidate, reference, limit, on="cpu", note="", unsteady="", uncounted=""):
         self.program, self.candidate, self.reference = program, candidate, reference
@@ -186,7 +188,7 @@ MACRO_COPY = ("the reference copies 500 macros' rows, megabytes in small blocks,
               "the machine's other processes leave it, where the rebuild spends more of its time on its own work")
 SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and contend for its results only while they "
                     "run at once, which the machine's load decides")
-# Why user-space instruction counts do not measure a pair (`uncounted`).
+# Why user-space instruction counts do not measure a pair, or the pass cannot count it (`uncounted`).
 KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and writes, a pty), which user-space "
                  "instructions do not see: on instructions it is almost free")
 MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does in a few instructions (rep movsb, wide "
@@ -195,6 +197,8 @@ SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop wher
                     "are made and painted outside the counted loop, not yet understood")
 TRANSFERS_UNCOUNTED = ("the reference's loop counts about 24 instructions an operation where its CPU time is 150 ns: "
                        "its transfers' work happens outside the counted loop, not yet understood")
+SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
+                        "take minutes over the one it counts: past the pass's time limit")
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -322,7 +326,8 @@ GOALS = [
     Pair("person_csv_bench", "PersonCsvExport100k", "PersonCsvFwriteReference", 15.0),
     Pair("person_csv_bench", "PersonMatchShow1000", "PersonMatchTableReference", 4.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
-         note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
+         note="the same macros behind a bare mutex and deque: the macro thread's own cost",
+         uncounted=SECONDS_AN_ITERATION),
     # marshalling
     Pair("marshalling_bench", "BM_RecordsSerialize", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsToValueDumped", "BM_NlohmannDump", 3.0),
@@ -419,7 +424,8 @@ GOALS = [
          note="the models built and read, numbers formatted, on top of pugixml's parse and save; "
               "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
-         note="reading, atomic replacement with fsync and the walk on top of the encryption"),
+         note="reading, atomic replacement with fsync and the walk on top of the encryption",
+         uncounted=SECONDS_AN_ITERATION),
     # monitors
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsUiAnswerRoundTrip/threads:*", 8.0,
          note="against a thread per peer handing each request to the same UI thread, where the same monitor "
@@ -494,7 +500,7 @@ GOALS = [
     Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0,
          unsteady=WAKE_UPS),
     Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0,
-         unsteady=WAKE_UPS),
+         unsteady=WAKE_UPS, uncounted=SECONDS_AN_ITERATION),
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
@@ -762,7 +768,7 @@ GOALS = [
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
          note="the id index's look-ups"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_DepthFirstSearchPerItem/50", 0.05,
-         note="why find keeps its id index"),
+         note="why find keeps its id index", uncounted=SECONDS_AN_ITERATION),
     Counter("tree_model_walk_bench", "BM_DepthFirstSearchPerItem/5", "items", ">=", 1, on="count",
             note="the search on a small tree, for scale"),
     Pair("tree_model_walk_bench", "BM_TreeModelLoad/50", "BM_StandardItemModelLoad/50", 2.5),
@@ -897,11 +903,19 @@ def never_run(build, built_into):
     return found
 
 
-def runs_alone(goals):
-    """Whether a program must have the machine to itself: a goal or counter of it is judged on wall time or
-    on the time the benchmark reports itself (latencies, real-time walls, child processes' work). Ratios of
-    CPU time and instructions hold beside other work."""
-    return any(g.on in ("wall", "manual") for g in goals)
+def alone_names(goals):
+    """The benchmarks of one program's goals that must have the machine to themselves: those of a goal judged
+    on wall time or on the time the benchmark reports itself (latencies, real-time walls, child processes'
+    work), every argument of their families, and the other side of a pair with one of them (a pair's two
+    sides run in one process, their repetitions interleaved). Ratios of CPU time and instructions hold beside
+    other work, so the rest of the program runs beside it."""
+    names = {n for g in goals if g.on in ("wall", "manual") for n in goal_names(g)}
+    while True:
+        families = {family(n) for n in names}
+        grown = {n for g in goals if any(family(m) in families for m in goal_names(g)) for n in goal_names(g)}
+        if grown <= names:
+            return names
+        names |= grown
 
 
 def listed_names(path):
@@ -934,20 +948,20 @@ def instruction_jobs(build, goals, built_into):
     return jobs
 
 
-def run_program(build, program, executable, goals, use_instructions):
-    """Runs one file's benchmarks; returns {normalised name: [repetition dicts]} and the run's notes."""
+def run_program(build, program, executable, names, use_instructions, label=""):
+    """Runs these benchmarks of one file; returns {normalised name: [repetition dicts]} and the run's notes."""
     path = os.path.join(build, "bench", executable)
     results, notes = {}, []
     if not os.access(path, os.X_OK):
         return results, [f"{program.name}: {executable} not built"]
-    names = sorted({n for g in goals for n in goal_names(g)})
+    names = sorted(names)
     alone = [n for n in program.alone if n in names]
     # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
     # the file's benchmarks follow in one process.
     runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
     rest_filter = names_filter([n for n in names if n not in alone])
     if rest_filter is not None:
-        runs.append((program.name, rest_filter, program.repetitions))
+        runs.append((program.name + label, rest_filter, program.repetitions))
     for label, bench_filter, repetitions in runs:
         out = os.path.join(build, "bench", f"{program.name}.report.{os.getpid()}.json")
         command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
@@ -999,8 +1013,9 @@ LOOP_END = "benchmark::State::FinishKeepRunning*"
 CALLGRIND_TRIGGER = "Trigger: --dump-before=benchmark::State::FinishKeepRunning"
 
 
-def exact_filter(run_name):
-    return "^" + ERE_SPECIAL.sub(r"\\\1", run_name) + "$"
+def exact_filter(run_names):
+    """A --benchmark_filter of exactly these run names."""
+    return "^(" + "|".join(ERE_SPECIAL.sub(r"\\\1", n) for n in run_names) + ")$"
 
 
 def usable_cores():
@@ -1028,53 +1043,115 @@ def uncountable(name):
     return ""
 
 
-def callgrind_total(out_dir):
-    """The Ir of the dump made at the end of the counted loop in out_dir, or None."""
-    for entry in sorted(os.listdir(out_dir)):
-        if not entry.startswith("callgrind.out."):
-            continue
+def callgrind_totals(out_dir):
+    """The Ir of each dump made at the end of a counted loop in out_dir, in the order they were made."""
+    dumps = []
+    for entry in os.listdir(out_dir):
+        found = re.match(r"callgrind\.out\.\d+\.(\d+)$", entry)
+        if found:
+            dumps.append((int(found.group(1)), entry))
+    totals = []
+    for _, entry in sorted(dumps):
         with open(os.path.join(out_dir, entry), errors="replace") as f:
             text = f.read()
         if CALLGRIND_TRIGGER not in text:
             continue
         found = re.search(r"^summary:\s+(\d+)", text, re.M)
         if found:
-            return int(found.group(1))
-    return None
+            totals.append(int(found.group(1)))
+    return totals
 
 
-def count_instructions(executable, run_name, timeout, work_dir, min_time=0.01):
-    """Runs one benchmark under callgrind in a process of its own; returns (instructions per iteration, the
-    iterations of the counted run, why there is no figure, seconds taken)."""
+def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
+    """Runs benchmarks of one program under callgrind in one process; returns ({run name: (instructions per
+    iteration, the iterations of the counted run, why there is no figure)} or None, seconds taken). None:
+    the loops' dumps could not be told apart (a count of them other than the runs'), or the process did not
+    end in time; each is then worth counting in a process of its own."""
     os.makedirs(work_dir, exist_ok=True)
     out = os.path.join(work_dir, "benchmark.json")
     command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--zero-before={LOOP_START}",
                f"--dump-before={LOOP_END}",
                "--callgrind-out-file=" + os.path.join(work_dir, "callgrind.out.%p"), executable,
-               f"--benchmark_filter={exact_filter(run_name)}", "--benchmark_repetitions=1",
+               f"--benchmark_filter={exact_filter(run_names)}", "--benchmark_repetitions=1",
                f"--benchmark_min_time={min_time}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
     started = time.time()
     try:
         done = subprocess.run(command, capture_output=True, text=True, timeout=timeout,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     except subprocess.TimeoutExpired:
-        return None, None, f"timed out after {timeout:.0f} s under callgrind", time.time() - started
+        if len(run_names) > 1:
+            return None, time.time() - started
+        return {run_names[0]: (None, None, f"timed out after {timeout:.0f} s under callgrind")}, time.time() - started
     elapsed = time.time() - started
     try:
         with open(out) as f:
             runs = [b for b in json.load(f).get("benchmarks", []) if b.get("run_type") == "iteration"]
     except (OSError, ValueError):
         runs = []
-    if not runs:
-        tail = " | ".join((done.stderr or done.stdout).strip().splitlines()[-2:])
-        return None, None, f"did not run under callgrind (exit {done.returncode}){': ' + tail if tail else ''}", elapsed
-    if runs[0].get("error_occurred"):
-        return None, None, "error under callgrind: " + runs[0].get("error_message", ""), elapsed
-    total = callgrind_total(work_dir)
-    if total is None:
-        return None, None, "callgrind dumped no count of the extra run's loop", elapsed
-    iterations = min(EXTRA_RUN_ITERATIONS, int(runs[0]["iterations"]))
-    return total / iterations, iterations, "", elapsed
+    wanted = set(run_names)
+    runs = [b for b in runs if b.get("run_name", b["name"]) in wanted]
+    if len(runs) < len(run_names) and len(run_names) > 1 and done.returncode != 0:
+        # The process stopped part of the way: each on its own says which one it was.
+        return None, elapsed
+    # Google Benchmark's extra run follows each benchmark that ran without an error, in the order of the
+    # benchmarks' own output.
+    ran = [b for b in runs if not b.get("error_occurred")]
+    totals = callgrind_totals(work_dir)
+    if len(totals) != len(ran):
+        if len(run_names) > 1:
+            return None, elapsed
+    found = {}
+    tail = " | ".join((done.stderr or done.stdout).strip().splitlines()[-2:])
+    for b in runs:
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            found[name] = (None, None, "error under callgrind: " + b.get("error_message", ""))
+    for b, total in zip(ran, totals):
+        iterations = min(EXTRA_RUN_ITERATIONS, int(b["iterations"]))
+        found[b.get("run_name", b["name"])] = (total / iterations, iterations, "")
+    for b in ran[len(totals):]:
+        found[b.get("run_name", b["name"])] = (None, None, "callgrind dumped no count of the extra run's loop")
+    for name in run_names:
+        found.setdefault(name, (None, None, f"did not run under callgrind (exit {done.returncode})"
+                                            f"{': ' + tail if tail else ''}"))
+    return found, elapsed
+
+
+# Benchmarks of one program are counted in one process where the last pass here took less than this many
+# seconds over them (a program's start under valgrind costs a second or more), each heavier one alone;
+# without an earlier pass, a few at a time.
+GROUP_SECONDS = 40
+ALONE_SECONDS = 20
+GROUP_UNKNOWN = 4
+
+
+def counting_groups(todo, before):
+    """The processes of the pass: lists of (key, executable, run name) of one executable, the longest first
+    by the seconds `before` (the last pass here) gave them."""
+    def seconds(job):
+        return before.get(f"{job[0][0]} {job[0][1]}")
+
+    by_executable, groups = {}, []
+    for job in todo:
+        taken = seconds(job)
+        if taken is not None and taken >= ALONE_SECONDS:
+            groups.append([job])
+        else:
+            by_executable.setdefault(job[1], []).append(job)
+    for jobs in by_executable.values():
+        group, total = [], 0.0
+        for job in jobs:
+            cost = seconds(job)
+            cost = GROUP_SECONDS / GROUP_UNKNOWN if cost is None else cost
+            if group and total + cost > GROUP_SECONDS:
+                groups.append(group)
+                group, total = [], 0.0
+            group.append(job)
+            total += cost
+        if group:
+            groups.append(group)
+    groups.sort(key=lambda g: -sum(seconds(job) or GROUP_SECONDS / GROUP_UNKNOWN for job in g))
+    return groups
 
 
 class Cores:
@@ -1098,13 +1175,15 @@ class Cores:
             self.cond.notify_all()
 
 
-def instruction_pass(jobs, workers, timeout, work_root, shared=None):
+def instruction_pass(jobs, workers, timeout, work_root, shared=None, group=True):
     """Counts each (program, executable path, benchmark run name) job under callgrind, `workers` processes at
-    a time (each also takes one of the `shared` Cores where given). Returns ({(program, normalised name):
-    instructions per iteration}, {same key: why not counted}, notes)."""
+    a time (each also takes one of the `shared` Cores where given), several benchmarks of a program in one
+    process where `group` (counting_groups). Returns ({(program, normalised name): instructions per
+    iteration}, {same key: why not counted}, notes)."""
     import concurrent.futures
     import shutil
     import tempfile
+    import threading
 
     counted, skipped, notes = {}, {}, []
     todo = []
@@ -1123,31 +1202,48 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None):
             before = json.load(f)
     except (OSError, ValueError):
         before = {}
-    todo.sort(key=lambda job: -before.get(f"{job[0][0]} {job[0][1]}", 0))
+    groups = counting_groups(todo, before) if group else [[job] for job in
+                                                          sorted(todo, key=lambda job: -before.get(
+                                                              f"{job[0][0]} {job[0][1]}", 0))]
     root = tempfile.mkdtemp(prefix="callgrind-", dir=work_root)
     started = time.time()
-    took = []
+    took, processes = [], [0]
+    lock = threading.Lock()
 
-    def count(*job):
-        if shared is None:
-            return count_instructions(*job)
-        shared.take()
+    def count(jobs, work_dir):
+        if shared is not None:
+            shared.take()
         try:
-            return count_instructions(*job)
+            found, elapsed = count_instructions(jobs[0][1], [run_name for _, _, run_name in jobs], timeout, work_dir)
         finally:
-            shared.give()
+            if shared is not None:
+                shared.give()
+        with lock:
+            processes[0] += 1
+        if found is None:
+            # Each alone, so that one that fails or never ends does not take the others' figures with it.
+            found = {}
+            for i, job in enumerate(jobs):
+                one, seconds = count([job], f"{work_dir}-{i}")
+                found.update(one)
+            return found, elapsed
+        with lock:
+            # The seconds of a process of several are shared out by the benchmarks' earlier seconds.
+            weights = [before.get(f"{key[0]} {key[1]}", 1.0) for key, _, _ in jobs]
+            for (key, _, _), weight in zip(jobs, weights):
+                took.append((elapsed * weight / sum(weights), f"{key[0]} {key[1]}"))
+        return found, elapsed
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, workers)) as pool:
-        futures = {pool.submit(count, executable, run_name, timeout,
-                               os.path.join(root, str(i))): key for i, (key, executable, run_name) in enumerate(todo)}
-        for future in concurrent.futures.as_completed(futures):
-            key = futures[future]
-            value, _, why, elapsed = future.result()
-            took.append((elapsed, f"{key[0]} {key[1]}"))
-            if why:
-                skipped[key] = why
-            else:
-                counted[key] = value
+        futures = [pool.submit(count, jobs, os.path.join(root, str(i))) for i, jobs in enumerate(groups)]
+        for jobs, future in zip(groups, futures):
+            found, _ = future.result()
+            for key, _, run_name in jobs:
+                value, _, why = found.get(run_name, (None, None, "not run"))
+                if why:
+                    skipped[key] = why
+                else:
+                    counted[key] = value
     shutil.rmtree(root, ignore_errors=True)
     before.update({name: round(seconds, 1) for seconds, name in took})
     with open(times_path, "w") as f:
@@ -1155,7 +1251,9 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None):
     timeouts = sum(1 for why in skipped.values() if why.startswith("timed out"))
     slowest = ", ".join(f"{name} {seconds:.0f} s" for seconds, name in sorted(took, reverse=True)[:5])
     notes.append(f"instruction pass: {len(counted)} benchmarks counted by callgrind, {len(skipped)} not "
-                 f"({timeouts} timed out), up to {workers} at a time, {time.time() - started:.0f} s, "
+                 f"({timeouts} timed out), in {processes[0]} process{'' if processes[0] == 1 else 'es'}, up to {workers} "
+                 f"at a time, "
+                 f"{time.time() - started:.0f} s, "
                  f"{sum(t for t, _ in took):.0f} s in all; the slowest: {slowest or '-'}")
     return counted, skipped, notes
 
@@ -1416,39 +1514,51 @@ def table_problems():
 
 def run_programs(build, programs, goals, built_into, use_instructions, loads, side_by_side, instruction_jobs_,
                  instructions_timeout):
-    """Runs the programs: first those that need the machine to themselves, one at a time with nothing else
-    running; then the rest, `side_by_side` at a time, beside the callgrind pass (when `instruction_jobs_` is
-    not None), which takes the cores the programs leave (cores - 1 processes in all). Returns ({program:
-    results} with the pass's (counts, reasons, notes) under None, {program: notes})."""
+    """Runs the programs: first the benchmarks that need the machine to themselves (alone_names), one program
+    at a time with nothing else running; then the rest, `side_by_side` programs at a time, beside the
+    callgrind pass (when `instruction_jobs_` is not None), which takes the cores the programs leave (a process
+    a core in all). Returns ({program: results} with the pass's (counts, reasons, notes) under None,
+    {program: notes})."""
     import concurrent.futures
     import threading
 
     results, notes = {}, {}
     lock = threading.Lock()
 
-    slots = max(1, usable_cores() - 1)
+    # valgrind runs a process's threads one at a time, and the report itself mostly waits: a process a core.
+    slots = usable_cores()
     shared = Cores(slots)
 
-    def one(program, share=False):
-        program_goals = [g for g in goals if g.program == program.name]
+    def one(program, names, share):
+        label = " (beside others)" if share else " (alone)"
         if share:
             shared.take(first=True)
         with lock:
-            print(f"== {program.name} (load {load():.1f})", file=sys.stderr, flush=True)
+            print(f"== {program.name}{label} (load {load():.1f})", file=sys.stderr, flush=True)
         try:
-            found, program_notes = run_program(build, program, built_into.get(program.name, "?"), program_goals,
-                                               use_instructions)
+            found, program_notes = run_program(build, program, built_into.get(program.name, "?"), names,
+                                               use_instructions, label)
         finally:
             if share:
                 shared.give()
         with lock:
-            results[program.name], notes[program.name] = found, program_notes
+            for name, reps in found.items():
+                results.setdefault(program.name, {}).setdefault(name, []).extend(reps)
+            results.setdefault(program.name, {})
+            notes.setdefault(program.name, []).extend(program_notes)
             loads.append(load())
 
-    alone = [p for p in programs if runs_alone([g for g in goals if g.program == p.name])]
-    rest = [p for p in programs if p not in alone]
-    for program in alone:
-        one(program)
+    alone, rest = [], []
+    for program in programs:
+        program_goals = [g for g in goals if g.program == program.name]
+        names = {n for g in program_goals for n in goal_names(g)}
+        by_itself = alone_names(program_goals)
+        if by_itself:
+            alone.append((program, by_itself))
+        if names - by_itself:
+            rest.append((program, names - by_itself))
+    for program, names in alone:
+        one(program, names, False)
     with concurrent.futures.ThreadPoolExecutor(max_workers=1) as phases:
         counting = None
         if instruction_jobs_ is not None:
@@ -1456,7 +1566,7 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
             counting = phases.submit(instruction_pass, instruction_jobs_, slots, instructions_timeout,
                                      os.path.join(build, "bench"), shared)
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, side_by_side)) as pool:
-            for future in [pool.submit(one, p, True) for p in rest]:
+            for future in [pool.submit(one, p, names, True) for p, names in rest]:
                 future.result()
         if counting is not None:
             results[None] = counting.result()

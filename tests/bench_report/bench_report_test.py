@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The benchmark report's instruction pass on a program of known proportions (instruction_probe.cpp).
+"""The benchmark report's instruction pass on a program of known proportions (instruction_probe.cpp), and
+how it splits a program's benchmarks between the run alone and the run beside others.
 
     bench_report_test.py PROBE_EXECUTABLE [unittest arguments]
 """
@@ -16,9 +17,9 @@ PROBE = ""
 PROGRAM = "instruction_probe"
 
 
-def run_pass(names, work_root):
+def run_pass(names, work_root, group=True):
     jobs = [(PROGRAM, PROBE, name) for name in names]
-    return bench_report.instruction_pass(jobs, workers=4, timeout=120, work_root=work_root)
+    return bench_report.instruction_pass(jobs, workers=4, timeout=120, work_root=work_root, group=group)
 
 
 class BenchReportTest(unittest.TestCase):
@@ -32,8 +33,10 @@ class BenchReportTest(unittest.TestCase):
         names = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time",
                  "ProbeSumFixed/200000/iterations:5/process_time", "ProbeSumOnWorker/process_time",
                  "ProbeSumAfterSetUp/process_time"]
-        first, skipped, _ = run_pass(names, self.work.name)
+        first, skipped, notes = run_pass(names, self.work.name)
         self.assertEqual(skipped, {})
+        # Without an earlier pass to go by, a few benchmarks share a process.
+        self.assertRegex(notes[0], r"in [12] process")
         once, twice = first[(PROGRAM, "ProbeSum<Once>")], first[(PROGRAM, "ProbeSum<Twice>")]
         # 200,000 volatile additions take more than one instruction each.
         self.assertGreater(once, 200000)
@@ -44,12 +47,23 @@ class BenchReportTest(unittest.TestCase):
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumAfterSetUp")] / once, 1.0, delta=0.02)
         # The work of another thread counts (a thread's start and join add a little).
         self.assertAlmostEqual(first[(PROGRAM, "ProbeSumOnWorker")] / once, 1.0, delta=0.05)
-        # A second run counts the same, but for the thread's start and join, which wait differently each time
-        # (about 0.1 % here).
-        second, _, _ = run_pass(names, self.work.name)
+        # Each benchmark in a process of its own counts the same as all of them in one process (the pass's
+        # way), but for the thread's start and join, which wait differently each time (about 0.1 % here).
+        second, _, notes = run_pass(names, self.work.name, group=False)
+        self.assertIn(f"in {len(names)} processes", notes[0])
         for key, value in first.items():
             delta = 0.01 if key[1] == "ProbeSumOnWorker" else 0.0005
             self.assertAlmostEqual(second[key] / value, 1.0, delta=delta, msg=key)
+
+    def test_CallgrindPassCountsTheRestWhereOneTakesItsProcessDown(self):
+        # Registered before and after the one that aborts; the three go to one process first.
+        names = ["ProbeSum<Once>/process_time", "ProbeSumThenAbort/process_time", "ProbeSumAfterSetUp/process_time"]
+        counted, skipped, notes = run_pass(names, self.work.name)
+        self.assertEqual(set(counted), {(PROGRAM, "ProbeSum<Once>"), (PROGRAM, "ProbeSumAfterSetUp")})
+        self.assertAlmostEqual(counted[(PROGRAM, "ProbeSumAfterSetUp")] / counted[(PROGRAM, "ProbeSum<Once>")], 1.0,
+                               delta=0.02)
+        self.assertIn("did not run under callgrind", skipped[(PROGRAM, "ProbeSumThenAbort")])
+        self.assertIn("in 4 processes", notes[0])
 
     def test_CallgrindPassNamesWhatItCannotCount(self):
         cases = [("ProbeSumThreads/process_time/threads:2", "threads:2"),
@@ -59,6 +73,31 @@ class BenchReportTest(unittest.TestCase):
         for name, reason in cases:
             self.assertIn(reason, skipped[(PROGRAM, bench_report.normalise(name))], name)
         self.assertIn("0 benchmarks counted by callgrind, 2 not", notes[0])
+
+    def test_WallJudgedBenchmarksRunAloneWithTheirPairs(self):
+        Pair, Counter = bench_report.Pair, bench_report.Counter
+        cases = [
+            ("a wall pair takes a CPU pair's side along, and that pair's other side",
+             [Pair("p", "A", "B", 2.0, on="wall"), Pair("p", "A", "C", 2.0), Pair("p", "D", "E", 2.0)],
+             {"A", "B", "C"}),
+            ("a wall counter takes its family's other arguments and their pairs",
+             [Counter("p", "F/8", "latency_ms", "<=", 10), Pair("p", "F/16", "G/16", 1.5),
+              Counter("p", "H", "bytes", "<=", 5, on="count")],
+             {"F/8", "F/16", "G/16"}),
+            ("the time a benchmark reports itself is a wall too",
+             [Pair("p", "K", "L", 1.1, on="manual"), Pair("p", "M", "N", 1.1)], {"K", "L"}),
+            ("CPU time, counts and ratios measured inside run beside others",
+             [Pair("p", "A", "B", 2.0), Counter("p", "C", "ratio", "<=", 2, on="cpu"),
+              Counter("p", "D", "items", ">=", 1, on="count")],
+             set()),
+        ]
+        for what, goals, alone in cases:
+            self.assertEqual(bench_report.alone_names(goals), alone, what)
+        live = [g for g in bench_report.GOALS if g.program == "live_chain_bench"]
+        alone = bench_report.alone_names(live)
+        self.assertIn("LiveChainTiles/48", alone)
+        self.assertNotIn("LiveChainCpu", alone)
+        self.assertNotIn("LiveChainReferenceCpu", alone)
 
 
 if __name__ == "__main__":

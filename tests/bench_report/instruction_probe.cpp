@@ -1,10 +1,12 @@
 // Benchmarks of known proportions for the report's instruction pass (bench_report_test.py): "Twice" does
 // exactly twice the additions of "Once"; the fixed-iteration one does Once's work in fewer iterations than
 // the 16 of the pass's extra run; one sets up at length before its loop; one hands Once's work to another
-// thread; the one of several benchmark threads is of the kind the pass leaves out.
+// thread; the one of several benchmark threads is of the kind the pass leaves out; the last one aborts its
+// process after its loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -72,5 +74,15 @@ void ProbeSumThreads(benchmark::State& state)
     }
 }
 BENCHMARK(ProbeSumThreads)->Threads(2)->MeasureProcessCPUTime();
+
+// A benchmark that takes its process down, as a crash would, after counting like the others.
+void ProbeSumThenAbort(benchmark::State& state)
+{
+    for (auto _ : state) {
+        add(kOnce);
+    }
+    std::abort();
+}
+BENCHMARK(ProbeSumThenAbort)->MeasureProcessCPUTime();
 
 }  // namespace
