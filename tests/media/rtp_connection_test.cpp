@@ -153,6 +153,62 @@ TEST_F(RtpConnectionTest, FrameTimeFollowsTheSenderReport)
     EXPECT_EQ(error.code, 0);
 }
 
+// A late first poll finds the sender's report waiting beside its first RTP packet and reads the report
+// first; with no source known in advance the report waits for that packet to name the sender.
+TEST_F(RtpConnectionTest, AReportReadBeforeTheFirstPacketWaitsForItsSender)
+{
+    struct Case {
+        const char* what;
+        bool fromTheRtpPort;
+        double expectedMs;  // after the report; NaN: no time
+    };
+    const Case cases[] = {
+        {"the sender's own report is taken", true, 100.0},
+        {"a report from another port is dropped", false, std::nan("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtpConnection fresh;
+        fresh.setBindAddress("127.0.0.1");
+        fresh.setStreamType(5);
+        fresh.setClockRate(90000);
+        fresh.receiveWait = 5000;
+        std::vector<double> times;
+        fresh.callback = [&times](const kova::TDateTime& t, TRtpDataType, const uint8_t*, int, const RtpHeader&) {
+            times.push_back(t.value());
+        };
+        fresh.rtpPort = 0;
+        fresh.rtcpPort = 0;
+        ASSERT_EQ(fresh.start(1000), 0);
+        LoopbackSocket camera;
+        auto other = std::make_unique<LoopbackSocket>();
+        if (other->port() == camera.port() + 1) {
+            // The port after the RTP port is the sender's own report port.
+            other = std::make_unique<LoopbackSocket>();
+        }
+        const uint64_t ntp = uint64_t{3900000000} << 32;
+        (c.fromTheRtpPort ? camera : *other).sendTo(fresh.boundRtcpPort(), senderReport(ntp, 90000));
+        camera.sendTo(fresh.boundRtpPort(), rtpSps(1, 90000 + 9000));
+        camera.sendTo(fresh.boundRtpPort(), rtpSps(2, 90000 + 18000));
+        ASSERT_GT(fresh.poll(2000, error), 0);
+        ASSERT_GT(fresh.poll(2040, error), 0);
+        ASSERT_EQ(times.size(), 2u);
+        int ignored = 0;
+        for (const auto& line : log->lines()) {
+            ignored += line.text.find("ignored: not the stream's sender") != std::string::npos ? 1 : 0;
+        }
+        if (std::isnan(c.expectedMs)) {
+            EXPECT_EQ(times[0], 0.0);
+            EXPECT_EQ(times[1], 0.0);
+            EXPECT_EQ(ignored, 1);
+        } else {
+            EXPECT_EQ(ignored, 0);
+            EXPECT_NEAR((times[0] - kova::TDateTime::fromNtp(ntp).value()) * kMsPerDay, c.expectedMs, 1.0);
+            EXPECT_NEAR((times[1] - kova::TDateTime::fromNtp(ntp).value()) * kMsPerDay, c.expectedMs + 100.0, 1.0);
+        }
+    }
+}
+
 TEST_F(RtpConnectionTest, OlderUnitUsesThePreviousReport)
 {
     connection.setClockRate(90000);
@@ -365,7 +421,8 @@ std::string rtpForgedReportRun()
     const uint64_t real = uint64_t{3900000000} << 32;
     // 1 January 2001 in NTP seconds: where a forged report once moved the stream's frame times.
     const uint64_t forged = uint64_t{3187296000} << 32;
-    // Before the first RTP packet nobody is known: even the camera's report is not yet taken.
+    // Before the first RTP packet nobody is known: a report waits for it, and this one, from another host, is
+    // then dropped.
     forger.sendTo(connection.boundRtcpPort(), senderReport(forged, 0));
     rtp.sendTo(connection.boundRtpPort(), rtpSps(1, 90000));
     if (connection.poll(2000, error) <= 0) {

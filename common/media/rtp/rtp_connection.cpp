@@ -87,6 +87,7 @@ int RtpConnection::start(uint32_t now)
     report_ = ReportState();
     lastSenderReportTick_ = 0;
     haveRtpSource_ = false;
+    heldReport_ = HeldReport();
     foreignRtcpLogged_ = false;
     return 0;
 }
@@ -151,45 +152,63 @@ uint16_t RtpConnection::boundRtcpPort() const
     return rtcpSocket_->boundPort();
 }
 
-bool RtpConnection::rtcpFromStreamSender()
+bool RtpConnection::fromRtpSource(uint32_t address, uint16_t port) const
 {
-    const uint32_t address = rtcpSocket_->sourceAddress().s_addr;
-    const uint16_t port = rtcpSocket_->sourcePort();
-    bool taken = false;
-    if (haveRtpSource_) {
-        // A camera sends its reports from the port after its RTP port (RFC 3550), some from the RTP port
-        // itself.
-        taken = address == rtpSourceAddress_ &&
-                (port == rtpSourcePort_ || port == static_cast<uint16_t>(rtpSourcePort_ + 1));
-    } else {
-        // Before the first RTP packet only the expected source is known, and only its address.
-        taken = checkSource_ && address == expectedSource_;
+    // A camera sends its reports from the port after its RTP port (RFC 3550), some from the RTP port itself.
+    return address == rtpSourceAddress_ &&
+           (port == rtpSourcePort_ || port == static_cast<uint16_t>(rtpSourcePort_ + 1));
+}
+
+void RtpConnection::ignoreForeignReport(uint32_t address, uint16_t port)
+{
+    if (foreignRtcpLogged_) {
+        return;
     }
-    if (!taken && !foreignRtcpLogged_) {
-        // A forged report would move every frame time of the stream: it is dropped, and said once.
-        foreignRtcpLogged_ = true;
-        vms_common::logger::Logger::instance().debugf("RTCP of %s from %s:%u ignored: not the stream's sender",
-                                                      name.c_str(), rtpConnectionAddressText(address).c_str(),
-                                                      static_cast<unsigned>(port));
-    }
-    return taken;
+    // A forged report would move every frame time of the stream: it is dropped, and said once.
+    foreignRtcpLogged_ = true;
+    vms_common::logger::Logger::instance().debugf("RTCP of %s from %s:%u ignored: not the stream's sender",
+                                                  name.c_str(), rtpConnectionAddressText(address).c_str(),
+                                                  static_cast<unsigned>(port));
+}
+
+void RtpConnection::takeSenderReport(uint64_t ntp, uint32_t rtpTimestamp, uint32_t receivedTick)
+{
+    report_.previousNtpTime = report_.lastNtpTime;
+    report_.previousRtpTimestamp = report_.lastRtpTimestamp;
+    report_.lastNtpTime = kova::TDateTime::fromNtp(ntp);
+    report_.lastRtpTimestamp = rtpTimestamp;
+    report_.lastSenderReport = static_cast<uint32_t>(ntp >> 16);
+    report_.haveSenderReport = true;
+    lastSenderReportTick_ = receivedTick;
 }
 
 void RtpConnection::readRtcp(uint32_t now)
 {
     const int length = rtcpSocket_->receive(buffer_.data(), static_cast<int>(buffer_.size()));
-    if (length < 20 || buffer_[1] != 200 || !rtcpFromStreamSender()) {
+    if (length < 20 || buffer_[1] != 200) {
         return;
     }
+    const uint32_t address = rtcpSocket_->sourceAddress().s_addr;
+    const uint16_t port = rtcpSocket_->sourcePort();
     const uint8_t* p = buffer_.data();
     const uint64_t ntp = (static_cast<uint64_t>(rtpConnectionRead32(p + 8)) << 32) | rtpConnectionRead32(p + 12);
-    report_.previousNtpTime = report_.lastNtpTime;
-    report_.previousRtpTimestamp = report_.lastRtpTimestamp;
-    report_.lastNtpTime = kova::TDateTime::fromNtp(ntp);
-    report_.lastRtpTimestamp = rtpConnectionRead32(p + 16);
-    report_.lastSenderReport = static_cast<uint32_t>(ntp >> 16);
-    report_.haveSenderReport = true;
-    lastSenderReportTick_ = now;
+    const uint32_t rtpTimestamp = rtpConnectionRead32(p + 16);
+    if (haveRtpSource_) {
+        if (!fromRtpSource(address, port)) {
+            ignoreForeignReport(address, port);
+            return;
+        }
+    } else if (checkSource_) {
+        // Before the first RTP packet only the expected source is known, and only its address.
+        if (address != expectedSource_) {
+            ignoreForeignReport(address, port);
+            return;
+        }
+    } else {
+        heldReport_ = {true, address, port, ntp, rtpTimestamp, now};
+        return;
+    }
+    takeSenderReport(ntp, rtpTimestamp, now);
 }
 
 int RtpConnection::poll(uint32_t now, Error& error)
@@ -221,6 +240,14 @@ int RtpConnection::poll(uint32_t now, Error& error)
         haveRtpSource_ = true;
         rtpSourceAddress_ = lastSenderAddress_;
         rtpSourcePort_ = lastSenderPort_;
+        if (heldReport_.held) {
+            heldReport_.held = false;
+            if (fromRtpSource(heldReport_.address, heldReport_.port)) {
+                takeSenderReport(heldReport_.ntp, heldReport_.rtpTimestamp, heldReport_.receivedTick);
+            } else {
+                ignoreForeignReport(heldReport_.address, heldReport_.port);
+            }
+        }
     }
     parser_.ParseRtpPacket(buffer_.data(), length);
     lastDataTick_ = now;

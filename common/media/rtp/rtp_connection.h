@@ -110,8 +110,10 @@ private:
     void onUnit(TRtpDataType type, const uint8_t* data, int length, const RtpHeader& header);
     kova::TDateTime frameTimeOf(const RtpHeader& header);
     void readRtcp(uint32_t now);
-    // Whether the RTCP datagram just read came from the stream's sender.
-    bool rtcpFromStreamSender();
+    // Whether a datagram from this address and port is the RTP sender's: its RTP port or the one after it.
+    bool fromRtpSource(uint32_t address, uint16_t port) const;
+    void takeSenderReport(uint64_t ntp, uint32_t rtpTimestamp, uint32_t receivedTick);
+    void ignoreForeignReport(uint32_t address, uint16_t port);
     void sendReceiverReport(uint32_t now);
 
     std::vector<uint8_t> buffer_;
@@ -138,6 +140,18 @@ private:
     uint32_t rtpSourceAddress_ = 0;
     uint16_t rtpSourcePort_ = 0;
     bool foreignRtcpLogged_ = false;
+    // A sender report read before the first RTP packet of a stream whose source is not known beforehand,
+    // kept until that packet names the sender: a late poll finds both waiting and reads the report first,
+    // and a sender that reports once in seconds would leave its frames without times until the next one.
+    struct HeldReport {
+        bool held = false;
+        uint32_t address = 0;
+        uint16_t port = 0;
+        uint64_t ntp = 0;
+        uint32_t rtpTimestamp = 0;
+        uint32_t receivedTick = 0;
+    };
+    HeldReport heldReport_;
     uint32_t pollNow_ = 0;
     uint32_t lastForeignLogTick_ = 0;
     bool foreignLogged_ = false;
