@@ -1004,9 +1004,11 @@ def run_program(build, program, executable, names, use_instructions, label=""):
 ERE_SPECIAL = re.compile(r"([.\[\]()*+?{}|^$\\])")
 # The extra run of the benchmarks' memory hook (bench/bench_instructions.h) has min(16, iterations)
 # iterations. The hook counts from the start of the benchmark's function, so the set-up before its loop
-# would count too; callgrind counts the loop alone: zeroed when the loop starts (State::StartKeepRunning),
-# dumped when it ends (State::FinishKeepRunning). Those triggers fire only while the hook has callgrind
-# counting, that is in the extra run.
+# would count too; callgrind counts the loop alone: dumped when the loop starts (State::StartKeepRunning), a
+# dump left unread, and when it ends (State::FinishKeepRunning). Those triggers fire only while the hook has
+# callgrind counting, that is in the extra run. A dump rather than a zero at the start: after an earlier
+# benchmark of the process left threads behind, callgrind's zero left their costs at the last dump behind
+# too, and the loop's dump then came out below zero (wrapped to some 2^64).
 EXTRA_RUN_ITERATIONS = 16
 LOOP_START = "benchmark::State::StartKeepRunning*"
 LOOP_END = "benchmark::State::FinishKeepRunning*"
@@ -1062,6 +1064,10 @@ def callgrind_totals(out_dir):
     return totals
 
 
+# A count past this is callgrind's below zero, wrapped.
+WRAPPED_COUNT = 1 << 63
+
+
 def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
     """Runs benchmarks of one program under callgrind in one process; returns ({run name: (instructions per
     iteration, the iterations of the counted run, why there is no figure)} or None, seconds taken). None:
@@ -1069,7 +1075,7 @@ def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
     end in time; each is then worth counting in a process of its own."""
     os.makedirs(work_dir, exist_ok=True)
     out = os.path.join(work_dir, "benchmark.json")
-    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--zero-before={LOOP_START}",
+    command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--dump-before={LOOP_START}",
                f"--dump-before={LOOP_END}",
                "--callgrind-out-file=" + os.path.join(work_dir, "callgrind.out.%p"), executable,
                f"--benchmark_filter={exact_filter(run_names)}", "--benchmark_repetitions=1",
@@ -1097,9 +1103,8 @@ def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
     # benchmarks' own output.
     ran = [b for b in runs if not b.get("error_occurred")]
     totals = callgrind_totals(work_dir)
-    if len(totals) != len(ran):
-        if len(run_names) > 1:
-            return None, elapsed
+    if len(run_names) > 1 and (len(totals) != len(ran) or any(t >= WRAPPED_COUNT for t in totals)):
+        return None, elapsed
     found = {}
     tail = " | ".join((done.stderr or done.stdout).strip().splitlines()[-2:])
     for b in runs:
@@ -1108,7 +1113,10 @@ def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
             found[name] = (None, None, "error under callgrind: " + b.get("error_message", ""))
     for b, total in zip(ran, totals):
         iterations = min(EXTRA_RUN_ITERATIONS, int(b["iterations"]))
-        found[b.get("run_name", b["name"])] = (total / iterations, iterations, "")
+        if total >= WRAPPED_COUNT:
+            found[b.get("run_name", b["name"])] = (None, None, "callgrind's count of the loop came out below zero")
+        else:
+            found[b.get("run_name", b["name"])] = (total / iterations, iterations, "")
     for b in ran[len(totals):]:
         found[b.get("run_name", b["name"])] = (None, None, "callgrind dumped no count of the extra run's loop")
     for name in run_names:
