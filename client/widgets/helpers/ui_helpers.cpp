@@ -65,6 +65,9 @@ struct UiColumnNames {
     uint64_t generation = 0;
     int columns = -1;
     QHash<QString, int> byName;
+    // The last text asked and its column: a loop over rows asks for the same one again and again.
+    QString lastName;
+    int lastColumn = -1;
 };
 
 // Per thread, so reads need no lock: a model is read on its own thread.
@@ -93,7 +96,7 @@ void uiWatchColumns(const QAbstractItemModel* watched)
     QObject::connect(model, &QObject::destroyed, drop);
 }
 
-const UiColumnNames& uiColumnNamesOf(const QAbstractItemModel* model)
+UiColumnNames& uiColumnNamesOf(const QAbstractItemModel* model)
 {
     UiColumnNamesOfThread& thread = uiColumnNamesOfThread;
     const uint64_t generation = uiColumnGeneration.load(std::memory_order_acquire);
@@ -123,6 +126,8 @@ const UiColumnNames& uiColumnNamesOf(const QAbstractItemModel* model)
         names->model = model;
     }
     names->byName.clear();
+    names->lastName.clear();
+    names->lastColumn = -1;
     for (int column = 0; column < columns; ++column) {
         const QString header = model->headerData(column, Qt::Horizontal, Qt::EditRole).toString();
         if (!names->byName.contains(header)) {
@@ -142,9 +147,17 @@ int columnIndex(const QAbstractItemModel* model, const QString& name)
         return -1;
     }
     // Read once per model and change of its columns rather than one header scan per call.
-    const QHash<QString, int>& byName = uiColumnNamesOf(model).byName;
-    const auto found = byName.constFind(name);
-    return found == byName.constEnd() ? -1 : found.value();
+    UiColumnNames& names = uiColumnNamesOf(model);
+    if (names.lastColumn >= 0 && name == names.lastName) {
+        return names.lastColumn;
+    }
+    const auto found = names.byName.constFind(name);
+    if (found == names.byName.constEnd()) {
+        return -1;
+    }
+    names.lastName = name;
+    names.lastColumn = found.value();
+    return found.value();
 }
 
 int columnIndex(const QAbstractItemModel* model, const std::string& name)
