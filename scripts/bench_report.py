@@ -458,9 +458,8 @@ GOALS = [
          unsteady=WAKE_UPS),
     # config_controllers: 2,000 polygons added to one map, each given a unique name, and 10,000 device records
     # replacing a controller's, against the same records appended to the same model with names counted in a
-    # QHash. Measured 13.1 and 0.13 in Release (load 4): every add walks the map's items for a free name,
-    # 2,000 walks of up to 2,000 items, where the reference counts names as it goes; the goal is what a
-    # counted walk would give.
+    # QHash. Measured 13.1 and 0.13 in Release (load 4) while every add walked the map's items for a free
+    # name; with the names indexed by map, 1.47 and 0.13 (load 14).
     Pair("config_controllers_bench", "BM_MapItems_Controller", "BM_MapItems_Reference", 3.0),
     Pair("config_controllers_bench", "BM_Devices_Controller", "BM_Devices_Reference", 1.5),
     # network
@@ -527,9 +526,9 @@ GOALS = [
     Pair("timeline_thumbnail_cache_bench", "ThumbnailCacheFind", "UnorderedMapReference", 1.5),
     # widgets
     Pair("column_data_bench", "BM_ColumnDataStandardModel", "BM_IndexDataStandardModel", 3.0,
-         note="a header scan per read"),
+         note="header texts read once per model and change of its columns"),
     Pair("column_data_bench", "BM_ColumnDataTableModel", "BM_IndexDataTableModel", 3.0,
-         note="a header scan per read"),
+         note="header texts read once per model and change of its columns"),
     Pair("ip_edit_bench", "BM_IpEditKeystrokes", "BM_BareLineEditKeystrokes", 2.0),
     # Thirteen shapes each blended at its own transparency over its own bounds (zones overlapped by the box
     # and the perspective), with labels and handle marks, against one fill and one whole-frame blend at a

@@ -1,4 +1,4 @@
-// Reading a cell by column name (columnData: a header scan, then the cell) against reading it by position,
+// Reading a cell by column name (columnData: the column of the name, then the cell) against reading it by position,
 // on the standard item model and on a light table model of the kind the REST lists use.
 #include "client/widgets/helpers/ui_helpers.h"
 

@@ -6,7 +6,14 @@
 #include "client/views/generic/config_ctrl.h"
 #include "tests/config_controllers/config_controllers_test_support.h"
 
+#include "client/widgets/helpers/ui_helpers.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <random>
 
 using namespace config_controllers_test;
 using vms_common::config::MapImageConfig;
@@ -88,6 +95,223 @@ TEST_F(MapItemConfigCtrlTest, NamesAreUniqueOnTheirMap)
     }
     items.addPolygon("other map", "0;0;1;1");
     EXPECT_EQ(recordNames(items), (Strings{"new polygon", "new polygon(2)", "new polygon(3)", "new polygon"}));
+}
+
+// The uid of the record in the row.
+std::string mapItemUidAt(const QMapItemConfigCtrl& items, int row)
+{
+    return items.items(false)[size_t(row)]->uid.value;
+}
+
+// A name typed by the user: through the controller (announced or quietly) or straight into the model.
+enum class Typed { Announced, Quietly, IntoTheModel };
+
+void mapItemType(QMapItemConfigCtrl& items, int row, const char* name, Typed how = Typed::Announced)
+{
+    const QString uid = QString::fromStdString(mapItemUidAt(items, row));
+    if (how == Typed::IntoTheModel) {
+        AbstractBaseModel* model = items.configModel();
+        model->setData(model->index(row, columnIndex(model, QStringLiteral("Name"))), QString::fromUtf8(name));
+        return;
+    }
+    items.setData(uid, "Name", QString::fromUtf8(name), false, how == Typed::Quietly);
+}
+
+TEST_F(MapItemConfigCtrlTest, NewItemsTakeTheSmallestFreeNameOfTheirMapWhateverHappenedBefore)
+{
+    using Script = std::function<void(QMapItemConfigCtrl&)>;
+    const auto polygons = [](QMapItemConfigCtrl& items, const char* map, int count) {
+        for (int i = 0; i < count; ++i) {
+            items.addPolygon(map, "0;0;1;1");
+        }
+    };
+    struct Case {
+        const char* what;
+        Script script;
+        Strings names;
+    };
+    const Case cases[] = {
+        {"deleted items free their names, the smallest is taken first",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 4);
+             items.remove(QString::fromStdString(mapItemUidAt(items, 1)), false, false);
+             polygons(items, "m", 1);
+             items.remove(QString::fromStdString(mapItemUidAt(items, 0)), false, false);
+             polygons(items, "m", 2);
+         },
+         {"new polygon(3)", "new polygon(4)", "new polygon(2)", "new polygon", "new polygon(5)"}},
+        {"a typed name that a new item would get",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 1);
+             mapItemType(items, 0, "new polygon(2)");
+             polygons(items, "m", 2);
+         },
+         {"new polygon(2)", "new polygon", "new polygon(3)"}},
+        {"typed quietly and straight into the model",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 3);
+             mapItemType(items, 1, "field", Typed::Quietly);
+             polygons(items, "m", 1);
+             mapItemType(items, 0, "new polygon(4)", Typed::IntoTheModel);
+             polygons(items, "m", 2);
+         },
+         {"new polygon(4)", "field", "new polygon(3)", "new polygon(2)", "new polygon", "new polygon(5)"}},
+        {"case counts",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 2);
+             mapItemType(items, 0, "New Polygon");
+             mapItemType(items, 1, "new polygon(2)");
+             polygons(items, "m", 1);
+             mapItemType(items, 2, "NEW POLYGON");
+             polygons(items, "m", 1);
+         },
+         {"New Polygon", "new polygon(2)", "NEW POLYGON", "new polygon"}},
+        {"counter forms that no counter gives, and one too big to matter",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 8);
+             const char* typed[] = {"new polygon(02)", "new polygon( 2)", "new polygon(2", "new polygon(+2)",
+                                    "new polygon(0)",  "new polygon(1)",  "new polygon()"};
+             for (int row = 1; row < 8; ++row) {
+                 mapItemType(items, row, typed[row - 1]);
+             }
+             polygons(items, "m", 1);
+             mapItemType(items, 8, "new polygon(99999999999999999999)");
+             polygons(items, "m", 1);
+         },
+         {"new polygon", "new polygon(02)", "new polygon( 2)", "new polygon(2", "new polygon(+2)", "new polygon(0)",
+          "new polygon(1)", "new polygon()", "new polygon(99999999999999999999)", "new polygon(2)"}},
+        {"a name of another form under the same base",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 3);
+             mapItemType(items, 0, "new polygon(2)(2)");
+             mapItemType(items, 1, "new polygon");
+             polygons(items, "m", 1);
+         },
+         {"new polygon(2)(2)", "new polygon", "new polygon(3)", "new polygon(2)"}},
+        {"an item moved to another map frees its name on the first",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 2);
+             items.setData(QString::fromStdString(mapItemUidAt(items, 0)), "ParentUid", QStringLiteral("n"), false,
+                           true);
+             polygons(items, "m", 1);
+             polygons(items, "n", 1);
+         },
+         {"new polygon", "new polygon(2)", "new polygon", "new polygon(2)"}},
+        {"an empty map asks every item; others do not see the empty map's",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 1);
+             polygons(items, "", 1);
+             polygons(items, "n", 1);
+             polygons(items, "m", 1);
+             polygons(items, "", 1);
+         },
+         {"new polygon", "new polygon(2)", "new polygon", "new polygon(2)", "new polygon(3)"}},
+        {"records replaced and cleared",
+         [&](QMapItemConfigCtrl& items) {
+             polygons(items, "m", 3);
+             std::vector<QBaseConfigCtrl::Record> kept = items.items(false);
+             kept.erase(kept.begin());
+             items.setConfigs(kept);
+             polygons(items, "m", 1);
+             items.clear();
+             polygons(items, "m", 1);
+         },
+         {"new polygon"}},
+        {"kinds and copies",
+         [&](QMapItemConfigCtrl& items) {
+             items.addIcon("m", "camera", "0;0");
+             items.addIcon("m", "camera", "0;0");
+             items.addText("m", "0;0");
+             items.addTarget("m", "0;0");
+             items.copy(QString::fromStdString(mapItemUidAt(items, 0)), QString(), false);
+             items.copy(QString::fromStdString(mapItemUidAt(items, 0)), QStringLiteral("n"), false);
+             items.copy(QString::fromStdString(mapItemUidAt(items, 4)), QString(), false);
+             items.addIcon("m", "camera", "0;0");
+         },
+         {"new camera", "new camera(2)", "new text", "new target", "new camera_copy", "new camera_copy(2)",
+          "new camera_copy_copy", "new camera(3)"}},
+        {"texts beyond ASCII",
+         [&](QMapItemConfigCtrl& items) {
+             items.addIcon("m", QString::fromUtf8("c\xc3\xa4mera"), "0;0");
+             items.addIcon("m", QString::fromUtf8("c\xc3\xa4mera"), "0;0");
+             items.addIcon("m", QString::fromUtf8("c\xc3\x84mera"), "0;0");
+         },
+         {"new c\xc3\xa4mera", "new c\xc3\xa4mera(2)", "new c\xc3\x84mera"}},
+        // A kind's text holding "%2" stays as it is: the counter is never put into the name's own text.
+        {"a kind holding a percent sign",
+         [&](QMapItemConfigCtrl& items) {
+             for (int i = 0; i < 3; ++i) {
+                 items.addIcon("m", QStringLiteral("cam%2"), "0;0");
+             }
+         },
+         {"new cam%2", "new cam%2(2)", "new cam%2(3)"}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QMapItemConfigCtrl fresh;
+        testCase.script(fresh);
+        EXPECT_EQ(recordNames(fresh), testCase.names);
+    }
+}
+
+// Random adds, copies, names typed three ways, moves, removals and replacements on four maps (one empty)
+// against the rule itself: the plain name, or "(n)" with the smallest n from 2, that no item under the
+// parent (every item for the empty one) has.
+TEST_F(MapItemConfigCtrlTest, NamesFollowTheRuleOverRandomEdits)
+{
+    const char* maps[] = {"", "m", "n", "o"};
+    const char* typedNames[] = {
+        "new polygon", "new polygon(2)",      "new polygon(3)",   "new polygon(5)",      "new text",   "new text(2)",
+        "x",           "new polygon(2)_copy", "new polygon_copy", "new polygon_copy(2)", "New polygon"};
+    const auto expectedName = [this](const std::string& plain, const std::string& parent) {
+        const auto taken = [&](const std::string& candidate) {
+            for (const auto& record : items.items(false)) {
+                if ((parent.empty() || record->parentUid.value == parent) && record->name.value == candidate) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::string candidate = plain;
+        for (int counter = 2; taken(candidate); ++counter) {
+            candidate = plain + "(" + std::to_string(counter) + ")";
+        }
+        return candidate;
+    };
+    std::mt19937 random(54);
+    for (int step = 0; step < 3000; ++step) {
+        const int rows = items.configModel()->rowCount();
+        const unsigned op = random() % 10;
+        const std::string map = maps[random() % 4];
+        if (op < 3 || rows == 0) {
+            const bool text = random() % 4 == 0;
+            const std::string expected = expectedName(text ? "new text" : "new polygon", map);
+            text ? items.addText(QString::fromStdString(map), "0;0")
+                 : items.addPolygon(QString::fromStdString(map), "0;0");
+            ASSERT_EQ(recordNames(items).back(), expected) << "step " << step;
+            continue;
+        }
+        const int row = int(random() % unsigned(rows));
+        const auto record = items.items(false)[size_t(row)];
+        if (op == 3) {
+            const std::string expected = expectedName(record->name.value + "_copy", record->parentUid.value);
+            items.copy(QString::fromStdString(record->uid.value),
+                       random() % 2 ? QString::fromStdString(map) : QString(), false);
+            ASSERT_EQ(recordNames(items).back(), expected) << "step " << step;
+        } else if (op <= 6) {
+            mapItemType(items, row, typedNames[random() % std::size(typedNames)], Typed(random() % 3));
+        } else if (op == 7) {
+            items.setData(QString::fromStdString(record->uid.value), "ParentUid", QString::fromStdString(map), false,
+                          random() % 2 == 0);
+        } else if (op == 8) {
+            items.remove(QString::fromStdString(record->uid.value), false, false);
+        } else if (random() % 8 == 0) {
+            std::vector<QBaseConfigCtrl::Record> records = items.items(false);
+            std::shuffle(records.begin(), records.end(), random);
+            records.resize(records.size() / 2);
+            items.setConfigs(records);
+        }
+    }
 }
 
 struct MapItemCopyCase {

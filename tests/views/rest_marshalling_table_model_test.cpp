@@ -3,6 +3,7 @@
 // role, drag data), then the per-type facts: column lists, new-row defaults, which edits a field takes,
 // header renames, uniqueness, the drag document's bytes; and the collection envelope.
 #include "client/views/rest/rest_marshalling_table_model.h"
+#include "client/widgets/helpers/ui_helpers.h"
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -566,7 +567,13 @@ TEST(MarshallingTableModel, RenamedHeaderSelectsTheFieldOfItsNewName)
     EXPECT_TRUE(model.setHeaderData(8, Qt::Horizontal, QString("note")));
     EXPECT_EQ(model.headerData(8, Qt::Horizontal).toString(), "note");
     EXPECT_EQ(model.columnIndex("note"), -1) << "added columns are no record columns";
-    EXPECT_EQ(headerChanged.count(), 0);
+    // Each rename is announced (views and the look-ups by header text keep texts until they hear of one).
+    ASSERT_EQ(headerChanged.count(), 3);
+    EXPECT_EQ(headerChanged.at(2).at(1).toInt(), 8);
+    EXPECT_EQ(::columnIndex(&model, QStringLiteral("note")), 8);
+    EXPECT_TRUE(model.setHeaderData(8, Qt::Horizontal, QString("remark")));
+    EXPECT_EQ(::columnIndex(&model, QStringLiteral("remark")), 8) << "the look-up heard of the rename";
+    EXPECT_EQ(::columnIndex(&model, QStringLiteral("note")), -1);
 }
 
 TEST(MarshallingTableModel, IsUniqueComparesTheFieldText)

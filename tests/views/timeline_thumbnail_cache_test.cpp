@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,79 @@ TEST(TimelineThumbnailCache, DuplicatesAreKeptAndTheFirstIsFound)
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.find(1, 1, 5, 5), nullptr);
+}
+
+TEST(TimelineThumbnailCache, AfterAnEvictionTheFirstDuplicateInUseOrderIsFound)
+{
+    TimelineThumbnailCache cache;
+    cache.insert(1, 1, 5, thumbnailTagged(1), 1);
+    for (int i = 0; i < 98; ++i) {
+        cache.insert(1, 1, 100.0 + i, thumbnailTagged(10 + i), 10.0 + i);
+    }
+    cache.insert(1, 1, 5, thumbnailTagged(2), 200);
+    // The first entry of the key is found and used last of all ...
+    EXPECT_EQ(thumbnailTag(cache.find(1, 1, 5, 300)), 1);
+    // ... so once an eviction has sorted by use, the second one comes first.
+    cache.insert(1, 1, 999, thumbnailTagged(3), 400);
+    EXPECT_EQ(cache.size(), 100u);
+    EXPECT_EQ(thumbnailTag(cache.find(1, 1, 5, 500)), 2);
+    EXPECT_EQ(cache.find(1, 1, 100.0, 500), nullptr);  // the least used went
+}
+
+TEST(TimelineThumbnailCache, ZeroAndMinusZeroAreOneTime)
+{
+    TimelineThumbnailCache cache;
+    cache.insert(1, 1, 0.0, thumbnailTagged(1), 1);
+    EXPECT_EQ(thumbnailTag(cache.find(1, 1, -0.0, 2)), 1);
+    cache.insert(1, 1, -0.0, thumbnailTagged(2), 3);
+    EXPECT_EQ(thumbnailTag(cache.find(1, 1, 0.0, 4)), 1);
+}
+
+// Random inserts and look-ups over few keys (many duplicates, an eviction at most inserts) against the plain
+// rule: a vector scanned from the front, sorted by last use when it grows past 100.
+TEST(TimelineThumbnailCache, MatchesTheScannedVectorOverRandomUse)
+{
+    struct Plain {
+        uint64_t server;
+        int32_t device;
+        double time;
+        int tag;
+        double lastUse;
+    };
+    std::vector<Plain> plain;
+    TimelineThumbnailCache cache;
+    std::mt19937 random(54);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double times[] = {0.0, -0.0, 1.0, 1.0 + 1e-9, 45000.5, nan};
+    double now = 0;
+    int tag = 0;
+    for (int step = 0; step < 20000; ++step) {
+        now += 1;
+        const uint64_t server = random() % 3;
+        const int32_t device = int32_t(random() % 3) - 1;
+        const double time = (random() % 4 == 0) ? times[random() % 6] : double(random() % 60);
+        if (random() % 3 == 0) {
+            ++tag;
+            cache.insert(server, device, time, thumbnailTagged(tag), now);
+            plain.push_back(Plain{server, device, time, tag, now});
+            if (plain.size() > TimelineThumbnailCache::kMaxEntries) {
+                std::sort(plain.begin(), plain.end(),
+                          [](const Plain& a, const Plain& b) { return a.lastUse < b.lastUse; });
+                plain.erase(plain.begin(), plain.begin() + std::ptrdiff_t(plain.size() - 100));
+            }
+            ASSERT_EQ(cache.size(), plain.size());
+            continue;
+        }
+        int expected = -1;
+        for (Plain& entry : plain) {
+            if (entry.server == server && entry.device == device && entry.time == time) {
+                entry.lastUse = now;
+                expected = entry.tag;
+                break;
+            }
+        }
+        ASSERT_EQ(thumbnailTag(cache.find(server, device, time, now)), expected) << "step " << step;
+    }
 }
 
 }  // namespace

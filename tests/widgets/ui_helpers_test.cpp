@@ -8,6 +8,7 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +25,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -87,6 +91,133 @@ TEST_F(UiHelpersTest, ColumnDataReadsTheNamedColumnOfTheIndexRowAndNothingForAMi
     EXPECT_EQ(columnData(model.index(1, 1), std::string("Name")).toString(), QStringLiteral("r1c0"));
     EXPECT_FALSE(columnData(row2, QStringLiteral("Missing")).isValid());
     EXPECT_FALSE(columnData(QModelIndex(), QStringLiteral("Name")).isValid());
+}
+
+// Headers from a list that the test changes the ways models do: announced, inside a reset or a layout
+// change, by column insertion, removal or move, or (the count only) unannounced.
+class ColumnsModel : public QAbstractTableModel {
+public:
+    explicit ColumnsModel(QStringList headers) : headers_(std::move(headers)) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(headers_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole) {
+            return QVariant();
+        }
+        return QStringLiteral("%1:%2").arg(index.row()).arg(headers_.value(index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            return QVariant();
+        }
+        return headers_.value(section);
+    }
+
+    void rename(int section, const QString& text)
+    {
+        headers_[section] = text;
+        emit headerDataChanged(Qt::Horizontal, section, section);
+    }
+    void insertFirst(const QString& text)
+    {
+        beginInsertColumns(QModelIndex(), 0, 0);
+        headers_.prepend(text);
+        endInsertColumns();
+    }
+    void removeFirst()
+    {
+        beginRemoveColumns(QModelIndex(), 0, 0);
+        headers_.removeFirst();
+        endRemoveColumns();
+    }
+    void moveFirstToTheEnd()
+    {
+        beginMoveColumns(QModelIndex(), 0, 0, QModelIndex(), int(headers_.size()));
+        headers_.move(0, headers_.size() - 1);
+        endMoveColumns();
+    }
+    void resetTo(const QStringList& headers)
+    {
+        beginResetModel();
+        headers_ = headers;
+        endResetModel();
+    }
+    void layoutTo(const QStringList& headers)
+    {
+        emit layoutAboutToBeChanged();
+        headers_ = headers;
+        emit layoutChanged();
+    }
+    void prependUnannounced(const QString& text) { headers_.prepend(text); }
+
+private:
+    QStringList headers_;
+};
+
+TEST_F(UiHelpersTest, ColumnLookUpsFollowEveryAnnouncedChangeOfTheColumns)
+{
+    struct Case {
+        const char* change;
+        std::function<void(ColumnsModel&)> apply;
+        int uid;  // columnIndex of "Uid" afterwards
+        int name;  // and of "Name"
+    };
+    const Case cases[] = {
+        {"a renamed header", [](ColumnsModel& m) { m.rename(1, QStringLiteral("Name")); }, 3, 1},
+        {"an inserted column", [](ColumnsModel& m) { m.insertFirst(QStringLiteral("Name")); }, 2, 0},
+        {"a removed column", [](ColumnsModel& m) { m.removeFirst(); }, 0, -1},
+        {"a moved column", [](ColumnsModel& m) { m.moveFirstToTheEnd(); }, 0, -1},
+        {"a reset",
+         [](ColumnsModel& m) {
+             m.resetTo({QStringLiteral("Uid"), QStringLiteral("Name")});
+         },
+         0, 1},
+        {"a layout change",
+         [](ColumnsModel& m) {
+             m.layoutTo({QStringLiteral("Name"), QStringLiteral("Uid")});
+         },
+         1, 0},
+        {"a column count changed unannounced", [](ColumnsModel& m) { m.prependUnannounced(QStringLiteral("Name")); }, 2,
+         0},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.change);
+        ColumnsModel model({QStringLiteral("A"), QStringLiteral("Uid"), QStringLiteral("B"), QStringLiteral("Uid")});
+        // Read before the change, so that the names of the model are kept.
+        ASSERT_EQ(columnIndex(&model, QStringLiteral("Uid")), 1);
+        ASSERT_EQ(columnIndex(&model, QStringLiteral("Name")), -1);
+        testCase.apply(model);
+        EXPECT_EQ(columnIndex(&model, QStringLiteral("Uid")), testCase.uid);
+        EXPECT_EQ(columnIndex(&model, std::string("Name")), testCase.name);
+        if (testCase.uid >= 0) {
+            EXPECT_EQ(columnData(model.index(1, 0), QStringLiteral("Uid")).toString(), QStringLiteral("1:Uid"));
+        }
+    }
+}
+
+TEST_F(UiHelpersTest, ColumnLookUpsTellModelsApartAlsoAtAGoneModelsAddress)
+{
+    ColumnsModel first({QStringLiteral("Uid"), QStringLiteral("Name")});
+    ColumnsModel second({QStringLiteral("Name"), QStringLiteral("Uid")});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(columnIndex(&first, QStringLiteral("Uid")), 0);
+        EXPECT_EQ(columnIndex(&second, QStringLiteral("Uid")), 1);
+    }
+    // A model made where a looked-up one was destroyed is read afresh.
+    alignas(ColumnsModel) unsigned char storage[sizeof(ColumnsModel)];
+    auto* gone = new (storage) ColumnsModel({QStringLiteral("Uid"), QStringLiteral("Name")});
+    EXPECT_EQ(columnIndex(gone, QStringLiteral("Name")), 1);
+    gone->~ColumnsModel();
+    auto* next = new (storage) ColumnsModel({QStringLiteral("Name"), QStringLiteral("Uid")});
+    EXPECT_EQ(columnIndex(next, QStringLiteral("Name")), 0);
+    EXPECT_EQ(columnData(next->index(0, 1), QStringLiteral("Uid")).toString(), QStringLiteral("0:Uid"));
+    // ... and its own changes are heard.
+    next->rename(0, QStringLiteral("Other"));
+    EXPECT_EQ(columnIndex(next, QStringLiteral("Name")), -1);
+    EXPECT_EQ(columnIndex(next, QStringLiteral("Other")), 0);
+    next->~ColumnsModel();
 }
 
 TEST_F(UiHelpersTest, ComboHelpersSelectByExactUserDataAndFillFromStringLists)

@@ -1,6 +1,7 @@
 #include "client/config/controllers/base_config_ctrl.h"
 
 #include "client/config/config_members.h"
+#include "client/config/controllers/details/config_name_index.h"
 #include "client/views/config/abstract_base_model.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/marshalling/nvpacket_api/event_clip_result.h"
@@ -44,6 +45,10 @@ void baseCtrlLogResult(const char* operation, const QBaseConfigCtrl::Record& rec
 }
 
 }  // namespace
+
+struct QBaseConfigCtrl::NameIndexes {
+    std::unordered_map<int, config_ctrl_details::ConfigNameIndex> byColumn;
+};
 
 QBaseConfigCtrl::QBaseConfigCtrl(const BaseConfig& prototype) : configModel_(std::make_unique<AbstractBaseModel>())
 {
@@ -457,67 +462,30 @@ void QBaseConfigCtrl::copyConfig(const Record& copy, const QString& oldUid, cons
 QString QBaseConfigCtrl::uniqueName(const QString& base, const QString& suffix, const std::string& column,
                                     const QString& parentUid)
 {
-    const QString plain = QStringLiteral("%1%2").arg(base, suffix);
-    const auto numbered = [&plain](int counter) { return QStringLiteral("%1(%2)").arg(plain).arg(counter); };
-    // One walk over the records under the parent notes whether the plain name and which "<plain>(n)" are
-    // taken; asking isTaken per candidate would walk all rows once per counter value. A column of other
-    // than text members keeps that slower way.
+    const QString plain = base + suffix;
+    // Appended rather than formatted: a "%2" in the name's own text is no place for the counter.
+    const auto numbered = [&plain](int counter) {
+        return plain + QLatin1Char('(') + QString::number(counter) + QLatin1Char(')');
+    };
     const int columnNumber = columnIndex(configModel_.get(), column);
-    const std::vector<Record>& records = configModel_->items();
-    const std::string parent = parentUid.toStdString();
-    const std::string plainText = plain.toStdString();
-    const std::string prefix = plainText + "(";
-    bool plainTaken = false;
-    bool allText = columnNumber >= 0;
-    std::vector<char> counterTaken(records.size() + 3, 0);
-    for (const Record& record : records) {
-        if (!allText) {
-            break;
+    int counter = -1;
+    if (columnNumber >= 0) {
+        if (!nameIndexes_) {
+            nameIndexes_ = std::make_unique<NameIndexes>();
         }
-        if (!parent.empty() && record->parentUid.value != parent) {
-            continue;
-        }
-        const auto& members = record->members();
-        const auto* text = size_t(columnNumber) < members.size()
-                               ? dynamic_cast<const vms_common::config::String*>(members[size_t(columnNumber)])
-                               : nullptr;
-        if (text == nullptr) {
-            allText = false;
-            break;
-        }
-        const std::string& value = text->value;
-        if (value == plainText) {
-            plainTaken = true;
-        } else if (value.size() > prefix.size() + 1 && value.back() == ')' &&
-                   value.compare(0, prefix.size(), prefix) == 0) {
-            // Only the counter's own form ("2", never "02" or "+2") can equal a candidate.
-            size_t counter = 0;
-            bool canonical = value[prefix.size()] != '0';
-            for (size_t at = prefix.size(); canonical && at + 1 < value.size(); ++at) {
-                const char c = value[at];
-                canonical = c >= '0' && c <= '9' && counter < counterTaken.size();
-                counter = counter * 10 + size_t(c - '0');
-            }
-            if (canonical && counter < counterTaken.size()) {
-                counterTaken[counter] = 1;
-            }
-        }
+        config_ctrl_details::ConfigNameIndex& names = nameIndexes_->byColumn[columnNumber];
+        names.sync(*configModel_, columnNumber);
+        counter = names.freeCounter(plain.toStdString(), parentUid.toStdString());
     }
-    if (!allText) {
+    if (counter < 0) {
+        // Not a column of texts: the cells as the model shows them, one candidate at a time.
         QString candidate = plain;
-        for (int counter = 2; isTaken(candidate, column, parentUid); ++counter) {
-            candidate = numbered(counter);
+        for (int next = 2; isTaken(candidate, column, parentUid); ++next) {
+            candidate = numbered(next);
         }
         return candidate;
     }
-    if (!plainTaken) {
-        return plain;
-    }
-    int counter = 2;
-    while (size_t(counter) < counterTaken.size() && counterTaken[size_t(counter)]) {
-        ++counter;
-    }
-    return numbered(counter);
+    return counter == 0 ? plain : numbered(counter);
 }
 
 bool QBaseConfigCtrl::isTaken(const QVariant& value, const std::string& column, const QString& parentUid)

@@ -117,7 +117,9 @@ public:
     // copies of its children, and is appended with its status. Not reported to the backend.
     void copyConfig(const Record& copy, const QString& oldUid, const QString& newParentUid, bool withChildren);
     // base + suffix, or base + suffix + "(n)" with the smallest n from 2 that no record under the parent
-    // (every record for an empty parent) has in the column.
+    // (every record for an empty parent) has in the column. A column of texts is answered from an index
+    // of the names that follows the record model, so that adding many records costs no walk of all records
+    // per record; other columns are compared cell by cell as isTaken does.
     QString uniqueName(const QString& base, const QString& suffix, const std::string& column, const QString& parentUid);
     bool isTaken(const QVariant& value, const std::string& column, const QString& parentUid);
 
@@ -133,6 +135,10 @@ private:
     // The record model rows whose record has the parent (every row for an empty parent), each replaced by
     // the first row holding the same uid.
     std::vector<int> childRows(const std::string& parentUid) const;
+
+    // The name indexes of uniqueName by column, made at its first call.
+    struct NameIndexes;
+    std::unique_ptr<NameIndexes> nameIndexes_;
 
     std::vector<QBaseConfigCtrl*> children_;  // Not owned.
     // Declared in this order so the status model goes first.

@@ -147,6 +147,8 @@ bool AbstractBaseModel::setData(const QModelIndex& index, const QVariant& value,
     if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) {
         return false;
     }
+    // Counted before the comparison: a record changed in place and then written back counts as a change.
+    countRewrite();
     Member* member = configCellMember(items_, index);
     if (member == nullptr || !configWriteMember(*member, value)) {
         return false;
@@ -245,6 +247,7 @@ void AbstractBaseModel::remove(const QModelIndex& index)
     }
     beginRemoveRows(QModelIndex(), row, row);
     items_.erase(items_.begin() + row);
+    countRewrite();
     endRemoveRows();
 }
 
@@ -252,6 +255,7 @@ void AbstractBaseModel::clear()
 {
     beginResetModel();
     items_.clear();
+    countRewrite();
     endResetModel();
 }
 
@@ -261,12 +265,14 @@ void AbstractBaseModel::setItems(const std::vector<Record>& items)
     std::vector<Record> incoming = items;
     beginResetModel();
     items_.clear();
+    countRewrite();
     endResetModel();
     if (incoming.empty()) {
         return;
     }
     beginInsertRows(QModelIndex(), 0, static_cast<int>(incoming.size()) - 1);
     items_ = std::move(incoming);
+    countRewrite();
     endInsertRows();
 }
 
@@ -275,6 +281,7 @@ void AbstractBaseModel::append(const Record& record)
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     items_.push_back(record);
+    countAppend();
     endInsertRows();
 }
 
@@ -282,6 +289,12 @@ void AbstractBaseModel::insert(const Record& record, int row)
 {
     row = std::clamp(row, 0, rowCount());
     beginInsertRows(QModelIndex(), row, row);
+    const bool atTheEnd = row == rowCount();
     items_.insert(items_.begin() + row, record);
+    if (atTheEnd) {
+        countAppend();
+    } else {
+        countRewrite();
+    }
     endInsertRows();
 }

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,13 @@ public:
     Record find(const QModelIndex& index) const;
     const std::vector<Record>& items() const { return items_; }
 
+    // Every change of the rows or of a cell through setData counts one, whether or not the model's signals
+    // are blocked (a setData that stores nothing counts too), so that what a reader drew from the records
+    // can be kept until the count moves. rewrittenAt is the count at the last change that did more than
+    // append one row at the end: up to it, a reader's rows and their cells are as it read them.
+    uint64_t revision() const { return revision_; }
+    uint64_t rewrittenAt() const { return rewrittenAt_; }
+
     // Removes the record of the index's row; nothing for a row outside the model.
     void remove(const QModelIndex& index);
     // A reset that releases every record.
@@ -85,7 +93,13 @@ public:
     void insert(const Record& record, int row);
 
 private:
+    // A change that appended one row at the end; else one that may have changed any row.
+    void countAppend() { ++revision_; }
+    void countRewrite() { rewrittenAt_ = ++revision_; }
+
     std::vector<Record> items_;
+    uint64_t revision_ = 0;
+    uint64_t rewrittenAt_ = 0;
     int columns_ = 0;
     QString typeName_;
     QStringList headers_;

@@ -419,13 +419,14 @@ bool MarshallingTableModel<T>::setHeaderData(int section, Qt::Orientation, const
     std::string text = value.toString().toStdString();
     if (position < columnNames_.size()) {
         columnNames_[position] = std::move(text);
-        return true;
-    }
-    if (position - columnNames_.size() < extraColumnNames_.size()) {
+    } else if (position - columnNames_.size() < extraColumnNames_.size()) {
         extraColumnNames_[position - columnNames_.size()] = std::move(text);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    // Views and the column look-ups by name keep header texts until they hear of a change.
+    emit this->headerDataChanged(Qt::Horizontal, section, section);
+    return true;
 }
 
 template <typename T>

@@ -6,12 +6,14 @@
 //   else cache.insert(server, device, time, std::make_unique<QImage>(decoded), nowUtc);
 //
 // Keys are not unique (an insert does not look first); find returns the first entry in the order of
-// insertion, or of last use once an eviction has sorted the entries.
+// insertion, or of last use once an eviction has sorted the entries. A hash of each key's first entry
+// serves find, so a look-up costs the same with 1 or 100 entries.
 // UI thread only; no lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QImage;
@@ -42,5 +44,25 @@ private:
         double lastUse = 0;
     };
 
+    // A key as find compares it: times equal as doubles (0 and -0 alike) are one key.
+    struct Key {
+        uint64_t serverId = 0;
+        int32_t deviceId = 0;
+        double time = 0;
+        bool operator==(const Key& other) const
+        {
+            return serverId == other.serverId && deviceId == other.deviceId && time == other.time;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const;
+    };
+
+    static Key keyOf(uint64_t serverId, int32_t deviceId, double time);
+    // The first entry's position of every key, after the entries were reordered or removed.
+    void reindex();
+
     std::vector<Entry> entries_;
+    // Position in entries_ of the first entry of each key; NaN times are never in it.
+    std::unordered_map<Key, size_t, KeyHash> firstOfKey_;
 };

@@ -12,16 +12,21 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCursor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 std::string panelKey(int panelIndex, const std::string& name)
 {
@@ -46,18 +51,113 @@ std::string panelMapPointKey(int panelIndex, int mapIndex, const std::string& gr
                            kova::format("Points.%d.%s", pointIndex, name.c_str()));
 }
 
+namespace {
+
+// Counts the changes that can rename, add, remove or move a column, of every model whose columns a look-up
+// has read: a thread's names of a model are good while this still holds the value they were read at.
+// Any change of any such model drops every model's names; such changes are rare beside the reads.
+std::atomic<uint64_t> uiColumnGeneration{0};
+
+// The header texts of one model, as columnIndex finds them (the first column of a text).
+struct UiColumnNames {
+    // Null once the model is gone, so that another model at the same address is told from it.
+    QPointer<const QAbstractItemModel> model;
+    uint64_t generation = 0;
+    int columns = -1;
+    QHash<QString, int> byName;
+    // The last text asked and its column: a loop over rows asks for the same one again and again.
+    QString lastName;
+    int lastColumn = -1;
+};
+
+// Per thread, so reads need no lock: a model is read on its own thread.
+struct UiColumnNamesOfThread {
+    std::unordered_map<const QAbstractItemModel*, UiColumnNames> models;
+    size_t sweepAt = 16;
+    // The model of the last look-up, which a loop over rows asks again and again.
+    const QAbstractItemModel* lastModel = nullptr;
+    UiColumnNames* lastNames = nullptr;
+};
+
+thread_local UiColumnNamesOfThread uiColumnNamesOfThread;
+
+void uiWatchColumns(const QAbstractItemModel* watched)
+{
+    auto* model = const_cast<QAbstractItemModel*>(watched);
+    const auto drop = [] { uiColumnGeneration.fetch_add(1, std::memory_order_release); };
+    // Direct connections: the names are dropped before the signal's other listeners run, on the thread that
+    // changed the model. A model's columnCount is compared too, for models that change it unannounced.
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, drop);
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, drop);
+    QObject::connect(model, &QAbstractItemModel::columnsRemoved, drop);
+    QObject::connect(model, &QAbstractItemModel::columnsMoved, drop);
+    QObject::connect(model, &QAbstractItemModel::modelReset, drop);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, drop);
+    QObject::connect(model, &QObject::destroyed, drop);
+}
+
+UiColumnNames& uiColumnNamesOf(const QAbstractItemModel* model)
+{
+    UiColumnNamesOfThread& thread = uiColumnNamesOfThread;
+    const uint64_t generation = uiColumnGeneration.load(std::memory_order_acquire);
+    const int columns = model->columnCount();
+    UiColumnNames* names = thread.lastModel == model ? thread.lastNames : nullptr;
+    if (names != nullptr && names->generation == generation && names->columns == columns) {
+        return *names;
+    }
+    if (names == nullptr) {
+        if (thread.models.size() >= thread.sweepAt) {
+            // Names of models that are gone.
+            for (auto at = thread.models.begin(); at != thread.models.end();) {
+                at = at->second.model.isNull() ? thread.models.erase(at) : std::next(at);
+            }
+            thread.sweepAt = 2 * thread.models.size() + 16;
+        }
+        names = &thread.models[model];
+        thread.lastModel = model;
+        thread.lastNames = names;
+        if (names->generation == generation && names->columns == columns) {
+            return *names;
+        }
+    }
+    if (names->model.isNull()) {
+        // A model not seen before on this thread, or a new one at a gone model's address.
+        uiWatchColumns(model);
+        names->model = model;
+    }
+    names->byName.clear();
+    names->lastName.clear();
+    names->lastColumn = -1;
+    for (int column = 0; column < columns; ++column) {
+        const QString header = model->headerData(column, Qt::Horizontal, Qt::EditRole).toString();
+        if (!names->byName.contains(header)) {
+            names->byName.insert(header, column);
+        }
+    }
+    names->generation = generation;
+    names->columns = columns;
+    return *names;
+}
+
+}  // namespace
+
 int columnIndex(const QAbstractItemModel* model, const QString& name)
 {
     if (!model) {
         return -1;
     }
-    const int columns = model->columnCount();
-    for (int column = 0; column < columns; ++column) {
-        if (model->headerData(column, Qt::Horizontal, Qt::EditRole).toString() == name) {
-            return column;
-        }
+    // Read once per model and change of its columns rather than one header scan per call.
+    UiColumnNames& names = uiColumnNamesOf(model);
+    if (names.lastColumn >= 0 && name == names.lastName) {
+        return names.lastColumn;
     }
-    return -1;
+    const auto found = names.byName.constFind(name);
+    if (found == names.byName.constEnd()) {
+        return -1;
+    }
+    names.lastName = name;
+    names.lastColumn = found.value();
+    return found.value();
 }
 
 int columnIndex(const QAbstractItemModel* model, const std::string& name)

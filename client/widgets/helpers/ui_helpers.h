@@ -1,7 +1,7 @@
 // Small helpers every screen shares: ini keys of layout panels and their map items, model columns read by
 // header name, combo-box and style-sheet helpers, the override cursor, modifier tests, the activity test of
 // the automatic logout, BGR colours, polygons as text, UTF-8 lower-casing and a clear button for search
-// fields. None keeps state; all run on the UI thread.
+// fields. Only the column look-ups keep state (see there); all run on the UI thread.
 #pragma once
 
 #include <QPolygonF>
@@ -39,7 +39,10 @@ std::string panelMapPointKey(int panelIndex, int mapIndex, const std::string& gr
                              const std::string& name);
 
 // ---- Model columns by header text: the first column whose horizontal header under the edit role equals the
-// name exactly (case included); -1 when none does or the model is null.
+// name exactly (case included); -1 when none does or the model is null. The texts are read once per model
+// and kept per thread until the model announces a change of its headers or columns (headerDataChanged,
+// columns inserted, removed or moved, a reset, a layout change) or its column count changes; a model that
+// renames a column must announce it, as views need it to anyway.
 int columnIndex(const QAbstractItemModel* model, const QString& name);
 int columnIndex(const QAbstractItemModel* model, const std::string& name);
 // The display data of the index's row in the named column, taken under the model's root; an invalid
