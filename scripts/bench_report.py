@@ -151,7 +151,7 @@ PROGRAMS = [
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
     Program("map_show_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
-    Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
+    Program("failover_log_bench", repetitions=5), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
     Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
     Program("config_controllers_bench", repetitions=3),
@@ -407,8 +407,15 @@ GOALS = [
     # media_storage
     Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5,
          uncounted=KERNEL_COPIES),
+    # Reading by time is two copies of the recording's 25 MB: the kernel's from the page cache into the reader's
+    # 1 MiB window (62 % of its CPU) and the window's into the frame (26 %); the reference's read() is the first
+    # alone (99 % of its CPU is system time, which callgrind does not see).
     Pair("storage_bench", "BM_StorageReadByTime", "BM_ReferenceSequentialRead", 2.0,
-         uncounted=KERNEL_COPIES),
+         uncounted=KERNEL_COPIES,
+         unsteady="both sides are memory copies and little else: the reference's one copy reads the page cache "
+                  "from the shared cache or memory, ours adds a copy out of the core's own cache, and the two grow "
+                  "with different kinds of load: 1.55 to 1.78 quiet, 1.22 to 1.24 beside 30 spinning processes, "
+                  "1.28 to 2.13 beside 4 memory-streaming ones, 1.69 to 1.99 beside a test run"),
     Pair("storage_bench", "BM_StorageNearestLookUp/*", "BM_ReferenceLowerBound/*", 20.0,
          note="the index is read from disk in pages, the reference has the times in memory"),
     # model
@@ -737,9 +744,15 @@ GOALS = [
     # item, looks its row up by id (a walk of every row), replaces the record and echoes the load; the
     # reference sets one cell.
     # The failover log: 50,000 lines into the log model and its natural-order proxy (each comparison converts
-    # both stamps to local time) against pre-converted texts under a QCollator proxy in numeric mode.
-    # Measured 0.53 (8.0 s against 15.1 s of CPU, libraries at -O1, load 15 to 17).
-    Pair("failover_log_bench", "BM_FailoverLogLines", "BM_CollatorStringListLines", 1.5,
+    # both stamps to local time) against pre-converted texts, one QStandardItem row each, under a QCollator
+    # proxy in numeric mode. Both sides' proxies rebuild their row map once per line (about half of ours, 73 %
+    # of the reference's CPU); the ratio grows at fewer lines (5.2 at 2,000, 3.0 at 10,000), so a smaller run
+    # would not stand in for this one. Measured 1.36 to 1.41 quiet and beside 16 spinning or 4 memory-streaming
+    # processes, 1.45 in instructions (callgrind: 214 s and 140 s at load 17); beside a test run single
+    # repetitions of either side took up to 30 % more CPU (medians of three gave 1.27 and 1.69, of five 1.42),
+    # hence five. The QStringListModel reference before it, which moved each row after inserting it empty, gave
+    # 0.52 to 0.65 and timed out under callgrind.
+    Pair("failover_log_bench", "BM_FailoverLogLines", "BM_CollatorStandardItemLines", 1.5,
          note="50,000 log lines sorted newest first as they arrive"),
     # The failover page's notification round trip: 1,000 update notifications, each a GET of the href by the
     # collection client, handed to the UI thread and compared cell by cell, against 1,000 kept-alive libcurl

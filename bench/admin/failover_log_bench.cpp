@@ -1,11 +1,17 @@
 // The failover server's log on the Status tab: 50,000 lines (stamps in shuffled order) arriving one by one
 // into the log model under its natural-order proxy, sorted newest first, with a list view attached. The
-// reference does the same work the plain way: the same lines, already in local time, appended to a
-// QStringListModel under a QSortFilterProxyModel that compares with QCollator in numeric mode, sorted
+// reference does the same work the plain way: the same lines, already in local time, each appended as one
+// QStandardItem row under a QSortFilterProxyModel that compares with QCollator in numeric mode, sorted
 // descending with a list view attached.
 //
+// Both sides insert each line as one row with its text, so the proxy places it once and rebuilds its row
+// map once per line, the same on both (at 50,000 lines about 1.45 s of each side's CPU). Appending to a
+// QStringListModel instead (insertRows, then setData) made the proxy place an empty row and then move it on
+// the data change, three rebuilds per line: that reference spent 87 % of its time there rather than in its
+// comparisons, and its ratio to ours moved with the machine's load.
+//
 // Reports CPU time (everything runs on this thread). Run interleaved:
-//   build/bench/admin_bench --benchmark_filter="BM_FailoverLogLines|BM_CollatorStringListLines"
+//   build/bench/admin_bench --benchmark_filter="BM_FailoverLogLines|BM_CollatorStandardItemLines"
 //     --benchmark_enable_random_interleaving=true --benchmark_repetitions=3
 #include "bench/bench_offscreen_app.h"
 #include "client/admin/failover/failover_logger_service.h"
@@ -14,7 +20,7 @@
 #include <QCollator>
 #include <QListView>
 #include <QSortFilterProxyModel>
-#include <QStringListModel>
+#include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
 
@@ -92,11 +98,11 @@ private:
     QCollator collator_;
 };
 
-void BM_CollatorStringListLines(benchmark::State& state)
+void BM_CollatorStandardItemLines(benchmark::State& state)
 {
     const FailoverLogBenchLines& lines = failoverLogBenchLines();
     for (auto _ : state) {
-        QStringListModel model;
+        QStandardItemModel model;
         FailoverLogBenchCollatorProxy proxy;
         proxy.setDynamicSortFilter(true);
         proxy.setSourceModel(&model);
@@ -104,9 +110,7 @@ void BM_CollatorStringListLines(benchmark::State& state)
         QListView view;
         view.setModel(&proxy);
         for (const QString& text : lines.local) {
-            const int row = model.rowCount();
-            model.insertRows(row, 1);
-            model.setData(model.index(row, 0), text);
+            model.appendRow(new QStandardItem(text));
         }
         benchmark::DoNotOptimize(proxy.rowCount());
     }
@@ -116,4 +120,4 @@ void BM_CollatorStringListLines(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FailoverLogLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollatorStringListLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollatorStandardItemLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
