@@ -2,7 +2,7 @@
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 
-#include "common/platform/platform_thread.h"
+#include "common/platform/platform_system.h"
 #include "tests/common/recording_log_sink.h"
 
 #include <boost/asio/io_context.hpp>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
