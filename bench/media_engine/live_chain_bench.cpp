@@ -286,7 +286,7 @@ void LiveChainCpu(benchmark::State& state)
         state.SkipWithError(clip.error.empty() ? "no frames" : clip.error.c_str());
         return;
     }
-    AsioThreadPool pool(4, "Engine");
+    AsioThreadPool pool(4, "Engine", AsioThreadPool::WakeOrder::MostRecentFirst);
     int64_t shown = 0;
     for (auto _ : state) {
         // One frame at a time, as a live camera's come.
@@ -383,7 +383,7 @@ void LiveChainLatency(benchmark::State& state)
         state.SkipWithError("no clip");
         return;
     }
-    AsioThreadPool pool(4, "Engine");
+    AsioThreadPool pool(4, "Engine", AsioThreadPool::WakeOrder::MostRecentFirst);
     ChainBenchViewer viewer(pool, 640, 360);
     std::vector<double> latencies;
     int index = 0;
@@ -428,7 +428,7 @@ void LiveChainMemory(benchmark::State& state)
         return;
     }
     constexpr int viewers = 8;
-    AsioThreadPool pool(4, "Engine");
+    AsioThreadPool pool(4, "Engine", AsioThreadPool::WakeOrder::MostRecentFirst);
     double perViewerMb = 0;
     for (auto _ : state) {
         // A first viewer warms the process-wide pools and the libraries up.
@@ -550,7 +550,7 @@ void chainBenchTiles(benchmark::State& state, bool cold)
     constexpr int seconds = 4;
     constexpr int rate = 25;
     const uint64_t cores = chainBenchCores();
-    AsioThreadPool pool(cores, "Engine");
+    AsioThreadPool pool(cores, "Engine", AsioThreadPool::WakeOrder::MostRecentFirst);
     int64_t fedTotal = 0;
     int64_t shownTotal = 0;
     int64_t droppedAfterFirstSecond = 0;

@@ -28,12 +28,19 @@ void osdBlendRow(RyxBitmap& output, int32_t row, int32_t weight, const std::arra
     if (row < 0 || row >= output.height()) {
         return;
     }
+    // The width and the colour terms are read once: written through a byte pointer, the row could be the
+    // bitmap's own members for all the compiler knows, which kept it reading them again for every pixel
+    // and from handling several pixels at once.
     uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(row) * output.stride(0);
+    const int32_t width = output.width();
     const int32_t keep = 256 - weight;
-    for (int32_t x = 0; x < output.width(); ++x, pixel += 3) {
-        for (size_t c = 0; c < 3; ++c) {
-            pixel[c] = static_cast<uint8_t>((pixel[c] * keep + weight * colour[c]) >> 8);
-        }
+    const int32_t blue = weight * colour[0];
+    const int32_t green = weight * colour[1];
+    const int32_t red = weight * colour[2];
+    for (int32_t x = 0; x < width; ++x, pixel += 3) {
+        pixel[0] = static_cast<uint8_t>((pixel[0] * keep + blue) >> 8);
+        pixel[1] = static_cast<uint8_t>((pixel[1] * keep + green) >> 8);
+        pixel[2] = static_cast<uint8_t>((pixel[2] * keep + red) >> 8);
     }
 }
 

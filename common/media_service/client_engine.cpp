@@ -39,7 +39,8 @@ constexpr int32_t engineOverlayType = 17;
 }  // namespace
 
 ClientEngine::ClientEngine(uint64_t threadCount)
-    : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine")),
+    : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine",
+                                                         core::AsioThreadPool::WakeOrder::MostRecentFirst)),
       audioOutput_(std::make_unique<QtAudioOutput>()), lensCorrector_(std::make_shared<FrameLensCorrector>()),
       osmRenderer_(std::make_shared<OsmRenderer>())
 {

@@ -240,6 +240,41 @@ TEST(DisplayOsdPixels, BarBlendsItsRowsAndSeparatorByteByByte)
     EXPECT_EQ(untouched.pixel(3, 3), 0xFFFFFFu);
 }
 
+// Every byte of every pixel blends on its own, with the weight of its row and the colour byte of its channel,
+// whatever the width (rows of a few pixels and widths that are no multiple of the several pixels a
+// processor handles at once) and whatever the other pixels hold; the bytes beyond the row's pixels (the
+// padding up to the stride) and the rows outside the bar are left as they were.
+TEST(DisplayOsdPixels, BarBlendsEachByteOfPicturesOfAnyWidth)
+{
+    const int32_t colour = 0x3C7AE1;  // blue 0x3C, green 0x7A, red 0xE1
+    const uint8_t colourBytes[3] = {0x3C, 0x7A, 0xE1};
+    for (int32_t width : {1, 2, 3, 5, 7, 15, 16, 17, 31, 33, 63, 65, 321}) {
+        SCOPED_TRACE(width);
+        RyxBitmap output;
+        output.setFormat(vms_common::graphics::BGR24);
+        output.resize(width, 6, false);
+        const int64_t stride = output.stride(0);
+        uint8_t* bytes = output.plane(0);
+        for (int64_t i = 0; i < stride * 6; ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        }
+        const std::vector<uint8_t> before(bytes, bytes + stride * 6);
+        // Rows 1 and 2 at opacity 60 (weight 153), the separator row 4 at weight 183.
+        osd::blendBar(output, 1, 2, 4, 60, colour);
+        for (int64_t row = 0; row < 6; ++row) {
+            const int32_t weight = row == 1 || row == 2 ? 153 : row == 4 ? 183 : 0;
+            for (int64_t i = 0; i < stride; ++i) {
+                const size_t at = static_cast<size_t>(row * stride + i);
+                const uint8_t expected =
+                    weight == 0 || i >= int64_t{width} * 3
+                        ? before[at]
+                        : static_cast<uint8_t>((before[at] * (256 - weight) + weight * colourBytes[i % 3]) >> 8);
+                ASSERT_EQ(bytes[at], expected) << "row " << row << " byte " << i;
+            }
+        }
+    }
+}
+
 // Styles keep their colours as 0xRRGGBB: a red background draws a red bar, not a blue one.
 TEST_F(DisplayOsdTest, StyleColoursAreRedGreenBlue)
 {

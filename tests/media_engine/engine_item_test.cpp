@@ -261,11 +261,14 @@ private:
     bool open_ = false;
 };
 
+// The pool tests run on a pool of each wake order: the engine's wakes its most recently active thread first.
+class EngineItemPoolTest : public ::testing::TestWithParam<AsioThreadPool::WakeOrder> {};
+
 // A frame's next step is the continuation of its last one: it is left for the thread that ran that step
 // (where the frame's data is in the core's caches) instead of going to the pool's queue, where another
 // thread is woken for it. Shown with a step whose strand then runs more work: a probe posted to the pool
 // meanwhile runs on the other thread, and the next step has not run before it.
-TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
+TEST_P(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
 {
     engineItemReleased = 0;
     // What the pool's threads touch is made before the pool, so it outlives the pool's threads.
@@ -276,7 +279,7 @@ TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
     bool busy = false;
     bool probed = false;
     bool nextRanBeforeProbe = true;
-    AsioThreadPool pool(2, "EngineStayTest");
+    AsioThreadPool pool(2, "EngineStayTest", GetParam());
     auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto item = makeTestItem(
@@ -312,7 +315,7 @@ TEST(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
 // Where other frames wait on the strand of the step just run, that thread runs them next: the frame's next
 // step goes to another thread at once instead of waiting behind them. Here the second frame's step waits
 // for the first frame's next step, which must not be queued behind it.
-TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThread)
+TEST_P(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThread)
 {
     engineItemReleased = 0;
     EngineItemTestSignal signal;
@@ -320,7 +323,7 @@ TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThr
     std::thread::id nextThread;
     bool nextRan = false;
     bool waitedOk = false;
-    AsioThreadPool pool(2, "EngineSpreadTest");
+    AsioThreadPool pool(2, "EngineSpreadTest", GetParam());
     auto first = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto second = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto step = std::make_shared<ScriptedTask>("step", first, [&](TestItem& item) {
@@ -350,12 +353,12 @@ TEST(EngineItemPoolTest, WithFramesWaitingOnItsStrandTheNextStepGoesToAnotherThr
 
 // Frames handed over back to back, each hop a continuation: every strand still takes them in the order
 // they came, and none is lost, while the pool's threads share them.
-TEST(EngineItemPoolTest, FramesInFlightKeepTheirOrderAtEveryStep)
+TEST_P(EngineItemPoolTest, FramesInFlightKeepTheirOrderAtEveryStep)
 {
     engineItemReleased = 0;
     constexpr int frames = 300;
     std::vector<std::vector<int>> seen(3);
-    AsioThreadPool pool(4, "EngineOrderTest");
+    AsioThreadPool pool(4, "EngineOrderTest", GetParam());
     std::vector<std::shared_ptr<TestTask>> chain;
     for (size_t i = 0; i < 3; ++i) {
         auto strand = std::make_shared<StrandExecutionContext>(pool.ioContext(), StrandExecutionContext::noLimit);
@@ -375,6 +378,12 @@ TEST(EngineItemPoolTest, FramesInFlightKeepTheirOrderAtEveryStep)
         EXPECT_EQ(seen[i], expected) << "step " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WakeOrders, EngineItemPoolTest,
+                         ::testing::Values(AsioThreadPool::WakeOrder::Asio, AsioThreadPool::WakeOrder::MostRecentFirst),
+                         [](const ::testing::TestParamInfo<AsioThreadPool::WakeOrder>& info) {
+                             return info.param == AsioThreadPool::WakeOrder::Asio ? "asio" : "mostRecentFirst";
+                         });
 
 struct ThrowCase {
     const char* name;

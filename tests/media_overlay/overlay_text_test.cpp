@@ -388,4 +388,76 @@ TEST(BitmapText, ThreadsDrawWithSharedFaces)
     EXPECT_EQ(failures.load(), 0);
 }
 
+// One object drawing a sequence of texts, faces and styles, as a display step does frame after frame, gives
+// the pixels and glyph surface a fresh object gives for each draw: a surface kept from an earlier draw is
+// only reused for the same text in the same face and style.
+TEST(BitmapText, RepeatedDrawsMatchAFreshObjectWhateverChangedBetweenThem)
+{
+    struct Step {
+        const char* text;
+        int32_t pixelHeight;
+        uint32_t style;
+        uint32_t colour;
+    };
+    const Step steps[] = {
+        {"12:00:01 Camera", -11, 0, 0x000000},  // first draw
+        {"12:00:01 Camera", -11, 0, 0xFFFFFF},  // the same text again, another colour (shadow, then text)
+        {"12:00:02 Camera", -11, 0, 0xFFFFFF},  // the clock turned: one character differs
+        {"12:00:02 Camera", -16, 0, 0xFFFFFF},  // another height: another face
+        {"12:00:02 Camera", -16, 3, 0xFFFFFF},  // bold and underlined
+        {"12:00:02 Camera", -16, 1, 0xFFFFFF},  // bold alone: the underline goes
+        {"12:00:02 Camera", -11, 0, 0xFFFFFF},  // back to the first face
+        {"12:00:02", -11, 0, 0xFFFFFF},  // a shorter text leaves nothing of the longer one
+    };
+    TRyxBitmapText reused;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.text) + " " + std::to_string(step.pixelHeight) + " style " +
+                     std::to_string(step.style));
+        auto draw = [&step](TRyxBitmapText& text) {
+            text.font().size.pixelHeight = step.pixelHeight;
+            text.font().style = step.style;
+            text.font().color = step.colour;
+            RyxBitmap frame;
+            fillPicture(frame, 240, 40, 0x40);
+            text.drawAt(2, 3, step.text, frame);
+            return std::vector<uint8_t>(frame.plane(0), frame.plane(0) + frame.planeSize(0));
+        };
+        TRyxBitmapText fresh;
+        const std::vector<uint8_t> expected = draw(fresh);
+        EXPECT_EQ(draw(reused), expected);
+        EXPECT_TRUE(std::equal(reused.glyphPixels(),
+                               reused.glyphPixels() + TRyxBitmapText::kSurfaceWidth * TRyxBitmapText::kSurfaceHeight,
+                               fresh.glyphPixels()));
+    }
+}
+
+// textSize measures in the font of createFont, whatever a draw in another font left on the surface, and a
+// draw after it rasterises in its own font again.
+TEST(BitmapText, TextSizeAndDrawsInOtherFontsDoNotShareASurface)
+{
+    TRyxBitmapText text;
+    text.setText("Measured");
+    text.font().size.pixelHeight = -24;
+    text.createFont();
+    const TextExtent large = text.textSize();
+    const int largeGlyphs = glyphPixelCount(text);
+
+    text.font().size.pixelHeight = -11;
+    RyxBitmap frame;
+    fillPicture(frame, 200, 40, 0);
+    text.font().color = 0xFFFFFF;
+    text.drawAt(0, 0, "Measured", frame);
+    const int smallGlyphs = glyphPixelCount(text);
+    EXPECT_LT(smallGlyphs, largeGlyphs);
+
+    const TextExtent again = text.textSize();
+    EXPECT_EQ(again.width, large.width);
+    EXPECT_EQ(again.height, large.height);
+    EXPECT_EQ(glyphPixelCount(text), largeGlyphs);
+
+    fillPicture(frame, 200, 40, 0);
+    text.drawAt(0, 0, "Measured", frame);
+    EXPECT_EQ(glyphPixelCount(text), smallGlyphs);
+}
+
 }  // namespace

@@ -28,7 +28,10 @@ using LiveChainSilence = vexor::fakes::SilentAudioOutput;
 
 class LiveChainEngine : public vms_common::kova_core_client::Engine {
 public:
-    explicit LiveChainEngine(uint64_t threads) : pool_(threads, "Engine") {}
+    explicit LiveChainEngine(uint64_t threads)
+        : pool_(threads, "Engine", vms_common::core::AsioThreadPool::WakeOrder::MostRecentFirst)
+    {
+    }
 
     std::shared_ptr<vms_common::kova_core_client::TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t) override
     {

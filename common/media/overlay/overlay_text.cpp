@@ -59,25 +59,35 @@ std::string TRyxBitmapText::fontFile() const
     return lastFont_ ? details::fontFaceFile(*lastFont_) : std::string();
 }
 
-TextExtent TRyxBitmapText::render(details::FontFace* face, bool underline)
+TextExtent TRyxBitmapText::render(const std::shared_ptr<details::FontFace>& face, bool underline)
 {
-    std::memset(glyphPixels_.get(), 1, size_t(kSurfaceWidth) * kSurfaceHeight);
-    if (!face || text_.empty()) {
-        return {};
+    // A text drawn again in the same face (its shadow and then itself, and the same status line frame
+    // after frame until its clock turns) finds its glyphs on the surface already: no clearing of the
+    // 64 KB surface and no rasterising.
+    if (rendered_.valid && rendered_.face == face && rendered_.underline == underline && rendered_.text == text_) {
+        return rendered_.extent;
     }
-    const details::TextMetrics metrics =
-        details::renderFontText(*face, underline, text_, glyphPixels_.get(), kSurfaceWidth, kSurfaceHeight);
-    return {metrics.width, metrics.height};
+    rendered_.valid = false;
+    std::memset(glyphPixels_.get(), 1, size_t(kSurfaceWidth) * kSurfaceHeight);
+    TextExtent extent;
+    if (face && !text_.empty()) {
+        const details::TextMetrics metrics =
+            details::renderFontText(*face, underline, text_, glyphPixels_.get(), kSurfaceWidth, kSurfaceHeight);
+        extent = {metrics.width, metrics.height};
+    }
+    // The face is held, so a new face made later at the same address cannot pass for it.
+    rendered_ = {true, face, underline, text_, extent};
+    return extent;
 }
 
 TextExtent TRyxBitmapText::textSize()
 {
     if (cachedFont_) {
-        return render(cachedFont_.get(), cachedUnderline_);
+        return render(cachedFont_, cachedUnderline_);
     }
     // Without createFont the default face at its default height is measured.
     const std::shared_ptr<details::FontFace> fallback = makeFont(LogicalFont{});
-    return render(fallback.get(), false);
+    return render(fallback, false);
 }
 
 void TRyxBitmapText::draw(RyxBitmap& target)
@@ -106,7 +116,7 @@ void TRyxBitmapText::draw(RyxBitmap& target)
         return;
     }
     lastFont_ = face;
-    const TextExtent extent = render(face.get(), font.underline);
+    const TextExtent extent = render(face, font.underline);
 
     const int64_t boxWidth = std::min<int64_t>({extent.width, kSurfaceWidth, width - x_});
     const int64_t boxHeight = std::min<int64_t>({extent.height, kSurfaceHeight, height - y_});

@@ -113,7 +113,16 @@ public:
 
 private:
     std::shared_ptr<details::FontFace> makeFont(const LogicalFont& font) const;
-    TextExtent render(details::FontFace* face, bool underline);
+    TextExtent render(const std::shared_ptr<details::FontFace>& face, bool underline);
+
+    // What the surface holds now: the text, face and underline it was rasterised for, and its extent.
+    struct RenderedText {
+        bool valid = false;
+        std::shared_ptr<details::FontFace> face;
+        bool underline = false;
+        std::string text;
+        TextExtent extent;
+    };
 
     FontSettings font_;
     std::shared_ptr<details::FontFace> cachedFont_;
@@ -126,6 +135,7 @@ private:
     int32_t y_ = 0;
     uint8_t charset_ = 1;
     std::unique_ptr<uint8_t[]> glyphPixels_;
+    RenderedText rendered_;
 };
 
 }  // namespace vms_common::graphics

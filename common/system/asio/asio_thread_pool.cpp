@@ -1,25 +1,137 @@
 #include "common/system/asio/asio_thread_pool.h"
 
+#include "common/system/asio/details/asio_pool_gate.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 namespace vms_common::core {
 
-struct AsioThreadPool::Private {
-    explicit Private(uint64_t count, std::string poolName)
-        : workGuard(boost::asio::make_work_guard(context)), threadIds(static_cast<size_t>(count)),
-          name(std::move(poolName))
+namespace details {
+
+namespace {
+
+// One thread of a pool with a gate.
+struct AsioPoolThread {
+    AsioPoolGate* gate = nullptr;
+    // Notified when the thread is called in from aside.
+    std::condition_variable wake;
+    // Guarded by the gate's mutex.
+    bool calledIn = false;
+    // Whether the thread waits for the context (counted in the gate's waiting). Written by the thread itself
+    // with the gate's mutex held; other threads read it only with the mutex held.
+    bool waiting = false;
+};
+
+thread_local AsioPoolThread* currentPoolThread = nullptr;
+
+// Idle threads that wait for the context: one may watch its timers and sockets while the other waits for
+// handlers, which Asio hands to a thread waiting for them before it interrupts the watching one.
+constexpr int asioPoolWaitingThreads = 2;
+
+}  // namespace
+
+// The gate lives in the context as one of its services, so a strand finds it from the context alone.
+class AsioPoolGate : public boost::asio::execution_context::service {
+public:
+    using key_type = AsioPoolGate;
+    static boost::asio::execution_context::id id;
+
+    explicit AsioPoolGate(boost::asio::execution_context& context) : boost::asio::execution_context::service(context) {}
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    // Threads set aside, the most recently active last. Guarded by mutex.
+    std::vector<AsioPoolThread*> aside;
+    // Threads inside the context that run no strand work. Guarded by mutex.
+    int waiting = 0;
+    // Threads that run a handler or are about to. Guarded by mutex.
+    size_t threads = 0;
+    // Set when the pool ends: no thread is set aside any more. Guarded by mutex.
+    bool stopping = false;
+
+    // Calls in the most recently active thread set aside. Called with mutex held.
+    void callInLocked()
     {
+        if (!aside.empty()) {
+            AsioPoolThread* thread = aside.back();
+            aside.pop_back();
+            thread->calledIn = true;
+            thread->wake.notify_one();
+        }
+    }
+    bool idleLocked() const { return static_cast<size_t>(waiting) + aside.size() == threads; }
+    // The thread no longer waits for the context. Called with mutex held.
+    void stopWaitingLocked(AsioPoolThread& thread)
+    {
+        if (thread.waiting) {
+            thread.waiting = false;
+            --waiting;
+        }
+    }
+
+private:
+    void shutdown() override {}
+};
+
+boost::asio::execution_context::id AsioPoolGate::id;
+
+AsioPoolGate* asioPoolGate(boost::asio::io_context& context)
+{
+    return boost::asio::has_service<AsioPoolGate>(context) ? &boost::asio::use_service<AsioPoolGate>(context) : nullptr;
+}
+
+void asioPoolWorkQueued(AsioPoolGate& gate)
+{
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    if (gate.waiting == 0) {
+        gate.callInLocked();
+    }
+}
+
+void asioPoolWorkStarts(AsioPoolGate& gate)
+{
+    AsioPoolThread* thread = currentPoolThread;
+    // Only the thread itself changes its waiting flag: read without the lock, the work of one pass through
+    // the context takes the lock once.
+    if (thread == nullptr || thread->gate != &gate || !thread->waiting) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.stopWaitingLocked(*thread);
+    if (gate.waiting == 0) {
+        gate.callInLocked();
+    }
+}
+
+}  // namespace details
+
+struct AsioThreadPool::Private {
+    explicit Private(uint64_t count, std::string poolName, WakeOrder order)
+        : workGuard(boost::asio::make_work_guard(context)), threadIds(static_cast<size_t>(count)),
+          name(std::move(poolName)),
+          gate(order == WakeOrder::MostRecentFirst ? &boost::asio::make_service<details::AsioPoolGate>(context)
+                                                   : nullptr)
+    {
+        if (gate != nullptr) {
+            gate->threads = static_cast<size_t>(count);
+            // A timer makes the context watch timers and sockets with a thread of its own (its reactor) from
+            // the start: that thread is woken for new work only when no other waits for it, so of the two
+            // waiting threads the one that finished work last takes it up.
+            watcher.emplace(context);
+        }
     }
 
     boost::asio::io_context context;
@@ -29,9 +141,14 @@ struct AsioThreadPool::Private {
     // Each thread writes only its own slot.
     std::vector<std::atomic<int32_t>> threadIds;
     std::string name;
+    // Owned by the context; null for the Asio order.
+    details::AsioPoolGate* const gate;
+    // Never armed; made only for the MostRecentFirst order.
+    std::optional<boost::asio::steady_timer> watcher;
 };
 
-AsioThreadPool::AsioThreadPool(uint64_t count, std::string name) : d_(std::make_unique<Private>(count, std::move(name)))
+AsioThreadPool::AsioThreadPool(uint64_t count, std::string name, WakeOrder order)
+    : d_(std::make_unique<Private>(count, std::move(name), order))
 {
     d_->threads.reserve(static_cast<size_t>(count));
     try {
@@ -41,6 +158,7 @@ AsioThreadPool::AsioThreadPool(uint64_t count, std::string name) : d_(std::make_
     } catch (...) {
         d_->workGuard.reset();
         d_->context.stop();
+        releaseAside();
         for (std::thread& thread : d_->threads) {
             thread.join();
         }
@@ -55,6 +173,7 @@ AsioThreadPool::AsioThreadPool(std::string name) : AsioThreadPool(defaultThreadC
 AsioThreadPool::~AsioThreadPool()
 {
     d_->workGuard.reset();
+    releaseAside();
     for (std::thread& thread : d_->threads) {
         thread.join();
     }
@@ -79,6 +198,77 @@ boost::asio::io_context& AsioThreadPool::ioContext()
     return d_->context;
 }
 
+bool AsioThreadPool::waitUntilIdle(std::chrono::milliseconds timeout)
+{
+    if (d_->gate == nullptr) {
+        return false;
+    }
+    details::AsioPoolGate& gate = *d_->gate;
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    return gate.idle.wait_for(lock, timeout, [&gate] { return gate.idleLocked(); });
+}
+
+void AsioThreadPool::releaseAside()
+{
+    if (d_->gate == nullptr) {
+        return;
+    }
+    // The threads set aside run what is still queued and find the context stopped once it is done.
+    std::lock_guard<std::mutex> lock(d_->gate->mutex);
+    d_->gate->stopping = true;
+    while (!d_->gate->aside.empty()) {
+        d_->gate->callInLocked();
+    }
+}
+
+void AsioThreadPool::runMostRecentFirst()
+{
+    details::AsioPoolGate& gate = *d_->gate;
+    details::AsioPoolThread thread;
+    thread.gate = &gate;
+    details::currentPoolThread = &thread;
+    // Leaves the count of waiting threads right when a handler throws out of the context.
+    struct Leave {
+        details::AsioPoolGate& gate;
+        details::AsioPoolThread& thread;
+        ~Leave()
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.stopWaitingLocked(thread);
+            details::currentPoolThread = nullptr;
+        }
+    } leave{gate, thread};
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            if (gate.waiting >= details::asioPoolWaitingThreads && !gate.stopping) {
+                thread.calledIn = false;
+                gate.aside.push_back(&thread);
+                if (gate.idleLocked()) {
+                    gate.idle.notify_all();
+                }
+                thread.wake.wait(lock, [&thread] { return thread.calledIn; });
+            }
+            ++gate.waiting;
+            thread.waiting = true;
+            if (gate.idleLocked()) {
+                gate.idle.notify_all();
+            }
+        }
+        const size_t ran = d_->context.run_one();
+        // What the handler deferred as its continuation went to the context's queue when it returned,
+        // without waking a thread: this thread takes it up before it may be set aside.
+        while (ran != 0 && d_->context.poll_one() != 0) {}
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.stopWaitingLocked(thread);
+        }
+        if (ran == 0) {
+            return;
+        }
+    }
+}
+
 void AsioThreadPool::runThread(size_t index)
 {
     d_->threadIds[index].exchange(static_cast<int32_t>(kova::currentThreadId()));
@@ -88,7 +278,11 @@ void AsioThreadPool::runThread(size_t index)
     logger.normalDebugf("Thread created: '%s'", name.c_str());
     for (;;) {
         try {
-            d_->context.run();
+            if (d_->gate != nullptr) {
+                runMostRecentFirst();
+            } else {
+                d_->context.run();
+            }
             break;
         } catch (const std::exception& e) {
             logger.normalDebugf("Exception in thread %s: %s", name.c_str(), e.what());

@@ -1,5 +1,7 @@
 #include "common/system/asio/strand_execution_context.h"
 
+#include "common/system/asio/details/asio_pool_gate.h"
+
 #include <boost/asio/defer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -9,11 +11,24 @@ namespace vms_common::core {
 
 struct StrandExecutionContext::Private {
     explicit Private(boost::asio::io_context& ioContext)
-        : context(ioContext), strand(boost::asio::make_strand(ioContext))
+        : context(ioContext), strand(boost::asio::make_strand(ioContext)), gate(details::asioPoolGate(ioContext))
     {
     }
+
+    // The work as the strand runs it: on a pool that wakes its most recently active thread first, the
+    // pool learns when it starts, so that a thread set aside takes over waiting for new work.
+    std::function<void()> told(std::function<void()> function) const
+    {
+        return [gate = gate, function = std::move(function)] {
+            details::asioPoolWorkStarts(*gate);
+            function();
+        };
+    }
+
     boost::asio::io_context& context;
     boost::asio::strand<boost::asio::io_context::executor_type> strand;
+    // The pool's gate; null on a pool of the Asio order.
+    details::AsioPoolGate* const gate;
 };
 
 StrandExecutionContext::StrandExecutionContext(boost::asio::io_context& context, uint64_t limit)
@@ -46,12 +61,25 @@ void StrandExecutionContext::release()
 
 void StrandExecutionContext::post(std::function<void()> function)
 {
-    boost::asio::post(d_->strand, std::move(function));
+    if (d_->gate == nullptr) {
+        boost::asio::post(d_->strand, std::move(function));
+        return;
+    }
+    boost::asio::post(d_->strand, d_->told(std::move(function)));
+    details::asioPoolWorkQueued(*d_->gate);
 }
 
 void StrandExecutionContext::defer(std::function<void()> function)
 {
-    boost::asio::defer(d_->strand, std::move(function));
+    if (d_->gate == nullptr) {
+        boost::asio::defer(d_->strand, std::move(function));
+        return;
+    }
+    // A continuation the calling thread of the pool takes up itself; from elsewhere it is queued work.
+    boost::asio::defer(d_->strand, d_->told(std::move(function)));
+    if (!d_->context.get_executor().running_in_this_thread()) {
+        details::asioPoolWorkQueued(*d_->gate);
+    }
 }
 
 boost::asio::io_context& StrandExecutionContext::ioContext() const
