@@ -60,14 +60,18 @@ TKVParam::TKVParam(int32_t type) : type_(type)
 {
 }
 
-TKVParam::TKVParam(int32_t type, const std::string& name)
-    : ownName_(kova::trim(std::string_view(name))), ownAlias_(ownName_), type_(type)
+TKVParam::TKVParam(int32_t type, const std::string& name) : ownName_(kova::trim(std::string_view(name))), type_(type)
 {
 }
 
 TKVParam::TKVParam(int32_t type, const std::string& name, const std::string& alias)
-    : ownName_(kova::trim(std::string_view(name))), ownAlias_(kova::trim(std::string_view(alias))), type_(type)
+    : ownName_(kova::trim(std::string_view(name))), type_(type)
 {
+    const std::string_view trimmedAlias = kova::trim(std::string_view(alias));
+    if (trimmedAlias != ownName_) {
+        ownAlias_ = std::make_unique<std::string>(trimmedAlias);
+        alias_ = ownAlias_.get();
+    }
 }
 
 TKVParam::TKVParam(const TKVParam& other)
@@ -215,16 +219,26 @@ void TKVParam::copyBase(const TKVParam& other)
 
 void TKVParam::setName(const std::string& name)
 {
-    ownName_ = kova::trim(std::string_view(name));
+    const std::string_view trimmed = kova::trim(std::string_view(name));
+    if (name_ == &ownName_ && trimmed == ownName_) {
+        return;
+    }
+    // The alias keeps the text it had, also where it was the name's.
+    if (alias_ == &ownName_) {
+        ownAlias_ = std::make_unique<std::string>(ownName_);
+        alias_ = ownAlias_.get();
+    }
+    ownName_ = trimmed;
     name_ = &ownName_;
 }
 
 void TKVParam::shareNames()
 {
+    const bool oneText = alias_ == name_;
     name_ = &processWideText(*name_);
-    alias_ = &processWideText(*alias_);
+    alias_ = oneText ? name_ : &processWideText(*alias_);
     std::string().swap(ownName_);
-    std::string().swap(ownAlias_);
+    ownAlias_.reset();
 }
 
 void TKVParam::copyNames(const TKVParam& other)
@@ -235,11 +249,19 @@ void TKVParam::copyNames(const TKVParam& other)
     } else {
         name_ = other.name_;
     }
-    if (other.alias_ == &other.ownAlias_) {
-        ownAlias_ = other.ownAlias_;
-        alias_ = &ownAlias_;
+    if (other.alias_ == other.name_) {
+        alias_ = name_;
+        ownAlias_.reset();
+    } else if (other.alias_ == other.ownAlias_.get()) {
+        if (ownAlias_ != nullptr) {
+            *ownAlias_ = *other.ownAlias_;
+        } else {
+            ownAlias_ = std::make_unique<std::string>(*other.ownAlias_);
+        }
+        alias_ = ownAlias_.get();
     } else {
         alias_ = other.alias_;
+        ownAlias_.reset();
     }
 }
 

@@ -140,11 +140,12 @@ private:
     bool modified_ = true;
     bool extraFlag_ = true;
     int32_t attribute_ = 1;
-    // name_ and alias_ point to ownName_ and ownAlias_, or to process-wide texts of shareNames().
+    // name_ points to ownName_ or to a process-wide text of shareNames(). alias_ is name_ while the two
+    // are one text (the usual case, which costs no second copy), else ownAlias_ or a process-wide text.
     std::string ownName_;
-    std::string ownAlias_;
     const std::string* name_ = &ownName_;
-    const std::string* alias_ = &ownAlias_;
+    const std::string* alias_ = &ownName_;
+    std::unique_ptr<std::string> ownAlias_;
     uint32_t id_ = 0;
     int32_t type_;
     uint32_t flags_ = 0;
