@@ -510,7 +510,9 @@ GOALS = [
     Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
             note="50 recording servers on loopback: login to the merged device list"),
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
-    Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0),
+    Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
+         note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
+              "into plain records of the ten fields sent"),
     Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
          note="the hand-over to the task executor",
          unsteady=WAKE_UPS),

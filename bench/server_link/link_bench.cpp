@@ -314,7 +314,9 @@ void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
 BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers)->MeasureProcessCPUTime();
 
 // The device-list reply of 1,000 cameras parsed into records, inline on the packet thread and on an
-// executor, against reading the same texts into plain ini objects one after another.
+// executor, against the same reply's items read by the ini reader into plain records of the fields the
+// stand-in sends, as the bare client of the login benchmarks does (a reference that read one key of texts
+// taken out of the reply beforehand left out the reply's items and all but one field).
 TNVPacket deviceListBenchPacket()
 {
     linkBenchOptions();
@@ -365,18 +367,15 @@ BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealT
 
 void BM_DeviceIniTextsReference(benchmark::State& state)
 {
-    linkBenchOptions();
-    std::vector<std::string> texts;
-    for (const auto& camera : RecordingServerLink::makeCameras(1000)) {
-        texts.push_back(RecordingServerLink::deviceText(camera));
-    }
+    const TNVPacket packet = deviceListBenchPacket();
+    size_t cameras = 0;
     for (auto _ : state) {
-        for (const std::string& text : texts) {
-            kova::TIniFile ini(nullptr, false);
-            ini.setText(text);
-            benchmark::DoNotOptimize(ini.readString("Device", "CameraName", ""));
-        }
+        const std::vector<PlainCamera> list = plainCameras(packet);
+        cameras += list.size();
+        benchmark::DoNotOptimize(list.data());
     }
+    state.counters["devices"] =
+        static_cast<double>(cameras) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_DeviceIniTextsReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

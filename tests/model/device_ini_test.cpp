@@ -260,3 +260,71 @@ TEST(DeviceIni_parser, IniTextKeySets)
     EXPECT_EQ(target.CameraName->getText(), "Kept");
     EXPECT_TRUE(capture->contains("error", "does not decipher"));
 }
+
+// A device text names a few of the record's parameters. What it sets is the same whether the record's
+// members are the catalogue's, one was renamed ("cameraNAME"), or they grew by one the catalogue does not
+// have.
+TEST(DeviceIni_parser, DeviceTextsSetTheParametersTheyName)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* cameraName;  // CameraName's text afterwards
+        int port;  // CameraPort's value afterwards
+        const char* extra;  // the added member's text afterwards
+    };
+    const Case cases[] = {
+        {"keys in any case", "[Device]\r\ncameraname=Gate\r\nCAMERAPORT=8080\r\nextrakey=b\r\n", "Gate", 8080, "b"},
+        {"first of a key wins", "[Device]\r\nCameraName=First\r\ncameraName=Second\r\n", "First", 80, "a"},
+        {"keys are not trimmed", "[Device]\r\nCameraName =Spaced\r\n CameraPort=81\r\n", "", 80, "a"},
+        {"unknown keys change nothing", "[Device]\r\nNoSuchKey=1\r\nCameraPortX=9\r\n", "", 80, "a"},
+        {"another section", "[Other]\r\nCameraName=Elsewhere\r\n", "", 80, "a"},
+        {"section names keep their case", "[device]\r\nCameraName=Lower\r\n", "", 80, "a"},
+        {"an empty value", "[Device]\r\nCameraName=\r\nCameraPort=\r\nExtraKey=\r\n", "", 80, ""},
+        {"no ini at all", "", "", 80, "a"},
+    };
+    for (const Case& c : cases) {
+        TDeviceSettings catalogue;
+        TDeviceSettings renamed;
+        renamed.CameraName->setName("cameraNAME");
+        TDeviceSettings grown;
+        grown.add(new vms_common::param::TKVParamText("ExtraKey", "a"));
+        for (TDeviceSettings* record : {&catalogue, &renamed, &grown}) {
+            record->fromIniText(c.text);
+            const std::string form = record == &catalogue ? "catalogue" : record == &renamed ? "renamed" : "grown";
+            EXPECT_EQ(record->CameraName->getText(), c.cameraName) << c.name << ", " << form;
+            EXPECT_EQ(record->CameraPort->getValue(), c.port) << c.name << ", " << form;
+            for (int i = 0; i < record->size(); ++i) {
+                EXPECT_FALSE(record->item(i)->isModified())
+                    << c.name << ", " << form << ": " << record->item(i)->getName();
+            }
+        }
+        EXPECT_EQ(grown.findByName("ExtraKey")->getText(), c.extra) << c.name;
+    }
+
+    // A parameter given another name answers to that name only.
+    TDeviceSettings renamedAway;
+    renamedAway.CameraName->setName("Entrance");
+    renamedAway.fromIniText("[Device]\r\nCameraName=Old\r\nentrance=New\r\nCameraPort=81\r\n");
+    EXPECT_EQ(renamedAway.CameraName->getText(), "New");
+    EXPECT_EQ(renamedAway.CameraPort->getValue(), 81);
+}
+
+// Every parameter a text names is set, also those met late in the catalogue, and the stream records
+// follow what was read.
+TEST(DeviceIni_parser, EveryNamedParameterIsSetAndStreamsFollow)
+{
+    TDeviceSettings source;
+    for (int i = 0; i < source.size(); ++i) {
+        vms_common::param::TKVParam* param = source.item(i);
+        if (dynamic_cast<vms_common::param::TKVParamText*>(param) != nullptr) {
+            param->setText("t" + std::to_string(i));
+        }
+    }
+    source.Stream3Path->setText("/third");
+    source.OnvifTriggerOnConnectionlostOnly->setBool(true);
+    TDeviceSettings target;
+    target.fromIniText(source.toIniText(false));
+    EXPECT_EQ(target.toNameValueText(), source.toNameValueText());
+    EXPECT_EQ(target.getStreamInfo(2).path, "/third");
+}

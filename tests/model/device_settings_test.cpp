@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/base/files/file_functions.h"
@@ -113,7 +114,7 @@ TEST(DeviceCatalogue, ChoiceListsAreEachRecordsOwn)
     EXPECT_EQ(first.CameraType->getList()->lines.front(), "Unknown");
     EXPECT_EQ(first.CameraType->getList()->lines.back(), "Ostrel Vuvovivi");
     EXPECT_EQ(first.MatrixType->getList()->lines.back(), "Ostrel Moldrin");
-    first.CameraType->getList()->lines[4] = "Edited";
+    first.CameraType->editList()->lines[4] = "Edited";
     first.MatrixType->clearChoices();
 
     TDeviceSettings second;
@@ -506,4 +507,50 @@ TEST(DeviceText, PrivacyMaskDefaults)
     EXPECT_EQ(camera.normalizedScreenWidth(), 10000);
     EXPECT_EQ(camera.normalizedScreenHeight(), 10000);
     EXPECT_TRUE(camera.privacyMaskRegions().empty());
+}
+
+// Records share their catalogue's names: a name given to one record's parameter stays that record's,
+// and copies of that parameter keep it after the record has gone.
+TEST(DeviceCatalogue, ANameGivenToOneRecordStaysItsOwn)
+{
+    std::unique_ptr<vms_common::param::TKVParam> copy;
+    TDeviceSettings other;
+    {
+        TDeviceSettings renamed;
+        renamed.CameraName->setName("Renamed");
+        copy.reset(renamed.CameraName->clone());
+        EXPECT_EQ(other.CameraName->getName(), "CameraName");
+        TDeviceSettings later;
+        EXPECT_EQ(later.CameraName->getName(), "CameraName");
+        EXPECT_EQ(later.CameraName->getAlias(), "CameraName");
+        EXPECT_EQ(later.findByName("cameraname"), later.CameraName);
+    }
+    EXPECT_EQ(copy->getName(), "Renamed");
+    vms_common::param::TKVParamText assigned("Before", "");
+    assigned = *static_cast<vms_common::param::TKVParamText*>(copy.get());
+    copy.reset();
+    EXPECT_EQ(assigned.getName(), "Renamed");
+    assigned = *other.CameraName;
+    EXPECT_EQ(assigned.getName(), "CameraName");
+}
+
+// A list that a record's text form replaces, or that was taken to edit, is that record's alone; an edited
+// list stays the array's own list when the array is assigned another.
+TEST(DeviceCatalogue, EditedChoiceListsStayTheArraysOwn)
+{
+    TDeviceSettings first;
+    first.CameraType->fromText("name=CameraType;type=6;list=a,b;value=b");
+    TDeviceSettings second;
+    EXPECT_EQ(first.CameraType->choiceCount(), 2);
+    EXPECT_EQ(first.CameraType->getText(), "b");
+    EXPECT_EQ(second.CameraType->choiceCount(), 82);
+
+    kova::StringList* edited = second.MatrixType->editList();
+    *second.MatrixType = *first.MatrixType;
+    EXPECT_EQ(second.MatrixType->getList(), edited);
+    EXPECT_EQ(second.MatrixType->choiceCount(), 48);
+    edited->lines.push_back("Own");
+    EXPECT_EQ(second.MatrixType->choiceCount(), 49);
+    EXPECT_EQ(first.MatrixType->choiceCount(), 48);
+    EXPECT_EQ(TDeviceSettings().MatrixType->choiceCount(), 48);
 }

@@ -333,6 +333,41 @@ TEST(TypedParams, EveryConstructorMarksAndSetsBaseFields)
     EXPECT_EQ(twoNames.getAttribute(), 7);
 }
 
+// A name given later leaves the alias with the text it had; copies and assignments take both texts, whether
+// they were the parameter's own or shared, and keep them after the source has gone.
+TEST(TypedParams, NamesAndAliasesThroughRenamesCopiesAndSharing)
+{
+    auto renamedLongName = std::make_unique<TKVParamText>("AParameterWithALongName", "v");
+    renamedLongName->setName(" Renamed ");
+    EXPECT_EQ(renamedLongName->getName(), "Renamed");
+    EXPECT_EQ(renamedLongName->getAlias(), "AParameterWithALongName");
+
+    auto shared = std::make_unique<TKVParamInteger>("SharedParameterName", 1, 0, 0);
+    shared->shareNames();
+    TKVParamInteger sharedCopy(*shared);
+    auto twoNames = std::make_unique<TKVParamText>("FirstOfTwoLongNames", "SecondOfTwoLongNames", "x", 7);
+    twoNames->shareNames();
+    TKVParamText twoCopy(*twoNames);
+    twoCopy.setName("Third");
+    TKVParamText assigned("Before", "");
+    assigned = *renamedLongName;
+    renamedLongName.reset();
+    shared.reset();
+    twoNames.reset();
+
+    EXPECT_EQ(assigned.getName(), "Renamed");
+    EXPECT_EQ(assigned.getAlias(), "AParameterWithALongName");
+    EXPECT_EQ(sharedCopy.getName(), "SharedParameterName");
+    EXPECT_EQ(sharedCopy.getAlias(), "SharedParameterName");
+    EXPECT_EQ(twoCopy.getName(), "Third");
+    EXPECT_EQ(twoCopy.getAlias(), "SecondOfTwoLongNames");
+    assigned = twoCopy;
+    EXPECT_EQ(assigned.getName(), "Third");
+    EXPECT_EQ(assigned.getAlias(), "SecondOfTwoLongNames");
+    sharedCopy.setName("SharedParameterName");
+    EXPECT_EQ(sharedCopy.getAlias(), "SharedParameterName");
+}
+
 TEST(TypedParams, TextGetBoolAcceptsTheBoolTexts)
 {
     const std::pair<const char*, bool> rows[] = {{"-1", true}, {"1", true},    {" TRUE ", true}, {"true", true},

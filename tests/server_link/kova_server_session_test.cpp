@@ -340,6 +340,28 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
     EXPECT_EQ(posts.count(3), 1u);
 }
 
+// Lists of every length, one after another, each leave the server's cameras in the server's order, also
+// lists shorter than the executor's threads or not a whole number of its batches; an empty list empties
+// the session's.
+TEST_P(DeviceList_peer, ListsOfEveryLengthKeepServerOrderAndAnEmptyOneEmpties)
+{
+    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    ASSERT_TRUE(posts.waitFor(24));
+    size_t lists = 0;
+    for (int count : {1, 7, 61, 0, 3, 1001}) {
+        link.state.cameras = RecordingServerLink::makeCameras(count);
+        reversed.expect(static_cast<size_t>(count));
+        link.pushDeviceList();
+        ++lists;
+        ASSERT_TRUE(posts.waitFor(3, lists, 60s)) << count;
+        EXPECT_EQ(deviceNames(*session), cameraNames(link.state.cameras)) << count;
+    }
+    session->devices->lockShared();
+    EXPECT_EQ(session->devices->get(1000)->id->getInteger(), 1);
+    EXPECT_EQ(session->devices->get(0)->CameraName->getText(), "Camera 1001");
+    session->devices->unlockShared();
+}
+
 INSTANTIATE_TEST_SUITE_P(Executors, DeviceList_peer, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("ReverseFinish") : std::string("ThreadPool");

@@ -404,6 +404,12 @@ bool TIniFile::sectionExists(const std::string& section) const
     return sections_.count(section) != 0;
 }
 
+const TIniFile::KeyMap* TIniFile::findSection(const std::string& section) const
+{
+    const auto found = sections_.find(section);
+    return found == sections_.end() ? nullptr : &found->second;
+}
+
 void TIniFile::eraseSection(const std::string& section)
 {
     if (sections_.erase(section) != 0) {

@@ -116,6 +116,8 @@ public:
     void readSection(const std::string& section, StringList& list) const;
     std::vector<std::string> getKeys(const std::string& section) const;
     bool sectionExists(const std::string& section) const;
+    // The keys and values of the section, null when it is absent; valid until the ini next changes.
+    const KeyMap* findSection(const std::string& section) const;
     void eraseSection(const std::string& section);
     // Moves every key into the new section (merging, the moved values winning), then erases the old one.
     bool renameSection(const std::string& oldName, const std::string& newName);

@@ -54,11 +54,33 @@ void fillRandom(unsigned char* bytes, std::size_t count)
 
 }  // namespace
 
-TDeviceSettings::TDeviceSettings()
+// A record copies the catalogue's parameters rather than building its few hundred anew: a device list of
+// a thousand cameras makes a thousand records, and the copies share the catalogue's names.
+TDeviceSettings::TDeviceSettings() : TDeviceSettings(CatalogueTag{}, &catalogue())
+{
+}
+
+TDeviceSettings::TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype)
     : lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
 {
-    createParameters();
+    createParameters(prototype);
     keepMembersInPlace();
+}
+
+const TDeviceSettings& TDeviceSettings::catalogue()
+{
+    // Never destroyed: records made while the process ends still copy it.
+    static const TDeviceSettings* const prototype = [] {
+        auto* record = new TDeviceSettings(CatalogueTag{}, nullptr);
+        for (TKVParam* param : record->params()) {
+            param->shareNames();
+            if (auto* array = dynamic_cast<TKVParamArray*>(param)) {
+                array->shareChoices();
+            }
+        }
+        return record;
+    }();
+    return *prototype;
 }
 
 TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings()

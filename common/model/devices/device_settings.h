@@ -457,7 +457,12 @@ public:
     param::TKVParamBoolean* OnvifTriggerOnConnectionlostOnly = nullptr;
 
 private:
-    void createParameters();
+    struct CatalogueTag {};
+    // With a prototype, copies of its parameters (its names shared); without, the catalogue built anew.
+    TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype);
+    // The record every other record copies its parameters from: built at the first record, never destroyed.
+    static const TDeviceSettings& catalogue();
+    void createParameters(const TDeviceSettings* prototype);
     TDeviceStreamInfo& stream(int index) { return streams_[static_cast<std::size_t>(index)]; }
 
     // Summary of streams 1, 2 and 3; always three records.

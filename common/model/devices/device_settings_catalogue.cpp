@@ -2,6 +2,7 @@
 // fixed order that the colon list and every text form rely on.
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
@@ -96,32 +97,49 @@ void setDeviceLensDescriptions(const std::vector<std::string>& descriptions)
     pendingLensDescriptions = descriptions;
 }
 
-void TDeviceSettings::createParameters()
+void TDeviceSettings::createParameters(const TDeviceSettings* prototype)
 {
-    auto integer = [this](const char* name, int32_t initial, int32_t minValue, int32_t maxValue) {
-        return static_cast<TKVParamInteger*>(add(new TKVParamInteger(name, initial, minValue, maxValue)));
-    };
-    auto text = [this](const std::string& name, const char* initial) {
-        return static_cast<TKVParamText*>(add(new TKVParamText(name, initial)));
-    };
-    auto boolean = [this](const char* name, bool initial) {
-        return static_cast<TKVParamBoolean*>(add(new TKVParamBoolean(name, initial)));
-    };
-    auto floating = [this](const char* name, float initial, float minValue, float maxValue) {
-        return static_cast<TKVParamFloat*>(add(new TKVParamFloat(name, initial, minValue, maxValue)));
-    };
-    auto array = [this](const char* name, std::initializer_list<const char*> choices) {
-        auto* param = static_cast<TKVParamArray*>(add(new TKVParamArray(name)));
-        param->getList()->lines.reserve(choices.size());
-        for (const char* choice : choices) {
-            param->addChoice(choice);
+    // A copy of the catalogue takes copies of the prototype's parameters, made together, and binds them
+    // in order: the same code built the prototype's with the same kinds. The catalogue builds each one.
+    std::size_t bound = 0;
+    if (prototype != nullptr) {
+        addCopiesOf(*prototype);
+    }
+    auto make = [this, prototype, &bound](auto build) -> TKVParam* {
+        if (prototype != nullptr) {
+            return params()[bound++];
         }
-        return param;
+        return add(build());
     };
-    auto arrayOf = [this](const char* name, const kova::StringList& choices) {
-        auto* param = static_cast<TKVParamArray*>(add(new TKVParamArray(name)));
-        param->setList(&choices);
-        return param;
+    auto integer = [&make](const char* name, int32_t initial, int32_t minValue, int32_t maxValue) {
+        return static_cast<TKVParamInteger*>(
+            make([&] { return new TKVParamInteger(name, initial, minValue, maxValue); }));
+    };
+    auto text = [&make](std::string_view name, const char* initial) {
+        return static_cast<TKVParamText*>(make([&] { return new TKVParamText(std::string(name), initial); }));
+    };
+    auto boolean = [&make](const char* name, bool initial) {
+        return static_cast<TKVParamBoolean*>(make([&] { return new TKVParamBoolean(name, initial); }));
+    };
+    auto floating = [&make](const char* name, float initial, float minValue, float maxValue) {
+        return static_cast<TKVParamFloat*>(make([&] { return new TKVParamFloat(name, initial, minValue, maxValue); }));
+    };
+    auto array = [&make](const char* name, std::initializer_list<const char*> choices) {
+        return static_cast<TKVParamArray*>(make([&] {
+            auto* param = new TKVParamArray(name);
+            param->editList()->lines.reserve(choices.size());
+            for (const char* choice : choices) {
+                param->addChoice(choice);
+            }
+            return param;
+        }));
+    };
+    auto arrayOf = [&make](const char* name, const kova::StringList& choices) {
+        return static_cast<TKVParamArray*>(make([&] {
+            auto* param = new TKVParamArray(name);
+            param->setList(&choices);
+            return param;
+        }));
     };
 
     id = integer("id", 0, 0, 2147483647);
@@ -142,8 +160,11 @@ void TDeviceSettings::createParameters()
     CameraRtpTimestamps = boolean("CameraRtpTimestamps", false);
     CameraDualStreaming = boolean("CameraDualStreaming", false);
     // The sixty preset names are the value, not the default: reset() empties the list.
-    DomePresetList = text("DomePresetList", "");
-    DomePresetList->setText(constants().presetNames);
+    DomePresetList = static_cast<TKVParamText*>(make([] {
+        auto* param = new TKVParamText("DomePresetList", "");
+        param->setText(constants().presetNames);
+        return param;
+    }));
     HomePreset = integer("HomePreset", 1, 1, 256);
     ReverseControls = boolean("ReverseControls", false);
     MatrixType = arrayOf("MatrixType", constants().matrixTypes);
@@ -193,8 +214,11 @@ void TDeviceSettings::createParameters()
     VcaShowAlarms = boolean("VcaShowAlarms", false);
     DewarpingEnabled = boolean("DewarpingEnabled", false);
     DewarpingAlgorithm = array("DewarpingAlgorithm", {"Ryx", "Panomorph"});
-    DewarpingLensType = static_cast<TKVParamArray*>(add(new TKVParamArray("DewarpingLensType")));
-    DewarpingLensType->setList(&deviceLensDescriptions());
+    DewarpingLensType = static_cast<TKVParamArray*>(make([] {
+        auto* param = new TKVParamArray("DewarpingLensType");
+        param->setList(&deviceLensDescriptions());
+        return param;
+    }));
     DewarpingLocation = text("DewarpingLocation", "Ceiling");
     DewarpingRadiusCompensation = integer("DewarpingRadiusCompensation", 0, -1000, 1000);
     DewarpingCenterOffsetX = integer("DewarpingCenterOffsetX", 0, -1000, 1000);
@@ -216,8 +240,10 @@ void TDeviceSettings::createParameters()
     PerspectiveCorrectionFrameHeight = floating("PerspectiveCorrectionFrameHeight", 1.0f, 1.0f, 1000.0f);
     LastSelectedVca = text("LastSelectedVca", "");
     GeoMapEnabled = boolean("GeoMapEnabled", false);
-    Latitude = static_cast<TKVParamDouble*>(add(new TKVParamDouble("Latitude", defaultLatitude, -90, 90)));
-    Longitude = static_cast<TKVParamDouble*>(add(new TKVParamDouble("Longitude", defaultLongitude, -180, 180)));
+    Latitude =
+        static_cast<TKVParamDouble*>(make([] { return new TKVParamDouble("Latitude", defaultLatitude, -90, 90); }));
+    Longitude =
+        static_cast<TKVParamDouble*>(make([] { return new TKVParamDouble("Longitude", defaultLongitude, -180, 180); }));
     Orientation = integer("Orientation", 0, 0, 360);
     Icon = text("Icon", "camera");
     NorvoBayIds = text("NorvoBayIds", "");

@@ -1,7 +1,10 @@
 // The device ini form of the device record: section "Device" with one key per parameter and a format
 // version, as stored in "Device.ini" and sent by the recording servers in their device lists.
+#include <algorithm>
 #include <exception>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
@@ -44,6 +47,48 @@ const char* const connectionKeys[] = {
     "StreamUri",
 };
 
+// A catalogue parameter's name (the catalogue's own text, kept for the whole process) and position.
+struct CatalogueName {
+    std::string_view name;
+    std::size_t index;
+};
+
+unsigned char foldAscii(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+// The ini's key order: bytes compared with ASCII upper case taken as lower case.
+bool nameLess(const CatalogueName& a, const CatalogueName& b)
+{
+    const std::size_t n = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = foldAscii(a.name[i]);
+        const unsigned char cb = foldAscii(b.name[i]);
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    return a.name.size() < b.name.size();
+}
+
+// The catalogue's names in key order, built at the first read.
+const std::vector<CatalogueName>& catalogueNames(const param::TKVSettings& catalogue)
+{
+    static const std::vector<CatalogueName> names = [&catalogue] {
+        std::vector<CatalogueName> list;
+        const kova::TypedList<TKVParam*>& members = catalogue.params();
+        list.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            list.push_back({members[i]->getName(), i});
+        }
+        std::stable_sort(list.begin(), list.end(), nameLess);
+        return list;
+    }();
+    return names;
+}
+
 bool fileReadable(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -60,15 +105,45 @@ void TDeviceSettings::writeToIni(kova::TIniFile& ini)
     }
 }
 
+// A device text names a few of the record's few hundred parameters: the keys it holds are looked up among
+// the catalogue's names, instead of every parameter's name among its keys. That holds while the record's
+// members are the catalogue's under their shared names; a record whose members were renamed or grew
+// reads the old way for what the catalogue does not vouch for.
 void TDeviceSettings::readFromIni(kova::TIniFile& ini)
 {
-    std::string value;
-    for (TKVParam* param : params()) {
-        if (ini.getValue(deviceSection, param->getName(), value)) {
-            param->setText(value);
+    const kova::TIniFile::KeyMap* keys = ini.findSection(deviceSection);
+    if (keys != nullptr) {
+        const TDeviceSettings& prototype = catalogue();
+        const kova::TypedList<TKVParam*>& members = params();
+        const kova::TypedList<TKVParam*>& known = prototype.params();
+        bool asCatalogue = members.size() >= known.size();
+        for (std::size_t i = 0; asCatalogue && i < known.size(); ++i) {
+            asCatalogue = &members[i]->getName() == &known[i]->getName();
         }
-        param->setModified(false);
+        if (asCatalogue) {
+            const std::vector<CatalogueName>& names = catalogueNames(prototype);
+            for (const auto& [key, value] : *keys) {
+                auto [first, last] = std::equal_range(names.begin(), names.end(), CatalogueName{key, 0}, nameLess);
+                for (auto it = first; it != last; ++it) {
+                    members[it->index]->setText(value);
+                }
+            }
+            std::string value;
+            for (std::size_t i = known.size(); i < members.size(); ++i) {
+                if (ini.getValue(deviceSection, members[i]->getName(), value)) {
+                    members[i]->setText(value);
+                }
+            }
+        } else {
+            std::string value;
+            for (TKVParam* param : members) {
+                if (ini.getValue(deviceSection, param->getName(), value)) {
+                    param->setText(value);
+                }
+            }
+        }
     }
+    setAllModified(false);
     updateStreamInfo();
 }
 

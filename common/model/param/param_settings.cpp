@@ -4,6 +4,9 @@
 #include "common/system/logger/logger.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <new>
 
 namespace vms_common::param {
 
@@ -33,7 +36,61 @@ TKVSettings& TKVSettings::operator=(const TKVSettings& other)
     return *this;
 }
 
-TKVSettings::~TKVSettings() = default;
+TKVSettings::~TKVSettings()
+{
+    if (memberBlock_ == nullptr) {
+        return;
+    }
+    for (TKVParam*& param : params_) {
+        if (inMemberBlock(param)) {
+            param->~TKVParam();
+        } else {
+            delete param;
+        }
+        param = nullptr;
+    }
+    params_.std::vector<TKVParam*>::clear();
+}
+
+bool TKVSettings::inMemberBlock(const TKVParam* param) const
+{
+    const auto* bytes = reinterpret_cast<const std::byte*>(param);
+    const std::byte* block = memberBlock_.get();
+    return block != nullptr && std::less_equal<const std::byte*>()(block, bytes) &&
+           std::less<const std::byte*>()(bytes, block + memberBlockSize_);
+}
+
+void TKVSettings::addCopiesOf(const TKVSettings& prototype)
+{
+    if (!params_.empty() || memberBlock_ != nullptr) {
+        vms_common::logger::Logger::instance().errorf(
+            "TKVSettings::addCopiesOf: \"%s\" has members already; they are cloned one by one", getName().c_str());
+        for (const TKVParam* param : prototype.params_) {
+            add(param->clone());
+        }
+        return;
+    }
+    constexpr std::size_t alignment = alignof(std::max_align_t);
+    auto aligned = [](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
+    std::size_t total = 0;
+    for (const TKVParam* param : prototype.params_) {
+        total += aligned(param->objectSize());
+    }
+    params_.reserve(prototype.params_.size());
+    if (total > 0) {
+        // Left uninitialised: every byte of it is the object a copy makes there.
+        memberBlock_.reset(new std::byte[total]);
+        memberBlockSize_ = total;
+    }
+    std::size_t offset = 0;
+    for (const TKVParam* param : prototype.params_) {
+        const std::size_t size = param->objectSize();
+        // A member that is made counts as the set's at once, so that a failure half way leaves nothing behind.
+        params_.emplace_back(nullptr);
+        params_.back() = size > 0 ? param->copyAt(memberBlock_.get() + offset) : param->clone();
+        offset += aligned(size);
+    }
+}
 
 TKVParam* TKVSettings::clone() const
 {

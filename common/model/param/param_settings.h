@@ -13,6 +13,7 @@
 // A set takes no lock: whoever shares one between threads guards it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,11 @@ public:
 protected:
     // For records whose members are reached through typed pointers; called once the members are added.
     void keepMembersInPlace() { membersInPlace_ = true; }
+    // Appends a copy of each of the prototype's members, all made in one block of memory that the set owns
+    // (a member whose kind has no copy in place is cloned): one allocation for a record copied from a fixed
+    // catalogue instead of one per member. For a set without members that keeps them in place from then on,
+    // since those members can only end with the set.
+    void addCopiesOf(const TKVSettings& prototype);
     // One line of the whole-set text: routes it to the member it names or creates that member.
     void parseLine(const std::string& line);
     // The first name component of the line's "name" field and its "[n]" index (0 without one); for a
@@ -84,8 +90,13 @@ private:
     // Refuses a removal of members in a set that keeps them in place (logged).
     bool membersMayGo(const char* operation) const;
 
+    // Whether the member lives in memberBlock_ (ended by its destructor) rather than on its own (deleted).
+    bool inMemberBlock(const TKVParam* param) const;
+
     std::unique_ptr<TKVParamNull> nullParam_;
     kova::TypedList<TKVParam*> params_;
+    std::unique_ptr<std::byte[]> memberBlock_;
+    std::size_t memberBlockSize_ = 0;
     bool membersInPlace_ = false;
 };
 

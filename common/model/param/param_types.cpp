@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
 
 #include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
@@ -16,6 +19,16 @@ namespace {
 std::optional<bool> boolFromText(const std::string& text)
 {
     return kova::boolFromWord(kova::trim(std::string_view(text)));
+}
+
+// The one stored copy of the text, kept until the process ends; its address never changes.
+const std::string& processWideText(const std::string& text)
+{
+    // Never destroyed: parameters of static records may read their names while the process ends.
+    static auto* const texts = new std::unordered_set<std::string>();
+    static auto* const mutex = new std::mutex();
+    std::lock_guard<std::mutex> lock(*mutex);
+    return *texts->insert(text).first;
 }
 
 int32_t integerFromText(const std::string& text, int32_t defaultValue)
@@ -47,21 +60,55 @@ TKVParam::TKVParam(int32_t type) : type_(type)
 {
 }
 
-TKVParam::TKVParam(int32_t type, const std::string& name) : name_(kova::trim(name)), alias_(name_), type_(type)
+TKVParam::TKVParam(int32_t type, const std::string& name) : ownName_(kova::trim(std::string_view(name))), type_(type)
 {
 }
 
 TKVParam::TKVParam(int32_t type, const std::string& name, const std::string& alias)
-    : name_(kova::trim(name)), alias_(kova::trim(alias)), type_(type)
+    : ownName_(kova::trim(std::string_view(name))), type_(type)
 {
+    const std::string_view trimmedAlias = kova::trim(std::string_view(alias));
+    if (trimmedAlias != ownName_) {
+        ownAlias_ = std::make_unique<std::string>(trimmedAlias);
+        alias_ = ownAlias_.get();
+    }
 }
 
-TKVParam::TKVParam(const TKVParam& other) = default;
+TKVParam::TKVParam(const TKVParam& other)
+    : modified_(other.modified_), extraFlag_(other.extraFlag_), attribute_(other.attribute_), id_(other.id_),
+      type_(other.type_), flags_(other.flags_)
+{
+    copyNames(other);
+}
+
+TKVParam& TKVParam::operator=(const TKVParam& other)
+{
+    if (this != &other) {
+        modified_ = other.modified_;
+        extraFlag_ = other.extraFlag_;
+        attribute_ = other.attribute_;
+        copyNames(other);
+        id_ = other.id_;
+        type_ = other.type_;
+        flags_ = other.flags_;
+    }
+    return *this;
+}
 
 TKVParam::~TKVParam() = default;
 
 void TKVParam::reset()
 {
+}
+
+std::size_t TKVParam::objectSize() const
+{
+    return 0;
+}
+
+TKVParam* TKVParam::copyAt(void*) const
+{
+    return nullptr;
 }
 
 void TKVParam::fromText(const std::string& line)
@@ -136,7 +183,7 @@ TRyxMemoryStream* TKVParam::getMask() const
 void TKVParam::setMask(TRyxMemoryStream*)
 {
 }
-kova::StringList* TKVParam::getList() const
+const kova::StringList* TKVParam::getList() const
 {
     return nullptr;
 }
@@ -153,7 +200,7 @@ void TKVParam::setColor(uint32_t)
 
 TKVParam* TKVParam::findByName(const std::string& name)
 {
-    return kova::sameText(name_, kova::trim(name)) ? this : nullptr;
+    return kova::sameText(*name_, kova::trim(name)) ? this : nullptr;
 }
 
 TKVParam* TKVParam::findById(uint32_t id)
@@ -164,8 +211,7 @@ TKVParam* TKVParam::findById(uint32_t id)
 void TKVParam::copyBase(const TKVParam& other)
 {
     modified_ = other.modified_;
-    name_ = other.name_;
-    alias_ = other.alias_;
+    copyNames(other);
     id_ = other.id_;
     attribute_ = other.attribute_;
     flags_ = other.flags_;
@@ -173,7 +219,50 @@ void TKVParam::copyBase(const TKVParam& other)
 
 void TKVParam::setName(const std::string& name)
 {
-    name_ = kova::trim(name);
+    const std::string_view trimmed = kova::trim(std::string_view(name));
+    if (name_ == &ownName_ && trimmed == ownName_) {
+        return;
+    }
+    // The alias keeps the text it had, also where it was the name's.
+    if (alias_ == &ownName_) {
+        ownAlias_ = std::make_unique<std::string>(ownName_);
+        alias_ = ownAlias_.get();
+    }
+    ownName_ = trimmed;
+    name_ = &ownName_;
+}
+
+void TKVParam::shareNames()
+{
+    const bool oneText = alias_ == name_;
+    name_ = &processWideText(*name_);
+    alias_ = oneText ? name_ : &processWideText(*alias_);
+    std::string().swap(ownName_);
+    ownAlias_.reset();
+}
+
+void TKVParam::copyNames(const TKVParam& other)
+{
+    if (other.name_ == &other.ownName_) {
+        ownName_ = other.ownName_;
+        name_ = &ownName_;
+    } else {
+        name_ = other.name_;
+    }
+    if (other.alias_ == other.name_) {
+        alias_ = name_;
+        ownAlias_.reset();
+    } else if (other.alias_ == other.ownAlias_.get()) {
+        if (ownAlias_ != nullptr) {
+            *ownAlias_ = *other.ownAlias_;
+        } else {
+            ownAlias_ = std::make_unique<std::string>(*other.ownAlias_);
+        }
+        alias_ = ownAlias_.get();
+    } else {
+        alias_ = other.alias_;
+        ownAlias_.reset();
+    }
 }
 
 kova::StringList TKVParam::splitLine(const std::string& line)
@@ -195,7 +284,7 @@ std::string TKVParam::fieldValue(const kova::StringList& fields, const std::stri
 
 std::string TKVParam::writtenName(const std::string& prefix) const
 {
-    return prefix.empty() ? name_ : prefix + "." + name_;
+    return prefix.empty() ? *name_ : prefix + "." + *name_;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -220,6 +309,16 @@ TKVParamBoolean::TKVParamBoolean(const TKVParamBoolean& other) = default;
 TKVParam* TKVParamBoolean::clone() const
 {
     return new TKVParamBoolean(*this);
+}
+
+std::size_t TKVParamBoolean::objectSize() const
+{
+    return sizeof(TKVParamBoolean);
+}
+
+TKVParam* TKVParamBoolean::copyAt(void* place) const
+{
+    return new (place) TKVParamBoolean(*this);
 }
 
 void TKVParamBoolean::reset()
@@ -274,6 +373,18 @@ template <typename Derived, typename T, int32_t Kind>
 TKVParam* TKVRangedParam<Derived, T, Kind>::clone() const
 {
     return new Derived(static_cast<const Derived&>(*this));
+}
+
+template <typename Derived, typename T, int32_t Kind>
+std::size_t TKVRangedParam<Derived, T, Kind>::objectSize() const
+{
+    return sizeof(Derived);
+}
+
+template <typename Derived, typename T, int32_t Kind>
+TKVParam* TKVRangedParam<Derived, T, Kind>::copyAt(void* place) const
+{
+    return new (place) Derived(static_cast<const Derived&>(*this));
 }
 
 template <typename Derived, typename T, int32_t Kind>
@@ -412,6 +523,16 @@ TKVParam* TKVParamColor::clone() const
     return new TKVParamColor(*this);
 }
 
+std::size_t TKVParamColor::objectSize() const
+{
+    return sizeof(TKVParamColor);
+}
+
+TKVParam* TKVParamColor::copyAt(void* place) const
+{
+    return new (place) TKVParamColor(*this);
+}
+
 void TKVParamColor::reset()
 {
     setColor(default_);
@@ -472,6 +593,16 @@ TKVParam* TKVParamText::clone() const
     return new TKVParamText(*this);
 }
 
+std::size_t TKVParamText::objectSize() const
+{
+    return sizeof(TKVParamText);
+}
+
+TKVParam* TKVParamText::copyAt(void* place) const
+{
+    return new (place) TKVParamText(*this);
+}
+
 void TKVParamText::reset()
 {
     setText(default_);
@@ -514,24 +645,28 @@ void TKVParamText::setValueAndDefault(const std::string& text)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamArray
 
-TKVParamArray::TKVParamArray() : TKVParam(kvpArray), choices_(std::make_unique<kova::StringList>())
+TKVParamArray::TKVParamArray()
+    : TKVParam(kvpArray), ownChoices_(std::make_unique<kova::StringList>()), choices_(ownChoices_.get())
 {
 }
 
 TKVParamArray::TKVParamArray(const std::string& name)
-    : TKVParam(kvpArray, name), choices_(std::make_unique<kova::StringList>())
+    : TKVParam(kvpArray, name), ownChoices_(std::make_unique<kova::StringList>()), choices_(ownChoices_.get())
 {
 }
 
 TKVParamArray::TKVParamArray(const std::string& name, const std::string& alias)
-    : TKVParam(kvpArray, name, alias), choices_(std::make_unique<kova::StringList>())
+    : TKVParam(kvpArray, name, alias), ownChoices_(std::make_unique<kova::StringList>()), choices_(ownChoices_.get())
 {
 }
 
 TKVParamArray::TKVParamArray(const TKVParamArray& other)
-    : TKVParam(other), index_(other.index_), defaultText_(other.defaultText_),
-      choices_(std::make_unique<kova::StringList>(*other.choices_))
+    : TKVParam(other), index_(other.index_), defaultText_(other.defaultText_), choices_(other.choices_)
 {
+    if (other.ownChoices_ != nullptr) {
+        ownChoices_ = std::make_unique<kova::StringList>(*other.ownChoices_);
+        choices_ = ownChoices_.get();
+    }
 }
 
 TKVParamArray& TKVParamArray::operator=(const TKVParamArray& other)
@@ -540,7 +675,11 @@ TKVParamArray& TKVParamArray::operator=(const TKVParamArray& other)
         copyBase(other);
         index_ = other.index_;
         defaultText_ = other.defaultText_;
-        *choices_ = kova::StringList(*other.choices_);
+        if (other.ownChoices_ == nullptr && ownChoices_ == nullptr) {
+            choices_ = other.choices_;
+        } else {
+            *editList() = kova::StringList(*other.choices_);
+        }
     }
     return *this;
 }
@@ -550,6 +689,16 @@ TKVParamArray::~TKVParamArray() = default;
 TKVParam* TKVParamArray::clone() const
 {
     return new TKVParamArray(*this);
+}
+
+std::size_t TKVParamArray::objectSize() const
+{
+    return sizeof(TKVParamArray);
+}
+
+TKVParam* TKVParamArray::copyAt(void* place) const
+{
+    return new (place) TKVParamArray(*this);
 }
 
 void TKVParamArray::reset()
@@ -564,7 +713,7 @@ void TKVParamArray::fromText(const std::string& line)
     }
     const kova::StringList fields = splitLine(line);
     setName(fieldValue(fields, "name"));
-    kova::splitToStringList(fieldValue(fields, "list"), *choices_, ",");
+    kova::splitToStringList(fieldValue(fields, "list"), *editList(), ",");
     setText(fieldValue(fields, "value"));
 }
 
@@ -607,19 +756,42 @@ void TKVParamArray::setInteger(int32_t value)
 
 void TKVParamArray::setList(const kova::StringList* list)
 {
-    if (list != nullptr && list != choices_.get()) {
-        *choices_ = kova::StringList(*list);
+    if (list != nullptr && list != choices_) {
+        if (ownChoices_ != nullptr) {
+            *ownChoices_ = kova::StringList(*list);
+        } else {
+            ownChoices_ = std::make_unique<kova::StringList>(*list);
+            choices_ = ownChoices_.get();
+        }
+    }
+}
+
+kova::StringList* TKVParamArray::editList()
+{
+    if (ownChoices_ == nullptr) {
+        ownChoices_ = std::make_unique<kova::StringList>(*choices_);
+        choices_ = ownChoices_.get();
+    }
+    return ownChoices_.get();
+}
+
+void TKVParamArray::shareChoices()
+{
+    if (ownChoices_ != nullptr) {
+        // Never destroyed: parameters of static records may read their choices while the process ends.
+        choices_ = new kova::StringList(std::move(*ownChoices_));
+        ownChoices_.reset();
     }
 }
 
 void TKVParamArray::addChoice(const std::string& text)
 {
-    choices_->lines.push_back(text);
+    editList()->lines.push_back(text);
 }
 
 void TKVParamArray::clearChoices()
 {
-    choices_->lines.clear();
+    editList()->lines.clear();
 }
 
 int32_t TKVParamArray::choiceCount() const
@@ -650,6 +822,16 @@ TKVParamDateTime::TKVParamDateTime(const TKVParamDateTime& other) = default;
 TKVParam* TKVParamDateTime::clone() const
 {
     return new TKVParamDateTime(*this);
+}
+
+std::size_t TKVParamDateTime::objectSize() const
+{
+    return sizeof(TKVParamDateTime);
+}
+
+TKVParam* TKVParamDateTime::copyAt(void* place) const
+{
+    return new (place) TKVParamDateTime(*this);
 }
 
 void TKVParamDateTime::reset()
@@ -714,6 +896,16 @@ TKVParamMask::~TKVParamMask() = default;
 TKVParam* TKVParamMask::clone() const
 {
     return new TKVParamMask(*this);
+}
+
+std::size_t TKVParamMask::objectSize() const
+{
+    return sizeof(TKVParamMask);
+}
+
+TKVParam* TKVParamMask::copyAt(void* place) const
+{
+    return new (place) TKVParamMask(*this);
 }
 
 std::string TKVParamMask::getText() const
@@ -802,6 +994,16 @@ TKVParamNull::TKVParamNull(const TKVParamNull& other) = default;
 TKVParam* TKVParamNull::clone() const
 {
     return new TKVParamNull(*this);
+}
+
+std::size_t TKVParamNull::objectSize() const
+{
+    return sizeof(TKVParamNull);
+}
+
+TKVParam* TKVParamNull::copyAt(void* place) const
+{
+    return new (place) TKVParamNull(*this);
 }
 
 void copyParamValue(TKVParam& target, const TKVParam& source)

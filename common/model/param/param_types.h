@@ -17,6 +17,7 @@
 // - Parameters take no locks; whoever shares one between threads guards it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,11 @@ public:
 
     // A new parameter of the same kind with every field copied (a copied mask is always modified).
     virtual TKVParam* clone() const = 0;
+    // The bytes of this kind's object (0: a kind that is only copied by clone), and the copy of clone made
+    // in place at `place` (objectSize() bytes, aligned for any object). The caller owns that copy: it ends
+    // it by calling its destructor, never by delete.
+    virtual std::size_t objectSize() const;
+    virtual TKVParam* copyAt(void* place) const;
     // value := default (per kind; see each class).
     virtual void reset();
     // Applies one line of the text form: takes "name" and "value".
@@ -78,8 +84,8 @@ public:
     virtual TRyxMemoryStream* getMask() const;
     // The mask takes ownership of the stream.
     virtual void setMask(TRyxMemoryStream* stream);
-    // The array's own choice list (not a copy); null for other kinds.
-    virtual kova::StringList* getList() const;
+    // The array's choice list, to read; null for other kinds. TKVParamArray::editList changes it.
+    virtual const kova::StringList* getList() const;
     virtual void setList(const kova::StringList* list);
     virtual uint32_t getColor() const;
     virtual void setColor(uint32_t value);
@@ -97,10 +103,14 @@ public:
     void setExtraFlag(bool value) { extraFlag_ = value; }
     int32_t getAttribute() const { return attribute_; }
     void setAttribute(int32_t value) { attribute_ = value; }
-    const std::string& getName() const { return name_; }
+    const std::string& getName() const { return *name_; }
     // Stored trimmed of blanks.
     void setName(const std::string& name);
-    const std::string& getAlias() const { return alias_; }
+    const std::string& getAlias() const { return *alias_; }
+    // Turns name and alias into texts kept for the whole process, which every copy of this parameter then
+    // shares instead of copying (a copy of a copy too), until a copy is given a name of its own. For the
+    // fixed catalogues that records are copied from many times; each distinct text is kept once.
+    void shareNames();
     uint32_t getId() const { return id_; }
     void setId(uint32_t id) { id_ = id; }
     int32_t getType() const { return type_; }
@@ -113,7 +123,7 @@ protected:
     TKVParam(int32_t type, const std::string& name, const std::string& alias);
     TKVParam(const TKVParam& other);
     // Copies every field; only parameters of one kind assign to each other, so the type code is the same.
-    TKVParam& operator=(const TKVParam& other) = default;
+    TKVParam& operator=(const TKVParam& other);
 
     // The fields of one text-form line (split at ";", each field trimmed).
     static kova::StringList splitLine(const std::string& line);
@@ -124,11 +134,18 @@ protected:
     void markModified() { modified_ = true; }
 
 private:
+    // Takes the other's name and alias: its own texts are copied, shared ones stay shared.
+    void copyNames(const TKVParam& other);
+
     bool modified_ = true;
     bool extraFlag_ = true;
     int32_t attribute_ = 1;
-    std::string name_;
-    std::string alias_;
+    // name_ points to ownName_ or to a process-wide text of shareNames(). alias_ is name_ while the two
+    // are one text (the usual case, which costs no second copy), else ownAlias_ or a process-wide text.
+    std::string ownName_;
+    const std::string* name_ = &ownName_;
+    const std::string* alias_ = &ownName_;
+    std::unique_ptr<std::string> ownAlias_;
     uint32_t id_ = 0;
     int32_t type_;
     uint32_t flags_ = 0;
@@ -145,6 +162,8 @@ public:
     TKVParamBoolean& operator=(const TKVParamBoolean& other) = default;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     // Marks only on change.
     void reset() override;
     bool getBool() const override { return value_; }
@@ -172,6 +191,8 @@ template <typename Derived, typename T, int32_t Kind>
 class TKVRangedParam : public TKVParam {
 public:
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
 
     T getValue() const { return value_; }
     void setValue(T value);
@@ -266,6 +287,8 @@ public:
     TKVParamColor& operator=(const TKVParamColor& other) = default;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     void reset() override;
     std::string getText() const override;
     void setText(const std::string& text) override;
@@ -294,6 +317,8 @@ public:
     TKVParamText& operator=(const TKVParamText& other) = default;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     void reset() override;
     // True for "1", "-1" and "true" (any case, blanks trimmed); false for anything else.
     bool getBool() const override;
@@ -330,6 +355,8 @@ public:
     ~TKVParamArray() override;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     // setText(default text): with an empty default text the index usually stays.
     void reset() override;
     // Also replaces the choices by the line's "list" field; an empty line changes nothing.
@@ -341,9 +368,16 @@ public:
     int32_t getInteger() const override { return index_; }
     // Stores an index that differs and marks; the index is not checked against the list.
     void setInteger(int32_t value) override;
-    kova::StringList* getList() const override { return choices_.get(); }
+    const kova::StringList* getList() const override { return choices_; }
+    // The array's own choice list, to change (a shared one is copied first); it stays the array's until
+    // the array goes.
+    kova::StringList* editList();
     // Copies lines and settings of the given list; null is ignored.
     void setList(const kova::StringList* list) override;
+    // Turns the choice list into one kept for the whole process, which every copy of this array then
+    // shares instead of copying, until a copy changes its choices. For the fixed catalogues that records
+    // are copied from many times.
+    void shareChoices();
 
     void addChoice(const std::string& text);
     void clearChoices();
@@ -357,7 +391,9 @@ public:
 private:
     int32_t index_ = 0;
     std::string defaultText_;
-    std::unique_ptr<kova::StringList> choices_;
+    // choices_ is ownChoices_ or a process-wide list of shareChoices(); never null.
+    std::unique_ptr<kova::StringList> ownChoices_;
+    const kova::StringList* choices_ = nullptr;
 };
 
 // A date and time (day count); written as "%.15f" of the day count. Its setters of text and its reset
@@ -371,6 +407,8 @@ public:
     TKVParamDateTime& operator=(const TKVParamDateTime& other) = default;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     void reset() override;
     std::string getText() const override;
     // The default's day count for the empty text, else the leading decimal number (0 when none).
@@ -399,6 +437,8 @@ public:
     ~TKVParamMask() override;
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
     std::string getText() const override;
     // clearMask, then one byte per pair of hexadecimal digits from position 0; never marks.
     void setText(const std::string& text) override;
@@ -427,6 +467,8 @@ public:
     TKVParamNull(const TKVParamNull& other);
 
     TKVParam* clone() const override;
+    std::size_t objectSize() const override;
+    TKVParam* copyAt(void* place) const override;
 };
 
 // Copies the source parameter's value into the target through the target's setter, chosen by the source's

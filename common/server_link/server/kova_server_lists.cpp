@@ -1,7 +1,9 @@
 // The list replies of a recording-server session: devices, I/O modules, intercoms, profiles and the
 // analytics settings of devices, with the per-record tasks that parse the large ones in parallel.
+#include <algorithm>
 #include <exception>
 #include <future>
+#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -32,6 +34,10 @@ using details::itemValue;
 
 namespace {
 
+// Batches of list tasks per hardware thread: enough for threads busy with other sessions to share the
+// work out, few enough that each batch holds a few dozen records of a large list.
+constexpr std::size_t listsBatchesPerThread = 2;
+
 bool listsIsRecordItem(const network::NVItem& item)
 {
     return item.id == network::kNVTextFieldId || item.id == 0x40110014;
@@ -39,6 +45,8 @@ bool listsIsRecordItem(const network::NVItem& item)
 
 }  // namespace
 
+// On the executor the tasks go in batches of neighbours, a few batches per hardware thread: with a post, a
+// wake-up and a future per task, the hand-over of a small record cost more than parsing it.
 template <typename Result>
 std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::function<Result()>>& bodies, const char* what)
 {
@@ -49,10 +57,38 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
         poster = taskPoster_;
         pool = taskExecutor_;
     }
-    std::vector<std::future<Result>> futures;
-    futures.reserve(bodies.size());
-    for (std::function<Result()>& body : bodies) {
-        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(body));
+    const std::size_t count = bodies.size();
+    // A poster is handed each task on its own and runs them as it sees fit; here they run one batch.
+    std::size_t batchCount = poster && !pool ? count : std::min<std::size_t>(count, 1);
+    if (pool) {
+        const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
+        batchCount = std::min(count, listsBatchesPerThread * hardware);
+    }
+    std::vector<std::future<std::vector<Result>>> futures;
+    futures.reserve(batchCount);
+    for (std::size_t batch = 0; batch < batchCount; ++batch) {
+        const std::size_t first = batch * count / batchCount;
+        const std::size_t last = (batch + 1) * count / batchCount;
+        // Every task of the batch runs, also after one failed, as each did on its own; the first failure
+        // is the batch's.
+        auto task = std::make_shared<std::packaged_task<std::vector<Result>()>>([&bodies, first, last] {
+            std::vector<Result> results;
+            results.reserve(last - first);
+            std::exception_ptr failure;
+            for (std::size_t i = first; i < last; ++i) {
+                try {
+                    results.push_back(bodies[i]());
+                } catch (...) {
+                    if (!failure) {
+                        failure = std::current_exception();
+                    }
+                }
+            }
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            return results;
+        });
         futures.push_back(task->get_future());
         if (pool) {
             boost::asio::post(pool->ioContext(), [task] { (*task)(); });
@@ -62,16 +98,18 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
             (*task)();
         }
     }
-    // Every task has ended before any result is taken, so that no task still reads the reply when a
-    // failure ends the step.
-    for (std::future<Result>& future : futures) {
+    // Every task has ended before any result is taken, so that no task still reads the reply (or the
+    // bodies) when a failure ends the step.
+    for (std::future<std::vector<Result>>& future : futures) {
         future.wait();
     }
     std::vector<Result> results;
-    results.reserve(futures.size());
+    results.reserve(count);
     try {
-        for (std::future<Result>& future : futures) {
-            results.push_back(future.get());
+        for (std::future<std::vector<Result>>& future : futures) {
+            for (auto&& result : future.get()) {
+                results.push_back(std::move(result));
+            }
         }
     } catch (const std::exception&) {
         vms_common::logger::logCaughtException(what, vms_common::logger::ExceptionLogLevel::Critical);
