@@ -17,6 +17,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/macros/thread/macro_thread.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
 #include "tests/macros/macro_ui_thread.h"
 #include "tests/macros/macro_webhook_performer.h"
 #include "tests/peers/http_peers.h"
