@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -249,23 +250,26 @@ TEST_F(CameraRoad_peer, APushedReplyNamingVcaAndPrivacyMaskReachesOnlyTheVcaEdit
 TEST_F(CameraRoad_peer, CopiesTheListWhileTheServerPushesTwoHundred)
 {
     list.pick("uid-2");
-    std::thread pusher([this] {
+    // The pushes start once the page copies, so that copies and pushes overlap however fast either is.
+    std::atomic<size_t> copies{0};
+    std::thread pusher([this, &copies] {
+        while (copies.load() == 0) {
+            std::this_thread::yield();
+        }
         for (int i = 0; i < 200; ++i) {
             link.push(RecordingDevices::listReply(
                 {roadDevice(1, "Yard", "10.0.0.1"), roadDevice(2, "Gate " + std::to_string(i), "10.0.0.2")}));
         }
     });
-    size_t copies = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 5ms) &&
-           std::chrono::steady_clock::now() < deadline) {
+    do {
         ctrl->setDeviceList(session->devices.get());
         ++copies;
-    }
+    } while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 5ms) &&
+             std::chrono::steady_clock::now() < deadline);
     pusher.join();
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 30s));
     ctrl->setDeviceList(session->devices.get());
-    EXPECT_GT(copies, 0u);
     EXPECT_EQ(ctrl->cameras().count(), 2);
     ASSERT_NE(ctrl->currentCamera(), nullptr);
     EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "Gate 199");
