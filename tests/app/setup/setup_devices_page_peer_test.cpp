@@ -347,6 +347,10 @@ TEST_F(SetupDevicesPage_peer, AReplacedDeviceRecordOfTheServerReachesTheForm)
 TEST_F(SetupDevicesPage_peer, TheAnalyticsEditorsReachTheirCameraThroughTheSetupModesServerList)
 {
     vexor::test::CameraAnalytics camera(server, 2);
+    // The session asks for each listed device's privacy mask itself; on a busy machine its request may still
+    // be on its way when the test starts, so only what comes after the marker is the editors'.
+    waitForMarker();
+    const size_t before = camera.requests().size();
     pick(2);
     // Without the server list the editor has no way to the camera.
     devices->cameras().tabChanged(5);
@@ -354,9 +358,11 @@ TEST_F(SetupDevicesPage_peer, TheAnalyticsEditorsReachTheirCameraThroughTheSetup
     devices->cameras().tabChanged(9);
     devices->cameras().tabChanged(11);
     devices->cameras().tabChanged(5);
-    const auto kinds = [&camera] {
+    const auto kinds = [&camera, before] {
         std::vector<std::string> seen;
-        for (const vexor::test::CameraAnalytics::Request& request : camera.requests()) {
+        const std::vector<vexor::test::CameraAnalytics::Request> requests = camera.requests();
+        for (size_t i = before; i < requests.size(); ++i) {
+            const vexor::test::CameraAnalytics::Request& request = requests[i];
             for (const char* kind : {"/vca/", "/dorsk/", "/privacymask/"}) {
                 if (request.path.find(kind) != std::string::npos &&
                     std::find(seen.begin(), seen.end(), kind) == seen.end()) {
