@@ -129,7 +129,7 @@ PROGRAMS = [
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
     Program("backup_bench", repetitions=1, netns=True),
-    Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
+    Program("login_bench", repetitions=1, alone=["ActivityPerInputEvent"]), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
     Program("system_pages_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
@@ -188,6 +188,15 @@ MACRO_COPY = ("the reference copies 500 macros' rows, megabytes in small blocks,
               "the machine's other processes leave it, where the rebuild spends more of its time on its own work")
 SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and contend for its results only while they "
                     "run at once, which the machine's load decides")
+DISK_SYNC = ("a third of the candidate's CPU time is the kernel's work for its 2,000 writes, fsyncs and renames, "
+             "which moves with the disk traffic of the machine's other processes, where the reference writes nothing")
+EVENT_POOL_MEMORY = ("the list's pooled events, rows and translated texts wait on memory that the machine's other "
+                     "processes share more than the reference's vectors of the same rows do, and the counter is timed "
+                     "by the program itself, without instruction counts")
+LAYOUT_PANELS_MEMORY = ("each round builds and frees megabytes of panels, forms and styles, whose allocation and first "
+                        "touch wait on memory that the machine's other processes share, against a reference of under a "
+                        "millisecond that stays in the core's cache; the counter is timed by the program itself, "
+                        "without instruction counts")
 # Why user-space instruction counts do not measure a pair, or the pass cannot count it (`uncounted`).
 KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and writes, a pty), which user-space "
                  "instructions do not see: on instructions it is almost free")
@@ -195,8 +204,6 @@ MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does i
                     "vector moves) whatever the bytes: on instructions it is almost free")
 SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop where it costs 100 ms of CPU: its panels "
                     "are made and painted outside the counted loop, not yet understood")
-TRANSFERS_UNCOUNTED = ("the reference's loop counts about 24 instructions an operation where its CPU time is 150 ns: "
-                       "its transfers' work happens outside the counted loop, not yet understood")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
 GOALS = [
@@ -241,7 +248,8 @@ GOALS = [
             note="the floor, for comparison"),
     # http
     Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5,
-         uncounted=TRANSFERS_UNCOUNTED),
+         note="a round of 1,000 GETs an iteration, the client's worker thread counted; lighttpd is a process of "
+              "its own, not counted"),
     Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
          note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
     Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5,
@@ -343,6 +351,7 @@ GOALS = [
     Pair("marshalling_bench", "BM_DataDictWriteEach", "BM_NlohmannWriteEach", 1.5),
     # media
     Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5,
+         note="the reference copies the packets into a frame's buffer, as the parser gathers a frame",
          uncounted=MEMCPY_REFERENCE),
     Pair("rtp_parser_bench", "BM_RtpParserH264Reordered", "BM_RtpMemcpy", 12.0,
          note="every block of 100 packets shuffled: the reorder queue's work"),
@@ -432,7 +441,7 @@ GOALS = [
               "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption",
-         uncounted=SECONDS_AN_ITERATION),
+         unsteady=DISK_SYNC, uncounted=SECONDS_AN_ITERATION),
     # monitors
     Pair("monitor_link_bench", "BM_ApiMonitorInfoRoundTrip/threads:*", "BM_BareTlsUiAnswerRoundTrip/threads:*", 8.0,
          note="against a thread per peer handing each request to the same UI thread, where the same monitor "
@@ -674,14 +683,16 @@ GOALS = [
     # colours); against shared copies (copy-constructed) in vectors filtered by std::string::find that add the
     # same rows untranslated. Set with the report.
     Counter("event_list_controller_bench", "eventListIngestBench", "cpu_ratio", "<=", 2.5, on="cpu",
-            note="10,000 events (1,000/s for 10 s) through addEvent and onTimer, filter on / vectors and find"),
+            note="10,000 events (1,000/s for 10 s) through addEvent and onTimer, filter on / vectors and find",
+            unsteady=EVENT_POOL_MEMORY),
     # refreshList adds each row on top through the panel (colour, translation, the cap); the reference fills
     # a table of the same rows in one go.
     Counter("event_list_controller_bench", "eventListRefreshBench", "cpu_ratio", "<=", 4.0, on="cpu",
             note="refreshList of 1,000 rows / a QTableWidget filled with the same rows"),
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
-            note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
+            note="64 live panels read, shown and scaled against 64 bare widgets placed twice",
+            unsteady=LAYOUT_PANELS_MEMORY),
     # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).

@@ -66,8 +66,8 @@ void BM_CurlClient(benchmark::State& state)
     const std::string url = server().url();
     vms_common::http::client::CurlClient client;
     Figures figures;
-    // The first round opens the connections and is not counted.
-    for (int round = -1; round < static_cast<int>(state.max_iterations); ++round) {
+    // One round: kRequests GETs with inFlight of them on their way at a time. False on a failed request.
+    const auto round = [&](bool counted) {
         std::mutex mutex;
         std::condition_variable finished;
         std::vector<double> latencies;
@@ -104,16 +104,26 @@ void BM_CurlClient(benchmark::State& state)
             finished.wait(lock, [&] { return done == kRequests; });
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        if (failures > 0) {
-            state.SkipWithError("failed requests");
-            return;
-        }
-        if (round >= 0) {
+        if (counted) {
             figures.add(latencies, seconds);
         }
+        return failures == 0;
+    };
+    // The first round opens the connections and is not counted.
+    bool failed = !round(false);
+    if (!failed) {
+        for (auto _ : state) {
+            if (!round(true)) {
+                failed = true;
+                break;
+            }
+        }
     }
-    for (auto _ : state) {}
-    figures.report(state);
+    if (failed) {
+        state.SkipWithError("failed requests");
+    } else {
+        figures.report(state);
+    }
 }
 
 size_t referenceWrite(char*, size_t size, size_t count, void* data)
@@ -148,7 +158,7 @@ void BM_CurlMultiLoop(benchmark::State& state)
         curl_easy_setopt(slot.easy, CURLOPT_NOSIGNAL, 1L);
     }
     Figures figures;
-    for (int round = -1; round < static_cast<int>(state.max_iterations); ++round) {
+    const auto round = [&](bool counted) {
         std::vector<double> latencies;
         latencies.reserve(kRequests);
         int started = 0;
@@ -189,16 +199,26 @@ void BM_CurlMultiLoop(benchmark::State& state)
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        if (failures > 0) {
-            state.SkipWithError("failed requests");
-            break;
-        }
-        if (round >= 0) {
+        if (counted) {
             figures.add(latencies, seconds);
         }
+        return failures == 0;
+    };
+    // The first round opens the connections and is not counted.
+    bool failed = !round(false);
+    if (!failed) {
+        for (auto _ : state) {
+            if (!round(true)) {
+                failed = true;
+                break;
+            }
+        }
     }
-    for (auto _ : state) {}
-    figures.report(state);
+    if (failed) {
+        state.SkipWithError("failed requests");
+    } else {
+        figures.report(state);
+    }
     for (Slot& slot : slots) {
         curl_easy_cleanup(slot.easy);
     }
@@ -206,8 +226,8 @@ void BM_CurlMultiLoop(benchmark::State& state)
     curl_global_cleanup();
 }
 
-// The rounds run outside the benchmark's own timing loop (a warm-up round first); the counters are the
-// figures: the reported time per iteration means nothing here.
+// An iteration is a round of kRequests GETs (after a round that is not counted): its process CPU time
+// counts the client's worker thread too, and the counters give the rate and the latencies.
 BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
 BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
 
