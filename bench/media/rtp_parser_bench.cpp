@@ -1,5 +1,5 @@
 // The RTP parser on a 1080p25 H.264 stream (FU-A fragments of at most 1200 bytes) against memcpy of the
-// same packets, in order and with every block of 100 packets shuffled, which the parser's reorder queue
+// same packets into a frame's buffer, in order and with every block of 100 packets shuffled, which the parser's reorder queue
 // must put back. ffmpeg encodes a 4 s clip and sends it as RTP to a socket of the benchmark when it
 // starts; the packets are kept in memory. Counters: MB/s of the payload bytes, the memcpy rate of the same
 // packets measured beside it, their ratio (parser rate / memcpy rate; both in CPU time of the thread), and
@@ -143,16 +143,35 @@ const RtpBenchStream& rtpBenchStream()
     return stream;
 }
 
-// The memcpy reference: every packet copied into one buffer of the stream's size, once per pass.
+// The memcpy reference: every packet copied into a buffer of one frame, from its start again after each
+// packet with the marker bit (a frame's last), as the parser gathers a frame. A buffer of the whole stream
+// (2.5 MB, beyond a core's cache here) made the reference wait on the shared cache, whose speed moved
+// with whatever else ran on the machine, where the parser's frame stays in the core's own cache.
 void rtpBenchCopyPass(const RtpBenchStream& stream, std::vector<uint8_t>& target)
 {
     size_t offset = 0;
     for (const auto& packet : stream.packets) {
-        std::memcpy(target.data() + offset, stream.bytes.data() + packet.first, static_cast<size_t>(packet.second));
-        offset += static_cast<size_t>(packet.second);
+        const uint8_t* bytes = stream.bytes.data() + packet.first;
+        std::memcpy(target.data() + offset, bytes, static_cast<size_t>(packet.second));
+        offset = (bytes[1] & 0x80) != 0 ? 0 : offset + static_cast<size_t>(packet.second);
     }
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
+}
+
+// The size rtpBenchCopyPass needs: the largest frame's packets.
+size_t rtpBenchLargestFrame(const RtpBenchStream& stream)
+{
+    size_t largest = 0;
+    size_t frame = 0;
+    for (const auto& packet : stream.packets) {
+        frame += static_cast<size_t>(packet.second);
+        largest = std::max(largest, frame);
+        if ((stream.bytes[packet.first + 1] & 0x80) != 0) {
+            frame = 0;
+        }
+    }
+    return largest;
 }
 
 // CPU seconds of the calling thread: the machine is shared, so wall time would measure the others too.
@@ -166,7 +185,7 @@ double rtpBenchThreadSeconds()
 // CPU seconds per memcpy pass over 200 passes, measured next to each parser run.
 double rtpBenchCopySeconds(const RtpBenchStream& stream)
 {
-    std::vector<uint8_t> target(stream.bytes.size());
+    std::vector<uint8_t> target(rtpBenchLargestFrame(stream));
     rtpBenchCopyPass(stream, target);
     const double start = rtpBenchThreadSeconds();
     for (int i = 0; i < 200; ++i) {
@@ -182,7 +201,7 @@ void BM_RtpMemcpy(benchmark::State& state)
         state.SkipWithError(stream.error.c_str());
         return;
     }
-    std::vector<uint8_t> target(stream.bytes.size());
+    std::vector<uint8_t> target(rtpBenchLargestFrame(stream));
     for (auto _ : state) {
         rtpBenchCopyPass(stream, target);
     }
