@@ -2,7 +2,10 @@
 //
 // - ActivityPerInputEvent: the application event filter's work for the auto-logout box on every input event
 //   (resetActivity for a mouse move: the clock read, the hidden box left alone) against an empty event filter
-//   on the same 100,000 mouse moves. Thread CPU time.
+//   on the same 100,000 mouse moves. Thread CPU time. It must be the first work of its process: after the
+//   login window's benchmark, with no widget left, Qt's delivery of each event costs about 20 ns more on
+//   both sides (29 ns an event to the empty filter before, 49-58 ns after), and the ratio came out 1.72 or
+//   1.36-1.58 by which of the two ran first.
 // - WindowLoginToCode1: a login from the window's handler through the controller (its "AsioExecutor" job,
 //   the posted completion, the login record with its encrypted password, the authorization of the
 //   user-server link) until result code 1 and the user server has the authorization, against the bare
