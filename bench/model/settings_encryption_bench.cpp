@@ -11,11 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using vms_common::kova_core::VersionNumber;
 using vms_common::kova_core_client::ClientDirectories;
@@ -47,6 +50,21 @@ std::vector<SettingsFile> makeTree(const std::string& settings)
     return files;
 }
 
+struct ProcessTimes {
+    double user = 0;
+    double system = 0;
+};
+
+ProcessTimes processTimes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 bool writePlain(const std::vector<SettingsFile>& files)
 {
     for (const SettingsFile& file : files) {
@@ -70,6 +88,8 @@ void BM_EncryptSettingsTree(benchmark::State& state)
     const ClientDirectories dirs(root);
     const std::vector<SettingsFile> files = makeTree(dirs.settingsDirectory);
     std::ostringstream log;
+    double userSeconds = 0;
+    double systemSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!writePlain(files)) {
@@ -77,13 +97,21 @@ void BM_EncryptSettingsTree(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
+        const ProcessTimes before = processTimes();
         MigrateEncryptSettings task(log, VersionNumber(2, 6, 1), dirs);
         if (task.execute() != 0) {
             state.SkipWithError("the migration failed");
             break;
         }
+        const ProcessTimes after = processTimes();
+        userSeconds += after.user - before.user;
+        systemSeconds += after.system - before.system;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
+    // The kernel's part (the writes, fsyncs and renames) moves with the other programs' disk traffic.
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["user_ms"] = userSeconds * 1000.0 / iterations;
+    state.counters["system_ms"] = systemSeconds * 1000.0 / iterations;
     vexor::platform::removeTree(root);
 }
 BENCHMARK(BM_EncryptSettingsTree)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
