@@ -4,8 +4,13 @@
 #include <valgrind/callgrind.h>
 #include <valgrind/valgrind.h>
 
+#include <atomic>
+
 namespace vexor::bench {
 namespace {
+
+// Set while the extra run is counted; the sides' marks dump only then.
+std::atomic<bool> countingExtraRun{false};
 
 // Callgrind's collection switch belongs to the thread that flips it, so the work a benchmark hands to other
 // threads (its process CPU time counts them all) would be lost; its instrumentation switch holds for the
@@ -17,10 +22,12 @@ public:
     {
         CALLGRIND_START_INSTRUMENTATION;
         CALLGRIND_ZERO_STATS;
+        countingExtraRun.store(true);
     }
 
     void Stop(Result& result) override
     {
+        countingExtraRun.store(false);
         CALLGRIND_DUMP_STATS_AT("vexor-bench-extra-run");
         CALLGRIND_STOP_INSTRUMENTATION;
         // Nothing about memory is measured.
@@ -40,6 +47,20 @@ void countInstructionsUnderCallgrind()
     }
     static CallgrindCounts counts;
     benchmark::RegisterMemoryManager(&counts);
+}
+
+void markSideStart()
+{
+    if (countingExtraRun.load()) {
+        CALLGRIND_DUMP_STATS_AT("vexor-side:none");
+    }
+}
+
+void markSideEnd(BenchSide side)
+{
+    if (countingExtraRun.load()) {
+        CALLGRIND_DUMP_STATS_AT(side == BenchSide::Candidate ? "vexor-side:candidate" : "vexor-side:reference");
+    }
 }
 
 }  // namespace vexor::bench

@@ -10,4 +10,13 @@ namespace vexor::bench {
 // Call it after benchmark::Initialize and before benchmark::RunSpecifiedBenchmarks.
 void countInstructionsUnderCallgrind();
 
+// The two sides of a benchmark that times a candidate against a reference itself and reports their ratio
+// as a counter. Around each side's work, while the extra run above is counted: markSideStart() leaves what
+// ran since the last mark to neither side, markSideEnd(side) gives it to that side (a callgrind dump under
+// the side's name), and the report's instruction pass adds each side's dumps up. Natively, and in the
+// iterations callgrind does not count, they do nothing.
+enum class BenchSide { Candidate, Reference };
+void markSideStart();
+void markSideEnd(BenchSide side);
+
 }  // namespace vexor::bench

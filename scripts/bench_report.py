@@ -65,13 +65,19 @@ class Counter:
     walls: load-sensitive), "count" (counts and sizes). `busy`: a goal of a real-time wall that the
     benchmark's threads, waiting for a core more than that share of their time (its counter
     "runqueue_wait_share"), miss because of the machine's other work is not judged ("n/a", with the share),
-    since it then measures the load rather than the code; a goal met on a busy machine holds."""
+    since it then measures the load rather than the code; a goal met on a busy machine holds.
 
-    def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None, unsteady=""):
+    `sides`: the benchmark marks its candidate's and its reference's work (markSideStart and markSideEnd of
+    bench/bench_instructions.h), so the instruction pass counts each side; the ratio of their instructions
+    is then judged beside the counter, and two runs are compared on it."""
+
+    def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None, unsteady="",
+                 sides=False):
         self.program, self.benchmark, self.counter = program, benchmark, counter
         self.op, self.limit, self.on, self.note, self.busy = op, limit, on, note, busy
         # As a Pair's: why a ratio the benchmark measures itself ("cpu") cannot agree between runs.
         self.unsteady = unsteady
+        self.sides = sides
 
 
 class Program:
@@ -190,13 +196,6 @@ SESSIONS_AT_ONCE = ("two sessions' threads deliver into the layout at once and c
                     "run at once, which the machine's load decides")
 DISK_SYNC = ("a third of the candidate's CPU time is the kernel's work for its 2,000 writes, fsyncs and renames, "
              "which moves with the disk traffic of the machine's other processes, where the reference writes nothing")
-EVENT_POOL_MEMORY = ("the list's pooled events, rows and translated texts wait on memory that the machine's other "
-                     "processes share more than the reference's vectors of the same rows do, and the counter is timed "
-                     "by the program itself, without instruction counts")
-LAYOUT_PANELS_MEMORY = ("each round builds and frees megabytes of panels, forms and styles, whose allocation and first "
-                        "touch wait on memory that the machine's other processes share, against a reference of under a "
-                        "millisecond that stays in the core's cache; the counter is timed by the program itself, "
-                        "without instruction counts")
 # Why user-space instruction counts do not measure a pair, or the pass cannot count it (`uncounted`).
 KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and writes, a pty), which user-space "
                  "instructions do not see: on instructions it is almost free")
@@ -367,7 +366,7 @@ GOALS = [
     Pair("osm_renderer_bench", "OsmRendererFourBoxes1080", "OsmBoxesDrawnWithKnownTexts1080", 1.5,
          note="four message boxes from the frame's text / the same boxes with their texts known"),
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
-            note="render with everything on / sws_scale, thread CPU, measured inside the benchmark"),
+            note="render with everything on / sws_scale, thread CPU, measured inside the benchmark", sides=True),
     # media_engine
     Pair("live_chain_bench", "LiveChainCpu", "LiveChainReferenceCpu", 1.05),
     Counter("live_chain_bench", "LiveChainLatency", "latency_ms_median", "<=", 10),
@@ -535,9 +534,9 @@ GOALS = [
          note="the key look-up alone"),
     # views
     Counter("large_site_bench", "SearchValuePaints", "cpu_ratio", "<=", 2.0, on="cpu",
-            note="20 paints against one translation, interleaved inside the benchmark"),
+            note="20 paints against one translation, interleaved inside the benchmark", sides=True),
     Counter("large_site_bench", "DeviceListFill", "cpu_ratio", "<=", 3.0, on="cpu",
-            note="the list model against a plain list with a hash set, interleaved inside the benchmark"),
+            note="the list model against a plain list with a hash set, interleaved inside the benchmark", sides=True),
     Pair("sort_filter_bench", "BM_ClientProxyFilterAndSort/*", "BM_QtProxyFilterAndSort/*", 1.5),
     Pair("sort_filter_bench", "BM_ClientProxyFilterAndSortRegExp/*", "BM_QtProxyFilterAndSort/*", 2.0),
     Pair("sort_filter_bench", "BM_ClientProxyKeystroke/*", "BM_QtProxyKeystroke/*", 1.5),
@@ -630,9 +629,10 @@ GOALS = [
     # the screens' libraries: login, main window, administration, viewer, views (set with the report, about
     # one and a half times the ratio first measured)
     Counter("login_bench", "ActivityPerInputEvent", "cpu_ratio", "<=", 2.5, on="cpu",
-            note="against an empty event filter"),
+            note="against an empty event filter", sides=True),
     Counter("login_bench", "WindowLoginToCode1", "cpu_ratio", "<=", 2.5, on="cpu",
-            note="the window's work and the encrypted login record over a bare authenticate and authorize"),
+            note="the window's work and the encrypted login record over a bare authenticate and authorize",
+            sides=True),
     Counter("live_menu_bench", "LiveMenuOpen", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
     Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
@@ -659,9 +659,9 @@ GOALS = [
          note="query to its answer (connect, load, disconnect) / Client::get of the same path"),
     Pair("vca_hook_bench", "BM_VcaHookFrame1080", "BM_CvShapesFrame1080", 1.25,
          note="the analytics panel's draw hook with its queued rectangle check / the same shapes by OpenCV"),
-    Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
-    Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu"),
-    Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
+    Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu", sides=True),
+    Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu", sides=True),
+    Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu", sides=True),
     # An edge-recording preview: the 1920 x 1080 JPEG decoded at 1/8 as the edge-image step decodes it for
     # 200 x 150, then scaled into 200 x 112 RGB; djpeg does the same decode into a PPM. Measured 0.74 to 0.99
     # (Release, load 13 to 24).
@@ -671,12 +671,13 @@ GOALS = [
     # table, the cached day lookups per column and the back buffer; the bare loop fills the same picture's
     # rectangles only. Measured 1.49 to 1.52 (Release, load 11 to 15).
     Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 2.0, on="cpu",
-            note="the timeline's camera bars painted through the panel / a bare QPainter loop of the same rectangles"),
+            note="the timeline's camera bars painted through the panel / a bare QPainter loop of the same rectangles",
+            sides=True),
     # The pixel table: one local-time conversion per column, nothing allocated; the bare calls leave their
     # broken-down times as they are, the table turns each back into a day value. Measured 1.47 to 1.55.
-    Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.8, on="cpu"),
+    Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.8, on="cpu", sides=True),
     # The event list pays for the colour lookup and the value translation per event. Measured 1.27 to 1.30.
-    Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 1.7, on="cpu"),
+    Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 1.7, on="cpu", sides=True),
     # The live event list: pooled events assigned from the signal (the assignment writes the signal's state
     # parameters, the time as text among them), the pool's shared handles from a locked block cache, the
     # enabled-events test and the filter under their lock, and rows through the panel (translated texts,
@@ -684,15 +685,14 @@ GOALS = [
     # same rows untranslated. Set with the report.
     Counter("event_list_controller_bench", "eventListIngestBench", "cpu_ratio", "<=", 2.5, on="cpu",
             note="10,000 events (1,000/s for 10 s) through addEvent and onTimer, filter on / vectors and find",
-            unsteady=EVENT_POOL_MEMORY),
+            sides=True),
     # refreshList adds each row on top through the panel (colour, translation, the cap); the reference fills
     # a table of the same rows in one go.
     Counter("event_list_controller_bench", "eventListRefreshBench", "cpu_ratio", "<=", 4.0, on="cpu",
-            note="refreshList of 1,000 rows / a QTableWidget filled with the same rows"),
+            note="refreshList of 1,000 rows / a QTableWidget filled with the same rows", sides=True),
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
-            note="64 live panels read, shown and scaled against 64 bare widgets placed twice",
-            unsteady=LAYOUT_PANELS_MEMORY),
+            note="64 live panels read, shown and scaled against 64 bare widgets placed twice", sides=True),
     # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).
@@ -710,7 +710,7 @@ GOALS = [
     Pair("layout_editor_bench", "BM_LayoutEditorManagerRefresh", "BM_BareComboAddItems", 3.0,
          note="layout manager refreshed from 1,000 layouts / QComboBox::addItems of the names"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
-    Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
+    Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu", sides=True),
     # maps: a layouts text of 20 layouts x 8 map panels x 4 maps x 50 items. The reader makes 32,000 item
     # records member by member (every key looked up case-insensitively, every coordinate formatted again);
     # QSettings only parses its key table and hands out each value.
@@ -733,10 +733,10 @@ GOALS = [
          "load 10 to 16"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
     # measured, set with the report).
-    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),
+    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu", sides=True),
     # A live panel also builds its hidden edit frame (a dozen widgets), its status display and its identity
     # tag (3.8 measured, set with the report).
-    Counter("device_list_controls_bench", "LivePanelsShown", "cpu_ratio", "<=", 5.0, on="cpu"),
+    Counter("device_list_controls_bench", "LivePanelsShown", "cpu_ratio", "<=", 5.0, on="cpu", sides=True),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),
@@ -957,10 +957,13 @@ def listed_names(path):
 
 
 def instruction_jobs(build, goals, built_into):
-    """(program, executable path, run name) of every candidate and reference of the CPU-judged ratios."""
+    """(program, executable path, run name, sides) of every candidate and reference of the CPU-judged ratios,
+    and of every counter whose benchmark marks its sides (sides True)."""
     jobs, listings = [], {}
     for goal in goals:
-        if not isinstance(goal, Pair) or goal.on != "cpu" or goal.uncounted or goal.program not in built_into:
+        counted_pair = isinstance(goal, Pair) and goal.on == "cpu" and not goal.uncounted
+        counted_sides = isinstance(goal, Counter) and goal.sides
+        if not (counted_pair or counted_sides) or goal.program not in built_into:
             continue
         path = os.path.join(build, "bench", built_into[goal.program])
         if not os.access(path, os.X_OK):
@@ -968,8 +971,12 @@ def instruction_jobs(build, goals, built_into):
         if path not in listings:
             listings[path] = listed_names(path)
         names = listings[path]
+        if counted_sides:
+            if goal.benchmark in names and (goal.program, path, names[goal.benchmark], True) not in jobs:
+                jobs.append((goal.program, path, names[goal.benchmark], True))
+            continue
         for candidate, reference in expand(goal, {n: None for n in names}):
-            jobs += [(goal.program, path, names[n]) for n in (candidate, reference) if n in names]
+            jobs += [(goal.program, path, names[n], False) for n in (candidate, reference) if n in names]
     return jobs
 
 
@@ -1091,13 +1098,37 @@ def callgrind_totals(out_dir):
 
 # A count past this is callgrind's below zero, wrapped.
 WRAPPED_COUNT = 1 << 63
+# The dumps of bench/bench_instructions.h's side marks: what ran since the last mark was this side's.
+SIDE_TRIGGERS = {"candidate": "Trigger: Client Request: vexor-side:candidate",
+                 "reference": "Trigger: Client Request: vexor-side:reference"}
 
 
-def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
+def callgrind_sides(out_dir):
+    """The Ir of each side's dumps in out_dir, added up: {"candidate": ..., "reference": ...}; a count that
+    wrapped below zero makes its side None."""
+    sides = {"candidate": 0, "reference": 0}
+    for entry in os.listdir(out_dir):
+        if not re.match(r"callgrind\.out\.\d+\.(\d+)$", entry):
+            continue
+        with open(os.path.join(out_dir, entry), errors="replace") as f:
+            text = f.read()
+        for side, trigger in SIDE_TRIGGERS.items():
+            if re.search("^desc: " + re.escape(trigger) + "$", text, re.M):
+                found = re.search(r"^summary:\s+(\d+)", text, re.M)
+                total = int(found.group(1)) if found else 0
+                if total >= WRAPPED_COUNT or sides[side] is None:
+                    sides[side] = None
+                else:
+                    sides[side] += total
+    return sides
+
+
+def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01, sides=False):
     """Runs benchmarks of one program under callgrind in one process; returns ({run name: (instructions per
     iteration, the iterations of the counted run, why there is no figure)} or None, seconds taken). None:
     the loops' dumps could not be told apart (a count of them other than the runs'), or the process did not
-    end in time; each is then worth counting in a process of its own."""
+    end in time; each is then worth counting in a process of its own. With `sides` (one benchmark that marks
+    its sides) the figure is (the candidate's instructions, the reference's) per iteration."""
     os.makedirs(work_dir, exist_ok=True)
     out = os.path.join(work_dir, "benchmark.json")
     command = ["valgrind", "--tool=callgrind", "--instr-atstart=no", f"--dump-before={LOOP_START}",
@@ -1136,6 +1167,20 @@ def count_instructions(executable, run_names, timeout, work_dir, min_time=0.01):
         name = b.get("run_name", b["name"])
         if b.get("error_occurred"):
             found[name] = (None, None, "error under callgrind: " + b.get("error_message", ""))
+    if sides:
+        counts = callgrind_sides(work_dir)
+        for b in ran:
+            iterations = min(EXTRA_RUN_ITERATIONS, int(b["iterations"]))
+            if None in counts.values():
+                found[b.get("run_name", b["name"])] = (None, None, "callgrind's count of a side came out below zero")
+            elif not (counts["candidate"] and counts["reference"]):
+                found[b.get("run_name", b["name"])] = (None, None, "callgrind counted no work of one of its sides "
+                                                                   "(marks missing?)")
+            else:
+                found[b.get("run_name", b["name"])] = ((counts["candidate"] / iterations,
+                                                         counts["reference"] / iterations), iterations, "")
+        ran = []
+        totals = []
     for b, total in zip(ran, totals):
         iterations = min(EXTRA_RUN_ITERATIONS, int(b["iterations"]))
         if total >= WRAPPED_COUNT:
@@ -1167,7 +1212,8 @@ def counting_groups(todo, before):
     by_executable, groups = {}, []
     for job in todo:
         taken = seconds(job)
-        if taken is not None and taken >= ALONE_SECONDS:
+        # A benchmark whose sides are counted adds up every side's dump of its process: a process of its own.
+        if (taken is not None and taken >= ALONE_SECONDS) or (len(job) > 3 and job[3]):
             groups.append([job])
         else:
             by_executable.setdefault(job[1], []).append(job)
@@ -1220,13 +1266,15 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None, group=True)
 
     counted, skipped, notes = {}, {}, []
     todo = []
-    for program, executable, run_name in jobs:
+    for job in jobs:
+        program, executable, run_name = job[:3]
+        sides = len(job) > 3 and job[3]
         key = (program, normalise(run_name))
-        why = uncountable(run_name)
+        why = "" if sides else uncountable(run_name)
         if why:
             skipped[key] = why
         elif key not in counted and key not in [t[0] for t in todo]:
-            todo.append((key, executable, run_name))
+            todo.append((key, executable, run_name, sides))
     os.makedirs(work_root, exist_ok=True)
     # The longest first, by the seconds the last pass here took (the pass ends with its slowest job).
     times_path = os.path.join(work_root, "instruction-pass-seconds.json")
@@ -1247,7 +1295,8 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None, group=True)
         if shared is not None:
             shared.take()
         try:
-            found, elapsed = count_instructions(jobs[0][1], [run_name for _, _, run_name in jobs], timeout, work_dir)
+            found, elapsed = count_instructions(jobs[0][1], [job[2] for job in jobs], timeout, work_dir,
+                                                sides=jobs[0][3])
         finally:
             if shared is not None:
                 shared.give()
@@ -1262,8 +1311,8 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None, group=True)
             return found, elapsed
         with lock:
             # The seconds of a process of several are shared out by the benchmarks' earlier seconds.
-            weights = [before.get(f"{key[0]} {key[1]}", 1.0) for key, _, _ in jobs]
-            for (key, _, _), weight in zip(jobs, weights):
+            weights = [before.get(f"{job[0][0]} {job[0][1]}", 1.0) for job in jobs]
+            for (key, *_), weight in zip(jobs, weights):
                 took.append((elapsed * weight / sum(weights), f"{key[0]} {key[1]}"))
         return found, elapsed
 
@@ -1271,7 +1320,7 @@ def instruction_pass(jobs, workers, timeout, work_root, shared=None, group=True)
         futures = [pool.submit(count, jobs, os.path.join(root, str(i))) for i, jobs in enumerate(groups)]
         for jobs, future in zip(groups, futures):
             found, _ = future.result()
-            for key, _, run_name in jobs:
+            for key, _, run_name, _ in jobs:
                 value, _, why = found.get(run_name, (None, None, "not run"))
                 if why:
                     skipped[key] = why
@@ -1360,6 +1409,17 @@ def judge(goals, results, use_instructions, counted=None, uncounted=None):
                     busy = (f"not judged: its threads waited for a core {100 * waited:.0f}% of the time "
                             f"(over {100 * goal.busy:.0f}%: the machine's load)")
                     row["note"] = f"{row['note']}; {busy}" if row["note"] else busy
+                if goal.sides and not use_instructions:
+                    sides = counted.get((goal.program, candidate))
+                    if sides:
+                        row["candidate_instructions"], row["reference_instructions"] = sides
+                        row["ratio_instructions"] = sides[0] / sides[1]
+                        if row["holds"] is not None:
+                            row["holds"] = row["holds"] and holds(row["ratio_instructions"], goal.op, goal.limit)
+                    else:
+                        row["ratio_instructions"] = None
+                        if (goal.program, candidate) in uncounted:
+                            row["instructions_not_counted"] = uncounted[(goal.program, candidate)]
                 rows.append(row)
                 continue
             ref = program_results.get(reference, [])
@@ -1412,11 +1472,9 @@ def fmt_ratio(value):
 def compared_key(row, previous, on="auto"):
     """The figure two runs of a row are compared on: the instruction ratio where both runs have one (unless
     `on` is "cpu"), else the CPU ratio (a counter: its value)."""
-    if row["kind"] != "ratio":
-        return "value"
     if on == "auto" and row.get("ratio_instructions") and previous and previous.get("ratio_instructions"):
         return "ratio_instructions"
-    return "ratio_cpu"
+    return "ratio_cpu" if row["kind"] == "ratio" else "value"
 
 
 def compare(rows, other_path, on="auto"):
@@ -1526,6 +1584,10 @@ def table_problems():
     # Only a ratio judged on CPU time is compared between runs; a reason on another one is never read.
     problems += [f"{g.program}: {g.candidate} says why it is unsteady but is judged on {g.on}"
                  for g in GOALS if isinstance(g, Pair) and g.unsteady and g.on != "cpu"]
+    # Counted sides are a ratio of the candidate's instructions to the reference's, judged like the counter.
+    problems += [f"{g.program}: {g.benchmark} counts its sides but its counter is {g.counter} {g.op}, on {g.on}"
+                 for g in GOALS if isinstance(g, Counter) and g.sides
+                 and (g.on != "cpu" or g.op != "<=" or not g.counter.endswith("ratio"))]
     names = [p.name for p in PROGRAMS if isinstance(p, Program)]
     problems += sorted(f"{name} is described {names.count(name)} times" for name in set(names) if names.count(name) > 1)
     problems += sorted(f"{program}: goals without a description in PROGRAMS"
@@ -1684,7 +1746,8 @@ def main():
                     f"{fmt_ratio(row.get('ratio_' + on)):>6} {fmt_ratio(row.get('ratio_instructions')):>6} ")
         else:
             value = row.get("value")
-            line = f"{name[:58]:58} {('-' if value is None else f'{value:.4g}'):>10} {'':>10} {'':>6} {'':>6} {'':>6} "
+            line = (f"{name[:58]:58} {('-' if value is None else f'{value:.4g}'):>10} {'':>10} {'':>6} {'':>6} "
+                    f"{fmt_ratio(row.get('ratio_instructions')) if 'ratio_instructions' in row else '':>6} ")
         verdict = {True: "yes", False: "NO", None: "n/a"}[row["holds"]]
         line += f"{row['goal']:>24} {verdict:>5}"
         if args.compare:

@@ -97,15 +97,17 @@ private:
 
 constexpr int kLoginBenchEvents = 100000;
 
-double loginBenchSendMoves(QObject& target, QObject& filter)
+double loginBenchSendMoves(QObject& target, QObject& filter, vexor::bench::BenchSide side)
 {
     target.installEventFilter(&filter);
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    vexor::bench::markSideStart();
     const double start = loginBenchSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < kLoginBenchEvents; ++i) {
         QCoreApplication::sendEvent(&target, &move);
     }
     const double spent = loginBenchSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    vexor::bench::markSideEnd(side);
     target.removeEventFilter(&filter);
     return spent;
 }
@@ -120,8 +122,8 @@ void ActivityPerInputEvent(benchmark::State& state)
     double candidate = 0;
     double reference = 0;
     for (auto _ : state) {
-        candidate += loginBenchSendMoves(target, activity);
-        reference += loginBenchSendMoves(target, empty);
+        candidate += loginBenchSendMoves(target, activity, vexor::bench::BenchSide::Candidate);
+        reference += loginBenchSendMoves(target, empty, vexor::bench::BenchSide::Reference);
     }
     const double events = static_cast<double>(state.iterations()) * kLoginBenchEvents;
     state.counters["cpu_ratio"] = candidate / reference;
@@ -237,6 +239,7 @@ void WindowLoginToCode1(benchmark::State& state)
     int64_t failed = 0;
     for (auto _ : state) {
         // Candidate: the window's request through the controller.
+        vexor::bench::markSideStart();
         double wall = loginBenchSeconds(CLOCK_MONOTONIC);
         double cpu = loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const int before = results;
@@ -252,9 +255,11 @@ void WindowLoginToCode1(benchmark::State& state)
         failed += site.server->waitForPacketCount(0x400200DB, ++authorizations, 10s) ? 0 : 1;
         candidateCpu += loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
         candidateWall += loginBenchSeconds(CLOCK_MONOTONIC) - wall;
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
         site.link.logout();
 
         // Reference: the same login and authorization, bare.
+        vexor::bench::markSideStart();
         wall = loginBenchSeconds(CLOCK_MONOTONIC);
         cpu = loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID);
         vms_common::network::DefaultAuthenticator method("op", "s3cret", "", 2);
@@ -271,6 +276,7 @@ void WindowLoginToCode1(benchmark::State& state)
         failed += site.server->waitForPacketCount(0x400200DB, ++authorizations, 10s) ? 0 : 1;
         referenceCpu += loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
         referenceWall += loginBenchSeconds(CLOCK_MONOTONIC) - wall;
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         site.link.logout();
     }
     const double rounds = static_cast<double>(state.iterations());

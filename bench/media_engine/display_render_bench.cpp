@@ -4,6 +4,7 @@
 // against a plain `sws_scale` of the same picture to the same size (bilinear, BGR24).
 //
 // Counter "ratio" = render CPU time / sws_scale CPU time per frame (thread CPU time).
+#include "bench/bench_instructions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -184,14 +185,17 @@ void DisplayRenderAgainstSwsScale(benchmark::State& state)
     for (auto _ : state) {
         task.renderTime = kova::TDateTime::nowUtc();
         viewer.setFrameTime(task.renderTime - 0.7 / 86400.0);
+        vexor::bench::markSideStart();
         const double start = now();
         {
             kova::TWriteLocker writer(*panel->lock);
             task.render(viewer, *panel);
         }
         const double rendered = now();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
         sws_scale(scaler, planes, strides, 0, 1080, target, targetStride);
         const double scaled = now();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         benchmark::DoNotOptimize(plain.data());
         viewer.releaseExtraBitmaps();
         renderSeconds += rendered - start;

@@ -7,6 +7,7 @@
 // - 64 live panels built on a layout, shown, laid out and destroyed, against 64 bare QWidgets each holding a
 //   VideoWidget and a hidden QLabel in a vertical layout, placed on the same grid.
 // The counter "cpu_ratio" is candidate / reference. Offscreen platform.
+#include "bench/bench_instructions.h"
 #include "client/viewer/panels/viewer_panel_device_list.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/views/devices/device_list_models.h"
@@ -138,17 +139,20 @@ void DeviceListTyping(benchmark::State& state)
     int shown = 0;
     for (auto _ : state) {
         for (int round = 0; round < kDeviceBenchRounds; ++round) {
+            vexor::bench::markSideStart();
             const double start = deviceBenchThreadSeconds();
             for (const QString& key : deviceBenchKeys()) {
                 deviceBenchType(panelBox, key);
                 shown += panel.model().rowCount();
             }
             const double typed = deviceBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             for (const QString& key : deviceBenchKeys()) {
                 deviceBenchType(*referenceBox, key);
                 shown -= proxy.rowCount();
             }
             const double referenceTyped = deviceBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             candidate += typed - start;
             bare += referenceTyped - typed;
         }
@@ -177,6 +181,7 @@ void LivePanelsShown(benchmark::State& state)
     int laidOut = 0;
     for (auto _ : state) {
         for (int round = 0; round < kPanelBenchRounds; ++round) {
+            vexor::bench::markSideStart();
             const double start = deviceBenchThreadSeconds();
             {
                 QWidget layout;
@@ -190,6 +195,7 @@ void LivePanelsShown(benchmark::State& state)
                 laidOut += layout.findChildren<VideoWidget*>().size();
             }
             const double panels = deviceBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             {
                 QWidget layout;
                 layout.resize(1920, 1080);
@@ -209,6 +215,7 @@ void LivePanelsShown(benchmark::State& state)
                 laidOut -= layout.findChildren<VideoWidget*>().size();
             }
             const double widgets = deviceBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             candidate += panels - start;
             bare += widgets - panels;
         }

@@ -7,6 +7,7 @@
 // - refreshList of 1,000 shown events into the panel, against filling a QTableWidget with the same 1,000 rows
 //   of five texts.
 // The counter "cpu_ratio" is candidate / reference.
+#include "bench/bench_instructions.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/layouts/layout.h"
@@ -151,6 +152,7 @@ void eventListIngestBench(benchmark::State& state)
             const std::vector<SignalViewer> input = eventListBenchSignals(round);
             EventListBenchLayout list;
             list.filterOn("north");
+            vexor::bench::markSideStart();
             double began = eventListBenchThreadSeconds();
             for (int i = 0; i < kEventListBenchEvents; ++i) {
                 list.events.addEvent(input[static_cast<size_t>(i)]);
@@ -160,11 +162,13 @@ void eventListIngestBench(benchmark::State& state)
             }
             list.events.onTimer();
             candidateSeconds += eventListBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             shown = list.events.shownEvents().size();
 
             QTableWidget table;
             table.setColumnCount(5);
             EventListBenchReference reference(table);
+            vexor::bench::markSideStart();
             began = eventListBenchThreadSeconds();
             for (int i = 0; i < kEventListBenchEvents; ++i) {
                 reference.add(input[static_cast<size_t>(i)]);
@@ -174,6 +178,7 @@ void eventListIngestBench(benchmark::State& state)
             }
             reference.step();
             referenceSeconds += eventListBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         state.counters["shown"] = static_cast<double>(shown);
         state.counters["cpu_ratio"] = candidateSeconds / referenceSeconds;
@@ -208,9 +213,12 @@ void eventListRefreshBench(benchmark::State& state)
         double candidateSeconds = 0;
         double referenceSeconds = 0;
         for (int round = 0; round < 10; ++round) {
+            vexor::bench::markSideStart();
             double began = eventListBenchThreadSeconds();
             list.events.refreshList();
             candidateSeconds += eventListBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
+            vexor::bench::markSideStart();
             began = eventListBenchThreadSeconds();
             table.setRowCount(0);
             table.setRowCount(static_cast<int>(rows.size()));
@@ -222,6 +230,7 @@ void eventListRefreshBench(benchmark::State& state)
                 }
             }
             referenceSeconds += eventListBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         state.counters["rows"] = static_cast<double>(rows.size());
         state.counters["cpu_ratio"] = candidateSeconds / referenceSeconds;

@@ -8,6 +8,7 @@
 // page's image reader thread counts too). Drawing and deleting the old markers happen between the timed
 // parts, for both alike. The counter "cpu_ratio" is candidate / reference. No network: the tiles' host is
 // a closed port on the loopback.
+#include "bench/bench_instructions.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "common/link_records/status/status_list.h"
 #include "common/model/devices/device_settings_list.h"
@@ -123,13 +124,17 @@ void geoMapPinsBench(benchmark::State& state)
         double candidateSeconds = 0;
         double referenceSeconds = 0;
         for (int round = 0; round < kGeoBenchRounds; ++round) {
+            vexor::bench::markSideStart();
             double began = geoBenchProcessSeconds();
             panel.placePins();
             candidateSeconds += geoBenchProcessSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             geoBenchSettle();
+            vexor::bench::markSideStart();
             began = geoBenchProcessSeconds();
             const QJSValue result = loop.call(arguments);
             referenceSeconds += geoBenchProcessSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             if (result.isError()) {
                 state.SkipWithError(result.toString().toStdString().c_str());
                 return;

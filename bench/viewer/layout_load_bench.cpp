@@ -4,6 +4,7 @@
 //
 // Candidate and reference run interleaved, timed in thread CPU time (the machine is shared); the counter
 // "cpu_ratio" is candidate / reference. The panels have no media service: no stream is asked for.
+#include "bench/bench_instructions.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/widgets/controls/custom_label.h"
@@ -103,13 +104,16 @@ void LayoutLoadShowScale64(benchmark::State& state)
     double reference = 0;
     for (auto _ : state) {
         for (int round = 0; round < kLayoutBenchRounds; ++round) {
+            vexor::bench::markSideStart();
             const double start = layoutBenchThreadSeconds();
             layoutBenchLoadShowScale(monitor, ini);
             QApplication::processEvents();
             const double loaded = layoutBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             layoutBenchBareWidgets(monitor, rects);
             QApplication::processEvents();
             const double bare = layoutBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             candidate += loaded - start;
             reference += bare - loaded;
         }

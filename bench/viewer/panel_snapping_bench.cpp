@@ -4,6 +4,7 @@
 //
 // Candidate and reference run interleaved in rounds of 100,000 moves, timed in thread CPU time (the machine
 // is shared); the counter "cpu_ratio" is candidate / reference.
+#include "bench/bench_instructions.h"
 #include "client/viewer/panels/positioning_handler.h"
 
 #include <QApplication>
@@ -92,15 +93,18 @@ void snapBenchRun(benchmark::State& state, bool grid)
     double reference = 0;
     for (auto _ : state) {
         for (int round = 0; round < kSnapBenchMoves / kSnapBenchRound; ++round) {
+            vexor::bench::markSideStart();
             const double start = snapBenchThreadSeconds();
             for (const QPoint& position : path) {
                 handler.move(position, Qt::Key_unknown);
             }
             const double moved = snapBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             for (const QPoint& position : path) {
                 plain.move(position);
             }
             const double bare = snapBenchThreadSeconds();
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             candidate += moved - start;
             reference += bare - moved;
         }

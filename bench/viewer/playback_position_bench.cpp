@@ -6,6 +6,7 @@
 //
 // 10^5 pictures 40 ms apart; candidate and reference interleaved in rounds of 10,000, timed in thread CPU
 // time (the machine is shared). The counter "cpu_ratio" is candidate / reference.
+#include "bench/bench_instructions.h"
 #include "client/viewer/controls/playback_form.h"
 
 #include <QApplication>
@@ -81,16 +82,20 @@ void playbackBenchRun(benchmark::State& state)
         double candidateSeconds = 0;
         double referenceSeconds = 0;
         for (int done = 0; done < kPlaybackBenchPictures; done += kPlaybackBenchRound) {
+            vexor::bench::markSideStart();
             double began = playbackBenchThreadSeconds();
             for (int i = 0; i < kPlaybackBenchRound; ++i) {
                 form.setPlaybackDateTime(kova::TDateTime(kPlaybackBenchStart + (done + i) * kPlaybackBenchStep));
             }
             candidateSeconds += playbackBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
+            vexor::bench::markSideStart();
             began = playbackBenchThreadSeconds();
             for (int i = 0; i < kPlaybackBenchRound; ++i) {
                 reference.show(kova::TDateTime(kPlaybackBenchStart + (done + i) * kPlaybackBenchStep));
             }
             referenceSeconds += playbackBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         state.counters["candidate_us_per_picture"] = candidateSeconds * 1e6 / kPlaybackBenchPictures;
         state.counters["reference_us_per_picture"] = referenceSeconds * 1e6 / kPlaybackBenchPictures;

@@ -10,6 +10,7 @@
 // - 10,000 events through the event list's addEvent and limitRows (colour lookup, value translation, the
 //   1000-row cap), against a bare QTableWidget::insertRow(0) with five setItem and the same cap.
 // The counter "cpu_ratio" is candidate / reference. TZ is Europe/Berlin.
+#include "bench/bench_instructions.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "common/base/streams/memory_stream.h"
@@ -95,13 +96,17 @@ void timelinePixelTableBench(benchmark::State& state)
         double referenceSeconds = 0;
         double sink = 0;
         for (int round = 0; round < kPanelsBenchTables; ++round) {
+            vexor::bench::markSideStart();
             double began = panelsBenchThreadSeconds();
             panel.determinePixelDateTimes();
             candidateSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
             sink += panel.pixelTable().value(100, 2);
+            vexor::bench::markSideStart();
             began = panelsBenchThreadSeconds();
             sink += panelsBenchBareLocalTimes(kPanelsBenchPosition);
             referenceSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         benchmark::DoNotOptimize(sink);
         state.counters["columns"] = panel.pixelTable().columns();
@@ -137,12 +142,15 @@ void eventListAddBench(benchmark::State& state)
         double candidateSeconds = 0;
         double referenceSeconds = 0;
         for (int done = 0; done < kPanelsBenchEvents; done += 1000) {
+            vexor::bench::markSideStart();
             double began = panelsBenchThreadSeconds();
             for (int i = done; i < done + 1000; ++i) {
                 panel.addEvent(events[static_cast<size_t>(i)]);
                 panel.limitRows();
             }
             candidateSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
+            vexor::bench::markSideStart();
             began = panelsBenchThreadSeconds();
             for (int i = done; i < done + 1000; ++i) {
                 const auto& signal = *events[static_cast<size_t>(i)];
@@ -157,6 +165,7 @@ void eventListAddBench(benchmark::State& state)
                 }
             }
             referenceSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         state.counters["cpu_ratio"] = candidateSeconds / referenceSeconds;
     }
@@ -366,12 +375,16 @@ void timelineDayBarsBench(benchmark::State& state)
         double candidateSeconds = 0;
         double referenceSeconds = 0;
         for (int round = 0; round < kBarsRounds; ++round) {
+            vexor::bench::markSideStart();
             double began = panelsBenchThreadSeconds();
             bars->repaint();
             candidateSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
+            vexor::bench::markSideStart();
             began = panelsBenchThreadSeconds();
             reference.repaint();
             referenceSeconds += panelsBenchThreadSeconds() - began;
+            vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         }
         state.counters["cpu_ratio"] = candidateSeconds / referenceSeconds;
     }

@@ -8,6 +8,7 @@
 //
 // Candidate and reference run interleaved in each round, timed in thread CPU time (the machine is shared);
 // the counter "cpu_ratio" is candidate / reference. Building the devices is not timed.
+#include "bench/bench_instructions.h"
 #include "client/views/devices/device_list_models.h"
 #include "client/views/search/search_results_table_model.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -72,13 +73,16 @@ void SearchValuePaints(benchmark::State& state)
     for (auto _ : state) {
         KovaSearchResultsTableModel model;
         model.setResults(&results);
+        vexor::bench::markSideStart();
         const double start = largeSiteThreadSeconds();
         for (int paint = 0; paint < kLargeSitePaints; ++paint) {
             benchmark::DoNotOptimize(model.data(model.index(0, 4)));
         }
         const double painted = largeSiteThreadSeconds();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
         benchmark::DoNotOptimize(QString::fromStdString(model.translateValue(value)));
         const double translated = largeSiteThreadSeconds();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         candidate += painted - start;
         reference += translated - painted;
     }
@@ -120,17 +124,20 @@ void DeviceListFill(benchmark::State& state)
         vms_common::kova_core_client::TDeviceSettingsList list(true, true);
         std::unordered_set<std::pair<uint64_t, int32_t>, LargeSiteKeyHash> keys;
 
+        vexor::bench::markSideStart();
         const double start = largeSiteThreadSeconds();
         for (std::unique_ptr<TDeviceSettings>& device : forModel) {
             model.addDevice(std::move(device));
         }
         const double filled = largeSiteThreadSeconds();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
         for (std::unique_ptr<TDeviceSettings>& device : forList) {
             if (keys.emplace(device->serverId, device->id->getValue()).second) {
                 list.add(device.release());
             }
         }
         const double appended = largeSiteThreadSeconds();
+        vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
         benchmark::DoNotOptimize(model.rowCount() + list.count());
         candidate += filled - start;
         reference += appended - filled;

@@ -65,6 +65,48 @@ class BenchReportTest(unittest.TestCase):
         self.assertIn("did not run under callgrind", skipped[(PROGRAM, "ProbeSumThenAbort")])
         self.assertIn("in 4 processes", notes[0])
 
+    def test_CallgrindCountsTheSidesOfASelfTimedBenchmark(self):
+        jobs = [(PROGRAM, PROBE, "ProbeSides/process_time", True), (PROGRAM, PROBE, "ProbeSum<Once>/process_time", False),
+                (PROGRAM, PROBE, "ProbeSidesUnmarked/process_time", True)]
+        counted, skipped, notes = bench_report.instruction_pass(jobs, workers=4, timeout=120, work_root=self.work.name)
+        # Each benchmark that counts its sides in a process of its own.
+        self.assertIn("in 3 processes", notes[0])
+        candidate, reference = counted[(PROGRAM, "ProbeSides")]
+        once = counted[(PROGRAM, "ProbeSum<Once>")]
+        # The reference's dumps of an iteration add up to Once's loop; the work between the sides counts for
+        # neither; the candidate's thread counts with it.
+        self.assertAlmostEqual(reference / once, 1.0, delta=0.02)
+        self.assertAlmostEqual(candidate / reference, 3.0, delta=0.06)
+        self.assertIn("no work of one of its sides", skipped[(PROGRAM, "ProbeSidesUnmarked")])
+
+    def test_SelfTimedCountersAreJudgedAndComparedOnTheirSides(self):
+        Counter = bench_report.Counter
+        goals = [Counter(PROGRAM, "ProbeSides", "cpu_ratio", "<=", 2.0, on="cpu", sides=True),
+                 Counter(PROGRAM, "ProbeSidesUnmarked", "cpu_ratio", "<=", 2.0, on="cpu", sides=True)]
+        results = {PROGRAM: {"ProbeSides": [{"cpu_ratio": 1.5}], "ProbeSidesUnmarked": [{"cpu_ratio": 1.5}]}}
+        cases = [("both within the goal", (150, 100), True),
+                 ("the counter within it, the instructions not", (300, 100), False)]
+        for label, sides, holds in cases:
+            rows = bench_report.judge(goals, results, False, {(PROGRAM, "ProbeSides"): sides},
+                                      {(PROGRAM, "ProbeSidesUnmarked"): "no sides"})
+            self.assertAlmostEqual(rows[0]["ratio_instructions"], sides[0] / sides[1], msg=label)
+            self.assertEqual(rows[0]["holds"], holds, label)
+            self.assertIsNone(rows[1]["ratio_instructions"], label)
+            self.assertEqual(rows[1]["instructions_not_counted"], "no sides", label)
+        # Two runs of the counted one compare on the instructions (the counter 1.5 against 3.0 differs, the
+        # instructions agree); the uncounted one on its counter.
+        rows = bench_report.judge(goals, results, False, {(PROGRAM, "ProbeSides"): (150, 100)}, {})
+        other = [dict(rows[0], value=3.0, ratio_instructions=1.55), dict(rows[1], value=3.0)]
+        path = os.path.join(self.work.name, "other.json")
+        with open(path, "w") as f:
+            bench_report.json.dump({"rows": other}, f)
+        counts = bench_report.compare(rows, path)
+        self.assertEqual(rows[0]["compared_on"], "ratio_instructions")
+        self.assertTrue(rows[0]["agrees"])
+        self.assertEqual(rows[1]["compared_on"], "value")
+        self.assertEqual(counts["agree"], 1)
+        self.assertEqual(counts["disagree"], 1)
+
     def test_CallgrindPassNamesWhatItCannotCount(self):
         cases = [("ProbeSumThreads/process_time/threads:2", "threads:2"),
                  ("ProbeSumNotThere", "did not run under callgrind")]

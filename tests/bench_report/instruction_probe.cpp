@@ -1,8 +1,12 @@
 // Benchmarks of known proportions for the report's instruction pass (bench_report_test.py): "Twice" does
 // exactly twice the additions of "Once"; the fixed-iteration one does Once's work in fewer iterations than
 // the 16 of the pass's extra run; one sets up at length before its loop; one hands Once's work to another
-// thread; the one of several benchmark threads is of the kind the pass leaves out; the last one aborts its
-// process after its loop.
+// thread; the one of several benchmark threads is of the kind the pass leaves out; one aborts its process
+// after its loop. The last two time their own sides, as a benchmark with a ratio counter does: the
+// candidate does three times the reference's work (a third of it on a thread of its own) between work of
+// neither side; the other marks no side.
+#include "bench/bench_instructions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,5 +88,34 @@ void ProbeSumThenAbort(benchmark::State& state)
     std::abort();
 }
 BENCHMARK(ProbeSumThenAbort)->MeasureProcessCPUTime();
+
+using vexor::bench::BenchSide;
+
+void ProbeSides(benchmark::State& state)
+{
+    for (auto _ : state) {
+        add(5 * kOnce);
+        vexor::bench::markSideStart();
+        std::thread worker([] { add(kOnce); });
+        add(2 * kOnce);
+        worker.join();
+        vexor::bench::markSideEnd(BenchSide::Candidate);
+        add(5 * kOnce);
+        vexor::bench::markSideStart();
+        add(kOnce);
+        vexor::bench::markSideEnd(BenchSide::Reference);
+    }
+    state.counters["cpu_ratio"] = 3.0;
+}
+BENCHMARK(ProbeSides)->MeasureProcessCPUTime();
+
+void ProbeSidesUnmarked(benchmark::State& state)
+{
+    for (auto _ : state) {
+        add(kOnce);
+    }
+    state.counters["cpu_ratio"] = 1.0;
+}
+BENCHMARK(ProbeSidesUnmarked)->MeasureProcessCPUTime();
 
 }  // namespace
