@@ -310,7 +310,8 @@ TEST(EventClipClient_peer, ChunkedDownloadOverTwoPartsAsksForTheNextPart)
 TEST(EventClipClient_peer, ChunksEachWithinTheTimeoutCompleteALongerDownload)
 {
     ClipLinkFixture link(true);
-    const auto timeout = std::chrono::milliseconds(400);
+    // Gaps of 400 ms against a timeout of 1 s: a loaded machine may add 600 ms to a gap before it tells.
+    const auto timeout = std::chrono::milliseconds(1000);
     link.clips().setReplyTimeout(timeout);
     std::thread server([&] {
         ASSERT_TRUE(link.server.waitForPacket(clips::kCommandDownloadClipChunked, 5s));
@@ -318,7 +319,7 @@ TEST(EventClipClient_peer, ChunksEachWithinTheTimeoutCompleteALongerDownload)
         const char* pieces[] = {"one", "two", "three"};
         for (uint32_t i = 0; i < 3; ++i) {
             // The gap the test is about: each under the timeout, all three together over it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
             link.server.push(Channel::Command, RecordingServerClips::chunk(60, i, pieces[i], i == 2));
         }
     });
