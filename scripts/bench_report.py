@@ -1204,8 +1204,8 @@ GROUP_UNKNOWN = 4
 
 
 def counting_groups(todo, before):
-    """The processes of the pass: lists of (key, executable, run name) of one executable, the longest first
-    by the seconds `before` (the last pass here) gave them."""
+    """The processes of the pass: lists of (key, executable, run name, sides) of one executable, the longest
+    first by the seconds `before` (the last pass here) gave them; a benchmark counted by its sides alone."""
     def seconds(job):
         return before.get(f"{job[0][0]} {job[0][1]}")
 
@@ -1471,7 +1471,7 @@ def fmt_ratio(value):
 
 def compared_key(row, previous, on="auto"):
     """The figure two runs of a row are compared on: the instruction ratio where both runs have one (unless
-    `on` is "cpu"), else the CPU ratio (a counter: its value)."""
+    `on` is "cpu"; a counter's from its counted sides), else the CPU ratio (a counter: its value)."""
     if on == "auto" and row.get("ratio_instructions") and previous and previous.get("ratio_instructions"):
         return "ratio_instructions"
     return "ratio_cpu" if row["kind"] == "ratio" else "value"
