@@ -56,6 +56,27 @@ struct Figures {
     }
 };
 
+// A round that opens the connections and is not counted, then a counted round an iteration; `round(counted)`
+// is false on a failed request, which ends the benchmark with an error.
+template <typename Round>
+void runRounds(benchmark::State& state, Figures& figures, Round& round)
+{
+    bool failed = !round(false);
+    if (!failed) {
+        for (auto _ : state) {
+            if (!round(true)) {
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed) {
+        state.SkipWithError("failed requests");
+    } else {
+        figures.report(state);
+    }
+}
+
 void BM_CurlClient(benchmark::State& state)
 {
     if (!server().ok()) {
@@ -109,21 +130,7 @@ void BM_CurlClient(benchmark::State& state)
         }
         return failures == 0;
     };
-    // The first round opens the connections and is not counted.
-    bool failed = !round(false);
-    if (!failed) {
-        for (auto _ : state) {
-            if (!round(true)) {
-                failed = true;
-                break;
-            }
-        }
-    }
-    if (failed) {
-        state.SkipWithError("failed requests");
-    } else {
-        figures.report(state);
-    }
+    runRounds(state, figures, round);
 }
 
 size_t referenceWrite(char*, size_t size, size_t count, void* data)
@@ -204,21 +211,7 @@ void BM_CurlMultiLoop(benchmark::State& state)
         }
         return failures == 0;
     };
-    // The first round opens the connections and is not counted.
-    bool failed = !round(false);
-    if (!failed) {
-        for (auto _ : state) {
-            if (!round(true)) {
-                failed = true;
-                break;
-            }
-        }
-    }
-    if (failed) {
-        state.SkipWithError("failed requests");
-    } else {
-        figures.report(state);
-    }
+    runRounds(state, figures, round);
     for (Slot& slot : slots) {
         curl_easy_cleanup(slot.easy);
     }
