@@ -739,7 +739,10 @@ TEST_F(HttpServer_peer, ConnectionsOnTwoSocketsAtOnceNeverOutgrowTheLimit)
     };
     EXPECT_TRUE(vexor::test::pollUntil([&] { return closedByServer() == 2 * kEach - 2; }, 10s))
         << closedByServer() << " of " << 2 * kEach << " closed at a limit of 2";
-    EXPECT_EQ(server_->connections().size(), 2u);
+    // A connection closed to make room leaves the server's list once its session has ended, which can be
+    // just after its peer sees the close.
+    EXPECT_TRUE(vexor::test::pollUntil([&] { return server_->connections().size() == 2u; }, 5s))
+        << server_->connections().size() << " connections listed at a limit of 2";
     HttpRawClient good(port_);
     ASSERT_TRUE(good.send(get("/good")));
     EXPECT_NE(good.readUntil("ok").find("200 OK"), std::string::npos);
