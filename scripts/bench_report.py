@@ -1077,22 +1077,29 @@ def uncountable(name):
     return ""
 
 
-def callgrind_totals(out_dir):
-    """The Ir of each dump made at the end of a counted loop in out_dir, in the order they were made."""
+def callgrind_dumps(out_dir):
+    """The texts of the callgrind dumps in out_dir, in the order they were made."""
     dumps = []
     for entry in os.listdir(out_dir):
         found = re.match(r"callgrind\.out\.\d+\.(\d+)$", entry)
         if found:
             dumps.append((int(found.group(1)), entry))
-    totals = []
     for _, entry in sorted(dumps):
         with open(os.path.join(out_dir, entry), errors="replace") as f:
-            text = f.read()
-        if CALLGRIND_TRIGGER not in text:
-            continue
-        found = re.search(r"^summary:\s+(\d+)", text, re.M)
-        if found:
-            totals.append(int(found.group(1)))
+            yield f.read()
+
+
+def dump_total(text):
+    found = re.search(r"^summary:\s+(\d+)", text, re.M)
+    return int(found.group(1)) if found else None
+
+
+def callgrind_totals(out_dir):
+    """The Ir of each dump made at the end of a counted loop in out_dir, in the order they were made."""
+    totals = []
+    for text in callgrind_dumps(out_dir):
+        if CALLGRIND_TRIGGER in text and dump_total(text) is not None:
+            totals.append(dump_total(text))
     return totals
 
 
@@ -1107,15 +1114,10 @@ def callgrind_sides(out_dir):
     """The Ir of each side's dumps in out_dir, added up: {"candidate": ..., "reference": ...}; a count that
     wrapped below zero makes its side None."""
     sides = {"candidate": 0, "reference": 0}
-    for entry in os.listdir(out_dir):
-        if not re.match(r"callgrind\.out\.\d+\.(\d+)$", entry):
-            continue
-        with open(os.path.join(out_dir, entry), errors="replace") as f:
-            text = f.read()
+    for text in callgrind_dumps(out_dir):
         for side, trigger in SIDE_TRIGGERS.items():
             if re.search("^desc: " + re.escape(trigger) + "$", text, re.M):
-                found = re.search(r"^summary:\s+(\d+)", text, re.M)
-                total = int(found.group(1)) if found else 0
+                total = dump_total(text) or 0
                 if total >= WRAPPED_COUNT or sides[side] is None:
                     sides[side] = None
                 else:
