@@ -1,5 +1,6 @@
 #include "client/app/app_main.h"
 
+#include "client/app/app_composition.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/client_settings_migration.h"
@@ -7,35 +8,9 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
-#include "client/app/live_decoder_ctrl.h"
-#include "client/app/live_export_ctrl.h"
-#include "client/app/live_multi_layout_ctrl.h"
-#include "client/app/live_person_layouts.h"
-#include "client/app/live_search_layout.h"
-#include "client/app/live_system_warnings.h"
-#include "client/app/live_video_wall_ctrl.h"
-#include "client/app/live_viewer_macros.h"
 #include "client/app/qt_message_poster.h"
-#include "client/app/setup/setup_citilog_page.h"
-#include "client/app/setup/setup_devices_page.h"
-#include "client/app/setup/setup_edge_servers_page.h"
-#include "client/app/setup/setup_failover_page.h"
-#include "client/app/setup/setup_macro_pages.h"
-#include "client/app/setup/setup_plugins_page.h"
-#include "client/app/setup/setup_pos_page.h"
-#include "client/app/setup/setup_profiles_page.h"
-#include "client/app/setup/setup_statistics_page.h"
-#include "client/app/setup/setup_system_tab.h"
-#include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/start_arguments.h"
-#include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
-#include "client/edge/admin/edge_request_view.h"
-#include "client/macros/runtime/viewer_macro_api_client.h"
-#include "client/monitors/api/client_command_api.h"
-#include "client/monitors/remote/remote_layout_mirror.h"
-#include "client/monitors/setup/monitors_setup_screens.h"
-#include "client/search/tags/search_video_tag_layout.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -220,46 +195,7 @@ int runVexorClient(int argc, char** argv)
     avformat_network_init();
 
     // 18. The main controller.
-    MainControllerParts parts;
-    parts.monitors = [] {
-        auto monitors = std::make_unique<MonitorsCtrl>();
-        monitors->setScreens(std::make_unique<MonitorsSetupScreens>());
-        return monitors;
-    };
-    parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
-    parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
-    parts.clipConnections = makeClipConnections;
-    parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
-    parts.setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
-    parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
-    parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
-    parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
-    parts.setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
-    setUserProfileDlgFactory(makeSetupUserProfileDlg);
-    parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
-    parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
-    parts.setup.profiles = makeSetupProfilesPageWithForm;
-    parts.setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
-    parts.setup.devices = makeSetupDevicesPageWithViews;
-    parts.setup.pos = makeSetupPosPage;
-    parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
-    parts.live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
-    parts.live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
-    parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
-    parts.live.multiLayout = [] { return std::make_unique<LiveMultiLayoutCtrl>(); };
-    parts.live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
-    parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
-    parts.live.exportCtrl =
-        liveExportCtrlMaker(environment.directories.rootDirectory, environment.directories.playerDirectory);
-    parts.live.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
-        return std::make_unique<LiveKovaSearch>(playbacks);
-    };
-    parts.live.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
-    parts.live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
-    parts.live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
-    parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
-    parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
-    parts.macroApiClient = [] { return std::make_unique<client_macros::ViewerMacroApiClient>(); };
+    MainControllerParts parts = composeMainControllerParts(environment.directories);
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);

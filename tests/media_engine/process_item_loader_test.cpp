@@ -30,7 +30,6 @@ using vms_common::kova_core::TProcessData;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
-constexpr double kSecond = 1.0 / 86400.0;
 constexpr int64_t kNanosecond = 1;
 constexpr int64_t kSecondNs = 1'000'000'000 * kNanosecond;
 

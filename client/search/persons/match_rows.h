@@ -11,6 +11,8 @@
 #pragma once
 
 #include "common/base/lists/typed_list.h"
+// The lists own their items: whoever destroys one needs the item types whole.
+#include "common/model/devices/device_name_lookup.h"
 
 #include <cstdint>
 #include <string>
@@ -24,10 +26,6 @@ class StringList;
 
 namespace vms_common::kova_core {
 class TKovaMatch;
-}
-
-namespace vms_common::kova_core_types {
-struct TDeviceNameLookup;
 }
 
 using MatchList = kova::TSharedSafeTypedList<vms_common::kova_core::TKovaMatch*>;

@@ -1,0 +1,140 @@
+#include "client/app/app_composition.h"
+
+#include "client/app/live_decoder_ctrl.h"
+#include "client/app/live_export_ctrl.h"
+#include "client/app/live_multi_layout_ctrl.h"
+#include "client/app/live_person_layouts.h"
+#include "client/app/live_search_layout.h"
+#include "client/app/live_system_warnings.h"
+#include "client/app/live_video_wall_ctrl.h"
+#include "client/app/live_viewer_macros.h"
+#include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_devices_page.h"
+#include "client/app/setup/setup_edge_servers_page.h"
+#include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_macro_pages.h"
+#include "client/app/setup/setup_plugins_page.h"
+#include "client/app/setup/setup_pos_page.h"
+#include "client/app/setup/setup_profiles_page.h"
+#include "client/app/setup/setup_statistics_page.h"
+#include "client/app/setup/setup_system_tab.h"
+#include "client/app/setup/setup_user_management_pages.h"
+#include "client/app/viewer_macro_engine_entry.h"
+#include "client/edge/admin/edge_request_view.h"
+#include "client/macros/runtime/viewer_macro_api_client.h"
+#include "client/monitors/api/client_command_api.h"
+#include "client/monitors/remote/remote_layout_mirror.h"
+#include "client/monitors/setup/monitors_setup_screens.h"
+#include "client/search/tags/search_video_tag_layout.h"
+#include "common/model/directories/directory_sets.h"
+
+#include <memory>
+
+MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders)
+{
+    setUserProfileDlgFactory(makeSetupUserProfileDlg);
+
+    MainControllerParts parts;
+    parts.monitors = [] {
+        auto monitors = std::make_unique<MonitorsCtrl>();
+        monitors->setScreens(std::make_unique<MonitorsSetupScreens>());
+        return monitors;
+    };
+    parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
+    parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
+    parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
+    parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
+    parts.clipConnections = makeClipConnections;
+    parts.macroApiClient = [] { return std::make_unique<client_macros::ViewerMacroApiClient>(); };
+
+    LiveModeParts& live = parts.live;
+    live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
+    live.multiLayout = [] { return std::make_unique<LiveMultiLayoutCtrl>(); };
+    live.decoderMain = [] { return std::make_unique<LiveDecoderCtrl>(); };
+    live.remoteLayout = [] { return std::make_unique<RemoteLayoutMirror>(); };
+    live.exportCtrl = liveExportCtrlMaker(folders.rootDirectory, folders.playerDirectory);
+    live.layoutDatabase = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutDatabase>(p); };
+    live.layoutMatch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveLayoutMatch>(p); };
+    live.layoutKovaSearch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveKovaSearch>(p); };
+    live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
+    live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
+    live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
+
+    SetupPageFactories& setup = parts.setup;
+    setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
+    setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
+    setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
+    setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
+    setup.devices = makeSetupDevicesPageWithViews;
+    setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+    setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
+    setup.pos = makeSetupPosPage;
+    setup.profiles = makeSetupProfilesPageWithForm;
+    setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
+    setup.plugins = [](IMacroCtrl& macros) { return std::make_unique<SetupPluginsPage>(macros); };
+    return parts;
+}
+
+namespace {
+
+// The records hold makers only; their sizes in makers check that the list below names every one.
+constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
+constexpr size_t kCompositionMainMakers = 9;
+constexpr size_t kCompositionLiveMakers = 13;
+constexpr size_t kCompositionSetupMakers = 13;
+static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
+              "a live-mode maker was added: name it in forEachMainControllerPart");
+static_assert(sizeof(SetupPageFactories) == kCompositionSetupMakers * kCompositionMakerSize,
+              "a setup page maker was added: name it in forEachMainControllerPart");
+static_assert(sizeof(MainControllerParts) ==
+                  kCompositionMainMakers * kCompositionMakerSize + sizeof(LiveModeParts) + sizeof(SetupPageFactories),
+              "a main controller maker was added: name it in forEachMainControllerPart");
+
+}  // namespace
+
+void forEachMainControllerPart(const MainControllerParts& parts,
+                               const std::function<void(const char* name, bool set)>& visit)
+{
+    const auto see = [&visit](const char* name, const auto& maker) { visit(name, static_cast<bool>(maker)); };
+    see("monitors", parts.monitors);
+    see("videoWall", parts.videoWall);
+    see("userGroups", parts.userGroups);
+    see("servers", parts.servers);
+    see("previewImageRequester", parts.previewImageRequester);
+    see("viewerMacroEngine", parts.viewerMacroEngine);
+    see("clientApi", parts.clientApi);
+    see("clipConnections", parts.clipConnections);
+    see("macroApiClient", parts.macroApiClient);
+
+    const LiveModeParts& live = parts.live;
+    see("live.viewerMacrosConfig", live.viewerMacrosConfig);
+    see("live.multiLayout", live.multiLayout);
+    see("live.decoderMain", live.decoderMain);
+    see("live.remoteLayout", live.remoteLayout);
+    see("live.exportCtrl", live.exportCtrl);
+    see("live.layoutDatabase", live.layoutDatabase);
+    see("live.layoutMatch", live.layoutMatch);
+    see("live.layoutKovaSearch", live.layoutKovaSearch);
+    see("live.systemWarnings", live.systemWarnings);
+    see("live.edgeRequestView", live.edgeRequestView);
+    see("live.videoTagView", live.videoTagView);
+    see("live.edgeRecordingView", live.edgeRecordingView);
+    see("live.edgePreviewCache", live.edgePreviewCache);
+
+    const SetupPageFactories& setup = parts.setup;
+    see("setup.failover", setup.failover);
+    see("setup.edgeServers", setup.edgeServers);
+    see("setup.userSchemes", setup.userSchemes);
+    see("setup.citilog", setup.citilog);
+    see("setup.blink", setup.blink);
+    see("setup.serverMacros", setup.serverMacros);
+    see("setup.devices", setup.devices);
+    see("setup.statistics", setup.statistics);
+    see("setup.systemTab", setup.systemTab);
+    see("setup.pos", setup.pos);
+    see("setup.profiles", setup.profiles);
+    see("setup.deviceGroups", setup.deviceGroups);
+    see("setup.plugins", setup.plugins);
+}

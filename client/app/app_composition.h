@@ -1,0 +1,29 @@
+// The program's composition: the makers of every part that the main controller owns but other libraries
+// provide (the monitors, the servers, the live mode's and the setup mode's controllers and pages). The
+// program's start-up and the composition test call this one function, so that a part the program leaves out
+// is a part the test finds missing.
+//
+//   MainControllerParts parts = composeMainControllerParts(environment.directories);
+//   TCtrlMain ctrlMain(commandPort, listenPort, httpPort, std::move(parts));
+//
+// UI thread only, after the application object and the client environment exist.
+#pragma once
+
+#include "client/app/main_controller_parts.h"
+
+#include <functional>
+#include <string>
+
+namespace vms_common::kova_core_client {
+class BaseClientDirectories;
+}
+
+// Also installs the process-wide makers the parts' controllers reach without an owner (the user profile
+// dialog of the setup mode).
+MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders);
+
+// Every maker of the parts by its name in the composition ("live.exportCtrl", "setup.devices", ...) and
+// whether it is set. A maker added to one of the parts' records and not to this list fails to compile (the
+// records' sizes are checked), so the list cannot fall behind the records.
+void forEachMainControllerPart(const MainControllerParts& parts,
+                               const std::function<void(const char* name, bool set)>& visit);
