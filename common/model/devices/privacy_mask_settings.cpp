@@ -2,10 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/base/files/file_functions.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
+#include "common/platform/platform_files.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core {
@@ -14,6 +18,8 @@ namespace {
 
 constexpr const char* settingsFile = "blur/settings.xml";
 constexpr const char* rootName = "PrivacyMask";
+// A camera's masks are a few kilobytes of polygons; the file may come with a received export folder.
+constexpr size_t kPrivacyMaskFileLimit = 16 * 1024 * 1024;
 
 std::string childText(const pugi::xml_node& node, const char* name)
 {
@@ -52,9 +58,19 @@ void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& x
         failed = true;
         return;
     }
+    // Only a regular file of a bounded size: a received folder may hold a named pipe or a huge sparse file
+    // in its place, and neither may hold the UI thread or fill the memory.
+    std::string fileText;
+    if (const int error = vexor::platform::readReceivedFile(path, kPrivacyMaskFileLimit, fileText)) {
+        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
+                   error == EFBIG ? "larger than a mask file can be" : std::strerror(error));
+        failed = true;
+        return;
+    }
     PugiXmlDocument document;
     document.reset();
-    const pugi::xml_parse_result result = document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result result =
+        document.load_buffer(fileText.data(), fileText.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsedWithRoot(result, document)) {
         log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
                    result ? "no PrivacyMask element" : result.description());
