@@ -406,6 +406,65 @@ void Client::Impl::removeStep(const std::string& path, const std::weak_ptr<IMode
 
 // ---- Client
 
+namespace {
+
+// The clients whose last request still ends after their owner closed them, each taken down on a thread of
+// its own. The process's end waits for them (at most about a second each, the time libcurl takes to see a
+// request abandoned), so that none still runs while the libraries it uses are taken down.
+class RestCollectionReapers {
+public:
+    ~RestCollectionReapers()
+    {
+        std::vector<Reaper> left;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            left.swap(reapers_);
+        }
+        for (Reaper& reaper : left) {
+            reaper.thread.join();
+        }
+    }
+    void add(std::unique_ptr<Client::Impl> impl)
+    {
+        std::vector<Reaper> finished;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = reapers_.begin(); it != reapers_.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = reapers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([impl = std::move(impl), done]() mutable {
+            impl.reset();
+            done->store(true);
+        });
+        reapers_.push_back({std::move(thread), std::move(done)});
+        for (Reaper& reaper : finished) {
+            reaper.thread.join();
+        }
+    }
+
+private:
+    struct Reaper {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex mutex_;
+    std::vector<Reaper> reapers_;  // Guarded by mutex_.
+};
+
+// Made at its first use, after the libraries its clients use have set up their own ends: it ends first.
+RestCollectionReapers& restCollectionReapers()
+{
+    static RestCollectionReapers reapers;
+    return reapers;
+}
+
+}  // namespace
+
 Client::Client(IConnectionHandler& handler) : impl_(std::make_unique<Impl>(handler))
 {
 }
@@ -421,7 +480,7 @@ Client::~Client()
     // (which may still read the owner's connection data), the rest of the client goes on a thread of its
     // own; the step waiting on the network touches nothing of the owner's when its request has ended.
     if (impl_->waitForStepsOffTheOwner()) {
-        std::thread([impl = std::move(impl_)]() mutable { impl.reset(); }).detach();
+        restCollectionReapers().add(std::move(impl_));
     }
 }
 
