@@ -240,6 +240,39 @@ TEST_F(PrivacyMaskFolder, APipeAHugeFileOrALinkInPlaceOfTheFileFailClosedAtOnce)
     EXPECT_FALSE(text.empty());
 }
 
+// Regions are never cut from a mask (a region left out would show what it hides): a list beyond any camera's,
+// or a region of more points than any shape has, is refused whole and the camera stays masked.
+TEST_F(PrivacyMaskFolder, AMaskOfMoreRegionsOrPointsThanAnyCameraKeepsFailsClosed)
+{
+    const auto mask = [](int regions, int points) {
+        std::string text = "<PrivacyMask><enabled>true</enabled><PrivacyMaskRegionList size=\"64\">";
+        for (int r = 0; r < regions; ++r) {
+            text += "<PrivacyMaskRegion><id>" + std::to_string(r + 1) + "</id><RegionCoordinatesList>";
+            for (int p = 0; p < points; ++p) {
+                text += "<RegionCoordinates><positionX>" + std::to_string(p) +
+                        "</positionX><positionY>1</positionY>"
+                        "</RegionCoordinates>";
+            }
+            text += "</RegionCoordinatesList></PrivacyMaskRegion>";
+        }
+        return text + "</PrivacyMaskRegionList></PrivacyMask>";
+    };
+    struct Case {
+        int regions;
+        int points;
+        bool failed;
+    };
+    for (const Case c : {Case{64, 4, false}, Case{100000, 3, true}, Case{1, 200000, true}}) {
+        SCOPED_TRACE(std::to_string(c.regions) + " regions of " + std::to_string(c.points) + " points");
+        vexor::test::ScopedLogCapture capture;
+        PrivacyMaskSettings settings;
+        settings.setXml("", mask(c.regions, c.points));
+        EXPECT_EQ(settings.failed, c.failed);
+        EXPECT_TRUE(settings.isMasked());
+        EXPECT_EQ(settings.regions.empty(), c.failed);
+    }
+}
+
 TEST_F(PrivacyMaskFolder, MalformedServerTextIsNotStoredAndFailsClosed)
 {
     std::filesystem::create_directories(folder() + "blur");

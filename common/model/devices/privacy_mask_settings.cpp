@@ -20,6 +20,8 @@ constexpr const char* settingsFile = "blur/settings.xml";
 constexpr const char* rootName = "PrivacyMask";
 // A camera's masks are a few kilobytes of polygons; the file may come with a received export folder.
 constexpr size_t kPrivacyMaskFileLimit = 16 * 1024 * 1024;
+// Regions of a mask, and points of a region: far beyond what a camera keeps (64 regions).
+constexpr size_t kPrivacyMaskMaxEntries = 1024;
 
 std::string childText(const pugi::xml_node& node, const char* name)
 {
@@ -126,6 +128,15 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
     // sibling of another name.
     for (pugi::xml_node region = list.child("PrivacyMaskRegion");
          region && std::string(region.name()) == "PrivacyMaskRegion"; region = region.next_sibling()) {
+        // A region left out would show what it hides: a list longer than any camera keeps is not cut but
+        // refused whole, and the camera stays masked.
+        if (regions.size() >= kPrivacyMaskMaxEntries) {
+            logger::Logger::instance().errorf(
+                "Privacy-mask settings hold more than %zu regions; the camera stays masked.", kPrivacyMaskMaxEntries);
+            regions.clear();
+            failed = true;
+            return;
+        }
         const pugi::xml_node coordinates = region.child("RegionCoordinatesList");
         if (!coordinates) {
             continue;
@@ -140,6 +151,14 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
         shape.enabled = kova::strToBool(childText(region, "enabled"));
         for (pugi::xml_node vertex = coordinates.child("RegionCoordinates");
              vertex && std::string(vertex.name()) == "RegionCoordinates"; vertex = vertex.next_sibling()) {
+            if (shape.points.size() >= kPrivacyMaskMaxEntries) {
+                logger::Logger::instance().errorf(
+                    "Privacy-mask region '%s' has more than %zu points; the camera stays masked.", shape.name.c_str(),
+                    kPrivacyMaskMaxEntries);
+                regions.clear();
+                failed = true;
+                return;
+            }
             shape.points.push_back(VcaPoint{kova::strToIntDef(childText(vertex, "positionX"), 0),
                                             kova::strToIntDef(childText(vertex, "positionY"), 0)});
         }
