@@ -1407,6 +1407,10 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     if (panel != nullptr) {
         panel->setSelected(false);
     }
+    // A map panel that was being edited lets the map editor's lists go.
+    if (mapPanelCtrl && panel != nullptr) {
+        mapPanelCtrl->panelDeselected(panel);
+    }
     if (onViewerSelected) {
         onViewerSelected(TLayout::DeviceViewerPtr());
     }
