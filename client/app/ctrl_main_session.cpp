@@ -393,6 +393,11 @@ void TCtrlMain::createViewer()
             viewerMacroEngine_->executeApiAction(*action);
         }
     };
+    viewer.executeMacro = [this](const std::string& macroName) {
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->executeMacro(macroName);
+        }
+    };
     viewer.clientApi = clientApi_.get();
     viewer.clientEngine = engine_;
     viewer.mediaService = mediaService_;
