@@ -233,6 +233,7 @@ public:
     {
         imageCallback = std::move(callback);
     }
+    void onImageReceived(uint64_t, const vms_common::kova_core::TDatabaseImage&) override {}
     std::vector<Asked> asked;
     std::function<void(const QByteArray& jpeg)> imageCallback;
 };

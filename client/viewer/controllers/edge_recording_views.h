@@ -32,6 +32,9 @@ namespace kova {
 template <typename T>
 class TSharedSafeTypedList;
 }
+namespace vms_common::kova_core {
+class TDatabaseImage;
+}
 namespace vms_common::kova_core_types {
 struct TDeviceNameLookup;
 }
@@ -101,7 +104,8 @@ public:
     virtual void setCameraImageRequestCallback(CameraImageWanted callback) = 0;
 };
 
-// A camera's current picture from its recording server, for the chosen camera.
+// A camera's current picture from its recording server, for the chosen camera. The main controller makes
+// the one requester and hands it every device image a recording server sends.
 class IPreviewImageRequester {
 public:
     virtual ~IPreviewImageRequester() = default;
@@ -109,6 +113,8 @@ public:
     virtual void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) = 0;
     // The JPEG bytes of a matching reply, on the UI thread.
     virtual void setImageCallback(std::function<void(const QByteArray& jpeg)> callback) = 0;
+    // A device image of that server (UI thread); one that answers no request under way is dropped.
+    virtual void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image) = 0;
 };
 
 // The recordings' preview pictures by (server, device, time): asked for once, kept when they arrive. Pictures
