@@ -66,6 +66,12 @@ void PreviewImageCache::queueImage(const kova::TDateTime& time, const QImage& im
     queueImage(QueuedPreviewImage(time, image));
 }
 
+void PreviewImageCache::queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId,
+                                         int deviceId)
+{
+    queueImage(QueuedPreviewImage(time, image, serverId, deviceId));
+}
+
 void PreviewImageCache::takeQueuedImage(uint64_t serverId, int deviceId)
 {
     bool stored = false;

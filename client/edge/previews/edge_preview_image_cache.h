@@ -76,6 +76,8 @@ public:
     void queueImage(const QueuedPreviewImage& image);
     // Any thread: a picture without its camera, filed under the camera current when it is taken.
     void queueImage(const kova::TDateTime& time, const QImage& image) override;
+    // Any thread: a picture of that camera, filed under it.
+    void queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId, int deviceId) override;
     // UI thread: files the oldest queued picture (under its own camera, else under the one given).
     void takeQueuedImage(uint64_t serverId, int deviceId) override;
     // UI thread: drops every queued picture.
