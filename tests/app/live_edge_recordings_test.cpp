@@ -27,6 +27,8 @@
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/layouts/layout_full_screen.h"
 #include "client/views/config/abstract_base_model.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
@@ -452,6 +454,40 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
         EXPECT_EQ(request.deviceId, 7);
         EXPECT_EQ(request.streamType, 8);
     }
+
+    // A double-click on the synchronised recording opens it: playback controller 0 at its start, stopped, the
+    // camera in playback full screen on the monitor.
+    const QModelIndex synced = tileOf(3);
+    list->scrollTo(synced);
+    QApplication::processEvents();
+    // The list view's own double-click signal (the grid's edit triggers take synthetic double-clicks first).
+    emit list->doubleClicked(synced);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TFullScreenLayout* fullScreen = monitor->fullScreenLayout();
+            return viewer.ctrlLayout->showsFullScreen(monitor) && fullScreen != nullptr &&
+                   fullScreen->getServerId() == 22u && fullScreen->getDeviceId() == 7 && fullScreen->mode == 2;
+        },
+        kLiveEdgeWaitMs));
+    EXPECT_NEAR(viewer.playbacks[0].playbackDateTime().value(), syncedDay, 1.0 / 86400.0);
+    EXPECT_FALSE(viewer.playbacks[0].playing());
+    // The camera's picture at the recording's start is asked of its server for the playback panel.
+    const auto playbackAsked = [&] {
+        for (const RecordingScript::Request& request : script.requests()) {
+            if (request.deviceId == 7 && request.streamType != 8 &&
+                std::abs(request.time - syncedDay) < 0.001 / 86400.0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(playbackAsked, kLiveEdgeWaitMs));
+    qreal playbackRatio = 1;
+    shoot(window, QStringLiteral("edge_recordings_playback"), playbackRatio);
+    // Back to the layout.
+    ASSERT_TRUE(viewer.ctrlLayout->selectLayout(CtrlEdgeRecording::kLayoutName));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.ctrlLayout->showsFullScreen(monitor) && view->isVisible(); },
+                                kLiveEdgeWaitMs));
 
     // The operator chooses the other server: its camera, its picture (mid grey), its recordings.
     picker->setCurrentIndex(1);
