@@ -29,6 +29,7 @@
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/layouts/layout_tag.h"
 #include "client/views/config/abstract_base_model.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
@@ -379,6 +380,10 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     ctrl->monitorsCtrl()->showMonitorWindows(true);
     ILayoutMonitorView* monitor = viewer.ctrlLayout->primaryMonitor();
     ASSERT_NE(monitor, nullptr);
+    // The live menu's Tools button names the layout by the tag of its title.
+    EXPECT_EQ(viewer.ctrlLayout->externalLayouts.findByTag(
+                  QString::fromStdString(layoutNameTag(CtrlEdgeRecording::kLayoutName))),
+              &viewer.ctrlEdgeRecording->layout());
     ASSERT_TRUE(viewer.ctrlLayout->selectLayout(CtrlEdgeRecording::kLayoutName));
     EXPECT_EQ(monitor->layout(), &viewer.ctrlEdgeRecording->layout());
     QWidget& window = *monitor->window();
@@ -517,6 +522,8 @@ TEST_F(LiveEdgeRecordings_peer_netns, TheLayoutListsTheServersAndTilesShowTheirP
     EXPECT_EQ(viewer.ctrlEdgeRecording->chosenDeviceId(), 5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return depot10.requestsFor(5, 200, 150) == 2; }, kLiveEdgeWaitMs))
         << "the camera's picture is asked again";
+    // Nothing of the layout's controller failed on the way.
+    EXPECT_EQ(lines("CtrlEdgeRecording"), 0u);
 }
 
 }  // namespace
