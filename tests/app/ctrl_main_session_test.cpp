@@ -170,6 +170,10 @@ public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
     void requestImage(const std::string&, uint64_t, int, const QSize&) override {}
     void setImageCallback(std::function<void(const QByteArray&)>) override {}
+    void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage&) override
+    {
+        rec.record("onImageReceived " + std::to_string(serverId));
+    }
 
     LiveRecorder rec;
 };
