@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/base/lists/typed_list.h"
+#include "common/model/devices/device_name_lookup.h"
 
 #include <cstdint>
 #include <string>
@@ -26,11 +27,8 @@ namespace vms_common::kova_core {
 class TKovaMatch;
 }
 
-namespace vms_common::kova_core_types {
-struct TDeviceNameLookup;
-}
-
 using MatchList = kova::TSharedSafeTypedList<vms_common::kova_core::TKovaMatch*>;
+// Owns its records: whoever makes or destroys one needs the record's whole type, which comes with this header.
 using MatchDeviceNames = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
 
 inline constexpr int kMaxMatchRows = 1000;
