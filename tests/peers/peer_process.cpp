@@ -1,5 +1,6 @@
 #include "tests/peers/peer_process.h"
 
+#include "tests/common/loopback_port.h"
 #include "tests/peers/http_peers.h"
 
 #include <arpa/inet.h>
@@ -435,18 +436,7 @@ bool SilentTcpPeer::waitForClose(int count, std::chrono::milliseconds timeout)
 
 unsigned short freeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    unsigned short port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
+    return loopbackPortOutsideTheEphemeralRange();
 }
 
 bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)

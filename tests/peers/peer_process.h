@@ -63,7 +63,7 @@ private:
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call, for peers that cannot take
-// port 0.
+// port 0; from outside the range of outgoing connections' ports (tests/common/loopback_port.h).
 unsigned short freeLoopbackPort();
 
 // True once a TCP connection to 127.0.0.1:port succeeds, false after the time-out.

@@ -217,9 +217,10 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->serverId, 12u);
     EXPECT_EQ(live->deviceId, 7);
+    // One log line: the logger writes its line breaks as "\n".
     EXPECT_TRUE(capture->contains("debug",
-                                  "\ndefault LayoutList:\nid O-1, name 'Other'\n\n\nReceivedRemoteLayoutList:\n"
-                                  "id D-1, name 'Desk'\nid S-1, name 'Side'\n"));
+                                  "\\ndefault LayoutList:\\nid O-1, name 'Other'\\n\\n\\nReceivedRemoteLayoutList:\\n"
+                                  "id D-1, name 'Desk'\\nid S-1, name 'Side'\\n"));
     // Restored layouts are not the operator's: a camera put on them marks nothing to be saved.
     after.controller.setPanelDevice(after.m1.layout(), live, 12, 9, true);
     EXPECT_FALSE(after.controller.layoutsChanged);
@@ -231,8 +232,8 @@ TEST_F(LayoutRestoreTest, WithoutFilesNothingIsRestoredAndWithoutTheRightOrOptio
     EXPECT_FALSE(run.controller.restoreLayouts());
     EXPECT_TRUE(run.controller.receivedLayouts.empty());
     EXPECT_EQ(run.m1.layout(), nullptr);
-    EXPECT_TRUE(capture->contains("debug", "\ndefault LayoutList:\nid D-1, name 'Desk'\nid S-1, name 'Side'\n\n\n"
-                                           "ReceivedRemoteLayoutList:\n"));
+    EXPECT_TRUE(capture->contains("debug", "\\ndefault LayoutList:\\nid D-1, name 'Desk'\\nid S-1, name 'Side'\\n\\n\\n"
+                                           "ReceivedRemoteLayoutList:\\n"));
 
     run.showBoth();
     std::string status;
