@@ -173,6 +173,11 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
         if (closed) {
             return;
         }
+        queuedBytes += bytes.size();
+        if (queuedBytes > kMostQueuedBytes) {
+            close();
+            return;
+        }
         outgoing.push_back(std::move(bytes));
         if (outgoing.size() == 1) {
             writeNext();
@@ -188,6 +193,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
                                   close();
                                   return;
                               }
+                              queuedBytes -= outgoing.front().size();
                               outgoing.pop_front();
                               if (!outgoing.empty()) {
                                   writeNext();
@@ -227,6 +233,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
     TNVPacketParser parser;
     std::array<uint8_t, 16384> buffer{};
     std::deque<std::vector<uint8_t>> outgoing;
+    size_t queuedBytes = 0;
     bool closeAfterWrite = false;
     bool closed = false;
     // The command connection's greeting number, the stream connection's registered one.
@@ -371,6 +378,9 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
             copy = record;
         }
         log.push_back(std::move(record));
+        if (options.mostKept > 0 && log.size() > options.mostKept) {
+            log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - options.mostKept / 2));
+        }
         auto found = script.find(packet->commandId());
         if (found != script.end()) {
             scripted = found->second;

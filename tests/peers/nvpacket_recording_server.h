@@ -78,6 +78,9 @@ public:
         uint16_t streamPort = 0;
         // Each command connection greeted with a number of its own (see above).
         bool numberConnections = false;
+        // The packets received are kept for received() and the waits; with a limit, only the latest ones
+        // (a long-running peer would grow without end).
+        size_t mostKept = 0;
     };
 
     // What to do when a command arrives: send the packets in order, then close the connection if drop.
@@ -137,6 +140,9 @@ public:
     // kMostQueued packets to write, as a server drops pictures for a client that reads too slowly.
     void pushTo(Channel channel, uint32_t clientNumber, std::vector<uint8_t> bytes, bool droppable = false);
     static constexpr size_t kMostQueued = 50;
+    // A connection whose peer leaves more than this many bytes unread is closed, as a server gives up a
+    // client that stopped reading.
+    static constexpr size_t kMostQueuedBytes = size_t(64) << 20;
     // While refusing, every connection is closed as soon as it is accepted (a server that has stopped).
     void setRefusing(bool refusing);
     // Called on the server's thread when a connection closes, with its channel and client number.

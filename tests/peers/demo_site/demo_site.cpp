@@ -101,6 +101,8 @@ constexpr const char* kSiteUserServerClient = "UserServerClient";
 constexpr int kSiteUserServerConnectionType = 2;
 constexpr const char* kSiteDescription = "Demonstration site";
 constexpr const char* kSiteUserServerName = "Demonstration user server";
+// The site keeps no more of what it received than this many packets a server (it runs for hours).
+constexpr size_t kSiteMostKept = 1000;
 // The recording server's writes, logged as they come.
 struct SiteWrite {
     uint32_t command;
@@ -527,6 +529,7 @@ bool DemoSite::start()
     recorderOptions.greetingText = kSiteDescription;
     recorderOptions.serverId = std::stoull(kDemoServerId);
     recorderOptions.numberConnections = true;
+    recorderOptions.mostKept = kSiteMostKept;
     for (const DemoUser& user : demoUsers()) {
         recorderOptions.accounts.push_back(
             {user.name, crypto::hashPassword(user.password), "", user.userId, user.administrator});
@@ -685,6 +688,7 @@ bool DemoSite::start()
     userOptions.greetingText = kSiteUserServerName;
     userOptions.serverId = std::stoull(kDemoServerId) + 1;
     userOptions.numberConnections = true;
+    userOptions.mostKept = kSiteMostKept;
     site.userServer = std::make_unique<NvRecordingServer>(userOptions);
     NvRecordingServer& userServer = *site.userServer;
     site.viewerMacros = std::make_unique<vexor::test::UserServerMacros>(userServer);

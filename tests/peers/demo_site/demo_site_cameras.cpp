@@ -290,8 +290,11 @@ DemoDomeView DemoDome::viewAt(int64_t frame)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (frame >= since_) {
-        advance(frame);
-        note(frame);
+        // A picture asked for ahead of the present shows the view of the present: the dome has not moved
+        // further yet.
+        const int64_t until = std::min(frame, demoFrameNow());
+        advance(until);
+        note(until);
         return currentView();
     }
     const auto later =
