@@ -6,6 +6,7 @@
 // window, and obeys its control channel; what clients write is stored, logged and pushed back.
 #include "client/app/ctrl_main_object_events.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/status/status_list.h"
@@ -46,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1433,9 +1435,13 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
         result["otherLinked"] = other.waitForAuthorizations(1, 30s);
         SiteTestEvents events;
         bool applied = false;
+        std::map<std::string, std::string> images;
         TCtrlUserServerConnection link;
         link.connection().setReconnectPause(50);
         link.onUserApplied = [&] { events.note([&] { applied = true; }); };
+        link.onMapImage = [&](const std::string& name, const uint8_t* data, int32_t size) {
+            events.note([&] { images[name].assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size)); });
+        };
         link.connection().setHost("127.0.0.1", "");
         link.connection().setPort(site.commandPort());
         link.init(nullptr);
@@ -1462,6 +1468,21 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
                 30s);
         }
         result["pushedToOther"] = latest.has_value();
+        // The floor plan of "Demo map", and a map image the editor uploads, each asked for by its name.
+        TRyxMemoryStream upload;
+        const std::string uploaded = "\xFF\xD8 a map picture \xFF\xD9";
+        upload.write(uploaded.data(), static_cast<int>(uploaded.size()));
+        link.storeMapImage("upstairs.jpg", upload);
+        link.requestMapImage("demo-floor-plan.jpg");
+        link.requestMapImage("upstairs.jpg");
+        result["mapImages"] = events.wait([&] { return images.size() == 2; }, 30s);
+        events.note([&] {
+            result["floorPlanIsJpeg"] =
+                images["demo-floor-plan.jpg"].rfind("\xFF\xD8", 0) == 0 && images["demo-floor-plan.jpg"].size() > 1000;
+            // A field's bytes come padded with zeros to whole words.
+            const std::string& back = images["upstairs.jpg"];
+            result["uploadBack"] = back.compare(0, uploaded.size(), uploaded) == 0 && back.size() - uploaded.size() < 4;
+        });
         link.stop();
         result["nextLogin"] = siteTestUserTexts(site.commandPort(), *login)["layouts"];
 
@@ -1504,6 +1525,9 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
     EXPECT_TRUE(report["logged"].get<bool>()) << report.dump();
     EXPECT_TRUE(report["pushedToOther"].get<bool>()) << report.dump();
     EXPECT_EQ(report["nextLogin"].get<std::string>().rfind("[Mine]", 0), 0u) << report.dump();
+    EXPECT_TRUE(report["mapImages"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["floorPlanIsJpeg"].get<bool>());
+    EXPECT_TRUE(report["uploadBack"].get<bool>());
     EXPECT_TRUE(report["listedName"].get<bool>()) << report.dump();
     EXPECT_TRUE(report["deviceLogged"].get<bool>()) << report.dump();
     // In order: the layouts, then the camera.
@@ -1519,7 +1543,7 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
             EXPECT_EQ(write["command"], "0x401100FA");
         }
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"layouts", "device"})) << report["log"].dump();
+    EXPECT_EQ(kinds, (std::vector<std::string>{"layouts", "map image", "device"})) << report["log"].dump();
 }
 
 }  // namespace

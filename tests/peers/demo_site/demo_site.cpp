@@ -90,6 +90,12 @@ constexpr SiteStoredText kSiteStoredTexts[] = {
 };
 constexpr uint32_t kSiteMapImageRequest = 0x40110111;
 constexpr uint32_t kSiteMapImage = 0x40110112;
+constexpr uint32_t kSiteMapImageStore = 0x4011010F;
+constexpr uint32_t kSiteLayoutNameCheck = 0x40110118;
+constexpr uint32_t kSiteLayoutNameAnswer = 0x40110119;
+// The map images a site keeps besides its floor plan, and the largest it takes.
+constexpr size_t kSiteMostMapImages = 32;
+constexpr size_t kSiteMostMapImageBytes = size_t(16) << 20;
 // Of the recording server.
 constexpr uint32_t kSiteLiveList = 0x400300D2;
 constexpr uint32_t kSitePtzCommand = 0x401100F0;
@@ -348,6 +354,8 @@ struct DemoSite::Impl {
     std::map<std::string, std::map<uint32_t, std::string>> storedTexts;
     // Passwords changed through the user management, by user id.
     std::map<std::string, std::string> changedPasswords;
+    // Map images stored by the map editor, by file name.
+    std::map<std::string, std::string> mapImages;
 
     bool startFront(Front& front)
     {
@@ -725,20 +733,72 @@ bool DemoSite::start()
             return std::vector<NvRecordingServer::Answer>();
         });
     }
-    const std::string floorPlan = demoFloorPlanJpeg();
-    userServer.respond(kSiteMapImageRequest, [floorPlan](const NvRecordingServer::ReceivedPacket& received) {
+    {
+        std::lock_guard<std::mutex> lock(site.mutex);
+        site.mapImages[kDemoFloorPlanFile] = demoFloorPlanJpeg();
+    }
+    userServer.respond(kSiteMapImageRequest, [self](const NvRecordingServer::ReceivedPacket& received) {
         const TNVPacket packet = received.packet();
         std::string name;
         packet.getString(vms_common::network::kNVTextFieldId, name);
         std::vector<NvRecordingServer::Answer> answers;
-        if (name == kDemoFloorPlanFile) {
-            TNVPacket reply(kSiteMapImage);
-            RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId, name);
-            reply.addField(0x40110008, floorPlan.data(), static_cast<int32_t>(floorPlan.size()),
-                           vms_common::network::NVKind::Field);
-            answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
+        std::string image;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            const auto found = self->mapImages.find(name);
+            if (found == self->mapImages.end()) {
+                return answers;
+            }
+            image = found->second;
         }
+        TNVPacket reply(kSiteMapImage);
+        RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId, name);
+        reply.addField(0x40110008, image.data(), static_cast<int32_t>(image.size()),
+                       vms_common::network::NVKind::Field);
+        answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
         return answers;
+    });
+    // A map image the editor uploads: kept for the requests of its name (a name that could be a path is not).
+    userServer.respond(kSiteMapImageStore, [self](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::string name;
+        packet.getString(vms_common::network::kNVTextFieldId, name);
+        const vms_common::network::NVItem* image = packet.findItem(0x40110008);
+        const bool plain =
+            !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+        const bool fits = image != nullptr && image->data != nullptr && image->size > 0 &&
+                          static_cast<size_t>(image->size) <= kSiteMostMapImageBytes;
+        self->received->append("user", kSiteMapImageStore, "map image",
+                               name + " (" + std::to_string(image != nullptr ? image->size : 0) + " bytes" +
+                                   (plain && fits ? ")" : ", refused)"));
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (plain && fits && (self->mapImages.count(name) != 0 || self->mapImages.size() < kSiteMostMapImages)) {
+            self->mapImages[name].assign(reinterpret_cast<const char*>(image->data), static_cast<size_t>(image->size));
+        }
+        return std::vector<NvRecordingServer::Answer>();
+    });
+    // Whether a layout name is free among the user's layouts.
+    userServer.respond(kSiteLayoutNameCheck, [self](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::string name;
+        packet.getString(vms_common::network::kNVTextFieldId, name);
+        std::string layouts = demoLayoutsText(kDemoServerId);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            const auto user = self->userOfClient.find(received.clientNumber);
+            if (user != self->userOfClient.end()) {
+                const auto& stored = self->storedTexts[user->second];
+                const auto found = stored.find(0x401100FA);
+                if (found != stored.end()) {
+                    layouts = found->second;
+                }
+            }
+        }
+        const bool unique = layouts.find("[" + name + "]") == std::string::npos;
+        TNVPacket reply(kSiteLayoutNameAnswer);
+        RecordingServerLink::addByte(reply, 0x40110002, unique ? 1 : 0);
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
     });
     userServer.setClosedHandler([self](NvRecordingServer::Channel channel, uint32_t number) {
         if (channel == NvRecordingServer::Channel::Command) {
