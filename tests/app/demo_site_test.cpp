@@ -18,6 +18,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/clips/event_clip_parts.h"
+#include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -825,6 +827,126 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     ASSERT_TRUE(report["pictures"].get<bool>()) << report.dump();
     EXPECT_EQ(report["pictureServer"], report["listedId"]);
     EXPECT_EQ(report["pictureCamera"], 4);
+}
+
+// The event clips, cut from the recordings by time and downloaded without edge storage, through the client's
+// own clip client: a clip of camera 2 of 30 s ten minutes back is added (and finished at once), listed, and
+// downloads in chunks into two MP4 parts of 20 s and 10 s whose pictures are camera 2's of those moments,
+// their clocks reading them; deleting it leaves the list empty, and the site's log names the clip.
+TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        using vms_common::kova_core::event_clip::ClipRequest;
+        using vms_common::kova_core_client::TKovaServer;
+        ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
+        nlohmann::json result;
+        TKovaServer session;
+        session.SetHost(site.recorderHost());
+        session.SetPorts(site.recorderCommandPort(), site.recorderStreamPort());
+        session.SetClientIdentity(77, "Demo desk");
+        session.Connection().setReconnectPause(50);
+        result["loggedIn"] =
+            session.Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+                            NVMessageClient::LoggedIn);
+        session.SendStartupRequest(TKovaServer::StartupServerSettings);
+        vms_common::kova_core_client::EventClipClient& clips = session.EventClips();
+        clips.setReplyTimeout(30s);
+        const int64_t start = vexor::demo::demoFrameNow() - 10 * 60 * kSiteTestFramesPerSecond;
+        ClipRequest clip;
+        clip.serverId = kSiteTestServerId;
+        clip.deviceId = 2;
+        clip.startDate = vexor::demo::demoDayCountOfFrame(start);
+        clip.endDate = vexor::demo::demoDayCountOfFrame(start + 30 * kSiteTestFramesPerSecond);
+        clip.description = "The door at ten past";
+        uint64_t clipId = 0;
+        const auto added = clips.addClip(clip, clipId);
+        result["added"] = added.code;
+        result["clipId"] = clipId;
+        std::vector<ClipRequest> listed;
+        result["listResult"] = clips.getClips(listed).code;
+        result["listed"] = listed.size();
+        if (!listed.empty()) {
+            result["listedStatus"] = listed.front().status;
+            result["listedDescription"] = listed.front().description;
+            result["listedStart"] = siteTestFrameOf(listed.front().startDate);
+        }
+        TRyxMemoryStream path;
+        result["downloaded"] = clips.downloadClip(clipId, path).code;
+        result["start"] = start;
+        nlohmann::json parts = nlohmann::json::array();
+        for (int part = 0; part < 3; ++part) {
+            const std::string file =
+                vms_common::kova_core::event_clip::clipPartFileName(kSiteTestServerId, clipId, part);
+            const std::string bytes = vexor::test::readFile(file);
+            if (bytes.empty()) {
+                continue;
+            }
+            // Each part's first and last pictures, by ffmpeg, which reads the MP4 as a player does.
+            nlohmann::json entry{{"part", part}, {"isMp4", bytes.find("ftyp") == 4}};
+            for (const char* which : {"first", "last"}) {
+                vexor::test::TempDir folder;
+                const std::string picture = folder.file("picture.jpg");
+                std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-v", "error"};
+                if (std::string(which) == "last") {
+                    arguments.insert(arguments.end(), {"-sseof", "-0.04"});
+                }
+                arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-c:v", "copy", picture});
+                vexor::test::ChildProgram ffmpeg(vexor::test::findProgram("ffmpeg"), arguments,
+                                                 std::vector<std::string>());
+                ffmpeg.wait(60s);
+                const std::string jpeg = vexor::test::readFile(picture);
+                if (std::optional<std::vector<uint8_t>> rgb =
+                        siteTestDecode(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size())) {
+                    SiteTestPicture shown;
+                    shown.rgb = std::move(*rgb);
+                    if (const std::optional<int64_t> clock = siteTestClock(shown)) {
+                        entry[which] = *clock;
+                    }
+                }
+            }
+            parts.push_back(entry);
+            std::remove(file.c_str());
+        }
+        result["parts"] = parts;
+        result["deleted"] = clips.deleteClip(clipId).code;
+        listed.clear();
+        clips.getClips(listed);
+        result["afterDelete"] = listed.size();
+        nlohmann::json log = nlohmann::json::array();
+        for (const auto& write : site.received()) {
+            log.push_back(write.kind + ": " + write.text);
+        }
+        result["log"] = log;
+        session.Stop();
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_EQ(report["added"], 0) << report.dump();
+    EXPECT_GT(report["clipId"].get<uint64_t>(), 0u);
+    EXPECT_EQ(report["listResult"], 0);
+    ASSERT_EQ(report["listed"], 1) << report.dump();
+    EXPECT_EQ(report["listedStatus"], 2) << "finished";
+    EXPECT_EQ(report["listedDescription"], "The door at ten past");
+    EXPECT_EQ(report["listedStart"], report["start"]);
+    ASSERT_EQ(report["downloaded"], 0) << report.dump();
+    const int64_t start = report["start"];
+    ASSERT_EQ(report["parts"].size(), 2u) << report.dump();
+    const int64_t part = 20 * kSiteTestFramesPerSecond;
+    for (size_t n = 0; n < 2; ++n) {
+        const nlohmann::json& entry = report["parts"][n];
+        SCOPED_TRACE(entry.dump());
+        EXPECT_TRUE(entry["isMp4"].get<bool>());
+        EXPECT_EQ(entry["first"], start + static_cast<int64_t>(n) * part);
+        EXPECT_EQ(entry["last"], n == 0 ? start + part - 1 : start + 30 * kSiteTestFramesPerSecond - 1);
+    }
+    EXPECT_EQ(report["deleted"], 0);
+    EXPECT_EQ(report["afterDelete"], 0);
+    bool addLogged = false;
+    for (const auto& line : report["log"]) {
+        addLogged = addLogged || line.get<std::string>().find("event clip added: clip") == 0;
+    }
+    EXPECT_TRUE(addLogged) << report["log"].dump();
 }
 
 // A live request for one camera yields only that camera, at 25 pictures a second, each a JPEG key frame

@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clips.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
@@ -23,6 +24,7 @@
 #include "tests/peers/recording_pos.h"
 #include "tests/peers/recording_profiles.h"
 #include "tests/peers/recording_search.h"
+#include "tests/peers/recording_server_clips.h"
 #include "tests/peers/recording_server_link.h"
 #include "tests/peers/user_server_macros.h"
 
@@ -334,6 +336,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
+    std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
     Front userFront;
     Front recorderCommandFront;
@@ -580,6 +583,8 @@ bool DemoSite::start()
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
     site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
     site.recordings = std::make_unique<DemoRecorder>(recorder, site.cameras, *site.streams, site.firstFrame, serverId);
+    site.clips =
+        std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
     DemoStreams* streams = site.streams.get();
     DemoEvents* events = site.events.get();
     DemoCameras* cameras = &site.cameras;
@@ -686,8 +691,14 @@ bool DemoSite::start()
                                  response.error = "access denied";
                              }
                          }
-                         return std::vector<NvRecordingServer::Answer>{
+                         std::vector<NvRecordingServer::Answer> answers{
                              {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+                         if (response.success) {
+                             // The server's features: its event clips download in chunks.
+                             answers.push_back({NvRecordingServer::Channel::Command,
+                                                vexor::test::RecordingServerClips::chunkedFeature()});
+                         }
+                         return answers;
                      });
 
     // ---- The user server.
@@ -1061,6 +1072,7 @@ void DemoSite::stop()
         impl_->recorderStreamFront.process.reset();
         impl_->recorderLoginFronts.clear();
         impl_->standin.reset();
+        impl_->clips.reset();
         impl_->recordings.reset();
         impl_->events.reset();
         impl_->search.reset();
