@@ -61,7 +61,12 @@ else
     export CC=clang-14 CXX=clang++-14
   fi
   echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
-  echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
+  if $demo; then
+    echo "   The first build compiles every library the client uses, the test peers and the site (321 steps):"
+    echo "   a quarter of an hour on two cores of a busy machine."
+  else
+    echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
+  fi
   # The site is one of the test peers: the demonstration configures the test tree too, and builds only the
   # two programs.
   tests=OFF
