@@ -829,6 +829,107 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     EXPECT_EQ(report["pictureCamera"], 4);
 }
 
+// Every search tab finds something in the last five minutes: the motion search camera 1's box (a start every
+// 10 s) where the area holds its way and nothing elsewhere, the event search the licence plates (one a
+// minute), the POS search the filling records (one a minute); the VCA search finishes with nothing.
+TEST_F(DemoSite_peer_netns_slow, EverySearchFindsItsEvents)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        size_t cursor = 0;
+        // The signals of the search, until its finished status; -1 when it did not finish.
+        const auto search = [&](TNVPacket request, const std::string& name) {
+            link.send(std::move(request));
+            int found = 0;
+            while (std::optional<TNVPacket> packet = link.next(
+                       false, cursor,
+                       [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || p.commandId() == 0x40010040; },
+                       30s)) {
+                if (packet->commandId() == 0x400100C9) {
+                    if (siteTestInt(*packet, 0x40110005) == 1) {
+                        return found;
+                    }
+                    continue;
+                }
+                std::string xml;
+                packet->getString(0x4011000D, xml);
+                const std::optional<double> time = siteTestDouble(*packet, 0x40110004);
+                // The live signals of the present come on the same connection: only those of the span count.
+                if (xml.find("<name><![CDATA[" + name + "]]></name>") != std::string::npos && time &&
+                    siteTestFrameOf(*time) <= vexor::demo::demoFrameNow() - 2) {
+                    ++found;
+                }
+            }
+            return -1;
+        };
+        const int64_t now = vexor::demo::demoFrameNow();
+        const double from = vexor::demo::demoDayCountOfFrame(now - 300 * kSiteTestFramesPerSecond);
+        const double to = vexor::demo::demoDayCountOfFrame(now);
+        const auto motion = [&](int32_t camera, const std::vector<uint8_t>& cells) {
+            TNVPacket request(0x400300E5);
+            siteTestAddInt(request, 0x110003, camera);
+            siteTestAddDouble(request, 0x40010002, from);
+            siteTestAddDouble(request, 0x40010002, to);
+            request.addField(0x40030006, cells.data(), static_cast<int32_t>(cells.size()),
+                             vms_common::network::NVKind::Field);
+            return search(std::move(request), "Motion");
+        };
+        std::vector<uint8_t> all(1200, 1);
+        std::vector<uint8_t> corner(1200, 0);
+        corner[0] = 1;
+        result["motionAll"] = motion(1, all);
+        result["motionCorner"] = motion(1, corner);
+        result["motionOtherCamera"] = motion(2, all);
+        const auto stamp = [](double dayCount) {
+            const int64_t frame = siteTestFrameOf(dayCount);
+            const time_t seconds = static_cast<time_t>(frame / kSiteTestFramesPerSecond);
+            struct tm utc {};
+            gmtime_r(&seconds, &utc);
+            char text[40];
+            std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                          utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                          static_cast<int>(frame % kSiteTestFramesPerSecond) * 40);
+            return std::string(text);
+        };
+        const std::string xml = "<getevents><timestamps><start>" + stamp(from) + "</start><end>" + stamp(to) +
+                                "</end></timestamps><signals><signal><name>LicensePlateFound</name></signal>"
+                                "</signals></getevents>";
+        TNVPacket plates(0x400300D4);
+        std::string counted(4, '\0');
+        const auto length = static_cast<uint32_t>(xml.size());
+        std::memcpy(&counted[0], &length, 4);
+        counted += xml;
+        plates.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                        vms_common::network::NVKind::Field);
+        result["plates"] = search(std::move(plates), "LicensePlateFound");
+        std::string filter(56, '\0');
+        const int32_t anyToken = -1;
+        std::memcpy(&filter[0], &from, 8);
+        std::memcpy(&filter[8], &to, 8);
+        std::memcpy(&filter[40], &anyToken, 4);
+        TNVPacket pos(0x400300F6);
+        pos.addField(0x4001003F, filter.data(), 56, vms_common::network::NVKind::Field);
+        result["pos"] = search(std::move(pos), "POS.FillingStarted");
+        TNVPacket vca(0x40030123);
+        result["vca"] = search(std::move(vca), "VCA");
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    // 30 starts in five minutes, give or take the span's ends.
+    EXPECT_GE(report["motionAll"].get<int>(), 29) << report.dump();
+    EXPECT_LE(report["motionAll"].get<int>(), 31) << report.dump();
+    EXPECT_EQ(report["motionCorner"], 0) << "the box never passes the top left cell";
+    EXPECT_EQ(report["motionOtherCamera"], 0);
+    for (const char* kind : {"plates", "pos"}) {
+        EXPECT_GE(report[kind].get<int>(), 4) << kind << " " << report.dump();
+        EXPECT_LE(report[kind].get<int>(), 6) << kind << " " << report.dump();
+    }
+    EXPECT_EQ(report["vca"], 0) << "finished, with nothing";
+}
+
 // The event clips, cut from the recordings by time and downloaded without edge storage, through the client's
 // own clip client: a clip of camera 2 of 30 s ten minutes back is added (and finished at once), listed, and
 // downloads in chunks into two MP4 parts of 20 s and 10 s whose pictures are camera 2's of those moments,

@@ -25,8 +25,8 @@ namespace {
 
 // The hue of each camera's pattern, a quarter turn apart.
 constexpr int kCamerasHues[] = {0, 90, 180, 270};
-constexpr int kCamerasBoxSize = 96;
-constexpr int kCamerasBoxTop = 200;
+constexpr int kCamerasBoxSize = DemoCameras::kMotionBoxSize;
+constexpr int kCamerasBoxTop = DemoCameras::kMotionBoxTop;
 constexpr int kCamerasBoxTravel = 400;
 // The dome's scene at its four sizes; each a whole number of blocks, each about 16:9.
 constexpr int kCamerasLevelWidths[kDemoDomeLevels] = {640, 960, 1280, 1920};

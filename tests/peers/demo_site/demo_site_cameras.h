@@ -117,7 +117,9 @@ public:
     // The typical size of a picture, for estimates (an export's size).
     size_t typicalPictureSize() const { return typicalSize_; }
     DemoDome& dome() { return *dome_; }
-    // Where camera 1's box is in its loop's picture (its left edge, pixels).
+    // Camera 1's box: its size and its top, and its left edge in its loop's picture (pixels).
+    static constexpr int kMotionBoxSize = 96;
+    static constexpr int kMotionBoxTop = 200;
     static int motionBoxLeft(int loopFrame);
     // Whether camera 1's box moves at the picture number.
     static bool motionAt(int64_t frame);

@@ -6,6 +6,7 @@
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_search.h"
 #include "tests/peers/recording_server_link.h"
 
 #include <cmath>
@@ -32,6 +33,12 @@ constexpr uint32_t kRecorderExportRange = 0x40010011;
 constexpr uint32_t kRecorderTimelineRequest = 0x40030117;
 constexpr uint32_t kRecorderTimeline = 0x40110156;
 constexpr uint32_t kRecorderTime = 0x40010002;
+constexpr uint32_t kRecorderMotionSearch = 0x400300E5;
+constexpr uint32_t kRecorderMotionCells = 0x40030006;
+constexpr uint32_t kRecorderVcaSearch = 0x40030123;
+constexpr int kRecorderGridColumns = 40;
+constexpr int kRecorderGridRows = 30;
+constexpr size_t kRecorderMostFound = 1000;
 constexpr int kRecorderCameras = 4;
 constexpr int kRecorderMotionLevel = 200;
 constexpr int kRecorderSecondsPerDay = 86400;
@@ -246,12 +253,84 @@ DemoRecorder::DemoRecorder(NvRecordingServer& server, DemoCameras& cameras, Demo
         answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
         return answers;
     });
+
+    server_.respond(kRecorderMotionSearch, [this](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::vector<double> times;
+        const NVItem* cells = nullptr;
+        for (const NVItem& item : packet.items()) {
+            double value = 0;
+            if (item.id == kRecorderTime && recorderEight(item, &value) && std::isfinite(value)) {
+                times.push_back(value);
+            } else if (item.id == kRecorderMotionCells && item.data != nullptr) {
+                cells = &item;
+            }
+        }
+        std::vector<NvRecordingServer::Answer> answers;
+        if (times.size() == 2 && cells != nullptr) {
+            const int64_t from = static_cast<int64_t>(std::floor(demoFrameOfDayCount(std::min(times[0], times[1]))));
+            const int64_t to = static_cast<int64_t>(std::floor(demoFrameOfDayCount(std::max(times[0], times[1]))));
+            const int32_t device = recorderInt(packet, 0x110003, 0);
+            for (int64_t frame : motionFound(device, std::max(from, firstFrame_), std::min(to, demoFrameNow()),
+                                             cells->data, static_cast<size_t>(std::max(cells->size, 0)))) {
+                vexor::test::RecordingSearch::Event event;
+                event.time = demoDayCountOfFrame(frame);
+                event.deviceId = device;
+                event.type = "Motion";
+                event.value = "Zone 1";
+                answers.push_back({NvRecordingServer::Channel::Command,
+                                   vexor::test::RecordingSearch::signalMessage(serverId_, event)});
+            }
+        }
+        answers.push_back({NvRecordingServer::Channel::Command, vexor::test::RecordingSearch::statusMessage(0)});
+        answers.push_back({NvRecordingServer::Channel::Command, vexor::test::RecordingSearch::statusMessage(1)});
+        return answers;
+    });
+    server_.respond(kRecorderVcaSearch, [](const NvRecordingServer::ReceivedPacket&) {
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, vexor::test::RecordingSearch::statusMessage(0)},
+            {NvRecordingServer::Channel::Command, vexor::test::RecordingSearch::statusMessage(1)}};
+    });
+}
+
+std::vector<int64_t> DemoRecorder::motionFound(int32_t deviceId, int64_t from, int64_t to, const uint8_t* cells,
+                                               size_t count)
+{
+    std::vector<int64_t> found;
+    if (deviceId != kDemoMotionCamera || cells == nullptr ||
+        count < static_cast<size_t>(kRecorderGridColumns * kRecorderGridRows) || to <= from) {
+        return found;
+    }
+    // The box's way: its rows, from its first place to its last (DemoCameras).
+    const int left = DemoCameras::motionBoxLeft(0);
+    const int right = DemoCameras::motionBoxLeft(kDemoMotionFrames) + DemoCameras::kMotionBoxSize;
+    const int top = DemoCameras::kMotionBoxTop;
+    const int bottom = top + DemoCameras::kMotionBoxSize;
+    const double cellWidth = static_cast<double>(kDemoPictureWidth) / kRecorderGridColumns;
+    const double cellHeight = static_cast<double>(kDemoPictureHeight) / kRecorderGridRows;
+    bool crossed = false;
+    for (int row = 0; row < kRecorderGridRows && !crossed; ++row) {
+        for (int column = 0; column < kRecorderGridColumns && !crossed; ++column) {
+            const bool inside = column * cellWidth < right && (column + 1) * cellWidth > left &&
+                                row * cellHeight < bottom && (row + 1) * cellHeight > top;
+            crossed = inside && cells[static_cast<size_t>(row * kRecorderGridColumns + column)] != 0;
+        }
+    }
+    if (!crossed) {
+        return found;
+    }
+    for (int64_t start = from - ((from % kDemoLoopFrames) + kDemoLoopFrames) % kDemoLoopFrames + kDemoLoopFrames;
+         start <= to && found.size() < kRecorderMostFound; start += kDemoLoopFrames) {
+        found.push_back(start);
+    }
+    return found;
 }
 
 DemoRecorder::~DemoRecorder()
 {
-    for (uint32_t command : {kRecorderPictureRequest, kRecorderRangeRequest, kRecorderExportRangeRequest,
-                             kRecorderExportSizeRequest, kRecorderTimelineRequest}) {
+    for (uint32_t command :
+         {kRecorderPictureRequest, kRecorderRangeRequest, kRecorderExportRangeRequest, kRecorderExportSizeRequest,
+          kRecorderTimelineRequest, kRecorderMotionSearch, kRecorderVcaSearch}) {
         server_.respond(command, nullptr);
     }
 }

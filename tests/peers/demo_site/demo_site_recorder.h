@@ -11,7 +11,11 @@
 // - 0x400300DD and 0x400300DC: the export range 0x40010011 and an export's size 0x40010010;
 // - 0x40030117, a timeline day: 0x40110156 with the day's "Motion" (a byte a second: 200 while camera 1's
 //   box moves), "Audio" (silence), "Event" (the day's events of the camera as "<type>(<value>)") or
-//   "videotag" (none) data.
+//   "videotag" (none) data;
+// - 0x400300E5, the motion search (a camera, a span, 1200 cells of a 40 x 30 grid over its picture): a
+//   "Motion" signal (0x40010040) for each start of camera 1's box in the span when the area holds a cell of
+//   the box's way, at most 1000, then the search status 0x400100C9 running (0) and finished (1); 0x40030123,
+//   the VCA alarm search, finishes with nothing (the demonstration has no analytics).
 //
 //   DemoRecorder recorder(server, cameras, streams, firstFrame, serverId);   // installs the responders
 #pragma once
@@ -62,6 +66,10 @@ public:
     // The picture number that answers a request for that time and location at the present `now`; nothing
     // when the recording holds none (before its start, or more than a second ahead of the present).
     std::optional<int64_t> answerFrame(double dateTime, int32_t location, int64_t now) const;
+    // The picture numbers of the motion a motion search finds: the starts of camera 1's box in (from, to]
+    // when the 40 x 30 cells of the area hold one of the box's way; none for the other cameras.
+    static std::vector<int64_t> motionFound(int32_t deviceId, int64_t from, int64_t to, const uint8_t* cells,
+                                            size_t count);
     // The day data of a timeline request.
     std::string dayData(int32_t deviceId, const std::string& kind, double from, double to, int64_t now) const;
 
