@@ -1710,6 +1710,7 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
         result["nextLogin"] = siteTestUserTexts(site.commandPort(), *login)["layouts"];
 
         // A camera's settings on the recording server.
+        SiteTestLink watcher(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
         SiteTestLink recorder(site.recorderHost(), site.recorderCommandPort(), 0, "demo-admin", "demo-admin",
                               "uid-demo-admin");
         const std::string text = vms_common::kova_core::encipherForPeer("name=CameraName;value=Front door\n", "test");
@@ -1733,6 +1734,22 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
             }
         }
         result["listedName"] = listed.find("CameraName=Front door") != std::string::npos;
+        // Another client of the server hears of the change too.
+        size_t watched = 0;
+        const std::optional<TNVPacket> heard = watcher.next(
+            false, watched,
+            [](const TNVPacket& p) {
+                if (p.commandId() != 0x40010135) {
+                    return false;
+                }
+                std::string texts;
+                for (const auto& item : p.items()) {
+                    texts += vms_common::network::nvItemText(item);
+                }
+                return texts.find("CameraName=Front door") != std::string::npos;
+            },
+            30s);
+        result["otherClientListed"] = heard.has_value();
         result["deviceLogged"] = site.waitForReceived("device", 1, 30s);
         nlohmann::json log = nlohmann::json::array();
         for (const auto& write : site.received()) {
@@ -1752,6 +1769,7 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
     EXPECT_TRUE(report["floorPlanIsJpeg"].get<bool>());
     EXPECT_TRUE(report["uploadBack"].get<bool>());
     EXPECT_TRUE(report["listedName"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["otherClientListed"].get<bool>()) << "the server pushes the new list to every client";
     EXPECT_TRUE(report["deviceLogged"].get<bool>()) << report.dump();
     // In order: the layouts, then the camera.
     std::vector<std::string> kinds;

@@ -111,20 +111,24 @@ constexpr const char* kSiteDescription = "Demonstration site";
 constexpr const char* kSiteUserServerName = "Demonstration user server";
 // The site keeps no more of what it received than this many packets a server (it runs for hours).
 constexpr size_t kSiteMostKept = 1000;
-// The recording server's writes, logged as they come.
+// The recording server's writes, logged as they come. The new lists a change of the devices or profiles
+// brings go to every client of the server, as a server pushes them; the other answers to the writer.
 struct SiteWrite {
     uint32_t command;
     const char* kind;
+    bool everyone;
 };
 constexpr SiteWrite kSiteRecorderWrites[] = {
-    {0x401100C9, "device added"},   {0x401100CA, "device"},           {0x401100CF, "device deleted"},
-    {0x401100D0, "profile added"},  {0x401100D1, "profile renamed"},  {0x401100D2, "profile deleted"},
-    {0x401100D3, "profile copied"}, {0x401100D4, "profile settings"}, {0x401100DA, "profile activated"},
-    {0x401100FE, "pos settings"},   {0x401100FD, "ftp settings"},
+    {0x401100C9, "device added", true},      {0x401100CA, "device", true},
+    {0x401100CF, "device deleted", true},    {0x401100D0, "profile added", true},
+    {0x401100D1, "profile renamed", true},   {0x401100D2, "profile deleted", true},
+    {0x401100D3, "profile copied", true},    {0x401100D4, "profile settings", false},
+    {0x401100DA, "profile activated", true}, {0x401100FE, "pos settings", false},
+    {0x401100FD, "ftp settings", false},
 };
 constexpr SiteWrite kSiteUserServerWrites[] = {
-    {vexor::test::UserServerMacros::kStore, "viewer macro"},
-    {vexor::test::UserServerMacros::kDelete, "viewer macro deleted"},
+    {vexor::test::UserServerMacros::kStore, "viewer macro", false},
+    {vexor::test::UserServerMacros::kDelete, "viewer macro deleted", false},
 };
 
 std::vector<uint8_t> siteCounted(uint32_t command, const std::string& text)
@@ -424,9 +428,18 @@ struct DemoSite::Impl {
             const SiteWrite write = writes[i];
             NvRecordingServer::Responder inner = server.responderOf(write.command);
             DemoReceivedLog* log = received.get();
-            server.respond(write.command, [log, name, write, inner](const NvRecordingServer::ReceivedPacket& got) {
+            NvRecordingServer* to = &server;
+            server.respond(write.command, [log, name, write, inner, to](const NvRecordingServer::ReceivedPacket& got) {
                 log->append(name, write.command, write.kind, siteWrittenText(got.packet()));
-                return inner ? inner(got) : std::vector<NvRecordingServer::Answer>();
+                std::vector<NvRecordingServer::Answer> answers =
+                    inner ? inner(got) : std::vector<NvRecordingServer::Answer>();
+                if (!write.everyone) {
+                    return answers;
+                }
+                for (NvRecordingServer::Answer& answer : answers) {
+                    to->push(answer.channel, std::move(answer.bytes));
+                }
+                return std::vector<NvRecordingServer::Answer>();
             });
         }
     }
