@@ -1065,6 +1065,9 @@ TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
         std::vector<std::chrono::steady_clock::time_point> arrivals;
         std::vector<int64_t> frames;
         std::vector<SiteTestPicture> pictures;
+        // The present at each kept picture's arrival: the comparison with its clock comes after the clips
+        // are read, which on a busy machine takes seconds.
+        std::vector<int64_t> arrivedAt;
         std::set<int32_t> cameras;
         for (int n = 0; n < 60; ++n) {
             std::optional<TNVPacket> packet = link.next(
@@ -1078,8 +1081,10 @@ TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
                 frames.push_back(siteTestFrameOf(*time));
             }
             if (n % 10 == 0) {
+                const int64_t present = vexor::demo::demoFrameNow();
                 if (std::optional<SiteTestPicture> picture = siteTestPictureOf(*packet)) {
                     pictures.push_back(std::move(*picture));
+                    arrivedAt.push_back(present);
                 }
             }
         }
@@ -1098,7 +1103,8 @@ TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
         }
         result["clipPictures"] = {clips[0].size(), clips[1].size(), clips[2].size(), clips[3].size()};
         nlohmann::json seen = nlohmann::json::array();
-        for (const SiteTestPicture& picture : pictures) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const SiteTestPicture& picture = pictures[i];
             const std::optional<int64_t> clock = siteTestClock(picture);
             nlohmann::json entry{{"type", picture.frameType},
                                  {"key", picture.keyFrame},
@@ -1106,7 +1112,7 @@ TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
                                  {"frame", siteTestFrameOf(picture.time)}};
             if (clock) {
                 entry["clock"] = *clock;
-                entry["behindNow"] = vexor::demo::demoFrameNow() - *clock;
+                entry["behindNow"] = arrivedAt[i] - *clock;
                 const size_t loop = static_cast<size_t>(*clock % 250);
                 for (int camera = 1; camera <= 4; ++camera) {
                     const auto& clip = clips[static_cast<size_t>(camera - 1)];

@@ -256,8 +256,9 @@ bool roadPanelsShowPictures(const QImage& screen)
     return roadPanelsShowPictures(screen, roadPanels());
 }
 
-// Whether every panel shows a picture rather than its black background or a status text: the camera clips
-// are bright all over, so a panel showing one is far from black on average.
+// Whether every panel shows a picture rather than its black background, a status text or the window's own
+// grey before the layout's panels are there: the camera clips are bright all over and made of coloured bars,
+// so a panel showing one is far from black on average and far from even.
 bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& panels)
 {
     if (panels.empty()) {
@@ -269,10 +270,15 @@ bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& 
             return false;
         }
         double sum = 0;
+        double squares = 0;
         for (uint8_t value : part.rgb) {
             sum += value;
+            squares += static_cast<double>(value) * value;
         }
-        if (sum / static_cast<double>(part.rgb.size()) < 40.0) {
+        const double count = static_cast<double>(part.rgb.size());
+        const double mean = sum / count;
+        const double spread = std::sqrt(std::max(0.0, squares / count - mean * mean));
+        if (mean < 40.0 || spread < 40.0) {
             return false;
         }
     }
@@ -671,7 +677,7 @@ nlohmann::json roadBody(const RoadOptions& options)
     const std::vector<RoadPanel> panels = roadPanels(options.screen);
     std::array<QImage, 2> grabs;
     nlohmann::json matches;
-    const auto videoDeadline = std::chrono::steady_clock::now() + 60s;
+    auto videoDeadline = std::chrono::steady_clock::now() + 60s;
     bool moving = false;
     while (!moving && std::chrono::steady_clock::now() < videoDeadline) {
         // Grabbed again until every panel shows a picture; only then is a pair compared with the clips,
@@ -701,7 +707,11 @@ nlohmann::json roadBody(const RoadOptions& options)
         }
         result["now"] = vexor::demo::demoFrameNow();
         const double cpuAtGrab = road.clientCpuSeconds();
+        const auto compared = std::chrono::steady_clock::now();
         matches = roadMatches(road.site(), grabs, panels);
+        // The comparison is the road's own work, which a busy machine makes long: the client's time to
+        // show its cameras does not include it.
+        videoDeadline += std::chrono::steady_clock::now() - compared;
         // What the client spent from the Return on the password to the pictures that matched.
         result["clientCpuSecondsToVideo"] = cpuAtGrab - cpuAtReturn;
         moving = roadMatchesOwnCameras(matches);

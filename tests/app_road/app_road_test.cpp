@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,12 +137,46 @@ TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
                                         roadComposedScreen(site, 55, folder.path())};
     ASSERT_FALSE(screens[0].isNull());
     ASSERT_FALSE(screens[1].isNull());
+    EXPECT_TRUE(roadPanelsShowPictures(screens[0]));
+    // One panel left black, as before its first picture, and the screen waits on.
+    QImage oneBlack = screens[0].copy();
+    const LayoutRect third = roadPanels()[2].video;
+    for (int y = third.top; y < third.top + third.height(); ++y) {
+        std::fill(oneBlack.scanLine(y) + third.left * 3, oneBlack.scanLine(y) + (third.left + third.width()) * 3,
+                  uint8_t{0});
+    }
+    EXPECT_FALSE(roadPanelsShowPictures(oneBlack));
     const nlohmann::json matches = roadMatches(site, screens);
     roadExpectPanelsShowTheirCameras(matches);
     for (int p = 0; p < kRoadCameras; ++p) {
         const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
         EXPECT_EQ(own["firstFrame"], p == 2 ? 0 : 30) << own.dump();
         EXPECT_EQ(own["secondFrame"], p == 2 ? 0 : 55) << own.dump();
+    }
+}
+
+// Screens that show no pictures yet: the black of the panels, the grey of the monitor window before the
+// layout's panels are there (as bright on average as a dark picture), the panels' status texts.
+TEST(AppRoadPictures, ScreensWithoutPicturesAreNotTakenForVideo)
+{
+    QImage black(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    black.fill(Qt::black);
+    QImage grey(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    grey.fill(QColor(0x33, 0x33, 0x33));
+    QImage light(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    light.fill(QColor(0xc0, 0xc0, 0xc0));
+    QImage texts = black.copy();
+    for (const RoadPanel& panel : roadPanels()) {
+        const LayoutRect& video = panel.video;
+        const int middle = video.top + video.height() / 2;
+        for (int y = middle - 8; y < middle + 8; ++y) {
+            std::fill(texts.scanLine(y) + (video.left + video.width() / 3) * 3,
+                      texts.scanLine(y) + (video.left + 2 * video.width() / 3) * 3, uint8_t{255});
+        }
+    }
+    for (const auto& [name, screen] : {std::pair{"black", black}, std::pair{"window grey", grey},
+                                       std::pair{"light grey", light}, std::pair{"status texts", texts}}) {
+        EXPECT_FALSE(roadPanelsShowPictures(screen)) << name;
     }
 }
 
