@@ -30,7 +30,8 @@ const QColor kGuideLineColor(0x66, 0x6C, 0x37);
 
 bool edgesNear(int a, int b)
 {
-    return std::abs(a - b) < kSnapDistance;
+    // A proposed edge may lie at the end of the int range (a keyboard step of a huge grid).
+    return std::abs(int64_t{a} - b) < kSnapDistance;
 }
 
 // One axis of the editor's scrolling towards a dragged or resized panel.
