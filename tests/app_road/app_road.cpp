@@ -193,9 +193,11 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
 std::vector<RoadPanel> roadPanels()
 {
     LayoutScaler scaler;
-    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels.
+    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels,
+    // and takes the shape of the area it is shown in.
     scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
     scaler.target = {0, 0, kRoadScreenWidth, kRoadScreenHeight - kRoadBarHeight};
+    scaler.fillTarget = true;
     std::vector<RoadPanel> panels;
     if (!scaler.calculate()) {
         return panels;
