@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,7 @@ namespace status = vms_common::kova_core_client::status;
 constexpr uint64_t kPanelRoadServer = 12;
 constexpr int32_t kPanelRoadCamera = 1;
 constexpr int kPanelRoadFrames = 25;
+constexpr int32_t kPanelRoadSecondCamera = 2;
 // The OSD bar (default style: at the bottom, 9 points) lies in the bottom rows; pictures are compared above.
 constexpr int kPanelRoadBarRows = 40;
 
@@ -145,10 +147,11 @@ private:
 };
 
 // A live picture message as the recording server sends it: the device, the whole encoded frame, its time.
-std::vector<uint8_t> panelRoadPicture(const vms_common::graphics::TVideoDataStream& frame, int index)
+std::vector<uint8_t> panelRoadPicture(const vms_common::graphics::TVideoDataStream& frame, int index,
+                                      int32_t camera = kPanelRoadCamera)
 {
     vms_common::network::TNVPacket packet(0x400D012D);
-    RecordingServerLink::addInt(packet, 0x110003, kPanelRoadCamera);
+    RecordingServerLink::addInt(packet, 0x110003, camera);
     packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
     RecordingServerLink::addDouble(packet, 0x400D0001, 46000.5 + index / 86400.0 / 25.0);
     return NvRecordingServer::packetBytes(packet);
@@ -196,6 +199,9 @@ protected:
         link = std::make_unique<RecordingServerLink>(*server);
         link->state.uniqueId = std::to_string(kPanelRoadServer);
         link->state.cameras = {{kPanelRoadCamera, "Road camera", "10.0.0.1", false, cameraSettings}};
+        if (secondCamera) {
+            link->state.cameras.push_back({kPanelRoadSecondCamera, "Second camera", "10.0.0.2", false, ""});
+        }
         link->answerStartupRequests();
         servers = std::make_unique<vms_common::kova_core_client::TKovaServerList>(
             std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>());
@@ -300,8 +306,9 @@ protected:
 
     std::string platform() const { return QGuiApplication::platformName().toStdString(); }
 
-    // Further settings lines of the camera in the server's device list (set before SetUp).
+    // Further settings lines of the camera in the server's device list, and a second camera (set before SetUp).
     std::string cameraSettings;
+    bool secondCamera = false;
     PanelRoadPoster poster;
     QTimer delivery;
     std::string ffmpeg;
@@ -623,6 +630,118 @@ TEST_F(LivePanelRoad_peer, AMessageStyleDrawsItsBoxWithTheFramesText)
         }
     }
     EXPECT_EQ(whiteOutside, 0);
+}
+
+// The live stream watch as the program runs it (twice a second): the stand-in stops one camera while the
+// other goes on, and that camera's panel shows "No video" within the camera's data time-out (3 s); the
+// stand-in stops sending altogether, with its connection open as a stopped server leaves it, and both
+// panels show "Connection lost" within 6 s; the pictures come again and both panels show them again
+// without anything done.
+class LivePanelRoadWatch_peer : public LivePanelRoad_peer {
+protected:
+    void SetUp() override
+    {
+        secondCamera = true;
+        LivePanelRoad_peer::SetUp();
+    }
+};
+
+TEST_F(LivePanelRoadWatch_peer, AStoppedStreamShowsNoVideoAStoppedServerConnectionLostAndBothComeBack)
+{
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] { service->checkLiveStreams(); });
+    watch.start(500);
+    second = new TfoViewerPanelLive(&window, service);
+    second->name = "Second";
+    second->setGeometry(0, 0, 322, 182);
+    window.resize(980, 380);
+    second->move(650, 0);
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    second->setDeviceId(kPanelRoadServer, kPanelRoadSecondCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer() && second->viewer());
+    for (TfoViewerPanelLive* shown : {panel, second}) {
+        status::StatusList::get(status::kDeviceStatusType)
+            .set(shown->viewer()->cameraUid(), kova::kCameraNormal, status::kDeviceStatusType);
+    }
+    vexor::test::media::Frames frames;
+    std::string expected;
+    makeClip("testsrc", frames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Both cameras send; the first's picture is on screen.
+    int index = 0;
+    const auto sendBoth = [&](bool first, bool other) {
+        const vms_common::graphics::TVideoDataStream& frame = *frames[static_cast<size_t>(index % kPanelRoadFrames)];
+        if (first) {
+            server->push(NvRecordingServer::Channel::Stream, panelRoadPicture(frame, index, kPanelRoadCamera));
+        }
+        if (other) {
+            server->push(NvRecordingServer::Channel::Stream, panelRoadPicture(frame, index, kPanelRoadSecondCamera));
+        }
+        ++index;
+    };
+    QTimer pictures;
+    bool firstSends = true;
+    bool secondSends = true;
+    QObject::connect(&pictures, &QTimer::timeout, [&] { sendBoth(firstSends, secondSends); });
+    pictures.start(40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > 30; }, 30000));
+    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
+    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+
+    // The first camera stops, the second goes on: "No video" on the first panel only.
+    firstSends = false;
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentStatus == kova::kNoVideo; }, 30000));
+    const double noVideoAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+    EXPECT_TRUE(panel->messageLabel()->isVisible());
+    EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
+        << panel->messageLabel()->text().toStdString();
+    const QImage noVideo = window.grab().toImage();
+    widgets_test::saveScreenshot(noVideo, "live_panel_watch_no_video_" + platform(), "vexor_viewer");
+    std::cout << "[ measured ] \"No video\" " << noVideoAfter << " s after the stream stopped" << std::endl;
+    EXPECT_GE(noVideoAfter, 2.5) << "not before the camera's data time-out";
+
+    // Nothing more from the server at all, its connection open: "Connection lost" on both.
+    secondSends = false;
+    const auto silent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->currentStatus == kova::kConnectionLost && second->currentStatus == kova::kConnectionLost; },
+        30000));
+    const double lostAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+    std::cout << "[ measured ] \"Connection lost\" " << lostAfter << " s after the server went silent" << std::endl;
+    EXPECT_LE(lostAfter, 6.0);
+    EXPECT_TRUE(second->messageLabel()->text().contains(QStringLiteral("Connection lost")))
+        << second->messageLabel()->text().toStdString();
+    const QImage lost = window.grab().toImage();
+    widgets_test::saveScreenshot(lost, "live_panel_watch_connection_lost_" + platform(), "vexor_viewer");
+    // Yellow status text on black in each panel.
+    for (QWidget* shown : {static_cast<QWidget*>(panel), static_cast<QWidget*>(second)}) {
+        const QImage part = shown->grab().toImage();
+        int yellow = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb pixel = part.pixel(x, y);
+                yellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80;
+            }
+        }
+        EXPECT_GT(yellow, 100);
+    }
+
+    // The server sends again: both panels show their pictures without a click.
+    firstSends = true;
+    secondSends = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->currentStatus == kova::kCameraNormal && second->currentStatus == kova::kCameraNormal; },
+        30000));
+    EXPECT_TRUE(panel->messageLabel()->isHidden());
+    const int painted = panel->videoWidget()->framePaintCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > painted + 5; }, 30000));
+    pictures.stop();
+    watch.stop();
 }
 
 }  // namespace
