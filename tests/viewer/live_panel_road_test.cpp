@@ -52,6 +52,7 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/peers/recording_script.h"
 #include "tests/peers/recording_server_link.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -505,16 +506,133 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     server->setSilent(true);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &release);
-    // The replay's viewer is attached until the layout hears of the replay's end on the UI thread.
+    // The replay's viewer is attached until the layout hears of the replay's end on the UI thread, and the
+    // panel is marked meanwhile.
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 12);
+    ASSERT_NE(panel->flashbackMark(), nullptr);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finishedTags.empty(); }, 20000));
     EXPECT_EQ(finishedTags, std::vector<QString>{panel->getTagText()});
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 1);
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
     EXPECT_EQ(panel->getZoom().zoom, 1.0);
     EXPECT_EQ(panel->serverId, kPanelRoadServer);
     EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
+    std::lock_guard<std::mutex> lock(poster.mutex);
+    poster.onFlashbackFinished = nullptr;
+}
+
+// A right click replays the last seconds from the server's recording (the stand-in answers each recorded
+// picture request from a recording of the camera around the moment) with the flashback mark over the
+// picture, and the panel goes back to live by itself when the replay ends (here at the recording's end,
+// 2 s after the moment).
+TEST_F(LivePanelRoad_peer, AFlashbackReplaysTheRecordingMarkedAndReturnsToLiveByItself)
+{
+    vexor::test::RecordingScript script(*server);
+    {
+        std::lock_guard<std::mutex> lock(poster.mutex);
+        poster.onFlashbackFinished = [this](const QString& tag) {
+            if (panel != nullptr && panel->getTagText() == tag) {
+                panel->setDeviceId(panel->serverId, panel->deviceId);
+            }
+        };
+    }
+    panel->flashbackEnabled = true;
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    reportCameraNormal();
+    vexor::test::media::Frames frames;
+    std::string expected;
+    makeClip("testsrc", frames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+    streamFrames(frames, 0);
+    const double moment = panel->viewer()->lastImageTime();
+    ASSERT_GT(moment, 0.0);
+    // The recording: the clip over and over, 25 pictures a second, from 12 s before the moment to 2 s after.
+    std::vector<vexor::test::RecordingScript::Coded> coded;
+    for (int copy = 0; copy < 14; ++copy) {
+        for (const auto& frame : frames) {
+            coded.push_back({frame->frameType(), frame->isKeyFrame(), std::string(frame->memory(), frame->size())});
+        }
+    }
+    script.setFrames(kPanelRoadCamera, vexor::test::RecordingScript::framesFrom(coded, moment - 12.0 / 86400.0, 0.04));
+
+    const int paintedBefore = panel->videoWidget()->framePaintCount();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(panel->viewer());
+    ASSERT_EQ(panel->viewer()->displayType(), 12);
+    ASSERT_NE(panel->flashbackMark(), nullptr);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
+    // Replayed pictures reach the screen, under the mark.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > paintedBefore + 10; }, 20000));
+    ASSERT_TRUE(panel->viewer());
+    EXPECT_EQ(panel->viewer()->displayType(), 12);
+    EXPECT_GE(script.requestsOf(kPanelRoadCamera).size(), 10U);
+    const QImage replay = widgets_test::grabWindowPixels(*panel->videoWidget());
+    widgets_test::saveScreenshot(replay, "live_panel_flashback_mark_" + platform(), "vexor_viewer");
+    const int s = qRound(replay.devicePixelRatio());
+    const QRect mark = panel->flashbackMark()->geometry();
+    int marked = 0;
+    int counted = 0;
+    for (int y = (mark.top() + 3) * s; y < (mark.bottom() - 2) * s; ++y) {
+        for (int x = (mark.left() + 2) * s; x < (mark.right() - 1) * s; ++x) {
+            const QRgb pixel = replay.pixel(x, y);
+            marked += std::abs(qRed(pixel) - 0xC2) <= 8 && std::abs(qGreen(pixel) - 0xCD) <= 8 &&
+                      std::abs(qBlue(pixel) - 0x23) <= 8;
+            ++counted;
+        }
+    }
+    ASSERT_GT(counted, 0);
+    // The highlight colour around the black text.
+    EXPECT_GT(marked, counted / 2) << marked << " of " << counted;
+    // Below the mark the replayed picture: testsrc's bright colours, not a black or frozen panel.
+    const QRgb below = replay.pixel(replay.width() / 2, replay.height() / 2);
+    EXPECT_GT(qRed(below) + qGreen(below) + qBlue(below), 60);
+
+    // Back to live by itself at the recording's end (12 s of recording at 2.25 times: about 5 s).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->viewer() && panel->viewer()->displayType() == 1; }, 30000));
+    const double back = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ measured ] flashback back to live after " << back << " s" << std::endl;
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
+    std::lock_guard<std::mutex> lock(poster.mutex);
+    poster.onFlashbackFinished = nullptr;
+}
+
+// A server without a recording of the moment answers nothing: the panel is marked, then back to live within
+// the replay's 3 s wait for its first picture, not 20 s later.
+TEST_F(LivePanelRoad_peer, AFlashbackWithoutARecordingReturnsToLiveWithinSeconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(poster.mutex);
+        poster.onFlashbackFinished = [this](const QString& tag) {
+            if (panel != nullptr && panel->getTagText() == tag) {
+                panel->setDeviceId(panel->serverId, panel->deviceId);
+            }
+        };
+    }
+    panel->flashbackEnabled = true;
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(panel->viewer());
+    ASSERT_EQ(panel->viewer()->displayType(), 12);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->viewer() && panel->viewer()->displayType() == 1; }, 30000));
+    const double back = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ measured ] flashback without a recording back to live after " << back << " s" << std::endl;
+    EXPECT_GE(back, 2.5);
+    EXPECT_LT(back, 15.0) << "the 3 s wait, not the 20 s limit";
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
     std::lock_guard<std::mutex> lock(poster.mutex);
     poster.onFlashbackFinished = nullptr;
 }
