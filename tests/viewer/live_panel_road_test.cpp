@@ -578,6 +578,9 @@ TEST_F(LivePanelRoad_peer, AFlashbackReplaysTheRecordingMarkedAndReturnsToLiveBy
     widgets_test::saveScreenshot(replay, "live_panel_flashback_mark_" + platform(), "vexor_viewer");
     const int s = qRound(replay.devicePixelRatio());
     const QRect mark = panel->flashbackMark()->geometry();
+    // At the top right, clear of the camera's own clock and name at the top left.
+    EXPECT_GE(mark.right(), panel->videoWidget()->width() - 12);
+    EXPECT_LE(mark.top(), 8);
     int marked = 0;
     int counted = 0;
     for (int y = (mark.top() + 3) * s; y < (mark.bottom() - 2) * s; ++y) {

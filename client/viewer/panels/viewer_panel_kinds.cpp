@@ -121,14 +121,32 @@ void TfoViewerPanelFlashback::updateFlashbackMark()
         flashbackMark_->setObjectName(QStringLiteral("laFlashbackMark"));
         flashbackMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
         flashbackMark_->setStyleSheet(QStringLiteral(
-            "#laFlashbackMark { background-color: #C2CD23; color: #000000; font-family: Tahoma; font-size: 10pt; "
-            "font-weight: bold; padding: 2px 6px; border: 1px solid #000000; }"));
+            "#laFlashbackMark { background-color: #C2CD23; color: #000000; font-family: Tahoma; font-size: 12pt; "
+            "font-weight: bold; padding: 3px 8px; border: 1px solid #000000; }"));
     }
     flashbackMark_->setText(QCoreApplication::translate("foViewerPanelVideo", "Flashback"));
     flashbackMark_->adjustSize();
-    flashbackMark_->move(4, 4);
+    placeFlashbackMark();
     flashbackMark_->show();
     flashbackMark_->raise();
+}
+
+void TfoViewerPanelFlashback::placeFlashbackMark()
+{
+    // Top right: cameras burn their clock and name in at the top left.
+    if (flashbackMark_ != nullptr) {
+        flashbackMark_->move(std::max(0, videoWidget()->width() - flashbackMark_->width() - 6), 6);
+    }
+}
+
+bool TfoViewerPanelFlashback::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = TfoViewerPanelVideo::eventFilter(watched, event);
+    // The video widget is placed after the panel: the mark follows the widget's own size.
+    if (flashbackMark_ != nullptr && watched == videoWidget() && event->type() == QEvent::Resize) {
+        placeFlashbackMark();
+    }
+    return handled;
 }
 
 void TfoViewerPanelFlashback::changeEvent(QEvent* event)

@@ -18,6 +18,7 @@
 
 class QEvent;
 class QLabel;
+class QObject;
 #include <memory>
 #include <string>
 
@@ -26,7 +27,7 @@ constexpr int kFlashbackFinishedMessage = 117;
 
 // The live and event live panels' flashback (display type 12), with a request counter per panel class.
 // While a replay is shown the panel carries a mark over its picture ("Flashback", in the client's highlight
-// colour, at the top left), so the operator never takes the replay for live video.
+// colour, at the top right), so the operator never takes the replay for live video.
 class TfoViewerPanelFlashback : public TfoViewerPanelVideo {
     Q_OBJECT
 
@@ -46,9 +47,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateFlashbackMark();
+    void placeFlashbackMark();
 
     QLabel* flashbackMark_ = nullptr;  // Child of the video widget, made with the first replay.
 };
