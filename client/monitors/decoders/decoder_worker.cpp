@@ -1,9 +1,8 @@
 #include "client/monitors/decoders/decoder_worker.h"
 
+#include "client/widgets/base/function_event.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
-
-#include <QMetaObject>
 
 #include <condition_variable>
 #include <deque>
@@ -51,12 +50,8 @@ RestWorker::RestWorker(QObject* parent)
             }
             // This object outlives the thread (its destructor joins it); a report still queued when it goes is
             // dropped with it.
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation = next.generation, report = std::move(report), done = std::move(next.done)] {
-                    deliver(generation, report, done);
-                },
-                Qt::QueuedConnection);
+            postFunction(this, [this, generation = next.generation, report = std::move(report),
+                                done = std::move(next.done)] { deliver(generation, report, done); });
         }
     });
 }
@@ -73,6 +68,13 @@ RestWorker::~RestWorker()
     client_->interrupt();
     if (thread_.joinable()) {
         thread_.join();
+    }
+}
+
+void RestWorker::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QObject::customEvent(event);
     }
 }
 

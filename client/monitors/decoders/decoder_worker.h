@@ -21,6 +21,8 @@
 
 #include <QObject>
 
+class QEvent;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +55,10 @@ public:
     int pending() const { return pending_; }
     // UI thread, with the new pending count, when it goes from 0 to more or back to 0.
     std::function<void(bool busy)> onBusyChanged;
+
+protected:
+    // The reports the worker's thread posts (FunctionEvent).
+    void customEvent(QEvent* event) override;
 
 private:
     struct Shared;
