@@ -4,6 +4,7 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,8 @@ struct RestWorker::Shared {
     // Guarded by mutex.
     std::deque<Queued> queue;
     bool stop = false;
+    // The thread's loop has ended.
+    bool finished = false;
 };
 
 RestWorker::RestWorker(QObject* parent)
@@ -29,6 +32,17 @@ RestWorker::RestWorker(QObject* parent)
 {
     thread_ = std::thread([this, shared = shared_] {
         kova::setCurrentThreadName("DecoderRestWorker");
+        struct Finished {
+            Shared& shared;
+            ~Finished()
+            {
+                {
+                    std::lock_guard<std::mutex> lock(shared.mutex);
+                    shared.finished = true;
+                }
+                shared.wake.notify_all();
+            }
+        } finished{*shared};
         for (;;) {
             Shared::Queued next;
             {
@@ -64,8 +78,17 @@ RestWorker::~RestWorker()
         shared_->queue.clear();
     }
     shared_->wake.notify_all();
-    // A read waiting for the decoder gives up now rather than after its time-out.
-    client_->interrupt();
+    // A read waiting for the decoder gives up now rather than after its time-out. Again until the thread has
+    // ended: a call that was connecting when the first interrupt came reads on the new connection.
+    {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        while (!shared_->finished) {
+            lock.unlock();
+            client_->interrupt();
+            lock.lock();
+            shared_->wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return shared_->finished; });
+        }
+    }
     if (thread_.joinable()) {
         thread_.join();
     }

@@ -11,9 +11,9 @@
 //   }, [](const decoder::LayoutReport& report) { ... });   // later, on the UI thread
 //
 // A job's report is handed over only while the worker lives and the job still counts (cancelQueued drops
-// what waits and what runs). Destroying the worker drops the queue, interrupts a receive in progress and
-// joins the thread: it never waits for the decoder's answer (a connect in progress ends within its own
-// time-out).
+// what waits and what runs). Destroying the worker drops the queue, interrupts the call in progress (again
+// until the thread has ended) and joins the thread: it never waits for the decoder's answer (a connect to a
+// host that does not answer at all ends within the connect time-out).
 #pragma once
 
 #include "client/monitors/decoders/decoder_models.h"
