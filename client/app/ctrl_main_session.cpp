@@ -701,6 +701,10 @@ uint32_t TCtrlMain::onMainTimer()
     if (n % 10 == 0 && !CurrentLogin::instance().get().userName.empty()) {
         autoLogoutBox_->checkInactivity();
     }
+    // The media service's look at the live streams (a stopped server, a silent stream): twice a second.
+    if (n % 5 == 0 && mediaService_) {
+        mediaService_->checkLiveStreams();
+    }
     // 3
     if (n % 2 == 0) {
         const kova::TDateTime now = kova::TDateTime::now();

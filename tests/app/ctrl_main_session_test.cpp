@@ -43,6 +43,8 @@
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -546,6 +548,39 @@ TEST_F(MainCtlFixture, PeriodicStepsFollowTheTickCount)
     EXPECT_EQ(log.count("Monitors.updateTime"), 101u);
     EXPECT_EQ(engine->steps, 101);
     EXPECT_EQ(log.count("Monitors.checkDisplays"), 3u);
+}
+
+// An output of a window for the stream watch's viewer: it only has to exist.
+class MainCtlWatchOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    class Handle : public vms_common::kova_core_types::IBitmapOutputHandle {
+    public:
+        bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+    };
+    void draw(const vms_common::graphics::RyxBitmap&) override {}
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    Handle handle_;
+};
+
+// The media service's live stream watch runs from the main timer, every fifth tick (twice a second): a live
+// viewer with an output that has waited long for its pictures shows the lost connection after one such tick.
+TEST_F(MainCtlFixture, TheMainTimerLetsTheMediaServiceLookAtItsLiveStreams)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->mediaService(), nullptr);
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer =
+        ctrl->mediaService()->createDevice(77, 3, 1, 0, 0);
+    ASSERT_TRUE(viewer);
+    viewer->addOutput(std::make_unique<MainCtlWatchOutput>(), 640, 360);
+    viewer->restartStreamWatch(vms_common::kova_core_client::ClientMediaService::steadyMilliseconds() - 60000);
+    for (int i = 0; i < 5 && viewer->streamWatchStatus().empty(); ++i) {
+        ctrl->onMainTimer();
+    }
+    EXPECT_EQ(viewer->streamWatchStatus(), "ConnectionLost");
+    viewer.reset();
 }
 
 TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)

@@ -215,10 +215,12 @@ std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
 {
     const double scale = screen.scale > 0 ? screen.scale : 1.0;
     LayoutScaler scaler;
-    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels.
+    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels,
+    // and takes the shape of the area it is shown in.
     scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
     scaler.target = {0, 0, static_cast<int>(std::lround(screen.width / scale)),
                      static_cast<int>(std::lround(screen.height / scale)) - kRoadBarHeight};
+    scaler.fillTarget = true;
     std::vector<RoadPanel> panels;
     if (!scaler.calculate()) {
         return panels;
