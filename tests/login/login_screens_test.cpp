@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +195,24 @@ TEST_F(LoginScreens, FirstUserWithError)
     QPushButton* next = child<QPushButton>("first_user_authenticate");
     EXPECT_GT(error->y(), child<QLineEdit>("password")->y()) << "the error sits under the password";
     EXPECT_GT(next->y(), error->y());
+}
+
+// The host page's error label is styled as an error (its background the style's error colour, not the page's
+// grey), at every scale the runs have.
+TEST_F(LoginScreens, HostPageWithError)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    handler.hostAnswers = false;
+    child<QPushButton>("checkHost")->click();
+    QLabel* error = child<QLabel>("host_error");
+    ASSERT_TRUE(login_test::runUntil([error] { return error->isVisible(); }, 10000ms));
+    const QImage image = picture("host_page_error");
+    EXPECT_EQ(error->text(), "The host you entered is invalid.");
+    EXPECT_EQ(screensHex(labelBackground(image, "host_error")), "#f1dfdf");
+    EXPECT_TRUE(screensNear(at(image, error, QPoint(0, error->height() / 2)), QColor("#a3413e"), 8))
+        << "the error border: " << screensHex(at(image, error, QPoint(0, error->height() / 2)));
+    QFontMetrics metrics(error->font());
+    EXPECT_LE(metrics.horizontalAdvance(error->text()), error->contentsRect().width()) << "the whole text is shown";
 }
 
 TEST_F(LoginScreens, SecondUserPage)

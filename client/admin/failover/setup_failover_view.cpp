@@ -156,8 +156,7 @@ SetupFailoverView::SetupFailoverView()
     messageTimer_.setInterval(kMessageMs);
     connect(&messageTimer_, &QTimer::timeout, this, [this] {
         form_->logEntry->clear();
-        form_->logEntry->setProperty("level", QStringLiteral("info"));
-        refreshStyle(form_->logEntry);
+        setStyleProperty(form_->logEntry, "level", QStringLiteral("info"));
     });
 }
 
@@ -197,8 +196,7 @@ void SetupFailoverView::setConnectionStatus(const char* text, const char* type)
     const std::string host = CurrentLogin::instance().get().host;
     form_->connectionStatus->setText(QCoreApplication::translate("SetupFailoverView", text)
                                          .arg(QString::fromLatin1(host.c_str(), static_cast<int>(host.size()))));
-    form_->connectionStatus->setProperty("type", QString::fromLatin1(type));
-    refreshStyle(form_->connectionStatus);
+    setStyleProperty(form_->connectionStatus, "type", QString::fromLatin1(type));
 }
 
 void SetupFailoverView::onConnected()
@@ -234,16 +232,14 @@ void SetupFailoverView::onError(int severity, int source, const std::string& tex
         Error entry(0);
         entry.cmd(sourceName).add("msg", text);
         form_->logEntry->setText(line);
-        form_->logEntry->setProperty("level", QStringLiteral("error"));
-        refreshStyle(form_->logEntry);
+        setStyleProperty(form_->logEntry, "level", QStringLiteral("error"));
         break;
     }
     case 0: {
         Info entry(0);
         entry.cmd(sourceName).add("msg", text);
         form_->logEntry->setText(line);
-        form_->logEntry->setProperty("level", QStringLiteral("info"));
-        refreshStyle(form_->logEntry);
+        setStyleProperty(form_->logEntry, "level", QStringLiteral("info"));
         break;
     }
     case 2: {

@@ -1,10 +1,10 @@
 #include "client/admin/usermanagement/um_status_strip.h"
 
+#include "client/widgets/base/widget_style.h"
 #include "common/system/logger/log_entry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QStyle>
 #include <QVariant>
 
 UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext,
@@ -18,16 +18,6 @@ UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject
     QObject::connect(&timer, &QTimer::timeout, &timer, [this] { clearMessage(); });
 }
 
-void UmStatusStrip::setStyleProperty(QLabel* label, const char* name, const char* value)
-{
-    if (label == nullptr) {
-        return;
-    }
-    label->setProperty(name, QString::fromLatin1(value));
-    label->style()->unpolish(label);
-    label->style()->polish(label);
-}
-
 void UmStatusStrip::connected(const std::string& host)
 {
     if (connectionLabel == nullptr) {
@@ -35,7 +25,7 @@ void UmStatusStrip::connected(const std::string& host)
     }
     connectionLabel->setText(
         QCoreApplication::translate(context, "Connected to: %1").arg(QString::fromStdString(host)));
-    setStyleProperty(connectionLabel, "type", "connected");
+    setStyleProperty(connectionLabel, "type", QStringLiteral("connected"));
 }
 
 void UmStatusStrip::disconnected(const std::string& host)
@@ -45,7 +35,7 @@ void UmStatusStrip::disconnected(const std::string& host)
     }
     connectionLabel->setText(
         QCoreApplication::translate(context, "Disconnected from: %1").arg(QString::fromStdString(host)));
-    setStyleProperty(connectionLabel, "type", "disconnected");
+    setStyleProperty(connectionLabel, "type", QStringLiteral("disconnected"));
 }
 
 QString UmStatusStrip::sourceText(int source)
@@ -85,7 +75,7 @@ void UmStatusStrip::report(int level, int source, const std::string& message)
         }
         if (logLabel != nullptr) {
             logLabel->setText(QStringLiteral("%1: %2").arg(from, displayedMessage(translator, message, rule)));
-            setStyleProperty(logLabel, "level", level == 1 ? "error" : "info");
+            setStyleProperty(logLabel, "level", level == 1 ? QStringLiteral("error") : QStringLiteral("info"));
         }
         break;
     }
@@ -104,5 +94,5 @@ void UmStatusStrip::clearMessage()
         return;
     }
     logLabel->clear();
-    setStyleProperty(logLabel, "level", "info");
+    setStyleProperty(logLabel, "level", QStringLiteral("info"));
 }

@@ -55,7 +55,6 @@ public:
 
 private:
     void clearMessage();
-    static void setStyleProperty(QLabel* label, const char* name, const char* value);
 
     QLabel* connectionLabel;  // Not owned.
     QLabel* logLabel;  // Not owned.

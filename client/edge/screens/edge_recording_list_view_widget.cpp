@@ -1,5 +1,7 @@
 #include "client/edge/screens/edge_recording_list_view_widget.h"
 
+#include "client/widgets/base/widget_style.h"
+
 #include "client/edge/connection/edge_connection_handler.h"
 #include "client/edge/screens/edge_custom_list_view.h"
 #include "client/edge/service/edge_model_service.h"
@@ -211,18 +213,14 @@ void EdgeRecordingListViewWidget::onConnected()
     setEnabled(true);
     const QString host = QString::fromStdString(CurrentLogin::instance().get().host);
     ui->connectionStatus->setText(tr("Connected to: %1").arg(host));
-    ui->connectionStatus->setProperty("type", QStringLiteral("connected"));
-    ui->connectionStatus->style()->unpolish(ui->connectionStatus);
-    ui->connectionStatus->style()->polish(ui->connectionStatus);
+    setStyleProperty(ui->connectionStatus, "type", QStringLiteral("connected"));
 }
 
 void EdgeRecordingListViewWidget::onDisconnected(bool)
 {
     const QString host = QString::fromStdString(CurrentLogin::instance().get().host);
     ui->connectionStatus->setText(tr("Disconnected from: %1").arg(host));
-    ui->connectionStatus->setProperty("type", QStringLiteral("disconnected"));
-    ui->connectionStatus->style()->unpolish(ui->connectionStatus);
-    ui->connectionStatus->style()->polish(ui->connectionStatus);
+    setStyleProperty(ui->connectionStatus, "type", QStringLiteral("disconnected"));
     modelService_->unsubscribe();
     ui->selectedRecordingsLabel->hide();
     setEnabled(true);

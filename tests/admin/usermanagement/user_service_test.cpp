@@ -291,6 +291,8 @@ TEST_F(UserService_peer, ResetShowsTheSiteDecipheredPasswordAndPatchesIt)
     bool okEnabled = false;
     umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
         auto& dialog = static_cast<ResetPasswordDlg&>(widget);
+        // The generated password comes from the server while the dialog is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.fetching(); }, 30000));
         shown = dialog.form().laPassword->text().toStdString();
         okEnabled = dialog.okButton()->isEnabled();
         dialog.okButton()->click();
@@ -316,6 +318,7 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
     QString shown = QStringLiteral("unset");
     umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
         auto& dialog = static_cast<ResetPasswordDlg&>(widget);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.fetching(); }, 30000));
         shown = dialog.form().laPassword->text();
         okEnabled = dialog.okButton()->isEnabled();
         dialog.reject();
@@ -335,7 +338,7 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
     vms_common::logger::Logger::instance().removeSink(log);
     EXPECT_EQ(errors(), 2) << "one entry for the 404, one for the refused edit";
     EXPECT_TRUE(log->contains("status: standin 404"));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(shown.toStdString(), "No password came from the user server. Try again.");
     EXPECT_FALSE(okEnabled);
     EXPECT_TRUE(requestsOf("PATCH", std::string(kUsers) + "/u-alice/password").empty())
         << "an empty password is never set";

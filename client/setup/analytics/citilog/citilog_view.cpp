@@ -1,5 +1,7 @@
 #include "client/setup/analytics/citilog/citilog_view.h"
 
+#include "client/widgets/base/widget_style.h"
+
 #include "client/setup/analytics/citilog/citilog_service.h"
 #include "client/widgets/base/function_event.h"
 #include "common/http/login/http_current_login.h"
@@ -184,13 +186,6 @@ void CitilogView::setCitilogStatus(bool connected)
     form_->citilogStatus->setText(connected ? QCoreApplication::translate("CitilogView", "Connected")
                                             : QCoreApplication::translate("CitilogView", "Disconnected"));
     setStyleProperty(form_->citilogStatus, "type", connected ? QStringLiteral("info") : QStringLiteral("error"));
-}
-
-void CitilogView::setStyleProperty(QLabel* label, const char* property, const QString& value)
-{
-    label->setProperty(property, value);
-    label->style()->unpolish(label);
-    label->style()->polish(label);
 }
 
 // ---- Qt

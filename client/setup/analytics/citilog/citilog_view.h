@@ -69,7 +69,6 @@ protected:
 private:
     void setCitilogStatus(bool connected);
     void showReport(const std::string& source, const std::string& text, const char* level);
-    void setStyleProperty(QLabel* label, const char* property, const QString& value);
     void endSubscription();
 
     std::unique_ptr<Ui_CitilogView> form_;
