@@ -15,8 +15,8 @@
 #include "tests/login/login_test_support.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
