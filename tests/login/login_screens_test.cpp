@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -307,6 +309,48 @@ TEST_F(LoginScreens, AuthenticatorDialog)
         << "the title bar's accent line";
     QPushButton* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
     EXPECT_FALSE(ok->isEnabled());
+}
+
+// The logo and the title stand above the form on every screen of the runs: as designed where there is
+// room, smaller on a low screen (1920 x 1080 at scale 2), never gone; at ratio 2 the logo is drawn from its
+// @2x picture, so it is as sharp as the text.
+TEST_F(LoginScreens, LogoAndTitleOnEveryScreen)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    checkFullScreenOnTheLastScreen();
+    const QImage image = picture("logo_and_title");
+    QLabel* logo = child<QLabel>("logo");
+    QLabel* title = child<QLabel>("label_4");
+    ASSERT_TRUE(logo->isVisible()) << "the logo gave way";
+    ASSERT_TRUE(title->isVisible()) << "the title gave way";
+    const QPixmap shown = logo->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    const qreal ratio = screensLast()->devicePixelRatio();
+    EXPECT_EQ(shown.devicePixelRatio(), ratio);
+    // Drawn for the screen's pixels from the picture of that ratio, not stretched from the plain one.
+    EXPECT_EQ(QFile::exists(QStringLiteral(":/logo/images/logo/ostrel-logo@2x.png")), true);
+    EXPECT_GE(shown.width(), qRound(300 * 0.3 * ratio));
+    EXPECT_LE(qRound(shown.width() / ratio), logo->width());
+    // The accent V of the logo and the light title text are on the screen, inside their labels.
+    const auto countNear = [&](QWidget* widget, QColor colour, int tolerance) {
+        int found = 0;
+        for (int y = 0; y < widget->height(); y += 2) {
+            for (int x = 0; x < widget->width(); x += 2) {
+                found += screensNear(at(image, widget, QPoint(x, y)), colour, tolerance) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    EXPECT_GT(countNear(logo, QColor("#c2cd23"), 40), 10) << "the logo's accent";
+    EXPECT_GT(countNear(title, QColor("#bbbbbb"), 40), 10) << "the title's text";
+    const QFontMetrics metrics(title->font());
+    EXPECT_LE(metrics.horizontalAdvance(title->text()), title->width()) << "the whole title shows";
+    EXPECT_LE(metrics.height(), title->height());
+    // Above the form, and the form still whole on the screen.
+    EXPECT_LT(title->mapTo(&window, QPoint(0, title->height())).y(),
+              child<QWidget>("host")->mapTo(&window, QPoint()).y());
+    QWidget* close = child<QWidget>("close");
+    EXPECT_LE(close->mapTo(&window, QPoint(0, close->height())).y(), screensLast()->geometry().height());
 }
 
 // On every screen of the runs, also a low one (1920 x 1080 at scale 2), the login pages fit whole.

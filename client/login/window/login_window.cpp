@@ -24,11 +24,14 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPixmap>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 
@@ -53,6 +56,30 @@ std::string loginWindowUtf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// The logo as designed (logical pixels) and its title's size.
+constexpr int kLoginLogoWidth = 300;
+constexpr int kLoginLogoHeight = 70;
+constexpr int kLoginLogoMinimumWidth = 350;
+constexpr int kLoginLogoMinimumHeight = 75;
+constexpr qreal kLoginTitlePoints = 50;
+// Below this scale the logo and the title give way to the login pages.
+constexpr qreal kLoginBrandSmallest = 0.3;
+
+// The logo at its logical size for a screen of the ratio: from its @2x picture where the ratio asks for
+// more pixels than the plain one has.
+QPixmap loginWindowLogo(const QSize& size, qreal ratio)
+{
+    const QString plain = QStringLiteral(":/logo/images/logo/ostrel-logo.png");
+    const QString sharp = QStringLiteral(":/logo/images/logo/ostrel-logo@2x.png");
+    QPixmap source(ratio > 1.0 && QFile::exists(sharp) ? sharp : plain);
+    if (source.isNull()) {
+        return QPixmap();
+    }
+    QPixmap shown = source.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
+}
+
 bool loginWindowIsLoopbackName(const QString& host)
 {
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
@@ -73,6 +100,7 @@ LoginWindow::LoginWindow(ILoginWindowHandler* handler)
     setWindowTitle(windowTitle() + demonstrationSiteTitleSuffix());
     ui_->centralStackedWidget->setCurrentWidget(ui_->pageLogin);
     formTopMargin_ = ui_->verticalLayout->contentsMargins().top();
+    setBrandScale(1.0);
     dragFilter_ = new DragEventFilter(ui_->logo, this);
     // The busy marks sit under the buttons whose request they stand for.
     const auto addBusyMark = [](QPushButton* button, const char* name) {
@@ -95,6 +123,14 @@ LoginWindow::LoginWindow(ILoginWindowHandler* handler)
         ui_->centralStackedWidget->setCurrentWidget(ui_->pageSettings);
     });
     connect(ui_->applySettings, &QPushButton::clicked, this, &LoginWindow::applySettings);
+    // On a low screen only the shown page takes room: another page fits the form again.
+    for (QStackedWidget* stack : {ui_->loginStackedWidget, ui_->centralStackedWidget}) {
+        connect(stack, &QStackedWidget::currentChanged, this, [this] {
+            if (compactPages_ && isVisible()) {
+                fitToScreen();
+            }
+        });
+    }
     connect(ui_->close, &QPushButton::clicked, this, [this] { QCoreApplication::postEvent(this, new QCloseEvent()); });
     connect(ui_->back_to_first_user, &QPushButton::clicked, this, [this] {
         ui_->loginStackedWidget->setCurrentWidget(ui_->firstLogin);
@@ -778,22 +814,71 @@ void LoginWindow::fitToScreen()
     const int room = screen->geometry().height();
     QMargins margins = ui_->verticalLayout->contentsMargins();
     const auto fits = [this, room] {
-        // A shown or hidden child is counted only once the layout has been told.
+        // A shown, hidden or resized child is counted only once every layout above it has been told: the
+        // layouts keep their children's sizes until then.
+        for (QWidget* child : findChildren<QWidget*>()) {
+            child->updateGeometry();
+            if (QLayout* own = child->layout()) {
+                own->invalidate();
+            }
+        }
         ui_->verticalLayout->invalidate();
         return ui_->verticalLayout->minimumSize().height() <= room;
     };
-    // The form as designed first; then less space above it; then without the logo.
+    // The form as designed first; then less space above it; then only the page shown takes room (the form
+    // then fits again whenever the page changes); then the logo and the title shrink with the room; only on
+    // a screen too low even for a small logo do they give way.
     margins.setTop(formTopMargin_);
     ui_->verticalLayout->setContentsMargins(margins);
     ui_->frLogo->show();
+    brandRatio_ = screen->devicePixelRatio();
+    setBrandScale(1.0);
+    setCompactPages(false);
     if (!fits()) {
         margins.setTop(margins.bottom());
         ui_->verticalLayout->setContentsMargins(margins);
+        if (!fits()) {
+            setCompactPages(true);
+        }
+        for (int step = 9; !fits() && step >= qRound(kLoginBrandSmallest * 10); --step) {
+            setBrandScale(step / 10.0);
+        }
         if (!fits()) {
             ui_->frLogo->hide();
         }
     }
     ui_->verticalLayout->activate();
+}
+
+void LoginWindow::setCompactPages(bool compact)
+{
+    compactPages_ = compact;
+    for (QStackedWidget* stack : {ui_->loginStackedWidget, ui_->centralStackedWidget}) {
+        for (int index = 0; index < stack->count(); ++index) {
+            QWidget* page = stack->widget(index);
+            // A page that is not shown asks for no room (its size is ignored by the stack).
+            const QSizePolicy::Policy policy =
+                !compact || page == stack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            page->setSizePolicy(policy, policy);
+        }
+        stack->updateGeometry();
+    }
+}
+
+void LoginWindow::setBrandScale(qreal scale)
+{
+    brandScale_ = scale;
+    const qreal ratio = brandRatio_ > 0 ? brandRatio_ : devicePixelRatioF();
+    ui_->logo->setMinimumSize(qRound(kLoginLogoMinimumWidth * scale), qRound(kLoginLogoMinimumHeight * scale));
+    ui_->logo->setPixmap(
+        loginWindowLogo(QSize(qRound(kLoginLogoWidth * scale), qRound(kLoginLogoHeight * scale)), ratio));
+    QFont title = ui_->label_4->font();
+    title.setPointSizeF(kLoginTitlePoints * scale);
+    ui_->label_4->setFont(title);
+    // The frame's own layout hears of its children's new sizes only when it runs again: at once here, so
+    // that the form's minimum is measured with them.
+    ui_->frLogo->layout()->invalidate();
+    ui_->frLogo->updateGeometry();
 }
 
 void LoginWindow::showFullScreenOnTarget()

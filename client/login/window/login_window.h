@@ -122,6 +122,10 @@ private:
     // The screen the window is placed on: the configured one, else the one it is on.
     QScreen* targetScreen() const;
     void fitToScreen();
+    // The logo (its @2x form on a screen of ratio 2) and the title at the scale, 1 as designed.
+    void setBrandScale(qreal scale);
+    // compact: only the pages shown take room in their stacks; else every page, as designed.
+    void setCompactPages(bool compact);
     // Full screen on the target screen, with the form fitted to it.
     void showFullScreenOnTarget();
     vms_common::network::AuthenticationRequest firstUserRequest(const QString& username, const QString& password) const;
@@ -148,4 +152,7 @@ private:
     bool abortRequested_ = false;
     bool enterpriseRunning_ = false;
     int formTopMargin_ = 0;  // the form's own top margin, restored when the screen has room
+    qreal brandScale_ = 0;  // the logo's and the title's scale now (0: not set yet)
+    qreal brandRatio_ = 0;  // the pixel ratio the logo was drawn for
+    bool compactPages_ = false;
 };
