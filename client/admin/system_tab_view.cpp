@@ -1,8 +1,7 @@
 #include "client/admin/system_tab_view.h"
 
-#include "client/widgets/base/widget_style.h"
-
 #include "client/admin/usermanagement/enterprise_provider_requester.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/system/logger/logger.h"

@@ -1,5 +1,6 @@
 #include "client/admin/usermanagement/um_status_strip.h"
 
+#include "client/views/rest/rest_status_text.h"
 #include "client/widgets/base/widget_style.h"
 #include "common/system/logger/log_entry.h"
 
@@ -7,9 +8,8 @@
 #include <QLabel>
 #include <QVariant>
 
-UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext,
-                             SplitRule rule)
-    : connectionLabel(connectionStatus), logLabel(logEntry), context(pageContext), rule(rule), timer(timerParent)
+UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext)
+    : connectionLabel(connectionStatus), logLabel(logEntry), context(pageContext), timer(timerParent)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::CoarseTimer);
@@ -50,18 +50,6 @@ QString UmStatusStrip::sourceText(int source)
     }
 }
 
-QString UmStatusStrip::displayedMessage(const ryx::Translator& translator, const std::string& message, SplitRule rule)
-{
-    const size_t cut = message.find(" '");
-    if (cut != std::string::npos) {
-        return QString::fromStdString(translator.translate("logging", message.substr(0, cut)) + message.substr(cut));
-    }
-    if (rule == SplitRule::Apostrophe && message.find('\'') != std::string::npos) {
-        return QString::fromStdString(translator.translate("logging", message));
-    }
-    return QString::fromStdString(message);
-}
-
 void UmStatusStrip::report(int level, int source, const std::string& message)
 {
     const QString from = sourceText(source);
@@ -73,8 +61,10 @@ void UmStatusStrip::report(int level, int source, const std::string& message)
         } else {
             Info(0).cmd(from.toStdString()).add("msg", message);
         }
-        if (logLabel != nullptr) {
-            logLabel->setText(QStringLiteral("%1: %2").arg(from, displayedMessage(translator, message, rule)));
+        // The log keeps the client's own text; the label says it in the user's words, or nothing.
+        const QString shown = restStatusText(level, source, message);
+        if (logLabel != nullptr && !shown.isEmpty()) {
+            logLabel->setText(shown);
             setStyleProperty(logLabel, "level", level == 1 ? QStringLiteral("error") : QStringLiteral("info"));
         }
         break;

@@ -1,11 +1,10 @@
 #include "client/edge/screens/edge_recording_list_view_widget.h"
 
-#include "client/widgets/base/widget_style.h"
-
 #include "client/edge/connection/edge_connection_handler.h"
 #include "client/edge/screens/edge_custom_list_view.h"
 #include "client/edge/service/edge_model_service.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/helpers/custom_checkable_button.h"
 #include "client/widgets/pickers/date_time_picker_dialog.h"
 #include "client/widgets/session/connection_settings.h"

@@ -1,8 +1,7 @@
 #include "client/mainwindow/bar/monitor_bar_view.h"
 
-#include "client/widgets/base/widget_style.h"
-
 #include "client/mainwindow/clips/total_clip_progress_view.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "client/widgets/controls/custom_frame.h"
 #include "client/widgets/controls/custom_label.h"

@@ -1,9 +1,8 @@
 #include "client/admin/servers/tabs/server_tab_general_view.h"
 
-#include "client/widgets/base/widget_style.h"
-
 #include "client/admin/servers/tabs/edit_server_database.h"
 #include "client/admin/servers/tabs/server_ctrl_interface.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/database_config_dlg.h"
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/records/database_config_records.h"
