@@ -217,6 +217,49 @@ TEST_F(LoginScreens, HostPageWithError)
     EXPECT_LE(metrics.horizontalAdvance(error->text()), error->contentsRect().width()) << "the whole text is shown";
 }
 
+// A refused authorization as the user reads it: the first-user page with the user name, and the refusal
+// with the server's reason whole inside the error label, in the error style.
+TEST_F(LoginScreens, RefusalOnTheFirstUserPage)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    window.showRefusal(LoginCredentials("https", "127.0.0.1", "demo-admin", "", ""), "access denied");
+    QLabel* error = child<QLabel>("first_user_error");
+    ASSERT_TRUE(login_test::runUntil([error] { return error->isVisible(); }, 10000ms));
+    const QImage image = picture("first_user_refused");
+    EXPECT_EQ(error->text(), "The user server did not let this user in.\naccess denied");
+    EXPECT_EQ(screensHex(labelBackground(image, "first_user_error")), "#f1dfdf");
+    EXPECT_GE(error->contentsRect().height(), error->heightForWidth(error->width()) - 2)
+        << "both lines inside the label";
+    const QFontMetrics metrics(error->font());
+    for (const QString& line : error->text().split(QLatin1Char('\n'))) {
+        EXPECT_LE(metrics.horizontalAdvance(line), error->contentsRect().width()) << line.toStdString();
+    }
+    EXPECT_EQ(child<QLineEdit>("username")->text(), "demo-admin");
+}
+
+// While a host check runs, Next is disabled and the busy mark turns under it in the accent colour.
+TEST_F(LoginScreens, BusyMarkWhileTheHostIsChecked)
+{
+    handler.holdHostChecks = true;
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    child<QPushButton>("checkHost")->click();
+    QWidget* busy = child<QWidget>("hostBusy");
+    ASSERT_TRUE(busy->isVisible());
+    const QImage image = picture("host_page_checking");
+    int accent = 0;
+    for (int y = 0; y < busy->height(); ++y) {
+        for (int x = 0; x < busy->width(); ++x) {
+            accent += screensNear(at(image, busy, QPoint(x, y)), QColor("#c2cd23"), 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(accent, 5) << "the mark is drawn";
+    QPushButton* next = child<QPushButton>("checkHost");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(screensHex(at(image, next, QPoint(6, next->height() / 2))), "#eeeeee") << "the disabled button";
+    handler.answerHostCheck(true);
+    EXPECT_FALSE(busy->isVisible());
+}
+
 TEST_F(LoginScreens, SecondUserPage)
 {
     ASSERT_TRUE(showWindow(LoginWindow::kDualLogin));

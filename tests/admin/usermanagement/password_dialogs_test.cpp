@@ -329,6 +329,47 @@ TEST_F(UserPasswordDialog, RuleErrorScreenInTheClientStyle)
         << "a field without error has no error background";
 }
 
+// A first login's change that the server refuses: while the answer comes the dialog shows its busy mark and
+// keeps OK and Cancel disabled; then the refusal stands in the dialog in the error style, whole, with the
+// server's reason, and the fields can be changed again.
+TEST_F(UserPasswordDialog, ServerRefusalScreenInTheClientStyle)
+{
+    const auto dialog = make(UserPasswordDlg::kFirstLogin | UserPasswordDlg::kMustDiffer);
+    dialog->setStyleSheet(adminStyleSheet());
+    UserPasswordDlg::Answer pending;
+    dialog->setSubmit([&pending](const std::string&, UserPasswordDlg::Answer answer) { pending = std::move(answer); });
+    pwdType(dialog->form().password, QStringLiteral("Br4nd!New-Pass"));
+    pwdType(dialog->form().passwordConfirm, QStringLiteral("Br4nd!New-Pass"));
+    pwdSettle();
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    dialog->okButton()->click();
+    ASSERT_TRUE(pending);
+    const QImage waiting = adminScreenshot(*dialog, QStringLiteral("user_password_waiting"));
+    const QWidget& busy = *dialog->findChild<BusyMark*>();
+    ASSERT_TRUE(busy.isVisible());
+    EXPECT_GT(adminCountPixels(waiting, *dialog, busy, busy.rect(), QColor(0xc2, 0xcd, 0x23), 40), 5)
+        << "the busy mark turns in the accent colour";
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+
+    pending(false, QStringLiteral("The user server refused it: this password was used before"));
+    pwdSettle();
+    const QImage shot = adminScreenshot(*dialog, QStringLiteral("user_password_refused"));
+    const QLabel& refusal = *dialog->refusalLabel();
+    ASSERT_TRUE(refusal.isVisible());
+    EXPECT_EQ(refusal.text(), "The user server refused it: this password was used before");
+    EXPECT_GE(refusal.height(), refusal.heightForWidth(refusal.width())) << "the whole text, on lines of its own";
+    const QRect inside = refusal.rect().adjusted(3, 3, -3, -3);
+    EXPECT_GT(adminCountPixels(shot, *dialog, refusal, inside, QColor(0xf1, 0xdf, 0xdf), 6),
+              inside.width() * inside.height() / 3)
+        << "the error label's own background";
+    EXPECT_GT(adminCountPixels(shot, *dialog, refusal, inside, QColor(0xa3, 0x41, 0x3e), 30), 10);
+    EXPECT_FALSE(busy.isVisible());
+    EXPECT_TRUE(dialog->okButton()->isEnabled()) << "the user may send it again, or another";
+    EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+    EXPECT_TRUE(dialog->form().password->isEnabled());
+}
+
 // ---- The forms' contract: the objects the dialogs reach, their kinds and texts.
 
 struct PwdFormEntry {
