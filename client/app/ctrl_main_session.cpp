@@ -560,6 +560,14 @@ void TCtrlMain::bindUserServer()
                              [this](const std::string& text) { deviceSequenceInifileReceived(text); });
     link.setUserTextListener(UserTextSlot::ViewerText, [this](const std::string& text) { operatorNameReceived(text); });
     link.onUserApplied = [this] { postToUi([this] { applyNewUser(); }); };
+    // A user the user server refuses goes back to the login window, told why, instead of an empty window.
+    link.onAuthorization = [this](const vms_common::network::AuthorizationResponse& answer) {
+        if (answer.success) {
+            return;
+        }
+        auto refusal = std::make_shared<vms_common::network::AuthorizationResponse>(answer);
+        postToUi([this, refusal] { ctrlLogin_->authorizationRefused(*refusal); });
+    };
     link.onLayoutsReceived = [this] { postToUi([this] { applyUserLayoutsToConfigs(); }); };
 }
 

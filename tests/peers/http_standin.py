@@ -56,9 +56,9 @@ user-management service and its notification websocket:
                                 "password" member is kept apart, never in the item
   PATCH <path>/<id>             the members sent replace the item's, 200 with the item
   PATCH <path>/<id>/password[/reset]
-                                {"password": text}: kept as the user's password, 200 with the item; an
-                                account of the password login whose answer names that user id takes the
-                                new password, and its answer's "firstLogin" becomes false
+                                {"password": text}: kept as the user's password, 200 with the item; the
+                                password login's account of that user id (its answer's "userId") takes it,
+                                and its answer's "firstLogin" becomes false
   POST <path>/<id>/<list>       the object sent appended to the item's list, 201 with the item
   DELETE <path>/<id>/<list>/<entry id>
                                 the entry taken out of the item's list, 204 (list names in any case)
@@ -259,11 +259,7 @@ async def collection_reply(request, body):
             return error_reply(400, name, "no password")
         passwords[item["id"]] = sent[field]
         item["firstLogin"] = False
-        for account in accounts:
-            answer = account.get("answer")
-            if isinstance(answer, dict) and answer.get("userId") == item["id"]:
-                account["password"] = sent[field]
-                answer["firstLogin"] = False
+        take_new_password(item["id"], sent[field])
         await notify("update", origin, resource_of(collection, item))
         return web.json_response(item)
     # A record's lists are named in camelCase ("multiLayouts"); requests may name them in lower case.
@@ -422,6 +418,16 @@ def log_write(request, body):
 def double_hash(password):
     """The password as the client hashes it for the server: SHA-512 over its SHA-512, in hex."""
     return hashlib.sha512(hashlib.sha512(password.encode("utf-8")).digest()).hexdigest()
+
+
+def take_new_password(user_id, password):
+    """The password login's account of that user (its answer's "userId") logs in with the new password from
+    now on, no longer as a first login."""
+    for account in accounts:
+        answer = account.get("answer")
+        if isinstance(answer, dict) and answer.get("userId") == user_id:
+            account["password"] = password
+            answer["firstLogin"] = False
 
 
 def account_login(body):

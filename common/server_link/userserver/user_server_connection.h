@@ -177,6 +177,8 @@ public:
     std::function<void(const kova_core::TSignal&)> onSignal;
     std::function<void(const kova_core::TAction&)> onAction;
     std::function<void(const network::ClientConnections&)> onClientConnections;
+    // The user server's answer to the link's authorization, accepted or refused (its error then says why).
+    std::function<void(const network::AuthorizationResponse&)> onAuthorization;
 
     // Client identity handed to the connection by init.
     uint64_t clientId = 0;
