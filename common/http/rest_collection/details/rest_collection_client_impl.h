@@ -23,6 +23,7 @@ class AsioWorker;
 namespace vms_common::http::client {
 class IClient;
 class Request;
+class Response;
 }  // namespace vms_common::http::client
 
 namespace vms_common::rest_collection {
