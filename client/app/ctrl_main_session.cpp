@@ -1018,6 +1018,10 @@ bool TCtrlMain::changeMode(int mode)
         }
         return false;
     }
+    // The monitor windows show the menu of the new mode (a second Live or Tools press hides it again).
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setLiveMenuMode(mode);
+    }
     if (primaryMonitorBar) {
         primaryMonitorBar->mode = mode;
     }

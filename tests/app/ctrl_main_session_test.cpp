@@ -796,6 +796,22 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
     ClientEnvironment::instance().setupMode = false;
 }
 
+// Every accepted switch tells the monitor windows the mode, their live menus show it (a refused one: below).
+TEST_F(MainCtlFixture, EveryAcceptedModeSwitchReachesTheMonitorWindows)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    for (int mode : {1, 1, 3, 2, 1, 4}) {
+        EXPECT_TRUE(ctrl->changeMode(mode));
+    }
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 1",
+                                        "Monitors.setLiveMenuMode 3", "Monitors.setLiveMenuMode 2",
+                                        "Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 4"}));
+    ClientEnvironment::instance().setupMode = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          ::testing::Values(ModeCase{"LiveAndTools", {1, 3, 1}, 0, 1},
                                            ModeCase{"IntoSetupAndBack", {1, 2, 1}, 1, 2},
@@ -1246,10 +1262,13 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
     };
     postObject(112, std::make_shared<std::function<void()>>(answer));
     const int before = primaryMonitorBar->mode;
+    log.clear();
     EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
     EXPECT_TRUE(ranDuringQuestion);
     EXPECT_EQ(primaryMonitorBar->mode, before);
     EXPECT_FALSE(sink_->contains("SelectSetupMode"));
+    // The windows keep their menus.
+    EXPECT_TRUE(log.with("Monitors.setLiveMenuMode").empty());
 }
 
 TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds)

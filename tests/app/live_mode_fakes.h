@@ -220,6 +220,7 @@ public:
         rec.record("setBarUserProfile");
     }
     void clearForLogout() override { rec.record("clearForLogout"); }
+    void setLiveMenuMode(int mode) override { rec.record("setLiveMenuMode " + std::to_string(mode)); }
 
     LiveRecorder rec;
     MonitorBarView* bar = nullptr;  // Not owned.

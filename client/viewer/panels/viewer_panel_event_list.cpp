@@ -71,6 +71,7 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
     setIcon("eventlist.png");
     positioning.minimumSize = QSize(800, 250);
+    alwaysSelectable = true;
     allowsMultiple = false;
 
     std::vector<EventTypeFlag> marks = categoryMarks();

@@ -111,6 +111,7 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
 
     form->setupUi(this);
     setIcon("timeline.png");
+    alwaysSelectable = true;
 
     calendar_.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     connect(&calendar_, &QCalendarWidget::clicked, this, &TfoViewerPanelTimeline::onDatePicked);
