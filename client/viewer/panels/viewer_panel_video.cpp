@@ -227,6 +227,11 @@ void TfoViewerPanelVideo::setDeviceConfigLookup(const IDeviceConfigLookup* looku
     gDeviceConfigLookup = lookup;
 }
 
+const IDeviceConfigLookup* TfoViewerPanelVideo::deviceConfigLookup()
+{
+    return gDeviceConfigLookup;
+}
+
 VideoWidget* TfoViewerPanelVideo::videoWidget() const
 {
     return videoUi->paVideo;
