@@ -285,6 +285,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     objectEvents.images = imageRequester_.get();
     objectEvents.clientId = clientSettings_.clientId();
     objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
+    // The microphone page's capture state: the primary bar's indicator.
+    objectEvents.barText = [](bool active, const std::string& text) {
+        if (primaryMonitorBar) {
+            primaryMonitorBar->setMicrophoneStatus(active, text);
+        }
+    };
 
     // 23
     if (discoveryThread_) {

@@ -3,6 +3,7 @@
 // the memory report, the new user's application and the logout, the live and setup switch, the user server's
 // texts posted from its thread, and the remote login command with its answers.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/system_tab_microphone_view.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
@@ -78,6 +79,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -821,6 +823,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 // ---- Settings texts from the user server
+
+// The microphone page posts its capture state from wherever the capture reports it: the primary bar's
+// indicator shows while it captures, with the loudspeaker as its tool tip, and goes when it stops.
+TEST_F(MainCtlFixture, TheMicrophonesCaptureStateShowsTheBarsIndicator)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    QLabel* indicator = primaryMonitorBar->form()->laMic;
+    indicator->hide();  // as the bar's init leaves it
+    std::thread capture([] {
+        postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+                   std::make_shared<std::pair<bool, std::string>>(true, "Hall speaker : 10.0.0.7"));
+    });
+    capture.join();
+    drainPosts();
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Hall speaker : 10.0.0.7"));
+    postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+               std::make_shared<std::pair<bool, std::string>>(false, std::string()));
+    drainPosts();
+    EXPECT_TRUE(indicator->isHidden());
+}
 
 TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
 {
