@@ -879,6 +879,9 @@ void TCtrlMainViewer::initializeCtrlVideoTagLayout()
     };
     tags.mediaService = mediaService;
     tags.init();
+    // Its timeline's name text is the one the other controllers are given (the operator's name), also when
+    // that came before the layout was set up.
+    tags.setTimelineText(ctrlLayout->userName);
 }
 
 void TCtrlMainViewer::initializeCtrlEdgeRecord()

@@ -500,6 +500,9 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
     viewer->setOperatorName("ann");
     EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
+    // The video-tag layout's timeline carries the same text as its name.
+    ASSERT_NE(viewer->ctrlVideoTagLayout->timeline(), nullptr);
+    EXPECT_EQ(viewer->ctrlVideoTagLayout->timeline()->name, "ann");
     // The engine's preview pictures are filed when their message comes.
     log.clear();
     viewer->refreshEdgeRecordings();
