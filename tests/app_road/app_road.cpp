@@ -189,13 +189,14 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
     return static_cast<double>(sum) / static_cast<double>(size);
 }
 
-// The panels of the layout as the monitor window scales it into the area under its bar.
+// The panels of the layout as the monitor window scales it into the area under its bar and right of its live
+// menu.
 std::vector<RoadPanel> roadPanels()
 {
     LayoutScaler scaler;
     // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels.
     scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
-    scaler.target = {0, 0, kRoadScreenWidth, kRoadScreenHeight - kRoadBarHeight};
+    scaler.target = {0, 0, kRoadScreenWidth - kRoadLiveMenuWidth, kRoadScreenHeight - kRoadBarHeight};
     std::vector<RoadPanel> panels;
     if (!scaler.calculate()) {
         return panels;
@@ -204,8 +205,8 @@ std::vector<RoadPanel> roadPanels()
         const int left = (n % 2) * kRoadPanelWidth;
         const int top = (n / 2) * kRoadPanelHeight;
         LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
-        rect.left += scaler.result.left;
-        rect.right += scaler.result.left;
+        rect.left += scaler.result.left + kRoadLiveMenuWidth;
+        rect.right += scaler.result.left + kRoadLiveMenuWidth;
         rect.top += scaler.result.top + kRoadBarHeight;
         rect.bottom += scaler.result.top + kRoadBarHeight;
         const LayoutRect compared{rect.left + kRoadPanelInset, rect.top + kRoadPanelInset, rect.right - kRoadPanelInset,

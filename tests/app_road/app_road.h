@@ -31,8 +31,11 @@ inline constexpr int kRoadLayoutHeight = 1024;
 inline constexpr int kRoadPanelWidth = 640;
 inline constexpr int kRoadPanelHeight = 491;
 // The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
-// layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
+// layout's area starts right below it (the tabs and server picker are hidden in the live mode).
 inline constexpr int kRoadBarHeight = 41;
+// The live menu, which the live mode shows at the window's left edge after the login: its form fixes it at
+// 50 pixels, and the layout's area starts right of it.
+inline constexpr int kRoadLiveMenuWidth = 50;
 // The picture is stretched over the panel less a line on every side (the panel's frame).
 inline constexpr int kRoadVideoMargin = 1;
 // What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
