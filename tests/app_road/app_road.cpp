@@ -334,6 +334,123 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
     return matches;
 }
 
+// The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
+double roadBrightness(const QImage& screen, const LayoutRect& rect)
+{
+    const RoadPicture part = roadCrop(screen, rect);
+    if (part.rgb.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (uint8_t value : part.rgb) {
+        sum += value;
+    }
+    return sum / static_cast<double>(part.rgb.size());
+}
+
+// The live menu's steps of the road (RoadOptions::liveMenu), after the panels showed their cameras: the
+// result gets "menuMatches", or "menuStoppedAt" with "menuWhy".
+void roadThroughTheLiveMenu(nlohmann::json& result, const DemoSiteProcess& site, ChildProgram& client,
+                            const std::string& display, const std::string& folder,
+                            const std::vector<std::string>& tools)
+{
+    const auto stop = [&result](const std::string& step, const std::string& why) {
+        result["menuStoppedAt"] = step;
+        result["menuWhy"] = why;
+    };
+    const auto move = [&tools](int x, int y) {
+        return roadRun({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, tools).ok;
+    };
+    const auto click = [&](int x, int y) { return move(x, y) && roadRun({"xdotool", "click", "1"}, tools).ok; };
+    // The part of panel 1 the popup list hangs over.
+    const LayoutRect underTheList{80, 200, 200, 400};
+    // Grabs until the part's brightness is on the wanted side of the limit (or the time is up); the last grab.
+    const auto waitForPart = [&](const LayoutRect& part, bool dark, const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        QImage grab;
+        while (std::chrono::steady_clock::now() < deadline) {
+            grab = roadGrab(display, folder + "/" + name + ".png", tools);
+            if (!grab.isNull() && (roadBrightness(grab, part) < 60.0) == dark) {
+                return true;
+            }
+            if (client.wait(200ms).ended) {
+                break;
+            }
+        }
+        return false;
+    };
+
+    // The menu is at the window's left edge: its column is not the layout's.
+    const QImage shown = roadGrab(display, folder + "/road_live_menu.png", tools);
+    result["menuColumnBrightness"] = shown.isNull() ? -1.0 : roadBrightness(shown, {5, 200, 45, 900});
+    // Layouts opens the list of the site's layouts over panel 1; a second press closes it.
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, true, "road_layouts_list")) {
+        return stop("layouts list", "the layouts list did not open over panel 1 within 30 s");
+    }
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, false, "road_layouts_closed")) {
+        return stop("layouts list closed", "the layouts list stayed open within 30 s of the second press");
+    }
+    // Camera 2 dragged from the cameras list onto panel 4, in steps: the drag begins with the row under the
+    // pointer once it is 10 pixels from the press (a small step along the row first, as a hand moves), then
+    // follows the pointer's moves; the list comes back after a camera's drag and is closed again.
+    const std::vector<RoadPanel> panels = roadPanels();
+    const int targetX = (panels[3].video.left + panels[3].video.right) / 2;
+    const int targetY = (panels[3].video.top + panels[3].video.bottom) / 2;
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, true, "road_cameras_list")) {
+        return stop("cameras list", "the cameras list did not open within 30 s");
+    }
+    bool dragged = move(kRoadListRowX, roadCameraRowY(2)) && roadRun({"xdotool", "mousedown", "1"}, tools).ok &&
+                   move(kRoadListRowX + 6, roadCameraRowY(2)) && move(kRoadListRowX + 14, roadCameraRowY(2));
+    for (int step = 1; dragged && step <= 12; ++step) {
+        dragged = move(kRoadListRowX + (targetX - kRoadListRowX) * step / 12,
+                       roadCameraRowY(2) + (targetY - roadCameraRowY(2)) * step / 12);
+    }
+    dragged = dragged && move(targetX + 3, targetY + 3) && roadRun({"xdotool", "mouseup", "1"}, tools).ok;
+    if (!dragged || !waitForPart(underTheList, true, "road_cameras_after_drag")) {
+        return stop("drag", "xdotool failed, or the cameras list did not come back after the drag");
+    }
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, false, "road_cameras_closed")) {
+        return stop("cameras list closed", "the cameras list stayed open within 30 s");
+    }
+    // Camera 3 chosen in the list for panel 1, which a click selected: the list closes.
+    const int firstX = (panels[0].video.left + panels[0].video.right) / 2;
+    const int firstY = (panels[0].video.top + panels[0].video.bottom) / 2;
+    if (!click(firstX, firstY) || !click(kRoadMenuButtonX, kRoadCamerasButtonY) ||
+        !waitForPart(underTheList, true, "road_cameras_list_again") || !click(kRoadListRowX, roadCameraRowY(3)) ||
+        !waitForPart(underTheList, false, "road_camera_chosen")) {
+        return stop("camera chosen", "the cameras list did not open and close again within 30 s");
+    }
+    // Until the panels show the cameras so placed (ffmpeg's decode of the clips against two grabs).
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    nlohmann::json matches;
+    const std::array<int, 4> wanted{3, 2, 3, 2};
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::array<QImage, 2> grabs;
+        grabs[0] = roadGrab(display, folder + "/road_menu_first.png", tools);
+        if (client.wait(1s).ended) {
+            break;
+        }
+        grabs[1] = roadGrab(display, folder + "/road_menu_second.png", tools);
+        if (grabs[0].isNull() || grabs[1].isNull()) {
+            return stop("grab", "ffmpeg's x11grab gave no picture");
+        }
+        matches = roadMatches(site, grabs);
+        bool placed = true;
+        for (size_t p = 0; p < wanted.size(); ++p) {
+            const nlohmann::json& own = matches[p][static_cast<size_t>(wanted[p] - 1)];
+            placed = placed && own["first"].get<double>() <= kRoadMatchLimit &&
+                     own["second"].get<double>() <= kRoadMatchLimit;
+        }
+        if (placed) {
+            break;
+        }
+    }
+    result["menuMatches"] = matches;
+    if (matches.is_null()) {
+        stop("menu video", "no grab of the panels after the live menu's steps");
+    }
+}
+
 // The step the road reached, and what was seen on it.
 nlohmann::json roadBody(const RoadOptions& options)
 {
@@ -481,6 +598,10 @@ nlohmann::json roadBody(const RoadOptions& options)
     }
     result["matches"] = matches;
     result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    if (moving && options.liveMenu) {
+        roadThroughTheLiveMenu(result, site, client, display, folder, tools);
+        moving = !result.contains("menuStoppedAt");
+    }
     for (const RoadWindow& window : roadWindows(tools)) {
         if (roadEndsWith(window.name, kRoadTitleEnd)) {
             result["titles"].push_back(window.name);

@@ -84,7 +84,24 @@ struct RoadOptions {
     // False: the road ends at the first screen on which every panel shows a picture, without comparing it
     // with the clips (the benchmark's end).
     bool compare = true;
+    // True: once the panels show their cameras, the road goes on through the live menu: its layouts list
+    // opens and closes, camera 2 is dragged from its cameras list onto panel 4, and camera 3 is chosen in it
+    // for the selected panel 1. "menuMatches" then holds how the panels match the clips.
+    bool liveMenu = false;
 };
+
+// Where the live menu's buttons and its cameras list's rows lie on the road's screen (the menu's form: 50
+// pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top; the list hangs
+// right of the menu, a row of 38 pixels per camera below its search bar).
+inline constexpr int kRoadMenuButtonX = 25;
+inline constexpr int kRoadLayoutsButtonY = 66;
+inline constexpr int kRoadCamerasButtonY = 106;
+inline constexpr int kRoadListRowX = 170;
+// The middle of camera n's row (from 1).
+inline constexpr int roadCameraRowY(int camera)
+{
+    return 83 + (camera - 1) * 50;
+}
 
 // The road, in the calling process's network namespace. "stoppedAt" is empty when it reached its end, else
 // the step it did not pass, with "why"; "clientCpuSecondsToPictures" is the client's CPU time from the Return
