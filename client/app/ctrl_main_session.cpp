@@ -858,9 +858,13 @@ void TCtrlMain::applyUser(bool player)
     if (clientApi_) {
         clientApi_->setHostText(host);
     }
-    // 5
+    // 5: the windows' live menus leave their mode with the bar, so that the start mode below shows the menu
+    // again rather than taking a second Live for the press that hides it.
     if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
         primaryMonitorBar->mode = MonitorBarView::ModeNone;
+        if (monitorsCtrl_) {
+            monitorsCtrl_->setLiveMenuMode(MonitorBarView::ModeNone);
+        }
     }
     // 6
     const CurrentLogin::Record login = CurrentLogin::instance().get();

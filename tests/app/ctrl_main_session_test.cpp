@@ -28,6 +28,7 @@
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -217,6 +218,7 @@ protected:
             auto made = std::make_unique<live_test::LiveFakeMonitors>(log);
             made->list = {&primary_};
             made->bar = panel_.monitorBar();
+            made->window = &panel_;
             monitors = made.get();
             return made;
         };
@@ -795,6 +797,27 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
     EXPECT_EQ(count("user", "ann;SelectSetupMode;Operator;Setup;"), GetParam().setupLines);
     EXPECT_EQ(count("user", "ann;SelectLiveMode;Operator;Live;"), GetParam().liveLines);
     EXPECT_EQ(ClientEnvironment::instance().setupMode, GetParam().modes.back() == MonitorBarView::ModeSetup);
+    ClientEnvironment::instance().setupMode = false;
+}
+
+// A user applied again while the live mode runs (the user server sent the user's data once more): the
+// windows' menus leave their mode with the bar, so that the start mode shows the menu again instead of
+// hiding it as a second Live press would.
+TEST_F(MainCtlFixture, AUserAppliedAgainInTheLiveModeShowsTheLiveMenuAgain)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    ctrl->applyNewUser();
+    LiveMenuView* menu = panel_.liveMenu();
+    ASSERT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden());
+    log.clear();
+    ctrl->applyNewUser();
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 4", "Monitors.setLiveMenuMode 1"}));
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden()) << "the second Live hid the menu";
     ClientEnvironment::instance().setupMode = false;
 }
 
