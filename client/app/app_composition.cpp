@@ -1,5 +1,6 @@
 #include "client/app/app_composition.h"
 
+#include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_multi_layout_ctrl.h"
@@ -29,6 +30,7 @@
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "common/model/directories/directory_sets.h"
 
 #include <memory>
@@ -36,6 +38,11 @@
 MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders)
 {
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
+    // The timeline and event list panels and the export dialogs follow the user schemes over their own
+    // clients.
+    setUserSchemeServiceMaker([](vms_common::rest_collection::Client& client, QObject* receiver) {
+        return std::make_shared<UserSchemeService>(client, receiver);
+    });
 
     MainControllerParts parts;
     parts.monitors = [] {

@@ -294,6 +294,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     };
     objectEvents.clientId = clientSettings_.clientId();
     objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
+    // The microphone page's capture state: the primary bar's indicator.
+    objectEvents.barText = [](bool active, const std::string& text) {
+        if (primaryMonitorBar) {
+            primaryMonitorBar->setMicrophoneStatus(active, text);
+        }
+    };
 
     // 23
     if (discoveryThread_) {
@@ -878,9 +884,13 @@ void TCtrlMain::applyUser(bool player)
     if (clientApi_) {
         clientApi_->setHostText(host);
     }
-    // 5
+    // 5: the windows' live menus leave their mode with the bar, so that the start mode below shows the menu
+    // again rather than taking a second Live for the press that hides it.
     if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
         primaryMonitorBar->mode = MonitorBarView::ModeNone;
+        if (monitorsCtrl_) {
+            monitorsCtrl_->setLiveMenuMode(MonitorBarView::ModeNone);
+        }
     }
     // 6
     const CurrentLogin::Record login = CurrentLogin::instance().get();
@@ -1043,6 +1053,10 @@ bool TCtrlMain::changeMode(int mode)
             primaryMonitorBar->restoreModeButton();
         }
         return false;
+    }
+    // The monitor windows show the menu of the new mode (a second Live or Tools press hides it again).
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setLiveMenuMode(mode);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->mode = mode;

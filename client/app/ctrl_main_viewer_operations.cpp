@@ -703,6 +703,8 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     }
     if (ctrlVideoTagLayout) {
         ctrlVideoTagLayout->userName = name;
+        // The same text names the video-tag layout's timeline.
+        ctrlVideoTagLayout->setTimelineText(name);
     }
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;

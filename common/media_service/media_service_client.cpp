@@ -238,6 +238,12 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     viewer->liftPrivacyMask = liftPrivacyMask();
     viewer->setPtzPosition(ptzEntry(serverId, deviceId));
     viewer->restartStreamWatch(steadyMilliseconds());
+    // The panels' status text names the viewer's server as its signals do (the server's description); a
+    // viewer that outlives the service names none.
+    viewer->setServerNameCallback([service = std::weak_ptr<ClientMediaService*>(life_)](uint64_t id) {
+        const std::shared_ptr<ClientMediaService*> alive = service.lock();
+        return alive ? (*alive)->requests_.getServerDescription(id) : std::string();
+    });
     if (kova_core_types::isLiveDisplayType(static_cast<unsigned int>(displayType))) {
         auto dome = std::make_shared<dome::TDomeNetwork>();
         dome->setAddress(1);

@@ -3,6 +3,7 @@
 // the memory report, the new user's application and the logout, the live and setup switch, the user server's
 // texts posted from its thread, and the remote login command with its answers.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/system_tab_microphone_view.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
@@ -27,6 +28,7 @@
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -80,6 +82,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -222,6 +225,7 @@ protected:
             auto made = std::make_unique<live_test::LiveFakeMonitors>(log);
             made->list = {&primary_};
             made->bar = panel_.monitorBar();
+            made->window = &panel_;
             monitors = made.get();
             return made;
         };
@@ -847,6 +851,43 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
     ClientEnvironment::instance().setupMode = false;
 }
 
+// A user applied again while the live mode runs (the user server sent the user's data once more): the
+// windows' menus leave their mode with the bar, so that the start mode shows the menu again instead of
+// hiding it as a second Live press would.
+TEST_F(MainCtlFixture, AUserAppliedAgainInTheLiveModeShowsTheLiveMenuAgain)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    ctrl->applyNewUser();
+    LiveMenuView* menu = panel_.liveMenu();
+    ASSERT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden());
+    log.clear();
+    ctrl->applyNewUser();
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 4", "Monitors.setLiveMenuMode 1"}));
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden()) << "the second Live hid the menu";
+    ClientEnvironment::instance().setupMode = false;
+}
+
+// Every accepted switch tells the monitor windows the mode, their live menus show it (a refused one: below).
+TEST_F(MainCtlFixture, EveryAcceptedModeSwitchReachesTheMonitorWindows)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    for (int mode : {1, 1, 3, 2, 1, 4}) {
+        EXPECT_TRUE(ctrl->changeMode(mode));
+    }
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 1",
+                                        "Monitors.setLiveMenuMode 3", "Monitors.setLiveMenuMode 2",
+                                        "Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 4"}));
+    ClientEnvironment::instance().setupMode = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          ::testing::Values(ModeCase{"LiveAndTools", {1, 3, 1}, 0, 1},
                                            ModeCase{"IntoSetupAndBack", {1, 2, 1}, 1, 2},
@@ -856,6 +897,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 // ---- Settings texts from the user server
+
+// The microphone page posts its capture state from wherever the capture reports it: the primary bar's
+// indicator shows while it captures, with the loudspeaker as its tool tip, and goes when it stops.
+TEST_F(MainCtlFixture, TheMicrophonesCaptureStateShowsTheBarsIndicator)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    QLabel* indicator = primaryMonitorBar->form()->laMic;
+    indicator->hide();  // as the bar's init leaves it
+    std::thread capture([] {
+        postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+                   std::make_shared<std::pair<bool, std::string>>(true, "Hall speaker : 10.0.0.7"));
+    });
+    capture.join();
+    drainPosts();
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Hall speaker : 10.0.0.7"));
+    postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+               std::make_shared<std::pair<bool, std::string>>(false, std::string()));
+    drainPosts();
+    EXPECT_TRUE(indicator->isHidden());
+}
 
 TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
 {
@@ -1297,10 +1361,13 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
     };
     postObject(112, std::make_shared<std::function<void()>>(answer));
     const int before = primaryMonitorBar->mode;
+    log.clear();
     EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
     EXPECT_TRUE(ranDuringQuestion);
     EXPECT_EQ(primaryMonitorBar->mode, before);
     EXPECT_FALSE(sink_->contains("SelectSetupMode"));
+    // The windows keep their menus.
+    EXPECT_TRUE(log.with("Monitors.setLiveMenuMode").empty());
 }
 
 TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds)

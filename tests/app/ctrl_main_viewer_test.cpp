@@ -372,6 +372,30 @@ TEST_F(LiveModeOrder, ServerListReachesTheLayoutsTheNameListsAndTheMacros)
     EXPECT_EQ(viewer->ctrlLiveControls->serverId, 0u) << "a camera no longer listed is let go";
 }
 
+// The live mode's init gives the video panels the servers' cameras for drops; it goes with the live mode.
+TEST_F(LiveModeOrder, InitInstallsTheDroppedCamerasLookUpOverTheServersDevices)
+{
+    makeAndInit();
+    vms_common::kova_core_client::TKovaServer server;
+    server.serverId = 21;
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->serverId = 21;
+    device->id->setInteger(4);
+    device->CameraUid->setText("cam-21-4");
+    server.devices->add(device);
+    serverList.AddServer(&server);
+    const IDeviceConfigLookup* lookup = TfoViewerPanelVideo::deviceConfigLookup();
+    ASSERT_NE(lookup, nullptr);
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
+    EXPECT_TRUE(lookup->findDevice("cam-21-4", serverId, deviceId));
+    EXPECT_EQ(serverId, 21u);
+    EXPECT_EQ(deviceId, 4);
+    serverList.Clear();
+    viewer.reset();
+    EXPECT_EQ(TfoViewerPanelVideo::deviceConfigLookup(), nullptr);
+}
+
 TEST_F(LiveModeOrder, UserAppliedLoadsTheLiveControlsIniOnlyTheFirstTime)
 {
     makeAndInit();
@@ -555,6 +579,9 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
     viewer->setOperatorName("ann");
     EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
+    // The video-tag layout's timeline carries the same text as its name.
+    ASSERT_NE(viewer->ctrlVideoTagLayout->timeline(), nullptr);
+    EXPECT_EQ(viewer->ctrlVideoTagLayout->timeline()->name, "ann");
     // The engine's preview pictures are filed when their message comes.
     log.clear();
     viewer->refreshEdgeRecordings();

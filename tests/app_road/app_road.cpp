@@ -209,8 +209,8 @@ LayoutRect roadScaled(const LayoutRect& rect, double scale)
 
 }  // namespace
 
-// The panels of the layout as the monitor window scales it into the area under its bar: in the client's own
-// pixels (the screen's divided by the scale), then in the screen's.
+// The panels of the layout as the monitor window scales it into the area under its bar and right of its live
+// menu: in the client's own pixels (the screen's divided by the scale), then in the screen's.
 std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
 {
     const double scale = screen.scale > 0 ? screen.scale : 1.0;
@@ -218,7 +218,7 @@ std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
     // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels,
     // and takes the shape of the area it is shown in.
     scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
-    scaler.target = {0, 0, static_cast<int>(std::lround(screen.width / scale)),
+    scaler.target = {0, 0, static_cast<int>(std::lround(screen.width / scale)) - kRoadLiveMenuWidth,
                      static_cast<int>(std::lround(screen.height / scale)) - kRoadBarHeight};
     scaler.fillTarget = true;
     std::vector<RoadPanel> panels;
@@ -229,8 +229,8 @@ std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
         const int left = (n % 2) * kRoadPanelWidth;
         const int top = (n / 2) * kRoadPanelHeight;
         LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
-        rect.left += scaler.result.left;
-        rect.right += scaler.result.left;
+        rect.left += scaler.result.left + kRoadLiveMenuWidth;
+        rect.right += scaler.result.left + kRoadLiveMenuWidth;
         rect.top += scaler.result.top + kRoadBarHeight;
         rect.bottom += scaler.result.top + kRoadBarHeight;
         const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
@@ -651,6 +651,114 @@ nlohmann::json Road::failure(const std::string& step, const std::string& why)
 
 // ---- The road to moving video
 
+namespace {
+
+// The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
+double roadBrightness(const QImage& screen, const LayoutRect& rect)
+{
+    const RoadPicture part = roadCrop(screen, rect);
+    if (part.rgb.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (uint8_t value : part.rgb) {
+        sum += value;
+    }
+    return sum / static_cast<double>(part.rgb.size());
+}
+
+// The live menu's steps of the road (RoadOptions::liveMenu), after the panels showed their cameras: the
+// result gets "menuMatches", or "menuStoppedAt" with "menuWhy".
+void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
+{
+    const auto stop = [&result](const std::string& step, const std::string& why) {
+        result["menuStoppedAt"] = step;
+        result["menuWhy"] = why;
+    };
+    const auto click = [&road](int x, int y) { return road.click(x, y); };
+    // The part of panel 1 the popup list hangs over.
+    const LayoutRect underTheList{80, 200, 200, 400};
+    // Grabs until the part's brightness is on the wanted side of the limit (or the time is up).
+    const auto waitForPart = [&road](const LayoutRect& part, bool dark, const std::string& name) {
+        return !road.waitForScreen(
+                        name, [&](const QImage& grab) { return (roadBrightness(grab, part) < 60.0) == dark; }, 30s)
+                    .isNull();
+    };
+
+    // The menu is at the window's left edge: its column is not the layout's.
+    const QImage shown = road.grab("live_menu");
+    result["menuColumnBrightness"] = shown.isNull() ? -1.0 : roadBrightness(shown, {5, 200, 45, 900});
+    // Layouts opens the list of the site's layouts over panel 1; a second press closes it.
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, true, "layouts_list")) {
+        return stop("layouts list", "the layouts list did not open over panel 1 within 30 s");
+    }
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, false, "layouts_closed")) {
+        return stop("layouts list closed", "the layouts list stayed open within 30 s of the second press");
+    }
+    // Camera 2 dragged from the cameras list onto panel 4, in steps: the drag begins with the row under the
+    // pointer once it is 10 pixels from the press (a small step along the row first, as a hand moves), then
+    // follows the pointer's moves; the list comes back after a camera's drag and is closed again.
+    const std::vector<RoadPanel> panels = roadPanels(road.screen());
+    const int targetX = (panels[3].video.left + panels[3].video.right) / 2;
+    const int targetY = (panels[3].video.top + panels[3].video.bottom) / 2;
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, true, "cameras_list")) {
+        return stop("cameras list", "the cameras list did not open within 30 s");
+    }
+    bool dragged =
+        road.moveTo(kRoadListRowX, roadCameraRowY(2)) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
+        road.moveTo(kRoadListRowX + 6, roadCameraRowY(2)) && road.moveTo(kRoadListRowX + 14, roadCameraRowY(2));
+    for (int step = 1; dragged && step <= 12; ++step) {
+        dragged = road.moveTo(kRoadListRowX + (targetX - kRoadListRowX) * step / 12,
+                              roadCameraRowY(2) + (targetY - roadCameraRowY(2)) * step / 12);
+    }
+    dragged = dragged && road.moveTo(targetX + 3, targetY + 3) && roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+    if (!dragged || !waitForPart(underTheList, true, "cameras_after_drag")) {
+        return stop("drag", "xdotool failed, or the cameras list did not come back after the drag");
+    }
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, false, "cameras_closed")) {
+        return stop("cameras list closed", "the cameras list stayed open within 30 s");
+    }
+    // Camera 3 chosen in the list for panel 1, which a click selected: the list closes.
+    const int firstX = (panels[0].video.left + panels[0].video.right) / 2;
+    const int firstY = (panels[0].video.top + panels[0].video.bottom) / 2;
+    if (!click(firstX, firstY) || !click(kRoadMenuButtonX, kRoadCamerasButtonY) ||
+        !waitForPart(underTheList, true, "cameras_list_again") || !click(kRoadListRowX, roadCameraRowY(3)) ||
+        !waitForPart(underTheList, false, "camera_chosen")) {
+        return stop("camera chosen", "the cameras list did not open and close again within 30 s");
+    }
+    // Until the panels show the cameras so placed (ffmpeg's decode of the clips against two grabs).
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    nlohmann::json matches;
+    const std::array<int, 4> wanted{3, 2, 3, 2};
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::array<QImage, 2> grabs;
+        grabs[0] = road.grab("menu_first");
+        if (road.client()->wait(1s).ended) {
+            break;
+        }
+        grabs[1] = road.grab("menu_second");
+        if (grabs[0].isNull() || grabs[1].isNull()) {
+            return stop("grab", "ffmpeg's x11grab gave no picture");
+        }
+        matches = roadMatches(road.site(), grabs, panels);
+        bool placed = true;
+        for (size_t p = 0; p < wanted.size(); ++p) {
+            const nlohmann::json& own = matches[p][static_cast<size_t>(wanted[p] - 1)];
+            placed = placed && own["first"].get<double>() <= kRoadMatchLimit &&
+                     own["second"].get<double>() <= kRoadMatchLimit;
+        }
+        if (placed) {
+            break;
+        }
+    }
+    result["menuMatches"] = matches;
+    if (matches.is_null()) {
+        stop("menu video", "no grab of the panels after the live menu's steps");
+    }
+}
+
+}  // namespace
+
 // The step the road reached, and what was seen on it.
 nlohmann::json roadBody(const RoadOptions& options)
 {
@@ -728,6 +836,10 @@ nlohmann::json roadBody(const RoadOptions& options)
         result["firstClocks"].push_back(early ? nlohmann::json(*early) : nlohmann::json());
     }
     result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    if (moving && options.liveMenu) {
+        roadThroughTheLiveMenu(result, road);
+        moving = !result.contains("menuStoppedAt");
+    }
     result["titles"] = road.windowTitles();
     // The audit lines' own file (the debug file repeats them).
     result["layoutLines"] = road.countInLog("-USER", kRoadLayoutLine);

@@ -55,8 +55,11 @@ inline constexpr int kRoadLayoutHeight = 1024;
 inline constexpr int kRoadPanelWidth = 640;
 inline constexpr int kRoadPanelHeight = 491;
 // The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
-// layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
+// layout's area starts right below it (the tabs and server picker are hidden in the live mode).
 inline constexpr int kRoadBarHeight = 41;
+// The live menu, which the live mode shows at the window's left edge after the login: its form fixes it at
+// 50 pixels, and the layout's area starts right of it.
+inline constexpr int kRoadLiveMenuWidth = 50;
 // The picture is stretched over the panel less a line on every side (the panel's frame).
 inline constexpr int kRoadVideoMargin = 1;
 // What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
@@ -213,7 +216,24 @@ struct RoadOptions {
     bool compare = true;
     RoadScreen screen{kRoadScreenWidth, kRoadScreenHeight, 1.0};
     std::string name = "road";
+    // True: once the panels show their cameras, the road goes on through the live menu: its layouts list
+    // opens and closes, camera 2 is dragged from its cameras list onto panel 4, and camera 3 is chosen in it
+    // for the selected panel 1. "menuMatches" then holds how the panels match the clips.
+    bool liveMenu = false;
 };
+
+// Where the live menu's buttons and its cameras list's rows lie on the road's screen at scale 1 (the menu's
+// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top; the
+// list hangs right of the menu, a row per camera below its search bar).
+inline constexpr int kRoadMenuButtonX = 25;
+inline constexpr int kRoadLayoutsButtonY = 66;
+inline constexpr int kRoadCamerasButtonY = 106;
+inline constexpr int kRoadListRowX = 170;
+// The middle of camera n's row (from 1).
+inline constexpr int roadCameraRowY(int camera)
+{
+    return 83 + (camera - 1) * 50;
+}
 
 // The road from the login window to moving video in "Demo 2x2", in the calling process's network
 // namespace. "stoppedAt" is empty when it reached its end, else the step it did not pass, with "why";

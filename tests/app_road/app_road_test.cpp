@@ -123,6 +123,46 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
+// The live menu of the real program: it stands at the window's left edge after the login, its layouts list
+// opens and closes, a camera dragged from its cameras list onto a panel shows there, and a camera chosen in
+// it shows in the panel a click selected; the other panels keep theirs.
+TEST_F(AppRoad_peer_netns_slow, TheLiveMenuOpensAndItsCamerasGoWhereDraggedOrChosen)
+{
+    const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
+        [] {
+            RoadOptions options;
+            options.liveMenu = true;
+            return roadBody(options).dump();
+        },
+        600s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    ASSERT_FALSE(report.contains("menuStoppedAt"))
+        << report.value("menuStoppedAt", std::string()) << ": " << report.value("menuWhy", std::string());
+    // The menu's dark column, where panel 1's bright picture would start without it.
+    EXPECT_LT(report["menuColumnBrightness"].get<double>(), 60.0);
+    const nlohmann::json& matches = report["menuMatches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << matches.dump(1);
+    // Panel 1 camera 3 (chosen), panel 4 camera 2 (dropped), panels 2 and 3 their own.
+    const std::array<int, kRoadCameras> wanted{3, 2, 3, 2};
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& panel = matches[static_cast<size_t>(p)];
+        SCOPED_TRACE("panel " + std::to_string(p + 1) + ": " + panel.dump());
+        for (int camera = 1; camera <= kRoadCameras; ++camera) {
+            const nlohmann::json& match = panel[static_cast<size_t>(camera - 1)];
+            if (camera == wanted[static_cast<size_t>(p)]) {
+                EXPECT_LE(match["first"].get<double>(), kRoadMatchLimit);
+                EXPECT_LE(match["second"].get<double>(), kRoadMatchLimit);
+            } else {
+                EXPECT_GT(match["first"].get<double>(), kRoadMatchLimit);
+            }
+        }
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
 // The comparison itself, on screens made of the clips' own pictures: each panel finds its camera at the
 // frame placed there, and none of the other three.
 TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)

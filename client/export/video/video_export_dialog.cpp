@@ -76,6 +76,7 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
       passwordExpression_(QStringLiteral("^[\\x20-\\x7E]+$"))
 {
     userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
+    userScheme_->setService(makeUserSchemeService(userScheme_->client(), this), false);
     ui_->setupUi(this);
     ui_->edPassword->setValidator(new QRegularExpressionValidator(passwordExpression_, ui_->edPassword));
     new DragEventFilter(ui_->laTitleBar, this);

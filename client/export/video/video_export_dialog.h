@@ -180,7 +180,8 @@ public:
     vms_common::rest_collection::Client& restClient();
     // The notification client and the scheme collection with the loaded handler (applyUserSchemeExportPath).
     ExportUserScheme& userScheme() { return *userScheme_; }
-    // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
+    // The user-scheme collection over restClient(), made at construction (makeUserSchemeService); this
+    // replaces it. Subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The loaded handler of the scheme collection: the export folder of the user's scheme (its first
     // "%userprofile%/" becoming the home folder), or the documents folder, becomes the base path.
