@@ -57,6 +57,8 @@ void SetupDevicesCamerasCtrl::init()
         views_.detail->setViewEnabled(false);
         return;
     }
+    // The live image strip's button: the server takes the camera's current live image as its reference.
+    views_.detail->setReferenceImageHandler([this] { setReferenceImage(); });
     usable_ = true;
 }
 

@@ -178,6 +178,15 @@ void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetail
     liveImage_ = strip;
     if (strip != nullptr) {
         thumbnailViewer_->setParentWidget(strip->getRefImagePanel());
+        strip->onSetReferenceImage = referenceImageHandler_;
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::setReferenceImageHandler(std::function<void()> handler)
+{
+    referenceImageHandler_ = std::move(handler);
+    if (liveImage_ != nullptr) {
+        liveImage_->onSetReferenceImage = referenceImageHandler_;
     }
 }
 
