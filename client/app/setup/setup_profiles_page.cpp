@@ -25,6 +25,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
+        // Placed hidden and shown with its tab: a host left visible takes its share of the page area from the
+        // page or layout that is shown there.
+        hide();
     }
     ~SetupProfilesPageHost() override
     {
@@ -65,7 +68,16 @@ public:
     SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
 
     QWidget* pageWidget() override { return widget_; }
-    void showPage(bool show) override { profiles_->setShown(show); }
+    void showPage(bool show) override
+    {
+        if (host_ && show) {
+            host_->show();
+        }
+        profiles_->setShown(show);
+        if (host_ && !show) {
+            host_->hide();
+        }
+    }
     void setPageReadOnly(bool readOnly) override { profiles_->setReadOnly(readOnly); }
     void setPageEnabled(bool enabled) override { profiles_->setActive(enabled); }
     bool isChanged() const override { return profiles_->isModified(); }
