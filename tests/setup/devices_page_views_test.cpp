@@ -369,8 +369,11 @@ TEST_F(DevicesPageViewsTest, TheStripsReferenceButtonAsksTheServerForTheShownCam
     list.add(camera_setup_test::makeCamera(2, "Dome", "10.0.0.2"));
     devices->setActive(true);
     devices->cameras().setDeviceList(&list);
+    // The strip waits on the General tab, the one shown first, with its button.
+    EXPECT_EQ(set.liveImageStrip().parentWidget(), set.cameraDetail().liveImageFrameGeneral());
     auto* button = set.liveImageStrip().findChild<QPushButton*>(QStringLiteral("btSetRefImage"));
     ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
     button->click();
     EXPECT_TRUE(sent.empty()) << "no camera shown: nothing is asked";
 
