@@ -3,6 +3,7 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
 #include <QPointer>
@@ -49,6 +50,7 @@ public:
                       std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget)
         : widget_(widget), profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(form)))
     {
+        installSender();
     }
     // The real page: the area gets a host of it.
     SetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -56,6 +58,7 @@ public:
         : host_(new SetupProfilesPageHost(page.get())), widget_(host_),
           profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(page)))
     {
+        installSender();
     }
     ~SetupProfilesPage() override
     {
@@ -173,6 +176,17 @@ public:
     }
 
 private:
+    // The page's commands (the profile list's changes, a device's settings, the preview pictures) go to the
+    // server the page was given, as they are built.
+    void installSender()
+    {
+        SetupProfilesAdminCtrl* profiles = profiles_.get();
+        profiles->sendPacket = [profiles](vms_common::network::TNVPacket* packet) {
+            if (TKovaServer* server = profiles->server()) {
+                server->SendPacket(packet);
+            }
+        };
+    }
     void missing(const char* operation)
     {
         if (!loggedMissing_) {
