@@ -22,6 +22,9 @@
 #include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/edge/admin/edge_request_view.h"
+#include "client/edge/previews/edge_preview_image_cache.h"
+#include "client/edge/previews/edge_preview_image_requester.h"
+#include "client/edge/screens/edge_recording_view.h"
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
@@ -44,6 +47,9 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
     parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    parts.previewImageRequester = [](vms_common::kova_core_client::TKovaServerList* servers) {
+        return std::make_shared<edge_recording::PreviewImageRequester>(servers);
+    };
     parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
     parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.clipConnections = makeClipConnections;
@@ -60,6 +66,8 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     live.layoutKovaSearch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveKovaSearch>(p); };
     live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
+    live.edgeRecordingView = [] { return std::make_unique<edge_recording::EdgeRecordingView>(); };
+    live.edgePreviewCache = [] { return std::make_unique<edge_recording::PreviewImageCache>(); };
     live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
 
     SetupPageFactories& setup = parts.setup;

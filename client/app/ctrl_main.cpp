@@ -307,6 +307,7 @@ TCtrlMain::~TCtrlMain()
     objectEvents.adminCtrl = nullptr;
     objectEvents.viewerCtrl = nullptr;
     objectEvents.images = nullptr;
+    objectEvents.previewImage = nullptr;
     objectEvents.clipConfigResult = nullptr;
     dispatchedViewer_.reset();
     dispatchedAdmin_.reset();

@@ -27,6 +27,7 @@
 #include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/panels/panel_state_cache.h"
@@ -283,6 +284,14 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     objectEvents.adminCtrl = dispatchedAdmin_.get();
     objectEvents.viewerCtrl = dispatchedViewer_.get();
     objectEvents.images = imageRequester_.get();
+    // The cameras' current pictures (object 119) go to the edge recordings' requester that asked for them.
+    objectEvents.previewImage = [requester =
+                                     std::weak_ptr<edge_recording::IPreviewImageRequester>(previewImageRequester_)](
+                                    uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image) {
+        if (const std::shared_ptr<edge_recording::IPreviewImageRequester> alive = requester.lock()) {
+            alive->onImageReceived(serverId, image);
+        }
+    };
     objectEvents.clientId = clientSettings_.clientId();
     objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
 
@@ -391,6 +400,11 @@ void TCtrlMain::createViewer()
     viewer.executeAction = [this](vms_common::kova_core::TAction* action) {
         if (action && viewerMacroEngine_) {
             viewerMacroEngine_->executeApiAction(*action);
+        }
+    };
+    viewer.executeMacro = [this](const std::string& macroName) {
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->executeMacro(macroName);
         }
     };
     viewer.clientApi = clientApi_.get();

@@ -290,6 +290,8 @@ public:
     bool exportClipsBusy();
     void osdStylesReceived(const std::string& text);
     void osmConfigReceived(const std::string& text);
+    // Object 124: a recording server's map configuration for the map panels.
+    void mapConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
     // Object 116: true.
     bool targetActionReceived(TLayout::TargetActionInfo& info);
@@ -400,6 +402,8 @@ public:
     bool layoutReportForced = false;
     VexorClientApi* clientApi = nullptr;  // Not owned.
     std::function<void(vms_common::kova_core::TAction* action)> executeAction;
+    // A button panel's viewer macro, by the name the layout gives it ("<layout>.<button>").
+    std::function<void(const std::string& macroName)> executeMacro;
     // The settings last applied; null until then.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
 

@@ -208,6 +208,8 @@ void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
     if (setupMode || (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kRemoteClient)) {
         return;
     }
+    // A layout just shown takes the styles its panels name.
+    ctrlLayout->updateMonitorLayouts();
     for (TCtrlPlayback& playback : playbacks) {
         playback.refreshIfStopped();
     }
@@ -678,6 +680,11 @@ void TCtrlMainViewer::osdStylesReceived(const std::string& text)
     MacroEditorSources withStyles;
     withStyles.osdStyles = ctrlLayout->osdStyleCtrl ? &ctrlLayout->osdStyleCtrl->styles : nullptr;
     mergeMacroSources(withStyles);
+}
+
+void TCtrlMainViewer::mapConfigReceived(const std::string& text)
+{
+    ctrlLayout->loadMapConfig(text);
 }
 
 void TCtrlMainViewer::osmConfigReceived(const std::string& text)

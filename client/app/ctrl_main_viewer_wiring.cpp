@@ -18,6 +18,7 @@
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/layouts/resolution_store.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/models/generic_model.h"
 #include "common/media/tags/video_tag.h"
 #include "common/media_engine/svg_task.h"
@@ -111,6 +112,12 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
         selectDeviceViewer(viewer);
     };
+    // What the operator is told (a layout a decoder cannot show, a second panel of a single kind): a frameless
+    // box with Ok and no title.
+    layouts.showWarning = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+    };
     TCtrlLiveControls* live = ctrlLiveControls.get();
     layouts.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
     layouts.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
@@ -123,6 +130,12 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     layouts.findButtonMacro = [this](const std::string& key) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOf(key) : QString();
+    };
+    // A pressed button panel runs its viewer macro (the main controller's macro engine, read at each press).
+    layouts.executeMacro = [this](const std::string& macroName) {
+        if (executeMacro) {
+            executeMacro(macroName);
+        }
     };
     // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
     // one of that name.
@@ -682,6 +695,12 @@ void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
     viewerMacrosConfigCtrl->macroDeleted = [this](const QString& macroUid) {
         if (ctrlLayout) {
             ctrlLayout->removeButtonMacroReferences(macroUid);
+        }
+    };
+    // A renamed macro: the button panels it now names run it.
+    viewerMacrosConfigCtrl->macroRenamed = [this](const QString& macroUid) {
+        if (ctrlLayout) {
+            ctrlLayout->updateButtonPanels(macroUid);
         }
     };
     viewerMacrosConfigCtrl->init();

@@ -13,6 +13,11 @@ LiveViewerMacrosConfig::LiveViewerMacrosConfig(std::unique_ptr<kova::IPluginApi>
             macroDeleted(uid);
         }
     };
+    page().onMacroRenamed = [this](const QString& uid) {
+        if (macroRenamed) {
+            macroRenamed(uid);
+        }
+    };
 }
 
 LiveViewerMacrosConfig::~LiveViewerMacrosConfig() = default;

@@ -140,12 +140,7 @@ public:
         }
     }
     void refreshPanelByName(const QString& tagText) override { viewer_.refreshPanelByName(tagText); }
-    void mapConfigReceived(const std::string&) override
-    {
-        // The map panels' controller takes the configuration once it exists.
-        vms_common::logger::Logger::instance().debugf("%s: no map panel controller takes the map configuration",
-                                                      "MainEventDispatcher");
-    }
+    void mapConfigReceived(const std::string& text) override { viewer_.mapConfigReceived(text); }
 
 private:
     TCtrlMainViewer& viewer_;

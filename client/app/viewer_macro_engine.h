@@ -2,6 +2,8 @@
 // macro actions and the macro viewers. The engine itself comes with the macro execution; UI thread only.
 #pragma once
 
+#include <string>
+
 namespace kova {
 class TDateTime;
 }
@@ -29,6 +31,9 @@ public:
     virtual void setActive(bool active) = 0;
     // The 200 ms step.
     virtual void periodicStep(const kova::TDateTime& now) = 0;
+    // A button panel was pressed: the viewer macro of that name runs, once (the press's "UserButtonClick"
+    // signal already runs a macro that waits for it).
+    virtual void executeMacro(const std::string& macroName) = 0;
     // A signal for the macro thread (a copy is queued).
     virtual void queueSignal(const vms_common::kova_core::TSignal& signal) = 0;
     // The monitors the client macro actions drive (with the controllers of setViewerParts), and the link

@@ -173,6 +173,11 @@ void ViewerMacroEngineEntry::periodicStep(const kova::TDateTime& /*now*/)
     engine_->tick();
 }
 
+void ViewerMacroEngineEntry::executeMacro(const std::string& macroName)
+{
+    engine_->executeMacro(macroName, "UserButtonClick");
+}
+
 void ViewerMacroEngineEntry::queueSignal(const vms_common::kova_core::TSignal& signal)
 {
     engine_->addSignal(std::make_unique<vms_common::kova_core::TSignal>(signal));

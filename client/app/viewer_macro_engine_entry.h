@@ -26,6 +26,7 @@ public:
     void executeApiAction(const vms_common::kova_core::TAction& action) override;
     void setActive(bool active) override;
     void periodicStep(const kova::TDateTime& now) override;
+    void executeMacro(const std::string& macroName) override;
     void queueSignal(const vms_common::kova_core::TSignal& signal) override;
     void init(MonitorsCtrl* monitors, vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override;
     void keyboardFunctionKey(int key) override;

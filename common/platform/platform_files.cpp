@@ -518,6 +518,34 @@ int saveFileLocked(const std::string& path, std::string_view data, mode_t create
     return saveFileAtomically(path, data, createMode);
 }
 
+int readReceivedFile(const std::string& path, size_t limit, std::string& out)
+{
+    const int fd = openFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -fd;
+    }
+    struct stat st {};
+    int err = 0;
+    if (fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = EINVAL;
+    } else if (static_cast<uintmax_t>(st.st_size) > limit) {
+        err = EFBIG;
+    } else {
+        std::string data(static_cast<size_t>(st.st_size), '\0');
+        size_t got = 0;
+        err = readAll(fd, data.data(), data.size(), &got);
+        if (err == 0) {
+            // A file that shrank since its size was taken gives what it still holds.
+            data.resize(got);
+            out = std::move(data);
+        }
+    }
+    closeFile(fd);
+    return err;
+}
+
 int readToEnd(int fd, std::string& out)
 {
     struct stat st {};

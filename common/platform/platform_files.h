@@ -137,6 +137,12 @@ int saveFileLocked(const std::string& path, std::string_view data, mode_t create
 // Reads from the descriptor's position to the end of the file. On failure `out` is left unchanged.
 int readToEnd(int fd, std::string& out);
 
+// A file that came from outside (an export bundle, a received folder), read whole only when it is a regular
+// file of at most `limit` bytes: a link is not followed, and a named pipe or device is neither waited on nor
+// read, so a hostile folder can neither hold the caller nor fill its memory. ELOOP for a link, EINVAL for
+// other than a regular file, EFBIG beyond the limit. On failure `out` is left unchanged.
+int readReceivedFile(const std::string& path, size_t limit, std::string& out);
+
 // Reads a whole file under the FileLock protocol (EACCES for a file this user may not read). On failure
 // `out` is left unchanged.
 int readFileLocked(const std::string& path, std::string& out);

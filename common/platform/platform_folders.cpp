@@ -188,6 +188,28 @@ int userRuntimeFolder(std::string& out)
     return 0;
 }
 
+int makePrivateFolder(const std::string& path)
+{
+    const std::string folder = stripTrailingSlashes(path);
+    if (int err = makeFolders(folder, 0777)) {
+        return err;
+    }
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return ENOTDIR;
+    }
+    if (st.st_uid != geteuid()) {
+        return EPERM;
+    }
+    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), st.st_mode & 0700) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 int makeTempFolder(const std::string& prefix, std::string& out)
 {
     std::string base;

@@ -38,6 +38,11 @@ int userRuntimeFolder(std::string& out);
 // followed by six random characters.
 int makeTempFolder(const std::string& prefix, std::string& out);
 
+// Makes the folder and its missing parents (parents as the umask allows), then closes the folder itself to
+// everyone but its owner (mode 0700), also when it already existed open. EPERM when the folder belongs to
+// another user, whose folder is left as it is.
+int makePrivateFolder(const std::string& path);
+
 // The current working directory; "" when it cannot be read (removed, or too deep).
 std::string currentFolder();
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <cstdlib>
 #include <memory>
@@ -34,9 +35,7 @@ inline QApplication& adminTestApp()
 // The client's style sheet from the source tree, for screenshots that look as the program does.
 inline QString adminStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 // The folder of the kept screenshots, made when missing.

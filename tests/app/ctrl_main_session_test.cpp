@@ -121,6 +121,7 @@ public:
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
     void periodicStep(const kova::TDateTime&) override { ++steps; }
     void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }
+    void executeMacro(const std::string& name) override { rec.record("executeMacro " + name); }
     void queueSignal(const vms_common::kova_core::TSignal& signal) override
     {
         rec.record("queueSignal " + signal.getValue());
@@ -170,6 +171,10 @@ public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
     void requestImage(const std::string&, uint64_t, int, const QSize&) override {}
     void setImageCallback(std::function<void(const QByteArray&)>) override {}
+    void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage&) override
+    {
+        rec.record("onImageReceived " + std::to_string(serverId));
+    }
 
     LiveRecorder rec;
 };
@@ -387,6 +392,17 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     // A server's new address or its deletion reaches the user server's roles.
     ASSERT_NE(ctrl->ctrlServers(), nullptr);
     EXPECT_NE(dynamic_cast<ServerRoleUpdater*>(ctrl->ctrlServers()->roleUpdater), nullptr);
+}
+
+// A pressed button panel of a live layout runs its viewer macro through the main controller's macro engine.
+TEST_F(MainCtlFixture, AButtonPressReachesTheMacroEngineByTheMacrosName)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    log.clear();
+    ctrl->viewer()->ctrlLayout->pressButton("Lobby.Door");
+    EXPECT_TRUE(log.has("MacroEngine.executeMacro Lobby.Door"));
 }
 
 // The primary bar's hooks, each with what it reaches.

@@ -20,6 +20,7 @@
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -37,7 +38,11 @@
 #include "common/server_link/server/kova_server.h"
 #include "tests/app/live_mode_test_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -416,6 +421,80 @@ TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
     EXPECT_EQ(userLines().front(), "anna;SelectLayout;Operator;Live;LayoutName=L1");
 }
 
+// A layout without a live panel chosen for a decoder: the operator reads why in a frameless box with Ok, and
+// the decoder keeps what it had.
+TEST_F(LiveModeOrder, ALayoutADecoderCannotShowIsRefusedWithAWarningBox)
+{
+    live_test::LiveTestMonitor decoder("Wall decoder", ILayoutMonitorView::kDecoder, "10.0.0.31");
+    monitors.list = {&local, &decoder};
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    ASSERT_TRUE(static_cast<bool>(layouts.showWarning));
+    layouts.setLayoutsText("[Clocks]\r\nid=C-1\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Type=19\r\nPanel.1.Id=1\r\n"
+                           "Panel.1.Width=200\r\nPanel.1.Height=100\r\n\r\n");
+    QString told;
+    bool frameless = false;
+    bool answered = false;
+    // Stopped after the call: without a box it must not fire later, when the test's locals are gone.
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000));
+        QWidget* box = QApplication::activeModalWidget();
+        frameless = box->windowFlags().testFlag(Qt::FramelessWindowHint);
+        if (auto* inner = box->findChild<QMessageBox*>()) {
+            told = inner->text();
+            if (QAbstractButton* ok = inner->button(QMessageBox::Ok)) {
+                ok->click();
+                answered = true;
+            }
+        }
+        if (!answered) {
+            box->close();
+        }
+    });
+    answer.start(0);
+    layouts.showLayout(layouts.layouts.findByName("Clocks"), &decoder, true, true);
+    answer.stop();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(frameless);
+    EXPECT_EQ(told, QStringLiteral("Layout is not compatible with the decoder"));
+    EXPECT_EQ(decoder.layout(), nullptr);
+    monitors.list = {&local};
+    viewer.reset();
+}
+
+// The OSD styles arrive before any layout is shown (at login): a layout shown afterwards takes the styles its
+// video panels name when its monitor reports the change.
+TEST_F(LiveModeOrder, ALayoutShownAfterTheStylesArrivedTakesThem)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    ASSERT_TRUE(layouts.osdStyleCtrl);
+    vms_common::kova_core_client::osd::Style standard;
+    standard.id = 1;
+    standard.name = "Standard";
+    standard.fontSize = 23;
+    vms_common::kova_core_client::osd::Style night = standard;
+    night.id = 4;
+    night.name = "Night";
+    night.fontSize = 31;
+    layouts.osdStyleCtrl->styles.items = {standard, night};
+    layouts.setLayoutsText("[Styled]\r\nid=S-1\r\nVersion=2\r\nPanelCount=2\r\nPanel.1.Type=1\r\nPanel.1.Id=1\r\n"
+                           "Panel.1.Width=200\r\nPanel.1.Height=200\r\nPanel.2.Type=1\r\nPanel.2.Id=2\r\n"
+                           "Panel.2.Left=200\r\nPanel.2.Width=200\r\nPanel.2.Height=200\r\n"
+                           "Panel.2.osdstyleid=4\r\n\r\n");
+    local.selected = true;
+    ASSERT_TRUE(layouts.selectLayout("Styled"));
+    ASSERT_NE(local.layout(), nullptr);
+    auto* first = qobject_cast<TfoViewerPanelVideo*>(local.layout()->getPanel(0));
+    auto* second = qobject_cast<TfoViewerPanelVideo*>(local.layout()->getPanel(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getOsdStyle().fontSize, 23) << "no id: the standard style";
+    EXPECT_EQ(second->getOsdStyle().fontSize, 31);
+}
+
 TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
 {
     makeAndInit(false);
@@ -586,6 +665,8 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     viewer->monitorRemoved = [&](const std::string& title, const std::string& monitorId) {
         log.add("main.monitorRemoved " + title + " " + monitorId);
     };
+    // Read at each press: the main controller sets it before init, a test after.
+    viewer->executeMacro = [&](const std::string& name) { log.add("main.executeMacro " + name); };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
     viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
@@ -611,6 +692,7 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
         {"layouts: button macro edited",
          [&] { EXPECT_EQ(layouts.editButtonMacro("k", "m"), "uid-m"); },
          {"Macros.updateButtonMacro k m"}},
+        {"layouts: button pressed", [&] { layouts.pressButton("L1.Door"); }, {"main.executeMacro L1.Door"}},
         {"multi: deleted", [&] { multi().multiLayoutDeleted("A"); }, {"Macros.removeMultiLayoutFromMacros A"}},
         {"multi: renamed", [&] { multi().multiLayoutRenamed("A", "B"); }, {"Macros.renameMultiLayoutInMacros A B"}},
         {"database: reset", [&] { database().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
@@ -764,6 +846,15 @@ TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
     EXPECT_TRUE(first->macroUid.isEmpty());
     EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
     EXPECT_TRUE(layouts.layoutsChanged) << "the layouts are stored again without the macro";
+
+    // A macro renamed on the page to a button's key becomes the macro of that button, which had none now.
+    ASSERT_TRUE(static_cast<bool>(macros().macroRenamed));
+    first->setName("b1");
+    log.clear();
+    macros().macroRenamed(QStringLiteral("name-Buttons.b1"));
+    EXPECT_TRUE(log.has("Macros.macroNameOf Buttons.b1"));
+    EXPECT_EQ(first->macroUid, QStringLiteral("name-Buttons.b1"));
+    EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
 }
 
 // The monitors' own events and the primary bar's drops that concern the layouts, end to end through the

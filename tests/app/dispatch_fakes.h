@@ -189,6 +189,7 @@ public:
     void setActive(bool) override {}
     void periodicStep(const kova::TDateTime&) override {}
     void queueSignal(const vms_common::kova_core::TSignal&) override {}
+    void executeMacro(const std::string&) override {}
     void init(MonitorsCtrl*, vms_common::kova_core_client::TCtrlUserServerConnection*) override {}
 
 private:

@@ -14,6 +14,7 @@
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/plugin_api_fake.h"
 #include "tests/client_macros/plugin_settings_records.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 
 #include <QDir>
@@ -41,9 +42,7 @@ namespace {
 
 QString editorScreenStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 QImage editorScreenshot(QWidget& widget, const QString& name)

@@ -9,6 +9,7 @@
 #include "client/widgets/lists/custom_drag_list_widget.h"
 #include "tests/client_macros/action_parameters_fixture.h"
 #include "tests/client_macros/plugin_api_fake.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 
 #include <QDir>
@@ -28,9 +29,7 @@ namespace {
 
 QString dragStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 class MacroListDrag : public client_macros_test::ParameterSourcesFixture {};

@@ -9,6 +9,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "tests/client_macros/client_macros_test_support.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,9 +28,7 @@ namespace {
 
 QString pageScreenStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 QImage pageScreenshot(QWidget& widget, const QString& name)

@@ -832,6 +832,37 @@ TEST_F(ViewerMacrosPage, DeletingTellsTheButtonPanels)
     EXPECT_EQ(page.deletedIds, std::vector<int>{1});
 }
 
+// A name typed over in the "Macro Rules" dialog tells the button panels which macro was renamed; an edit that
+// keeps the name tells nothing.
+TEST_F(ViewerMacrosPage, RenamingInTheDialogTellsTheButtonPanelsTheMacrosUid)
+{
+    page.setMacros({viewerMacro(1, "Door"), viewerMacro(2, "Bell")});
+    // The user server's answer to the typed name: free.
+    page.checkName = [this](const std::string&) { page.setNameExists(false); };
+    std::vector<QString> renamed;
+    page.onMacroRenamed = [&](const QString& uid) { renamed.push_back(uid); };
+    const QString door = QString::fromStdString(page.listModel.macros[0].uidText());
+    DialogAnswer keep;
+    {
+        modal_dialogs::ScopedModalRunner runner(answering(keep));
+        page.view.setCurrentUid(door);
+        page.editSelectedMacro();
+    }
+    EXPECT_TRUE(renamed.empty());
+    DialogAnswer rename;
+    rename.typeName = true;
+    rename.name = QStringLiteral("Lobby.Door");
+    {
+        modal_dialogs::ScopedModalRunner runner(answering(rename));
+        page.view.setCurrentUid(door);
+        page.editSelectedMacro();
+    }
+    ASSERT_EQ(rename.runs, 1);
+    ASSERT_TRUE(rename.okEnabled);
+    EXPECT_EQ(page.listModel.macros[0].name, "Lobby.Door");
+    EXPECT_EQ(renamed, std::vector<QString>{door});
+}
+
 // ---- Pages destroyed while the dialog holds rows
 
 // The dialog's rows are widgets of the dialog with controllers of their own; a page that goes away with an

@@ -9,6 +9,7 @@
 #include "client/macros/parameters/signal_parameter_configurator.h"
 #include "client/widgets/helpers/color_conversions.h"
 #include "tests/client_macros/client_macros_test_support.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,9 +30,7 @@ namespace {
 
 QString rowScreenStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 QImage rowScreenshot(QWidget& widget, const QString& name)

@@ -4,6 +4,7 @@
 #include "client/maps/editor/map_panel_item_view.h"
 #include "client/maps/scene/graphics_map_view.h"
 #include "client/viewer/maps/map_panel_controller.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/macro/macro_ini.h"
@@ -16,6 +17,9 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "common/media_engine/device_viewer.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,59 @@ TEST_F(ViewerSignalsToMacros, SelectingAPanelsCameraRunsTheMacroOfThatDeviceAndI
     EXPECT_EQ(ran("Io"), 1u);
     EXPECT_EQ(ran("Camera"), 1u);
     live->deviceViewer.reset();
+}
+
+// A button panel pressed outside edit mode: the press raises "UserButtonClick" with "<layout>.<button>" and
+// the macro of that name runs by its name, once, also when it waits for that click itself (as the macros made
+// from a button do), and also when it listens for something else; other macros waiting for the click run too.
+TEST_F(ViewerSignalsToMacros, APressedButtonRunsTheMacroOfItsNameOnceAndTheClicksListeners)
+{
+    // The program's road: the main controller's engine runs the macro unless it waits for that click.
+    layouts.executeMacro = [this](const std::string& name) { engine.executeMacro(name, "UserButtonClick"); };
+    engine.setMacros({viewerSignalMacro(1, "Lobby.Door", "UserButtonClick", {{{"value", "string", "Lobby.Door"}}}),
+                      viewerSignalMacro(2, "Lobby.Bell", "OperatorEvent", {{{"value", "string", "F9"}}}),
+                      viewerSignalMacro(3, "Listener", "UserButtonClick", {{{"value", "string", "Lobby.Bell"}}}),
+                      markerMacro()});
+    std::string text = "[Lobby]\r\nid=l1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nFixedResolution=1\r\n"
+                       "PanelCount=2\r\n";
+    const char* names[] = {"Door", "Bell"};
+    for (int number = 1; number <= 2; ++number) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Type=20\r\n" + p + "Left=" + std::to_string(number * 300) + "\r\n" + p + "Width=200\r\n" + p +
+                "Height=100\r\n" + p + "Id=" + std::to_string(number) + "\r\n" + p + "Name=" + names[number - 1] +
+                "\r\n" + p + "UserButtonType=1\r\n";
+    }
+    layouts.setLayoutsText(text + "\r\n" + macro_runtime_test::macroRuntimeLayouts());
+    TLayout* lobby = layouts.layouts.findByName("Lobby");
+    ASSERT_NE(lobby, nullptr);
+    layouts.showLayout(lobby, monitors.getPrimaryMonitor(), false, true);
+    const auto press = [lobby](const std::string& name) {
+        for (TfoViewerPanel* panel : lobby->panels) {
+            auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+            if (button != nullptr && button->name == name) {
+                auto* push = button->findChild<QPushButton*>("pbPushButton");
+                if (push != nullptr) {
+                    QTest::mouseClick(push, Qt::LeftButton);
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(press("Door"));
+    ASSERT_TRUE(press("Bell"));
+    // Door: its click only; Bell: by its name, and the listener of its click.
+    ASSERT_TRUE(drain(3));
+    EXPECT_EQ(ran("Lobby.Door"), 1u);
+    EXPECT_EQ(ran("Lobby.Bell"), 1u);
+    EXPECT_EQ(ran("Listener"), 1u);
+    EXPECT_EQ(lines("anna;PressButton;Operator;Live;MacroName=Lobby.Door").size(), 1u);
+    EXPECT_EQ(lines("anna;PressButton;Operator;Live;MacroName=Lobby.Bell").size(), 1u);
+
+    // A name no active macro has raises nothing for the thread.
+    EXPECT_FALSE(engine.executeMacro("Lobby.Gate"));
+    EXPECT_EQ(lines("no active viewer macro 'Lobby.Gate' to execute").size(), 1u);
 }
 
 }  // namespace

@@ -708,8 +708,7 @@ TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
 // its integration library are in it, the desktop's own base set is not.
 TEST(PlayerManifest, ListsWhatTheProgramLoadsWithoutTheBaseSet)
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    ASSERT_NE(data, nullptr);
+    const std::string data = vexor::test::dataDir();
     TempDir dir;
     const std::string manifest = dir.file("player-bundle.txt");
     const std::string command = "/usr/bin/python3 " + std::string(data) + "/../../scripts/player-manifest.py " +
@@ -970,8 +969,7 @@ TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || std::string(display).empty()) {
         // Runs again on an X server of its own, which decides the test.
-        const char* data = std::getenv("VEXOR_TEST_DATA");
-        ASSERT_NE(data, nullptr);
+        const std::string data = vexor::test::dataDir();
         const std::string self = fs::read_symlink("/proc/self/exe").string();
         const std::string again =
             "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +

@@ -510,12 +510,42 @@ TEST(RestCollectionClient_peer, ReleasedHandlerGetsNothing)
     EXPECT_EQ(standin.requests().size(), 4u) << "the released handler's requests are still sent";
 }
 
-TEST(RestCollectionClient_peer, DestructorRunsWhatWasAskedFirst)
+// Closing the client (its owner's page closing) never waits on the server: what is still queued is not sent,
+// and the request under way is abandoned. Against a server that accepts and never answers, five queued
+// requests used to hold the closing thread for 3 s each; now the destructor returns at once, and within
+// about a second the abandoned request's connection is closed.
+TEST(RestCollectionClient_peer, ClosingDropsTheQueueAndNeverWaitsOnASilentServer)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::SilentTcpPeer silent;
+    ASSERT_TRUE(silent.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(silent.port()));
+    auto items = std::make_shared<RestTestModel>(thread, "items", "/items");
+    auto client = std::make_unique<RestClient>(owner);
+    for (int i = 0; i < 5; ++i) {
+        client->post("/slow", nlohmann::json{{"i", i}}, items, static_cast<uint64_t>(i));
+    }
+    ASSERT_TRUE(silent.waitForAccept(1, 10s)) << "the first request is under way";
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    const auto closing = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(closing, 100ms) << "the closing thread waited on the server";
+    EXPECT_TRUE(silent.waitForClose(1, 5s)) << "the abandoned request ends without its time-out";
+    EXPECT_FALSE(silent.waitForAccept(2, 1500ms)) << "a queued request was still sent";
+    for (const auto& note : thread.notes()) {
+        EXPECT_EQ(note.find("requestFinished"), std::string::npos) << note;
+    }
+}
+
+// A client closed with nothing under way takes its worker down on the closing thread, at once.
+TEST(RestCollectionClient_peer, ClosingAnIdleClientAfterItsRequestsEndedSentThemAll)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
     HttpStandin standin;
     ASSERT_TRUE(standin.ok());
-    ASSERT_TRUE(standin.script("/slow", 201, "{}", "{}", 200));
+    ASSERT_TRUE(standin.script("/fast", 201, "{}", "{}", 0));
     RestOwnerThread thread;
     RestTestOwner owner(thread);
     owner.setInfo(restOnlyInfo(standin.port()));
@@ -523,8 +553,9 @@ TEST(RestCollectionClient_peer, DestructorRunsWhatWasAskedFirst)
     {
         RestClient client(owner);
         for (int i = 0; i < 3; ++i) {
-            client.post("/slow", nlohmann::json{{"i", i}}, items, static_cast<uint64_t>(i));
+            client.post("/fast", nlohmann::json{{"i", i}}, items, static_cast<uint64_t>(i));
         }
+        ASSERT_TRUE(thread.waitForNote("items: requestFinished 1 Successfully saved 2"));
     }
     EXPECT_EQ(standin.requests().size(), 3u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/base/ini/ini_file.h"
 #include "common/macros/actions/macro_action.h"
@@ -210,20 +211,54 @@ TEST(MacroIni, NegativeCountsEmptyTheLists)
     EXPECT_EQ(macro.actions.Count(), 0);
 }
 
-TEST(MacroIni, CountsStopAtTheFirstMissingIndexAndAt1024)
+// A damaged entry (its name key missing) is skipped and the entries after it are still read; a count is
+// bounded at 1024, and however many entries are missing each list gets one log line naming its section.
+TEST(MacroIni, EntriesWithoutANameAreSkippedAndTheRestRead)
 {
+    vexor::test::ScopedLogCapture log;
     TMacro gap = macroFromText("[macro]\r\nsignal.count=3\r\nsignal.0.name=A\r\nsignal.2.name=C\r\n"
                                "action.count=2000000000\r\naction.0.name=X\r\naction.0.parameter.count=5\r\n"
-                               "action.0.parameter.0.name=value\r\naction.0.parameter.0.value=1\r\n");
-    EXPECT_EQ(gap.expectedSignals.Count(), 1);
-    ASSERT_EQ(gap.actions.Count(), 1);
-    EXPECT_EQ(gap.actions[0]->parameters.size(), 1u);
+                               "action.0.parameter.0.name=value\r\naction.0.parameter.0.value=1\r\n"
+                               "action.0.parameter.3.name=deviceid\r\naction.0.parameter.3.value=4\r\n"
+                               "action.7.name=Y\r\n");
+    ASSERT_EQ(gap.expectedSignals.Count(), 2);
+    EXPECT_EQ(gap.expectedSignals[0]->text, "A");
+    EXPECT_EQ(gap.expectedSignals[1]->text, "C");
+    ASSERT_EQ(gap.actions.Count(), 2);
+    EXPECT_EQ(gap.actions[0]->text, "X");
+    EXPECT_EQ(gap.actions[1]->text, "Y");
+    EXPECT_EQ(gap.actions[0]->getString("deviceid"), "4");
+    EXPECT_EQ(gap.actions[0]->parameters.size(), 2u);
+    std::vector<std::string> lines;
+    for (const auto& line : log.sink().lines()) {
+        if (line.text.find("section 'macro'") != std::string::npos) {
+            lines.push_back(line.text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("1 signals"), std::string::npos);
+    EXPECT_NE(lines[1].find("action.0.parameters"), std::string::npos);
+    EXPECT_NE(lines[2].find("1022 actions"), std::string::npos);
 
     std::string many = "[macro]\r\naction.count=5000\r\n";
     for (int i = 0; i < 1100; ++i) {
         many += "action." + std::to_string(i) + ".name=A\r\n";
     }
     EXPECT_EQ(macroFromText(many).actions.Count(), 1024);
+}
+
+// A round trip keeps every entry the damaged one stood between.
+TEST(MacroIni, ARoundTripOfADamagedSectionKeepsEveryOtherEntry)
+{
+    TMacro damaged = macroFromText("[macro]\r\nname=M\r\naction.count=3\r\naction.0.name=A\r\n"
+                                   "action.2.name=C\r\naction.2.parameter.count=1\r\n"
+                                   "action.2.parameter.0.name=value\r\naction.2.parameter.0.value=9\r\n");
+    kova::TIniFile written(nullptr, false);
+    vms_common::kova_core::saveMacro(damaged, written);
+    TMacro again = macroFromText(written.getText());
+    ASSERT_EQ(again.actions.Count(), 2);
+    EXPECT_EQ(again.actions[1]->text, "C");
+    EXPECT_EQ(again.actions[1]->getString("value"), "9");
 }
 
 TEST(MacroIni, ReloadWhileWaitingEndsTheWaitAndLoadedWaitSuspendsThisMacro)

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/macros/actions/macro_action.h"
@@ -174,6 +176,109 @@ TEST(MacroThread, MacroExecuteRunsTheNamedMacroIgnoringCaseAndSkipsWaitingOnesIn
     EXPECT_EQ(log.snapshot().size(), 3u);
     EXPECT_EQ(log.snapshot().back(), "other");
     macros[0]->waiting = false;
+}
+
+// A macro that executes another ("MacroExecute"), as the client's action handler does it: the action's
+// chain goes with the signal it makes, and the signals are offered one after another.
+struct MacroChainRig {
+    explicit MacroChainRig(MacroRunLog& runs) : runs(runs) { thread.macroList = &macros; }
+    ~MacroChainRig()
+    {
+        kova::TWriteLocker writer(*macros.lock);
+        macros.Clear();
+    }
+    void add(const std::string& name, const std::vector<std::string>& executes)
+    {
+        auto* macro = new TMacro;
+        macro->name = name;
+        macro->active = true;
+        auto* log = new TAction("Log", false);
+        log->executor = [this, name](TAction* a) {
+            runs.add(name);
+            a->proceed = true;
+        };
+        macro->actions.Add(log);
+        for (const std::string& target : executes) {
+            auto* execute = new TAction("MacroExecute", true);
+            execute->setString("value", target);
+            macro->actions.Add(execute);
+        }
+        macros.Add(macro);
+    }
+    // Runs the named macro and every macro its chain of executions starts; the count of signals offered.
+    int run(const std::string& first, int most)
+    {
+        thread.actionSink = [this](TAction* action) {
+            if (action->text == "MacroExecute") {
+                OwnedSignal signal = macroThreadSignal("MacroExecute", action->valueText());
+                signal.get()->macroChain = action->macroChain;
+                pending.push_back(std::move(signal));
+            }
+        };
+        pending.push_back(macroThreadSignal("MacroExecute", first));
+        int offered = 0;
+        while (!pending.empty() && offered < most) {
+            OwnedSignal signal = std::move(pending.front());
+            pending.pop_front();
+            thread.ProcessKovaSignalViewer(signal);
+            ++offered;
+        }
+        return offered;
+    }
+    MacroRunLog& runs;
+    MacroList macros{true};
+    TMacroThread thread{false};
+    std::deque<OwnedSignal> pending;
+};
+
+// A macro whose actions execute itself, or A that executes B that executes A, ran without end (thousands of
+// runs a second, the UI thread never idle): a macro already running in the chain is not started again by
+// it, a chain runs at most 16 macros, and each refusal is one log line naming the macro and its chain.
+TEST(MacroThread, AMacroAlreadyInTheChainOfExecutedMacrosIsNotStartedAgain)
+{
+    struct ChainCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<std::string>>> macros;
+        std::vector<std::string> runs;
+        const char* refused;
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> long_;
+    std::vector<std::string> longRuns;
+    for (int i = 0; i < 20; ++i) {
+        long_.push_back({"m" + std::to_string(i), {"m" + std::to_string(i + 1)}});
+        if (i < 16) {
+            longRuns.push_back("m" + std::to_string(i));
+        }
+    }
+    const ChainCase cases[] = {
+        {"itself", {{"A", {"A"}}}, {"A"}, "macro 'A' is not started again: it already runs in this chain (A > A)"},
+        {"A, B, A", {{"A", {"B"}}, {"B", {"A"}}}, {"A", "B"}, "(A > B > A)"},
+        {"ignoring case", {{"Gate", {"door"}}, {"Door", {"GATE"}}}, {"Gate", "Door"}, "macro 'Gate' is not started"},
+        {"a fork that meets itself", {{"A", {"B", "C"}}, {"B", {}}, {"C", {"A"}}}, {"A", "B", "C"}, "(A > C > A)"},
+        {"too long", long_, longRuns, "macro 'm16' is not started: its chain of executed macros is too long"},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        vexor::test::ScopedLogCapture log;
+        MacroRunLog runs;
+        MacroChainRig rig(runs);
+        for (const auto& [name, executes] : c.macros) {
+            rig.add(name, executes);
+        }
+        EXPECT_LT(rig.run(c.macros.front().first, 1000), 1000) << "the chain did not end";
+        EXPECT_EQ(runs.snapshot(), c.runs);
+        EXPECT_TRUE(log->contains("warning", c.refused));
+    }
+
+    // Two executions of one macro side by side (not one inside the other) both run.
+    vexor::test::ScopedLogCapture log;
+    MacroRunLog runs;
+    MacroChainRig rig(runs);
+    rig.add("A", {"B", "B"});
+    rig.add("B", {});
+    rig.run("A", 1000);
+    EXPECT_EQ(runs.snapshot(), (std::vector<std::string>{"A", "B", "B"}));
+    EXPECT_FALSE(log->contains("warning", "not started"));
 }
 
 TEST(MacroThread, ServerModeOffersOnlyTheActiveProfilesMacros)

@@ -19,6 +19,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/maps/map_panel_controller.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/client_combobox_view.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/streams/memory_stream.h"
@@ -117,6 +118,36 @@ protected:
     std::vector<std::pair<std::string, std::string>> stored;
     std::vector<QString> removedMacros;
 };
+
+// A recording server's map configuration (object 124): the maps and items the layouts do not hold join the
+// map controllers under their panel; the same text again, the layouts' own maps and a text without maps add
+// nothing.
+TEST_F(MapLayoutControllerTest, AServersMapConfigurationAddsOnlyTheMapsTheLayoutsLack)
+{
+    const int images = maps_test::mapImages().configModel()->rowCount();
+    const int items = maps_test::mapItems().configModel()->rowCount();
+    const std::string server = "[Server maps]\r\ntag=c2VydmVyLWxheW91dC0wMQ==\r\nVersion=2\r\nPanelCount=1\r\n"
+                               "Panel.1.Type=11\r\nPanel.1.tag=Y29udHJvbC1wYW5lbC0wMQ==\r\nPanel.1.MapCount=1\r\n"
+                               "Panel.1.Version=2\r\nPanel.1.Map.1.Uid=c2VydmVyLW1hcC0wMQ==\r\n"
+                               "Panel.1.Map.1.Name=Server floor\r\nPanel.1.Map.1.File=floor.png\r\n"
+                               "Panel.1.Map.1.IconCount=1\r\nPanel.1.Map.1.Icon.1.Name=Floor cam\r\n"
+                               "Panel.1.Map.1.Icon.1.Uid=Zmxvb3ItY2FtLTAwMDE=\r\nPanel.1.Map.1.Icon.1.SubType=1\r\n"
+                               "Panel.1.Map.1.Icon.1.PointCount=1\r\nPanel.1.Map.1.Icon.1.Points.1.x=0.5\r\n"
+                               "Panel.1.Map.1.Icon.1.Points.1.y=0.5\r\n\r\n";
+    layouts->loadMapConfig(server);
+    EXPECT_EQ(maps_test::mapImages().configModel()->rowCount(), images + 1);
+    EXPECT_EQ(maps_test::mapItems().configModel()->rowCount(), items + 1);
+    EXPECT_EQ(maps_test::mapImages().data(QStringLiteral("c2VydmVyLW1hcC0wMQ=="), "ParentUid", false).toString(),
+              kRoomHallPanel);
+    EXPECT_EQ(maps_test::mapImages().data(kRoomHallMap, "Name", false).toString(), QStringLiteral("Hall"));
+
+    for (const std::string& again :
+         {server, maps_test::fixture("gen2.ini"), std::string("[x]\r\na=1\r\n"), std::string("not an ini at all")}) {
+        layouts->loadMapConfig(again);
+        EXPECT_EQ(maps_test::mapImages().configModel()->rowCount(), images + 1);
+        EXPECT_EQ(maps_test::mapItems().configModel()->rowCount(), items + 1);
+    }
+}
 
 TEST_F(MapLayoutControllerTest, TheLayoutControllersMapControllerSitsInTheManagerAndServesThePanels)
 {

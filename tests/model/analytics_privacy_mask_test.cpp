@@ -4,7 +4,15 @@
 
 #include <pugixml.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <utility>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
@@ -168,6 +176,100 @@ TEST_F(PrivacyMaskFolder, UnreadableSettingsFailClosed)
         EXPECT_TRUE(text.empty()) << c.name;
         EXPECT_TRUE(capture->contains("error", "the camera stays masked")) << c.name;
         EXPECT_TRUE(std::filesystem::is_directory(folder() + "blur")) << c.name;
+    }
+}
+
+// A received export folder can put anything where the mask file belongs: a named pipe must not hold the
+// reader (the UI thread) in open(), a huge sparse file must not be read into memory, and a link is not
+// followed. Each fails closed at once; a plain file beside them still reads.
+TEST_F(PrivacyMaskFolder, APipeAHugeFileOrALinkInPlaceOfTheFileFailClosedAtOnce)
+{
+    struct HostileCase {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::string elsewhere = temp.path() + "/real.xml";
+    vexor::test::writeFile(elsewhere, kDefaultFile);
+    const HostileCase cases[] = {
+        {"named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"link to a named pipe",
+         [this](const std::string& path) {
+             const std::string pipe = temp.path() + "/pipe";
+             std::filesystem::remove(pipe);
+             ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+             std::filesystem::create_symlink(pipe, path);
+         }},
+        {"2 GiB sparse file",
+         [](const std::string& path) {
+             vexor::test::writeFile(path, "");
+             std::filesystem::resize_file(path, uintmax_t(2) << 30);
+         }},
+        {"link to a good file", [&](const std::string& path) { std::filesystem::create_symlink(elsewhere, path); }},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder());
+        std::filesystem::create_directories(folder() + "blur");
+        c.make(file());
+        vexor::test::ScopedLogCapture capture;
+        auto reading = std::async(std::launch::async, [this] {
+            PrivacyMaskSettings mask;
+            std::string text = "old";
+            mask.loadExisting(folder(), text);
+            return std::make_pair(mask.failed, text);
+        });
+        if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a reader that waits in open() go before the test fails.
+            const int writer = ::open(file().c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+            ADD_FAILURE() << "the reader still waits on the file";
+        }
+        const auto [failed, text] = reading.get();
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(capture->contains("error", "the camera stays masked"));
+    }
+    std::filesystem::remove_all(folder());
+    writeSettingsFile(kDefaultFile);
+    PrivacyMaskSettings plain;
+    std::string text;
+    plain.loadExisting(folder(), text);
+    EXPECT_FALSE(plain.failed);
+    EXPECT_FALSE(text.empty());
+}
+
+// Regions are never cut from a mask (a region left out would show what it hides): a list beyond any camera's,
+// or a region of more points than any shape has, is refused whole and the camera stays masked.
+TEST_F(PrivacyMaskFolder, AMaskOfMoreRegionsOrPointsThanAnyCameraKeepsFailsClosed)
+{
+    const auto mask = [](int regions, int points) {
+        std::string text = "<PrivacyMask><enabled>true</enabled><PrivacyMaskRegionList size=\"64\">";
+        for (int r = 0; r < regions; ++r) {
+            text += "<PrivacyMaskRegion><id>" + std::to_string(r + 1) + "</id><RegionCoordinatesList>";
+            for (int p = 0; p < points; ++p) {
+                text += "<RegionCoordinates><positionX>" + std::to_string(p) +
+                        "</positionX><positionY>1</positionY>"
+                        "</RegionCoordinates>";
+            }
+            text += "</RegionCoordinatesList></PrivacyMaskRegion>";
+        }
+        return text + "</PrivacyMaskRegionList></PrivacyMask>";
+    };
+    struct Case {
+        int regions;
+        int points;
+        bool failed;
+    };
+    for (const Case c : {Case{64, 4, false}, Case{100000, 3, true}, Case{1, 200000, true}}) {
+        SCOPED_TRACE(std::to_string(c.regions) + " regions of " + std::to_string(c.points) + " points");
+        vexor::test::ScopedLogCapture capture;
+        PrivacyMaskSettings settings;
+        settings.setXml("", mask(c.regions, c.points));
+        EXPECT_EQ(settings.failed, c.failed);
+        EXPECT_TRUE(settings.isMasked());
+        EXPECT_EQ(settings.regions.empty(), c.failed);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -220,6 +222,36 @@ TEST_P(VideoManagerDirectories_store, StoreFoldersLieBelowTheStoreRoot)
     EXPECT_EQ(dirs.timelineCacheDirectory, root + "timelineCache/");
     EXPECT_EQ(dirs.signalImagesDirectory, root + "signalimages/");
     EXPECT_EQ(dirs.extraStoreDirectory, GetParam().extra);
+}
+
+// The client's folder holds remembered logins and logs with user names and hosts: other local users may
+// not even list it, whatever the umask, also when an older run left it open; a log folder configured
+// elsewhere is made closed too, while one that already exists (perhaps shared) is left as it is.
+TEST(DirectorySets, TheDataFolderAndANewLogFolderElsewhereAreTheOwnersAlone)
+{
+    const auto modeOf = [](const std::string& path) {
+        return static_cast<int>(fs::status(path).permissions() & fs::perms::all);
+    };
+    vexor::test::TempDir root;
+    const mode_t previous = ::umask(022);
+    ClientDirectories dirs(root.path());
+    const std::string elsewhere = root.file("logs-elsewhere");
+    dirs.setLogPath(elsewhere + "/");
+    dirs.createDirectories();
+    EXPECT_EQ(modeOf(dirs.dataDirectory), 0700);
+    EXPECT_EQ(modeOf(elsewhere), 0700);
+
+    ClientDirectories opened(root.path());
+    fs::permissions(opened.dataDirectory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+    const std::string shared = root.file("shared-logs");
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    opened.setLogPath(shared + "/");
+    opened.createDirectories();
+    ::umask(previous);
+    EXPECT_EQ(modeOf(opened.dataDirectory), 0700) << "an open folder of an older run is closed";
+    EXPECT_EQ(modeOf(shared), 0777) << "an existing log folder elsewhere is left as it is";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, VideoManagerDirectories_store,

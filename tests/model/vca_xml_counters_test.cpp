@@ -211,22 +211,27 @@ TEST(VcaCounterXml_parser_numbers, DirectionCodesByShape)
 TEST(VcaCounterXml_parser_numbers, EveryCoordinateSurvivesWriteAndRead)
 {
     const VcaXmlConverter converter;
-    PugiXmlDocument document("points");
-    VcaPoints points;
-    for (int32_t value = 0; value <= 10000; ++value) {
-        points.push_back(VcaPoint{value, 10000 - value});
+    // Every coordinate of the picture's 0 to 10000, in shapes of as many points as a shape is read with.
+    for (int32_t first = 0; first <= 10000; first += static_cast<int32_t>(PelmarVcaModel::kMaxReadEntries)) {
+        PugiXmlDocument document("points");
+        VcaPoints points;
+        for (int32_t value = first; value <= 10000 && points.size() < PelmarVcaModel::kMaxReadEntries; ++value) {
+            points.push_back(VcaPoint{value, 10000 - value});
+        }
+        converter.writeRulePoints(document.currentRoot(), points);
+        PugiXmlDocument parsed;
+        parsed.loadString(document.toString(), pugi::parse_default);
+        VcaPoints back;
+        converter.parseRulePoints(parsed.child("points").child("point"), back);
+        ASSERT_EQ(back.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            ASSERT_EQ(back[i], points[i]) << i;
+        }
+        if (first == 0) {
+            EXPECT_STREQ(document.currentRoot().first_child().attribute("x").value(), "0.000000");
+            EXPECT_STREQ(document.currentRoot().child("point").next_sibling().attribute("y").value(), "0.999900");
+        }
     }
-    converter.writeRulePoints(document.currentRoot(), points);
-    PugiXmlDocument parsed;
-    parsed.loadString(document.toString(), pugi::parse_default);
-    VcaPoints back;
-    converter.parseRulePoints(parsed.child("points").child("point"), back);
-    ASSERT_EQ(back.size(), points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        ASSERT_EQ(back[i], points[i]) << i;
-    }
-    EXPECT_STREQ(document.currentRoot().first_child().attribute("x").value(), "0.000000");
-    EXPECT_STREQ(document.currentRoot().child("point").next_sibling().attribute("y").value(), "0.999900");
 
     VcaCounter counter = vcaCountingRule("Zone", "counter");
     counter.points = {{5000, 2500}};

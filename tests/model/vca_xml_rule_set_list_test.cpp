@@ -292,4 +292,70 @@ TEST(VcaRuleSetList_parser, DeepNestingAndAnAnswerAsLargeAsAPacket)
     EXPECT_EQ(big.items[0].ruleSetType, "dorsk");
 }
 
+// A camera keeps at most 8 shapes of each kind (2 ignore lines), 64 counters; a text from a camera or a server
+// that holds more (here hundreds of thousands) is read up to those counts, points of a shape and rule sets
+// of a list up to 1024, and the rest is dropped with one log line per list.
+TEST(VcaRuleSetList_parser, ListsBeyondWhatACameraKeepsAreCutWithOneLineEach)
+{
+    const VcaXmlConverter converter;
+    const auto shapes = [](const char* name, int count, int points) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += std::string("<shape name=\"") + name + std::to_string(i + 1) + "\" type=\"closed\">";
+            for (int p = 0; p < points; ++p) {
+                text += "<point xpos=\"" + std::to_string(p % 10000) + "\" ypos=\"1\"/>";
+            }
+            text += "<parameters/></shape>";
+        }
+        return text;
+    };
+    struct BoundCase {
+        const char* what;
+        std::string text;
+        size_t (*count)(const PelmarVcaModel&);
+        size_t kept;
+    };
+    const BoundCase cases[] = {
+        {"zones", "<searchRequest target=\"zone\"><shapes>" + shapes("zone", 200000, 3) + "</shapes></searchRequest>",
+         [](const PelmarVcaModel& m) { return m.zones.size(); }, PelmarVcaModel::kMaxShapesOfAKind},
+        {"lines", "<searchRequest target=\"line\"><shapes>" + shapes("tripwire", 1000, 2) + "</shapes></searchRequest>",
+         [](const PelmarVcaModel& m) { return m.lines.size(); }, PelmarVcaModel::kMaxShapesOfAKind},
+        {"ignore lines",
+         "<searchRequest target=\"line\"><shapes>" + shapes("ignoreline", 50, 2) + "</shapes></searchRequest>",
+         [](const PelmarVcaModel& m) { return m.ignoreLines.size(); }, PelmarVcaModel::kMaxIgnoreLines},
+        {"points of a zone",
+         "<searchRequest target=\"zone\"><shapes>" + shapes("zone", 1, 100000) + "</shapes></searchRequest>",
+         [](const PelmarVcaModel& m) { return m.zones.empty() ? size_t(0) : m.zones[0].points.size(); },
+         PelmarVcaModel::kMaxReadEntries - 1},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        vexor::test::ScopedLogCapture log;
+        PelmarVcaModel rules;
+        converter.parseRuleSet(c.text, rules);
+        EXPECT_EQ(c.count(rules), c.kept);
+    }
+
+    std::string counters = "<settings><name>c</name><rules>";
+    for (int i = 0; i < 5000; ++i) {
+        counters += "<rule><name>r" + std::to_string(i) + "</name></rule>";
+    }
+    counters += "</rules></settings>";
+    vexor::test::ScopedLogCapture log;
+    PelmarVcaModel counting;
+    converter.parseRuleSet(counters, counting);
+    EXPECT_EQ(counting.counters.size(), PelmarVcaModel::kMaxCounters);
+    EXPECT_TRUE(log->contains("warning", "4936 counters beyond the 64"));
+
+    std::string many = "<rulesets>";
+    for (int i = 0; i < 3000; ++i) {
+        many += "<ruleset filename=\"r" + std::to_string(i) + ".xml\">x</ruleset>";
+    }
+    many += "</rulesets>";
+    RuleSets list;
+    converter.parseRuleSets(many, list);
+    EXPECT_EQ(list.items.size(), PelmarVcaModel::kMaxReadEntries);
+    EXPECT_TRUE(log->contains("warning", "1976 rule sets beyond"));
+}
+
 }  // namespace vca_xml_rule_set_list_test

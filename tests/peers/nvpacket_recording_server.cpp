@@ -226,7 +226,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
 
 void NvRecordingServer::Impl::start()
 {
-    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    const auto loopback = asio::ip::make_address_v4(options.address);
     const generic_stream tcp(AF_INET, IPPROTO_TCP);
     commandPort =
         listen(Channel::Command, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, options.commandPort)), tcp);

@@ -1,5 +1,6 @@
-// A recording server for tests: speaks NVPacket on 127.0.0.1 (port 0, and optionally on local sockets),
-// greets, checks the login and plays a script. It records every packet it receives.
+// A recording server for tests: speaks NVPacket on 127.0.0.1 or another loopback address (port 0, and
+// optionally on local sockets), greets, checks the login and plays a script. It records every packet it
+// receives.
 //
 //   NvRecordingServer::Options options;
 //   options.version = "2.6.0";
@@ -68,6 +69,9 @@ public:
         // Also listen on these local socket paths when not empty.
         std::string commandSocketPath;
         std::string streamSocketPath;
+        // The loopback address to listen on: several servers on one port stand for several hosts (inside a
+        // network namespace every 127.x.y.z reaches the loopback).
+        std::string address = "127.0.0.1";
         // The TCP ports to listen on (0: any free one); a server started again takes its predecessor's.
         uint16_t commandPort = 0;
         uint16_t streamPort = 0;

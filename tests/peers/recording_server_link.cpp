@@ -1,4 +1,5 @@
 #include "tests/peers/recording_server_link.h"
+#include "tests/common/test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,7 @@ void RecordingServerLink::addUInt64(TNVPacket& packet, uint32_t id, uint64_t val
 
 std::string RecordingServerLink::fixture(const std::string& name)
 {
-    const char* root = std::getenv("VEXOR_TEST_DATA");
-    const std::string path = std::string(root ? root : "tests/data") + "/client/" + name;
+    const std::string path = vexor::test::dataDir() + "/client/" + name;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("missing fixture " + path);

@@ -4,6 +4,7 @@
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "client/setup/camera/plavik_perspective_view.h"
 #include "client/widgets/graphics/region_items.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>
@@ -22,9 +23,7 @@ namespace {
 
 QString editorStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 // Selects the item under the point with a click, then drags from the point to the target in steps.

@@ -10,6 +10,7 @@
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -59,10 +60,9 @@ std::string cvStatusMessage(const nlohmann::json& status)
 
 void cvApplyStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile css(QString::fromUtf8(data != nullptr ? data : "tests/data") + QStringLiteral("/../../resources/kova.css"));
-    if (css.open(QIODevice::ReadOnly)) {
-        qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    const QString css = vexor::test::clientStyleSheet();
+    if (!css.isEmpty()) {
+        qApp->setStyleSheet(css);
     }
 }
 

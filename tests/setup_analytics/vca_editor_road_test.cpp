@@ -28,6 +28,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_server_camera_analytics.h"
@@ -91,9 +92,7 @@ std::vector<uint8_t> vcaRoadPicture(const vms_common::graphics::TVideoDataStream
 
 QString vcaRoadStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 class VcaEditorRoad_peer : public ::testing::Test, protected widgets_test::WithApp {

@@ -4,6 +4,7 @@
 #include "client/setup/pos/kova_pos_page.h"
 
 #include "client/views/setup/setup_record_models.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QCheckBox>
@@ -150,9 +151,7 @@ TEST_F(PosPage, ReadOnlyKeepsTheConnectionBlocksDisabledWhileThePageIsEnabled)
 
 QString posPageStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile css(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return css.open(QIODevice::ReadOnly) ? QString::fromUtf8(css.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 // Pixels of the status text that are clearly green (or red) rather than grey or the background.

@@ -226,6 +226,39 @@ TEST_F(PumpSettingsConverterTest, WithoutASiteKeySetNothingIsMadeAndThatIsLogged
     EXPECT_TRUE(log->contains("no site key"));
 }
 
+// A value the ini text cannot carry must not leave the text without it while the save is reported done:
+// no text is made, and the key is named in the log.
+TEST_F(PumpSettingsConverterTest, AValueTheTextCannotCarryMakesNoTextAndIsNamed)
+{
+    struct Refused {
+        const char* what;
+        std::string SetupPosModel::*field;
+        bool pos;
+    };
+    const Refused cases[] = {
+        {"POSConnection/Host", &SetupPosModel::posHost, true},
+        {"POSConnection/Password", &SetupPosModel::posPassword, true},
+        {"FTP/FTPPath", &SetupPosModel::ftpPath, false},
+        {"FTP/FTPUserName", &SetupPosModel::ftpUsername, false},
+    };
+    for (const Refused& c : cases) {
+        for (const std::string& bad : {std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
+            SCOPED_TRACE(c.what);
+            log->clear();
+            SetupPosModel model;
+            model.*c.field = bad;
+            const std::string text = c.pos ? PumpSettingsConverter::makePosSettingsText(model, {})
+                                           : PumpSettingsConverter::makeFtpSettingsText(model);
+            EXPECT_EQ(text, "");
+            EXPECT_TRUE(log->contains("error", c.what));
+            // The other text still goes.
+            const std::string other = c.pos ? PumpSettingsConverter::makeFtpSettingsText(model)
+                                            : PumpSettingsConverter::makePosSettingsText(model, {});
+            EXPECT_NE(other, "");
+        }
+    }
+}
+
 // The server link's thread replaces the POS and FTP records under their write locks while the UI thread
 // copies them into the setup models under their read locks, reading device names from the device list
 // under its shared lock (POS record first, then the list). Run under the thread sanitizer too.

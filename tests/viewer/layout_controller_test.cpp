@@ -2285,6 +2285,41 @@ TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
     EXPECT_TRUE(controller.layoutsChanged);
 }
 
+// A viewer macro renamed to a button's key ("<layout>.<button>") becomes the macro of that button when it has
+// none; a button bound to another macro keeps it, and nothing changes without the macro lookup.
+TEST_F(LayoutServicesTest, ARenamedMacroBindsTheButtonWithoutAMacroThatItsNameNames)
+{
+    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}));
+    TLayout* buttons = layout("Buttons");
+    buttons->loadPanelsFromIni(true);
+    auto* door = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* bell = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(bell, nullptr);
+    door->setName("Door");
+    door->setMacroUid(QString());
+    bell->setName("Bell");
+    bell->setMacroUid(QStringLiteral("macro-bell"));
+    const std::map<std::string, QString> uidsByName{{"Buttons.Door", QStringLiteral("macro-7")},
+                                                    {"Buttons.Bell", QStringLiteral("macro-7")}};
+    controller.updateButtonPanels(QStringLiteral("macro-7"));
+    EXPECT_TRUE(door->macroUid.isEmpty()) << "without the lookup nothing is known";
+
+    controller.findButtonMacro = [&uidsByName](const std::string& key) {
+        const auto found = uidsByName.find(key);
+        return found != uidsByName.end() ? found->second : QString();
+    };
+    controller.layoutsChanged = false;
+    controller.updateButtonPanels(QStringLiteral("macro-8"));
+    EXPECT_TRUE(door->macroUid.isEmpty());
+    EXPECT_FALSE(controller.layoutsChanged);
+    controller.updateButtonPanels(QStringLiteral("macro-7"));
+    EXPECT_EQ(door->macroUid, QStringLiteral("macro-7"));
+    EXPECT_EQ(bell->macroUid, QStringLiteral("macro-bell"));
+    EXPECT_TRUE(controller.layoutsChanged);
+    controller.findButtonMacro = nullptr;
+}
+
 TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
 {
     TLayout external;

@@ -22,6 +22,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layout_editing_test_support.h"
@@ -95,7 +96,7 @@ std::string editLayouts()
 class EditMapPanels : public MapPanelCtrl {
 public:
     void setMapPanelShown(TfoViewerPanel*, bool) override {}
-    void panelDeselected(TfoViewerPanel*) override {}
+    void panelDeselected(TfoViewerPanel* panel) override { deselected.push_back(panel); }
     void clearViews() override {}
     void reloadMapItems() override {}
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override {}
@@ -110,6 +111,7 @@ public:
     std::function<QString(const std::string&, const QString&)> macroRequest;
     std::function<void(const QString&)> macroRemoved;
     int bindings = 0;
+    std::vector<TfoViewerPanel*> deselected;
 };
 
 // The on-screen-message styles, whose editor does not run: it notes the style it was opened on and does what
@@ -253,6 +255,38 @@ protected:
 // Typed place and size are limited to the layout, position first: x 750 with width 100 in an 800-wide layout
 // ends at 700; width 900 ends at 0 with width 800; heights in a layout without fixed resolution count 42 less.
 // (A button panel: its own minimum, 80 x 60, lets these sizes through.)
+// A panel that loses the selection is no longer the one the map editor works on.
+TEST_F(LayoutEditingTest, ADeselectedPanelLeavesTheMapEditor)
+{
+    TfoViewerPanel* first = panel(1);
+    TfoViewerPanel* second = panel(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    select(first);
+    maps->deselected.clear();
+    select(second);
+    EXPECT_EQ(maps->deselected, std::vector<TfoViewerPanel*>{first});
+}
+
+// The server list's merged devices are what the manager's location and camera lists and the event-history
+// dialog offer; a rebuilt merged list replaces them.
+TEST_F(LayoutEditingTest, TheServersDevicesReachTheManagerAndTheEventHistoryDialog)
+{
+    EXPECT_EQ(manager->devices, nullptr);
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    controller.setServer(&servers);
+    ASSERT_NE(servers.MergedDevices(), nullptr);
+    EXPECT_EQ(manager->devices, servers.MergedDevices());
+    EXPECT_EQ(history->devices, servers.MergedDevices());
+    vms_common::kova_core_client::TDeviceSettingsList rebuilt{true, true};
+    controller.setDeviceList(&rebuilt);
+    EXPECT_EQ(manager->devices, &rebuilt);
+    EXPECT_EQ(history->devices, &rebuilt);
+    controller.setDeviceList(nullptr);
+    EXPECT_EQ(manager->devices, nullptr);
+    controller.servers = nullptr;
+}
+
 TEST_F(LayoutEditingTest, TypedGeometryIsLimitedToTheLayout)
 {
     struct Case {
@@ -807,7 +841,7 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
     EXPECT_EQ(video->osmId, "osm-night");
     EXPECT_TRUE(controller.layoutsChanged);
     // The panel holds the style's id: the styles shown again (as when the server sends them) keep it.
-    controller.refreshDisplayStyles();
+    controller.updateMonitorLayouts();
     ASSERT_TRUE(video->osmConfig.has_value());
     EXPECT_EQ(video->osmConfig->name, "Night");
     manager->osm = "Gone";

@@ -40,7 +40,9 @@ class LiveControlsTest : public ::testing::Test, public WithApp {
 protected:
     LiveControlsTest()
     {
-        strip.onPanTiltZoom = [this](int pan, int tilt, int zoom) { moves.push_back({pan, tilt, zoom}); };
+        strip.onPanTiltZoom = [this](int pan, int tilt, TfoLiveControls::TZoom zoom) {
+            moves.push_back({pan, tilt, static_cast<int>(zoom)});
+        };
         strip.onPresetExecute = [this](int index) { presets.push_back("go " + std::to_string(index)); };
         strip.onPresetMemory = [this](int index) { presets.push_back("store " + std::to_string(index)); };
     }
@@ -71,7 +73,9 @@ TEST_P(LiveControlsPadTest, ColumnsAndRowsBecomeSpeeds)
 {
     TfoLiveControls strip;
     std::vector<LiveMove> moves;
-    strip.onPanTiltZoom = [&](int pan, int tilt, int zoom) { moves.push_back({pan, tilt, zoom}); };
+    strip.onPanTiltZoom = [&](int pan, int tilt, TfoLiveControls::TZoom zoom) {
+        moves.push_back({pan, tilt, static_cast<int>(zoom)});
+    };
     QLabel* pad = strip.findChild<QLabel*>("imPanTilt");
     ASSERT_EQ(pad->size(), QSize(101, 101));
     sendMouse(*pad, QEvent::MouseButtonPress, QPoint(GetParam().column, 50), Qt::LeftButton, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "tests/viewer/viewer_panels_test_support.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -48,12 +49,7 @@ void popAllOverrideCursors()
 
 QString styleSheetText()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QString::fromUtf8(data ? data : "tests/data") + QStringLiteral("/../../resources/kova.css"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    return QString::fromUtf8(file.readAll());
+    return vexor::test::clientStyleSheet();
 }
 
 std::string screenshotVariant()

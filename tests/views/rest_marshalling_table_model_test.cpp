@@ -75,6 +75,35 @@ TYPED_TEST(MarshallingTableModelTyped, ColumnsAreThePlainFieldsOfADefaultRecord)
     EXPECT_EQ(watch.complaints(), 0);
 }
 
+// A create notification seen twice (the server's retry, or one crossing a load) lists its record once and
+// refreshes it; a delete removes every row of the id, so no ghost row stays. Records without an id (log
+// lines) are appended as they come.
+TYPED_TEST(MarshallingTableModelTyped, RepeatedCreatesListTheRecordOnceAndADeleteLeavesNoGhost)
+{
+    MarshallingTableModel<TypeParam> model("kind", {});
+    views_test::ModelWatch watch(&model);
+    const auto withId = [](const char* id) {
+        return vms_common::marshalling::json::deserialize<TypeParam>(nlohmann::json{{"id", id}});
+    };
+    TypeParam probe = withId("a");
+    const bool hasId = vms_common::marshalling::ObjectWrapper<TypeParam>(probe).id().value_or(std::string()) == "a";
+    EXPECT_EQ(model.upsertRecord(withId("a")), 0);
+    EXPECT_EQ(model.upsertRecord(withId("b")), 1);
+    model.upsertRecord(withId("a"));
+    if (!hasId) {
+        EXPECT_EQ(model.rowCount(), 3);
+        return;
+    }
+    ASSERT_EQ(model.rowCount(), 2);
+    model.removeRecordsOfId("a");
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowOfId("a"), -1);
+    EXPECT_EQ(model.rowOfId("b"), 0);
+    model.removeRecordsOfId("none");
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(watch.complaints(), 0);
+}
+
 TYPED_TEST(MarshallingTableModelTyped, RowOperationsKeepRecordsAndAddedValuesTogether)
 {
     MarshallingTableModel<TypeParam> model("kind", {});

@@ -9,12 +9,71 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <utility>
+
 FailoverLoggerModel::FailoverLoggerModel() : MarshallingTableModel("logger", FlagsFunction())
 {
 }
 
+namespace {
+
+bool failoverDigits(const std::string& text, size_t from, size_t count)
+{
+    if (from + count > text.size()) {
+        return false;
+    }
+    for (size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stamp a log line begins with, as "yyyy-mm-dd hh:nn:ss.zzz", and its length in the line; a length of 0
+// when the line begins with none. Failover servers write "yyyy-mm-dd hh:nn:ss" with the milliseconds after a
+// "." or, as Python's logging does, a ","; an ISO "T" between date and time, more fraction digits and a
+// trailing "Z" are read too.
+std::pair<std::string, size_t> failoverLeadingStamp(const std::string& line)
+{
+    const bool date = failoverDigits(line, 0, 4) && line.size() > 19 && line[4] == '-' && failoverDigits(line, 5, 2) &&
+                      line[7] == '-' && failoverDigits(line, 8, 2) && (line[10] == ' ' || line[10] == 'T') &&
+                      failoverDigits(line, 11, 2) && line[13] == ':' && failoverDigits(line, 14, 2) &&
+                      line[16] == ':' && failoverDigits(line, 17, 2);
+    if (!date) {
+        return {std::string(), 0};
+    }
+    size_t end = 19;
+    std::string milliseconds = "000";
+    if (end < line.size() && (line[end] == '.' || line[end] == ',')) {
+        size_t digits = 0;
+        while (end + 1 + digits < line.size() && failoverDigits(line, end + 1 + digits, 1)) {
+            if (digits < 3) {
+                milliseconds[digits] = line[end + 1 + digits];
+            }
+            ++digits;
+        }
+        if (digits == 0) {
+            return {std::string(), 0};
+        }
+        end += 1 + digits;
+    }
+    if (end < line.size() && line[end] == 'Z') {
+        ++end;
+    }
+    return {line.substr(0, 10) + " " + line.substr(11, 8) + "." + milliseconds, end};
+}
+
+}  // namespace
+
 QString FailoverLoggerModel::localLine(const std::string& line)
 {
+    const auto [leading, leadingLength] = failoverLeadingStamp(line);
+    if (leadingLength > 0) {
+        const std::string local = kova::TDateTime(leading).utcToLocal().dateTimeStringMs();
+        return QString::fromStdString(local + line.substr(leadingLength));
+    }
     const size_t dot = line.find('.');
     const size_t dash = dot == std::string::npos ? std::string::npos : line.find('-', dot);
     // The stamp ends before the blank that precedes the dash; without such a dash there is no stamp.

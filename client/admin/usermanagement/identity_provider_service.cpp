@@ -225,7 +225,7 @@ void IdentityProviderService::onLoad(const nlohmann::json& reply)
 
 void IdentityProviderService::onCreated(const nlohmann::json& item, bool)
 {
-    model_.appendRecord(vms_common::marshalling::json::deserialize<Record>(item));
+    model_.upsertRecord(vms_common::marshalling::json::deserialize<Record>(item));
     onLoaded();
     restoreViewState(std::nullopt);
 }
@@ -243,7 +243,7 @@ void IdentityProviderService::onUpdated(const nlohmann::json& item, bool)
 
 void IdentityProviderService::onRemoved(const vms_common::rest_collection::VexorResource& resource)
 {
-    model_.removeRecord(model_.rowOfId(resource.id));
+    model_.removeRecordsOfId(resource.id);
 }
 
 void IdentityProviderService::clear()

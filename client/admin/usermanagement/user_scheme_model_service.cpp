@@ -42,7 +42,7 @@ void UserSchemeModelService::onLoad(const nlohmann::json& reply)
 
 void UserSchemeModelService::onCreated(const nlohmann::json& item, bool /*own*/)
 {
-    model_->appendRecord(vms_common::marshalling::json::deserialize<Record>(item));
+    model_->upsertRecord(vms_common::marshalling::json::deserialize<Record>(item));
     onLoaded();
 }
 
@@ -58,10 +58,7 @@ void UserSchemeModelService::onUpdated(const nlohmann::json& item, bool /*own*/)
 
 void UserSchemeModelService::onRemoved(const vms_common::rest_collection::VexorResource& resource)
 {
-    const int row = model_->rowOfId(resource.id);
-    if (row >= 0) {
-        model_->removeRecord(row);
-    }
+    model_->removeRecordsOfId(resource.id);
     // A role must not be given a scheme that no longer exists.
     onLoaded();
 }

@@ -304,7 +304,7 @@ void UserSchemeService::onCreated(const nlohmann::json& item, bool own)
     Record record = vms_common::marshalling::json::deserialize<Record>(item);
     saveViewState();
     const std::string id = record.id;
-    model_.appendRecord(std::move(record));
+    model_.upsertRecord(std::move(record));
     onLoaded();
     restoreViewState(own ? std::optional<std::string>(id) : std::nullopt);
 }
@@ -324,10 +324,7 @@ void UserSchemeService::onUpdated(const nlohmann::json& item, bool own)
 
 void UserSchemeService::onRemoved(const vms_common::rest_collection::VexorResource& resource)
 {
-    const int row = model_.rowOfId(resource.id);
-    if (row >= 0) {
-        model_.removeRecord(row);
-    }
+    model_.removeRecordsOfId(resource.id);
     restoreViewState(std::nullopt);
 }
 

@@ -521,7 +521,7 @@ void UserService::onCreated(const nlohmann::json& item, bool own)
     Record user = vms_common::marshalling::json::deserialize<Record>(item);
     saveViewState();
     const std::string id = user.id;
-    model_.appendRecord(std::move(user));
+    model_.upsertRecord(std::move(user));
     onLoaded();
     restoreViewState(own ? std::optional<std::string>(id) : std::nullopt);
 }
@@ -541,10 +541,7 @@ void UserService::onUpdated(const nlohmann::json& item, bool own)
 
 void UserService::onRemoved(const vms_common::rest_collection::VexorResource& resource)
 {
-    const int row = model_.rowOfId(resource.id);
-    if (row >= 0) {
-        model_.removeRecord(row);
-    }
+    model_.removeRecordsOfId(resource.id);
     restoreViewState(std::nullopt);
 }
 

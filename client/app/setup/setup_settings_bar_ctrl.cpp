@@ -462,7 +462,8 @@ bool SettingsBarCtrl::savePos()
     const std::string posText = pages.pos->posSettingsText();
     const std::string ftpText = pages.pos->pumpSettingsText();
     if (posText.empty() || ftpText.empty()) {
-        vms_common::logger::Logger::instance().error("POS settings not saved: no site key");
+        vms_common::logger::Logger::instance().error(
+            "POS settings not saved: no site key, or a value the settings text cannot carry");
         return false;
     }
     TNVPacket posSettings(0x401100FE);

@@ -6,9 +6,13 @@
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
 #include "client/macros/pages/macro_detail_view.h"
+#include "client/macros/pages/macro_page_rows.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 namespace {
 
@@ -96,6 +100,22 @@ bool MacroDetailCtrl::exec()
     }
     macro.conditionAnd = dialog->conditionAnd();
     macro.timeout = macro.conditionAnd ? dialog->timeout() : 0;
+    if (executionLoop) {
+        MacroModel probe(macro);
+        actionsCtrl->getModel(probe.actionsModel);
+        const std::vector<std::string> loop = executionLoop(probe);
+        if (!loop.empty()) {
+            QStringList names;
+            for (const std::string& name : loop) {
+                names << QString::fromStdString(name);
+            }
+            macro_page_rows::showWarning(
+                QCoreApplication::translate("MacroDetailView",
+                                            "The actions of \"%1\" execute it again (%2). It runs only once in such a "
+                                            "chain: a macro is not started again while it runs.")
+                    .arg(QString::fromStdString(macro.name), names.join(QStringLiteral(" > "))));
+        }
+    }
     return true;
 }
 

@@ -66,6 +66,9 @@ public:
     std::function<bool(const std::string&)> nameExists;
     // Asks the user server; the answer comes through setNameExists.
     std::function<void(const std::string&)> checkNameRemotely;
+    // The chain through which the macro's "MacroExecute" actions come back to it (empty: none), over the
+    // page's macros; after OK the operator is told of such a chain, in which the macro runs only once.
+    std::function<std::vector<std::string>(const MacroModel&)> executionLoop;
     MacroEditorSources* context = nullptr;  // Not owned.
 
 private:

@@ -31,6 +31,9 @@ void initPage(Page& page)
     page.detail.serverId = page.serverId;
     page.detail.context = &page.editorContext;
     page.detail.nameExists = [&page](const std::string& name) { return page.macroNameExists(name); };
+    page.detail.executionLoop = [&page](const MacroModel& edited) {
+        return macro_page_rows::executionLoop(page.listModel.macros, edited);
+    };
     page.listModel.rowChanged = [&page](MacroModel& macro) { page.macroRowChanged(macro); };
 }
 

@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
 
 namespace macro_page_rows {
 
@@ -192,6 +193,61 @@ bool askToDelete()
 void showWarning(const QString& text)
 {
     QCustomMessageBox::warning(QString(), text);
+}
+
+namespace {
+
+std::vector<std::string> rowsExecutedMacros(const MacroModel& macro)
+{
+    std::vector<std::string> names;
+    for (const MacroActionModel& action : macro.actionsModel.items) {
+        if (action.name == "MacroExecute") {
+            names.push_back(action.textFor("value"));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> executionLoop(const std::vector<MacroModel>& rows, const MacroModel& edited)
+{
+    const auto macroOfName = [&](const std::string& name) -> const MacroModel* {
+        if (sameText(name, edited.name)) {
+            return &edited;
+        }
+        for (const MacroModel& row : rows) {
+            if (row.uid != edited.uid && sameText(row.name, name)) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+    // Depth first over the names, each macro entered once: the rows are few, and a chain is a path.
+    std::vector<std::string> path{edited.name};
+    std::vector<std::string> entered;
+    std::function<bool(const MacroModel&)> reaches = [&](const MacroModel& macro) {
+        for (const std::string& target : rowsExecutedMacros(macro)) {
+            if (sameText(target, edited.name)) {
+                path.push_back(edited.name);
+                return true;
+            }
+            const MacroModel* next = macroOfName(target);
+            const bool seen = std::any_of(entered.begin(), entered.end(),
+                                          [&](const std::string& name) { return sameText(name, target); });
+            if (next == nullptr || seen) {
+                continue;
+            }
+            entered.push_back(target);
+            path.push_back(next->name);
+            if (reaches(*next)) {
+                return true;
+            }
+            path.pop_back();
+        }
+        return false;
+    };
+    return reaches(edited) ? path : std::vector<std::string>();
 }
 
 }  // namespace macro_page_rows

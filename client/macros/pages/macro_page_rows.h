@@ -53,5 +53,10 @@ void audit(const std::string& user, const char* event, const std::string& name);
 bool askToDelete();
 // The pages' report of a save that went wrong, a warning box.
 void showWarning(const QString& text);
+// The macros through which the edited macro's "MacroExecute" actions come back to the macro itself, as
+// names from the edited one to the edited one again (["A", "B", "A"]), following the page's other rows by
+// name (ignoring case; the row of the edited macro's uid stands for the edited one); empty when they never
+// do. Such a chain runs the macro only once: the engine does not start a macro again inside its own chain.
+std::vector<std::string> executionLoop(const std::vector<MacroModel>& rows, const MacroModel& edited);
 
 }  // namespace macro_page_rows

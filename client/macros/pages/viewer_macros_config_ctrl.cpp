@@ -402,6 +402,10 @@ void ViewerMacrosConfigCtrl::removeProfile(const std::string& profile)
 void ViewerMacrosConfigCtrl::renameMacroReferences(const std::string& oldName, const std::string& newName)
 {
     macro_page_dialogs::renameMacroReferences(*this, MacroTypeViewer, oldName, newName);
+    const QString uid = listModel.uidOfName(newName);
+    if (onMacroRenamed && !uid.isEmpty()) {
+        onMacroRenamed(uid);
+    }
 }
 
 void ViewerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId, const std::string& location,

@@ -95,6 +95,8 @@ public:
     QString currentUid = QStringLiteral("-");
     std::function<void(bool)> onModified;
     std::function<void(const QString&)> onMacroDeleted;
+    // The uid text of a macro the operator renamed on the page (after the references to its old name follow).
+    std::function<void(const QString&)> onMacroRenamed;
     std::function<void(const std::string&)> checkName;
     std::vector<int> deletedIds;
     MacroEditorSources editorContext;

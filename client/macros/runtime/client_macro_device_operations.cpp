@@ -121,7 +121,10 @@ void ClientMacroActionHandler::registerDeviceOperations()
         }
         entry->markTriggered(nowUtc());
         entry->setValue(item.action.valueText());
-        controllers_.macroEngine->addSignal(std::make_unique<TSignal>(*entry));
+        auto signal = std::make_unique<TSignal>(*entry);
+        // The chain of the macro that asked: a macro already in it is not started again.
+        signal->macroChain = item.action.macroChain;
+        controllers_.macroEngine->addSignal(std::move(signal));
         return true;
     });
     registerOperation("macroterminate", [this](PendingMacroAction& item) {

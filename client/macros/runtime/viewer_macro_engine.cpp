@@ -1,6 +1,7 @@
 #include "client/macros/runtime/viewer_macro_engine.h"
 
 #include "common/base/lists/typed_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/client/macro_action_handler.h"
@@ -11,6 +12,7 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -82,6 +84,34 @@ void ViewerMacroEngine::raiseKeyboardSignal(int key)
     signal->setValue(value);
     signal->markTriggered(kova::TDateTime::nowUtc());
     addSignal(std::move(signal));
+}
+
+bool ViewerMacroEngine::executeMacro(const std::string& name, const std::string& unlessSignal)
+{
+    {
+        kova::TReadLocker reader(*macroList_.lock);
+        const auto named = std::find_if(macros_.begin(), macros_.end(), [&name](const auto& macro) {
+            return macro->active && kova::sameText(macro->name, name);
+        });
+        if (named == macros_.end()) {
+            vms_common::logger::Logger::instance().infof("MACRO: no active viewer macro '%s' to execute", name.c_str());
+            return false;
+        }
+        if (!unlessSignal.empty()) {
+            MacroViewer& macro = **named;
+            kova::TReadLocker signals(*macro.expectedSignals.lock);
+            for (const TSignal* expected : macro.expectedSignals) {
+                if (expected != nullptr && expected->text == unlessSignal && expected->getValue() == name) {
+                    return false;
+                }
+            }
+        }
+    }
+    auto signal = std::make_unique<TSignal>("MacroExecute");
+    signal->setValue(name);
+    signal->markTriggered(kova::TDateTime::nowUtc());
+    addSignal(std::move(signal));
+    return true;
 }
 
 bool ViewerMacroEngine::terminateMacro(const std::string& name)

@@ -7,6 +7,7 @@
 //   engine.init(controllers);                 // adds the macro list and itself, binds the handler
 //   engine.setMacros(listFromUserServer);     // UI thread, after every change of the list
 //   engine.raiseKeyboardSignal(12);           // "PTZ.Keyboard.Key=F12"
+//   engine.executeMacro("Lobby.Door");        // a button panel's macro, by its name
 //   engine.executeApiAction(action);          // any thread
 //   ...every 200 ms: engine.tick();
 //   engine.stop();
@@ -64,6 +65,11 @@ public:
     void raiseKeyboardSignal(int key);
     // The signal goes to the macro thread, which owns it from here on (deleted at once when refused).
     void addSignal(std::unique_ptr<vms_common::kova_core::TSignal> signal);
+    // Runs the viewer macro of that name (ignoring case) at once, whatever its signals: the signal
+    // "MacroExecute" with the name goes to the macro thread. A macro that waits for the signal unlessSignal
+    // with the same value (the user button a press also signals) is left to that signal, so that one press
+    // runs it once. False, and nothing raised, when no active macro has that name or it is left to the signal.
+    bool executeMacro(const std::string& name, const std::string& unlessSignal = std::string());
     // The first macro of exactly that name gets a terminate request; false when there is none.
     bool terminateMacro(const std::string& name);
     // The first macro of exactly that name gets the flag, and message 120 tells the user server; false,

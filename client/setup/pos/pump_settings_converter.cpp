@@ -13,6 +13,7 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/pos/pos_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
 
 namespace {
 
@@ -23,6 +24,49 @@ std::string pumpLinkKey(const char* name, size_t index)
 {
     return std::string(name) + "." + std::to_string(index);
 }
+
+// An ini writer refuses a value it cannot hold (a line break, a NUL byte): such a text is not made at all,
+// rather than sent without the value and reported saved.
+class PumpIniWriter {
+public:
+    explicit PumpIniWriter(const char* operation) : operation_(operation) {}
+
+    void text(const char* section, const char* key, const std::string& value)
+    {
+        if (!ini.writeString(section, key, value)) {
+            refuse(section, key);
+        }
+    }
+    void number(const std::string& section, const std::string& key, int value)
+    {
+        if (!ini.writeInteger(section, key, value)) {
+            refuse(section.c_str(), key.c_str());
+        }
+    }
+    void flag(const char* section, const char* key, bool value)
+    {
+        if (!ini.writeBool(section, key, value)) {
+            refuse(section, key);
+        }
+    }
+    bool refused() const { return refused_; }
+
+    kova::TIniFile ini{nullptr, false};
+
+private:
+    void refuse(const char* section, const char* key)
+    {
+        if (!refused_) {
+            vms_common::logger::Logger::instance().errorf(
+                "%s: %s/%s holds a character the settings text cannot carry (a line break or NUL); nothing is sent",
+                operation_, section, key);
+        }
+        refused_ = true;
+    }
+
+    const char* operation_;
+    bool refused_ = false;
+};
 
 // The plain ini text enciphered for the server; the plain copy is wiped, it holds a password.
 std::string encipheredIniText(const kova::TIniFile& ini, const char* operation)
@@ -112,12 +156,12 @@ std::string PumpSettingsConverter::makePosSettingsText(const SetupPosModel& mode
 {
     static constexpr const char* kLinkKeys[] = {"DeviceId",      "Preset1",       "Preset2",
                                                 "GrabImageTime", "TimeToPreset2", "TimeToHomePreset"};
-    kova::TIniFile ini(nullptr, false);
-    ini.writeBool("POSConnection", "Active", model.posActive);
-    ini.writeString("POSConnection", "Host", model.posHost);
-    ini.writeInteger("POSConnection", "Port", kova::strToIntDef(model.posPort, 0));
-    ini.writeString("POSConnection", "Username", model.posUsername);
-    ini.writeString("POSConnection", "Password", model.posPassword);
+    PumpIniWriter writer("makePosSettingsText");
+    writer.flag("POSConnection", "Active", model.posActive);
+    writer.text("POSConnection", "Host", model.posHost);
+    writer.number("POSConnection", "Port", kova::strToIntDef(model.posPort, 0));
+    writer.text("POSConnection", "Username", model.posUsername);
+    writer.text("POSConnection", "Password", model.posPassword);
     for (const PumpsModel::Pump& pump : pumps.pumps) {
         const std::string section = "PumpSetting" + std::to_string(pump.number);
         for (size_t i = 0; i < pump.devices.devices.size(); ++i) {
@@ -125,21 +169,21 @@ std::string PumpSettingsConverter::makePosSettingsText(const SetupPosModel& mode
             const int values[] = {d.deviceId,      d.preset1,       d.preset2,
                                   d.grabImageTime, d.timeToPreset2, d.timeToHomePreset};
             for (size_t k = 0; k < std::size(kLinkKeys); ++k) {
-                ini.writeInteger(section, pumpLinkKey(kLinkKeys[k], i), values[k]);
+                writer.number(section, pumpLinkKey(kLinkKeys[k], i), values[k]);
             }
         }
     }
-    return encipheredIniText(ini, "makePosSettingsText");
+    return writer.refused() ? std::string() : encipheredIniText(writer.ini, "makePosSettingsText");
 }
 
 std::string PumpSettingsConverter::makeFtpSettingsText(const SetupPosModel& model)
 {
-    kova::TIniFile ini(nullptr, false);
-    ini.writeBool("FTP", "FTPActive", model.ftpActive);
-    ini.writeString("FTP", "FTPHost", model.ftpHost);
-    ini.writeInteger("FTP", "FTPPort", kova::strToIntDef(model.ftpPort, 0));
-    ini.writeString("FTP", "FTPUserName", model.ftpUsername);
-    ini.writeString("FTP", "FTPPassword", model.ftpPassword);
-    ini.writeString("FTP", "FTPPath", model.ftpPath);
-    return encipheredIniText(ini, "makeFtpSettingsText");
+    PumpIniWriter writer("makeFtpSettingsText");
+    writer.flag("FTP", "FTPActive", model.ftpActive);
+    writer.text("FTP", "FTPHost", model.ftpHost);
+    writer.number("FTP", "FTPPort", kova::strToIntDef(model.ftpPort, 0));
+    writer.text("FTP", "FTPUserName", model.ftpUsername);
+    writer.text("FTP", "FTPPassword", model.ftpPassword);
+    writer.text("FTP", "FTPPath", model.ftpPath);
+    return writer.refused() ? std::string() : encipheredIniText(writer.ini, "makeFtpSettingsText");
 }

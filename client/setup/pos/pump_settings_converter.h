@@ -10,7 +10,8 @@
 //   const std::string text = PumpSettingsConverter::makePosSettingsText(model, pumps);   // empty: send nothing
 //
 // Without a site key set, or when enciphering fails, the texts are empty ("no site key" is logged): the
-// passwords they hold never leave in the clear.
+// passwords they hold never leave in the clear. A value the ini text cannot carry (a line break, a NUL byte)
+// makes its text empty too, with a line naming the key: the server never receives settings without it.
 #pragma once
 
 #include <cstdint>

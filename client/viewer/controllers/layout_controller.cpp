@@ -1407,6 +1407,10 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     if (panel != nullptr) {
         panel->setSelected(false);
     }
+    // A map panel that was being edited lets the map editor's lists go.
+    if (mapPanelCtrl && panel != nullptr) {
+        mapPanelCtrl->panelDeselected(panel);
+    }
     if (onViewerSelected) {
         onViewerSelected(TLayout::DeviceViewerPtr());
     }
@@ -1788,12 +1792,32 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     }
     servers = list;
     deviceList = list->MergedDevices();
-    if (mapPanelCtrl) {
-        mapPanelCtrl->setDeviceList(deviceList);
-    }
+    handDeviceListToForms();
     mapItemDeviceUids.setDeviceList(deviceList);
     list->GetAllIoDeviceSettings();
     refreshDeviceNames();
+    layoutModel.notifyViews();
+}
+
+void TCtrlLayout::handDeviceListToForms()
+{
+    if (mapPanelCtrl) {
+        mapPanelCtrl->setDeviceList(deviceList);
+    }
+    // The layout manager's location and camera lists and the event-history dialog's cameras are read from it
+    // now: under its read lock, as every reader of the merged list.
+    if (deviceList != nullptr) {
+        deviceList->lockShared();
+    }
+    if (layoutManager) {
+        layoutManager->setDeviceList(deviceList);
+    }
+    if (eventHistorySettings) {
+        eventHistorySettings->setDeviceList(deviceList);
+    }
+    if (deviceList != nullptr) {
+        deviceList->unlockShared();
+    }
 }
 
 std::string TCtrlLayout::serverName(uint64_t serverId)
@@ -2516,7 +2540,7 @@ void TCtrlLayout::setOsdStyles(const std::string& text)
     if (osdStyleCtrl) {
         osdStyleCtrl->load(text);
     }
-    refreshDisplayStyles();
+    updateMonitorLayouts();
 }
 
 void TCtrlLayout::setOnScreenMessages(const std::string& text)
@@ -2524,10 +2548,10 @@ void TCtrlLayout::setOnScreenMessages(const std::string& text)
     if (osmCtrl) {
         osmCtrl->loadFromXml(text);
     }
-    refreshDisplayStyles();
+    updateMonitorLayouts();
 }
 
-void TCtrlLayout::refreshDisplayStyles()
+void TCtrlLayout::updateMonitorLayouts()
 {
     for (ILayoutMonitorView* monitor : monitors) {
         if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive() ||
@@ -2547,6 +2571,40 @@ void TCtrlLayout::refreshDisplayStyles()
             video->setOsmConfig(findOsmStyle(video->osmId));
         }
     }
+}
+
+void TCtrlLayout::loadMapConfig(const std::string& text)
+{
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(text);
+    size_t added = 0;
+    for (int kind : {10, 11}) {
+        QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
+        if (records == nullptr) {
+            continue;
+        }
+        std::vector<QBaseConfigCtrl::Record> fresh;
+        for (const QBaseConfigCtrl::Record& record : set.objectsOfType(kind)) {
+            const QString uid = QString::fromStdString(record->uid.value);
+            const bool known = records->data(uid, "Uid", false).isValid() ||
+                               std::any_of(fresh.begin(), fresh.end(), [&record](const QBaseConfigCtrl::Record& other) {
+                                   return other->uid.value == record->uid.value;
+                               });
+            if (!record->uid.value.empty() && !known) {
+                fresh.push_back(record);
+            }
+        }
+        records->addConfigs(fresh);
+        added += fresh.size();
+    }
+    vms_common::logger::Logger::instance().debugf("Map configuration of a server: %zu new map records", added);
+    if (added == 0) {
+        return;
+    }
+    if (mapPanelCtrl) {
+        mapPanelCtrl->reloadMapItems();
+    }
+    mapItemDeviceUids.update();
 }
 
 std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
@@ -2772,9 +2830,7 @@ TfoViewerPanel* TCtrlLayout::panelForAction(TLayout* layout, int panelIndex, int
 void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
 {
     deviceList = list;
-    if (mapPanelCtrl) {
-        mapPanelCtrl->setDeviceList(list);
-    }
+    handDeviceListToForms();
     mapItemDeviceUids.setDeviceList(list);
     refreshDeviceNames();
     restartDeviceStreams();
@@ -2930,6 +2986,29 @@ void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
             auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
             if (button != nullptr && button->macroUid == macroUid) {
                 button->setMacroUid(QString());
+                layoutsChanged = true;
+            }
+        }
+    }
+}
+
+void TCtrlLayout::updateButtonPanels(const QString& macroUid)
+{
+    if (macroUid.isEmpty() || !findButtonMacro) {
+        return;
+    }
+    ensureLayoutsLoaded();
+    for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+            if (button == nullptr || !button->macroUid.isEmpty()) {
+                continue;
+            }
+            if (findButtonMacro(layout->sectionName + "." + button->name) == macroUid) {
+                button->setMacroUid(macroUid);
                 layoutsChanged = true;
             }
         }

@@ -482,6 +482,10 @@ public:
     void setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service);
     // Button panels of the layouts that run the macro lose it; each such change marks the layouts changed.
     void removeButtonMacroReferences(const QString& macroUid);
+    // A viewer macro was renamed: a button panel without a macro whose key ("<layout>.<button>") now names that
+    // macro (findButtonMacro) runs it from now on, as a button loaded without a macro would; each such change
+    // marks the layouts changed. Buttons bound to a macro keep theirs. Nothing without findButtonMacro.
+    void updateButtonPanels(const QString& macroUid);
     std::string osdStylesText() const;
     std::string osmStylesText() const;
 
@@ -515,9 +519,15 @@ public:
     // The OSD styles' text arrived: the controller reads it, then every panel's styles are applied again.
     void setOsdStyles(const std::string& text);
     void setOnScreenMessages(const std::string& text);
-    // Every video panel of every screen in use takes its OSD style (style 1 without an id; a style that is
-    // gone changes nothing) and its on-screen-message style (none when the name is gone).
-    void refreshDisplayStyles();
+    // The monitors' layouts are brought up to date after their styles or their layouts changed: every video
+    // panel of every screen in use takes its OSD style (style 1 without an id; a style that is gone changes
+    // nothing) and its on-screen-message style (none when the name is gone).
+    void updateMonitorLayouts();
+    // A recording server's map configuration (a layouts text, plain or enciphered with the site key set): the
+    // map images and map items it holds that the layouts do not have yet join them, and the map panels take
+    // them. Records the layouts already hold keep theirs (the operator's layouts text is what is saved); a
+    // text without maps changes nothing.
+    void loadMapConfig(const std::string& text);
     // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
     // panel that took a style holds the style's id; the name is tried first, then the id. None without osmCtrl.
     std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
@@ -729,6 +739,8 @@ private:
     void wireSequences();
     // The map panel controller this controller made: its owner's requests, its place in the layout manager.
     void initMapPanelController(MapPanelController& maps);
+    // The map panels, the layout manager and the event-history dialog take deviceList (may be null).
+    void handDeviceListToForms();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.

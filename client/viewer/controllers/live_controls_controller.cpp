@@ -160,7 +160,7 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
         return;
     }
     using vms_common::dome::TDomeBase;
-    form->onPanTiltZoom = [this](int pan, int tilt, int zoom) { panTiltZoom(pan, tilt, static_cast<TZoom>(zoom)); };
+    form->onPanTiltZoom = [this](int pan, int tilt, TZoom zoom) { panTiltZoom(pan, tilt, zoom); };
     form->on3DPtz = [this](bool on) {
         forms.set3DPtzChecked(on);
         if (on3DPtzChanged) {

@@ -4,6 +4,7 @@
 
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/strings/string_list.h"
+#include "common/devices/dome/dome_base.h"
 
 #include <QEvent>
 #include <QRadioButton>
@@ -163,22 +164,22 @@ void TfoLiveControls::on_btIrisClose_released()
 
 void TfoLiveControls::on_btZoomIn_pressed()
 {
-    liveControlsCall(onPanTiltZoom, 0, 0, kZoomIn);
+    liveControlsCall(onPanTiltZoom, 0, 0, TZoom::ZoomIn);
 }
 
 void TfoLiveControls::on_btZoomIn_released()
 {
-    liveControlsCall(onPanTiltZoom, 0, 0, kZoomStop);
+    liveControlsCall(onPanTiltZoom, 0, 0, TZoom::ZoomStop);
 }
 
 void TfoLiveControls::on_btZoomOut_pressed()
 {
-    liveControlsCall(onPanTiltZoom, 0, 0, kZoomOut);
+    liveControlsCall(onPanTiltZoom, 0, 0, TZoom::ZoomOut);
 }
 
 void TfoLiveControls::on_btZoomOut_released()
 {
-    liveControlsCall(onPanTiltZoom, 0, 0, kZoomStop);
+    liveControlsCall(onPanTiltZoom, 0, 0, TZoom::ZoomStop);
 }
 
 void TfoLiveControls::on_btWipe_pressed()
@@ -235,7 +236,7 @@ void TfoLiveControls::sendPadPosition(int x, int y)
     if (x > width - 1 || y < 0 || y > height - 1 || width <= 0 || height <= 0) {
         return;
     }
-    liveControlsCall(onPanTiltZoom, x * 254 / width - 127, y * 254 / height - 127, kZoomStop);
+    liveControlsCall(onPanTiltZoom, x * 254 / width - 127, y * 254 / height - 127, TZoom::ZoomStop);
 }
 
 void TfoLiveControls::on_imPanTilt_mouseDown(Qt::MouseButton button, int x, int y)
@@ -261,7 +262,7 @@ void TfoLiveControls::on_imPanTilt_mouseUp(Qt::MouseButton button, int x, int y)
     Q_UNUSED(x);
     Q_UNUSED(y);
     padPressed = false;
-    liveControlsCall(onPanTiltZoom, 0, 0, kZoomStop);
+    liveControlsCall(onPanTiltZoom, 0, 0, TZoom::ZoomStop);
 }
 
 // ---- Presets

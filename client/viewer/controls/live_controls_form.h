@@ -4,17 +4,22 @@
 // enables the controls (for all forms at once).
 //
 //   TfoLiveControls strip(panel);
-//   strip.onPanTiltZoom = [&](int pan, int tilt, int zoom) { dome.move(pan, tilt, zoom); };
+//   strip.onPanTiltZoom = [&](int pan, int tilt, TZoom zoom) { dome.move(pan, tilt, zoom); };
 //   strip.setPresets(presetNames);
 //
-// Pad positions become pan and tilt speeds from -127 to 126 (x * 254 / width - 127); zoom codes are 0 in,
-// 2 out and 4 stop. Preset indexes are positions in the preset box; tour and trace numbers 1 to 6 after the
+// Pad positions become pan and tilt speeds from -127 to 126 (x * 254 / width - 127); the zoom is the dome's
+// zoom code (zoom in, zoom out, or no zooming). Preset indexes are positions in the preset box; tour and trace numbers 1 to 6 after the
 // checked radio button (0 when none). UI thread only.
 #pragma once
 
 #include "client/viewer/controls/utility_form.h"
 
+#include <cstdint>
 #include <functional>
+
+namespace vms_common::dome {
+enum class TZoom : int32_t;
+}
 
 class QFrame;
 class QPushButton;
@@ -29,10 +34,7 @@ class TfoLiveControls : public TfoUtility {
     Q_OBJECT
 
 public:
-    // Zoom codes of the pan/tilt/zoom callback.
-    static constexpr int kZoomIn = 0;
-    static constexpr int kZoomOut = 2;
-    static constexpr int kZoomStop = 4;
+    using TZoom = vms_common::dome::TZoom;
 
     explicit TfoLiveControls(QWidget* parent = nullptr);
     ~TfoLiveControls() override;
@@ -63,7 +65,7 @@ public:
     std::function<void()> onIrisOpenReleased;
     std::function<void()> onIrisClosePressed;
     std::function<void()> onIrisCloseReleased;
-    std::function<void(int pan, int tilt, int zoom)> onPanTiltZoom;
+    std::function<void(int pan, int tilt, TZoom zoom)> onPanTiltZoom;
     std::function<void(bool checked)> on3DPtz;
     std::function<void(int index)> onPresetMemory;
     std::function<void(int index)> onPresetExecute;

@@ -125,6 +125,11 @@ public:
     void removeRecord(int row);
     // The first row whose record's "id" text equals id; -1 when none.
     int rowOfId(const std::string& id) const;
+    // A record whose id is listed replaces that row (a create notification repeated, or crossing a load, must
+    // not show it twice); any other, and one without an id, is appended. The record's row.
+    int upsertRecord(T record);
+    // Removes every row of the id (none: nothing).
+    void removeRecordsOfId(const std::string& id);
 
     // ---- Settings
     const std::string& name() const { return name_; }

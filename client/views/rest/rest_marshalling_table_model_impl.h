@@ -589,6 +589,32 @@ void MarshallingTableModel<T>::removeRecord(int row)
 }
 
 template <typename T>
+int MarshallingTableModel<T>::upsertRecord(T record)
+{
+    std::string id;
+    if constexpr (vms_common::marshalling::details::HasIdMember<T>::value) {
+        id = record.id;
+    } else {
+        id = vms_common::marshalling::ObjectWrapper<T>(record).id().value_or(std::string());
+    }
+    const int row = id.empty() ? -1 : rowOfId(id);
+    if (row >= 0) {
+        replaceRecord(row, std::move(record));
+        return row;
+    }
+    appendRecord(std::move(record));
+    return rowCount() - 1;
+}
+
+template <typename T>
+void MarshallingTableModel<T>::removeRecordsOfId(const std::string& id)
+{
+    for (int row = rowOfId(id); row >= 0; row = rowOfId(id)) {
+        removeRecord(row);
+    }
+}
+
+template <typename T>
 int MarshallingTableModel<T>::rowOfId(const std::string& id) const
 {
     for (size_t row = 0; row < collection_.items.size(); ++row) {

@@ -86,7 +86,7 @@ void VexorModelService<T>::onUpdated(const nlohmann::json& item, bool own)
 template <typename T>
 void VexorModelService<T>::onRemoved(const vms_common::rest_collection::VexorResource& resource)
 {
-    model_->removeRecord(model_->rowOfId(resource.id));
+    model_->removeRecordsOfId(resource.id);
     restoreViewState(std::nullopt);
 }
 

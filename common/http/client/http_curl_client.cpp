@@ -202,6 +202,7 @@ private:
     static size_t writeCallback(char* buffer, size_t size, size_t count, void* data);
     static size_t headerCallback(char* buffer, size_t size, size_t count, void* data);
     static int debugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* user);
+    static int abandonCallback(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static void lockShare(CURL* handle, curl_lock_data data, curl_lock_access access, void* mutex);
     static void unlockShare(CURL* handle, curl_lock_data data, void* mutex);
 
@@ -249,6 +250,11 @@ std::shared_ptr<CurlGlobal> curlGlobal()
 size_t CurlClient::Impl::readCallback(char* buffer, size_t size, size_t count, void* data)
 {
     return static_cast<Request*>(data)->readBody(buffer, size * count);
+}
+
+int CurlClient::Impl::abandonCallback(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
 int CurlClient::Impl::seekCallback(void* data, curl_off_t offset, int origin)
@@ -435,6 +441,12 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         handle.headers = curl_slist_append(handle.headers, "Content-Type:");
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
+    if (request.abandoned) {
+        // libcurl asks at least once a second, also while nothing arrives.
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::abandonCallback);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandoned.get()));
+    }
 
     if (reuseHandle_ && share_ != nullptr) {
         curl_easy_setopt(easy, CURLOPT_SHARE, share_);

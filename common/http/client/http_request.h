@@ -14,6 +14,7 @@
 
 #include "common/http/client/http_secure_buffer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ public:
     std::size_t bodyOffset = 0;
     std::string unixSocketPath;  // when set, the connection goes to this local socket
     bool keepAlive = false;
+    // When set and true, the transfer ends within about a second as a failure (status 0), also while it waits
+    // on a silent server: the owner that would take its answer is going.
+    std::shared_ptr<const std::atomic<bool>> abandoned;
 };
 
 namespace stream {

@@ -14,6 +14,7 @@
 #include <boost/asio/post.hpp>
 
 #include <exception>
+#include <thread>
 
 namespace vms_common::rest_collection {
 
@@ -89,10 +90,11 @@ Client::Impl::Impl(IConnectionHandler& handler, std::unique_ptr<http::client::IC
 {
 }
 
-Client::Impl::~Impl()
+void Client::Impl::beginClose()
 {
     // Functions already handed to the owner run on its thread, which is this one: from now on they find
-    // the client gone.
+    // the client gone. What is still queued is dropped, and a request under way is abandoned.
+    closing_->store(true);
     alive_.reset();
     // A reconnection waiting for its 3 s gives up at once; no new attempt is made.
     {
@@ -100,12 +102,20 @@ Client::Impl::~Impl()
         stopRequested_ = true;
     }
     wakeup_.notify_all();
+}
+
+Client::Impl::~Impl()
+{
+    if (!closing_->load()) {
+        beginClose();
+    }
     std::unique_ptr<core::AsioWorker> worker;
     {
         std::lock_guard<std::mutex> lock(poolMutex_);
         worker = std::move(pool_);
     }
-    // Runs what was queued before, then joins; work queued from now on is dropped.
+    // Joins once the step under way has ended (at most about a second for a request); the steps queued
+    // behind it find the client closing and do nothing.
     worker.reset();
     // The members follow in reverse order: the handlers, then the websocket client, which closes its
     // connection (its reports find no worker any more), then the HTTP client.
@@ -128,12 +138,24 @@ void Client::Impl::queue(const char* what, std::function<void()> step)
     if (!pool_) {
         return;
     }
-    boost::asio::post(pool_->ioContext(), [what, step = std::move(step)] {
+    boost::asio::post(pool_->ioContext(), [this, what, step = std::move(step), closing = closing_] {
+        if (closing->load()) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(stepMutex_);
+            ++stepsRunning_;
+        }
         try {
             step();
         } catch (...) {
             vms_common::logger::logCaughtException(what);
         }
+        {
+            std::lock_guard<std::mutex> lock(stepMutex_);
+            --stepsRunning_;
+        }
+        stepChanged_.notify_all();
     });
 }
 
@@ -248,7 +270,10 @@ void Client::Impl::load(const std::string& path, const std::weak_ptr<IModelHandl
 {
     Request request = buildRequest(Request::Get, path, nlohmann::json());
     Response response;
-    curlClient_->execute(request, response);
+    perform(request, response);
+    if (closing_->load()) {
+        return;  // nothing of the owner's is there to tell
+    }
     const nlohmann::json reply = restParse(response);
     if (reply.is_discarded()) {
         reportParseError(handler, restBodyText(response));
@@ -291,7 +316,7 @@ std::string Client::Impl::get(const std::string& path, const std::shared_ptr<IMo
     request.token = info.rest.token;
     request.addHeader("vexor-originid", originId_);
     Response response;
-    curlClient_->execute(request, response);
+    perform(request, response);
     if (restIsSuccess(response.status)) {
         return restBodyText(response);
     }
@@ -312,11 +337,41 @@ std::string Client::Impl::get(const std::string& path, const std::shared_ptr<IMo
     return std::string();
 }
 
+void Client::Impl::perform(Request& request, Response& response)
+{
+    if (closing_->load()) {
+        response.reset();
+        return;
+    }
+    request.abandoned = closing_;
+    {
+        std::lock_guard<std::mutex> lock(stepMutex_);
+        ++stepsInNetwork_;
+    }
+    stepChanged_.notify_all();
+    curlClient_->execute(request, response);
+    {
+        std::lock_guard<std::mutex> lock(stepMutex_);
+        --stepsInNetwork_;
+    }
+    stepChanged_.notify_all();
+}
+
+bool Client::Impl::waitForStepsOffTheOwner()
+{
+    std::unique_lock<std::mutex> lock(stepMutex_);
+    stepChanged_.wait(lock, [this] { return stepsRunning_ == stepsInNetwork_; });
+    return stepsInNetwork_ > 0;
+}
+
 // POST, PATCH and DELETE: any 2xx is a success, whatever the body; otherwise the reply says why.
 void Client::Impl::changeStep(Request& request, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
 {
     Response response;
-    curlClient_->execute(request, response);
+    perform(request, response);
+    if (closing_->load()) {
+        return;
+    }
     if (restIsSuccess(response.status)) {
         reportSuccess(handler, requestId);
         return;
@@ -351,6 +406,65 @@ void Client::Impl::removeStep(const std::string& path, const std::weak_ptr<IMode
 
 // ---- Client
 
+namespace {
+
+// The clients whose last request still ends after their owner closed them, each taken down on a thread of
+// its own. The process's end waits for them (at most about a second each, the time libcurl takes to see a
+// request abandoned), so that none still runs while the libraries it uses are taken down.
+class RestCollectionReapers {
+public:
+    ~RestCollectionReapers()
+    {
+        std::vector<Reaper> left;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            left.swap(reapers_);
+        }
+        for (Reaper& reaper : left) {
+            reaper.thread.join();
+        }
+    }
+    void add(std::unique_ptr<Client::Impl> impl)
+    {
+        std::vector<Reaper> finished;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = reapers_.begin(); it != reapers_.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = reapers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([impl = std::move(impl), done]() mutable {
+            impl.reset();
+            done->store(true);
+        });
+        reapers_.push_back({std::move(thread), std::move(done)});
+        for (Reaper& reaper : finished) {
+            reaper.thread.join();
+        }
+    }
+
+private:
+    struct Reaper {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex mutex_;
+    std::vector<Reaper> reapers_;  // Guarded by mutex_.
+};
+
+// Made at its first use, after the libraries its clients use have set up their own ends: it ends first.
+RestCollectionReapers& restCollectionReapers()
+{
+    static RestCollectionReapers reapers;
+    return reapers;
+}
+
+}  // namespace
+
 Client::Client(IConnectionHandler& handler) : impl_(std::make_unique<Impl>(handler))
 {
 }
@@ -360,6 +474,14 @@ Client::~Client()
     // The handlers go first, with the client whole: the user-management services, for one, ask it to
     // disconnect when they are released, which must not meet a client half taken down.
     impl_->releaseHandlers();
+    impl_->beginClose();
+    // A request under way may wait on a server that does not answer (up to a second until libcurl sees it
+    // abandoned): the owner, often the UI thread, does not wait for it. Once no step is doing its own work
+    // (which may still read the owner's connection data), the rest of the client goes on a thread of its
+    // own; the step waiting on the network touches nothing of the owner's when its request has ended.
+    if (impl_->waitForStepsOffTheOwner()) {
+        restCollectionReapers().add(std::move(impl_));
+    }
 }
 
 void Client::connect(const std::string& notificationPath)

@@ -138,6 +138,10 @@ void Client::Impl::error(const websocket::Error& error)
 
 int Client::Impl::logLevel() const
 {
+    // The websocket asks from its own thread, also while the client is taken down after its owner.
+    if (closing_->load()) {
+        return 0;
+    }
     return connectionHandler_.logLevel();
 }
 
@@ -255,7 +259,10 @@ void Client::Impl::dispatchNotification(const VexorNotification& notification,
     }
     Request request = buildRequest(Request::Get, notification.resource.href, nlohmann::json());
     Response response;
-    curlClient_->execute(request, response);
+    perform(request, response);
+    if (closing_->load()) {
+        return;
+    }
     const nlohmann::json reply = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (reply.is_discarded()) {
         reportParseError(handler, "");

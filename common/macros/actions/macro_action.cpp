@@ -40,7 +40,7 @@ TAction::TAction(const std::string& kind, bool serverAction) : isServerAction(se
 TAction::TAction(const TAction& other)
     : kova::NamedParameters(other), timestamp(other.timestamp), available(other.available), proceed(other.proceed),
       endOfSequence(other.endOfSequence), isServerAction(other.isServerAction), report(other.report),
-      executor(other.executor)
+      executor(other.executor), macroChain(other.macroChain)
 {
     name = kActionRecordName;
 }
@@ -56,6 +56,7 @@ void TAction::copyFrom(const TAction& other)
     endOfSequence = other.endOfSequence;
     isServerAction = other.isServerAction;
     report = other.report;
+    macroChain = other.macroChain;
     writeSpecialParameters();
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/base/parameters/named_parameters.h"
 
@@ -105,6 +106,9 @@ public:
     // The client's engine says so in its log when an action with this flag leads to nothing.
     bool report = false;
     Executor executor;
+    // The macros whose run this action belongs to, outermost first, the running macro last (see
+    // TSignal::macroChain); kept in the client only, never sent.
+    std::vector<std::string> macroChain;
 };
 
 }  // namespace vms_common::kova_core

@@ -183,6 +183,8 @@ void TMacro::evaluate()
         return;
     }
     lastTrigger = now;
+    // Its own signals start a chain of its own.
+    runChain.clear();
     {
         kova::TReadLocker reader(*actions.lock);
         stopRequested = false;
@@ -248,6 +250,8 @@ void TMacro::sendToServer(const TAction& action)
     copy->setString("signal", mapToText(eventParameters));
     copy->setString("macroname", name);
     copy->setParameter("macroid", "int", std::to_string(id));
+    copy->macroChain = runChain;
+    copy->macroChain.push_back(name);
     vms_common::logger::Logger::instance().infof("MACRO: macro '%s', send action '%s' to server", name.c_str(),
                                                  copy->text.c_str());
     actionSink(copy.get());

@@ -96,6 +96,10 @@ public:
     std::atomic<bool> stopRequested{false};
     uint8_t tag[16] = {};
     std::vector<std::string> placeholderNames;
+    // The macros whose "MacroExecute" actions started this run, outermost first (empty for a run its own
+    // signals started); the actions it hands on carry it with this macro's name added, so that a macro
+    // already running in the chain is not started again by it.
+    std::vector<std::string> runChain;
     // The current UTC time; tests replace it so that waits and windows need no sleeping.
     Clock nowUtc;
 

@@ -13,8 +13,18 @@ namespace vms_common::kova_core {
 
 namespace {
 
-// Counts come from a server's text: they stop at the first index whose name key is missing and at 1024.
+// Counts come from a server's text: at most 1024 entries are read, and an entry whose name key is missing is
+// skipped (with a line naming its section), so that one damaged entry loses none of those after it.
 constexpr int kMacroIniMaxCount = 1024;
+
+// One line per list, however many entries a count claims.
+void macroIniLogSkipped(const std::string& section, const std::string& list, int skipped)
+{
+    if (skipped > 0) {
+        vms_common::logger::Logger::instance().warningf("MACRO: section '%s': %d %s without a name key skipped",
+                                                        section.c_str(), skipped, list.c_str());
+    }
+}
 
 std::string macroIniKey(const char* list, int index, const char* rest)
 {
@@ -49,9 +59,11 @@ void readMacroIniRecord(const kova::TIniFile& ini, const std::string& section, c
 {
     record.text = ini.readString(section, macroIniKey(list, index, "name"), "");
     const int count = ini.readInteger(section, macroIniKey(list, index, "parameter.count"), 0);
+    int skipped = 0;
     for (int parameter = 0; parameter < count && parameter < kMacroIniMaxCount; ++parameter) {
         if (!ini.valueExists(section, macroIniParameterKey(list, index, parameter, "name"))) {
-            break;
+            ++skipped;
+            continue;
         }
         const std::string name = ini.readString(section, macroIniParameterKey(list, index, parameter, "name"), "");
         const std::string value = ini.readString(section, macroIniParameterKey(list, index, parameter, "value"), "");
@@ -62,6 +74,7 @@ void readMacroIniRecord(const kova::TIniFile& ini, const std::string& section, c
             record.setString(name, value);
         }
     }
+    macroIniLogSkipped(section, macroIniKey(list, index, "parameters"), skipped);
 }
 
 // The older layout's fixed parameters: "deviceid" as an integer, the others as texts.
@@ -142,8 +155,12 @@ void readMacroIni(const std::string& section, const kova::TIniFile& ini, TMacro&
         macro.expectedSignals.Clear();
         const bool old = ini.valueExists(section, "SignalCount");
         const int count = ini.readInteger(section, old ? "SignalCount" : "signal.count", 0);
-        for (int i = 0;
-             i < count && i < kMacroIniMaxCount && ini.valueExists(section, macroIniKey("signal", i, "name")); ++i) {
+        int skipped = 0;
+        for (int i = 0; i < count && i < kMacroIniMaxCount; ++i) {
+            if (!ini.valueExists(section, macroIniKey("signal", i, "name"))) {
+                ++skipped;
+                continue;
+            }
             auto* signal = new TSignal();
             if (old) {
                 readMacroIniOldRecord(ini, section, "signal", i, *signal, true);
@@ -152,6 +169,7 @@ void readMacroIni(const std::string& section, const kova::TIniFile& ini, TMacro&
             }
             macro.expectedSignals.Add(signal);
         }
+        macroIniLogSkipped(section, "signals", skipped);
     }
 
     kova::TWriteLocker writer(*macro.actions.lock);
@@ -161,8 +179,12 @@ void readMacroIni(const std::string& section, const kova::TIniFile& ini, TMacro&
     macro.actions.Clear();
     const bool old = ini.valueExists(section, "ActionCount");
     const int count = ini.readInteger(section, old ? "ActionCount" : "action.count", 0);
-    for (int i = 0; i < count && i < kMacroIniMaxCount && ini.valueExists(section, macroIniKey("action", i, "name"));
-         ++i) {
+    int skipped = 0;
+    for (int i = 0; i < count && i < kMacroIniMaxCount; ++i) {
+        if (!ini.valueExists(section, macroIniKey("action", i, "name"))) {
+            ++skipped;
+            continue;
+        }
         auto* action = new TAction();
         if (old) {
             readMacroIniOldRecord(ini, section, "action", i, *action, false);
@@ -174,6 +196,7 @@ void readMacroIni(const std::string& section, const kova::TIniFile& ini, TMacro&
         }
         macro.actions.Add(action);
     }
+    macroIniLogSkipped(section, "actions", skipped);
 }
 
 void loadMacro(const kova::TIniFile& ini, TMacro& macro)

@@ -116,6 +116,7 @@ TSignal& TSignal::operator=(const TSignal& other)
         recordId = other.recordId;
         handled = other.handled;
         triggered = other.triggered;
+        macroChain = other.macroChain;
     }
     writeState();
     return *this;

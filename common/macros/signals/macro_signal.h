@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/base/parameters/named_parameters.h"
 
@@ -102,6 +103,9 @@ public:
     uint64_t recordId = 0;
     bool handled = false;
     bool triggered = false;
+    // The names of the macros whose "MacroExecute" actions led to this signal, outermost first; empty for a
+    // signal of a server, a device or the operator. Kept in the client only, never sent.
+    std::vector<std::string> macroChain;
 
 private:
     bool parameterPasses(const std::string& expectedName, const Parameter& expected, const TSignal& incoming) const;

@@ -1,5 +1,6 @@
 #include "common/macros/thread/macro_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -148,6 +149,25 @@ void TMacroThread::ProcessKovaSignalViewer(OwnedSignal& signal)
     offerSignal(signal, "ProcessKovaSignalViewer");
 }
 
+bool TMacroThread::macroChainRefuses(const std::vector<std::string>& chain, const std::string& macro)
+{
+    const bool again =
+        std::any_of(chain.begin(), chain.end(), [&](const std::string& name) { return kova::sameText(name, macro); });
+    if (!again && chain.size() < kMaxMacroChain) {
+        return false;
+    }
+    std::string path;
+    for (const std::string& name : chain) {
+        path += name + " > ";
+    }
+    // The refusal ends the chain: one line for it.
+    vms_common::logger::Logger::instance().warningf(
+        again ? "MACRO: macro '%s' is not started again: it already runs in this chain (%s%s)"
+              : "MACRO: macro '%s' is not started: its chain of executed macros is too long (%s%s)",
+        macro.c_str(), path.c_str(), macro.c_str());
+    return true;
+}
+
 void TMacroThread::offerSignal(OwnedSignal& owned, const char* what)
 {
     kova::TSharedSafeTypedList<TMacro*>* macros = macroList;
@@ -164,6 +184,10 @@ void TMacroThread::offerSignal(OwnedSignal& owned, const char* what)
                 continue;
             }
             if (execute && kova::sameText(signal.getValue(), macro->name)) {
+                if (macroChainRefuses(signal.macroChain, macro->name)) {
+                    continue;
+                }
+                macro->runChain = signal.macroChain;
                 macro->actionSink = actionSink;
                 if (serverMode) {
                     macro->setStopRequested(false);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/base/guarded/guarded_object.h"
 #include "common/base/lists/typed_list.h"
@@ -65,6 +66,8 @@ void normaliseAnalyticsValue(TSignal& signal);
 class TMacroThread : public kova::TThread {
 public:
     static constexpr size_t kMaxQueuedSignals = 1024;
+    // The most macros one chain of "MacroExecute" actions runs one after another.
+    static constexpr size_t kMaxMacroChain = 16;
     static constexpr int kPollMs = 100;
 
     explicit TMacroThread(bool serverMode);
@@ -111,6 +114,9 @@ protected:
 
 private:
     void offerSignal(OwnedSignal& signal, const char* what);
+    // True (with one log line) when a "MacroExecute" of that chain must not start the macro: it already
+    // runs in the chain, or the chain is as long as a chain may be.
+    static bool macroChainRefuses(const std::vector<std::string>& chain, const std::string& macro);
 };
 
 }  // namespace vms_common::kova_core

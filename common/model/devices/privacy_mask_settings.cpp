@@ -2,10 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/base/files/file_functions.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
+#include "common/platform/platform_files.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core {
@@ -14,6 +18,10 @@ namespace {
 
 constexpr const char* settingsFile = "blur/settings.xml";
 constexpr const char* rootName = "PrivacyMask";
+// A camera's masks are a few kilobytes of polygons; the file may come with a received export folder.
+constexpr size_t kPrivacyMaskFileLimit = 16 * 1024 * 1024;
+// Regions of a mask, and points of a region: far beyond what a camera keeps (64 regions).
+constexpr size_t kPrivacyMaskMaxEntries = 1024;
 
 std::string childText(const pugi::xml_node& node, const char* name)
 {
@@ -52,9 +60,19 @@ void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& x
         failed = true;
         return;
     }
+    // Only a regular file of a bounded size: a received folder may hold a named pipe or a huge sparse file
+    // in its place, and neither may hold the UI thread or fill the memory.
+    std::string fileText;
+    if (const int error = vexor::platform::readReceivedFile(path, kPrivacyMaskFileLimit, fileText)) {
+        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
+                   error == EFBIG ? "larger than a mask file can be" : std::strerror(error));
+        failed = true;
+        return;
+    }
     PugiXmlDocument document;
     document.reset();
-    const pugi::xml_parse_result result = document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result result =
+        document.load_buffer(fileText.data(), fileText.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsedWithRoot(result, document)) {
         log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
                    result ? "no PrivacyMask element" : result.description());
@@ -110,6 +128,15 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
     // sibling of another name.
     for (pugi::xml_node region = list.child("PrivacyMaskRegion");
          region && std::string(region.name()) == "PrivacyMaskRegion"; region = region.next_sibling()) {
+        // A region left out would show what it hides: a list longer than any camera keeps is not cut but
+        // refused whole, and the camera stays masked.
+        if (regions.size() >= kPrivacyMaskMaxEntries) {
+            logger::Logger::instance().errorf(
+                "Privacy-mask settings hold more than %zu regions; the camera stays masked.", kPrivacyMaskMaxEntries);
+            regions.clear();
+            failed = true;
+            return;
+        }
         const pugi::xml_node coordinates = region.child("RegionCoordinatesList");
         if (!coordinates) {
             continue;
@@ -124,6 +151,14 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
         shape.enabled = kova::strToBool(childText(region, "enabled"));
         for (pugi::xml_node vertex = coordinates.child("RegionCoordinates");
              vertex && std::string(vertex.name()) == "RegionCoordinates"; vertex = vertex.next_sibling()) {
+            if (shape.points.size() >= kPrivacyMaskMaxEntries) {
+                logger::Logger::instance().errorf(
+                    "Privacy-mask region '%s' has more than %zu points; the camera stays masked.", shape.name.c_str(),
+                    kPrivacyMaskMaxEntries);
+                regions.clear();
+                failed = true;
+                return;
+            }
             shape.points.push_back(VcaPoint{kova::strToIntDef(childText(vertex, "positionX"), 0),
                                             kova::strToIntDef(childText(vertex, "positionY"), 0)});
         }

@@ -2,6 +2,7 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
+#include "common/platform/platform_folders.h"
 
 #include <filesystem>
 #include <system_error>
@@ -94,6 +95,14 @@ void Directories::setLogPath(const std::string& path)
 
 void Directories::createDirectories()
 {
+    // What the client keeps there (settings, remembered logins, logs with user names, hosts and what peers
+    // wrote) is the user's own: the data folder, and a log folder configured outside it, are closed to other
+    // local users, also when an older run left them open. A log folder outside that already exists may be
+    // shared with others and stays as it is.
+    vexor::platform::makePrivateFolder(dataDirectory);
+    if (logDirectory.rfind(dataDirectory, 0) != 0 && !kova::DirectoryExists(logDirectory)) {
+        vexor::platform::makePrivateFolder(logDirectory);
+    }
     for (const std::string& folder : directoriesToCreate) {
         kova::ForceDirectories(folder);
     }

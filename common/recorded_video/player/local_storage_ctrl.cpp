@@ -88,21 +88,10 @@ const PlayerAnalyticsStream kPlayerAnalytics[] = {
 };
 
 // The whole file, when it is a regular file of a plausible size.
+// A regular file within the bound only: the bundle may hold a named pipe or a link in its place.
 bool playerReadIni(const std::string& path, std::string& text)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kPlayerIniLimit) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    text.assign(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    return vexor::platform::readReceivedFile(path, kPlayerIniLimit, text) == 0;
 }
 
 }  // namespace

@@ -305,6 +305,14 @@ TEST(FailoverLoggerModel_parser, StampsAreShownInLocalTimeAndOtherLinesAsTheyCam
     const FoLogCase cases[] = {
         {"2024-03-05 13:07:42.123 - started", "2024-03-05 14:07:42.123 - started"},
         {"2024-07-05 13:07:42.123 - summer", "2024-07-05 15:07:42.123 - summer"},
+        // The stamp a line begins with is its time also when the message holds a "." and a "-" of its own, and
+        // in the other forms servers write: Python logging's comma, ISO's "T" and "Z", more fraction digits.
+        {"2024-03-05 13:07:42.123 - server 10.0.0.7 - taken over",
+         "2024-03-05 14:07:42.123 - server 10.0.0.7 - taken over"},
+        {"2024-03-05 13:07:42,123 - failover - INFO - server 10.0.0.7 watched",
+         "2024-03-05 14:07:42.123 - failover - INFO - server 10.0.0.7 watched"},
+        {"2024-03-05T13:07:42.123456Z - iso", "2024-03-05 14:07:42.123 - iso"},
+        {"2024-03-05 13:07:42 - whole seconds", "2024-03-05 14:07:42.000 - whole seconds"},
         // No stamp in front: the part before the blank ahead of the dash reads as day 0.
         {"10.1.2.3 - refused", "1899-12-30 00:00:00.000 - refused"},
         // Before 1970 the local time is not known.

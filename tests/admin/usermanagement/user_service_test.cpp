@@ -162,6 +162,23 @@ TEST_F(UserService_peer, ForeignUserIsBoldInItsColourAndKeepsNameAndPassword)
     EXPECT_EQ(list->model()->rowCount(), 4);
 }
 
+// The server's create notification for a user already listed (a retry, or one crossing the load) refreshes
+// that row instead of listing the user twice; its delete then leaves no ghost row.
+TEST_F(UserService_peer, ARepeatedCreateRefreshesTheRowAndTheDeleteLeavesNone)
+{
+    const int listed = list->model()->rowCount();
+    const nlohmann::json carol = {{"id", "u-carol"}, {"name", "Carol"}, {"username", "carol"}};
+    users->onCreated(carol, false);
+    users->onCreated({{"id", "u-carol"}, {"name", "Carol C"}, {"username", "carol"}}, false);
+    ASSERT_EQ(list->model()->rowCount(), listed + 1);
+    EXPECT_GE(umcoll::umRowWhere(users->model(), "name", "Carol C"), 0) << "the second create refreshed the row";
+    vms_common::rest_collection::VexorResource gone;
+    gone.id = "u-carol";
+    users->onRemoved(gone);
+    EXPECT_EQ(list->model()->rowCount(), listed);
+    EXPECT_FALSE(rowOf("carol").isValid());
+}
+
 // The list as the program draws it: the foreign user's name in its colour, the others in the list's own.
 TEST_F(UserService_peer, ListScreenInTheClientStyle)
 {

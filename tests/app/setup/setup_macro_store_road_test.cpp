@@ -22,6 +22,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -221,9 +222,7 @@ TEST_F(SetupMacroStoreRoad_peer, TheStoreAppliesPutAndDeleteAndAnswersOneMacroAn
 
 QString clientStyleSheet()
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return vexor::test::clientStyleSheet();
 }
 
 // The combo box of that name in the row form, set as an operator picks an entry: by its text or its data.

@@ -5,6 +5,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "common/model/environment/client_environment.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -340,10 +341,9 @@ TEST_F(SetupMenu, TheSettingsBarFrameFollowsTheSetupModeFlag)
 // caption (pixels of the text colour inside its rectangle).
 TEST_F(SetupMenu, ScreenOfTheTabBarInTheClientStyle)
 {
-    const char* data = std::getenv("VEXOR_TEST_DATA");
-    QFile css(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    const QString css = vexor::test::clientStyleSheet();
+    ASSERT_FALSE(css.isEmpty());
+    qApp->setStyleSheet(css);
     menu.setRights(setupMenuRights(true, true, true));
     panel->resize(2400, 600);
     panel->show();

@@ -38,7 +38,7 @@ class HttpRequestPayload;
 class DorskCtrl : public IVcaObjects {
 public:
     // Counters beyond which addNamedObject refuses (the page itself stops at DorskView::kMaxCounters).
-    static constexpr size_t kMaxNamedCounters = 64;
+    static constexpr size_t kMaxNamedCounters = vms_common::kova_core::PelmarVcaModel::kMaxCounters;
 
     DorskCtrl();
     // Detaches a view that is still alive from the models; deletes it only when init never placed it.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/base/models/generic_model.h"
+#include "common/model/analytics/vca/vca_rule_set.h"
 
 #include <QWidget>
 
@@ -35,7 +36,7 @@ class DorskView : public QWidget, public GenericView {
 
 public:
     // Most counters a rule set holds from this page.
-    static constexpr size_t kMaxCounters = 64;
+    static constexpr size_t kMaxCounters = vms_common::kova_core::PelmarVcaModel::kMaxCounters;
 
     explicit DorskView(QWidget* parent = nullptr);
     // Leaves the models first; a panel never attached goes with the view.

@@ -22,8 +22,8 @@ namespace {
 
 using vms_common::kova_core::PelmarVcaModel;
 
-constexpr size_t kPelmarVcaCtrlShapeLimit = 8;
-constexpr size_t kPelmarVcaCtrlIgnoreLimit = 2;
+constexpr size_t kPelmarVcaCtrlShapeLimit = PelmarVcaModel::kMaxShapesOfAKind;
+constexpr size_t kPelmarVcaCtrlIgnoreLimit = PelmarVcaModel::kMaxIgnoreLines;
 // The viewer-flag bit that lets the preview show the privacy blur.
 constexpr int kPelmarVcaCtrlPrivacyFlag = 0x20;
 

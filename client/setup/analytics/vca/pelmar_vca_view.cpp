@@ -30,7 +30,7 @@ using vms_common::kova_core::PelmarVcaModel;
 using PelmarVcaViewList = ryx::mvc::Model<PelmarVcaModel>;
 
 // Most shapes of one kind a rule set holds, and most ignore lines.
-constexpr size_t kPelmarVcaViewShapeLimit = 8;
+constexpr size_t kPelmarVcaViewShapeLimit = PelmarVcaModel::kMaxShapesOfAKind;
 constexpr size_t kPelmarVcaViewIgnoreLimit = 2;
 
 QString pelmarVcaViewTr(const char* text)

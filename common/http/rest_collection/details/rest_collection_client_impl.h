@@ -46,6 +46,13 @@ public:
     std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
     // Runs the step on the worker, after every step queued before it.
     void queue(const char* what, std::function<void()> step);
+    // The owner is closing the client (its thread, before the destructor): functions already handed to the
+    // owner find the client gone, the steps still queued are dropped and a request under way is abandoned.
+    void beginClose();
+    // After beginClose: waits until every running worker step is either done or waiting on the network (a
+    // step does its own work quickly; only a server can make it wait), and tells whether one waits on the
+    // network, in which case the destructor would wait for its request to end.
+    bool waitForStepsOffTheOwner();
 
     // Worker steps.
     void load(const std::string& path, const std::weak_ptr<IModelHandler>& handler);
@@ -76,6 +83,9 @@ private:
                      uint64_t requestId);
     void reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text);
     void changeStep(http::client::Request& request, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
+    // Every request of the client goes through here: once the client is closing, a request still to come is
+    // not sent and the one under way ends without waiting on the server (status 0).
+    void perform(http::client::Request& request, http::client::Response& response);
 
     void connectStep();
     void disconnectStep();
@@ -92,6 +102,10 @@ private:
     void postToOwner(std::function<void()> function);
 
     IConnectionHandler& connectionHandler_;  // Not owned.
+    // Set once, when the owner closes the client: the queued steps are dropped and the running request is
+    // abandoned, so that closing never waits on a server that does not answer. Before the members below,
+    // whose threads read it from their construction on.
+    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
     // Guards pool_: the websocket's thread queues work while the destructor takes the worker down.
     std::mutex poolMutex_;
     // Wakes a reconnection waiting on wakeMutex_ (a lock of its own: the handler map's lock is held during
@@ -104,6 +118,11 @@ private:
     std::unique_ptr<websocket::Client> websocketClient_;
     std::map<std::string, std::shared_ptr<IModelHandler>> handlers_;  // Guarded by mutex_.
     std::atomic<bool> stopRequested_{false};
+    // Worker steps running, and how many of them wait on a request; both guarded by stepMutex_.
+    std::mutex stepMutex_;
+    std::condition_variable stepChanged_;
+    int stepsRunning_ = 0;
+    int stepsInNetwork_ = 0;
     std::atomic<bool> reconnecting_{false};
     std::atomic<bool> connected_{false};
     std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)

@@ -113,6 +113,14 @@ void shiftVcaPoints(VcaPoints& points, int32_t k);
 
 class PelmarVcaModel {
 public:
+    // What a camera accepts in one rule set; a text read from a camera or a server holds at most these, the
+    // rest is dropped (with a log line), so a hostile text cannot make the editor hold millions of shapes.
+    static constexpr size_t kMaxShapesOfAKind = 8;  // lines, zones, left-object zones
+    static constexpr size_t kMaxIgnoreLines = 2;
+    static constexpr size_t kMaxCounters = 64;
+    // Where the camera gives no count: points of one shape, rule sets of one list.
+    static constexpr size_t kMaxReadEntries = 1024;
+
     // The defaults, with a new file name (assignNewFileName; throws when the random source fails).
     PelmarVcaModel();
 

@@ -165,7 +165,8 @@ void VcaXmlConverter::writeCounterRule(pugi::xml_node rules, const VcaCounter& c
 
 void VcaXmlConverter::parseRulePoints(pugi::xml_node firstPoint, VcaPoints& points) const
 {
-    for (pugi::xml_node point = firstPoint; point && std::string_view(point.name()) == "point";
+    for (pugi::xml_node point = firstPoint;
+         point && std::string_view(point.name()) == "point" && points.size() < PelmarVcaModel::kMaxReadEntries;
          point = point.next_sibling()) {
         // Rounded, so that every coordinate written as a six-decimal fraction reads back unchanged.
         const double x = details::vcaXmlAttributeFloat(point.attribute("x"));

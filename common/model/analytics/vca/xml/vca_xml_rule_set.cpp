@@ -107,44 +107,79 @@ void vcaRuleSetWriteCounting(const VcaXmlConverter& converter, PugiXmlDocument& 
     }
 }
 
+// One line for a list that held more than a camera accepts, however many more.
+void vcaRuleSetLogDropped(const std::string& ruleSetName, const char* what, size_t dropped, size_t kept)
+{
+    if (dropped > 0) {
+        logger::Logger::instance().warningf("Rule set '%s': %zu %s beyond the %zu a camera accepts dropped",
+                                            ruleSetName.c_str(), dropped, what, kept);
+    }
+}
+
 void vcaRuleSetReadCounting(const VcaXmlConverter& converter, const PugiXmlDocument& document, PelmarVcaModel& ruleSet)
 {
     const pugi::xml_node root = document.child("settings");
     ruleSet.name = details::vcaXmlChildText(root, "name");
     ruleSet.ruleSetType = "dorsk";
     ruleSet.debugLevel = kova::strToIntDef(details::vcaXmlChildText(root, "debug"), 0);
+    size_t dropped = 0;
     for (pugi::xml_node rule = root.child("rules").child("rule"); rule && std::string_view(rule.name()) == "rule";
          rule = rule.next_sibling()) {
+        if (ruleSet.counters.size() >= PelmarVcaModel::kMaxCounters) {
+            ++dropped;
+            continue;
+        }
         VcaCounter counter = VcaXmlConverter::readingCounter();
         converter.parseCounterRule(rule, counter);
         ruleSet.addCounter(counter);
     }
+    vcaRuleSetLogDropped(ruleSet.name, "counters", dropped, PelmarVcaModel::kMaxCounters);
 }
 
+// The shapes read so far beyond what a camera accepts, by kind.
+struct VcaRuleSetDropped {
+    size_t lines = 0;
+    size_t zones = 0;
+    size_t leftObjectZones = 0;
+    size_t ignoreLines = 0;
+};
+
 void vcaRuleSetReadShape(const VcaXmlConverter& converter, pugi::xml_node shape, const std::string& type,
-                         PelmarVcaModel& ruleSet)
+                         PelmarVcaModel& ruleSet, VcaRuleSetDropped& dropped)
 {
     const pugi::xml_attribute nameAttribute = shape.attribute("name");
     if (!nameAttribute) {
         return;
     }
     const char* name = nameAttribute.value();
-    if ((type == "line" || type == "multiline") && vcaRuleSetStartsWith(name, "tripwire")) {
+    const size_t most = PelmarVcaModel::kMaxShapesOfAKind;
+    const bool line = (type == "line" || type == "multiline") && vcaRuleSetStartsWith(name, "tripwire");
+    const bool zone = (type == "zone" || type == "multizone") && vcaRuleSetStartsWith(name, "zone");
+    const bool leftObject = type == "leftobject" && vcaRuleSetStartsWith(name, "zone");
+    const bool ignore = !line && !zone && !leftObject && type != "multizone" && type != "leftobject" &&
+                        vcaRuleSetStartsWith(name, "ignoreline");
+    if ((line && ruleSet.lines.size() >= most && ++dropped.lines) ||
+        (zone && ruleSet.zones.size() >= most && ++dropped.zones) ||
+        (leftObject && ruleSet.leftObjectZones.size() >= most && ++dropped.leftObjectZones) ||
+        (ignore && ruleSet.ignoreLines.size() >= PelmarVcaModel::kMaxIgnoreLines && ++dropped.ignoreLines)) {
+        return;
+    }
+    if (line) {
         ruleSet.setLineCount(static_cast<uint32_t>(ruleSet.lines.size() + 1), false);
         PelmarVcaLine line;
         converter.parseTripwire(shape, line);
         ruleSet.setLine(static_cast<int32_t>(ruleSet.lines.size()) - 1, line);
-    } else if ((type == "zone" || type == "multizone") && vcaRuleSetStartsWith(name, "zone")) {
+    } else if (zone) {
         ruleSet.setZoneCount(static_cast<uint32_t>(ruleSet.zones.size() + 1), false);
         PelmarVcaZone zone;
         converter.parseZone(shape, zone);
         ruleSet.setZone(static_cast<int32_t>(ruleSet.zones.size()) - 1, zone);
-    } else if (type == "leftobject" && vcaRuleSetStartsWith(name, "zone")) {
+    } else if (leftObject) {
         ruleSet.setLeftObjectZoneCount(static_cast<uint32_t>(ruleSet.leftObjectZones.size() + 1), false);
         PelmarVcaLeftObjectZone zone;
         converter.parseLeftObjectZone(shape, zone);
         ruleSet.setLeftObjectZone(static_cast<int32_t>(ruleSet.leftObjectZones.size()) - 1, zone);
-    } else if (type != "multizone" && type != "leftobject" && vcaRuleSetStartsWith(name, "ignoreline")) {
+    } else if (ignore) {
         ruleSet.setIgnoreLineCount(static_cast<uint32_t>(ruleSet.ignoreLines.size() + 1), false);
         PelmarVcaIgnoreLine line;
         converter.parseIgnoreLine(shape, line);
@@ -291,10 +326,15 @@ bool VcaXmlConverter::readRuleSet(const std::string& text, PelmarVcaModel& ruleS
         }
         ruleSet.debugLevel = general.attribute("debug_level").as_int();
     }
+    VcaRuleSetDropped dropped;
     for (pugi::xml_node shape = search.child("shapes").child("shape");
          shape && std::string_view(shape.name()) == "shape"; shape = shape.next_sibling()) {
-        vcaRuleSetReadShape(*this, shape, type, ruleSet);
+        vcaRuleSetReadShape(*this, shape, type, ruleSet, dropped);
     }
+    vcaRuleSetLogDropped(ruleSet.name, "lines", dropped.lines, PelmarVcaModel::kMaxShapesOfAKind);
+    vcaRuleSetLogDropped(ruleSet.name, "zones", dropped.zones, PelmarVcaModel::kMaxShapesOfAKind);
+    vcaRuleSetLogDropped(ruleSet.name, "left-object zones", dropped.leftObjectZones, PelmarVcaModel::kMaxShapesOfAKind);
+    vcaRuleSetLogDropped(ruleSet.name, "ignore lines", dropped.ignoreLines, PelmarVcaModel::kMaxIgnoreLines);
     return !text.empty() && result.status == pugi::status_ok;
 }
 
@@ -334,7 +374,12 @@ void VcaXmlConverter::parseRuleSets(const std::string& text, ryx::mvc::Model<Pel
     }
     list.items.clear();
     list.current = -1;
+    size_t droppedRuleSets = 0;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+        if (list.items.size() >= PelmarVcaModel::kMaxReadEntries) {
+            ++droppedRuleSets;
+            continue;
+        }
         PelmarVcaModel ruleSet;
         ruleSet.fileName = node.attribute("filename").value();
         const std::string inner = node.text().get();
@@ -345,6 +390,7 @@ void VcaXmlConverter::parseRuleSets(const std::string& text, ryx::mvc::Model<Pel
         }
         list.items.push_back(std::move(ruleSet));
     }
+    vcaRuleSetLogDropped("list", "rule sets", droppedRuleSets, PelmarVcaModel::kMaxReadEntries);
     if (remembered) {
         list.current = list.indexOfName(currentName);
         if (list.current >= 0) {

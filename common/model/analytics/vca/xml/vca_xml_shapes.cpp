@@ -162,7 +162,9 @@ void VcaXmlConverter::parseShapePoints(pugi::xml_node firstPoint, VcaPoints& poi
         return;
     }
     points.clear();
-    for (pugi::xml_node point = firstPoint; point && std::string_view(point.name()) == "point";
+    // At most as many points as a shape can sensibly have; the rest of a hostile text is not read.
+    for (pugi::xml_node point = firstPoint;
+         point && std::string_view(point.name()) == "point" && points.size() < PelmarVcaModel::kMaxReadEntries;
          point = point.next_sibling()) {
         points.push_back(VcaPoint{point.attribute("xpos").as_int(), point.attribute("ypos").as_int()});
     }
