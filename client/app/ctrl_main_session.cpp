@@ -206,6 +206,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
         menuSetup_->setSettingsBarFrame(panel->setupButtons());
+        // The frame holds the servers controller's picker: the server-bound tabs choose their server there.
+        if (ctrlServers_) {
+            placeSetupServerPicker(*ctrlServers_, panel->serverPicker());
+        }
     }
     menuSetup_->init();
 

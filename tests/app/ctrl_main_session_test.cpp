@@ -3,6 +3,7 @@
 // the memory report, the new user's application and the logout, the live and setup switch, the user server's
 // texts posted from its thread, and the remote login command with its answers.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_picker.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
@@ -76,6 +77,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -1762,6 +1764,65 @@ TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
     storage->removeExportDevices(kVideo);
     EXPECT_FALSE(held(4242)) << "the run no longer takes its video";
     exports->exporting = false;
+    realServers->clearServers();
+}
+
+class MainCtlServers_peer : public MainCtlFixture {};
+
+// The servers controller's picker heads the setup pages in the monitor window: choosing the stand-in's
+// server there makes it the setup mode's server.
+TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServer)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_NE(realServers->serverPicker(), nullptr);
+    QWidget* picker = realServers->serverPicker();
+    EXPECT_TRUE(panel_.serverPicker()->isAncestorOf(picker)) << "the picker sits in the window's picker frame";
+
+    vms_common::kova_core_client::TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    realServers->connectServer(session);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    realServers->refresh();
+    auto* servers = picker->findChild<QComboBox*>(QStringLiteral("cbServers"));
+    ASSERT_NE(servers, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([servers] { return servers->count() >= 1; }, 20000));
+    servers->setCurrentIndex(0);
+    emit servers->activated(0);
+    EXPECT_EQ(ctrl->admin()->currentServer(), session);
+    ctrl->admin()->selectServer(nullptr);
     realServers->clearServers();
 }
 
