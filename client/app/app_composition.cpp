@@ -8,6 +8,7 @@
 #include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/live_viewer_macros.h"
+#include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
@@ -74,6 +75,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    setup.blink = makeSetupCalendarPage;
     setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
     setup.devices = makeSetupDevicesPageWithViews;
     setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };

@@ -434,6 +434,11 @@ void TCtrlMain::createAdmin()
         admin.setLiveControls(viewer_->ctrlLiveControls.get());
     }
     admin.saveSettings = [this] { settingsBar_->save(); };
+    // A camera edited while its export runs: the export controller asks whether to abort the export; true
+    // while it goes on.
+    admin.isDeviceExporting = [this](uint64_t serverId, int deviceId) {
+        return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmDeviceRemoval(serverId, deviceId);
+    };
     // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
     // macros page.
     admin.requestViewerMacro = [this](int kind, const std::string& name) {
@@ -630,6 +635,11 @@ void TCtrlMain::bindServers()
         }
     };
     servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
+    // A server is neither edited nor deleted while the running export takes video from it.
+    servers.isExportActive = [this](uint64_t serverId, bool& active) {
+        active = viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->isExporting() && exportClient_ &&
+                 exportClient_->isServerExporting(serverId);
+    };
     roleUpdater_ = std::make_unique<ServerRoleUpdater>();
     servers.roleUpdater = roleUpdater_.get();
     servers.onSelectedServerChanged = [this] { serverSelected(); };
@@ -646,6 +656,10 @@ void TCtrlMain::bindSettingsBar()
         bar.pages.layouts = viewer_->ctrlLayout.get();
         bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get());
         bar.pages.viewerMacros = dynamic_cast<IViewerMacrosConfigCtrl*>(viewer_->viewerMacrosConfigCtrl.get());
+        // Reverted with the rest: their unsaved layout edits are dropped.
+        bar.pages.database = viewer_->ctrlLayoutDatabase.get();
+        bar.pages.match = viewer_->ctrlLayoutMatch.get();
+        bar.pages.search = viewer_->ctrlLayoutKovaSearch.get();
     }
     bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(videoWallCtrl_.get());
     if (monitorsCtrl_) {

@@ -158,6 +158,9 @@ void TCtrlMainViewer::enterSetupMode()
     ctrlEventList->setLayout(nullptr);
     ctrlEventList->dropEventHistoryImages(true);
     hideDecoder();
+    // The live layouts leave the monitors: the setup pages take the same area, and a layout left there is
+    // drawn over them (the "Layouts" tab shows the one chosen for editing).
+    ctrlLayout->resetMonitors();
     stopLiveViews();
 }
 

@@ -46,6 +46,7 @@
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -1666,6 +1667,137 @@ TEST_F(MainCtlFixture, ACalendarEventsViewerMacroOpensOnTheViewerMacrosPage)
     ASSERT_EQ(page->macroCount(), 1);
     EXPECT_EQ(page->page().listModel.macros[0].name, "voverir.start.Holiday");
     EXPECT_TRUE(page->isChanged());
+}
+
+// The setup mode's parts that the main controller connects: the servers page is the settings bar's
+// "Servers" tab, a camera edited while its export runs asks the export controller, a server is held while
+// the running export takes video from it, and the bar's revert drops the search layouts' edits.
+TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAreConnected)
+{
+    MainControllerParts parts = fakeParts();
+    live_test::LiveFakeExport* exports = nullptr;
+    parts.live.exportCtrl = [this, &exports](vms_common::kova_core_client::IStorageExport*) {
+        auto made = std::make_unique<live_test::LiveFakeExport>(log);
+        exports = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(ctrl->admin(), nullptr);
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_NE(servers, nullptr);
+
+    SettingsBarCtrl& bar = ctrl->settingsBar();
+    ASSERT_NE(bar.pages.servers, nullptr);
+    EXPECT_EQ(bar.pages.servers, ctrl->admin()->servers);
+    EXPECT_TRUE(bar.hasPage("Servers"));
+
+    // A camera of a running export: the export controller asks, and true means the export goes on.
+    ASSERT_TRUE(ctrl->admin()->isDeviceExporting);
+    exports->keepExport = true;
+    EXPECT_TRUE(ctrl->admin()->isDeviceExporting(42, 5));
+    exports->keepExport = false;
+    EXPECT_FALSE(ctrl->admin()->isDeviceExporting(42, 6));
+    EXPECT_EQ(log.with("Export.confirmDeviceRemoval"),
+              (std::vector<std::string>{"Export.confirmDeviceRemoval 42 5", "Export.confirmDeviceRemoval 42 6"}));
+
+    // No run: no server is held (the held case is the peer test below).
+    ASSERT_TRUE(servers->isExportActive);
+    bool active = true;
+    servers->isExportActive(42, active);
+    EXPECT_FALSE(active);
+
+    // The revert reaches the person database, match and search layouts: their unsaved edits go.
+    ASSERT_NE(bar.pages.database, nullptr);
+    ASSERT_NE(bar.pages.match, nullptr);
+    ASSERT_NE(bar.pages.search, nullptr);
+    TCtrlLayout& database = *ctrl->viewer()->ctrlLayoutDatabase;
+    TCtrlLayout& match = *ctrl->viewer()->ctrlLayoutMatch;
+    TCtrlLayout& search = ctrl->viewer()->ctrlLayoutKovaSearch->layouts();
+    for (TCtrlLayout* layouts : {&database, &match, &search}) {
+        layouts->layoutsChanged = true;
+    }
+    bar.setModified(true);
+    bar.revert(false);
+    EXPECT_FALSE(database.layoutsChanged);
+    EXPECT_FALSE(match.layoutsChanged);
+    EXPECT_FALSE(search.layoutsChanged);
+}
+
+class MainCtlExport_peer : public MainCtlFixture {};
+
+// The servers page holds a server (no edit, no delete) only while a run is active and the export takes
+// video of one of its cameras: the export client's viewers of the stand-in's camera.
+TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    vms_common::kova_core_client::IStorageExport* storage = nullptr;
+    live_test::LiveFakeExport* exports = nullptr;
+    parts.live.exportCtrl = [this, &storage, &exports](vms_common::kova_core_client::IStorageExport* client) {
+        storage = client;
+        auto made = std::make_unique<live_test::LiveFakeExport>(log);
+        exports = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_NE(storage, nullptr);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_TRUE(realServers->isExportActive);
+
+    vms_common::kova_core_client::TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    realServers->connectServer(session);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session->IsConnected() && session->ServerId() == 4242 && session->devices->count() == 1; },
+        60000));
+    const auto held = [&](uint64_t serverId) {
+        bool active = false;
+        realServers->isExportActive(serverId, active);
+        return active;
+    };
+    constexpr int32_t kVideo = vms_common::kova_core_client::StorageExportClient::kVideoExportDisplayType;
+    ASSERT_TRUE(storage->addExportDevice(4242, 5, kVideo));
+    EXPECT_FALSE(held(4242)) << "devices chosen, no run yet";
+    exports->exporting = true;
+    EXPECT_TRUE(held(4242));
+    EXPECT_FALSE(held(4343)) << "another server";
+    storage->removeExportDevices(kVideo);
+    EXPECT_FALSE(held(4242)) << "the run no longer takes its video";
+    exports->exporting = false;
+    realServers->clearServers();
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ CtrlServers::CtrlServers(int commandPort)
                                     server != nullptr ? server->Host().c_str() : "");
         return false;
     };
+    resolveAddress = [](const std::string& name) { return vms_common::kova_core::resolveIpv4Address(name); };
 }
 
 CtrlServers::~CtrlServers()
