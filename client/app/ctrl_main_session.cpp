@@ -3,6 +3,7 @@
 // monitor migration and the remote login command.
 #include "client/app/ctrl_main.h"
 
+#include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
@@ -205,6 +206,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         menuSetup_->setPageArea(panel->layoutArea());
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
+        // The frame holds the servers controller's picker: the pages of one recording server choose it there.
+        if (ctrlServers_ && ctrlServers_->serverPicker() && panel->serverPicker()->layout()) {
+            panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());
+        }
         menuSetup_->setSettingsBarFrame(panel->setupButtons());
         // The frame holds the servers controller's picker: the server-bound tabs choose their server there.
         if (ctrlServers_) {

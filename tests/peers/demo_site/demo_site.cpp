@@ -105,6 +105,7 @@ constexpr uint32_t kSiteSystemStatusRequest = 0x40110131;
 constexpr uint32_t kSiteSystemStatus = 0x40110132;
 constexpr uint32_t kSiteCalendarRequest = 0x400300D9;
 constexpr uint32_t kSiteCalendar = 0x4001000E;
+constexpr uint32_t kSiteMacroListRequest = 0x400300D8;
 constexpr const char* kSiteUserServerClient = "UserServerClient";
 constexpr int kSiteUserServerConnectionType = 2;
 constexpr const char* kSiteDescription = "Demonstration site";
@@ -590,6 +591,15 @@ bool DemoSite::start()
         recorder, std::vector<vexor::test::RecordingProfiles::Profile>{{1, "Always", true}, {2, "Night", false}});
     site.macros = std::make_unique<vexor::test::RecordingMacros>(
         recorder, std::vector<vexor::test::RecordingMacros::Macro>{{1, "[macro]\nid=1\nname=Door alarm\nactive=1\n"}});
+    // The macro list request of a client's start and of its setup page is answered with the macros kept, as
+    // the list after a write is (the recorder stops answering before the store goes).
+    {
+        const vexor::test::RecordingMacros* macros = site.macros.get();
+        recorder.respond(kSiteMacroListRequest, [macros](const NvRecordingServer::ReceivedPacket&) {
+            return std::vector<NvRecordingServer::Answer>{
+                {NvRecordingServer::Channel::Command, vexor::test::RecordingMacros::listReply(macros->macros())}};
+        });
+    }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);

@@ -423,9 +423,17 @@ std::string demoSystemStatusText(const std::string& serverId, double firstDayCou
     pugi::xml_node memory = health.append_child("memory");
     memory.append_child("info").text().set("Demonstration");
     memory.append_child("load").text().set(20);
+    // Megabytes, as a server counts them.
+    memory.append_child("totalphys").text().set(16384);
+    memory.append_child("availphys").text().set(13107);
+    health.append_child("processmemory").append_child("workingsetsize").text().set(412);
     pugi::xml_node network = health.append_child("network");
     network.append_child("inputbandwidth").text().set("0");
     network.append_child("outputbandwidth").text().set("2");
+    // Bytes a second: the recordings written, nothing read.
+    pugi::xml_node disk = health.append_child("harddisk");
+    disk.append_child("readbandwidth").text().set("0");
+    disk.append_child("writebandwidth").text().set("1250000");
     pugi::xml_node system = root.append_child("systeminfo");
     system.append_child("numofprocessors").text().set(2);
     root.append_child("serversettings").append_child("managementserveraddress").text().set("127.0.0.1");
