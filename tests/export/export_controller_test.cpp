@@ -41,6 +41,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -198,8 +199,9 @@ protected:
         player = root + "vexorplayer/";
         fs::create_directories(player);
         if (!builtPrograms.empty()) {
-            fs::copy_file(builtPrograms + "VexorPlayerShortcut", player + "VexorPlayerShortcut");
+            // The installation's own player folder, with the launcher its build or installation put there.
             root = builtPrograms;
+            player = builtPrograms + "vexorplayer/";
         } else {
             fs::create_directories(root + "platforms");
             vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
@@ -240,7 +242,8 @@ protected:
         // No picture comes for the report of these runs: it is written without one at once.
         controller.reportPictureWait = std::chrono::milliseconds(0);
         controller.init();
-        dest = destination.path();
+        // The full-disk tests export onto their small disk.
+        dest = export_test::smallDisk().empty() ? destination.path() : export_test::smallDisk();
         controller.videoExportDialog().setExportPath(dest);
     }
     ~ExportCtrlFixture() override
@@ -255,9 +258,11 @@ protected:
     }
 
     // Opens the dialog for a range ending an hour ago and accepts it with the choice.
-    void acceptExport(const ExportChoice& choice)
+    // title: the export's name suffix (a tag's title); inDialog looks at the open dialog before OK.
+    void acceptExport(const ExportChoice& choice, const std::string& title = std::string(),
+                      const std::function<void()>& inDialog = nullptr)
     {
-        controller.runVideoExportDialog = [this, choice] {
+        controller.runVideoExportDialog = [this, choice, inDialog] {
             Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
             ui.cxCreateCompressedFolder->setChecked(choice.compress);
             ui.cxComments->setChecked(choice.comments);
@@ -265,6 +270,9 @@ protected:
             ui.cbLiftPrivacyMask->setChecked(choice.liftMasks);
             ui.edPassword->setText(QString::fromStdString(choice.password));
             controller.videoExportDialog().setExportPath(dest);
+            if (inDialog) {
+                inDialog();
+            }
             return true;
         };
         ExportVideoData data;
@@ -272,7 +280,7 @@ protected:
         data.rangeStart = now - 1.0;
         data.rangeEnd = now - 1.0 / 24;
         data.position = now - 2.0 / 24;
-        controller.exportVideo(&data, 7, 0, true, "");
+        controller.exportVideo(&data, 7, 0, true, title);
         controller.setExportDataSize(1000);
     }
     // Lets the queued messages flow until the predicate holds.
@@ -1114,6 +1122,119 @@ TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
     EXPECT_EQ(infos.back(), "Info: Export failed");
     controller.syncWorker();
     EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// A tag title of 240 bytes would make a folder name over the file system's 255: the title is cut in
+// whole characters, the dialog says so with OK enabled, and the export runs to its end.
+TEST_F(ExportCtrlFixture, LongTagTitleIsCutAndTheExportFinishes)
+{
+    std::string title = "Einfahrt ";
+    while (title.size() < 240) {
+        title += "\xC3\xA9";
+    }
+    bool noted = false;
+    bool okEnabled = false;
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{}, title, [this, &noted, &okEnabled] {
+        TfoVideoExportDlg& dialog = controller.videoExportDialog();
+        // What the controller and the servers answer while it is open.
+        dialog.setFreeSpace(uint64_t{1} << 30);
+        dialog.setDataSize(1000);
+        dialog.form()->edComments->setPlainText("Tor");
+        noted = dialog.isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
+        okEnabled = dialog.form()->btOk->isEnabled();
+    });
+    ASSERT_TRUE(waitForMessage(21, 1));
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(okEnabled);
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = fs::path(folder).filename().string();
+    EXPECT_LE(name.size() + 4, 255u) << name;
+    EXPECT_EQ(name.rfind("VexorExport_", 0), 0u) << name;
+    EXPECT_NE(name.find("_Einfahrt \xC3\xA9"), std::string::npos) << name;
+    EXPECT_FALSE(QString::fromStdString(name).contains(QChar(0xFFFD))) << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/Data"));
+}
+
+// An installation without the player launcher makes no bundle that looks complete and does not start:
+// the run fails and says which file is missing.
+TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
+{
+    ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 1}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe player launcher is missing: " + player +
+                            "VexorPlayerShortcut\nError Code: " + CtrlExport::errorCodeText(ENOENT))
+        << boxes[0];
+    controller.syncWorker();
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// On a full disk each step that writes fails the run with what failed in the operator's words, the
+// destination and the system's code, and leaves nothing of the run on the disk.
+TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    struct Case {
+        const char* what;
+        uint64_t left;  // bytes left free on the disk
+        size_t program;  // the size of the bundle's program
+        int32_t failedStep;
+        int32_t ordinal;
+    };
+    const Case cases[] = {
+        {"the launcher does not fit (step 2)", 0, 16, 2, 1},
+        {"the player's program does not fit (step 3)", 65536, 512 * 1024, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        receiver.messages.clear();
+        vexor::test::writeFile(root + "VexorClient", std::string(c.program, 'p'));
+        ASSERT_TRUE(export_test::fillDisk(dest + "/.filler", c.left));
+        acceptExport(ExportChoice{});
+        ASSERT_TRUE(waitForMessage(22, 1));
+        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        EXPECT_TRUE(receiver.saw(22, c.failedStep));
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, c.ordinal}));
+        EXPECT_EQ(controller.failureText(), "The disk is full: " + dest);
+        EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
+        EXPECT_EQ(controller.failureCode().rfind("28 (", 0), 0u) << controller.failureCode();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe disk is full: " + dest +
+                                "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+            << boxes[0];
+        controller.syncWorker();
+        ASSERT_TRUE(fs::remove(dest + "/.filler"));
+        EXPECT_TRUE(fs::is_empty(dest)) << "the failed run's folder goes";
+    }
+}
+
+// A destination on another file system than the installation (a removable disk): the kernel may refuse
+// to copy between them by itself, and the bundle is still copied whole, its program still executable.
+TEST_F(ExportCtrlFixture, BundleOntoAnotherFileSystemIsWhole)
+{
+    // Room for the archiver the bundle carries too.
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("32m");
+    std::string program(256 * 1024, '\0');
+    for (size_t i = 0; i < program.size(); ++i) {
+        program[i] = static_cast<char>(i * 131 % 251);
+    }
+    vexor::test::writeFile(root + "VexorClient", program);
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(vexor::test::readFile(folder + "/Program/VexorPlayer"), program);
+    EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_EQ(vexor::test::readFile(folder + "/Export_" + stamp),
+              vexor::test::readFile(player + "VexorPlayerShortcut"));
 }
 
 // The clip export's free-space question: exactly enough is enough; without room the operator declines or
