@@ -940,6 +940,38 @@ std::string exportCtrlBuiltPrograms()
 class ExportCtrlBuiltBundle : public ExportCtrlFixture {
 protected:
     ExportCtrlBuiltBundle() : ExportCtrlFixture(false, exportCtrlBuiltPrograms()) {}
+    explicit ExportCtrlBuiltBundle(const std::string& programs) : ExportCtrlFixture(false, programs) {}
+    // Exports a bundle and starts its launcher: the player it starts maps every library of the build's
+    // list and the xcb plug-in from the bundle.
+    void launcherStartsThePlayerOnTheBundlesOwnLibraries();
+};
+
+// The installation as `cmake --install` lays it out, once per process in a folder of its own: the client
+// with its list of the player's files in bin/, the launcher in bin/vexorplayer/. "" when it failed.
+std::string exportCtrlInstalledPrograms()
+{
+    static std::unique_ptr<TempDir> prefix;
+    static std::string programs;
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const std::string cmake = vexor::test::findProgram("cmake");
+    if (prefix || binary == nullptr || cmake.empty()) {
+        return programs;
+    }
+    prefix = std::make_unique<TempDir>();
+    const std::string log = prefix->file("install.log");
+    const std::string command =
+        "'" + cmake + "' --install '" + binary + "' --prefix '" + prefix->path() + "' > '" + log + "' 2>&1";
+    if (std::system(command.c_str()) == 0) {
+        programs = prefix->path() + "/bin/";
+    } else {
+        ADD_FAILURE() << command << "\n" << vexor::test::readFile(log);
+    }
+    return programs;
+}
+
+class ExportCtrlInstalledBundle : public ExportCtrlBuiltBundle {
+protected:
+    ExportCtrlInstalledBundle() : ExportCtrlBuiltBundle(exportCtrlInstalledPrograms()) {}
 };
 
 // A file of /proc, whose size reads as 0: read to its end.
@@ -974,18 +1006,35 @@ std::vector<pid_t> exportCtrlProcessesOf(const std::string& program)
 // plug-in from the bundle's program folder and none of them from the system's folders.
 TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
 {
+    launcherStartsThePlayerOnTheBundlesOwnLibraries();
+}
+
+// The same from the installed tree: the installation put the launcher where the export takes it from.
+TEST_F(ExportCtrlInstalledBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
+{
+    ASSERT_FALSE(exportCtrlInstalledPrograms().empty()) << "not installed";
+    ASSERT_EQ(root, exportCtrlInstalledPrograms());
+    const std::string installed = player + "VexorPlayerShortcut";
+    EXPECT_EQ(exportModeOf(installed), 0755u) << installed;
+    launcherStartsThePlayerOnTheBundlesOwnLibraries();
+}
+
+void ExportCtrlBuiltBundle::launcherStartsThePlayerOnTheBundlesOwnLibraries()
+{
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || std::string(display).empty()) {
         // Runs again on an X server of its own, which decides the test.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string data = vexor::test::dataDir();
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string again =
-            "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
-            "' --gtest_filter=ExportCtrlBuiltBundle.LauncherStartsThePlayerOnTheBundlesOwnLibraries";
+        const std::string again = "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
+                                  "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
         EXPECT_EQ(std::system(again.c_str()), 0) << again;
         return;
     }
     ASSERT_FALSE(root.empty());
+    // The launcher the export copies is the installation's own, from its player folder.
+    ASSERT_TRUE(fs::is_regular_file(player + "VexorPlayerShortcut")) << player;
     ASSERT_TRUE(fs::exists(root + "VexorClient")) << "the build's client";
     ASSERT_TRUE(fs::exists(root + CtrlExport::playerManifestName)) << "the build's list of the player's files";
     finishDataStepWhenStarted();

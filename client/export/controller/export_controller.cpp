@@ -1454,15 +1454,15 @@ void CtrlExport::exportFailed()
     startQueuedExport();
 }
 
-QString CtrlExport::failedBoxText() const
+QString CtrlExport::failedBoxText(const std::string& reason, const std::string& code)
 {
     // What failed in the operator's words, then the system's code where there is one.
     QString text =
         QString("%1:\n\n%2")
-            .arg(exportTr("Info: Export failed"), failureText_.empty() ? exportTr("The export could not be completed")
-                                                                       : QString::fromStdString(failureText_));
-    if (!failureCode_.empty()) {
-        text += QString("\n%1: %2").arg(exportTr("Error Code"), QString::fromStdString(failureCode_));
+            .arg(exportTr("Info: Export failed"),
+                 reason.empty() ? exportTr("The export could not be completed") : QString::fromStdString(reason));
+    if (!code.empty()) {
+        text += QString("\n%1: %2").arg(exportTr("Error Code"), QString::fromStdString(code));
     }
     return text;
 }

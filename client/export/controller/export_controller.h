@@ -349,7 +349,8 @@ public:
     const std::string& failureText() const { return failureText_; }
     const std::string& failureCode() const { return failureCode_; }
     // The failed end's box: "Info: Export failed:", the reason and, where there is one, "Error Code: ...".
-    QString failedBoxText() const;
+    QString failedBoxText() const { return failedBoxText(failureText_, failureCode_); }
+    static QString failedBoxText(const std::string& reason, const std::string& code);
     // A failed write below the folder in the operator's words ("The disk is full: <folder>").
     static std::string writeFailureText(int error, const std::string& folder);
     // The system's error number with its text: "28 (No space left on device)"; empty for 0.

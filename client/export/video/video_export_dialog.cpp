@@ -95,7 +95,7 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
     // The note shares the warning's cell: a warning keeps OK off, so the note matters only without one.
     nameNote_ = new QLabel(ui_->laWarning->parentWidget());
     nameNote_->setObjectName(QStringLiteral("laNameShortened"));
-    nameNote_->setText(videoExportText("The title is too long for a file name and is shortened"));
+    nameNote_->setText(videoExportText("The title is shortened to fit a file name"));
     nameNote_->setAlignment(Qt::AlignCenter);
     nameNote_->setWordWrap(true);
     nameNote_->hide();
