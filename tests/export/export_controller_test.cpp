@@ -1263,6 +1263,46 @@ TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
     }
 }
 
+// The archive does not fit beside the folder it packs: the run fails saying the disk is full, the folder
+// is kept and no partial archive is left.
+TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
+    controller.setArchiverPath(archiver);
+    // While the recordings are written, 600 kB that do not compress join the folder: with the folder on
+    // the disk, their archive cannot fit too.
+    receiver.beforeDelivery = [this](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100}) {
+            std::string noise(600 * 1024, '\0');
+            uint32_t state = 12345;
+            for (char& c : noise) {
+                state = state * 1103515245u + 12345u;
+                c = static_cast<char>(state >> 24);
+            }
+            vexor::test::writeFile(controller.exportFolder() + "noise.bin", noise);
+            synchronizer->abortExport("");
+        }
+    };
+    acceptExport(ExportChoice{true, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(17, 9));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
+    EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Info: Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0),
+              0u)
+        << boxes[0];
+    controller.syncWorker();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dest)) {
+        left.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("VexorExport_", 0), 0u);
+    EXPECT_TRUE(fs::is_directory(dest + "/" + left[0])) << "the folder, no archive";
+}
+
 // A destination on another file system than the installation (a removable disk): the kernel may refuse
 // to copy between them by itself, and the bundle is still copied whole, its program still executable.
 TEST_F(ExportCtrlFixture, BundleOntoAnotherFileSystemIsWhole)
