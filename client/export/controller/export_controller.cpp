@@ -987,7 +987,11 @@ void CtrlExport::setupExportLocation()
 {
     const std::string timeStamp = kova::TDateTime(exportStart_).utcToLocal().format("yyyymmdd_hhnnss");
     timeStamp_ = timeStamp;
-    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_);
+    bool shortened = false;
+    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_, &shortened);
+    if (shortened) {
+        exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
+    }
     exportFolder_ = destination_ + "/" + name + "/";
 
     struct Job {

@@ -3,7 +3,8 @@
 // an accepted native export as a chain of numbered steps, each started when the previous one's progress
 // message comes back to the UI thread:
 //
-//   step 2  the export folder, each device's settings, mask settings and store, the on-screen messages
+//   step 2  the export folder with the player folder's launcher at its top (an installation without one
+//           fails the run), each device's settings, mask settings and store, the on-screen messages
 //   step 3  the player bundle (the program, the archiver, the Qt plug-ins, the player folder)
 //   step 5  the recordings, written by the media engine's store task
 //   step 10 the comments' report (only with "Add comments"): a one-page PDF with the first device's picture
@@ -13,7 +14,8 @@
 // Progress messages are postMessage(code, step, value) with the codes 17 to 22 (started, range, stopped,
 // progress, done, failed); the application routes them back to onExportMessage, which first shows them in
 // the status dialog. A run ends finished (the folder stays), failed or stopped (the folder this run made
-// goes, unless only its compression failed) and is then idle again.
+// goes, unless only its compression failed) and is then idle again. A failed end tells the operator what
+// failed in their words ("The disk is full: <destination>") and the system's code where there is one.
 //
 //   CtrlExport exports(&storageExport);
 //   exports.setExportSynchronizer(engine.exportSynchronizer());

@@ -122,12 +122,19 @@ std::string ExportStoreTask::fail(ExportStore& store, const kova_storage::Storag
     }
     store.failed = true;
     // The system's error of the file that failed; a store that stops short of the disk for want of room
-    // (-6) or of a shorter path (-9) says so without one.
+    // (-6) or of a shorter path (-9) says so without one, and so does one that could not start a block
+    // (-8, -2, -4) on a disk that has no room left.
     int errorNumber = result.dataFileError != 0 ? result.dataFileError : result.indexFileError;
     if (errorNumber == 0 && result.code == -6) {
         errorNumber = ENOSPC;
     } else if (errorNumber == 0 && result.code == -9) {
         errorNumber = ENAMETOOLONG;
+    } else if (errorNumber == 0 && !store.storage->directories().empty()) {
+        vexor::platform::DiskSpace space;
+        if (vexor::platform::diskSpace(store.storage->directories().front(), space) == 0 &&
+            space.availableBytes < diskFullBytes) {
+            errorNumber = ENOSPC;
+        }
     }
     std::lock_guard<std::mutex> lock(errorMutex_);
     lastError_ = exportStoreFailureText(store, text);
