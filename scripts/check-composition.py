@@ -68,7 +68,9 @@ def declarations(texts):
             return text.count("\n", 0, position) + 1
 
         for match in SETTER.finditer(text):
-            if PART_ARGUMENT.search(match.group(2)):
+            # An override is called by its framework (Qt calls a delegate's setEditorData), never by us.
+            after = text[match.end():match.end() + 40]
+            if PART_ARGUMENT.search(match.group(2)) and not re.match(r"\s*const\s+override|\s*override", after):
                 found.append(("setter", match.group(1), path, line_of(match.start())))
         for match in CALLBACK.finditer(text):
             found.append(("callback", match.group(1), path, line_of(match.start())))
@@ -80,6 +82,10 @@ def declarations(texts):
     return found
 
 
+def program_lines(program, name):
+    return (line for line in program if name in line)
+
+
 def connected(kind, name, program, texts):
     if kind.startswith("member:"):
         # A record's member is set where the record is used: an assignment to a member of that name in a
@@ -88,10 +94,18 @@ def connected(kind, name, program, texts):
         pattern = r"(?:\.|->)\s*" + name + r"\s*=(?!=)(?!\s*nullptr\s*;)"
         return any(record in text and re.search(pattern, text) for text in texts.values())
     if kind == "setter":
-        pattern = r"(?:\.|->)\s*" + name + r"\s*\(|&[\w:]+::" + name + r"\b|^\s*" + name + r"\s*\("
+        # A member call, a member pointer or a call from inside the class.
+        pattern = r"(?:\.|->)\s*" + name + r"\s*\(|&[\w:]+::" + name + r"\b|^\s*" + name + r"\s*\(|\breturn\s+" + name + r"\s*\("
+        if any(re.search(pattern, line) for line in program_lines(program, name)):
+            return True
+        # A static setter called by its class's name at the start of a statement (a definition has its
+        # return type before the name).
+        return any(re.match(r"\s*[\w:]+::$", line[: match.start()]) for line in program_lines(program, name)
+                   for match in [re.search(r"\b" + name + r"\s*\(", line)] if match)
     else:
-        pattern = r"\b" + name + r"\s*=(?!=)(?!\s*nullptr\s*;)"
-    return re.search(pattern, program, re.M) is not None
+        # An assignment, or a constructor's member initialiser (": name(" or ", name{").
+        pattern = r"\b" + name + r"\s*=(?!=)(?!\s*nullptr\s*;)|[:,]\s*" + name + r"\s*[({](?!\s*[)}])"
+    return any(re.search(pattern, line) for line in program_lines(program, name))
 
 
 def read_allowlist(root):
@@ -115,7 +129,8 @@ def read_allowlist(root):
 
 def check(root):
     texts = read_tree(root)
-    program = "\n".join(texts.values())
+    # One line a statement's start: a call split after its object ("object\n    .setX(") is joined first.
+    program = re.sub(r"\n\s*(?=\.|->)", "", "\n".join(texts.values())).splitlines()
     allowed, problems = read_allowlist(root)
     seen = set()
     for kind, name, header, line in declarations(texts):
@@ -141,15 +156,20 @@ def self_test():
             f.write("struct ThingParts {\n    std::function<int()> maker;\n    Other* other = nullptr;\n};\n"
                     "class Thing {\npublic:\n    void setLookup(const ILookup* lookup);\n"
                     "    void setWired(std::shared_ptr<IService> service);\n"
+                    "    static void setShared(IService* service);\n    bool setReturned(IService* service);\n"
+                    "    void setEditorData(IView* view) const override;\n"
                     "    // setLookup(nullptr) in a comment is no call\n"
                     "    std::function<void()> onDone;\n    std::function<void()> onWired;\n};\n")
         with open(os.path.join(root, "client", "area", "thing.cpp"), "w") as f:
             f.write('void wire(Thing& t, ThingParts& p) {\n    t.setWired(nullptr);\n    t.onWired = [] {};\n'
-                    '    p.maker = [] { return 1; };\n    const char* text = "t.setLookup(x)";\n}\n')
+                    '    p.maker = [] { return 1; };\n    const char* text = "t.setLookup(x)";\n'
+                    '    Thing::setShared(nullptr);\n}\nbool Thing::other() { return setReturned(nullptr); }\n')
         found = check(root)
         expected = ["setter setLookup", "callback onDone", "member other"]
         missing = [e for e in expected if not any(e in line for line in found)]
-        wrong = [line for line in found if "setWired" in line or "onWired" in line or " maker " in line]
+        wrong = [line for line in found
+                 if any(name in line for name in ("setWired", "onWired", " maker ", "setShared", "setReturned",
+                                                  "setEditorData"))]
         if missing or wrong or len(found) != 3:
             print("self-test failed:", found)
             return 1

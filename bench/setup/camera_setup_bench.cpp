@@ -44,6 +44,7 @@ public:
     bool isEdited() const override { return true; }
     void setEdited(bool) override {}
     void markField(CameraField, bool) override {}
+    void setReferenceImageHandler(std::function<void()>) override {}
     void setAddressInvalidShown(bool) override {}
     void setViewEnabled(bool) override {}
     void setShown(bool) override {}

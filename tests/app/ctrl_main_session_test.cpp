@@ -690,11 +690,11 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     drainPosts();
 
     EXPECT_EQ(currentOperator, "ann");
-    expectInOrder(log,
-                  {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
-                   "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
-                   "ClientApi.setUser ann ann", "Monitors.setUserProfile", "Monitors.setMonitorsSource monitors-text",
-                   "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
+    expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
+                        "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
+                        "ClientApi.setUser ann ann", "Monitors.setUserProfile",
+                        "Monitors.setMonitorsSource monitors-text", "Servers.selectFirstServer",
+                        "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
     EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
     EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
     // Last, the primary bar enters the first mode the user may use, and with it the live mode.
@@ -1924,6 +1924,57 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
     servers->setCurrentIndex(0);
     emit servers->activated(0);
     EXPECT_EQ(ctrl->admin()->currentServer(), session);
+    ctrl->admin()->selectServer(nullptr);
+    realServers->clearServers();
+}
+
+// After a login the first server of the user's list is the setup mode's server, without the
+// administrator choosing it: the pages bound to a server show it from the first visit.
+TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLogin)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.host = "127.0.0.1";
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ctrl->userServer().connection().setHost("127.0.0.1", "");
+    ctrl->userServer().setUserText(UserTextSlot::ServerList,
+                                   "[127.0.0.1]\r\nid=first\r\nStreamPort=" + std::to_string(standin.streamPort()) +
+                                       "\r\n[10.255.255.1]\r\nid=second\r\n");
+    EXPECT_EQ(ctrl->admin()->currentServer(), nullptr);
+    ctrl->applyNewUser();
+
+    ASSERT_EQ(realServers->serverList()->Count(), 2);
+    vms_common::kova_core_client::TKovaServer* first = (*realServers->serverList())[0];
+    EXPECT_EQ(realServers->selectedServerId(), first->UniqueId());
+    EXPECT_EQ(ctrl->admin()->currentServer(), first);
+    EXPECT_TRUE(sink_->contains("info", "Selecting server: " + first->Host()));
     ctrl->admin()->selectServer(nullptr);
     realServers->clearServers();
 }

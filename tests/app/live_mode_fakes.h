@@ -168,6 +168,7 @@ public:
     void setUserServerHost(const std::string& host) override { rec.record("setUserServerHost " + host); }
     void loadServerList(const std::string& text) override { rec.record("loadServerList " + text); }
     void connectAllServers() override { rec.record("connectAllServers"); }
+    void selectFirstServer() override { rec.record("selectFirstServer"); }
     void clearServers() override { rec.record("clearServers"); }
     void setCommandPort(int port) override { rec.record("setCommandPort " + std::to_string(port)); }
 
