@@ -60,5 +60,5 @@ for header in (f for f in files if f.endswith(".h")):
             break
 json.dump(entries, open(target, "w"))
 PY
-printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
+printf '%s\n' "${files[@]}" | xargs -r -P "${VEXOR_TIDY_JOBS:-$(nproc)}" -n 4 clang-tidy -p "$db" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
 echo "tidy: ${#files[@]} files clean"

@@ -326,6 +326,29 @@ TEST_F(SlPage, TabsFollowTheCurrentServerTheLockAndReadOnly)
     EXPECT_TRUE(lockShown());
 }
 
+// A server that is not usable yet disables every tab and one that is enables them again: the tab the
+// administrator had open stays the current one (Qt alone would move it on to the last tab).
+TEST_F(SlPage, TheCurrentTabStaysWhileTheTabsAreDisabledAndEnabled)
+{
+    QTabWidget* tabs = page.form()->tabWidget;
+    KovaServerInfo& info = *(*infos.items)[0];
+    for (int chosen : {0, 1}) {
+        SCOPED_TRACE(chosen);
+        info.connected = true;
+        info.authenticated = true;
+        infos.current = &info;
+        infos.notifyViews(3);
+        tabs->setCurrentIndex(chosen);
+        info.connected = false;
+        infos.notifyViews(3);
+        EXPECT_EQ(tabs->currentIndex(), chosen);
+        info.connected = true;
+        infos.notifyViews(3);
+        EXPECT_EQ(tabs->currentIndex(), chosen);
+        EXPECT_TRUE(tabs->isTabEnabled(chosen));
+    }
+}
+
 // ---- the forms' contracts
 
 struct SlFormEntry {

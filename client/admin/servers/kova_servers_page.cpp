@@ -51,8 +51,14 @@ QFrame* TfoKovaServers::serverStatusFrame() const
 
 void TfoKovaServers::setTabsEnabled(bool enabled)
 {
+    // Qt moves the current tab on to the next enabled one when it disables the current tab, so disabling
+    // them in order would leave the last tab current; the administrator's tab stays current instead.
+    const int current = form_->tabWidget->currentIndex();
     for (int index = 0; index < form_->tabWidget->count(); ++index) {
         form_->tabWidget->setTabEnabled(index, enabled);
+    }
+    if (current >= 0 && current < form_->tabWidget->count()) {
+        form_->tabWidget->setCurrentIndex(current);
     }
 }
 
