@@ -337,8 +337,7 @@ void MainObjectEvents::sendSignalToServer(vms_common::kova_core::TSignal& signal
 bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
 {
     // The event keeps its share of the object while the handler runs.
-    const std::shared_ptr<void> object = event.object();
-    return objectEvents.handle(event.code(), object);
+    return objectEvents.handle(event.code(), event.object());
 }
 
 void TCtrlMain::sendSignalToServer(vms_common::kova_core::TSignal& signal)
