@@ -15,6 +15,11 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
+# The cases of a test program run in batches, one process each (tests/common/test_batch.h), in an order
+# shuffled by this seed: a case that passes or fails by the order fails with the seed that repeats it.
+export VEXOR_TEST_SEED=${VEXOR_TEST_SEED:-142}
+echo "== the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
+
 # Most tests wait on peers, child programs and timers rather than compute, so twice as many run as
 # there are cores.
 ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc)))}" --output-on-failure)
@@ -31,9 +36,15 @@ if [ ${#changed[@]} -gt 0 ]; then
   bash scripts/check-format.sh "${changed[@]}"
 fi
 # clang-tidy reads the compile commands of a folder without unity batches, where only the generated
-# sources are built.
-bash scripts/compile-db.sh build-tidy
-bash scripts/tidy.sh build-tidy
+# sources are built; it checks the files tidy.sh picks (the changed ones outside fuzz/), and without any
+# the folder is not made.
+mapfile -t tidied < <(printf '%s\n' "${changed[@]}" | grep -v '^fuzz/' | grep -v '^$' || true)
+if [ ${#tidied[@]} -gt 0 ]; then
+  bash scripts/compile-db.sh build-tidy
+  bash scripts/tidy.sh build-tidy "${tidied[@]}"
+else
+  echo "tidy: no source files to check"
+fi
 
 echo "== build"
 # Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
@@ -56,7 +67,10 @@ echo "== parser tests under address and undefined sanitizers"
 # the main build lists them, the fuzz targets among them, and of their sources only the files with parser
 # suites and the support files.
 parser_tests() { (cd "$1" && ctest -N -L '^parser$' | sed -n 's/^Total Tests: *//p'); }
-parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: \([^ ]*\).*|\1|p' |
+# The programs of the tests' commands: the first word, and for a case reported from its batch the program
+# after "--" (tests/common/test_case_report.cpp).
+parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: ||p' |
+  awk '{ gsub(/"/, ""); print $1; for (i = 2; i < NF; i++) if ($i == "--") print $(i + 1) }' |
   xargs -r -n1 basename | sort -u | tr '\n' ' ')
 if [ -z "$parser_targets" ]; then
   echo "no parser-labelled tests found in build/" >&2
