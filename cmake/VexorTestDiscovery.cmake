@@ -18,6 +18,10 @@
 # that match its APART patterns run in batches of their own, "<target>/batch/<labels>/apart".
 #
 # The list is made again when the program or this registration is newer than the file of add_test calls.
+#
+# A batch or case that computes (no peer, slow or netns word) takes VEXOR_TEST_CPU_SLOTS of CTest's slots
+# (-j), 1 unless set: with -j four times the cores and 3 slots each, the computing tests keep every core busy
+# and the waiting ones (peers, child programs, timers) run beside them, apart.
 
 cmake_policy(VERSION 3.25)
 
@@ -147,6 +151,12 @@ function(_vexor_discover_tests)
     string(REPLACE ";" "\\;" listed "${name}")
     list(APPEND all_tests "${listed}")
 
+    set(waits FALSE)
+    foreach(word IN ITEMS peer slow netns)
+      if(word IN_LIST labels)
+        set(waits TRUE)
+      endif()
+    endforeach()
     set(alone_command "${open}${_vexor_program}${close} ${open}--gtest_filter=${gtest_name}${close} --gtest_also_run_disabled_tests")
     set(properties "WORKING_DIRECTORY ${open}${_vexor_workdir}${close} SKIP_REGULAR_EXPRESSION ${open}\\[  SKIPPED \\]${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close}")
     if(alone)
@@ -156,9 +166,12 @@ function(_vexor_discover_tests)
       endif()
       # The longest first: CTest starts tests by their cost, a fresh build folder has no measured costs.
       if("slow" IN_LIST labels)
-        string(APPEND properties " COST 60")
+        string(APPEND properties " COST 100")
       elseif("netns" IN_LIST labels)
-        string(APPEND properties " COST 10")
+        string(APPEND properties " COST 30")
+      endif()
+      if(NOT waits)
+        string(APPEND properties " PROCESSORS \${_vexor_cpu_slots}")
       endif()
       string(APPEND script "set_tests_properties(${open}${name}${close} PROPERTIES ${properties})\n")
     else()
@@ -167,6 +180,7 @@ function(_vexor_discover_tests)
         set(count_${group} 0)
         set(cases_${group} "")
         set(labels_${group} "${labels}")
+        set(waits_${group} ${waits})
       endif()
       math(EXPR count_${group} "${count_${group}} + 1")
       string(APPEND cases_${group} "${gtest_name}\n")
@@ -188,14 +202,24 @@ function(_vexor_discover_tests)
     # case has its own limit inside, VEXOR_CASE_TIMEOUT).
     math(EXPR cost "${count_${group}} / 10 + 1")
     math(EXPR timeout "1800 + 10 * ${count_${group}}")
+    set(slots "")
+    if(NOT waits_${group})
+      set(slots " PROCESSORS \${_vexor_cpu_slots}")
+    endif()
     string(APPEND script "add_test(${open}${batch}${close} ${open}${_vexor_program}${close} ${open}--vexor_case_batch=${list_file}${close} ${open}--vexor_case_results=${_vexor_folder}/${group_file}${close} ${open}--vexor_batch_name=${batch}${close})\n")
-    string(APPEND script "set_tests_properties(${open}${batch}${close} PROPERTIES WORKING_DIRECTORY ${open}${_vexor_workdir}${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close} COST ${cost} TIMEOUT ${timeout})\n")
+    string(APPEND script "set_tests_properties(${open}${batch}${close} PROPERTIES WORKING_DIRECTORY ${open}${_vexor_workdir}${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close} COST ${cost} TIMEOUT ${timeout}${slots})\n")
   endforeach()
   list(JOIN all_tests ";" all_tests_text)
   string(REPLACE "\\;" "\\\\;" all_tests_text "${all_tests_text}")
   string(APPEND script "set(${_vexor_target}_LIST ${open}${all_tests_text}${close})\n")
   file(WRITE "${_vexor_tests_file}" "${script}")
 endfunction()
+
+if(DEFINED ENV{VEXOR_TEST_CPU_SLOTS} AND "$ENV{VEXOR_TEST_CPU_SLOTS}" MATCHES "^[1-9][0-9]*$")
+  set(_vexor_cpu_slots "$ENV{VEXOR_TEST_CPU_SLOTS}")
+else()
+  set(_vexor_cpu_slots 1)
+endif()
 
 if(NOT EXISTS "${_vexor_program}")
   add_test(${_vexor_target}_NOT_BUILT ${_vexor_target}_NOT_BUILT)
