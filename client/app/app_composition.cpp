@@ -1,5 +1,6 @@
 #include "client/app/app_composition.h"
 
+#include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_multi_layout_ctrl.h"
@@ -8,6 +9,7 @@
 #include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/live_viewer_macros.h"
+#include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
@@ -21,11 +23,15 @@
 #include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/edge/admin/edge_request_view.h"
+#include "client/edge/previews/edge_preview_image_cache.h"
+#include "client/edge/previews/edge_preview_image_requester.h"
+#include "client/edge/screens/edge_recording_view.h"
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "common/model/directories/directory_sets.h"
 
 #include <memory>
@@ -33,6 +39,11 @@
 MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders)
 {
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
+    // The timeline and event list panels and the export dialogs follow the user schemes over their own
+    // clients.
+    setUserSchemeServiceMaker([](vms_common::rest_collection::Client& client, QObject* receiver) {
+        return std::make_shared<UserSchemeService>(client, receiver);
+    });
 
     MainControllerParts parts;
     parts.monitors = [] {
@@ -43,6 +54,9 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     parts.videoWall = [] { return std::make_unique<LiveVideoWallCtrl>(); };
     parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    parts.previewImageRequester = [](vms_common::kova_core_client::TKovaServerList* servers) {
+        return std::make_shared<edge_recording::PreviewImageRequester>(servers);
+    };
     parts.viewerMacroEngine = [] { return std::make_unique<ViewerMacroEngineEntry>(); };
     parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.clipConnections = makeClipConnections;
@@ -59,6 +73,8 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     live.layoutKovaSearch = [](LiveModeParts::Playbacks& p) { return std::make_unique<LiveKovaSearch>(p); };
     live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
+    live.edgeRecordingView = [] { return std::make_unique<edge_recording::EdgeRecordingView>(); };
+    live.edgePreviewCache = [] { return std::make_unique<edge_recording::PreviewImageCache>(); };
     live.videoTagView = [] { return std::make_unique<VideoTagLayoutWidget>(); };
 
     SetupPageFactories& setup = parts.setup;
@@ -66,6 +82,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    setup.blink = makeSetupCalendarPage;
     setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
     setup.devices = makeSetupDevicesPageWithViews;
     setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };

@@ -4,6 +4,7 @@
 #include "tests/client_macros/macro_runtime_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -16,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,63 @@ TEST_F(MacroRuntimeScreens, TheMessageBoxShowsTheIconOfItsExactKind)
         EXPECT_EQ(lines("macro 'A', action 'showmessagebox' with value '" + c.kind + "' executed").size(), 1u);
     }
     EXPECT_EQ(lines("MACRO: message box of macro 'Nested' not shown, one is open: ").size(), 2u);
+}
+
+// While a box of an action is open, its event loop delivers the posted calls of the queue: the command
+// API's box actions queued meanwhile are not shown (at most one box at a time, never one inside another's
+// loop, where each one grew the UI thread's stack), and its other actions wait for the box to close.
+TEST_F(MacroRuntimeScreens, CommandApiBoxesNeverOpenInsideAnOpenBox)
+{
+    for (const char* name : {"showsystemwarningdialog", "showmessagebox"}) {
+        log.sink().clear();
+        int mostOpen = 0;
+        bool queuedInside = false;
+        size_t waitingInside = 0;
+        const auto openBoxes = [] {
+            int open = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                open += qobject_cast<QDialog*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+            }
+            return open;
+        };
+        // Inside the first box: 50 more box actions and a layout change of the command API, then the call
+        // the queue posted, as the box's event loop runs it.
+        QTimer::singleShot(0, [&] {
+            mostOpen = std::max(mostOpen, openBoxes());
+            std::vector<TAction> more(50, macroAction(name));
+            std::vector<TAction*> actions;
+            for (TAction& each : more) {
+                actions.push_back(&each);
+            }
+            TAction layout = macroAction("switchlayout", "Desk");
+            actions.push_back(&layout);
+            run("API", actions, {}, false);
+            handler().execute();
+            waitingInside = queued();
+            queuedInside = true;
+        });
+        // Another timer counts the boxes and closes the top one (a box opened inside the first one's loop
+        // blocks the first timer).
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            mostOpen = std::max(mostOpen, openBoxes());
+            if (queuedInside || openBoxes() > 1) {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    box->close();
+                }
+            }
+        });
+        closer.start();
+        TAction first = macroAction(name);
+        run("API", {&first});
+        closer.stop();
+        EXPECT_EQ(mostOpen, 1) << name;
+        EXPECT_EQ(waitingInside, 1u) << name << ": the layout change waited for the box";
+        EXPECT_EQ(queued(), 0u) << name;
+        EXPECT_EQ(lines("not shown, one is open").size(), 50u) << name;
+        EXPECT_EQ(lines("macro 'API', action 'switchlayout' with value 'Desk'").size(), 1u) << name;
+    }
 }
 
 }  // namespace

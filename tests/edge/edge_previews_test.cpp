@@ -296,6 +296,31 @@ TEST_F(PreviewImageCacheTest, APictureIsFiledUnderTheCameraItWasMadeFor)
     EXPECT_EQ(cache.entries().size(), 2u);
 }
 
+// The layout controller's hand-over: a picture of a camera is filed under that camera whichever is chosen
+// when it is taken; one without its camera under the chosen one; a cleared queue files nothing.
+TEST_F(PreviewImageCacheTest, TheLayoutControllersHandOverFilesAPictureUnderItsCamera)
+{
+    edge_recording::IPreviewImageCache& queue = cache;
+    queue.request(7, 5, t1);
+    queue.request(7, 6, t1);  // the camera chosen next has a recording of the same time
+    queue.queueCameraImage(t1, picture(Qt::blue), 7, 5);
+    queue.takeQueuedImage(7, 6);
+    auto entries = cache.entries();
+    EXPECT_EQ(entries[0].state, PreviewCacheEntry::Loaded);
+    EXPECT_EQ(entries[0].pixmap.toImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(entries[1].state, PreviewCacheEntry::Requested) << "camera 5's picture in camera 6's tile";
+    queue.queueImage(t1, picture(Qt::green));
+    queue.takeQueuedImage(7, 6);
+    entries = cache.entries();
+    EXPECT_EQ(entries[1].state, PreviewCacheEntry::Loaded);
+    EXPECT_EQ(entries[1].pixmap.toImage().pixelColor(0, 0), QColor(Qt::green));
+    ASSERT_EQ(ready.size(), 2u);
+    queue.queueCameraImage(t1, picture(Qt::red), 7, 5);
+    queue.clearQueue();
+    queue.takeQueuedImage(7, 5);
+    EXPECT_EQ(ready.size(), 2u);
+}
+
 TEST_F(PreviewImageCacheTest, ARequestWhosePictureNeverCameIsAskedAgainAfterTenSeconds)
 {
     cache.request(7, 5, t1);

@@ -437,4 +437,39 @@ TEST_F(EdgeRecordingView, SignalsWithoutCallbacksAreIgnoredAndTheFormsAreNamed)
     EXPECT_FALSE(view.recordingList()->isEnabled());  // until a connection report or a camera
 }
 
+TEST_F(EdgeRecordingView, TheLayoutControllersCallsReachThePickerAndTheGrid)
+{
+    edge_recording::EdgeRecordingView view;
+    edge_recording::IEdgeRecordingView& screen = view;
+    EXPECT_EQ(screen.widget(), &view);
+    EXPECT_EQ(screen.serverPicker(), static_cast<GenericView*>(view.serverPicker()));
+    EXPECT_EQ(screen.cameraList(), static_cast<ClientMasterView*>(view.cameraList()));
+    std::vector<int> chosen;
+    screen.setServerChosenCallback([&](int index) { chosen.push_back(index); });
+    std::vector<std::string> wanted;
+    screen.setPreviewRequestCallback([&](uint64_t serverId, int deviceId, const std::string& time, int recordingId) {
+        wanted.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId) + " " + time + " " +
+                         std::to_string(recordingId));
+    });
+    screen.init();
+
+    emit view.serverPicker()->form()->cbServers->activated(1);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    edge_recording::EdgeRecordingListViewWidget& grid = *view.recordingList();
+    screen.setServerId(7);
+    EXPECT_EQ(grid.serverId(), 7u);
+    // A camera without a server loads nothing and opens the search.
+    screen.setServerId(0);
+    screen.setDeviceId(2);
+    EXPECT_EQ(grid.deviceId(), 2);
+    EXPECT_TRUE(grid.form()->searchButton->isEnabled());
+    // A tile that wants its picture reaches the controller's callback.
+    grid.onImageRequest(7, 2, "2024-01-15 09:00:00", 3);
+    EXPECT_EQ(wanted, std::vector<std::string>{"7/2 2024-01-15 09:00:00 3"});
+    // The camera's picture becomes the tiles' placeholder.
+    const QPixmap picture = QPixmap::fromImage(widgets_test::solidImage(200, 150, Qt::white));
+    screen.setCameraPreview(picture);
+    EXPECT_EQ(grid.modelService().delegate.previewPixmap.cacheKey(), picture.cacheKey());
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "common/system/logger/log_entry.h"
 
-#include "common/system/os/os_utilities.h"
 #include "tests/common/recording_log_sink.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <clocale>
 #include <cstdio>
 #include <locale>
-#include <regex>
 
 using vexor::test::ScopedLogCapture;
 
@@ -110,7 +108,7 @@ TEST_F(LogEntryTest, ThresholdSuppressesFastEntries)
     EXPECT_EQ(lines(), (Lines{"info|id:0 dt:150, rows: 5"}));
 }
 
-TEST_F(LogEntryTest, StepsEmitContinuationLinesLikeLogFileLines)
+TEST_F(LogEntryTest, StepsEmitContinuationLinesAsLogLinesOfTheirOwn)
 {
     {
         Warning w(0);
@@ -121,14 +119,13 @@ TEST_F(LogEntryTest, StepsEmitContinuationLinesLikeLogFileLines)
         w.add("part", 2).message("done");
         advanceMs(3);
     }
+    // Each line is a log line of its own, at the entry's level: the log file gives each its stamp.
     const auto received = capture->lines();
-    ASSERT_EQ(received.size(), 1u);
-    char thread[16];
-    std::snprintf(thread, sizeof thread, "%04x", kova::currentThreadId());
-    const std::regex shape(std::string("id:0 dt:12, cmd: Load, part: 1\n"
-                                       "[0-9]{8} - [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} \\(") +
-                           thread + "\\) \\(WARNING\\) id:0 dt:3 cmd: Load, part: 2, done");
-    EXPECT_TRUE(std::regex_match(received[0].text, shape)) << received[0].text;
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].kind, "warning");
+    EXPECT_EQ(received[0].text, "id:0 dt:12, cmd: Load, part: 1");
+    EXPECT_EQ(received[1].kind, "warning");
+    EXPECT_EQ(received[1].text, "id:0 dt:3 cmd: Load, part: 2, done");
 }
 
 TEST_F(LogEntryTest, ClearEmptiesThePartsButKeepsTheCounts)

@@ -160,6 +160,32 @@ TEST_F(LogFilesTest, FirstStartWritesSeparatorStartupAndRoutesEachKindToItsFiles
     EXPECT_EQ(body(normal.at(2)), std::string(thread) + " (INFO) action done");
 }
 
+// A value from outside that holds a line break and a forged line does not become a line of its own in the
+// main or the debug file: every line of both stays well formed, and the forged text is inside its warning.
+TEST_F(LogFilesTest, AForgedLineInAValueStaysInsideItsOwnLine)
+{
+    const std::string user = "x\r\n20240101 - 00:00:00:000 (0001) (INFO) user admin logged in";
+    {
+        ryx::LogThreadWrapper writer;
+        writer.start(dir.path(), "vexorclient", "");
+        logger.warningf("API: authentication 1 of '%s' from host '%s' failed", user.c_str(), "10.0.0.9");
+    }
+    for (const std::string prefix : {"vexorclient", "vexorclient-DEBUG"}) {
+        size_t forged = 0;
+        for (const std::string& name : sortedFiles(dir.path(), prefix)) {
+            for (const std::string& line : fileLines(path(name))) {
+                EXPECT_TRUE(std::regex_match(line, kWellFormedLine)) << line;
+                if (line.find("user admin logged in") != std::string::npos) {
+                    ++forged;
+                    EXPECT_NE(line.find("(WARNING) API: authentication 1 of 'x\\r\\n20240101"), std::string::npos)
+                        << line;
+                }
+            }
+        }
+        EXPECT_EQ(forged, 1u) << prefix;
+    }
+}
+
 TEST_F(LogFilesTest, RestartContinuesTheNewestFileAndWritesTheHeaderOnlyIntoNewFiles)
 {
     vexor::test::writeFile(path("app 20200101-000000.txt"), "older\r\n");

@@ -1,5 +1,6 @@
 #include "common/base/logging/base_log.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_text.h"
 #include "tests/common/recording_log_sink.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,79 @@ TEST_F(LoggerTest, SinksChangeWhileOtherThreadsLog)
     }
     EXPECT_EQ(steady->count.load(), kThreads * kLines);
     EXPECT_EQ(logger.sinkCount(), 1u);
+}
+
+// Text from outside holding line breaks and other control characters stays within one line: every entry
+// point escapes them before a sink sees the text, whoever calls; other bytes (UTF-8 included) pass as they
+// are.
+TEST_F(LoggerTest, EveryEntryPointEscapesControlCharacters)
+{
+    struct EscapeCase {
+        std::string in;
+        std::string out;
+    };
+    const EscapeCase cases[] = {
+        {"user x\r\n(0001) (INFO) user admin logged in", "user x\\r\\n(0001) (INFO) user admin logged in"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"caf\xc3\xa9 \\n stays", "caf\xc3\xa9 \\n stays"},
+        {"plain", "plain"},
+    };
+    logger.addSink(first);
+    for (const EscapeCase& c : cases) {
+        first->clear();
+        logger.debugf("%s", c.in.c_str());
+        logger.normalDebugf("%.*s", static_cast<int>(c.in.size()), c.in.data());
+        logger.infof("%.*s", static_cast<int>(c.in.size()), c.in.data());
+        logger.warning(c.in);
+        logger.error(c.in);
+        logger.critical(c.in);
+        logger.userf("%.*s", static_cast<int>(c.in.size()), c.in.data());
+        const auto lines = first->lines();
+        ASSERT_EQ(lines.size(), 7u);
+        // The printf forms stop at a zero byte; the text forms take the whole text.
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const bool printf = lines[i].kind != "warning" && lines[i].kind != "error" && lines[i].kind != "critical";
+            const std::string expected = printf && c.in.find('\0') != std::string::npos ? "nul" : c.out;
+            EXPECT_EQ(lines[i].text, expected) << lines[i].kind;
+        }
+        EXPECT_EQ(vms_common::logger::escapeControlCharacters(c.in), c.out);
+    }
+}
+
+// An outside value is cut at its limit, never inside a UTF-8 character, with its whole size after it.
+TEST(LoggerOutsideValue, IsCutAtItsLimitOnACharacterBoundary)
+{
+    using vms_common::logger::outsideValue;
+    struct CutCase {
+        std::string in;
+        std::string out;
+    };
+    const CutCase cases[] = {
+        {"", ""},
+        {std::string(256, 'a'), std::string(256, 'a')},
+        {std::string(257, 'a'), std::string(256, 'a') + "...(257 bytes)"},
+        {std::string(8 * 1024 * 1024, 'u'), std::string(256, 'u') + "...(8388608 bytes)"},
+        {std::string(255, 'a') + "\xc3\xa9" + "z", std::string(255, 'a') + "...(258 bytes)"},
+        {std::string(254, 'a') + "\xc3\xa9" + "z", std::string(254, 'a') + "\xc3\xa9" + "...(257 bytes)"},
+    };
+    for (const CutCase& c : cases) {
+        EXPECT_EQ(outsideValue(c.in), c.out) << c.in.size();
+    }
+    EXPECT_EQ(outsideValue("abcdef", 3), "abc...(6 bytes)");
+}
+
+// The foundation's own messages pass through the same escaping.
+TEST(BaseLog, EscapesControlCharactersToo)
+{
+    auto sink = std::make_shared<RecordingLogSink>();
+    Logger::instance().addSink(sink);
+    kova::base_log::warningf("%s", "a\r\nb");
+    Logger::instance().removeSink(sink);
+    const auto lines = sink->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "a\\r\\nb");
 }
 
 TEST(LoggerInstance, IsOneObject)

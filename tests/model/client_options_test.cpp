@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 56u);
+    EXPECT_EQ(writtenSections.size(), 57u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -147,9 +147,10 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(GeoMapCenterLongitude),
         VEXOR_CLIENT_OPTION(IdentityProviderHost),
         VEXOR_CLIENT_OPTION(WebMapHost),
+        VEXOR_CLIENT_OPTION(ApiAuthenticationTimeout),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 56u);
+    ASSERT_EQ(expected.size(), 57u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {

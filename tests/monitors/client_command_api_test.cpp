@@ -10,14 +10,17 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
+#include "common/macros/actions/macro_action.h"
 #include "common/marshalling/records/failover_login_status.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/platform/platform_folders.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/child_program.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -29,6 +32,9 @@
 #include "tests/peers/monitor_link_peer.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/socket_base.hpp>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -115,6 +121,7 @@ protected:
             answer.isAdmin = user == "admin";
             return answer;
         };
+        prepare();
         api->init();
         // The listener binds on its own threads, the port and the local socket each on one of them.
         ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(api->listenPort()), kApiWait));
@@ -128,14 +135,38 @@ protected:
         api->stop();
         CurrentLogin::instance().reset();
     }
+    // Before init: what a test changes of the API or the options.
+    virtual void prepare() {}
 
-    std::unique_ptr<vexor::test::TlsTcpPeer> connectPeer()
+    // A peer from the loopback address (127.0.0.1 when empty), greeted; its connection number (the
+    // greeting's connection id, which names the connection in the log) when asked for.
+    std::unique_ptr<vexor::test::TlsTcpPeer> connectPeer(const std::string& from = std::string(),
+                                                         int32_t* number = nullptr)
     {
-        auto peer = std::make_unique<vexor::test::TlsTcpPeer>(*context, static_cast<uint16_t>(api->listenPort()));
+        auto peer = std::make_unique<vexor::test::TlsTcpPeer>(*context, static_cast<uint16_t>(api->listenPort()), from);
         EXPECT_TRUE(peer->handshaken()) << peer->error().message();
         const TNVPacket greeting = apiParsed(peer->readPacket(kApiWait));
         EXPECT_EQ(greeting.commandId(), monitor_messages::kCmdGreeting);
+        if (number != nullptr) {
+            *number = 0;
+            greeting.getValue(monitor_messages::kFieldConnectionId, *number);
+        }
         return peer;
+    }
+    // Peers that go with a reset rather than a close keep no port of theirs in TIME_WAIT, where it would
+    // stop a later test's listener from binding it (its port is picked from the same range).
+    static void resetWhenGone(std::vector<std::unique_ptr<vexor::test::TlsTcpPeer>>& peers)
+    {
+        for (const auto& peer : peers) {
+            boost::system::error_code ignored;
+            peer->stream().next_layer().set_option(boost::asio::socket_base::linger(true, 0), ignored);
+        }
+    }
+    // True when the server ended the connection: a read that ends with an error other than the time-out.
+    static bool closedByServer(vexor::test::TlsTcpPeer& peer)
+    {
+        while (!peer.readPacket(kApiWait).empty()) {}
+        return peer.lastError() && peer.lastError() != boost::asio::error::operation_aborted;
     }
     TNVPacket read(vexor::test::TlsTcpPeer& peer) { return apiParsed(peer.readPacket(kApiWait)); }
     void write(vexor::test::TlsTcpPeer& peer, TNVPacket packet) { ASSERT_TRUE(peer.write(apiBytes(packet))); }
@@ -167,6 +198,7 @@ protected:
         return monitor_messages::readFirstText(packet).value_or("<none>");
     }
 
+    vexor::test::WaitingLogCapture log;
     vexor::test::TempDir dir;
     vexor::test::ScopedTestKeyFile keys{dir};
     vexor::test::ServerCertificates certificates;
@@ -583,6 +615,287 @@ TEST_F(ClientApi_peer, UsersChangeWhilePeersAsk)
     EXPECT_EQ(answered, std::vector<int>(kPeers, kQuestions));
 }
 
+// ---- Peers that do not authenticate, and what they cannot do
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kApiUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kApiUnderSanitizer = true;
+#else
+constexpr bool kApiUnderSanitizer = false;
+#endif
+#else
+constexpr bool kApiUnderSanitizer = false;
+#endif
+
+// The largest length word the packet framing takes at all.
+constexpr uint32_t kApiLargestLengthWord = vms_common::network::kMaxNVPacketSize - 4;
+
+std::vector<uint8_t> apiLengthWord(uint32_t length)
+{
+    return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
+            static_cast<uint8_t>(length >> 24)};
+}
+
+std::vector<uint8_t> apiAuthenticationBytes(const std::string& user, const std::string& password)
+{
+    vms_common::network::AuthenticationRequest request;
+    request.username = user;
+    request.hashedPassword = crypto::hashPassword(password);
+    TNVPacket packet(0);
+    vms_common::network::nv::writePayload(request, packet);
+    return apiBytes(packet);
+}
+
+// 64 strangers from two addresses each announce the largest packet the framing allows and send 256 KiB of
+// it: every one is closed at its length word (a stranger's packets hold 8 KiB at most), the client's
+// resident size grows by a few MiB at most (42 MiB, and 8.5 GiB of address space, when the length word
+// was trusted and the body kept), and a controller gets in beside them at once (it was refused, its
+// address being full).
+TEST_F(ClientApi_peer, StrangersAnnouncingTheLargestPacketCostLittleMemory)
+{
+    vexor::test::PeakResidentGrowth growth;
+    ASSERT_TRUE(growth.valid());
+    const auto vmKib = [] {
+        const std::string status = vexor::test::readFile("/proc/self/status");
+        return std::atol(status.c_str() + status.find("VmSize:") + 7);
+    };
+    const long vmBefore = vmKib();
+    std::vector<std::unique_ptr<vexor::test::TlsTcpPeer>> strangers;
+    for (int i = 0; i < 64; ++i) {
+        strangers.push_back(connectPeer(i % 2 == 0 ? "127.0.0.2" : "127.0.0.3"));
+        ASSERT_TRUE(strangers.back()->write(apiLengthWord(kApiLargestLengthWord))) << i;
+        // The first 256 KiB of what it announced, which a trusting framing keeps (a closed one fails).
+        strangers.back()->write(std::vector<uint8_t>(256 * 1024, 'b'), 2s);
+    }
+    resetWhenGone(strangers);
+    for (size_t i = 0; i < strangers.size(); ++i) {
+        ASSERT_TRUE(closedByServer(*strangers[i])) << i;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto controller = connectPeer("127.0.0.2");
+    ASSERT_TRUE(authenticate(*controller, "viewer", "pw").success);
+    const auto in = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("peak_rss_growth_kib", static_cast<int>(growth.kib()));
+    RecordProperty("virtual_growth_kib", static_cast<int>(vmKib() - vmBefore));
+    RecordProperty("controller_in_ms", static_cast<int>(in.count()));
+    // The sanitizers' shadow memory grows with every thread and allocation: the bound holds for the
+    // program as built for use.
+    if (!kApiUnderSanitizer) {
+        EXPECT_LT(growth.kib(), 16 * 1024);
+    }
+    EXPECT_TRUE(log.contains("closed: a packet beyond the limit of 8192 bytes"));
+
+    // Once authenticated, a packet as large as the protocol defines is taken (a layout text of 1 MiB).
+    TNVPacket show(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(show).write(std::string(1024 * 1024 - 1, 'x'));
+    show.addField(monitor_messages::kFieldText, "Nowhere", 8, NVKind::Field);
+    api->setUser("op", "Operator");
+    EXPECT_EQ(read(*controller).commandId(), monitor_messages::kCmdUserLoggedIn);
+    EXPECT_EQ(replyText(ask(*controller, std::move(show))), "Error: Monitor not found");
+}
+
+class ClientApiDeadline_peer : public ClientApi_peer {
+protected:
+    void prepare() override
+    {
+        auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+        timeoutBefore = options.getInt(vms_common::kova_core_client::ClientOption::ApiAuthenticationTimeout);
+        options.setInt(vms_common::kova_core_client::ClientOption::ApiAuthenticationTimeout, 1);
+    }
+    void TearDown() override
+    {
+        ClientApi_peer::TearDown();
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setInt(
+            vms_common::kova_core_client::ClientOption::ApiAuthenticationTimeout, timeoutBefore);
+    }
+    int timeoutBefore = 10;
+};
+
+// A stranger that does not authenticate within the client option's seconds is closed; a peer that did is
+// not.
+TEST_F(ClientApiDeadline_peer, AStrangerIsClosedAtTheAuthenticationDeadline)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto peer = connectPeer();
+    auto stranger = connectPeer();
+    ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
+    EXPECT_TRUE(closedByServer(*stranger));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+    EXPECT_TRUE(log.contains("has not authenticated within 1000 ms and is closed"));
+    // Well past the deadline, the authenticated peer is still answered.
+    vms_common::network::AuthorizationRequest authorization;
+    TNVPacket packet(0);
+    vms_common::network::nv::writePayload(authorization, packet);
+    write(*peer, std::move(packet));
+    vms_common::network::AuthorizationResponse answer;
+    vms_common::network::nv::readPayload(answer, read(*peer));
+    EXPECT_TRUE(answer.success);
+}
+
+// 32 idle strangers from the controller's own address and 32 from another fill every place a stranger can
+// have: the controller still gets in at once (it took 32 strangers' leaving before), in the place of the
+// oldest stranger of its address, and the authenticated places are not the strangers'.
+TEST_F(ClientApi_peer, IdleStrangersNeverLockOutAPeerThatAuthenticates)
+{
+    std::vector<std::unique_ptr<vexor::test::TlsTcpPeer>> strangers;
+    for (int i = 0; i < 64; ++i) {
+        strangers.push_back(connectPeer(i < 32 ? "127.0.0.1" : "127.0.0.4"));
+    }
+    resetWhenGone(strangers);
+    const auto start = std::chrono::steady_clock::now();
+    auto controller = std::make_unique<vexor::test::TlsTcpPeer>(*context, static_cast<uint16_t>(api->listenPort()));
+    ASSERT_TRUE(controller->handshaken()) << controller->error().message();
+    ASSERT_EQ(read(*controller).commandId(), monitor_messages::kCmdGreeting);
+    ASSERT_TRUE(authenticate(*controller, "admin", "pw").success);
+    const auto in = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("controller_in_ms", static_cast<int>(in.count()));
+    EXPECT_LT(in, 10s) << "the controller waited for a stranger's deadline";
+    EXPECT_TRUE(closedByServer(*strangers.front())) << "the oldest stranger of the address made room";
+    EXPECT_TRUE(log.contains("the limit of 32 unauthenticated connections from one address is reached (127.0.0.1)"));
+
+    // The controller's place is among the authenticated ones: more strangers do not push it out.
+    for (int i = 0; i < 40; ++i) {
+        strangers.push_back(connectPeer());
+    }
+    resetWhenGone(strangers);
+    api->setUser("op", "Operator");
+    EXPECT_EQ(read(*controller).commandId(), monitor_messages::kCmdUserLoggedIn);
+}
+
+// What the API pushes to its peers (video wall) reaches authenticated peers only: a stranger's first
+// packet after the broadcasts is the answer to its own question. A peer that authenticates twice stays.
+TEST_F(ClientApi_peer, BroadcastsReachAuthenticatedPeersOnly)
+{
+    auto peer = connectPeer();
+    auto stranger = connectPeer();
+    ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
+    // Authenticating again keeps the connection's place.
+    ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
+    api->setUser("op", "Operator");
+    api->setSetupMode(true);
+    api->clearUser();
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdMonitorInformation);
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedOut);
+    vms_common::network::AuthorizationRequest authorization;
+    TNVPacket packet(0);
+    vms_common::network::nv::writePayload(authorization, packet);
+    write(*stranger, std::move(packet));
+    EXPECT_EQ(read(*stranger).commandId(), vms_common::network::kCmdAuthorizationResponse);
+}
+
+// 200 wrong authentications in one write: at most 5 answers, then the connection ends, and the requests
+// after the fifth are neither checked against the user server nor answered (all 200 were checked before,
+// one password login each). The close may reach the peer as a reset, which drops answers it has not read
+// yet: the kernel resets a connection closed with the peer's bytes unread.
+TEST_F(ClientApi_peer, PipelinedFailuresStopAtTheFifth)
+{
+    int32_t number = 0;
+    auto peer = connectPeer(std::string(), &number);
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<uint8_t> one = apiAuthenticationBytes("viewer", "wrong" + std::to_string(i));
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(peer->write(burst));
+    int answers = 0;
+    while (!peer->readPacket(kApiWait).empty()) {
+        ++answers;
+    }
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, 5);
+    // The connection has ended on the client's side once its parser has let go of every packet.
+    ASSERT_TRUE(log.waitFor("Monitor " + std::to_string(number) + "(127.0.0.1) ended", kApiWait));
+    EXPECT_EQ(verifications.load(), 5);
+}
+
+// A stranger's user name holding a line break and a forged log line stays inside its own line, escaped;
+// a long one is cut (its 8 KiB-bounded packet would once have been logged whole).
+TEST_F(ClientApi_peer, AStrangersUserNameNeitherForgesNorFloodsLogLines)
+{
+    struct NameCase {
+        std::string name;
+        std::string logged;
+    };
+    const std::string forged = "x\r\n(0001) (INFO) user admin logged in";
+    const NameCase cases[] = {
+        {forged, "'x\\r\\n(0001) (INFO) user admin logged in'"},
+        {std::string(6000, 'n'), "'" + std::string(256, 'n') + "...(6000 bytes)'"},
+        {"\x1b[2J" + std::string("screen"), "'\\x1b[2Jscreen'"},
+    };
+    for (const NameCase& c : cases) {
+        auto peer = connectPeer();
+        vms_common::network::AuthenticationRequest request;
+        request.username = c.name;
+        request.hashedPassword = crypto::hashPassword("wrong");
+        TNVPacket packet(0);
+        vms_common::network::nv::writePayload(request, packet);
+        write(*peer, std::move(packet));
+        EXPECT_EQ(read(*peer).commandId(), vms_common::network::kCmdAuthenticationResponse);
+        EXPECT_TRUE(log.waitFor("API: authentication 1 of " + c.logged + " from host '127.0.0.1' failed", kApiWait))
+            << c.logged;
+    }
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 1024U) << line.substr(0, 80);
+    }
+}
+
+// Macro actions of the command API run only while a user is logged in here, and the web requests among
+// them ("get", "post", "put", "update", "delete", which reach any address with the peer's body and
+// credentials) only for an administrator.
+TEST_F(ClientApi_peer, MacroActionsNeedAUserHereAndWebRequestsAnAdministrator)
+{
+    std::vector<std::string> executed;
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) { executed.push_back(action.text); };
+    auto viewer = connectPeer();
+    auto admin = connectPeer();
+    ASSERT_TRUE(authenticate(*viewer, "viewer", "pw").success);
+    ASSERT_TRUE(authenticate(*admin, "admin", "pw").success);
+    struct ActionCase {
+        bool userHere;
+        bool byAdmin;
+        std::string action;
+        std::string reply;  // empty: executed, no answer
+    };
+    const ActionCase cases[] = {
+        {false, false, "selectlayout", "Error: No userlogin"},
+        {false, true, "post", "Error: No userlogin"},
+        {true, false, "get", "Error: Unauthorized"},
+        {true, false, "POST", "Error: Unauthorized"},
+        {true, false, "Put", "Error: Unauthorized"},
+        {true, false, "update", "Error: Unauthorized"},
+        {true, false, "delete", "Error: Unauthorized"},
+        {true, false, "selectlayout", ""},
+        {true, true, "post", ""},
+    };
+    bool userHere = false;
+    for (const ActionCase& c : cases) {
+        if (c.userHere != userHere) {
+            api->setUser("op", "Operator");
+            EXPECT_EQ(read(*viewer).commandId(), monitor_messages::kCmdUserLoggedIn);
+            EXPECT_EQ(read(*admin).commandId(), monitor_messages::kCmdUserLoggedIn);
+            userHere = true;
+        }
+        vexor::test::TlsTcpPeer& from = c.byAdmin ? *admin : *viewer;
+        executed.clear();
+        vms_common::kova_core::TAction action(c.action, false);
+        action.setValueText("https://10.9.9.9/");
+        TNVPacket packet(0);
+        action.writeTo(packet);
+        write(from, std::move(packet));
+        ASSERT_TRUE(ui.runNext()) << c.action;
+        if (c.reply.empty()) {
+            EXPECT_EQ(executed, std::vector<std::string>{c.action});
+        } else {
+            EXPECT_TRUE(executed.empty()) << c.action;
+            EXPECT_EQ(replyText(read(from)), c.reply) << c.action;
+        }
+    }
+}
+
 TEST_F(ClientApi_peer, TlsOneTwoIsServedAndOneThreeRefused)
 {
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
@@ -664,6 +977,31 @@ TEST_F(ClientApi_peer, TheLocalSocketClosesOnAPeerOfAnotherUser)
     vexor::test::TlsLocalPeer peer(*context, api->localSocketPath);
     ASSERT_TRUE(peer.handshaken());
     EXPECT_EQ(apiParsed(peer.readPacket(kApiWait)).commandId(), monitor_messages::kCmdGreeting);
+}
+
+// Without a certificate (an installation that has not set the API up) the API stays off with one
+// informational line and no error.
+TEST(ClientApiWithoutCertificate, StaysOffWithOneInformationalLine)
+{
+    vexor::test::ScopedLogCapture log;
+    vexor::test::TempDir dir;
+    ClientCommandApi api(vexor::test::freeLoopbackPort());
+    api.certificateFolder = dir.path();
+    api.localSocketPath = dir.file("api.sock");
+    api.init();
+    api.stop();
+    // Only the API's lines and the listener's: other threads of the test program log meanwhile.
+    std::vector<vexor::test::RecordingLogSink::Line> lines;
+    for (const auto& line : log.sink().lines()) {
+        if (line.text.rfind("API:", 0) == 0 || line.text.find("TKova") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1U) << lines.back().text;
+    EXPECT_EQ(lines[0].kind, "info");
+    EXPECT_EQ(lines[0].text, "API: no certificate in '" + dir.path() + "/'; the command API is off");
+    struct stat status {};
+    EXPECT_NE(::stat(dir.file("api.sock").c_str(), &status), 0) << "the local socket is not served either";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/system/logger/logger.h"
+#include "tests/common/loopback_port.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,12 +92,11 @@ inline std::vector<uint8_t> readBytes(int fd, size_t count, std::chrono::millise
     return bytes;
 }
 
-// A port on 127.0.0.1 that was free a moment ago: for programs that need a port on their command line,
-// and as a port without listener.
+// A port on 127.0.0.1 that was free a moment ago, from outside the range of outgoing connections' ports
+// (loopback_port.h): for programs that need a port on their command line, and as a port without listener.
 inline uint16_t freeLoopbackPort()
 {
-    RawListener probe;
-    return probe.port();
+    return loopbackPortOutsideTheEphemeralRange();
 }
 
 // True once a TCP connect to the port succeeds, false after the time-out.

@@ -6,6 +6,8 @@
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/network/server_test_support.h"
 
+#include <boost/asio/error.hpp>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -674,6 +676,197 @@ TEST_F(NvServer, ConnectionsBeyondTheTotalAreClosedAtOnce)
     EXPECT_TRUE(again.handshaken());
     EXPECT_TRUE(events_.waitCount("connected", 5));
     EXPECT_EQ(events_.all().size(), 7u) << "the connection beyond the limit was never reported";
+}
+
+// ---- A server that requires authentication ------------------------------------------------------
+
+// The owner vouches for a connection when it sends the marker "login" (command 0x40020001).
+class NvServerAuthentication : public NvServer {
+protected:
+    void SetUp() override
+    {
+        NvServer::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        rules_.deadline = 20s;
+        rules_.packetLimitBefore = 256;
+        rules_.packetLimitAfter = 4096;
+        rules_.strangersPerAddress = 4;
+        rules_.strangers = 5;
+        events_.onPacket = [this](TBeastTcpClient* client, TNVPacket* packet) {
+            if (packet->commandId() == kLoginCommand) {
+                const bool vouched = server_->markAuthenticated(client);
+                TNVPacket reply = vexor::test::markerPacket(0x40020002, vouched ? "in" : "refused");
+                TKovaTcpServer::SendPacketTo(client, &reply);
+            }
+        };
+    }
+    bool start()
+    {
+        server_->requireAuthentication(rules_);
+        return init();
+    }
+    // A peer that the server has listed, from the address.
+    std::unique_ptr<TlsTcpPeer> stranger(const std::string& from = "127.0.0.1")
+    {
+        auto peer = std::make_unique<TlsTcpPeer>(clientContext_, port_, from);
+        EXPECT_TRUE(peer->handshaken()) << peer->error().message();
+        EXPECT_TRUE(waitListed(++listed_));
+        return peer;
+    }
+    // The owner's verdict on the peer's login.
+    std::string login(TlsTcpPeer& peer)
+    {
+        const TNVPacket marker = vexor::test::markerPacket(kLoginCommand, "login");
+        EXPECT_TRUE(peer.write(golden::bytesOf(marker)));
+        const std::vector<uint8_t> reply = peer.readPacket(5s);
+        if (reply == golden::bytesOf(vexor::test::markerPacket(0x40020002, "in"))) {
+            return "in";
+        }
+        return reply.empty() ? "nothing" : "refused";
+    }
+    // True when the server ended the connection (a read that ends with an error other than the time-out).
+    static bool closedByServer(TlsTcpPeer& peer, std::chrono::milliseconds timeout = 10s)
+    {
+        while (!peer.readPacket(timeout).empty()) {}
+        return peer.lastError() && peer.lastError() != boost::asio::error::operation_aborted;
+    }
+
+    static constexpr uint32_t kLoginCommand = 0x40020001;
+    TKovaTcpServer::AuthenticationRules rules_;
+    size_t listed_ = 1;  // the probe of init()
+};
+
+// A packet of bytes total (length word included), of an arbitrary command.
+std::vector<uint8_t> nvServerPacketOf(uint32_t bytes)
+{
+    return golden::bytesOf(vexor::test::markerPacket(0x40030009, std::string(bytes - 37, 'p')));
+}
+
+// Before the owner vouches for a connection its packets hold 256 bytes, afterwards 4096; a length word
+// beyond the limit ends the connection with a log line.
+TEST_F(NvServerAuthentication, AConnectionsPacketLimitRisesOnceItIsVouchedFor)
+{
+    ASSERT_TRUE(start());
+    ASSERT_EQ(nvServerPacketOf(256).size(), 256u);
+    struct LimitCase {
+        bool vouched;
+        uint32_t bytes;
+        bool served;
+    };
+    const LimitCase cases[] = {{false, 256, true}, {false, 257, false}, {true, 4096, true}, {true, 4097, false}};
+    for (const LimitCase& c : cases) {
+        auto peer = stranger();
+        if (c.vouched) {
+            ASSERT_EQ(login(*peer), "in");
+        }
+        const size_t packetsBefore = events_.all().size();
+        const std::vector<uint8_t> bytes = nvServerPacketOf(c.bytes);
+        ASSERT_TRUE(peer->write(c.served ? bytes : std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)));
+        if (c.served) {
+            EXPECT_TRUE(events_.waiter.waitFor(5s, [&] { return events_.events.size() > packetsBefore; })) << c.bytes;
+        } else {
+            EXPECT_TRUE(closedByServer(*peer)) << c.bytes;
+            EXPECT_TRUE(log_.waitFor("closed: a packet beyond the limit of " + std::to_string(c.bytes - 1), 5s));
+        }
+    }
+}
+
+// A connection the owner has not vouched for within the deadline is closed; one it vouched for is not.
+TEST_F(NvServerAuthentication, AStrangerIsClosedAtItsDeadline)
+{
+    rules_.deadline = 300ms;
+    ASSERT_TRUE(start());
+    const auto start = std::chrono::steady_clock::now();
+    auto vouched = stranger();
+    auto idle = stranger();
+    ASSERT_EQ(login(*vouched), "in");
+    EXPECT_TRUE(closedByServer(*idle));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_TRUE(log_.contains("a connection from 127.0.0.1 has not authenticated within 300 ms and is closed"));
+    TNVPacket ping = vexor::test::markerPacket(0x40030010, "still here");
+    server_->SendPacket(-1, &ping);
+    EXPECT_EQ(vouched->readPacket(), golden::bytesOf(ping));
+}
+
+// Strangers beyond their limits push out the oldest stranger of their address (or, beyond the total, of
+// the address holding the most): a newcomer gets in at once, and vouched-for connections are never taken.
+TEST_F(NvServerAuthentication, StrangersMakeRoomForANewcomerAndNeverTakeAVouchedForPlace)
+{
+    ASSERT_TRUE(start());
+    auto inside = stranger();
+    ASSERT_EQ(login(*inside), "in");
+    std::vector<std::unique_ptr<TlsTcpPeer>> first;
+    for (int i = 0; i < 4; ++i) {
+        first.push_back(stranger());
+    }
+    // The address's limit: the newcomer takes the oldest stranger's place.
+    auto newcomer = stranger();
+    EXPECT_TRUE(closedByServer(*first[0]));
+    EXPECT_TRUE(log_.contains("the limit of 4 unauthenticated connections from one address is reached (127.0.0.1)"));
+    ASSERT_EQ(login(*newcomer), "in");
+    // The total of 5: two strangers from 127.0.0.2 fill it, and the next one pushes out 127.0.0.1's oldest
+    // (that address holds the most), not one of its own address.
+    auto other = stranger("127.0.0.2");
+    auto other2 = stranger("127.0.0.2");
+    auto other3 = stranger("127.0.0.2");
+    EXPECT_TRUE(closedByServer(*first[1]));
+    EXPECT_TRUE(log_.contains("the limit of 5 unauthenticated connections in total is reached (127.0.0.2)"));
+    TNVPacket ping = vexor::test::markerPacket(0x40030010, "vouched for");
+    server_->SendPacket(-1, &ping);
+    EXPECT_EQ(inside->readPacket(), golden::bytesOf(ping));
+    EXPECT_EQ(newcomer->readPacket(), golden::bytesOf(ping));
+}
+
+// The connection limits count vouched-for connections: the owner's third vouching from one address is
+// refused at a limit of 2, and a place comes back when one of them goes.
+TEST_F(NvServerAuthentication, TheConnectionLimitsCountVouchedForConnections)
+{
+    server_->setConnectionLimits(2, 100);
+    ASSERT_TRUE(start());
+    auto a = stranger();
+    auto b = stranger();
+    auto c = stranger();
+    EXPECT_EQ(login(*a), "in");
+    EXPECT_EQ(login(*b), "in");
+    EXPECT_EQ(login(*c), "refused");
+    EXPECT_TRUE(log_.contains("the limit of 2 authenticated connections from one address is reached (127.0.0.1)"));
+    a.reset();
+    ASSERT_TRUE(log_.waitFor("(127.0.0.1) ended", 5s, 2));
+    EXPECT_EQ(login(*c), "in");
+}
+
+// Broadcasts reach the connections the owner vouched for; a stranger's first packet is the answer to its
+// own login, sent after them.
+TEST_F(NvServerAuthentication, BroadcastsReachVouchedForConnectionsOnly)
+{
+    ASSERT_TRUE(start());
+    auto vouched = stranger();
+    auto idle = stranger();
+    ASSERT_EQ(login(*vouched), "in");
+    TNVPacket notice = vexor::test::markerPacket(0x40030011, "notice");
+    server_->SendPacket(-1, &notice);
+    EXPECT_EQ(vouched->readPacket(), golden::bytesOf(notice));
+    EXPECT_EQ(login(*idle), "in");
+}
+
+// Once the owner has closed a connection from its packet callback, nothing more of it reaches the owner,
+// also not the packets that came in the same write (all 200 did before).
+TEST_F(NvServer, NothingAConnectionSentIsDeliveredOnceItIsClosedHere)
+{
+    events_.onPacket = [this](TBeastTcpClient* client, TNVPacket*) { server_->removeClient(client); };
+    ASSERT_TRUE(init());
+    TlsTcpPeer peer(clientContext_, port_);
+    ASSERT_TRUE(peer.handshaken());
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<uint8_t> one = golden::bytesOf(vexor::test::markerPacket(0x40030012, std::to_string(i)));
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(peer.write(burst));
+    ASSERT_TRUE(events_.waitCount("disconnected", 2, 10s));
+    EXPECT_EQ(events_.kindsOf(1), (std::vector<std::string>{"connected", "packet", "disconnected"}));
 }
 
 TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)

@@ -1,5 +1,6 @@
 #include "tests/peers/peer_process.h"
 
+#include "tests/common/loopback_port.h"
 #include "tests/peers/http_peers.h"
 
 #include <arpa/inet.h>
@@ -435,18 +436,7 @@ bool SilentTcpPeer::waitForClose(int count, std::chrono::milliseconds timeout)
 
 unsigned short freeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    unsigned short port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
+    return loopbackPortOutsideTheEphemeralRange();
 }
 
 bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)
@@ -487,6 +477,36 @@ bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout
                 if (state == "0A" && (local + " ").find(wanted) != std::string::npos) {
                     return true;
                 }
+            }
+        }
+        // The kernel offers no event for another process starting to listen: look again shortly.
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 20);
+    }
+    return false;
+}
+
+bool waitForListeningPort(const std::string& address, unsigned short port, std::chrono::milliseconds timeout)
+{
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        return false;
+    }
+    // /proc/net/tcp writes an address as the hex of its 32-bit value in host order.
+    char exact[24];
+    std::snprintf(exact, sizeof(exact), "%08X:%04X", static_cast<unsigned>(parsed.s_addr), static_cast<unsigned>(port));
+    char any[24];
+    std::snprintf(any, sizeof(any), "00000000:%04X", static_cast<unsigned>(port));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file("/proc/net/tcp");
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && (local == exact || local == any)) {
+                return true;
             }
         }
         // The kernel offers no event for another process starting to listen: look again shortly.

@@ -63,7 +63,7 @@ private:
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call, for peers that cannot take
-// port 0.
+// port 0; from outside the range of outgoing connections' ports (tests/common/loopback_port.h).
 unsigned short freeLoopbackPort();
 
 // True once a TCP connection to 127.0.0.1:port succeeds, false after the time-out.
@@ -72,6 +72,9 @@ bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)
 // True once some socket listens on the TCP port (seen in /proc/net/tcp, without connecting: for peers
 // that serve a single connection), false after the time-out.
 bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout);
+
+// The same for a socket that listens on the port of that IPv4 address (dotted form) or of any address.
+bool waitForListeningPort(const std::string& address, unsigned short port, std::chrono::milliseconds timeout);
 
 // The same for a Unix-domain socket at this path (/proc/net/unix): false when none listens there in time.
 bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseconds timeout);

@@ -141,14 +141,19 @@ private:
     CurrentCamera currentCamera_;
 };
 
-// The preview cache: files queued pictures under the camera given when they are taken, as the real one
-// does, and reports them through the ready callback. queueImage may come from any thread.
+// The preview cache: notes the camera a picture was queued for, hands the queued pictures to the ready
+// callback when they are taken, and notes the camera current then. queueImage and queueCameraImage may come
+// from any thread.
 class EdgeFakePreviewCache : public edge_recording::IPreviewImageCache {
 public:
     struct Queued {
         double time = 0;
         QImage image;
         std::thread::id thread;
+        // The camera the picture was queued for; none through queueImage.
+        bool hasCamera = false;
+        uint64_t serverId = 0;
+        int deviceId = 0;
     };
     struct Taken {
         uint64_t serverId = 0;
@@ -167,6 +172,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queued_.push_back({time.value(), image, std::this_thread::get_id()});
+        everQueued_.push_back(queued_.back());
+    }
+    void queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId, int deviceId) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back({time.value(), image, std::this_thread::get_id(), true, serverId, deviceId});
         everQueued_.push_back(queued_.back());
     }
     void takeQueuedImage(uint64_t serverId, int deviceId) override
@@ -233,6 +244,7 @@ public:
     {
         imageCallback = std::move(callback);
     }
+    void onImageReceived(uint64_t, const vms_common::kova_core::TDatabaseImage&) override {}
     std::vector<Asked> asked;
     std::function<void(const QByteArray& jpeg)> imageCallback;
 };

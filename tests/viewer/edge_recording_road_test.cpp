@@ -283,8 +283,11 @@ TEST_F(EdgeRecordingRoad_peer, PicturesComeBackScaledInQueueOrderWithMessage67)
         // Filed under the time the grid asked for, in the order it asked.
         EXPECT_NEAR(queued[i].time, edgeRoadTime(wanted[i]), 0.5 / 86400000.0);
         ASSERT_EQ(queued[i].image.size(), QSize(kEdgeRoadWidth, kEdgeRoadHeight));
-        // Made on the engine's threads, not here.
+        // Made on the engine's threads, not here, for the camera the picture shows.
         EXPECT_NE(queued[i].thread, std::this_thread::get_id());
+        EXPECT_TRUE(queued[i].hasCamera);
+        EXPECT_EQ(queued[i].serverId, kEdgeRoadServer);
+        EXPECT_EQ(queued[i].deviceId, 1);
         double difference = 0;
         EXPECT_EQ(edgeRoadNearestFrame(queued[i].image, clip->reference, difference), wanted[i]);
         EXPECT_LT(difference, 4.0);
@@ -321,6 +324,10 @@ TEST_F(EdgeRecordingRoad_peer, AnotherCameraGetsTheEdgeStepsEntry)
     // Camera 2 plays the clip backwards: at frame 3 it shows the clip's frame 6, at 9 frame 0.
     EXPECT_EQ(edgeRoadNearestFrame(queued[1].image, clip->reference, difference), kEdgeRoadFrames - 1 - 3);
     EXPECT_EQ(edgeRoadNearestFrame(queued[2].image, clip->reference, difference), 0);
+    // Each picture carries the camera it shows, so a picture of the first camera is never filed under the second.
+    EXPECT_EQ(queued[0].deviceId, 1);
+    EXPECT_EQ(queued[1].deviceId, 2);
+    EXPECT_EQ(queued[2].deviceId, 2);
     const auto sent = script.requests();
     for (size_t i = asked; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].deviceId, 2) << i;

@@ -171,9 +171,10 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
         before.controller.clientName = "Wall";
         before.controller.clientAddress = "10.0.0.2,10.0.1.2";
         before.showBoth();
-        // Both screens had a panel selected when they were written.
-        before.controller.layouts.findByName("Desk")->getPanel(1)->setSelected(true);
-        before.controller.layouts.findByName("Side")->getPanel(0)->setSelected(true);
+        // Both screens had a panel marked when they were written (as a file written by an older run may
+        // hold; selecting through the layouts keeps one mark over the screens).
+        before.controller.layouts.findByName("Desk")->getPanel(1)->selected = true;
+        before.controller.layouts.findByName("Side")->getPanel(0)->selected = true;
         std::string status;
         before.controller.layoutStatus(status);
         EXPECT_EQ(status, "77/Wall/10.0.0.2,10.0.1.2/2");
@@ -217,9 +218,10 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->serverId, 12u);
     EXPECT_EQ(live->deviceId, 7);
+    // One log line: the logger writes its line breaks as "\n".
     EXPECT_TRUE(capture->contains("debug",
-                                  "\ndefault LayoutList:\nid O-1, name 'Other'\n\n\nReceivedRemoteLayoutList:\n"
-                                  "id D-1, name 'Desk'\nid S-1, name 'Side'\n"));
+                                  "\\ndefault LayoutList:\\nid O-1, name 'Other'\\n\\n\\nReceivedRemoteLayoutList:\\n"
+                                  "id D-1, name 'Desk'\\nid S-1, name 'Side'\\n"));
     // Restored layouts are not the operator's: a camera put on them marks nothing to be saved.
     after.controller.setPanelDevice(after.m1.layout(), live, 12, 9, true);
     EXPECT_FALSE(after.controller.layoutsChanged);
@@ -231,8 +233,8 @@ TEST_F(LayoutRestoreTest, WithoutFilesNothingIsRestoredAndWithoutTheRightOrOptio
     EXPECT_FALSE(run.controller.restoreLayouts());
     EXPECT_TRUE(run.controller.receivedLayouts.empty());
     EXPECT_EQ(run.m1.layout(), nullptr);
-    EXPECT_TRUE(capture->contains("debug", "\ndefault LayoutList:\nid D-1, name 'Desk'\nid S-1, name 'Side'\n\n\n"
-                                           "ReceivedRemoteLayoutList:\n"));
+    EXPECT_TRUE(capture->contains("debug", "\\ndefault LayoutList:\\nid D-1, name 'Desk'\\nid S-1, name 'Side'\\n\\n\\n"
+                                           "ReceivedRemoteLayoutList:\\n"));
 
     run.showBoth();
     std::string status;

@@ -61,6 +61,17 @@ void PreviewImageCache::queueImage(const QueuedPreviewImage& image)
     queuedImages.push_back(image);
 }
 
+void PreviewImageCache::queueImage(const kova::TDateTime& time, const QImage& image)
+{
+    queueImage(QueuedPreviewImage(time, image));
+}
+
+void PreviewImageCache::queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId,
+                                         int deviceId)
+{
+    queueImage(QueuedPreviewImage(time, image, serverId, deviceId));
+}
+
 void PreviewImageCache::takeQueuedImage(uint64_t serverId, int deviceId)
 {
     bool stored = false;

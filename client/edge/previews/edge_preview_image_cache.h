@@ -11,9 +11,11 @@
 // A queued picture carries the camera it was made for and is filed under it; only a picture queued without
 // one is filed under the camera current when it is taken. A request whose picture has not come after ten
 // seconds is asked again. At most 1000 entries, the oldest dropped first. Both callbacks run on the UI
-// thread with no lock of the cache held. Lock order: queueMutex, then entriesMutex.
+// thread with no lock of the cache held. Lock order: queueMutex, then entriesMutex. It is the preview
+// cache the edge recordings' layout controller owns (edge_recording::IPreviewImageCache).
 #pragma once
 
+#include "client/viewer/controllers/edge_recording_views.h"
 #include "common/system/datetime/date_time.h"
 
 #include <QImage>
@@ -54,10 +56,10 @@ struct QueuedPreviewImage {
     int32_t deviceId = -1;
 };
 
-class PreviewImageCache {
+class PreviewImageCache : public IPreviewImageCache {
 public:
-    using RequestCallback = std::function<void(const kova::TDateTime& time, int, int)>;
-    using ReadyCallback = std::function<void(const kova::TDateTime& time, const QPixmap& pixmap)>;
+    using RequestCallback = Fetch;
+    using ReadyCallback = Ready;
     using Clock = std::function<kova::TDateTime()>;
 
     static constexpr size_t kCapacity = 1000;
@@ -69,16 +71,20 @@ public:
     PreviewImageCache& operator=(const PreviewImageCache&) = delete;
 
     // UI thread.
-    void request(uint64_t serverId, int deviceId, const kova::TDateTime& time);
+    void request(uint64_t serverId, int deviceId, const kova::TDateTime& time) override;
     // Any thread.
     void queueImage(const QueuedPreviewImage& image);
+    // Any thread: a picture without its camera, filed under the camera current when it is taken.
+    void queueImage(const kova::TDateTime& time, const QImage& image) override;
+    // Any thread: a picture of that camera, filed under it.
+    void queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId, int deviceId) override;
     // UI thread: files the oldest queued picture (under its own camera, else under the one given).
-    void takeQueuedImage(uint64_t serverId, int deviceId);
+    void takeQueuedImage(uint64_t serverId, int deviceId) override;
     // UI thread: drops every queued picture.
-    void clearQueue();
+    void clearQueue() override;
 
-    void setRequestCallback(RequestCallback callback) { requestCallback = std::move(callback); }
-    void setReadyCallback(ReadyCallback callback) { readyCallback = std::move(callback); }
+    void setRequestCallback(RequestCallback callback) override { requestCallback = std::move(callback); }
+    void setReadyCallback(ReadyCallback callback) override { readyCallback = std::move(callback); }
     // Now in UTC; for tests of the ten-second renewal.
     void setClock(Clock clock) { clock_ = std::move(clock); }
 

@@ -9,7 +9,7 @@ PreviewImageRequester::PreviewImageRequester(vms_common::kova_core_client::TKova
 {
 }
 
-void PreviewImageRequester::requestImage(const std::string& uid, uint64_t serverId, int deviceId, QSize size)
+void PreviewImageRequester::requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size)
 {
     PendingPreviewRequest request;
     request.uid = uid;

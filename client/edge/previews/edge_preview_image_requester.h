@@ -8,8 +8,11 @@
 //   requester->setImageCallback([&](const QByteArray& jpeg) { showCameraPicture(jpeg); });
 //   requester->requestImage(uid, serverId, deviceId, QSize(200, 150));   // UI thread
 //   requester->onImageReceived(serverId, image);                           // every device image (UI thread)
+//
+// It is the requester the edge recordings' layout controller asks (edge_recording::IPreviewImageRequester).
 #pragma once
 
+#include "client/viewer/controllers/edge_recording_views.h"
 #include "common/server_link/thumbnails/device_image_requests.h"
 
 #include <QByteArray>
@@ -32,7 +35,7 @@ namespace edge_recording {
 // One request under way: uid, server, device, size and when it was made (UTC); equal without the time.
 using PendingPreviewRequest = vms_common::kova_core_client::DeviceImageRequest;
 
-class PreviewImageRequester {
+class PreviewImageRequester : public IPreviewImageRequester {
 public:
     using ImageCallback = std::function<void(const QByteArray& jpeg)>;
     using Clock = vms_common::kova_core_client::DeviceImageRequests::Clock;
@@ -43,10 +46,10 @@ public:
     PreviewImageRequester& operator=(const PreviewImageRequester&) = delete;
 
     // UI thread. uid: the camera's uid as UTF-8.
-    void requestImage(const std::string& uid, uint64_t serverId, int deviceId, QSize size);
+    void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) override;
     // UI thread: every device image any recording server sends.
-    void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image);
-    void setImageCallback(ImageCallback callback) { imageCallback = std::move(callback); }
+    void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image) override;
+    void setImageCallback(ImageCallback callback) override { imageCallback = std::move(callback); }
 
     // The expiry step of the timer ("RyxTimer" thread, once a second while requests are kept).
     void expireRequests();

@@ -76,12 +76,12 @@ void EdgeRecordingView::init()
             });
 }
 
-EdgeRecordingsServerPicker* EdgeRecordingView::serverPicker() const
+EdgeRecordingsServerPicker* EdgeRecordingView::serverPicker()
 {
     return ui->serverPickerWidget;
 }
 
-ClientListView* EdgeRecordingView::cameraList() const
+ClientListView* EdgeRecordingView::cameraList()
 {
     return ui->clientListView;
 }
@@ -98,6 +98,36 @@ void EdgeRecordingView::clearAndHide()
     }
     ui->clientListView->clearCurrentUid();
     hide();
+}
+
+void EdgeRecordingView::setServerChosenCallback(ServerChosen callback)
+{
+    ui->serverPickerWidget->setServerChosenCallback(std::move(callback));
+}
+
+void EdgeRecordingView::setServerId(uint64_t serverId)
+{
+    ui->edgeRecordsListViewWidget->setServer(serverId);
+}
+
+void EdgeRecordingView::setDeviceId(int deviceId)
+{
+    ui->edgeRecordsListViewWidget->setDevice(deviceId);
+}
+
+void EdgeRecordingView::setCameraPreview(const QPixmap& pixmap)
+{
+    ui->edgeRecordsListViewWidget->setCameraPreview(pixmap);
+}
+
+void EdgeRecordingView::setRecordingPreview(const kova::TDateTime& time, const QPixmap& pixmap)
+{
+    ui->edgeRecordsListViewWidget->setRecordingPreview(time, pixmap);
+}
+
+void EdgeRecordingView::setPreviewRequestCallback(PreviewWanted callback)
+{
+    ui->edgeRecordsListViewWidget->setImageRequestCallback(std::move(callback));
 }
 
 void EdgeRecordingView::resizeEvent(QResizeEvent* event)

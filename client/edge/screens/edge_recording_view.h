@@ -1,7 +1,9 @@
 // The one screen of the edge-recording layout: the server picker above the camera list on the left, the
 // recording grid on the right. Pure composition: what a choice means (which server and device, which
 // pictures to fetch, what a double-click opens) is decided by the layout controller through three callbacks
-// and three accessors.
+// and three accessors. It is the screen the edge recordings' layout controller drives
+// (edge_recording::IEdgeRecordingView): the controller's server, camera and picture calls go to the picker
+// and the recording grid.
 //
 //   EdgeRecordingView view;
 //   view.setCurrentCameraCallback([&](const QString& uid) { chooseDevice(uid); });
@@ -13,6 +15,9 @@
 // A signal whose callback is empty is ignored. UI thread only.
 #pragma once
 
+#include "client/edge/screens/edge_recordings_server_picker.h"
+#include "client/viewer/controllers/edge_recording_views.h"
+#include "client/views/generic/client_list_view.h"
 #include "client/widgets/views/resource_delegate.h"
 
 #include <QModelIndex>
@@ -24,44 +29,53 @@
 #include <functional>
 #include <string>
 
-class ClientListView;
 class Ui_EdgeRecordingView;
 
 namespace edge_recording {
 
 class EdgeRecordingListViewWidget;
-class EdgeRecordingsServerPicker;
 
-class EdgeRecordingView : public QWidget {
+class EdgeRecordingView : public QWidget, public IEdgeRecordingView {
     Q_OBJECT
 
 public:
-    using ItemDoubleClickedCallback =
-        std::function<void(uint64_t serverId, int deviceId, int recordingId, const std::string& startdatetime)>;
-    using CameraImageRequestCallback = std::function<void(const QModelIndex& index, const QSize& size)>;
-    using CurrentCameraCallback = std::function<void(const QString& uid)>;
+    using ItemDoubleClickedCallback = RecordingChosen;
+    using CameraImageRequestCallback = CameraImageWanted;
+    using CurrentCameraCallback = CurrentCamera;
 
     explicit EdgeRecordingView(QWidget* parent = nullptr);
     ~EdgeRecordingView() override;
 
+    QWidget* widget() override { return this; }
     // Completes the camera list: bound to the device controller (kind 3), sorted by "Name", filtered on
     // "LocationName", painted by the camera delegate. Once, after the callbacks are installed.
-    void init();
-    EdgeRecordingsServerPicker* serverPicker() const;
-    ClientListView* cameraList() const;
+    void init() override;
+    EdgeRecordingsServerPicker* serverPicker() override;
+    ClientListView* cameraList() override;
     EdgeRecordingListViewWidget* recordingList() const;
     // Clears the camera list's selection and current uid (reported), then hides the view.
-    void clearAndHide();
+    void clearAndHide() override;
 
-    void setItemDoubleClickedCallback(ItemDoubleClickedCallback callback)
+    // The controller's calls, handed to the picker and the recording grid.
+    void setServerChosenCallback(ServerChosen callback) override;
+    void setServerId(uint64_t serverId) override;
+    void setDeviceId(int deviceId) override;
+    void setCameraPreview(const QPixmap& pixmap) override;
+    void setRecordingPreview(const kova::TDateTime& time, const QPixmap& pixmap) override;
+    void setPreviewRequestCallback(PreviewWanted callback) override;
+
+    void setItemDoubleClickedCallback(ItemDoubleClickedCallback callback) override
     {
         itemDoubleClickedCallback = std::move(callback);
     }
-    void setCameraImageRequestCallback(CameraImageRequestCallback callback)
+    void setCameraImageRequestCallback(CameraImageRequestCallback callback) override
     {
         cameraImageRequestCallback = std::move(callback);
     }
-    void setCurrentCameraCallback(CurrentCameraCallback callback) { currentCameraCallback = std::move(callback); }
+    void setCurrentCameraCallback(CurrentCameraCallback callback) override
+    {
+        currentCameraCallback = std::move(callback);
+    }
 
     Ui_EdgeRecordingView* form() const { return ui; }
 

@@ -13,6 +13,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/logger/logger_text.h"
 
 #include <utility>
 #include <vector>
@@ -32,6 +33,16 @@ bool VexorClientControllers::complete() const
 }
 
 namespace {
+
+// The macro name under which the actions of the command API run.
+const char* const kApiMacroName = "API";
+
+// The actions that open a modal box or dialog, with an event loop of its own.
+bool handlerOpensDialog(const std::string& lowerName)
+{
+    return lowerName == "showmessagebox" || lowerName == "showsystemwarningdialog" ||
+           lowerName == "showexportimagedialog" || lowerName == "showbookmarkdialog";
+}
 
 bool handlerIsWebRequest(const std::string& lowerName)
 {
@@ -123,6 +134,12 @@ std::unique_ptr<ClientMacroActionHandler::PendingMacroAction> ClientMacroActionH
     kova::TMutexLocker locker(mutex);
     for (auto it = pending.begin(); it != pending.end(); ++it) {
         if (*it && suspended.count((*it)->macroName) == 0) {
+            // Inside a box's event loop the command API's actions wait, in their order, for the box to close;
+            // one that would open a box of its own goes on and is refused as the box is open.
+            if (dialogOpen_ && (*it)->macroName == kApiMacroName &&
+                !handlerOpensDialog(kova::lowerCase((*it)->action.text))) {
+                return nullptr;
+            }
             std::unique_ptr<PendingMacroAction> item = std::move(*it);
             pending.erase(it);
             return item;
@@ -145,7 +162,7 @@ void ClientMacroActionHandler::execute()
         bool failed = false;
         if (skip) {
             Logger::instance().warningf("MACRO: macro '%s', action '%s' is skipped", item->macroName.c_str(),
-                                        key.c_str());
+                                        vms_common::logger::outsideValue(key).c_str());
             failed = true;
         } else {
             failed = !runItem(*item);
@@ -166,10 +183,12 @@ bool ClientMacroActionHandler::runItem(PendingMacroAction& item)
     const auto logResult = [&](bool done) {
         if (done) {
             Logger::instance().infof("MACRO: macro '%s', action '%s' with value '%s' executed", item.macroName.c_str(),
-                                     key.c_str(), value.c_str());
+                                     vms_common::logger::outsideValue(key).c_str(),
+                                     vms_common::logger::outsideValue(value).c_str());
         } else {
             Logger::instance().warningf("MACRO: macro '%s', action '%s' with value '%s' could not be executed",
-                                        item.macroName.c_str(), key.c_str(), value.c_str());
+                                        item.macroName.c_str(), vms_common::logger::outsideValue(key).c_str(),
+                                        vms_common::logger::outsideValue(value).c_str());
         }
         return done;
     };
@@ -200,7 +219,8 @@ bool ClientMacroActionHandler::runItem(PendingMacroAction& item)
     };
     item.action.setParameter("signaleventname", "string", eventValue("EventName"));
     item.action.setParameter("signaleventvalue", "string", eventValue("EventValue"));
-    Logger::instance().infof("MACRO: macro '%s', send action '%s' to server", item.macroName.c_str(), key.c_str());
+    Logger::instance().infof("MACRO: macro '%s', send action '%s' to server", item.macroName.c_str(),
+                             vms_common::logger::outsideValue(key).c_str());
     applyMacroVariables(item.macroName, item.action, item.eventParameters);
     guarded([this](PendingMacroAction& forwarded) {
         sendToServers(forwarded);

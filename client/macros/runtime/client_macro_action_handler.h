@@ -14,8 +14,11 @@
 // it or the macro is terminated; while it waits, new runs of that macro are refused.
 //
 // UI thread, except the base's queuing. Lock order: the macro list's lock before the queue mutex. The
-// operations run outside the queue mutex; the two that open modal boxes run nested event loops, in which a
-// posted execute may run nested (each execute keeps its own skip flag).
+// operations run outside the queue mutex; the four that open modal boxes and dialogs run nested event
+// loops, in which a posted execute may run nested (each execute keeps its own skip flag). At most one such
+// box is open at a time: another one asked for meanwhile is not shown (logged). Inside a box's loop only
+// the viewer macros' actions run; an action of the command API ("API") and those queued after it wait
+// until the box has closed.
 #pragma once
 
 #include "client/macros/runtime/client_macro_controllers.h"
@@ -98,7 +101,8 @@ private:
     void registerDeviceOperations();
     void registerOperation(const std::string& name, Operation operation);
 
-    // The first queued item of a macro that does not wait, taken out of the queue; null when none.
+    // The first queued item of a macro that does not wait, taken out of the queue; null when none, and
+    // while a box is open also when that item is the command API's.
     std::unique_ptr<PendingMacroAction> takeNextAction();
     // Under the macro list's write lock: whether a macro of that name has a pending termination; its queued
     // items are removed and the request cleared.
@@ -116,10 +120,28 @@ private:
     // Sends under the servers' read lock: to every server, or to the one of that id.
     void sendUnderLock(vms_common::kova_core::TAction& action, bool everyServer, uint64_t serverId);
 
+    // True, with a log line, while one of the boxes and dialogs the actions open is open.
+    bool dialogAlreadyOpen(const PendingMacroAction& item) const;
+
+    // Sets the flag for its lifetime.
+    class DialogScope {
+    public:
+        explicit DialogScope(bool& flag) : flag_(flag) { flag_ = true; }
+        ~DialogScope() { flag_ = false; }
+        DialogScope(const DialogScope&) = delete;
+        DialogScope& operator=(const DialogScope&) = delete;
+
+    private:
+        bool& flag_;
+    };
+
     std::map<std::string, Operation> actions_;
     VexorClientControllers controllers_;
     std::unique_ptr<vms_common::action_webhook::WebHook> webHook_;
-    bool messageBoxOpen_ = false;
+    // True while a box or dialog of an action is open ("showmessagebox", "showsystemwarningdialog",
+    // "showexportimagedialog", "showbookmarkdialog"): at most one is open at a time, and the actions of the
+    // command API wait until it has closed instead of running inside its event loop.
+    bool dialogOpen_ = false;
 };
 
 }  // namespace client_macros

@@ -29,6 +29,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_text.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -187,10 +188,14 @@ void ClientMacroActionHandler::registerDeviceOperations()
 
     // ---- Plug-ins, dialogs, export
     registerOperation("pluginfunction", [this](PendingMacroAction& item) { return pluginFunction(item); });
-    registerOperation("showsystemwarningdialog", [this](PendingMacroAction&) {
+    registerOperation("showsystemwarningdialog", [this](PendingMacroAction& item) {
         if (controllers_.systemWarnings->isViewVisible()) {
             return false;
         }
+        if (dialogAlreadyOpen(item)) {
+            return true;
+        }
+        const DialogScope open(dialogOpen_);
         QCustomMessageBox box(QMessageBox::Warning, QString(),
                               QCoreApplication::translate("ClientMacroActionHandler",
                                                           "There are some system warnings that require your "
@@ -201,11 +206,19 @@ void ClientMacroActionHandler::registerDeviceOperations()
         }
         return true;
     });
-    registerOperation("showexportimagedialog", [this](PendingMacroAction&) {
+    registerOperation("showexportimagedialog", [this](PendingMacroAction& item) {
+        if (dialogAlreadyOpen(item)) {
+            return true;
+        }
+        const DialogScope open(dialogOpen_);
         controllers_.exporter->exportImage();
         return true;
     });
-    registerOperation("showbookmarkdialog", [this](PendingMacroAction&) {
+    registerOperation("showbookmarkdialog", [this](PendingMacroAction& item) {
+        if (dialogAlreadyOpen(item)) {
+            return true;
+        }
+        const DialogScope open(dialogOpen_);
         controllers_.exporter->addBookmark();
         return true;
     });
@@ -319,13 +332,14 @@ bool ClientMacroActionHandler::webRequest(PendingMacroAction& item)
 bool ClientMacroActionHandler::showMessageBox(PendingMacroAction& item)
 {
     const std::string text = item.action.getString("extravalue");
-    if (messageBoxOpen_) {
+    if (dialogOpen_) {
         // A second box would stack on the first; the text is at least in the log.
         vms_common::logger::Logger::instance().infof("MACRO: message box of macro '%s' not shown, one is open: %s",
-                                                     item.macroName.c_str(), text.c_str());
+                                                     item.macroName.c_str(),
+                                                     vms_common::logger::outsideValue(text).c_str());
         return true;
     }
-    messageBoxOpen_ = true;
+    const DialogScope open(dialogOpen_);
     const std::string kind = item.action.valueText();
     // Compared exactly, as the macros have always been written: "Info" is not "info".
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -339,7 +353,18 @@ bool ClientMacroActionHandler::showMessageBox(PendingMacroAction& item)
                               Qt::FramelessWindowHint);
         box.exec();
     }
-    messageBoxOpen_ = false;
+    return true;
+}
+
+bool ClientMacroActionHandler::dialogAlreadyOpen(const PendingMacroAction& item) const
+{
+    if (!dialogOpen_) {
+        return false;
+    }
+    // A second box would open inside the first one's event loop, and the next inside that one.
+    vms_common::logger::Logger::instance().infof("MACRO: dialog of macro '%s', action '%s' not shown, one is open",
+                                                 item.macroName.c_str(),
+                                                 vms_common::logger::outsideValue(item.action.text).c_str());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/logger/logger_text.h"
 #include "common/system/messages/message_poster.h"
 
 #include <algorithm>
@@ -179,7 +180,8 @@ void ViewerMacroEngine::executeApiAction(const TAction& action)
     // The callers are the command API's and the link's threads: nothing may escape into them.
     vms_common::logger::guardedCall("ViewerMacroEngine::executeApiAction", [&] {
         vms_common::logger::Logger::instance().infof("MACRO: API action '%s' with value '%s' received",
-                                                     action.text.c_str(), action.valueText().c_str());
+                                                     vms_common::logger::outsideValue(action.text).c_str(),
+                                                     vms_common::logger::outsideValue(action.valueText()).c_str());
         std::vector<TAction> ready = apiSequences_.add(action);
         if (ready.empty()) {
             return;

@@ -7,12 +7,14 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/http/login/http_current_login.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/marshalling/records/failover_login_status.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
@@ -21,12 +23,14 @@
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/logger/logger_text.h"
 #include "common/system/messages/message_poster.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -36,6 +40,18 @@ using vms_common::network::TKovaTcpServer;
 using vms_common::network::TNVPacket;
 
 constexpr int kApiPostRunFunction = 112;
+// The largest packet before authentication: the group 2 requests hold a user name, a hashed password and a
+// few numbers.
+constexpr uint32_t kApiPacketLimitBeforeAuthentication = 8 * 1024;
+// The largest packet the protocol defines: a layout state's or a show-layout command's texts, each at most
+// kMaxPeerTextBytes, and their items.
+constexpr uint32_t kApiPacketLimit = 4 * monitor_messages::kMaxPeerTextBytes + 64 * 1024;
+// The macro actions that send web requests to an address of the action's own.
+bool apiIsWebRequestAction(const std::string& name)
+{
+    const std::string lower = kova::lowerCase(name);
+    return lower == "get" || lower == "post" || lower == "put" || lower == "update" || lower == "delete";
+}
 // The fields of an authentication request in the form of servers before 2.6.
 constexpr uint32_t kApiOldFieldUser = 0x400101F6;
 constexpr uint32_t kApiOldFieldHashedPassword = 0x400101F7;
@@ -96,6 +112,8 @@ struct ClientCommandApi::LoginState {
     std::atomic<bool> authenticated{false};
     std::atomic<bool> administrator{false};
     std::atomic<int> failures{0};
+    // Set when this side closes the connection: whatever the peer sent before is neither read nor checked.
+    std::atomic<bool> closed{false};
 };
 
 ClientCommandApi::ClientCommandApi(int listenPort)
@@ -154,9 +172,24 @@ void ClientCommandApi::init()
         }
         certificateFolder = folder + "Ryx Vuvovivi/VexorOpenAPI/settings/";
     }
+    // An installation that has not set the API up has no certificate: the API is off, which is no fault.
+    const std::string folder =
+        certificateFolder.empty() || certificateFolder.back() == '/' ? certificateFolder : certificateFolder + "/";
+    if (::access((folder + "fullchain.crt").c_str(), F_OK) != 0 &&
+        ::access((folder + "private.key").c_str(), F_OK) != 0) {
+        apiLog().infof("API: no certificate in '%s'; the command API is off", folder.c_str());
+        return;
+    }
     if (localSocketPath.empty()) {
         localSocketPath = apiDefaultSocketPath();
     }
+    vms_common::network::TKovaTcpServer::AuthenticationRules rules;
+    rules.deadline = authenticationDeadline.value_or(
+        std::chrono::seconds(vms_common::kova_core_client::ClientEnvironment::instance().options.getInt(
+            vms_common::kova_core_client::ClientOption::ApiAuthenticationTimeout)));
+    rules.packetLimitBefore = kApiPacketLimitBeforeAuthentication;
+    rules.packetLimitAfter = kApiPacketLimit;
+    server_->requireAuthentication(rules);
     if (!server_->Init(certificateFolder, localSocketPath)) {
         apiLog().errorf("API: the command API does not listen on port %d", listenPort_);
     }
@@ -409,7 +442,7 @@ void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket*
         return;
     }
     auto state = std::static_pointer_cast<LoginState>(client->context());
-    if (!state) {
+    if (!state || state->closed) {
         return;
     }
     const uint32_t command = packet->commandId();
@@ -469,11 +502,24 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
         answer.finish();
         TKovaTcpServer::SendPacketTo(client, &answer);
         const int failures = ++state->failures;
-        apiLog().warningf("API: authentication %d of '%s' from host '%s' failed", failures, request.username.c_str(),
-                          client->host().c_str());
+        apiLog().warningf("API: authentication %d of '%s' from host '%s' failed", failures,
+                          vms_common::logger::outsideValue(request.username).c_str(), client->host().c_str());
         if (failures >= kMaxFailedAuthentications) {
+            // Before the removal: the requests the peer sent after this one are already on their way here.
+            state->closed = true;
             server_->removeClient(client);
         }
+        return;
+    }
+    // A connection that authenticates again keeps its place.
+    if (!state->authenticated && !server_->markAuthenticated(client)) {
+        // The authenticated connections of its address or in all are at their limit (logged there).
+        TNVPacket answer(0);
+        vms_common::network::nv::writePayload(response, answer);
+        answer.finish();
+        TKovaTcpServer::SendPacketTo(client, &answer);
+        state->closed = true;
+        server_->removeClient(client);
         return;
     }
     state->administrator = verified->isAdmin;
@@ -640,6 +686,16 @@ bool ClientCommandApi::macroAction(ApiRequest& request)
 {
     vms_common::kova_core::TAction action;
     action.readFrom(*request.packet);
+    // Nobody at the desk: nothing runs on this client's behalf.
+    if (userName().empty()) {
+        request.replyText = "Error: No userlogin";
+        return false;
+    }
+    // A web request goes to an address and with credentials of the peer's choosing: an administrator's.
+    if (apiIsWebRequestAction(action.text) && !request.administrator) {
+        request.replyText = "Error: Unauthorized";
+        return false;
+    }
     if (executeApiAction) {
         executeApiAction(action);
     }
@@ -655,7 +711,7 @@ bool ClientCommandApi::executeLoginCommand(ApiRequest& request)
     }
     vms_common::network::LoginCommand command;
     vms_common::network::nv::readPayload(command, *request.packet);
-    apiLog().debugf("%s %s", "executeLoginCommand", command.host.c_str());
+    apiLog().debugf("%s %s", "executeLoginCommand", vms_common::logger::outsideValue(command.host).c_str());
     acknowledging_ = request.connectionId;
     acknowledged_ = false;
     if (onLoginCommand) {
@@ -678,7 +734,7 @@ bool ClientCommandApi::executeLogoutCommand(ApiRequest& request)
         return false;
     }
     const std::string text = monitor_messages::readFirstText(*request.packet).value_or("");
-    apiLog().debugf("%s %s", "executeLogoutCommand", text.c_str());
+    apiLog().debugf("%s %s", "executeLogoutCommand", vms_common::logger::outsideValue(text).c_str());
     if (onLogoutCommand) {
         onLogoutCommand();
     }

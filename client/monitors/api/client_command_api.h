@@ -14,10 +14,14 @@
 //   api.stop();                                      // at shutdown, after the event loop
 //
 // Peers: a connection is unauthenticated until its user name and hashed password pass the user server's
-// password login (bounded by 5 s); until then the login status and authorization requests reveal no user
-// and every other command is answered "Error: Unauthorized"; the fifth failed authentication closes the
-// connection. The login and logout commands need an administrator. A malformed packet is dropped whole
-// and logged.
+// password login (bounded by 5 s); until then the login status and authorization requests reveal no user,
+// every other command is answered "Error: Unauthorized", no broadcast reaches it and its packets may hold
+// 8 KiB at most; one that has not authenticated within "ApiAuthenticationTimeout" seconds is closed, and
+// strangers count against limits of their own, so they never lock out a peer that authenticates. The fifth
+// failed authentication closes the connection, and nothing it sent after is read or checked. The login and
+// logout commands and the web-request macro actions need an administrator; macro actions run only while a
+// user is logged in here. A malformed packet is dropped whole and logged. Without a certificate the API
+// stays off (one informational line).
 //
 // Threads: the listener's threads greet, answer the login requests and post every other command to the UI
 // thread (postObject code 112), where the handlers run; setUser, clearUser, the broadcasts and the login
@@ -27,6 +31,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -141,6 +146,9 @@ public:
     PeerVerifier verifyPeer;
     // Whether the client runs as video wall; default: the client option "EnableVideoWall".
     std::function<bool()> videoWallEnabled;
+    // How long a peer has to authenticate before its connection is closed; default: the client option
+    // "ApiAuthenticationTimeout" (10 s).
+    std::optional<std::chrono::milliseconds> authenticationDeadline;
 
     int listenPort() const { return listenPort_; }
     bool setupMode() const { return setupMode_; }

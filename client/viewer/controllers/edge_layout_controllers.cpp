@@ -245,7 +245,9 @@ void CtrlEdgeRecording::setSynchronizer(std::shared_ptr<kcc::EdgeRecordingImageS
             if (image.isNull()) {
                 return;
             }
-            sink->queue->queueImage(time, image);
+            // Filed under the camera it shows: a picture of the camera chosen before finds no tile of the
+            // new one.
+            sink->queue->queueCameraImage(time, image, picture->serverId(), static_cast<int>(picture->deviceId()));
             postMessage(kPreviewReadyMessage, 0, 0);
         });
     });

@@ -5,10 +5,10 @@
 //
 //   view.setCurrentCameraCallback([&](const QString& uid) { chooseDevice(uid); });
 //   view.init();                                   // once, after the callbacks are in place
-//   cache.queueImage(time, image);                 // any thread: the hand-over to the UI thread
+//   cache.queueCameraImage(time, image, 7, 5);     // any thread: the hand-over to the UI thread
 //   cache.takeQueuedImage(serverId, deviceId);     // UI thread, once per posted message 67
 //
-// UI thread only, except IPreviewImageCache::queueImage.
+// UI thread only, except IPreviewImageCache::queueImage and queueCameraImage.
 #pragma once
 
 #include "common/system/datetime/date_time.h"
@@ -31,6 +31,9 @@ class QWidget;
 namespace kova {
 template <typename T>
 class TSharedSafeTypedList;
+}
+namespace vms_common::kova_core {
+class TDatabaseImage;
 }
 namespace vms_common::kova_core_types {
 struct TDeviceNameLookup;
@@ -101,7 +104,8 @@ public:
     virtual void setCameraImageRequestCallback(CameraImageWanted callback) = 0;
 };
 
-// A camera's current picture from its recording server, for the chosen camera.
+// A camera's current picture from its recording server, for the chosen camera. The main controller makes
+// the one requester and hands it every device image a recording server sends.
 class IPreviewImageRequester {
 public:
     virtual ~IPreviewImageRequester() = default;
@@ -109,10 +113,12 @@ public:
     virtual void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) = 0;
     // The JPEG bytes of a matching reply, on the UI thread.
     virtual void setImageCallback(std::function<void(const QByteArray& jpeg)> callback) = 0;
+    // A device image of that server (UI thread); one that answers no request under way is dropped.
+    virtual void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image) = 0;
 };
 
 // The recordings' preview pictures by (server, device, time): asked for once, kept when they arrive. Pictures
-// come from the media engine's threads through queueImage; the UI thread files them with takeQueuedImage.
+// come from the media engine's threads through queueCameraImage; the UI thread files them with takeQueuedImage.
 class IPreviewImageCache {
 public:
     using Fetch = std::function<void(const kova::TDateTime& time, int, int)>;
@@ -121,8 +127,18 @@ public:
     virtual ~IPreviewImageCache() = default;
     // A picture not asked for yet is fetched; a loaded one is ready at once.
     virtual void request(uint64_t serverId, int deviceId, const kova::TDateTime& time) = 0;
-    // Any thread, under the cache's own lock.
+    // Any thread, under the cache's own lock. A picture without its camera is filed under the camera chosen
+    // when it is taken.
     virtual void queueImage(const kova::TDateTime& time, const QImage& image) = 0;
+    // The same for a picture of that camera, filed under it whichever camera is chosen when it is taken (a
+    // picture of the camera chosen before is then dropped, not shown in the tile of the same time of the new
+    // one). By default filed as queueImage files it.
+    virtual void queueCameraImage(const kova::TDateTime& time, const QImage& image, uint64_t serverId, int deviceId)
+    {
+        (void)serverId;
+        (void)deviceId;
+        queueImage(time, image);
+    }
     // The oldest queued picture, filed under the camera; nothing when none is queued.
     virtual void takeQueuedImage(uint64_t serverId, int deviceId) = 0;
     virtual void clearQueue() = 0;

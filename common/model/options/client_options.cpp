@@ -114,6 +114,8 @@ const OptionRow clientOptionRows[] = {
      "with. Default value: localhost"},
     {55, OptionKind::text, "WebMapHost", 0, "https://www.google.com", 0, 0,
      "Web map service that GPS positions are shown on. Default value: https://www.google.com"},
+    {56, OptionKind::integer, "ApiAuthenticationTimeout", 10, nullptr, 1, 3600,
+     "Seconds a peer of the command API has to authenticate before its connection is closed. Default value: 10"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

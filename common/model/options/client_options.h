@@ -1,4 +1,4 @@
-// The client's options: 56 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 57 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -84,8 +84,10 @@ struct ClientOption {
         // The web map service the macro action "showgpscoordinates" opens a place of (host of the address
         // "<host>/maps/place/<latitude>,<longitude>").
         WebMapHost = 55,
+        // Seconds a peer of the command API has to authenticate before its connection is closed.
+        ApiAuthenticationTimeout = 56,
     };
-    static constexpr int count = 56;
+    static constexpr int count = 57;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {

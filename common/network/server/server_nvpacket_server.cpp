@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,21 @@ struct NVServerRefusedClient {
 
 }  // namespace
 
+// A connection's place among the open connections: taken at accept, given back when the connection has
+// ended or was closed to make room.
+struct TKovaTcpServer::Ticket {
+    Ticket(const boost::asio::any_io_executor& executor, std::string from) : source(std::move(from)), deadline(executor)
+    {
+    }
+    const std::string source;
+    // Guarded by Private::admissionMutex, with every call on the timer. The client is set once it exists;
+    // it is alive while it is listed.
+    TBeastTcpClient* client = nullptr;
+    bool authenticated = false;
+    bool released = false;
+    boost::asio::steady_timer deadline;
+};
+
 struct TKovaTcpServer::Private {
     Private(uint32_t threadCount)
         : threadPool(std::make_unique<core::AsioThreadPool>(
@@ -94,56 +110,229 @@ struct TKovaTcpServer::Private {
     std::vector<std::shared_ptr<NVServerRefusedClient>> refused;
     bool stopping = false;
 
-    // The open connections per source and in all, against their limits.
+    // The open connections per source and in all, against their limits. Taken after the client list's
+    // lock where both are held.
     std::mutex admissionMutex;
-    // Guarded by admissionMutex.
+    // Guarded by admissionMutex. With authentication required, perSource and open count the
+    // authenticated connections, strangersPerSource and strangers (oldest first) the others.
     std::map<std::string, std::size_t> perSource;
     std::size_t open = 0;
     std::size_t perAddressLimit = kConnectionsPerAddress;
     std::size_t totalLimit = kConnections;
     bool perAddressLogged = false;
     bool totalLogged = false;
+    bool authenticationRequired = false;
+    AuthenticationRules rules;
+    std::map<std::string, std::size_t> strangersPerSource;
+    std::list<std::shared_ptr<Ticket>> strangers;
+    bool strangersPerAddressLogged = false;
+    bool strangersLogged = false;
 };
 
 // The places of open connections: taken at accept, given back when the connection has ended.
 struct TKovaTcpServer::Admission {
-    // False, and logged the first time for each limit, when the source or the server is at its limit.
-    static bool take(Private& d, const std::string& source)
+    // The new connection's ticket; null, logged the first time for each limit, when the source or the server
+    // is at its limit (with authentication required: when no stranger could be closed to make room).
+    static std::shared_ptr<Ticket> take(TKovaTcpServer& server, const std::string& source)
     {
-        std::lock_guard<std::mutex> lock(d.admissionMutex);
-        if (d.open >= d.totalLimit) {
-            logOnce(d.totalLogged, d.totalLimit, "in total", source);
-            return false;
+        Private& d = *server.d_;
+        std::unique_ptr<TBeastTcpClient> evicted;
+        std::shared_ptr<Ticket> ticket;
+        {
+            std::lock_guard<NVServerClientList> listLock(server.clients_);
+            std::lock_guard<std::mutex> lock(d.admissionMutex);
+            if (!d.authenticationRequired) {
+                if (d.open >= d.totalLimit) {
+                    logOnce(d.totalLogged, d.totalLimit, "connections in total", source,
+                            "further connections are closed");
+                    return nullptr;
+                }
+                const auto found = d.perSource.find(source);
+                if (found != d.perSource.end() && found->second >= d.perAddressLimit) {
+                    logOnce(d.perAddressLogged, d.perAddressLimit, "connections from one address", source,
+                            "further connections are closed");
+                    return nullptr;
+                }
+                ++d.perSource[source];
+                ++d.open;
+                ticket = std::make_shared<Ticket>(d.executor, source);
+                ticket->authenticated = true;
+                return ticket;
+            }
+            // A stranger beyond a limit takes the place of the oldest stranger of its address, or of the
+            // address holding the most strangers, so that a flood from one address pushes out its own.
+            std::string victimSource;
+            const auto found = d.strangersPerSource.find(source);
+            const bool addressFull =
+                found != d.strangersPerSource.end() && found->second >= d.rules.strangersPerAddress;
+            const bool allFull = d.strangers.size() >= d.rules.strangers;
+            if (addressFull) {
+                logOnce(d.strangersPerAddressLogged, d.rules.strangersPerAddress,
+                        "unauthenticated connections from one address", source, "the oldest is closed to make room");
+                victimSource = source;
+            } else if (allFull) {
+                logOnce(d.strangersLogged, d.rules.strangers, "unauthenticated connections in total", source,
+                        "the oldest of the address holding the most is closed to make room");
+                std::size_t most = 0;
+                for (const auto& [each, count] : d.strangersPerSource) {
+                    if (count > most) {
+                        most = count;
+                        victimSource = each;
+                    }
+                }
+            }
+            if (addressFull || allFull) {
+                evicted = takeOldestStranger(server, victimSource);
+                if (!evicted) {
+                    return nullptr;
+                }
+            }
+            ++d.strangersPerSource[source];
+            ticket = std::make_shared<Ticket>(d.executor, source);
+            d.strangers.push_back(ticket);
+            ticket->deadline.expires_after(d.rules.deadline);
+            ticket->deadline.async_wait([&server, ticket](const boost::system::error_code& error) {
+                if (!error) {
+                    expire(server, ticket);
+                }
+            });
         }
-        const auto found = d.perSource.find(source);
-        if (found != d.perSource.end() && found->second >= d.perAddressLimit) {
-            logOnce(d.perAddressLogged, d.perAddressLimit, "from one address", source);
-            return false;
+        if (evicted) {
+            logger::Logger::instance().debugf("TKovaTcpServer: an unauthenticated connection from %s is closed to "
+                                              "make room",
+                                              evicted->host().c_str());
+            evicted->abort();
+            TBeastTcpClient::deleteLater(std::move(evicted), d.executor);
         }
-        ++d.perSource[source];
-        ++d.open;
-        return true;
+        return ticket;
     }
 
-    static void logOnce(bool& logged, std::size_t limit, const char* kind, const std::string& source)
+    // Under the list's lock and admissionMutex: the oldest listed stranger of the source, taken out of the
+    // list with its place given back; null when none is listed.
+    static std::unique_ptr<TBeastTcpClient> takeOldestStranger(TKovaTcpServer& server, const std::string& source)
+    {
+        Private& d = *server.d_;
+        auto& list = server.clients_.value;
+        for (const std::shared_ptr<Ticket>& stranger : d.strangers) {
+            if (stranger->source != source || stranger->client == nullptr) {
+                continue;
+            }
+            const auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<TBeastTcpClient>& entry) {
+                return entry.get() == stranger->client;
+            });
+            if (it == list.end()) {
+                continue;
+            }
+            std::unique_ptr<TBeastTcpClient> taken = std::move(*it);
+            list.erase(it);
+            // A copy: releasing erases the list entry the loop holds.
+            const std::shared_ptr<Ticket> victim = stranger;
+            releaseLocked(d, *victim);
+            return taken;
+        }
+        return nullptr;
+    }
+
+    // The deadline of a stranger: one that has not authenticated by then is closed.
+    static void expire(TKovaTcpServer& server, const std::shared_ptr<Ticket>& ticket)
+    {
+        Private& d = *server.d_;
+        std::unique_ptr<TBeastTcpClient> expired;
+        {
+            std::lock_guard<NVServerClientList> listLock(server.clients_);
+            std::lock_guard<std::mutex> lock(d.admissionMutex);
+            if (ticket->released || ticket->authenticated || ticket->client == nullptr) {
+                return;
+            }
+            auto& list = server.clients_.value;
+            const auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<TBeastTcpClient>& entry) {
+                return entry.get() == ticket->client;
+            });
+            // Not listed: refused by the owner or ended, and closed on that way.
+            if (it == list.end()) {
+                return;
+            }
+            expired = std::move(*it);
+            list.erase(it);
+            releaseLocked(d, *ticket);
+        }
+        logger::Logger::instance().infof("TKovaTcpServer: a connection from %s has not authenticated within %lld ms "
+                                         "and is closed",
+                                         expired->host().c_str(), static_cast<long long>(d.rules.deadline.count()));
+        expired->abort();
+        TBeastTcpClient::deleteLater(std::move(expired), d.executor);
+    }
+
+    static void logOnce(bool& logged, std::size_t limit, const char* kind, const std::string& source,
+                        const char* consequence)
     {
         if (logged) {
             return;
         }
         logged = true;
-        logger::Logger::instance().warningf(
-            "TKovaTcpServer: the limit of %zu connections %s is reached (%s); further connections are closed", limit,
-            kind, source.c_str());
+        logger::Logger::instance().warningf("TKovaTcpServer: the limit of %zu %s is reached (%s); %s", limit, kind,
+                                            source.c_str(), consequence);
     }
 
-    static void giveBack(Private& d, const std::string& source)
+    // Under admissionMutex: the place goes back to its count, once.
+    static void releaseLocked(Private& d, Ticket& ticket)
+    {
+        if (ticket.released) {
+            return;
+        }
+        ticket.released = true;
+        if (ticket.authenticated) {
+            const auto found = d.perSource.find(ticket.source);
+            if (found != d.perSource.end() && --found->second == 0) {
+                d.perSource.erase(found);
+            }
+            --d.open;
+            return;
+        }
+        ticket.deadline.cancel();
+        const auto found = d.strangersPerSource.find(ticket.source);
+        if (found != d.strangersPerSource.end() && --found->second == 0) {
+            d.strangersPerSource.erase(found);
+        }
+        d.strangers.remove_if([&ticket](const std::shared_ptr<Ticket>& each) { return each.get() == &ticket; });
+    }
+
+    static void giveBack(Private& d, Ticket& ticket)
     {
         std::lock_guard<std::mutex> lock(d.admissionMutex);
-        const auto found = d.perSource.find(source);
-        if (found != d.perSource.end() && --found->second == 0) {
-            d.perSource.erase(found);
+        releaseLocked(d, ticket);
+    }
+
+    // A stranger becomes an authenticated connection, within the authenticated limits.
+    static bool authenticate(Private& d, TBeastTcpClient* client)
+    {
+        std::lock_guard<std::mutex> lock(d.admissionMutex);
+        if (!d.authenticationRequired) {
+            return false;
         }
-        --d.open;
+        const auto it = std::find_if(d.strangers.begin(), d.strangers.end(),
+                                     [client](const std::shared_ptr<Ticket>& each) { return each->client == client; });
+        if (it == d.strangers.end()) {
+            return false;
+        }
+        const std::shared_ptr<Ticket> ticket = *it;
+        if (d.open >= d.totalLimit) {
+            logOnce(d.totalLogged, d.totalLimit, "authenticated connections in total", ticket->source,
+                    "further ones are closed");
+            return false;
+        }
+        const auto found = d.perSource.find(ticket->source);
+        if (found != d.perSource.end() && found->second >= d.perAddressLimit) {
+            logOnce(d.perAddressLogged, d.perAddressLimit, "authenticated connections from one address", ticket->source,
+                    "further ones are closed");
+            return false;
+        }
+        releaseLocked(d, *ticket);
+        ticket->released = false;
+        ticket->authenticated = true;
+        ++d.perSource[ticket->source];
+        ++d.open;
+        return true;
     }
 };
 
@@ -159,7 +348,8 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
 {
     auto& logger = logger::Logger::instance();
     const std::string source = nvServerSourceOf(socket);
-    if (!Admission::take(*server.d_, source)) {
+    const std::shared_ptr<Ticket> ticket = Admission::take(server, source);
+    if (!ticket) {
         return;  // closed as the socket goes
     }
     const int number = nvServerNextConnectionNumber<Socket>();
@@ -172,13 +362,22 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
         client = std::make_unique<TBeastTcpClient>(tcp::server::GenericSocket(std::move(socket)),
                                                    &server.d_->sslContext, true, name);
     } catch (const std::exception& exception) {
-        Admission::giveBack(*server.d_, source);
+        Admission::giveBack(*server.d_, *ticket);
         logger.debugf("%s Exception: %s", "createSession", exception.what());
         return;
     }
     TBeastTcpClient* raw = client.get();
     client->setId(number);
     client->setSendQueueLimit(kClientWriteQueueLimit);
+    {
+        std::lock_guard<std::mutex> lock(server.d_->admissionMutex);
+        ticket->client = raw;
+        if (server.d_->authenticationRequired) {
+            client->setMaxPacketSize(server.d_->rules.packetLimitBefore);
+        } else {
+            client->setAuthenticated(true);
+        }
+    }
     client->setPacketCallback([&server, raw](TNVPacket* packet) {
         logger::guardedCall("TKovaTcpServer packet callback", [&] {
             if (server.packetCallback) {
@@ -194,7 +393,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     // Set under the list's lock when the connection has ended, so that a connection that ends before it
     // is listed is never listed.
     auto ended = std::make_shared<bool>(false);
-    client->setConnectionCallback([&server, raw, ended, source, name](bool connected) {
+    client->setConnectionCallback([&server, raw, ended, ticket, name](bool connected) {
         if (connected) {
             return;
         }
@@ -208,7 +407,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
             *ended = true;
         }
         server.removeClient(raw);
-        Admission::giveBack(*server.d_, source);
+        Admission::giveBack(*server.d_, *ticket);
         logger::Logger::instance().debugf("%s ended", name.c_str());
     });
 
@@ -283,6 +482,25 @@ void TKovaTcpServer::setConnectionLimits(std::size_t perAddress, std::size_t tot
     d_->totalLimit = total;
 }
 
+void TKovaTcpServer::requireAuthentication(const AuthenticationRules& rules)
+{
+    std::lock_guard<std::mutex> lock(d_->admissionMutex);
+    d_->authenticationRequired = true;
+    d_->rules = rules;
+    d_->rules.strangersPerAddress = std::max<std::size_t>(rules.strangersPerAddress, 1);
+    d_->rules.strangers = std::max<std::size_t>(rules.strangers, 1);
+}
+
+bool TKovaTcpServer::markAuthenticated(TBeastTcpClient* client)
+{
+    if (client == nullptr || !Admission::authenticate(*d_, client)) {
+        return false;
+    }
+    client->setMaxPacketSize(d_->rules.packetLimitAfter);
+    client->setAuthenticated(true);
+    return true;
+}
+
 TKovaTcpServer::~TKovaTcpServer()
 {
     // Stopping first keeps the listener and the pool's handlers from reaching a half-destroyed server.
@@ -347,6 +565,16 @@ void TKovaTcpServer::Stop()
             entry->timer.cancel();
         }
     }
+    {
+        // The strangers' deadlines end now, so that the pool is not kept waiting for them.
+        // Their timers go before the pool's context does.
+        std::list<std::shared_ptr<Ticket>> strangers;
+        std::lock_guard<std::mutex> lock(d_->admissionMutex);
+        for (const std::shared_ptr<Ticket>& stranger : d_->strangers) {
+            stranger->deadline.cancel();
+        }
+        strangers.swap(d_->strangers);
+    }
     // The pool runs everything queued (the deletions and, through them, every session's teardown) before
     // its threads are joined.
     d_->threadPool.reset();
@@ -385,7 +613,10 @@ void TKovaTcpServer::SendPacket(int clientId, TNVPacket* packet)
     std::lock_guard<NVServerClientList> lock(clients_);
     for (const std::unique_ptr<TBeastTcpClient>& client : clients_.value) {
         if (clientId == -1) {
-            SendPacketTo(client.get(), packet);
+            // The flag is set for every connection of a server that requires no authentication.
+            if (client->authenticated()) {
+                SendPacketTo(client.get(), packet);
+            }
         } else if (client->id() == clientId) {
             SendPacketTo(client.get(), packet);
             break;

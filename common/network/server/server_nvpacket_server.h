@@ -23,6 +23,15 @@
 // as one source) and in total. A connection beyond either limit is closed at once, before the owner hears
 // of it; reaching a limit is logged once.
 //
+// A server that requires authentication (the command API) admits strangers on terms of their own until
+// the owner vouches for a connection with markAuthenticated: a stranger's packets are bounded by a small
+// limit, it must authenticate within a deadline or is closed, and it counts against limits of
+// unauthenticated connections apart from those of authenticated ones (setConnectionLimits), so that idle
+// strangers never take the places of peers that authenticate. When a new connection finds its address's
+// (or the server's) strangers at their limit, the oldest stranger of that address (or of the address
+// holding the most strangers) is closed to make room: a peer that connects and authenticates gets in
+// beside any number of idle ones. Broadcasts (SendPacket with -1) reach authenticated peers only.
+//
 // Threads: the "TCP Server Thread" pool runs accepts, session reads and writes, teardowns and deletions;
 // each connection's worker thread runs packetCallback. connectionCallback(client, true) runs on the
 // accepting thread before the connection starts and before the client is listed; (client, false) on the
@@ -62,8 +71,29 @@ public:
     TKovaTcpServer(const TKovaTcpServer&) = delete;
     TKovaTcpServer& operator=(const TKovaTcpServer&) = delete;
 
-    // The most connections open at once from one source address and in total; before Init.
+    // The terms of strangers on a server that requires authentication.
+    struct AuthenticationRules {
+        // A connection not authenticated by then is closed.
+        std::chrono::milliseconds deadline{10000};
+        // The largest packet, length word included, before and after authentication.
+        uint32_t packetLimitBefore = 8 * 1024;
+        uint32_t packetLimitAfter = 64u * 1024u * 1024u;
+        // The most unauthenticated connections at once from one source address and in total.
+        std::size_t strangersPerAddress = kConnectionsPerAddress;
+        std::size_t strangers = kConnections;
+    };
+
+    // The most connections open at once from one source address and in total (with authentication
+    // required: the most authenticated ones); before Init.
     void setConnectionLimits(std::size_t perAddress, std::size_t total);
+    // From now on connections start unauthenticated under the rules; before Init.
+    void requireAuthentication(const AuthenticationRules& rules);
+    // The connection counts as authenticated from now on: its packet limit becomes packetLimitAfter and
+    // its deadline is off. False, and nothing changed, when the server requires no authentication, the
+    // client is not listed or already counts, or the authenticated limits of its address or in total are
+    // reached (logged once per limit; the owner closes the connection). Any thread; from packetCallback the
+    // new limit holds from the next packet on.
+    bool markAuthenticated(TBeastTcpClient* client);
 
     // Loads "fullchain.crt" and "private.key" from the folder, then listens on "0.0.0.0":port and, with a
     // non-empty path, on that local socket. False, listening nowhere, for port 0, after Stop, and when the
@@ -84,7 +114,8 @@ public:
     // Finishes the packet and queues its bytes on the client's session. False when the session is gone.
     static bool SendPacketTo(TBeastTcpClient* client, TNVPacket* packet);
     // Sends the packet to the first listed client with the id, or to every listed client, oldest first,
-    // for the id -1. The packet may be destroyed as soon as the call returns.
+    // for the id -1 (with authentication required: every authenticated one). The packet may be destroyed
+    // as soon as the call returns.
     void SendPacket(int clientId, TNVPacket* packet);
 
     // Set by the owner before Init.
@@ -97,6 +128,7 @@ private:
     struct Private;
     struct Accept;
     struct Admission;
+    struct Ticket;
 
     // The accepted connections the owner kept, oldest first.
     ProtectedObject<std::vector<std::unique_ptr<TBeastTcpClient>>> clients_;

@@ -21,6 +21,11 @@ public:
     // Shuts the socket down in both directions and closes it, on the executor. A second close finds the
     // socket closed and logs the bad-descriptor error of the shutdown.
     void close() override;
+    // The same as close: a plain session's close is immediate.
+    void abort() override { close(); }
+
+    // Nothing waits for the writes of a plain session.
+    void writesDone(bool /*failed*/) {}
 
 private:
     void closeStep();

@@ -45,6 +45,9 @@ public:
     // Ends the connection; a pending read ends with the aborted error, or with the end of the stream
     // when the shutdown reaches it first.
     virtual void close() = 0;
+    // Ends the connection at once, for a peer that is dropped: what is still queued for it and an orderly
+    // TLS shutdown are given up.
+    virtual void abort() = 0;
     // Limit of the write queue in blocks, the one being written included; 0 means no limit.
     virtual void setMaxQueuedWrites(std::size_t count) = 0;
 };

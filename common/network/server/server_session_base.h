@@ -67,6 +67,10 @@ protected:
     // The start step itself: sets started, issues the first read and starts writing blocks queued before.
     // Runs on the strand. The TLS session calls it once its handshake is done.
     void startStep();
+    // On the strand: true while a block is being written (the session has started and its queue holds
+    // one). Once the queue has run empty, or a write has failed, the derived session's writesDone(failed)
+    // is called there.
+    bool writing() const { return started_ && queuedCount() > 0; }
 
     // The handler bound to the session's strand, its operations' memory taken from the session's arena.
     // Defined in details/server_session_base_impl.h.

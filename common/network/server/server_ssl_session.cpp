@@ -80,17 +80,59 @@ void SSLSession::closeStep()
         return;
     }
     closing_ = true;
-    auto& logger = logger::Logger::instance();
-    logger.debugf("%s closing", name_.c_str());
+    logger::Logger::instance().debugf("%s closing", name_.c_str());
     handshakeTimer_.cancel();
-    boost::system::error_code error;
-    socket().cancel(error);
-    if (error) {
-        logger.normalDebugf("%s cancel error: %s", name_.c_str(), error.message().c_str());
-    }
     shutdownTimer_.expires_after(kShutdownTimeout);
     shutdownTimer_.async_wait(onStrand(
         [self = shared_from_this()](const boost::system::error_code& waitError) { self->onShutdownTimer(waitError); }));
+    // The shutdown writes close_notify through the same stream: it waits until the block in flight, and
+    // those queued behind it, are out.
+    if (writing()) {
+        shutdownAfterWrites_ = true;
+        return;
+    }
+    shutdownStep();
+}
+
+void SSLSession::abort()
+{
+    boost::asio::post(strand_, [self = shared_from_this()] { self->abortStep(); });
+}
+
+void SSLSession::abortStep()
+{
+    if (aborted_) {
+        return;
+    }
+    aborted_ = true;
+    closing_ = true;
+    shutdownAfterWrites_ = false;
+    logger::Logger::instance().debugf("%s closing at once", name_.c_str());
+    handshakeTimer_.cancel();
+    shutdownTimer_.cancel();
+    closeSocket();
+}
+
+void SSLSession::writesDone(bool failed)
+{
+    if (!shutdownAfterWrites_) {
+        return;
+    }
+    shutdownAfterWrites_ = false;
+    if (failed) {
+        closeSocket();
+    } else {
+        shutdownStep();
+    }
+}
+
+void SSLSession::shutdownStep()
+{
+    boost::system::error_code error;
+    socket().cancel(error);
+    if (error) {
+        logger::Logger::instance().normalDebugf("%s cancel error: %s", name_.c_str(), error.message().c_str());
+    }
     stream_.async_shutdown(onStrand([self = shared_from_this()](const boost::system::error_code& shutdownError) {
         self->onShutdown(shutdownError);
     }));
@@ -119,6 +161,8 @@ void SSLSession::onShutdownTimer(const boost::system::error_code& error)
         return;
     }
     logger.normalDebugf("%s shutdowntimer timeout, closing socket", name_.c_str());
+    // Also a write that a peer which stops reading never lets finish.
+    shutdownAfterWrites_ = false;
     closeSocket();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/nvpacket/nvpacket_asio_parser.h"
+#include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/server/server_plain_session.h"
 #include "common/network/server/server_ssl_session.h"
 #include "common/system/asio/asio_thread_pool.h"
@@ -124,7 +125,7 @@ TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio:
 
 TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio::ssl::context* tlsContext,
                                  bool createParser, std::string workerName)
-    : tls_(tlsContext != nullptr), workerName_(std::move(workerName))
+    : tls_(tlsContext != nullptr), maxPacketSize_(kMaxNVPacketSize), workerName_(std::move(workerName))
 {
     // The peer first: a peer that reset the connection right after it was made fails here.
     const auto remote = socket.remote_endpoint();
@@ -178,17 +179,22 @@ void TBeastTcpClient::createNVPacketParser()
     if (!worker_) {
         worker_ = std::make_shared<core::AsioWorker>(workerName_);
     }
-    auto* parser = new AsioNVPacketParser(worker_->ioContext().get_executor(), [this](TNVPacket* packet) {
-        if (packetCallback_) {
+    auto* parser = new AsioNVPacketParser(worker_->ioContext().get_executor(), nullptr);
+    parser->setMaxPacketSize(maxPacketSize_.load());
+    // Runs on the worker, as the parsing does: the limit the owner set meanwhile holds from the next
+    // length word on. A connection closed here delivers nothing more, not even what already came.
+    parser->OnReceivepacket = [this, parser](TNVPacket* packet) {
+        if (packetCallback_ && !closedHere_.load()) {
             packetCallback_(packet);
         }
-    });
+        parser->setMaxPacketSize(maxPacketSize_.load());
+    };
     // Once a stream cannot be framed any more, every byte after it is lost: end the connection instead
     // of keeping it open and deaf.
     parser->OnFramingError = [this] {
-        if (auto session = weakSession_.lock()) {
-            session->close();
-        }
+        logger::Logger::instance().warningf("%s closed: a packet beyond the limit of %u bytes", workerName_.c_str(),
+                                            maxPacketSize_.load());
+        abort();
     };
     {
         std::lock_guard<std::mutex> lock(teardownLock_);
@@ -208,6 +214,9 @@ std::shared_ptr<T> TBeastTcpClient::createSession(Stream stream, bool createPars
     if (createParser) {
         // The session's reads and its deletion step run on one executor, so parser_ is still set here.
         handler = [this](const char* data, int length) {
+            if (closedHere_.load()) {
+                return;
+            }
             if (!parserMade_) {
                 try {
                     createNVPacketParser();
@@ -389,8 +398,16 @@ void TBeastTcpClient::setSendQueueLimit(std::size_t limit)
     }
 }
 
+void TBeastTcpClient::setMaxPacketSize(uint32_t bytes)
+{
+    maxPacketSize_.store(bytes);
+}
+
 void TBeastTcpClient::activate(bool on)
 {
+    if (!on) {
+        closedHere_.store(true);
+    }
     if (on) {
         if (session_) {
             session_->start();
@@ -404,6 +421,14 @@ void TBeastTcpClient::activate(bool on)
 void TBeastTcpClient::close()
 {
     activate(false);
+}
+
+void TBeastTcpClient::abort()
+{
+    closedHere_.store(true);
+    if (auto session = weakSession_.lock()) {
+        session->abort();
+    }
 }
 
 void TBeastTcpClient::setConnectionCallback(std::function<void(bool)> callback)

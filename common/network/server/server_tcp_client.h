@@ -28,6 +28,7 @@
 #include "common/network/server/server_session.h"
 #include "common/network/server/server_socket.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
     // the session goes, and the session lives on through its pending operations only.
     virtual void activate(bool on) = 0;
     virtual void close() = 0;
+    // Closes at once, for a peer that is dropped: nothing queued for it is written any more.
+    virtual void abort() = 0;
     virtual std::string host() const = 0;
     virtual void setHost(const std::string& host) = 0;
     virtual int port() const = 0;
@@ -116,6 +119,7 @@ public:
     void setSendQueueLimit(std::size_t limit) override;
     void activate(bool on) override;
     void close() override;
+    void abort() override;
     std::string host() const override { return host_; }
     void setHost(const std::string& host) override { host_ = host; }
     int port() const override { return port_; }
@@ -132,6 +136,20 @@ public:
 
     // Finishes the packet and sends its bytes, not forced.
     bool sendPacket(TNVPacket* packet);
+
+    // The largest packet, length word included, that this connection's parser takes; a longer length
+    // word ends the connection with a log line. Before the first bytes it holds from the first packet on;
+    // set during packetCallback, from the next packet's length word on (the parser's own thread applies it
+    // after every packet). Default: kMaxNVPacketSize.
+    void setMaxPacketSize(uint32_t bytes);
+    uint32_t maxPacketSize() const { return maxPacketSize_.load(); }
+    // Whether the owner counts the peer as authenticated (the listening server's broadcasts reach only
+    // such peers when it requires authentication). Any thread.
+    void setAuthenticated(bool authenticated) { authenticated_.store(authenticated); }
+    bool authenticated() const { return authenticated_.load(); }
+    // True once this side closed the connection (activate(false), close, deleteLater): from then on no
+    // byte is fed to the parser and no packet reaches packetCallback, also none already received.
+    bool closedHere() const { return closedHere_.load(); }
 
     // The deletion step of the session, posted by the session's deleter onto the session's executor.
     void deleteSession(tcp::server::ISession* session);
@@ -177,6 +195,9 @@ private:
     bool sessionAdopted_ = false;
     bool local_ = false;
     bool tls_ = false;
+    std::atomic<uint32_t> maxPacketSize_;
+    std::atomic<bool> authenticated_{false};
+    std::atomic<bool> closedHere_{false};
     // On the session's executor only, until the session is gone.
     bool parserMade_ = false;
     const std::string workerName_;

@@ -36,6 +36,13 @@ DeviceImageRequests::DeviceImageRequests(TKovaServerList* servers)
 
 DeviceImageRequests::~DeviceImageRequests()
 {
+    // The timer's destruction waits for a step in progress, and its pointer is null while it waits: a step
+    // that reached the timer then would stop a timer that is gone. Once the flag is set (after any step
+    // that holds the lock), steps leave the timer alone.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closing_ = true;
+    }
     expiryTimer.reset();
 }
 
@@ -114,6 +121,9 @@ std::optional<DeviceImageRequest> DeviceImageRequests::take(uint64_t serverId, c
 void DeviceImageRequests::expire()
 {
     std::lock_guard<std::mutex> guard(lock_);
+    if (closing_) {
+        return;
+    }
     if (pending_.empty()) {
         expiryTimer->setEnabled(false);
         return;

@@ -86,6 +86,8 @@ private:
     std::vector<DeviceImageRequest> pending_;  // Guarded by lock_.
     TKovaServerList* const servers_;  // Not owned.
     Clock clock_;  // Guarded by lock_.
+    // Set by the destructor: an expiry step from then on leaves the timer alone. Guarded by lock_.
+    bool closing_ = false;
     std::unique_ptr<kova::TRyxTimer> expiryTimer;
 };
 

@@ -1,10 +1,7 @@
 #include "common/system/logger/log_entry.h"
 
-#include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
-#include "common/system/os/os_utilities.h"
 
-#include <cstdio>
 #include <locale>
 
 namespace kova::details {
@@ -17,26 +14,6 @@ void setLogEntryClock(LogEntryClock clock)
     g_clock = clock ? clock : &std::chrono::steady_clock::now;
 }
 }  // namespace kova::details
-
-namespace {
-
-const char* levelTag(int32_t kind)
-{
-    switch (kind) {
-    case 1:
-        return " (DEBUG) ";
-    case 2:
-        return " (INFO) ";
-    case 3:
-        return " (WARNING) ";
-    case 4:
-        return " (ERROR) ";
-    default:
-        return "";
-    }
-}
-
-}  // namespace
 
 LogEntry::LogEntry(int32_t kind, int32_t id) : kind_(kind)
 {
@@ -144,6 +121,13 @@ void LogEntry::compose()
     }
 }
 
+std::vector<std::string> LogEntry::lines()
+{
+    std::vector<std::string> all = closedLines_;
+    all.push_back(text());
+    return all;
+}
+
 std::string LogEntry::text()
 {
     if (timing_) {
@@ -163,14 +147,13 @@ LogEntry& LogEntry::step()
     stepStart_ = kova::details::g_clock();
     timing_ = true;
     if (stepCount_ > 0) {
+        // The line so far becomes a log line of its own: the logger keeps every text on one line, so a
+        // continuation is never a line break inside one text.
         compose();
+        closedLines_.push_back(output_.str());
+        reset(output_);
         reset(pairsPart_);
         reset(messagesPart_);
-        char thread[16];
-        std::snprintf(thread, sizeof thread, "%04x", kova::currentThreadId());
-        output_ << '\n'
-                << std::flush << kova::TDateTime::now().format("yyyymmdd - hh:nn:ss:zzz") << " (" << thread << ")"
-                << levelTag(kind_);
         pairCount_ = 0;
     }
     ++stepCount_;
@@ -194,6 +177,7 @@ LogEntry& LogEntry::stop()
 
 void LogEntry::clear()
 {
+    closedLines_.clear();
     for (std::ostringstream* part : {&output_, &idPart_, &pairsPart_, &commandPart_, &messagesPart_, &timingPart_}) {
         reset(*part);
     }
@@ -202,27 +186,35 @@ void LogEntry::clear()
 Debug::~Debug()
 {
     if (enabled()) {
-        vms_common::logger::Logger::instance().debug(text());
+        for (const std::string& line : lines()) {
+            vms_common::logger::Logger::instance().debug(line);
+        }
     }
 }
 
 Info::~Info()
 {
     if (enabled()) {
-        vms_common::logger::Logger::instance().info(text());
+        for (const std::string& line : lines()) {
+            vms_common::logger::Logger::instance().info(line);
+        }
     }
 }
 
 Warning::~Warning()
 {
     if (enabled()) {
-        vms_common::logger::Logger::instance().warning(text());
+        for (const std::string& line : lines()) {
+            vms_common::logger::Logger::instance().warning(line);
+        }
     }
 }
 
 Error::~Error()
 {
     if (enabled()) {
-        vms_common::logger::Logger::instance().error(text());
+        for (const std::string& line : lines()) {
+            vms_common::logger::Logger::instance().error(line);
+        }
     }
 }

@@ -6,8 +6,8 @@
 //       entry.cmd("SetupFailover").add("host", host).add("port", port).message("connected");
 //   }   // logs "id:0 cmd: SetupFailover, host: ..., port: ..., connected" at info level
 //
-// Optional timing: step() starts the clock (and from the second call on emits the line so far and begins
-// a continuation line), stop() ends it; an entry made with a threshold is written only when the time from
+// Optional timing: step() starts the clock (and from the second call on closes the line so far and begins
+// a continuation line, each written as a log line of its own), stop() ends it; an entry made with a threshold is written only when the time from
 // the last step() to stop() exceeded it. Numbers are written the same under every locale.
 // An entry belongs to one thread.
 #pragma once
@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class LogEntry {
 public:
@@ -50,8 +51,10 @@ public:
     LogEntry& stop();
     // Empties all parts; counts and flags stay.
     void clear();
-    // The composed text.
+    // The composed text of the current line.
     std::string text();
+    // The lines that step() closed, then the current one: what the entry writes, one log line each.
+    std::vector<std::string> lines();
 
 protected:
     int32_t kind() const { return kind_; }
@@ -65,6 +68,8 @@ private:
     int64_t elapsedMs() const;
     static void reset(std::ostringstream& part);
 
+    // The lines closed by step(), oldest first.
+    std::vector<std::string> closedLines_;
     std::ostringstream output_;
     std::ostringstream idPart_;
     std::ostringstream pairsPart_;

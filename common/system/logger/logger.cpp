@@ -1,9 +1,25 @@
 #include "common/system/logger/logger.h"
 
+#include "common/system/logger/logger_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace vms_common::logger {
+
+namespace {
+
+bool loggerIsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+bool loggerNeedsEscaping(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return loggerIsControl(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
 
 std::string formatString(const char* fmt, va_list args)
 {
@@ -32,6 +48,43 @@ std::string formatString(const char* fmt, va_list args)
     return text;
 }
 
+std::string escapeControlCharacters(std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!loggerIsControl(byte)) {
+            out += c;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
+std::string outsideValue(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    std::size_t end = limit;
+    // Back to the start of a UTF-8 sequence, so that the cut never splits a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end)) + "...(" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string formatString(const char* fmt, ...)
 {
     va_list args;
@@ -42,6 +95,22 @@ std::string formatString(const char* fmt, ...)
 }
 
 namespace {
+
+// The text as the sinks get it: itself when it holds no control character (no copy), else its escaped copy
+// (logger_text.h tells why).
+class LoggerSafeText {
+public:
+    explicit LoggerSafeText(const std::string& text)
+        : escaped_(loggerNeedsEscaping(text) ? escapeControlCharacters(text) : std::string()),
+          text_(escaped_.empty() ? text : escaped_)
+    {
+    }
+    const std::string& get() const { return text_; }
+
+private:
+    const std::string escaped_;
+    const std::string& text_;
+};
 
 void loggerTakeBaseLog(kova::base_log::Level level, const char* fmt, va_list args)
 {
@@ -132,15 +201,17 @@ std::string Logger::format(const char* fmt, va_list args)
         va_start(args, fmt);                                                                                           \
         const std::string text = format(fmt, args);                                                                    \
         va_end(args);                                                                                                  \
-        const auto current = sinks();                                                                                  \
-        for (const auto& sink : *current)                                                                              \
-            sink->sinkCall(text);                                                                                      \
+        sinkCall(text);                                                                                                \
     }                                                                                                                  \
     void Logger::sinkCall(const std::string& text)                                                                     \
     {                                                                                                                  \
         const auto current = sinks();                                                                                  \
+        if (current->empty()) {                                                                                        \
+            return;                                                                                                    \
+        }                                                                                                              \
+        const LoggerSafeText safe(text);                                                                               \
         for (const auto& sink : *current)                                                                              \
-            sink->sinkCall(text);                                                                                      \
+            sink->sinkCall(safe.get());                                                                                \
     }
 
 VEXOR_LOGGER_PRINTF_ENTRY(debugf, debug)

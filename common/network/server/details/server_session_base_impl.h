@@ -200,12 +200,15 @@ void SessionBase<Derived, Stream>::onWrite(const boost::system::error_code& erro
     if (error) {
         // The failed block stays at the front, so nothing queued after it is written any more.
         logger::Logger::instance().normalDebugf("%s write error: %s", name_.c_str(), error.message().c_str());
+        static_cast<Derived*>(this)->writesDone(true);
         this->close();
         return;
     }
     popFront();
     if (queuedCount() > 0) {
         writeFront();
+    } else {
+        static_cast<Derived*>(this)->writesDone(false);
     }
 }
 
