@@ -144,18 +144,25 @@ function(_vexor_keep_parser_sources var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# vexor_add_test(area [GUI] [LIBRARY name] [PROGRAM name] SOURCES... | GLOB dir... DEPENDS...)
-# One GoogleTest executable per library, "<area>_tests", its cases discovered before the tests run.
-# Every case carries the library's exact name as a label (LIBRARY, by default <area>). Extra labels come
-# from the suite name: each "_"-separated word of it that is one of parser, numbers, peer, netns, slow
-# becomes a label (TEST(Ini_parser_numbers, ...)).
+# vexor_add_test(area [GUI] [LIBRARY name] [PROGRAM name] SOURCES... | GLOB dir... DEPENDS... [ALONE pattern...]
+#                [APART pattern...])
+# One GoogleTest executable per library, "<area>_tests", its cases registered with CTest before the tests run
+# (cmake/VexorTestDiscovery.cmake): every case is a test of its own, and the cases of one label set run in one
+# process, a batch (tests/common/test_batch.h), in an order shuffled by a fixed seed. Every case carries the
+# library's exact name as a label (LIBRARY, by default <area>). Extra labels come from the suite name: each
+# "_"-separated word of it that is one of parser, numbers, peer, netns, slow becomes a label
+# (TEST(Ini_parser_numbers, ...)). The cases of suites named slow or netns run in processes of their own, and
+# so do those matching an ALONE pattern (GoogleTest filter patterns, "Suite.*"): cases that must run alone
+# (that read what a process makes once, or leave what no later case may meet). Cases matching an APART
+# pattern share batches of their own: cases that can follow one another but not the others (each making and
+# ending a Qt application of its own, where the others keep one for the process).
 # PROGRAM puts the library's tests into a program that several libraries share, "<PROGRAM>_tests": its
 # files join the program's one unity batch, which parses GoogleTest and the headers the libraries have in
 # common once, and the program links once. Each case still carries the label of the library whose test
 # files define its suite (read from the TEST lines at configure time; a suite name may belong to one
 # library only).
 function(vexor_add_test area)
-  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS;ALONE;APART" ${ARGN})
   set(library ${area})
   if(ARG_LIBRARY)
     set(library ${ARG_LIBRARY})
@@ -189,8 +196,9 @@ function(vexor_add_test area)
       target_sources(${target} PRIVATE ${sources})
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
-    get_property(label_script GLOBAL PROPERTY VEXOR_TEST_LABEL_SCRIPT_${target})
-    _vexor_write_shared_test_labels(${target} ${label_script})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_ALONE_${target} ${ARG_ALONE})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_APART_${target} ${ARG_APART})
+    _vexor_write_test_registration(${target})
     return()
   endif()
   if(VEXOR_PARSER_TESTS_ONLY AND NOT sources)
@@ -210,41 +218,22 @@ function(vexor_add_test area)
     set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VEXOR_TEST_UNITY_BATCH_SIZE})
   endif()
   _vexor_test_code(${target})
-  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  # The batches' case reports.
+  add_dependencies(${target} vexor_case_report)
+  set(registration ${CMAKE_CURRENT_BINARY_DIR}/${target}_registration.cmake)
+  set_property(GLOBAL PROPERTY VEXOR_TEST_REGISTRATION_${target} ${registration})
+  set_property(GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target} "${env}")
+  set_property(GLOBAL PROPERTY VEXOR_TEST_FOLDER_${target} ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL PROPERTY VEXOR_TEST_ALONE_${target} ${ARG_ALONE})
+  set_property(GLOBAL PROPERTY VEXOR_TEST_APART_${target} ${ARG_APART})
   if(ARG_PROGRAM)
-    # The labels come from the suites' libraries (the script is written again as libraries join).
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      TEST_LIST ${target}_LIST)
-    set_property(GLOBAL PROPERTY VEXOR_TEST_LABEL_SCRIPT_${target} ${label_script})
-    set_property(GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target} "${env}")
-    _vexor_write_shared_test_labels(${target} ${label_script})
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
-    return()
+    # The labels come from the suites' libraries (the registration is written again as libraries join).
+    set_property(GLOBAL PROPERTY VEXOR_TEST_LIBRARY_${target} "")
+  else()
+    set_property(GLOBAL PROPERTY VEXOR_TEST_LIBRARY_${target} ${library})
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_LIST ${target}_LIST
-    PROPERTIES LABELS ${library})
-  # Runs inside CTest after the discovery above: adds the labels named in the suite names and the
-  # environment. (The environment is set here because the discovery keeps only the first entry of a list
-  # property.)
-  file(WRITE ${label_script} "
-foreach(t IN LISTS ${target}_LIST)
-  string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
-  string(REPLACE \"_\" \";\" words \"\${suite}\")
-  set(labels ${library})
-  foreach(w IN LISTS words)
-    if(w MATCHES \"^(parser|numbers|peer|netns|slow)$\")
-      list(APPEND labels \${w})
-    endif()
-  endforeach()
-  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\" ENVIRONMENT \"${env}\")
-endforeach()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  _vexor_write_test_registration(${target})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${registration})
 endfunction()
 
 # Records which library's test files define each suite of a shared test program (from every source, also
@@ -272,32 +261,44 @@ function(_vexor_register_test_suites target library sources)
   endforeach()
 endfunction()
 
-# The label script of a shared test program: each case gets its suite's library and the words of its suite
-# name. A case whose suite no library claims stops CTest, so no test runs without its library's label.
-function(_vexor_write_shared_test_labels target label_script)
-  get_property(suites GLOBAL PROPERTY VEXOR_TEST_SUITES_${target})
+# The file CTest reads to register a test program's cases (cmake/VexorTestDiscovery.cmake does it): the
+# program, the label of its library or, for a shared program, the library of each suite (a case whose suite
+# no library claims stops CTest, so no test runs without its library's label), the environment and the
+# cases that run alone.
+function(_vexor_write_test_registration target)
+  get_property(registration GLOBAL PROPERTY VEXOR_TEST_REGISTRATION_${target})
+  get_property(library GLOBAL PROPERTY VEXOR_TEST_LIBRARY_${target})
   get_property(env GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target})
+  get_property(folder GLOBAL PROPERTY VEXOR_TEST_FOLDER_${target})
+  get_property(alone GLOBAL PROPERTY VEXOR_TEST_ALONE_${target})
+  list(JOIN alone ":" alone)
+  get_property(apart GLOBAL PROPERTY VEXOR_TEST_APART_${target})
+  list(JOIN apart ":" apart)
   set(table "")
-  foreach(suite IN LISTS suites)
-    get_property(owner GLOBAL PROPERTY VEXOR_TEST_SUITE_${target}_${suite})
-    string(APPEND table "set(\"library_of_${suite}\" ${owner})\n")
-  endforeach()
-  file(CONFIGURE OUTPUT ${label_script} @ONLY CONTENT "
-@table@
-foreach(t IN LISTS @target@_LIST)
-  string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
-  if(NOT DEFINED \"library_of_\${suite}\")
-    message(FATAL_ERROR \"@target@: the suite of \${t} is in no library's test files\")
+  if(NOT library)
+    get_property(suites GLOBAL PROPERTY VEXOR_TEST_SUITES_${target})
+    foreach(suite IN LISTS suites)
+      get_property(owner GLOBAL PROPERTY VEXOR_TEST_SUITE_${target}_${suite})
+      string(APPEND table "set(\"library_of_${suite}\" ${owner})\n")
+    endforeach()
   endif()
-  string(REPLACE \"_\" \";\" words \"\${suite}\")
-  set(labels \${library_of_\${suite}})
-  foreach(w IN LISTS words)
-    if(w MATCHES \"^(parser|numbers|peer|netns|slow)$\")
-      list(APPEND labels \${w})
-    endif()
-  endforeach()
-  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\" ENVIRONMENT \"@env@\")
-endforeach()
+  set(program ${CMAKE_BINARY_DIR}/tests/${target})
+  set(report ${CMAKE_BINARY_DIR}/tests/vexor_case_report)
+  set(module ${VEXOR_SOURCE_ROOT}/cmake/VexorTestDiscovery.cmake)
+  file(CONFIGURE OUTPUT ${registration} @ONLY CONTENT "# The cases of @target@ (written by vexor_add_test).
+@table@
+set(_vexor_target [==[@target@]==])
+set(_vexor_program [==[@program@]==])
+set(_vexor_library [==[@library@]==])
+set(_vexor_environment [==[@env@]==])
+set(_vexor_alone [==[@alone@]==])
+set(_vexor_apart [==[@apart@]==])
+set(_vexor_report [==[@report@]==])
+set(_vexor_workdir [==[@folder@]==])
+set(_vexor_folder [==[@folder@/@target@_cases]==])
+set(_vexor_tests_file [==[@folder@/@target@_tests.cmake]==])
+set(_vexor_registration \"\${CMAKE_CURRENT_LIST_FILE}\")
+include([==[@module@]==])
 ")
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the changed files, builds and runs every test:
-#   0. formatting and the tidy checks of the files changed since main (or since the previous commit);
-#   1. all tests (the build also compiles the benchmarks, which are not run);
+#   0. formatting of the files changed since main (or since the previous commit);
+#   1. the build (it also compiles the benchmarks, which are not run), the tidy checks of the changed files
+#      and all tests;
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
 #      (clang), with every fuzz target's corpus replayed (by one replay program per library; libFuzzer
@@ -15,13 +16,21 @@ cd "$root"
 
 bash scripts/install-deps.sh
 
-# Most tests wait on peers, child programs and timers rather than compute, so twice as many run as
-# there are cores.
-ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc)))}" --output-on-failure)
+# The cases of a test program run in batches, one process each (tests/common/test_batch.h), in an order
+# shuffled by this seed: a case that passes or fails by the order fails with the seed that repeats it.
+export VEXOR_TEST_SEED=${VEXOR_TEST_SEED:-142}
+echo "== the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
+
+# Run in batches, most tests compute; those that wait on peers, child programs and timers are the ones with
+# a peer, slow or netns word. CTest gets four slots a core, a computing test takes three of them
+# (VEXOR_TEST_CPU_SLOTS, cmake/VexorTestDiscovery.cmake): as many computing tests as there are cores, and
+# waiting ones beside them. What CPU time they all leave goes to the sanitizer build below.
+export VEXOR_TEST_CPU_SLOTS=3
+ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((4 * $(nproc)))}" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
 
-echo "== formatting and tidy checks of the changed files"
+echo "== formatting of the changed files"
 base=$(git merge-base HEAD main 2>/dev/null || true)
 if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
   base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
@@ -30,10 +39,6 @@ mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '
 if [ ${#changed[@]} -gt 0 ]; then
   bash scripts/check-format.sh "${changed[@]}"
 fi
-# clang-tidy reads the compile commands of a folder without unity batches, where only the generated
-# sources are built.
-bash scripts/compile-db.sh build-tidy
-bash scripts/tidy.sh build-tidy
 
 echo "== build"
 # Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
@@ -44,31 +49,67 @@ echo "== build"
 # keep the system compiler, so both compilers keep building the code.
 CC=clang-14 CXX=clang++-14 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
   "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
-echo "== all tests"
-(cd build && ctest "${ctest_args[@]}")
+echo "== tidy checks of the changed files"
+# The files tidy.sh picks (the changed ones outside fuzz/), each parsed on its own with the command of its
+# unity batch in the build just made, whose generated headers are there: no third build folder.
+mapfile -t tidied < <(printf '%s\n' "${changed[@]}" | grep -v '^fuzz/' | grep -v '^$' || true)
+if [ ${#tidied[@]} -gt 0 ]; then
+  bash scripts/tidy.sh build "${tidied[@]}"
+else
+  echo "tidy: no source files to check"
+fi
 
-echo "== number tests under de_DE.UTF-8"
-(cd build && LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
-
-echo "== parser tests under address and undefined sanitizers"
-# The sanitizer build compiles only the programs this stage runs (its libraries at -O0, one batch each:
-# -O1 made their sanitized objects dearer): those of the parser-labelled tests as
-# the main build lists them, the fuzz targets among them, and of their sources only the files with parser
-# suites and the support files.
+# The sanitizer build compiles only the programs its stage runs (its libraries at -O0, one batch each: -O1
+# made their sanitized objects dearer): those of the parser-labelled tests as the main build lists them, the
+# fuzz targets among them, and of their sources only the files with parser suites and the support files.
 parser_tests() { (cd "$1" && ctest -N -L '^parser$' | sed -n 's/^Total Tests: *//p'); }
-parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: \([^ ]*\).*|\1|p' |
+# The programs of the tests' commands: the first word, and for a case reported from its batch the program
+# after "--" (tests/common/test_case_report.cpp).
+parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: ||p' |
+  awk '{ gsub(/"/, ""); print $1; for (i = 2; i < NF; i++) if ($i == "--") print $(i + 1) }' |
   xargs -r -n1 basename | sort -u | tr '\n' ' ')
 if [ -z "$parser_targets" ]; then
   echo "no parser-labelled tests found in build/" >&2
   exit 1
 fi
-CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY_BATCH_SIZE=0 \
-  -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}"
+# It is built while the main build's tests run, on what CPU time they leave: the tests wait on peers, child
+# programs and timers in part of their time, and the build runs only then (the idle scheduling class), so
+# it takes nothing from them. What is left of it is built at full speed after them.
+asan_log=build-asan.log
+echo "== sanitizer build (beside the tests; its output in $asan_log)"
+# A session of its own, so that its processes are found, raised and ended as one group.
+CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt --idle 0 nice -n 19 \
+  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
+  -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}" >"$asan_log" 2>&1 &
+asan_build=$!
+# A failing stage ends the run without leaving the build behind.
+trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
+
+echo "== all tests"
+(cd build && time ctest "${ctest_args[@]}")
+
+echo "== number tests under de_DE.UTF-8"
+(cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
+
+echo "== parser tests under address and undefined sanitizers"
+# The rest of the build gets the CPU now: its processes go back to the normal class (the compilers it starts
+# from now on with them). Without the right to raise them (not root), they keep running when nothing else
+# does.
+for pid in $(pgrep -s "$asan_build" 2>/dev/null || true); do
+  chrt --other -p 0 "$pid" 2>/dev/null || true
+  renice -n 0 -p "$pid" >/dev/null 2>&1 || true
+done
+if ! wait "$asan_build"; then
+  tail -n 100 "$asan_log" >&2
+  echo "the sanitizer build failed (all of it in $asan_log)" >&2
+  exit 1
+fi
+trap - EXIT
+tail -n 3 "$asan_log"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
   echo "the sanitizer build lists $(parser_tests build-asan) parser tests, the main build $(parser_tests build)" >&2
   exit 1
 fi
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-asan && time env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest "${ctest_args[@]}" -L '^parser$')

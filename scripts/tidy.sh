@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs the checks of .clang-tidy over source files, with the compile commands of a build folder.
+# BUILD_DIR may be a unity build (its batches' commands serve their files) or a folder of compile-db.sh.
 #   bash scripts/tidy.sh BUILD_DIR              # the .cpp and .h files changed since the merge base with
 #                                               # main (or, on main itself, since the previous commit)
 #   bash scripts/tidy.sh BUILD_DIR FILE...      # only these
@@ -33,7 +34,22 @@ trap 'rm -rf "$db"' EXIT
 python3 - "$build/compile_commands.json" "$db/compile_commands.json" "$root" "${files[@]}" <<'PY'
 import json, os, re, shlex, sys
 source, target, root, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-entries = json.load(open(source))
+entries = []
+# A unity build's database names its batches: each file of a batch is checked with the batch's command,
+# without -Werror (a warning is the build's to report).
+for entry in json.load(open(source)):
+    batch = entry["file"]
+    if "/Unity/unity_" not in batch or not os.path.exists(batch):
+        entries.append(entry)
+        continue
+    for line in open(batch, encoding="utf-8", errors="replace"):
+        included = re.match(r'#include "(.+)"', line)
+        if included:
+            member = dict(entry, file=included.group(1))
+            if "command" in member:
+                member["command"] = shlex.join(arg for arg in shlex.split(member["command"].replace(batch, member["file"]))
+                                             if arg != "-Werror")
+            entries.append(member)
 texts = {}
 for entry in entries:
     try:

@@ -8,6 +8,7 @@
 #include "common/platform/platform_process.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/client_audio/sound_server.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -157,7 +158,7 @@ TEST(AlarmSounds_peer, BeepPlaysItsToneIntoTheSoundServer)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool started = false;
     while (std::chrono::steady_clock::now() < deadline) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
         const bool playing = !adminTestApp().findChildren<QSound*>().isEmpty();
         started = started || playing;
         if (started && !playing) {

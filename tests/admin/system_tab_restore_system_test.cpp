@@ -10,6 +10,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/peer_process.h"
 
+#include "tests/common/event_wait.h"
 #include "ui_system_tab_restore_system_view.h"
 
 #include <QApplication>
@@ -141,7 +142,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (dialogs->boxes.empty() && timer.elapsed() < milliseconds) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            vexor::test::handleEventsOrSleep(50);
         }
         return !dialogs->boxes.empty();
     }

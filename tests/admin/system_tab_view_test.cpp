@@ -15,6 +15,7 @@
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
+#include "tests/common/event_wait.h"
 #include "ui_system_tab_dual_login_view.h"
 #include "ui_system_tab_live_control_view.h"
 #include "ui_system_tab_view.h"
@@ -72,7 +73,7 @@ bool systemTabWaitFor(const std::function<bool()>& condition)
     QElapsedTimer clock;
     clock.start();
     while (!condition() && clock.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vexor::test::handleEventsOrSleep(20);
     }
     return condition();
 }

@@ -69,6 +69,7 @@
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/app/player_bundle.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -1508,8 +1509,7 @@ protected:
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            vexor::test::handleEventsOrSleep(20);
         }
         return true;
     }

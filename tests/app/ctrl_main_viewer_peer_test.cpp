@@ -20,6 +20,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/live_mode_test_support.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/post_recorder.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/peers/nvpacket_recording_server.h"
@@ -160,7 +161,7 @@ protected:
             if (std::chrono::steady_clock::now() >= until) {
                 return false;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            vexor::test::handleEventsOrSleep(20);
         }
         return true;
     }
@@ -620,7 +621,7 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
     }
     // The last posts may still wait in the queue once the senders are done.
     while (applied < kThreads * kPostsEach && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vexor::test::handleEventsOrSleep(20);
     }
     EXPECT_EQ(applied, kThreads * kPostsEach);
     ASSERT_NE(wall.layout(), nullptr);

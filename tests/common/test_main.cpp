@@ -2,6 +2,11 @@
 // - Each test process gets its own HOME and XDG folders, so no test reads or writes the user's files.
 // - The locale comes from the environment (setlocale(LC_ALL, "")), so the number tests can be run again
 //   under LC_ALL=de_DE.UTF-8; a locale that was asked for but cannot be set fails the run.
+// - With --vexor_case_batch=LIST --vexor_case_results=FOLDER the program runs the cases named in LIST (one
+//   full name a line) in this one process, in an order shuffled by a fixed seed (VEXOR_TEST_SEED, printed),
+//   and leaves each case's output and verdict in FOLDER for the case's own CTest test to report
+//   (tests/common/test_case_report.cpp). See tests/common/test_batch.h.
+#include "tests/common/test_batch.h"
 #include "tests/common/test_support.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -43,10 +49,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot set the locale LC_ALL=%s\n", lcAll);
         return 1;
     }
-    ::testing::InitGoogleMock(&argc, argv);
+    // The batch's own flags leave argv before GoogleTest and the tests' applications see it.
+    vexor::test::batch::BatchOptions batch = vexor::test::batch::takeBatchFlags(argc, argv);
+    // A death test in a batch forks a process that other cases' threads may have left locks in: its child
+    // starts the program again instead. (Given on the command line, so that the child sees it too.)
+    static char threadsafeDeathTests[] = "--gtest_death_test_style=threadsafe";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (batch.enabled()) {
+        arguments.push_back(threadsafeDeathTests);
+    }
+    arguments.push_back(nullptr);
+    int count = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
+    ::testing::InitGoogleMock(&count, argv);
     // Listing the tests for discovery must not create folders.
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        isolateUserFolders();
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    isolateUserFolders();
+    // A death test's child (started again with GoogleTest's internal flag) runs its one case as usual.
+    if (batch.enabled() && ::testing::GTEST_FLAG(internal_run_death_test).empty()) {
+        const int rc = vexor::test::batch::runBatch(batch);
+        g_home.reset();
+        return rc;
     }
     const int rc = RUN_ALL_TESTS();
     g_home.reset();

@@ -47,8 +47,10 @@ public:
     int32_t getFocus() override { return 14; }
     int32_t getIris() override { return 15; }
 
+    using TDomeBase::homeReturnMinute;
     using TDomeBase::mutableCapabilities;
     using TDomeBase::setAutomaticFunctionsEnabled;
+    using TDomeBase::setHomeReturnMinute;
 
     std::vector<std::string> calls;
     std::thread::id getterThread;
@@ -320,10 +322,14 @@ TEST_F(DomeTasks_slow, HomeReturnCountdownRestartsWithEveryCommand)
     reports.attach(dome, true);
     dome.createTasks();
     dome.setAutomaticFunctionsEnabled(true);
+    EXPECT_EQ(dome.homeReturnMinute(), std::chrono::minutes(1));
+    // A minute of the countdown lasts 3 s here, so that the case does not wait a real one.
+    dome.setHomeReturnMinute(std::chrono::seconds(3));
     dome.setHomePreset(2, 1);
     dome.move(1, 1, TZoom::ZoomIn);  // the first command starts the one-minute countdown
-    // A second command 20 s later restarts it: the return is due a minute after that one, not the first.
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    // A second command a third of a minute later restarts it: the return is due a minute after that one,
+    // not the first (which would be two thirds of a minute after it).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const Clock::time_point last = Clock::now();
     dome.move(0, 0, TZoom::ZoomStop);
     std::optional<DomeReports::Report> due;
@@ -331,7 +337,7 @@ TEST_F(DomeTasks_slow, HomeReturnCountdownRestartsWithEveryCommand)
         due = reports.waitFor("due", 0);
     }
     ASSERT_TRUE(due);
-    EXPECT_GE(secondsSince(last, due->at), 59.9);
+    EXPECT_GE(secondsSince(last, due->at), 2.99);
     EXPECT_EQ(reports.count("due", 0), 1U);
 }
 

@@ -26,6 +26,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/devices/pty_pair.h"
@@ -99,7 +100,7 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            vexor::test::handleEventsOrSleep(50);
             for (bool seen : states) {
                 if (seen == state) {
                     return true;

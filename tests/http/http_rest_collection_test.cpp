@@ -805,8 +805,8 @@ TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
 }
 
 // A notification service that accepts the connection and never answers the TLS handshake: at the
-// handshake time-out (30 s) the connection counts as lost and is opened again 3 s later, as after any loss
-// (it once stayed "connecting" for ever, and no notification came without a word).
+// handshake time-out (30 s; 2 s here) the connection counts as lost and is opened again 3 s later, as after
+// any loss (it once stayed "connecting" for ever, and no notification came without a word).
 TEST(RestCollectionClient_peer_slow, SilentWssServiceIsOpenedAgainAfterTheTimeOut)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
@@ -818,11 +818,13 @@ TEST(RestCollectionClient_peer_slow, SilentWssServiceIsOpenedAgainAfterTheTimeOu
     info.websocket.scheme = "wss";
     owner.setInfo(info);
     RestClient client(owner);
+    EXPECT_EQ(client.handshakeTimeout(), 30s);
+    client.setHandshakeTimeout(2s);
     const auto started = std::chrono::steady_clock::now();
     client.connect("/notifications");
     ASSERT_TRUE(notifications.waitForAccept(1, 10s));
     ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1", 60s)) << "the silent connection counts as lost";
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 29s);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1900ms);
     EXPECT_TRUE(thread.waitForNote("owner onError 1 2 ERROR on_handshake", 1s));
     const auto lost = std::chrono::steady_clock::now();
     ASSERT_TRUE(notifications.waitForAccept(2, 20s)) << "opened again";

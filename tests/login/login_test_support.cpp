@@ -9,6 +9,7 @@
 #include "common/model/options/client_options.h"
 #include "common/platform/platform_folders.h"
 #include "common/system/logger/logger_exception.h"
+#include "tests/common/event_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ bool runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds 
             return false;
         }
         // Waits for the next event (a posted completion, a timer), at most a little while.
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vexor::test::handleEventsOrSleep(20);
     }
     return true;
 }

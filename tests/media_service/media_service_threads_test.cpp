@@ -303,7 +303,7 @@ TEST_P(MediaServicePreparation_parser, ALiveViewerIsReadiedForItsDevicesStreamBe
     ClientMediaService service(engine, 0, requests);
     auto& pool = vms_common::graphics::DecoderFramePool::instance();
     // The counts below are the pictures this viewer makes, which idle pictures of earlier work in the same
-    // process would serve instead (ctest runs every test in a process of its own).
+    // process would serve instead (ctest runs these cases in processes of their own).
     if (pool.idleCount() > 0) {
         GTEST_SKIP() << "the process's frame pool holds idle pictures of earlier tests";
     }

@@ -16,6 +16,7 @@
 #include "tests/plugins/plugin_calendar_locale.h"
 #include "tests/plugins/plugins_test_app.h"
 
+#include "tests/common/event_wait.h"
 #include "ui_plugin_calendar_event_dialog.h"
 #include "ui_plugin_calendar_week_view.h"
 
@@ -71,7 +72,7 @@ bool pccWaitFor(const std::function<bool()>& done, int boundMs = 60000)
         if (timer.elapsed() > boundMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
     }
     return true;
 }

@@ -6,9 +6,11 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/time_zone_fixture.h"
 #include "tests/peers/http_peers.h"
 #include "tests/plugins/plugins_test_app.h"
 
@@ -66,7 +68,7 @@ bool waitFor(const std::function<bool()>& done, int boundMs = 60000)
         if (timer.elapsed() > boundMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
     }
     return true;
 }
@@ -391,16 +393,16 @@ protected:
     void SetUp() override
     {
         PluginApi_peer::SetUp();
-        zone_ = std::make_unique<vexor::test::ScopedEnv>("TZ", "Etc/GMT-1");  // one hour ahead of UTC
-        tzset();
+        // One hour ahead of UTC, for the C runtime and for ICU, whose default zone a process keeps from its
+        // first use: the event times are read and written in it.
+        zone_ = std::make_unique<vexor::test::ScopedTimeZone>("Etc/GMT-1");
     }
     void TearDown() override
     {
         zone_.reset();
-        tzset();
         PluginApi_peer::TearDown();
     }
-    std::unique_ptr<vexor::test::ScopedEnv> zone_;
+    std::unique_ptr<vexor::test::ScopedTimeZone> zone_;
 };
 
 TEST_F(PluginCalendar_peer, ReplyEventsAreReadInOrderWithLocalTimes)

@@ -4,6 +4,7 @@
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/peer_process.h"
@@ -60,7 +61,7 @@ bool processUntil(const std::function<bool()>& done, int boundMs = 60000)
         if (timer.elapsed() > boundMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "tests/plugins/plugin_calendar_locale.h"
 #include "tests/plugins/plugins_test_app.h"
 
+#include "tests/common/event_wait.h"
 #include "ui_plugins_page.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ bool tfpWaitFor(const std::function<bool()>& done, int boundMs = 60000)
         if (timer.elapsed() > boundMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
     }
     return true;
 }

@@ -3,9 +3,11 @@
 // sender's fields.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
@@ -152,6 +154,12 @@ protected:
         request.username = "op";
         ASSERT_TRUE(link->authorize("127.0.0.1", server.commandPort(), request));
         ASSERT_TRUE(server.waitForPacket(0x400200DB, 5s).has_value());
+        // The stand-in's answer is read on the link's own thread; the senders refuse texts until it was.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!link->connection().isLoggedIn() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(link->connection().isLoggedIn());
     }
 
     TempDir keyFolder;

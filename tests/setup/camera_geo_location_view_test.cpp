@@ -8,6 +8,7 @@
 #include "tests/viewer/viewer_namespace_run.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "tests/common/event_wait.h"
 #include "ui_setup_devices_cameras_geo_location_view.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ bool geoWaitUntil(const std::function<bool()>& condition, int milliseconds = 300
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

@@ -19,6 +19,7 @@
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/live_controls_test_support.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ protected:
             live->stop();
         }
         live.reset();
+        // What the keyboard thread posted before its stop is handed over here, not in the next case's table.
+        QCoreApplication::sendPostedEvents();
         setMessagePoster(nullptr);
     }
 

@@ -35,6 +35,8 @@ public:
 
 class PanelStateCacheTest : public ::testing::Test {
 protected:
+    // The cache is the process's: the panels of earlier cases may have left records in it.
+    PanelStateCacheTest() { PanelStateCache::instance().clear(); }
     ~PanelStateCacheTest() override { PanelStateCache::instance().clear(); }
 };
 

@@ -11,6 +11,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/test_support.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_namespace_run.h"
@@ -100,7 +101,7 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
         // What the event loop would delete (markers the page destroyed).
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,5 +1,7 @@
 #include "tests/widgets/widgets_test_support.h"
 
+#include "tests/foundation/time_zone_fixture.h"
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QBuffer>
@@ -129,25 +131,11 @@ QImage solidImage(int width, int height, QColor color)
     return image;
 }
 
-ScopedTimeZone::ScopedTimeZone(const char* zone)
+ScopedTimeZone::ScopedTimeZone(const char* zone) : zone_(std::make_unique<vexor::test::ScopedTimeZone>(zone))
 {
-    if (const char* old = std::getenv("TZ")) {
-        hadZone_ = true;
-        oldZone_ = old;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone()
-{
-    if (hadZone_) {
-        setenv("TZ", oldZone_.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
-}
+ScopedTimeZone::~ScopedTimeZone() = default;
 
 struct IconFolder::Impl {
     QTemporaryDir dir;

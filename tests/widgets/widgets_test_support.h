@@ -7,7 +7,12 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <string>
+
+namespace vexor::test {
+class ScopedTimeZone;
+}  // namespace vexor::test
 
 class QApplication;
 class QObject;
@@ -46,7 +51,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name, const s
 QByteArray encodeImage(const QImage& image, const char* format = "PNG");
 QImage solidImage(int width, int height, QColor color);
 
-// Puts the process into a time zone (TZ) for one scope, and back afterwards; Qt's local time follows.
+// Puts the process into a time zone for one scope, and back afterwards: the C runtime's (TZ), which Qt's local
+// time follows, and ICU's default zone, which the client's date-time texts read (vexor::test::ScopedTimeZone).
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone);
@@ -55,8 +61,7 @@ public:
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    bool hadZone_ = false;
-    std::string oldZone_;
+    std::unique_ptr<vexor::test::ScopedTimeZone> zone_;
 };
 
 // A folder of the test's own that goes with the object.

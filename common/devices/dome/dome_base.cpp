@@ -27,9 +27,9 @@ AsioTimer::TimePoint unlimited()
     return AsioTimer::TimePoint::max();
 }
 
-AsioTimer::TimePoint minutesFromNow(int32_t minutes)
+AsioTimer::TimePoint minutesFromNow(int32_t minutes, int64_t minuteMs)
 {
-    return AsioTimer::Clock::now() + boost::chrono::minutes(minutes);
+    return AsioTimer::Clock::now() + boost::chrono::milliseconds(minuteMs * minutes);
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ void TDomeBase::sendCommandC(const uint8_t& first, uint64_t value, const uint8_t
 void TDomeBase::startHomeReturnCountdown()
 {
     if (homeReturnTask_ && automaticEnabled_ && homeReturnMinutes_.load() != 0) {
-        homeReturnTask_->startAt(minutesFromNow(homeReturnMinutes_.load()));
+        homeReturnTask_->startAt(minutesFromNow(homeReturnMinutes_.load(), homeReturnMinuteMs_.load()));
     }
 }
 
@@ -262,7 +262,7 @@ void TDomeBase::onCommand()
 int32_t TDomeBase::startHomeReturn()
 {
     if (homeReturnTask_ && homeReturnMinutes_.load() != 0) {
-        homeReturnTask_->startAt(minutesFromNow(homeReturnMinutes_.load()));
+        homeReturnTask_->startAt(minutesFromNow(homeReturnMinutes_.load(), homeReturnMinuteMs_.load()));
     }
     return 1;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -224,6 +225,10 @@ protected:
     void notePollSuccess();
 
     DomeCapabilities& mutableCapabilities() { return *capabilities_; }
+    // The length of a minute of the home-return countdown (a minute; a test's driver shortens it). Applies to
+    // countdowns started afterwards.
+    void setHomeReturnMinute(std::chrono::milliseconds length) { homeReturnMinuteMs_.store(length.count()); }
+    std::chrono::milliseconds homeReturnMinute() const { return std::chrono::milliseconds(homeReturnMinuteMs_.load()); }
     const std::shared_ptr<core::AsioWorker>& worker() const { return worker_; }
     // A driver's own polling task, created on worker() in onTasksCreated.
     std::unique_ptr<core::AsioTask> pollingTask;
@@ -239,6 +244,7 @@ private:
     std::atomic<bool> atHome_{false};
     int32_t failureCount_ = 0;
     std::atomic<int32_t> homeReturnMinutes_{0};
+    std::atomic<int64_t> homeReturnMinuteMs_{60000};
     std::atomic<int32_t> homePreset_{0};
     std::unique_ptr<DomeCapabilities> capabilities_;
     uint8_t driverByte_;

@@ -523,6 +523,16 @@ void Client::setReconnectWait(std::chrono::milliseconds wait)
     impl_->setReconnectWait(wait);
 }
 
+void Client::setHandshakeTimeout(std::chrono::milliseconds timeout)
+{
+    impl_->setHandshakeTimeout(timeout);
+}
+
+std::chrono::milliseconds Client::handshakeTimeout() const
+{
+    return impl_->handshakeTimeout();
+}
+
 void Client::subscribe(const std::shared_ptr<IModelHandler>& handler)
 {
     impl_->subscribe(handler);

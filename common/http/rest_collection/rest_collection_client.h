@@ -118,6 +118,10 @@ public:
     // How long a lost connection waits before it is opened again (3 s; tests lengthen it so that a
     // disconnect surely meets the wait). Applies to waits that start afterwards.
     void setReconnectWait(std::chrono::milliseconds wait);
+    // How long the opening of the notification websocket waits for its handshake before the connection
+    // counts as lost (30 s; tests shorten it). Applies to openings that start afterwards.
+    void setHandshakeTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds handshakeTimeout() const;
     void subscribe(const std::shared_ptr<IModelHandler>& handler);
     // Removes whatever handler is registered under the handler's name.
     void unsubscribe(const std::shared_ptr<IModelHandler>& handler);

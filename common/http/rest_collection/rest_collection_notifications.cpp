@@ -13,12 +13,6 @@ using http::client::Request;
 using http::client::Response;
 using http::client::UrlBuilder;
 
-namespace {
-
-constexpr auto kNotificationHandshakeTimeout = std::chrono::seconds(30);
-
-}  // namespace
-
 void Client::Impl::connect(const std::string& path)
 {
     {
@@ -77,7 +71,7 @@ void Client::Impl::connectStep()
     const std::string url =
         UrlBuilder().setScheme(endpoint.scheme).setHost(endpoint.host).setPort(endpoint.port).setPath(path).str();
     const uint64_t before = opens_;
-    websocketClient_->open(url, endpoint.user, endpoint.password, endpoint.token, kNotificationHandshakeTimeout);
+    websocketClient_->open(url, endpoint.user, endpoint.password, endpoint.token, handshakeTimeout());
     // A reconnection whose open is refused before any state (the endpoints changed into an invalid URL)
     // tries again after the same wait instead of giving up for good.
     if (opens_ == before && reconnecting_ && waitBeforeReconnect()) {

@@ -12,6 +12,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
@@ -61,7 +62,7 @@ bool sppWaitFor(const std::function<bool()>& done)
         if (timer.elapsed() > 60000) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        vexor::test::handleEventsOrSleep(50);
     }
     return true;
 }

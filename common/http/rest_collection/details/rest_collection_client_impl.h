@@ -42,6 +42,8 @@ public:
     void releaseHandlers();
     void disconnect();
     void setReconnectWait(std::chrono::milliseconds wait) { reconnectWaitMs_ = wait.count(); }
+    void setHandshakeTimeout(std::chrono::milliseconds timeout) { handshakeTimeoutMs_ = timeout.count(); }
+    std::chrono::milliseconds handshakeTimeout() const { return std::chrono::milliseconds(handshakeTimeoutMs_.load()); }
     void subscribe(const std::shared_ptr<IModelHandler>& handler);
     void unsubscribe(const std::shared_ptr<IModelHandler>& handler);
     std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
@@ -134,6 +136,7 @@ private:
     // even when a connect that followed at once has already cleared stopRequested_. Worker only.
     uint64_t closedOnPurpose_ = 0;
     std::atomic<int64_t> reconnectWaitMs_{3000};
+    std::atomic<int64_t> handshakeTimeoutMs_{30000};
     std::string notificationPath_;  // Guarded by mutex_.
     const std::string originId_;
     // Functions handed to the owner's post check it before they touch this object. The destructor

@@ -1,0 +1,233 @@
+# Registers the cases of one GoogleTest program with CTest; included by CTest (TEST_INCLUDE_FILES) from the
+# file vexor_add_test writes for the program, which sets:
+#   _vexor_program     the program's path          _vexor_target    its target name
+#   _vexor_library     the library label of every case (programs of one library), or empty, and then
+#   library_of_<suite> the library of each suite (programs shared by several libraries)
+#   _vexor_environment the cases' environment      _vexor_alone     gtest patterns (":") of cases that run alone
+#   _vexor_apart       gtest patterns (":") of cases that run in batches apart from the others
+#   _vexor_report      the case reporter program   _vexor_folder    a folder for lists and results
+#   _vexor_tests_file  the file of add_test calls made here
+#
+# Every case is a CTest test of its own, named and labelled as gtest_discover_tests would name it, labelled
+# with its library and each word of its suite name that is parser, numbers, peer, netns or slow. The cases
+# of one label set run in one process, a batch (tests/common/test_batch.h): one more test,
+# "<target>/batch/<labels>", which each case's test depends on; the case's test (tests/common/
+# test_case_report.cpp) then reports the case's output and verdict from the batch, or runs the case alone
+# when the batch did not run or ended before the case. Cases of suites named slow or netns, and those that
+# match the program's ALONE patterns, run in a process of their own, as do disabled cases (never run); those
+# that match its APART patterns run in batches of their own, "<target>/batch/<labels>/apart".
+#
+# The list is made again when the program or this registration is newer than the file of add_test calls.
+#
+# A batch or case that computes (no peer, slow or netns word) takes VEXOR_TEST_CPU_SLOTS of CTest's slots
+# (-j), 1 unless set: with -j four times the cores and 3 slots each, the computing tests keep every core busy
+# and the waiting ones (peers, child programs, timers) run beside them, apart.
+
+cmake_policy(VERSION 3.25)
+
+function(_vexor_glob_to_regex patterns var)
+  set(regexes)
+  string(REPLACE ":" ";" globs "${patterns}")
+  foreach(glob IN LISTS globs)
+    if(glob STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "([][.+^$(){}|\\\\])" "\\\\\\1" regex "${glob}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND regexes "^${regex}$")
+  endforeach()
+  set(${var} "${regexes}" PARENT_SCOPE)
+endfunction()
+
+function(_vexor_discover_tests)
+  execute_process(
+    COMMAND "${_vexor_program}" --gtest_list_tests
+    WORKING_DIRECTORY "${_vexor_workdir}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${_vexor_program} --gtest_list_tests failed (${result}):\n${output}${errors}")
+  endif()
+
+  # Bracket arguments that no name closes.
+  set(guard "==")
+  while(output MATCHES "]${guard}]")
+    string(APPEND guard "=")
+  endwhile()
+  set(open "[${guard}[")
+  set(close "]${guard}]")
+
+  _vexor_glob_to_regex("${_vexor_alone}" alone_regexes)
+  _vexor_glob_to_regex("${_vexor_apart}" apart_regexes)
+
+  # Brackets and semicolons would break the list handling below.
+  string(REPLACE "[" "__vexor_osb" output "${output}")
+  string(REPLACE "]" "__vexor_csb" output "${output}")
+  string(REPLACE ";" "__vexor_semi" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+
+  set(script "")
+  set(all_tests)
+  set(groups)
+  set(suite "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "^  ")
+      # A suite line: "Suite.", "Prefix/Suite.", "Suite/0.  # TypeParam = int".
+      string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
+      if(line MATCHES "#")
+        string(REGEX REPLACE "/.*" "" pretty_suite "${line}")
+        string(REGEX REPLACE ".*/[0-9]+[ .#]+TypeParam = (.*)" "\\1" type_parameter "${line}")
+        set(typed TRUE)
+      else()
+        set(pretty_suite "${suite}")
+        set(typed FALSE)
+      endif()
+      string(REGEX REPLACE "^DISABLED_" "" pretty_suite "${pretty_suite}")
+      continue()
+    endif()
+    string(STRIP "${line}" test)
+    if(test MATCHES "#")
+      string(REGEX REPLACE "/[0-9]+[ #]+GetParam\\(\\) = " "/" pretty_test "${test}")
+    else()
+      string(REGEX REPLACE " +#.*" "" pretty_test "${test}")
+    endif()
+    string(REGEX REPLACE "^DISABLED_" "" pretty_test "${pretty_test}")
+    string(REGEX REPLACE " +#.*" "" test "${test}")
+    if(typed)
+      set(name "${pretty_suite}.${pretty_test}<${type_parameter}>")
+    else()
+      set(name "${pretty_suite}.${pretty_test}")
+    endif()
+    set(gtest_name "${suite}.${test}")
+    foreach(var name gtest_name)
+      string(REPLACE "__vexor_osb" "[" ${var} "${${var}}")
+      string(REPLACE "__vexor_csb" "]" ${var} "${${var}}")
+      string(REPLACE "__vexor_semi" ";" ${var} "${${var}}")
+    endforeach()
+
+    # Labels: the library, then the words of the suite name (without a prefix of parameters).
+    string(REGEX REPLACE "^([^/]*/)?([^./]+)\\..*$" "\\2" label_suite "${name}")
+    if(_vexor_library)
+      set(labels ${_vexor_library})
+    elseif(DEFINED "library_of_${label_suite}")
+      set(labels ${library_of_${label_suite}})
+    else()
+      message(FATAL_ERROR "${_vexor_target}: the suite of ${name} is in no library's test files")
+    endif()
+    set(alone FALSE)
+    string(REPLACE "_" ";" words "${label_suite}")
+    foreach(word IN LISTS words)
+      if(word MATCHES "^(parser|numbers|peer|netns|slow)$")
+        list(APPEND labels ${word})
+      endif()
+      if(word MATCHES "^(netns|slow)$")
+        set(alone TRUE)
+      endif()
+    endforeach()
+    set(disabled FALSE)
+    if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
+      set(disabled TRUE)
+      set(alone TRUE)
+    endif()
+    foreach(regex IN LISTS alone_regexes)
+      if(gtest_name MATCHES "${regex}")
+        set(alone TRUE)
+      endif()
+    endforeach()
+    list(JOIN labels "+" group)
+    foreach(regex IN LISTS apart_regexes)
+      if(gtest_name MATCHES "${regex}")
+        set(group "${group}/apart")
+        break()
+      endif()
+    endforeach()
+    # Name for the properties below: semicolons escaped for the list of all tests.
+    string(REPLACE ";" "\\;" listed "${name}")
+    list(APPEND all_tests "${listed}")
+
+    set(waits FALSE)
+    foreach(word IN ITEMS peer slow netns)
+      if(word IN_LIST labels)
+        set(waits TRUE)
+      endif()
+    endforeach()
+    set(alone_command "${open}${_vexor_program}${close} ${open}--gtest_filter=${gtest_name}${close} --gtest_also_run_disabled_tests")
+    set(properties "WORKING_DIRECTORY ${open}${_vexor_workdir}${close} SKIP_REGULAR_EXPRESSION ${open}\\[  SKIPPED \\]${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close}")
+    if(alone)
+      string(APPEND script "add_test(${open}${name}${close} ${alone_command})\n")
+      if(disabled)
+        string(APPEND properties " DISABLED TRUE")
+      endif()
+      # The longest first: CTest starts tests by their cost, a fresh build folder has no measured costs.
+      if("slow" IN_LIST labels)
+        string(APPEND properties " COST 100")
+      elseif("netns" IN_LIST labels)
+        string(APPEND properties " COST 30")
+      endif()
+      if(NOT waits)
+        string(APPEND properties " PROCESSORS \${_vexor_cpu_slots}")
+      endif()
+      string(APPEND script "set_tests_properties(${open}${name}${close} PROPERTIES ${properties})\n")
+    else()
+      if(NOT group IN_LIST groups)
+        list(APPEND groups ${group})
+        set(count_${group} 0)
+        set(cases_${group} "")
+        set(labels_${group} "${labels}")
+        set(waits_${group} ${waits})
+      endif()
+      math(EXPR count_${group} "${count_${group}} + 1")
+      string(APPEND cases_${group} "${gtest_name}\n")
+      set(batch "${_vexor_target}/batch/${group}")
+      string(REPLACE "/" "-" group_file "${group}")
+      string(APPEND script "add_test(${open}${name}${close} ${open}${_vexor_report}${close} ${open}${_vexor_folder}/${group_file}${close} ${count_${group}} -- ${alone_command})\n")
+      string(APPEND script "set_tests_properties(${open}${name}${close} PROPERTIES ${properties} DEPENDS ${open}${batch}${close})\n")
+    endif()
+  endforeach()
+
+  file(MAKE_DIRECTORY "${_vexor_folder}")
+  foreach(group IN LISTS groups)
+    set(batch "${_vexor_target}/batch/${group}")
+    string(REPLACE "/" "-" group_file "${group}")
+    set(list_file "${_vexor_folder}/${group_file}.cases")
+    file(WRITE "${list_file}" "${cases_${group}}")
+    set(labels "${labels_${group}}")
+    # A batch's cases take about a tenth of a second each; its limit leaves room for a loaded machine (each
+    # case has its own limit inside, VEXOR_CASE_TIMEOUT).
+    math(EXPR cost "${count_${group}} / 10 + 1")
+    math(EXPR timeout "1800 + 10 * ${count_${group}}")
+    set(slots "")
+    if(NOT waits_${group})
+      set(slots " PROCESSORS \${_vexor_cpu_slots}")
+    endif()
+    string(APPEND script "add_test(${open}${batch}${close} ${open}${_vexor_program}${close} ${open}--vexor_case_batch=${list_file}${close} ${open}--vexor_case_results=${_vexor_folder}/${group_file}${close} ${open}--vexor_batch_name=${batch}${close})\n")
+    string(APPEND script "set_tests_properties(${open}${batch}${close} PROPERTIES WORKING_DIRECTORY ${open}${_vexor_workdir}${close} LABELS ${open}${labels}${close} ENVIRONMENT ${open}${_vexor_environment}${close} COST ${cost} TIMEOUT ${timeout}${slots})\n")
+  endforeach()
+  list(JOIN all_tests ";" all_tests_text)
+  string(REPLACE "\\;" "\\\\;" all_tests_text "${all_tests_text}")
+  string(APPEND script "set(${_vexor_target}_LIST ${open}${all_tests_text}${close})\n")
+  file(WRITE "${_vexor_tests_file}" "${script}")
+endfunction()
+
+if(DEFINED ENV{VEXOR_TEST_CPU_SLOTS} AND "$ENV{VEXOR_TEST_CPU_SLOTS}" MATCHES "^[1-9][0-9]*$")
+  set(_vexor_cpu_slots "$ENV{VEXOR_TEST_CPU_SLOTS}")
+else()
+  set(_vexor_cpu_slots 1)
+endif()
+
+if(NOT EXISTS "${_vexor_program}")
+  add_test(${_vexor_target}_NOT_BUILT ${_vexor_target}_NOT_BUILT)
+elseif(NOT EXISTS "${_vexor_tests_file}" OR NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_program}" OR
+       NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_registration}" OR
+       NOT "${_vexor_tests_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+  _vexor_discover_tests()
+  include("${_vexor_tests_file}")
+else()
+  include("${_vexor_tests_file}")
+endif()
