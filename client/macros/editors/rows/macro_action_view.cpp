@@ -161,30 +161,11 @@ int MacroActionView::sourceType() const
 
 void MacroActionView::hideAll()
 {
-    // A focused line edit that is hidden finishes its editing: with the flags down that reports nothing.
-    parameterEditEnabled = false;
-    extraParameterEditEnabled = false;
-    ui->paSourceType->show();
-    const std::initializer_list<QWidget*> hidden{ui->paLocations,
-                                                 ui->paDevices,
-                                                 ui->paPlugins,
-                                                 ui->paActions,
-                                                 ui->paParameterServerList,
-                                                 ui->paParameterDeviceList,
-                                                 ui->paParameterSettingList,
-                                                 ui->paPluginEditButton,
-                                                 ui->paParameter,
-                                                 ui->paExtraParameter,
-                                                 ui->edActionParameter,
-                                                 ui->cbActionParameterList,
-                                                 ui->edActionExtraParameter,
-                                                 ui->cbActionExtraParameterList,
-                                                 ui->paButton};
-    for (QWidget* pane : hidden) {
-        pane->hide();
-    }
-    parameterEditEnabled = true;
-    extraParameterEditEnabled = true;
+    hidePanes(ui->paSourceType,
+              {ui->paLocations, ui->paDevices, ui->paPlugins, ui->paActions, ui->paParameterServerList,
+               ui->paParameterDeviceList, ui->paParameterSettingList, ui->paPluginEditButton, ui->paParameter,
+               ui->paExtraParameter, ui->edActionParameter, ui->cbActionParameterList, ui->edActionExtraParameter,
+               ui->cbActionExtraParameterList, ui->paButton});
 }
 
 void MacroActionView::update(const GenericModel* model)

@@ -72,6 +72,18 @@ void MacroRowView::changeEvent(QEvent* event)
     QCustomListWidgetItem::changeEvent(event);
 }
 
+void MacroRowView::hidePanes(QWidget* sourceTypePane, std::initializer_list<QWidget*> panes)
+{
+    parameterEditEnabled = false;
+    extraParameterEditEnabled = false;
+    sourceTypePane->show();
+    for (QWidget* pane : panes) {
+        pane->hide();
+    }
+    parameterEditEnabled = true;
+    extraParameterEditEnabled = true;
+}
+
 void MacroRowView::fillSourceTypeList(const std::vector<std::string>& names)
 {
     QComboBox* combo = lists_.sourceType;

@@ -91,6 +91,9 @@ protected:
     void partChanged(const char* part, const std::function<void()>& callback);
     QString translated(const char* context, const std::string& text) const;
 
+    // Shows only the source type pane: the others are hidden. A focused line edit that is hidden finishes
+    // its editing; with the edit flags down meanwhile that reports nothing.
+    void hidePanes(QWidget* sourceTypePane, std::initializer_list<QWidget*> panes);
     // The source type list: the names (translated, the name as data) sorted under "Select source type",
     // which is current.
     void fillSourceTypeList(const std::vector<std::string>& names);

@@ -108,19 +108,9 @@ int MacroSignalView::sourceType() const
 
 void MacroSignalView::hideAll()
 {
-    // A focused line edit that is hidden finishes its editing: with the flags down that reports nothing.
-    parameterEditEnabled = false;
-    extraParameterEditEnabled = false;
-    ui->paSourceType->show();
-    const std::initializer_list<QWidget*> hidden{ui->paLocations,       ui->paDevices,          ui->paServers,
-                                                 ui->paPlugins,         ui->paSignals,          ui->paSignalParameter,
-                                                 ui->edSignalParameter, ui->frSignalParameters, ui->paPluginEditButton,
-                                                 ui->paExtraParameter};
-    for (QWidget* pane : hidden) {
-        pane->hide();
-    }
-    parameterEditEnabled = true;
-    extraParameterEditEnabled = true;
+    hidePanes(ui->paSourceType,
+              {ui->paLocations, ui->paDevices, ui->paServers, ui->paPlugins, ui->paSignals, ui->paSignalParameter,
+               ui->edSignalParameter, ui->frSignalParameters, ui->paPluginEditButton, ui->paExtraParameter});
 }
 
 void MacroSignalView::update(const GenericModel* model)
