@@ -10,6 +10,8 @@
 // list. UI thread only; the list has its own reader/writer lock for the layouts that read it.
 #pragma once
 
+#include "common/network/nvpacket/nvpacket.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,10 +20,6 @@ namespace vms_common::kova_core {
 class TPerson;
 class TPersonList;
 }  // namespace vms_common::kova_core
-
-namespace vms_common::network {
-class TNVPacket;
-}
 
 class PersonListHolder {
 public:
@@ -32,7 +30,7 @@ public:
     // The person's identifier, four bytes.
     static constexpr uint32_t kPersonIdField = 0x40010258;
     // The person's text form with its zero byte.
-    static constexpr uint32_t kPersonTextField = 0x00110006;
+    static constexpr uint32_t kPersonTextField = vms_common::network::kNVTextFieldId;
 
     // An empty list that owns its persons; no sender.
     PersonListHolder();

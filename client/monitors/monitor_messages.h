@@ -19,14 +19,11 @@
 // malformed packet whole (nothing comes back and the reason is logged). Any thread.
 #pragma once
 
+#include "common/network/nvpacket/nvpacket.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-namespace vms_common::network {
-class TNVPacket;
-struct NVItem;
-}  // namespace vms_common::network
 
 namespace monitor_messages {
 
@@ -47,7 +44,7 @@ constexpr uint32_t kCmdMacroAction = 0x401100F5;
 constexpr uint32_t kCmdRemoteActiveLayout = 0x40030103;
 
 // Field ids.
-constexpr uint32_t kFieldText = 0x00110006;
+constexpr uint32_t kFieldText = vms_common::network::kNVTextFieldId;
 constexpr uint32_t kFieldConnectionId = 0x40020001;
 constexpr uint32_t kFieldBool = 0x40110002;
 constexpr uint32_t kFieldInt32 = 0x40110005;

@@ -2,6 +2,7 @@
 
 #include "client/admin/usermanagement/add_tree_node_dialog.h"
 #include "client/admin/usermanagement/record_href.h"
+#include "client/admin/usermanagement/um_group_tree_service_impl.h"
 #include "client/admin/usermanagement/um_service_support.h"
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
@@ -29,25 +30,6 @@
 namespace {
 
 namespace um = vms_common::user_management_client;
-
-void deviceGroupsWrite(const std::string& text)
-{
-    const std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
-// The value of field name of a node of that record type: at the field's column plus one (column 0 is the
-// display column); invalid when the node has no such column.
-template <typename T>
-QVariant deviceGroupsNodeValue(const TreeNode& node, const std::string& name)
-{
-    const int64_t column = fieldColumn<T>(name);
-    if (column < 0 || static_cast<size_t>(column + 1) >= node.values.size()) {
-        return QVariant();
-    }
-    return node.values[static_cast<size_t>(column + 1)].second;
-}
 
 // The body {field: value} of a detail field's edit; null for a value of no JSON kind. A spin box reports
 // its shown text; its number is what the record holds.
@@ -81,125 +63,27 @@ nlohmann::json deviceGroupsEditBody(const ValidatorWidget& field, const QVariant
 
 }  // namespace
 
+template class UmGroupTreeService<um::VexorDeviceGroup, um::DeviceGroupItem>;
+
 DeviceGroupModelService::DeviceGroupModelService(vms_common::rest_collection::Client& client, QObject* receiver)
-    : client(client),
-      dropHandler([this](const std::string& path, const nlohmann::json& body) { postDropped(path, body); }),
-      model_("devicegroup", &dropHandler), receiver(receiver)
+    : UmGroupTreeService(client, receiver, "devicegroup", kPath)
 {
-    proxy_.setSourceModel(&model_);
-    proxy_.setFilterKeyColumn(0);
 }
 
 DeviceGroupModelService::~DeviceGroupModelService()
 {
-    client.disconnect();
-    for (const QMetaObject::Connection& connection : widgetConnections) {
-        QObject::disconnect(connection);
-    }
-    for (const QMetaObject::Connection& connection : connections) {
-        QObject::disconnect(connection);
-    }
-    if (treeView != nullptr && treeView->model() == &proxy_) {
-        treeView->setModel(nullptr);
-    }
-    proxy_.setSourceModel(nullptr);
+    client_.disconnect();
 }
 
 void DeviceGroupModelService::init(const DeviceGroupModelMaster& master, const DeviceGroupModelDetail& detail)
 {
-    treeView = master.treeView;
-    addButton = master.addButton;
-    removeButton = master.removeButton;
-    filterEdit = master.filterEdit;
-    detailWidgets = detail.fields;
-    if (treeView != nullptr) {
-        treeView->setAcceptDrops(true);
-        treeView->setModel(&proxy_);
-    }
-    for (ValidatorWidget* field : detailWidgets) {
-        field->setEnabled(false);
-    }
-    if (treeView != nullptr && treeView->selectionModel() != nullptr) {
-        widgetConnections.push_back(QObject::connect(treeView->selectionModel(), &QItemSelectionModel::currentChanged,
-                                                     treeView,
-                                                     [this](const QModelIndex& current) { currentChanged(current); }));
-    }
-    if (addButton != nullptr) {
-        widgetConnections.push_back(
-            QObject::connect(addButton, &QAbstractButton::clicked, addButton, [this] { addGroup(); }));
-    }
-    if (removeButton != nullptr) {
-        widgetConnections.push_back(
-            QObject::connect(removeButton, &QAbstractButton::clicked, removeButton, [this] { removeSelected(); }));
-    }
-    if (filterEdit != nullptr) {
-        widgetConnections.push_back(
-            QObject::connect(filterEdit, &QLineEdit::textChanged, filterEdit,
-                             [this](const QString& text) { proxy_.setFilterText(text.toStdString()); }));
-    }
-}
-
-void DeviceGroupModelService::subscribe()
-{
-    client.subscribe(shared_from_this());
-}
-
-void DeviceGroupModelService::unsubscribe()
-{
-    client.unsubscribe(shared_from_this());
-}
-
-TreeNode* DeviceGroupModelService::nodeOf(const QModelIndex& proxyIndex) const
-{
-    const QModelIndex source = proxy_.mapToSource(proxyIndex);
-    if (!source.isValid()) {
-        return nullptr;
-    }
-    return model_.find(static_cast<const int*>(source.internalPointer()));
-}
-
-void DeviceGroupModelService::currentChanged(const QModelIndex& current)
-{
-    const TreeNode* node = nodeOf(current);
-    if (removeButton != nullptr) {
-        removeButton->setEnabled(node != nullptr && (node->level == 1 || node->level == 3));
-    }
-    // A member device or the "devices" list shows its group.
-    QModelIndex top = proxy_.mapToSource(current);
-    while (top.isValid() && top.parent().isValid()) {
-        top = top.parent();
-    }
-    const TreeNode* group = top.isValid() ? model_.find(static_cast<const int*>(top.internalPointer())) : nullptr;
-    for (const QMetaObject::Connection& connection : connections) {
-        QObject::disconnect(connection);
-    }
-    connections.clear();
-    if (group == nullptr) {
-        for (ValidatorWidget* field : detailWidgets) {
-            field->clear();
-            field->setEnabled(false);
-        }
-        return;
-    }
-    for (ValidatorWidget* field : detailWidgets) {
-        field->setValue(deviceGroupsNodeValue<Record>(*group, field->field()));
-        field->setEnabled(true);
-    }
-    const std::string groupId = group->name;
-    const std::weak_ptr<IModelHandler> weak = weak_from_this();
-    for (ValidatorWidget* field : detailWidgets) {
-        connections.push_back(field->onChanged([this, weak, groupId, field](const QVariant& value) {
-            if (weak.lock()) {
-                fieldEdited(groupId, field, value);
-            }
-        }));
-    }
+    bindWidgets({master.treeView, master.addButton, master.removeButton, master.filterEdit}, detail.fields);
 }
 
 void DeviceGroupModelService::fieldEdited(const std::string& groupId, ValidatorWidget* field, const QVariant& value)
 {
-    const uint64_t id = ++requestId;
-    pendingEdits[id] = field;
+    const uint64_t id = ++requestCounter_;
+    pending_[id] = field;
     const nlohmann::json body = deviceGroupsEditBody(*field, value);
     if (body.is_null()) {
         return;
@@ -209,10 +93,10 @@ void DeviceGroupModelService::fieldEdited(const std::string& groupId, ValidatorW
 
 void DeviceGroupModelService::update(const std::string& groupId, const nlohmann::json& body, uint64_t id)
 {
-    client.patch(std::string(kPath) + "/" + encodedPathPart(groupId), body, shared_from_this(), id);
+    patchRecord(groupId, body, id);
 }
 
-void DeviceGroupModelService::addGroup()
+void DeviceGroupModelService::addRecord()
 {
     AddTreeNodeDialog dialog(QObject::tr("Add Device Group"),
                              [this](const std::string& value, const std::string& field, bool flag) {
@@ -226,14 +110,13 @@ void DeviceGroupModelService::addGroup()
     record.sequence = false;
     record.interval = 1;
     // Only the server's create notification adds the group.
-    client.post(kPath, vms_common::marshalling::json::serialize(record, vms_common::marshalling::kContextCreate),
-                shared_from_this(), 0);
+    client_.post(kPath, vms_common::marshalling::json::serialize(record, vms_common::marshalling::kContextCreate),
+                 shared_from_this(), 0);
 }
 
 void DeviceGroupModelService::removeSelected()
 {
-    if (removeButton == nullptr || !removeButton->isEnabled() || treeView == nullptr ||
-        treeView->selectionModel() == nullptr) {
+    if (!removeAllowed()) {
         return;
     }
     QCustomMessageBox box(QMessageBox::Question, QObject::tr("Confirm"),
@@ -244,40 +127,11 @@ void DeviceGroupModelService::removeSelected()
     if (box.exec() != QMessageBox::Yes) {
         return;
     }
-    std::vector<const TreeNode*> nodes;
-    for (const QModelIndex& index : treeView->selectionModel()->selectedIndexes()) {
-        const TreeNode* node = nodeOf(index);
-        if (node != nullptr && std::find(nodes.begin(), nodes.end(), node) == nodes.end()) {
-            nodes.push_back(node);
-        }
-    }
+    const std::vector<const TreeNode*> nodes = selectedNodes();
     if (std::any_of(nodes.begin(), nodes.end(), [](const TreeNode* node) { return node->level == 2; })) {
         return;
     }
-    // Paths first: a request handed to the client changes nothing here, but the nodes are the model's.
-    std::vector<std::pair<std::string, std::string>> removals;
-    for (const TreeNode* node : nodes) {
-        if (node->level == 1) {
-            removals.emplace_back(std::string(kPath) + "/" + encodedPathPart(node->name), node->name);
-            continue;
-        }
-        const TreeNode* list = model_.find(node->parentId);
-        const TreeNode* group = list != nullptr ? model_.find(list->parentId) : nullptr;
-        if (group == nullptr) {
-            continue;
-        }
-        const std::string item = deviceGroupsNodeValue<um::DeviceGroupItem>(*node, "id").toString().toStdString();
-        removals.emplace_back(std::string(kPath) + "/" + encodedPathPart(group->name) + "/" +
-                                  encodedPathPart(list->data(0).toString().toStdString()) + "/" + encodedPathPart(item),
-                              std::string());
-    }
-    for (const auto& [path, id] : removals) {
-        if (id.empty()) {
-            client.remove(path, shared_from_this(), 0);
-        } else {
-            client.remove(path, id, shared_from_this(), 0);
-        }
-    }
+    sendRemovals(removalsOf(nodes));
 }
 
 void DeviceGroupModelService::postDropped(const std::string& path, const nlohmann::json& body)
@@ -289,18 +143,12 @@ void DeviceGroupModelService::postDropped(const std::string& path, const nlohman
                                                       vms_common::marshalling::json::clipForLog(path).c_str());
         return;
     }
-    client.post(*target, body, shared_from_this(), 0);
+    client_.post(*target, body, shared_from_this(), 0);
 }
 
 bool DeviceGroupModelService::isUnique(const std::string& field, const std::string& value, bool flag) const
 {
     return model_.isUnique(value, field, flag);
-}
-
-void DeviceGroupModelService::onLoad(const nlohmann::json& reply)
-{
-    model_.collection = vms_common::marshalling::json::deserialize<um::VexorCollection<Record>>(reply);
-    model_.announceLoadedRows();
 }
 
 void DeviceGroupModelService::onCreated(const nlohmann::json& item, bool own)
@@ -328,28 +176,6 @@ void DeviceGroupModelService::onUpdated(const nlohmann::json& item, bool own)
     restoreViewState(own ? std::optional<std::string>(id) : std::nullopt);
 }
 
-void DeviceGroupModelService::onRemoved(const vms_common::rest_collection::VexorResource& resource)
-{
-    model_.removeRecord(resource.id);
-    restoreViewState(std::nullopt);
-}
-
-void DeviceGroupModelService::clear()
-{
-    model_.clear();
-}
-
-void DeviceGroupModelService::post(std::function<void()> function)
-{
-    postFunction(receiver, std::move(function));
-}
-
-void DeviceGroupModelService::requestFinished(int status, const std::string& text, uint64_t id)
-{
-    deviceGroupsWrite(text);
-    umFieldSaved(pendingEdits, status, id);
-}
-
 void DeviceGroupModelService::onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t)
 {
     if (kind != 1) {
@@ -362,14 +188,9 @@ void DeviceGroupModelService::onError(int kind, const vms_common::rest_collectio
         .add("data", vms_common::marshalling::json::clipForLog(error.body));
 }
 
-void DeviceGroupModelService::saveViewState()
-{
-    viewState.store(qobject_cast<QTreeView*>(treeView));
-}
-
 void DeviceGroupModelService::onLoaded()
 {
-    deviceGroupsWrite("device groups loaded");
+    umEcho("device groups loaded");
     for (Record& group : model_.collection.items) {
         for (um::DeviceGroupItem& device : group.devices) {
             const auto found = deviceNames.find({kova::strToUInt64Def(device.serverId, 0), device.deviceId});
@@ -382,28 +203,9 @@ void DeviceGroupModelService::onLoaded()
 
 void DeviceGroupModelService::restoreViewState(const std::optional<std::string>& id)
 {
-    auto* view = qobject_cast<QTreeView*>(treeView);
-    viewState.apply(view);
-    if (!id || treeView == nullptr || treeView->selectionModel() == nullptr) {
+    viewState_.apply(treeViewAsTree());
+    if (!id || widgets_.treeView == nullptr || widgets_.treeView->selectionModel() == nullptr) {
         return;
     }
-    const QModelIndexList hits =
-        model_.match(model_.index(0, static_cast<int>(fieldColumn<Record>("id"))), Qt::DisplayRole,
-                     QString::fromStdString(*id), 1, Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
-    if (hits.isEmpty()) {
-        return;
-    }
-    treeView->selectionModel()->setCurrentIndex(proxy_.mapFromSource(hits.front()),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current |
-                                                    QItemSelectionModel::Rows);
-}
-
-std::string DeviceGroupModelService::name() const
-{
-    return "devicegroup";
-}
-
-std::string DeviceGroupModelService::path() const
-{
-    return kPath;
+    selectRecordRow(*id, Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
 }

@@ -16,13 +16,7 @@
 // std::bad_weak_ptr.
 #pragma once
 
-#include "client/admin/usermanagement/tree_proxy_model.h"
-#include "client/admin/usermanagement/treeview_state.h"
-#include "client/admin/usermanagement/vexor_data_dropped_handler.h"
-#include "client/views/tree/tree_model.h"
-#include "common/http/rest_collection/rest_collection_client.h"
-
-#include <QMetaObject>
+#include "client/admin/usermanagement/um_group_tree_service.h"
 
 #include <cstdint>
 #include <map>
@@ -52,8 +46,8 @@ struct DeviceGroupModelDetail {
     std::vector<ValidatorWidget*> fields;
 };
 
-class DeviceGroupModelService : public vms_common::rest_collection::IModelHandler,
-                                public std::enable_shared_from_this<vms_common::rest_collection::IModelHandler> {
+class DeviceGroupModelService : public UmGroupTreeService<vms_common::user_management_client::VexorDeviceGroup,
+                                                          vms_common::user_management_client::DeviceGroupItem> {
 public:
     using Record = vms_common::user_management_client::VexorDeviceGroup;
     // (server id, device id) to the device's name.
@@ -65,72 +59,35 @@ public:
     DeviceGroupModelService(vms_common::rest_collection::Client& client, QObject* receiver);
     // Disconnects the client first.
     ~DeviceGroupModelService() override;
-    DeviceGroupModelService(const DeviceGroupModelService&) = delete;
-    DeviceGroupModelService& operator=(const DeviceGroupModelService&) = delete;
 
     // Once, with the page's widgets: the tree view shows the proxy and takes drops; the detail fields start
     // disabled.
     void init(const DeviceGroupModelMaster& master, const DeviceGroupModelDetail& detail);
-    void subscribe();
-    void unsubscribe();
     // The remove action (also the page's Delete key): the selected groups and member devices, after the
     // operator answered Yes.
-    void removeSelected();
+    void removeSelected() override;
     // Whether no group has that name, letters compared without regard to case.
     bool isUnique(const std::string& field, const std::string& value, bool flag) const;
     // PATCH of the group.
     void update(const std::string& groupId, const nlohmann::json& body, uint64_t requestId);
 
     // ---- IModelHandler
-    void onLoad(const nlohmann::json& reply) override;
     void onCreated(const nlohmann::json& item, bool own) override;
     void onUpdated(const nlohmann::json& item, bool own) override;
-    void onRemoved(const vms_common::rest_collection::VexorResource& resource) override;
-    void clear() override;
-    // Any thread.
-    void post(std::function<void()> function) override;
-    void requestFinished(int status, const std::string& text, uint64_t requestId) override;
     void onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t requestId) override;
-    void saveViewState() override;
     // Names the member devices after deviceNames ("Unknown" when missing), rebuilds the tree and sorts it.
     void onLoaded() override;
     // Restores the expansion; with an id, selects that group.
     void restoreViewState(const std::optional<std::string>& id) override;
-    // Any thread.
-    std::string name() const override;
-    std::string path() const override;
 
-    TreeModel<Record>& model() { return model_; }
-    TreeProxyModel& proxy() { return proxy_; }
-    // The last PATCH request id handed out (0 before the first).
-    uint64_t lastRequestId() const { return requestId; }
     // PATCHes not yet confirmed, by request id.
-    const std::map<uint64_t, ValidatorWidget*>& openEdits() const { return pendingEdits; }
+    const std::map<uint64_t, ValidatorWidget*>& openEdits() const { return pending_; }
 
     // Written by the page.
     DeviceNames deviceNames;
 
 private:
-    void currentChanged(const QModelIndex& current);
-    void fieldEdited(const std::string& groupId, ValidatorWidget* field, const QVariant& value);
-    void addGroup();
-    void postDropped(const std::string& path, const nlohmann::json& body);
-    // The node behind an index of the proxy; null when none.
-    TreeNode* nodeOf(const QModelIndex& proxyIndex) const;
-
-    vms_common::rest_collection::Client& client;  // Not owned.
-    VexorDataDroppedHandler dropHandler;
-    TreeModel<Record> model_;
-    TreeProxyModel proxy_;
-    QObject* receiver;  // Not owned.
-    QAbstractItemView* treeView = nullptr;  // Not owned.
-    QAbstractButton* addButton = nullptr;  // Not owned.
-    QAbstractButton* removeButton = nullptr;  // Not owned.
-    QLineEdit* filterEdit = nullptr;  // Not owned.
-    std::vector<ValidatorWidget*> detailWidgets;  // Not owned.
-    std::vector<QMetaObject::Connection> connections;  // the detail fields' edits of the group shown
-    std::vector<QMetaObject::Connection> widgetConnections;  // made by init
-    TreeviewState viewState;
-    uint64_t requestId = 0;
-    std::map<uint64_t, ValidatorWidget*> pendingEdits;  // the detail field of each PATCH not yet confirmed
+    void fieldEdited(const std::string& groupId, ValidatorWidget* field, const QVariant& value) override;
+    void addRecord() override;
+    void postDropped(const std::string& path, const nlohmann::json& body) override;
 };

@@ -15,13 +15,7 @@
 // the client's websocket.
 #pragma once
 
-#include "client/admin/usermanagement/tree_proxy_model.h"
-#include "client/admin/usermanagement/treeview_state.h"
-#include "client/admin/usermanagement/vexor_data_dropped_handler.h"
-#include "client/views/tree/tree_model.h"
-#include "common/http/rest_collection/rest_collection_client.h"
-
-#include <QMetaObject>
+#include "client/admin/usermanagement/um_group_tree_service.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,8 +47,8 @@ struct UserGroupDetail {
     std::vector<ValidatorWidget*> fields;
 };
 
-class UserGroupService : public vms_common::rest_collection::IModelHandler,
-                         public std::enable_shared_from_this<vms_common::rest_collection::IModelHandler> {
+class UserGroupService : public UmGroupTreeService<vms_common::user_management_client::VexorRole,
+                                                   vms_common::user_management_client::VexorRoleItem> {
 public:
     using Record = vms_common::user_management_client::VexorRole;
 
@@ -72,69 +66,36 @@ public:
     UserGroupService(vms_common::rest_collection::Client& client, QObject* receiver, UserService& userService);
     // Disconnects the client first.
     ~UserGroupService() override;
-    UserGroupService(const UserGroupService&) = delete;
-    UserGroupService& operator=(const UserGroupService&) = delete;
 
     // Once, before subscribe: the tree shows the proxy and takes drops; the detail fields start disabled.
     void init(const UserGroupMaster& master, const UserGroupDetail& detail);
-    void subscribe();
-    void unsubscribe();
     // Whether no role has that name, ASCII letters compared without regard to case.
     bool isUnique(const std::string& name) const;
     // PATCH of the role with a one-member body.
     void patchRole(const std::string& roleId, const nlohmann::json& body, uint64_t requestId);
     // The remove action (also the page's Delete key): the selected roles and rights entries, after a Yes.
-    void removeSelected();
+    void removeSelected() override;
     // The default multi-layout choices of that role node ("-" and its multi-layouts) into the field.
     void fillDefaultMultiLayouts(const TreeNode& role);
 
     // ---- IModelHandler
-    void onLoad(const nlohmann::json& reply) override;
     void onCreated(const nlohmann::json& item, bool own) override;
     void onUpdated(const nlohmann::json& item, bool own) override;
-    void onRemoved(const vms_common::rest_collection::VexorResource& resource) override;
-    void clear() override;
-    // Any thread.
-    void post(std::function<void()> function) override;
-    void requestFinished(int status, const std::string& text, uint64_t requestId) override;
     void onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t requestId) override;
-    void saveViewState() override;
     // Echoes "roles loaded", marks the default multi-layouts, sorts the users and the roles.
     void onLoaded() override;
     // Restores the expansion; with an id, selects that role.
     void restoreViewState(const std::optional<std::string>& id) override;
-    // Any thread.
-    std::string name() const override;
-    std::string path() const override;
 
-    TreeModel<Record>& model() { return model_; }
-    TreeProxyModel& proxy() { return proxy_; }
-    uint64_t lastRequestId() const { return requestCounter; }
-    const std::map<uint64_t, ValidatorWidget*>& pendingFields() const { return pending; }
+    const std::map<uint64_t, ValidatorWidget*>& pendingFields() const { return pending_; }
 
     Dialogs dialogs;
 
 private:
-    void currentChanged(const QModelIndex& current);
-    void fieldEdited(const std::string& roleId, ValidatorWidget* field, const QVariant& value);
-    void addRole();
-    void postDropped(const std::string& path, const nlohmann::json& body);
-    // The node behind an index of the proxy; null when none.
-    TreeNode* nodeOf(const QModelIndex& proxyIndex) const;
-    // The role node of the view's current row (or of the row's role); null when none.
-    TreeNode* roleOf(const QModelIndex& proxyIndex) const;
+    void showingRecord(TreeNode& role) override;
+    void fieldEdited(const std::string& roleId, ValidatorWidget* field, const QVariant& value) override;
+    void addRecord() override;
+    void postDropped(const std::string& path, const nlohmann::json& body) override;
 
-    vms_common::rest_collection::Client& client;  // Not owned.
-    VexorDataDroppedHandler dropHandler;
-    TreeModel<Record> model_;
-    TreeProxyModel proxy_;
-    QObject* receiver;  // Not owned.
     UserService& userService;  // Not owned.
-    TreeviewState viewState;
-    std::vector<QMetaObject::Connection> changeConnections;  // the detail fields of the role shown
-    std::vector<QMetaObject::Connection> widgetConnections;  // made by init
-    UserGroupMaster master;
-    std::vector<ValidatorWidget*> details;  // Not owned.
-    uint64_t requestCounter = 0;
-    std::map<uint64_t, ValidatorWidget*> pending;  // the detail field of each PATCH not yet confirmed
 };

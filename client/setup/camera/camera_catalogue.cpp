@@ -1,78 +1,10 @@
 #include "client/setup/camera/camera_catalogue.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 namespace {
-
-// The 67 fixed camera device types, in the order the page shows them.
-const char* const catalogueCameraTypes[] = {"Acti",
-                                            "Arecont",
-                                            "Arlotto",
-                                            "Axis ANPR",
-                                            "Axis",
-                                            "Axis Audio",
-                                            "Baudisch",
-                                            "Bosch",
-                                            "Brickcom",
-                                            "Canon",
-                                            "Commend",
-                                            "Kova",
-                                            "FLIR",
-                                            "GeoVision",
-                                            "Grundig",
-                                            "Grundig 1",
-                                            "Hikvision",
-                                            "IQEye",
-                                            "Hanwha Techwin",
-                                            "HTTP",
-                                            "JVC",
-                                            "JVC HD",
-                                            "Mango DSP",
-                                            "Messoa",
-                                            "Mirasys",
-                                            "Mobotix",
-                                            "Mobotix Move",
-                                            "Moxa",
-                                            "Opgal",
-                                            "Onvif",
-                                            "OptSys",
-                                            "Orlaco",
-                                            "Panasonic iPro",
-                                            "Panasonic iPro2",
-                                            "Panasonic",
-                                            "Norvo",
-                                            "Bayscope",
-                                            "Pelco",
-                                            "Pelco Sarix",
-                                            "RTSP",
-                                            "Samsung",
-                                            "Samsung WiseNet III",
-                                            "Santec",
-                                            "Sanyo",
-                                            "Sentry360",
-                                            "Sentry360 Pro",
-                                            "Pelmar",
-                                            "Pelmar 3400/3500 series",
-                                            "Pelmar Legacy",
-                                            "Pelmar Megapixel",
-                                            "Sony",
-                                            "Sony IPELA",
-                                            "Tattile",
-                                            "Tattile STARK",
-                                            "Ostrel Tarvel",
-                                            "Ostrel Vuvovivi",
-                                            "Ostrel Vuvovivi Solutions 3400/3500 series",
-                                            "Ostrel Moldrin",
-                                            "Ryx",
-                                            "Ryx Screen Capture",
-                                            "Verint",
-                                            "Vivotek",
-                                            "Vivotek 8000",
-                                            "Ximea",
-                                            "Xumo",
-                                            "Dahua",
-                                            "Zepcam"};
 
 const char* const catalogueDomeTypes[] = {"-",
                                           "Bosch OSRD",
@@ -129,320 +61,202 @@ const char* const catalogueIntercomTypes[] = {"GE300", "GE800", "G7-Upgrade card
 
 const char* const catalogueIoTypes[] = {"6050", "6051", "6052", "6060", "6250", "6251", "6256", "6260", "6266", "Wago"};
 
-// One capability list with its fixed members.
-struct CatalogueMembership {
-    kova::StringList CameraCapabilityLists::*list;
-    std::initializer_list<const char*> members;
+// The camera page's gated fields and stream options, one bit each, in the order of CameraCapabilityLists.
+enum CatalogueCapability : uint32_t {
+    kCatalogueCodec = 1u << 0,
+    kCatalogueChannel = 1u << 1,
+    kCatalogueStreamPort = 1u << 2,
+    kCatalogueRtspPort = 1u << 3,
+    kCatalogueStreamProfile = 1u << 4,
+    kCatalogueFieldMode = 1u << 5,
+    kCatalogueDeinterlace = 1u << 6,
+    kCatalogueRtpTimestamps = 1u << 7,
+    kCatalogueAudio = 1u << 8,
+    kCatalogueRtspOverTcp = 1u << 9,
+    kCatalogueRtspOverHttps = 1u << 10,
+    kCatalogueFastConnect = 1u << 11,
+    kCatalogueMultiStreaming = 1u << 12,
+    kCatalogueMulticast = 1u << 13,
+    kCatalogueRtspAutoMulticast = 1u << 14,
+    kCatalogueRtspManualMulticast = 1u << 15,
+    kCataloguePassiveMulticast = 1u << 16,
+    kCatalogueMultiStreamProfile = 1u << 17,
+    kCatalogueHttps = 1u << 18,
+    kCatalogueEventAddress = 1u << 19,
+    kCatalogueEventPort = 1u << 20,
+    kCatalogueEventUrl = 1u << 21,
+    kCatalogueCameraVca = 1u << 22,
 };
 
-const CatalogueMembership catalogueMemberships[] = {
-    {&CameraCapabilityLists::codecDeviceTypes,
-     {"Acti",
-      "Arecont",
-      "Arlotto",
-      "Axis",
-      "Bosch",
-      "Brickcom",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "IQEye",
-      "Hanwha Techwin",
-      "JVC",
-      "JVC HD",
-      "Mango DSP",
-      "Mobotix",
-      "Mobotix Move",
-      "Moxa",
-      "Opgal",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro",
-      "Panasonic iPro2",
-      "Panasonic",
-      "Pelco",
-      "Pelco Sarix",
-      "RTSP",
-      "Samsung",
-      "Samsung WiseNet III",
-      "Sanyo",
-      "Sentry360",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Legacy",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Verint",
-      "Vivotek",
-      "Vivotek 8000",
-      "Ximea",
-      "Dahua"}},
-    {&CameraCapabilityLists::channelDeviceTypes,
-     {"Acti",
-      "Arecont",
-      "Axis",
-      "Bosch",
-      "FLIR",
-      "Grundig 1",
-      "Hikvision",
-      "Hanwha Techwin",
-      "Mango DSP",
-      "Mirasys",
-      "Mobotix Move",
-      "Moxa",
-      "Opgal",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro2",
-      "Norvo",
-      "Samsung WiseNet III",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Sony",
-      "Sony IPELA",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Verint",
-      "Vivotek 8000",
-      "Dahua"}},
-    {&CameraCapabilityLists::streamPortDeviceTypes,
-     {"Commend", "Kova", "Grundig", "Mobotix", "Panasonic iPro2", "Bayscope", "Pelmar",
-      "Ostrel Vuvovivi Solutions 3400/3500 series", "Ostrel Moldrin", "Ryx"}},
-    {&CameraCapabilityLists::rtspPortDeviceTypes,
-     {"Acti",
-      "Arecont",
-      "Axis",
-      "Bosch",
-      "Brickcom",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "IQEye",
-      "Hanwha Techwin",
-      "Messoa",
-      "Mobotix",
-      "Mobotix Move",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro2",
-      "RTSP",
-      "Samsung",
-      "Samsung WiseNet III",
-      "Sentry360 Pro",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Legacy",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Tattile",
-      "Tattile STARK",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Ryx Screen Capture",
-      "Vivotek 8000",
-      "Dahua"}},
-    {&CameraCapabilityLists::streamProfileDeviceTypes,
-     {"Grundig 1", "Mobotix Move", "Onvif", "Pelmar 3400/3500 series", "Ostrel Tarvel", "Ostrel Vuvovivi",
-      "Ostrel Moldrin", "Zepcam"}},
-    {&CameraCapabilityLists::fieldModeDeviceTypes, {"Bosch", "HTTP", "Mango DSP", "Verint", "Vivotek"}},
-    {&CameraCapabilityLists::deinterlaceDeviceTypes, {"Hikvision", "HTTP", "Pelmar Legacy", "Dahua"}},
-    {&CameraCapabilityLists::rtpTimestampsDeviceTypes,
-     {"Acti",
-      "Axis",
-      "Bosch",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "Messoa",
-      "Mobotix",
-      "Mobotix Move",
-      "Onvif",
-      "Panasonic iPro2",
-      "Bayscope",
-      "RTSP",
-      "Sentry360",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Tattile",
-      "Tattile STARK",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Vivotek 8000",
-      "Dahua"}},
-    {&CameraCapabilityLists::audioDeviceTypes,
-     {"Axis",
-      "Axis Audio",
-      "Bosch",
-      "Brickcom",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "Hanwha Techwin",
-      "Mobotix",
-      "Mobotix Move",
-      "Moxa",
-      "Onvif",
-      "Panasonic iPro2",
-      "RTSP",
-      "Samsung",
-      "Samsung WiseNet III",
-      "Sentry360",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Verint",
-      "Vivotek 8000",
-      "Dahua",
-      "Zepcam"}},
-    {&CameraCapabilityLists::rtspOverTcpDeviceTypes,
-     {"Acti",
-      "Arecont",
-      "Axis",
-      "Bosch",
-      "Brickcom",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "IQEye",
-      "Hanwha Techwin",
-      "Messoa",
-      "Mirasys",
-      "Mobotix",
-      "Opgal",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro2",
-      "Norvo",
-      "RTSP",
-      "Samsung",
-      "Samsung WiseNet III",
-      "Sentry360",
-      "Sentry360 Pro",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Legacy",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Tattile",
-      "Tattile STARK",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Ryx Screen Capture",
-      "Vivotek 8000",
-      "Dahua",
-      "Zepcam"}},
-    {&CameraCapabilityLists::rtspOverHttpsDeviceTypes,
-     {"Hikvision", "Pelmar", "Pelmar Megapixel", "Ostrel Vuvovivi Solutions 3400/3500 series", "Ryx", "Dahua"}},
-    {&CameraCapabilityLists::fastConnectDeviceTypes,
-     {"Bosch", "Hikvision", "Panasonic iPro2", "RTSP", "Pelmar", "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Dahua"}},
-    {&CameraCapabilityLists::multiStreamingDeviceTypes,
-     {"Acti",
-      "Arecont",
-      "Axis",
-      "Bosch",
-      "Brickcom",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "IQEye",
-      "Hanwha Techwin",
-      "Mobotix Move",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro2",
-      "RTSP",
-      "Samsung WiseNet III",
-      "Sentry360",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Vivotek 8000",
-      "Dahua"}},
-    {&CameraCapabilityLists::multicastDeviceTypes,
-     {"Axis",
-      "Bosch",
-      "Grundig",
-      "Grundig 1",
-      "Hikvision",
-      "Hanwha Techwin",
-      "Mobotix Move",
-      "Onvif",
-      "Orlaco",
-      "Panasonic iPro2",
-      "RTSP",
-      "Samsung",
-      "Samsung WiseNet III",
-      "Sentry360",
-      "Pelmar",
-      "Pelmar 3400/3500 series",
-      "Pelmar Legacy",
-      "Pelmar Megapixel",
-      "Sony IPELA",
-      "Ostrel Tarvel",
-      "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin",
-      "Ryx",
-      "Dahua"}},
-    {&CameraCapabilityLists::rtspAutoMulticastDeviceTypes,
-     {"Bosch", "Grundig 1", "Hanwha Techwin", "Mobotix Move", "Onvif", "Panasonic iPro2", "RTSP", "Samsung WiseNet III",
-      "Pelmar", "Pelmar 3400/3500 series", "Pelmar Megapixel", "Ostrel Tarvel", "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series", "Ostrel Moldrin", "Ryx", "Dahua"}},
-    {&CameraCapabilityLists::rtspManualMulticastDeviceTypes,
-     {"Bosch", "Grundig 1", "Mobotix Move", "Ostrel Tarvel", "Ostrel Vuvovivi Solutions 3400/3500 series",
-      "Ostrel Moldrin", "Ryx"}},
-    {&CameraCapabilityLists::passiveMulticastDeviceTypes,
-     {"Hanwha Techwin", "RTSP", "Samsung WiseNet III", "Pelmar", "Pelmar Megapixel"}},
-    {&CameraCapabilityLists::multiStreamProfileDeviceTypes,
-     {"Arecont", "Axis", "Grundig", "Grundig 1", "Hikvision", "Mobotix Move", "Onvif", "Panasonic iPro2", "Sentry360",
-      "Pelmar 3400/3500 series", "Pelmar Megapixel", "Ostrel Tarvel", "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series", "Ryx", "Dahua"}},
-    {&CameraCapabilityLists::httpsDeviceTypes,
-     {"Axis", "Bosch", "Hikvision", "Onvif", "Panasonic iPro2", "Pelmar Megapixel", "Ostrel Vuvovivi",
-      "Ostrel Vuvovivi Solutions 3400/3500 series", "Ostrel Moldrin", "Vivotek 8000", "Dahua", "Zepcam"}},
-    {&CameraCapabilityLists::eventAddressDeviceTypes, {"Tattile", "Tattile STARK", "Ostrel Moldrin"}},
-    {&CameraCapabilityLists::eventPortDeviceTypes,
-     {"Panasonic iPro2", "Pelmar Megapixel", "Tattile", "Tattile STARK", "Ostrel Moldrin"}},
-    {&CameraCapabilityLists::eventUrlDeviceTypes, {"Ostrel Moldrin"}},
-    {&CameraCapabilityLists::cameraVcaDeviceTypes, {"Pelmar Megapixel"}},
+// The list each bit adds the camera type to, in bit order.
+kova::StringList CameraCapabilityLists::*const catalogueCapabilityLists[] = {
+    &CameraCapabilityLists::codecDeviceTypes,
+    &CameraCapabilityLists::channelDeviceTypes,
+    &CameraCapabilityLists::streamPortDeviceTypes,
+    &CameraCapabilityLists::rtspPortDeviceTypes,
+    &CameraCapabilityLists::streamProfileDeviceTypes,
+    &CameraCapabilityLists::fieldModeDeviceTypes,
+    &CameraCapabilityLists::deinterlaceDeviceTypes,
+    &CameraCapabilityLists::rtpTimestampsDeviceTypes,
+    &CameraCapabilityLists::audioDeviceTypes,
+    &CameraCapabilityLists::rtspOverTcpDeviceTypes,
+    &CameraCapabilityLists::rtspOverHttpsDeviceTypes,
+    &CameraCapabilityLists::fastConnectDeviceTypes,
+    &CameraCapabilityLists::multiStreamingDeviceTypes,
+    &CameraCapabilityLists::multicastDeviceTypes,
+    &CameraCapabilityLists::rtspAutoMulticastDeviceTypes,
+    &CameraCapabilityLists::rtspManualMulticastDeviceTypes,
+    &CameraCapabilityLists::passiveMulticastDeviceTypes,
+    &CameraCapabilityLists::multiStreamProfileDeviceTypes,
+    &CameraCapabilityLists::httpsDeviceTypes,
+    &CameraCapabilityLists::eventAddressDeviceTypes,
+    &CameraCapabilityLists::eventPortDeviceTypes,
+    &CameraCapabilityLists::eventUrlDeviceTypes,
+    &CameraCapabilityLists::cameraVcaDeviceTypes,
+};
+static_assert(kCatalogueCameraVca == 1u << (std::size(catalogueCapabilityLists) - 1), "one list for every bit");
+
+// A camera device type and the CatalogueCapability bits of what applies to it.
+struct CatalogueCameraType {
+    const char* name;
+    uint32_t capabilities;
 };
 
-bool catalogueIsMember(const CatalogueMembership& membership, const std::string& type)
-{
-    return std::any_of(membership.members.begin(), membership.members.end(),
-                       [&type](const char* member) { return type == member; });
-}
+// The 67 fixed camera device types, in the order the page shows them, each with what applies to it.
+const CatalogueCameraType catalogueCameraTypes[] = {
+    {"Acti", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+                 kCatalogueRtspOverTcp | kCatalogueMultiStreaming},
+    {"Arecont", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtspOverTcp |
+                    kCatalogueMultiStreaming | kCatalogueMultiStreamProfile},
+    {"Arlotto", kCatalogueCodec},
+    {"Axis ANPR", 0},
+    {"Axis", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueAudio |
+                 kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueMultiStreamProfile |
+                 kCatalogueHttps},
+    {"Axis Audio", kCatalogueAudio},
+    {"Baudisch", 0},
+    {"Bosch", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueFieldMode | kCatalogueRtpTimestamps |
+                  kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueFastConnect | kCatalogueMultiStreaming |
+                  kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast | kCatalogueHttps},
+    {"Brickcom",
+     kCatalogueCodec | kCatalogueRtspPort | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming},
+    {"Canon", 0},
+    {"Commend", kCatalogueStreamPort},
+    {"Kova", kCatalogueStreamPort},
+    {"FLIR", kCatalogueChannel},
+    {"GeoVision", 0},
+    {"Grundig", kCatalogueCodec | kCatalogueStreamPort | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+                    kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueMulticast |
+                    kCatalogueMultiStreamProfile},
+    {"Grundig 1", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                      kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming |
+                      kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast |
+                      kCatalogueMultiStreamProfile},
+    {"Hikvision", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueDeinterlace |
+                      kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueRtspOverHttps |
+                      kCatalogueFastConnect | kCatalogueMultiStreaming | kCatalogueMulticast |
+                      kCatalogueMultiStreamProfile | kCatalogueHttps},
+    {"IQEye", kCatalogueCodec | kCatalogueRtspPort | kCatalogueRtspOverTcp | kCatalogueMultiStreaming},
+    {"Hanwha Techwin", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueAudio |
+                           kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueMulticast |
+                           kCatalogueRtspAutoMulticast | kCataloguePassiveMulticast},
+    {"HTTP", kCatalogueFieldMode | kCatalogueDeinterlace},
+    {"JVC", kCatalogueCodec},
+    {"JVC HD", kCatalogueCodec},
+    {"Mango DSP", kCatalogueCodec | kCatalogueChannel | kCatalogueFieldMode},
+    {"Messoa", kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueRtspOverTcp},
+    {"Mirasys", kCatalogueChannel | kCatalogueRtspOverTcp},
+    {"Mobotix", kCatalogueCodec | kCatalogueStreamPort | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+                    kCatalogueAudio | kCatalogueRtspOverTcp},
+    {"Mobotix Move", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                         kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueMultiStreaming | kCatalogueMulticast |
+                         kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast | kCatalogueMultiStreamProfile},
+    {"Moxa", kCatalogueCodec | kCatalogueChannel | kCatalogueAudio},
+    {"Opgal", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspOverTcp},
+    {"Onvif", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                  kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming |
+                  kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCatalogueMultiStreamProfile | kCatalogueHttps},
+    {"OptSys", 0},
+    {"Orlaco", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtspOverTcp |
+                   kCatalogueMultiStreaming | kCatalogueMulticast},
+    {"Panasonic iPro", kCatalogueCodec},
+    {"Panasonic iPro2", kCatalogueCodec | kCatalogueChannel | kCatalogueStreamPort | kCatalogueRtspPort |
+                            kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueFastConnect |
+                            kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                            kCatalogueMultiStreamProfile | kCatalogueHttps | kCatalogueEventPort},
+    {"Panasonic", kCatalogueCodec},
+    {"Norvo", kCatalogueChannel | kCatalogueRtspOverTcp},
+    {"Bayscope", kCatalogueStreamPort | kCatalogueRtpTimestamps},
+    {"Pelco", kCatalogueCodec},
+    {"Pelco Sarix", kCatalogueCodec},
+    {"RTSP", kCatalogueCodec | kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp |
+                 kCatalogueFastConnect | kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                 kCataloguePassiveMulticast},
+    {"Samsung", kCatalogueCodec | kCatalogueRtspPort | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMulticast},
+    {"Samsung WiseNet III", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueAudio |
+                                kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueMulticast |
+                                kCatalogueRtspAutoMulticast | kCataloguePassiveMulticast},
+    {"Santec", 0},
+    {"Sanyo", kCatalogueCodec},
+    {"Sentry360", kCatalogueCodec | kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp |
+                      kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueMultiStreamProfile},
+    {"Sentry360 Pro", kCatalogueRtspPort | kCatalogueRtspOverTcp},
+    {"Pelmar", kCatalogueCodec | kCatalogueChannel | kCatalogueStreamPort | kCatalogueRtspPort |
+                   kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueRtspOverHttps |
+                   kCatalogueFastConnect | kCatalogueMultiStreaming | kCatalogueMulticast |
+                   kCatalogueRtspAutoMulticast | kCataloguePassiveMulticast},
+    {"Pelmar 3400/3500 series", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                                    kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp |
+                                    kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                                    kCatalogueMultiStreamProfile},
+    {"Pelmar Legacy",
+     kCatalogueCodec | kCatalogueRtspPort | kCatalogueDeinterlace | kCatalogueRtspOverTcp | kCatalogueMulticast},
+    {"Pelmar Megapixel", kCatalogueCodec | kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueAudio |
+                             kCatalogueRtspOverTcp | kCatalogueRtspOverHttps | kCatalogueMultiStreaming |
+                             kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCataloguePassiveMulticast |
+                             kCatalogueMultiStreamProfile | kCatalogueHttps | kCatalogueEventPort |
+                             kCatalogueCameraVca},
+    {"Sony", kCatalogueChannel},
+    {"Sony IPELA", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+                       kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueMulticast},
+    {"Tattile", kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueRtspOverTcp | kCatalogueEventAddress |
+                    kCatalogueEventPort},
+    {"Tattile STARK", kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueRtspOverTcp | kCatalogueEventAddress |
+                          kCatalogueEventPort},
+    {"Ostrel Tarvel", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                          kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming |
+                          kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast |
+                          kCatalogueMultiStreamProfile},
+    {"Ostrel Vuvovivi", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueStreamProfile |
+                            kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp |
+                            kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                            kCatalogueMultiStreamProfile | kCatalogueHttps},
+    {"Ostrel Vuvovivi Solutions 3400/3500 series",
+     kCatalogueCodec | kCatalogueChannel | kCatalogueStreamPort | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+         kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueRtspOverHttps | kCatalogueFastConnect |
+         kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast |
+         kCatalogueMultiStreamProfile | kCatalogueHttps},
+    {"Ostrel Moldrin", kCatalogueCodec | kCatalogueChannel | kCatalogueStreamPort | kCatalogueRtspPort |
+                           kCatalogueStreamProfile | kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp |
+                           kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                           kCatalogueRtspManualMulticast | kCatalogueHttps | kCatalogueEventAddress |
+                           kCatalogueEventPort | kCatalogueEventUrl},
+    {"Ryx", kCatalogueCodec | kCatalogueStreamPort | kCatalogueRtspPort | kCatalogueRtpTimestamps | kCatalogueAudio |
+                kCatalogueRtspOverTcp | kCatalogueRtspOverHttps | kCatalogueMultiStreaming | kCatalogueMulticast |
+                kCatalogueRtspAutoMulticast | kCatalogueRtspManualMulticast | kCatalogueMultiStreamProfile},
+    {"Ryx Screen Capture", kCatalogueRtspPort | kCatalogueRtspOverTcp},
+    {"Verint", kCatalogueCodec | kCatalogueChannel | kCatalogueFieldMode | kCatalogueAudio},
+    {"Vivotek", kCatalogueCodec | kCatalogueFieldMode},
+    {"Vivotek 8000", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueRtpTimestamps |
+                         kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueMultiStreaming | kCatalogueHttps},
+    {"Ximea", kCatalogueCodec},
+    {"Xumo", 0},
+    {"Dahua", kCatalogueCodec | kCatalogueChannel | kCatalogueRtspPort | kCatalogueDeinterlace |
+                  kCatalogueRtpTimestamps | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueRtspOverHttps |
+                  kCatalogueFastConnect | kCatalogueMultiStreaming | kCatalogueMulticast | kCatalogueRtspAutoMulticast |
+                  kCatalogueMultiStreamProfile | kCatalogueHttps},
+    {"Zepcam", kCatalogueStreamProfile | kCatalogueAudio | kCatalogueRtspOverTcp | kCatalogueHttps},
+};
 
 }  // namespace
 
@@ -455,12 +269,12 @@ void fillCameraCatalogue(ICameraCatalogueTarget& view, bool withDummy, bool with
         view.addBaudRate(rate);
     }
     CameraCapabilityLists& lists = view.capabilityLists();
-    for (const char* name : catalogueCameraTypes) {
-        const std::string type(name);
+    for (const CatalogueCameraType& camera : catalogueCameraTypes) {
+        const std::string type(camera.name);
         view.addDeviceType(type);
-        for (const CatalogueMembership& membership : catalogueMemberships) {
-            if (catalogueIsMember(membership, type)) {
-                (lists.*membership.list).add(type);
+        for (size_t bit = 0; bit < std::size(catalogueCapabilityLists); ++bit) {
+            if ((camera.capabilities & (1u << bit)) != 0) {
+                (lists.*catalogueCapabilityLists[bit]).add(type);
             }
         }
     }

@@ -17,66 +17,45 @@
 // UI thread only.
 #pragma once
 
-#include "client/setup/devices/devices_setup_views.h"
+#include "client/setup/devices/setup_devices_list_ctrl.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <set>
 #include <string>
 
-namespace vms_common::network {
-class TNVPacket;
-}
 namespace vms_common::kova_core {
 class AdamIOSettings;
 class AdamIOSettingsList;
 }  // namespace vms_common::kova_core
 
-class SetupDevicesIODevicesCtrl {
+class SetupDevicesIODevicesCtrl
+    : public SetupDevicesListCtrl<SetupDevicesIODevicesCtrl, vms_common::kova_core::AdamIOSettings,
+                                  vms_common::kova_core::AdamIOSettingsList, IIODeviceDetailView> {
 public:
     static constexpr int32_t kDeviceKind = 3;
-    static constexpr const char* kDeleteQuestion = "Are you sure you want to delete this device?";
-    static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
 
     SetupDevicesIODevicesCtrl(IDeviceSetupListView& list, IIODeviceDetailView& detail);
     ~SetupDevicesIODevicesCtrl();
-    SetupDevicesIODevicesCtrl(const SetupDevicesIODevicesCtrl&) = delete;
-    SetupDevicesIODevicesCtrl& operator=(const SetupDevicesIODevicesCtrl&) = delete;
 
-    std::function<void(bool)> onChanged;
-    std::function<void(vms_common::network::TNVPacket*)> sendPacket;
     // (server id, module id, location, false): told the location of a stored module when it is saved.
     std::function<void(uint64_t, int, const std::string&, bool)> deviceLocationNotifier;
 
-    void init();
-    void show(bool visible);
-    bool isActive() const { return active_; }
-    bool isModified() const { return modified_; }
-    void setList(const vms_common::kova_core::AdamIOSettingsList* list);
-    void filter(const std::string& text);
-    void sort(int key);
-    void addDevice();
-    void copyDevice();
-    void deleteDevice();
-    bool save();
-    int askSave();
-    void onListSelection();
+    // Marks the address (valid, not used by another module) and sets the modified state from it.
     void validateDetail();
-    void setModified(bool modified);
-    // Drops the edits: the detail view shows the stored record again and nothing is modified.
-    void discardChanges();
-
-    const vms_common::kova_core::AdamIOSettingsList& list() const { return *modules_; }
 
 private:
-    void notify(int code);
+    friend SetupDevicesListCtrl;
+    static constexpr const char* kCtrlName = "SetupDevicesIODevicesCtrl";
+    static constexpr const char* kRecordNoun = "module";
+    static constexpr const char* kDeleteAudit = "%s;DeleteIODevice;Operator;Setup:deviceId=%d";
 
-    IDeviceSetupListView& listView_;
-    IIODeviceDetailView& detailView_;
-    std::unique_ptr<vms_common::kova_core::AdamIOSettingsList> modules_;
-    // New records whose add command went out; saving one again waits for the server's list.
-    std::set<const vms_common::kova_core::AdamIOSettings*> addSent_;
-    bool active_ = false;
-    bool modified_ = false;
+    void fillTypes();
+    void readDetail(vms_common::kova_core::AdamIOSettings& module);
+    static std::array<std::string, 3> shownFields(const vms_common::kova_core::AdamIOSettings& module);
+    static vms_common::kova_core::AdamIOSettings* newRecord();
+    static void prepareCopy(vms_common::kova_core::AdamIOSettings& copy);
+    static int32_t recordId(const vms_common::kova_core::AdamIOSettings& module);
+    static std::string recordName(const vms_common::kova_core::AdamIOSettings& module);
+    static void auditAdd(const vms_common::kova_core::AdamIOSettings& module);
 };

@@ -7,6 +7,7 @@
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
+#include "client/macros/editors/rows/macro_row_ctrl_impl.h"
 #include "client/macros/parameters/action_parameter_configurator.h"
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/modal_runner.h"
@@ -53,18 +54,6 @@ bool isColorAction(const std::string& name)
     return oneOf(name, {"SetOSDColor", "SetOSDBorderColor", "SetTextColor"});
 }
 
-// The type a camera-list entry shows, by the brand of the device.
-std::string actionDeviceType(int brand)
-{
-    if (brand == 50 || brand == 55) {
-        return "IO";
-    }
-    if (brand <= 0 || brand == 53 || brand == 54 || brand >= 82) {
-        return "None";
-    }
-    return "Camera";
-}
-
 uint64_t wholeServerId(const std::string& text)
 {
     return macroWholeUInt64(text).value_or(0);
@@ -75,11 +64,6 @@ int32_t wholeDeviceId(const std::string& text)
     return macroWholeInt32(text).value_or(0);
 }
 
-bool onlyDigits(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string qobjectText(const char* text)
 {
     return QCoreApplication::translate("QObject", text).toStdString();
@@ -87,15 +71,13 @@ std::string qobjectText(const char* text)
 
 }  // namespace
 
+template class MacroRowCtrl<MacroActionModelWrapper, MacroActionModel, &MacroActionModelWrapper::action,
+                            MacroActionView, MacroActionsListView>;
+
 MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
-    : soundPreview([](const std::string& name) { return playSound(name); }),
-      model(std::make_unique<MacroActionModelWrapper>()), pluginCtrl(&plugins),
-      view(std::make_unique<MacroActionView>(type)), listItem(new QCustomDragListWidgetItem()),
-      requestDialog(std::make_unique<ActionButtonDialog>()), pluginWindow(std::make_unique<TfoPluginMacroWindow>()),
-      macroType(type)
+    : MacroRowCtrl(type), soundPreview([](const std::string& name) { return playSound(name); }), pluginCtrl(&plugins),
+      requestDialog(std::make_unique<ActionButtonDialog>())
 {
-    model->addView(view.get());
-    model->plugins->addView(pluginWindow.get());
     view->onSourceTypeChanged = [this] { actionSourceTypeChange(); };
     view->onDevicesChanged = [this] { deviceChanged(); };
     view->onLocationsChanged = [this] { locationChanged(); };
@@ -112,41 +94,14 @@ MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
 
 MacroActionCtrl::~MacroActionCtrl()
 {
-    cancelPlugins();
-    model->plugins->removeView(pluginWindow.get());
-    wipePluginPasswords(*model->plugins);
-    pluginWindow.reset();
-    model->removeView(view.get());
-    if (listView != nullptr) {
-        listView->listWidget()->removeRowItem(listItem);
-    } else {
-        delete listItem;
-    }
-    requestDialog.reset();
-    // The row may go while one of its own lists or buttons is still delivering the signal that led here
-    // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
-    // loop, deaf to this controller from now on.
-    view->onSourceTypeChanged = nullptr;
-    view->onDevicesChanged = nullptr;
-    view->onLocationsChanged = nullptr;
+    // Deaf to the form before the row goes: the base lets go of the callbacks every row has.
+    releaseRowCallbacks();
     view->onActionsChanged = nullptr;
-    view->onParameterChanged = nullptr;
-    view->onExtraParameterChanged = nullptr;
     view->onServerListChanged = nullptr;
     view->onDeviceListChanged = nullptr;
     view->onSettingListChanged = nullptr;
-    view->onPluginsChanged = nullptr;
     view->onEditActionClicked = nullptr;
-    view->onPluginEditClicked = nullptr;
-    view->hide();
-    view.release()->deleteLater();
-    pluginHandler.reset();
-    model.reset();
-}
-
-void MacroActionCtrl::notify()
-{
-    model->notifyViews();
+    requestDialog.reset();
 }
 
 std::string MacroActionCtrl::text(const std::string& name) const
@@ -175,35 +130,11 @@ void MacroActionCtrl::loadDevices(vms_common::kova_core_client::TKovaServerList*
         model->cameras.items.clear();
         model->cameras.current = -1;
         for (int32_t i = 0; i < devices->count(); ++i) {
-            const vms_common::kova_core::TDeviceSettings* device = devices->get(i);
-            MacroDevice entry;
-            entry.serverId = std::to_string(device->serverId);
-            entry.deviceId = device->id->getValue();
-            entry.name = device->getDisplayName();
-            entry.location = device->LocationName->getText();
-            entry.type = actionDeviceType(
-                device->CameraType ? vms_common::kova_core::getCameraBrandId(device->CameraType->getText()) : 0);
-            model->cameras.items.push_back(entry);
+            model->cameras.items.push_back(macroRowCamera(*devices->get(i)));
         }
         devices->unlockShared();
     }
-    if (auto* modules = serverList->GetAllIoDeviceSettings()) {
-        std::unique_ptr<kova::TReadLocker> reader;
-        if (modules->lock) {
-            reader = std::make_unique<kova::TReadLocker>(*modules->lock);
-        }
-        model->outputs.items.clear();
-        model->outputs.current = -1;
-        for (const vms_common::kova_core::AdamIOSettings* module : *modules->items) {
-            MacroDevice entry;
-            entry.serverId = std::to_string(module->getServerId());
-            entry.deviceId = module->getId();
-            entry.name = module->getDeviceName();
-            entry.location = module->getLocationName();
-            entry.type = "IO";
-            model->outputs.items.push_back(entry);
-        }
-    }
+    macroRowLoadModules(*serverList, model->outputs);
 }
 
 bool MacroActionCtrl::serverHasOutputs(uint64_t serverId) const
@@ -229,16 +160,11 @@ bool MacroActionCtrl::serverHasOutputs(uint64_t serverId) const
 void MacroActionCtrl::init(const MacroActionModel& action)
 {
     MacroActionModel& edited = model->action;
-    edited.parameters = action.parameters;
-    edited.name = action.name;
-    edited.sourceType = action.sourceType;
-    edited.id = action.id;
+    copyRecord(action, edited);
     if (macroType == 1 && text("serverid").empty()) {
         setText("serverid", std::to_string(defaultServerId));
     }
-    QCustomDragListWidget* list = listView != nullptr ? listView->listWidget() : nullptr;
-    view->setEvenRow(list != nullptr && list->count() % 2 == 1);
-    refreshStyle(view.get());
+    styleRow();
 
     view->outputsOffered = serverHasOutputs(defaultServerId);
     view->serverList = serverList;
@@ -252,30 +178,16 @@ void MacroActionCtrl::init(const MacroActionModel& action)
     if (soundFiles != nullptr) {
         soundFiles->load();
     }
-    if (list != nullptr) {
-        listItem->setSizeHint(QSize(list->width() - 2, 40));
-        list->addItem(listItem);
-        list->setItemWidget(listItem, view.get());
-    }
+    addToList();
     requestDialog->init();
-    requestPlugins([this] { selectPluginByName(); });
+    requestPlugins(pluginCtrl, "actions", [this] { selectPluginOfName(); });
     notify();
     initialised = true;
 }
 
-void MacroActionCtrl::getModel(MacroActionModel& action) const
-{
-    action.parameters = model->action.parameters;
-    action.name = model->action.name;
-    action.sourceType = model->action.sourceType;
-    action.id = model->action.id;
-}
-
 void MacroActionCtrl::release(MacroActionModel& action)
 {
-    cancelPlugins();
-    view->hide();
-    view->setParent(nullptr);
+    takeOffScreen();
     getModel(action);
 }
 
@@ -298,7 +210,7 @@ void MacroActionCtrl::actionSourceTypeChange()
         action.name.clear();
         action.parameters.clear();
         if (code == kSourcePlugin) {
-            requestPlugins([this] { selectFirstPlugin(); });
+            requestPlugins(pluginCtrl, "actions", [this] { selectFirstPlugin(); });
         } else {
             action.parameters = MacroActionModel::defaultParameters();
             if (macroType == 1) {
@@ -519,7 +431,7 @@ void MacroActionCtrl::parameterChanged()
     } else if (model->action.sourceType == kSourceOutput) {
         std::string stored = shown;
         // "DO n" names output n of a Wago module; a text without digits names no output and stays as it is.
-        if (!shown.empty() && onlyDigits(shown) && serverList != nullptr) {
+        if (!shown.empty() && macroRowDigitsOnly(shown) && serverList != nullptr) {
             if (auto* modules = serverList->GetAllIoDeviceSettings()) {
                 std::unique_ptr<kova::TReadLocker> reader;
                 if (modules->lock) {
@@ -630,46 +542,6 @@ std::string MacroActionCtrl::pluginActionName() const
     return "plugin." + view->pluginName() + "." + view->actionName();
 }
 
-void MacroActionCtrl::requestPlugins(std::function<void()> completion)
-{
-    pluginHandler = std::make_shared<ModelHandler>();
-    pluginHandler->model = model->plugins;
-    pluginHandler->onLoaded = std::move(completion);
-    pluginCtrl->requestPluginList("actions", pluginHandler);
-}
-
-void MacroActionCtrl::cancelPlugins()
-{
-    if (pluginHandler) {
-        cancelPluginList(*pluginHandler);
-    }
-}
-
-void MacroActionCtrl::selectFirstPlugin()
-{
-    model->plugins->current = 0;
-    notify();
-}
-
-// The plug-in whose name N makes "plugin." + N + "." the start of the action's name, the longest such N, so
-// that "plugin.Lights2.Dim" is never taken for Lights; none matches: no plug-in is chosen.
-void MacroActionCtrl::selectPluginByName()
-{
-    const std::string& name = model->action.name;
-    int chosen = -1;
-    size_t longest = 0;
-    const auto& plugins = model->plugins->items;
-    for (size_t i = 0; i < plugins.size(); ++i) {
-        const std::string prefix = "plugin." + plugins[i].name + ".";
-        if (name.compare(0, prefix.size(), prefix) == 0 && (chosen < 0 || prefix.size() > longest)) {
-            chosen = static_cast<int>(i);
-            longest = prefix.size();
-        }
-    }
-    model->plugins->current = chosen;
-    notify();
-}
-
 void MacroActionCtrl::pluginChanged()
 {
     model->action.name = "plugin." + view->pluginName();
@@ -731,11 +603,6 @@ void MacroActionCtrl::editRequest()
     requestDialog->clear();
 }
 
-std::vector<reflect::PluginSetting>* MacroActionCtrl::chosenPluginSettings() const
-{
-    return pluginEntrySettings(*model->plugins, pluginIndex, pluginActionIndex);
-}
-
 void MacroActionCtrl::syncPluginWindow()
 {
     auto& plugins = model->plugins->items;
@@ -745,7 +612,7 @@ void MacroActionCtrl::syncPluginWindow()
     pluginIndex = view->pluginIndex();
     pluginWindow->pluginIndex = pluginIndex;
     if (pluginIndex >= 0 && static_cast<size_t>(pluginIndex) < plugins.size()) {
-        pluginActionIndex = -1;
+        pluginEntryIndex = -1;
         const auto& entries = plugins[pluginIndex].settings.items;
         if (entries.empty()) {
             if (!model->action.parameters.empty()) {
@@ -758,8 +625,8 @@ void MacroActionCtrl::syncPluginWindow()
                 std::find_if(entries.begin(), entries.end(),
                              [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
             if (found != entries.end()) {
-                pluginActionIndex = static_cast<int32_t>(found - entries.begin());
-                pluginWindow->settingsIndex = pluginActionIndex;
+                pluginEntryIndex = static_cast<int32_t>(found - entries.begin());
+                pluginWindow->settingsIndex = pluginEntryIndex;
                 if (model->action.parameters.empty()) {
                     fillPluginDefaults();
                 }
@@ -792,14 +659,7 @@ void MacroActionCtrl::editPluginAction()
     if (!model->action.name.empty()) {
         syncPluginWindow();
     }
-    const std::weak_ptr<bool> guard = alive;
-    const bool accepted = pluginWindow->execAccepted();
-    // The nested loop of the window may have deleted this row (its list was cleared meanwhile).
-    if (guard.expired()) {
-        return;
-    }
-    wipePluginPasswords(*model->plugins);
-    if (!accepted) {
+    if (!runPluginWindow()) {
         return;
     }
     model->action.parameters.clear();
@@ -809,14 +669,6 @@ void MacroActionCtrl::editPluginAction()
     }
     appendParameter("pluginurl", kova::stringReplace(model->plugins->items[pluginIndex].settingsPath, "/getactions",
                                                      "/executeaction", true));
-    const QTableWidget* table = pluginWindow->parametersTable();
-    const int rows = std::min(static_cast<int>(settings->size()), table->rowCount());
-    for (int row = 0; row < rows; ++row) {
-        const QWidget* editor = table->cellWidget(row, 1);
-        // A row with only its label (a setting of a kind without editor) holds no value.
-        if (table->isRowHidden(row) || editor == nullptr) {
-            continue;
-        }
-        appendParameter(editor->objectName().toStdString(), pluginEditorText(editor));
-    }
+    readPluginWindow(settings->size(),
+                     [this](const std::string& name, const std::string& value) { appendParameter(name, value); });
 }

@@ -16,6 +16,7 @@
 // on every action change. Modal dialogs (colour, request) run through the modal runner. UI thread only.
 #pragma once
 
+#include "client/macros/editors/rows/macro_row_ctrl.h"
 #include "client/macros/models/macro_row_models.h"
 
 #include <cstdint>
@@ -31,10 +32,7 @@ class MacroActionsListView;
 class MacroActionView;
 class MacroPluginCtrl;
 class QComboBox;
-class QCustomDragListWidgetItem;
 class SoundFileList;
-class TfoPluginMacroWindow;
-struct ModelHandler;
 
 namespace vms_common::kova_core_client {
 class TKovaServerList;
@@ -45,7 +43,8 @@ namespace ryx {
 enum class MapPanelAction { switchLayout = 1, selectPanel = 2, selectMapImage = 3, selectMapItem = 4 };
 }  // namespace ryx
 
-class MacroActionCtrl {
+class MacroActionCtrl : public MacroRowCtrl<MacroActionModelWrapper, MacroActionModel, &MacroActionModelWrapper::action,
+                                            MacroActionView, MacroActionsListView> {
 public:
     // macroType: 1 server macro, 2 viewer macro. The row is not in any list yet.
     MacroActionCtrl(int macroType, MacroPluginCtrl& plugins);
@@ -58,7 +57,6 @@ public:
     void loadDevices(vms_common::kova_core_client::TKovaServerList* servers);
     // Shows a copy of the action as the list's new last row.
     void init(const MacroActionModel& action);
-    void getModel(MacroActionModel& action) const;
     // Cancels the plug-in list request, hides the row and takes it off its parent, then getModel.
     void release(MacroActionModel& action);
     void refresh();
@@ -89,25 +87,16 @@ public:
     // Whether the server (any server for 0) has an I/O module.
     bool serverHasOutputs(uint64_t serverId) const;
 
-    const MacroActionModelWrapper& wrapper() const { return *model; }
-    MacroActionModelWrapper& wrapper() { return *model; }
-    MacroActionView& rowView() const { return *view; }
-    TfoPluginMacroWindow& pluginSettingsWindow() const { return *pluginWindow; }
-    QCustomDragListWidgetItem* item() const { return listItem; }
-    bool isInitialised() const { return initialised; }
-
     std::function<void(ryx::MapPanelAction)> onMapPanelAction;
     // Plays a sound by name as the "PlaySound" preview; the program's player unless replaced.
     std::function<bool(const std::string& name)> soundPreview;
 
-    // Set by the actions list controller before init; none owned.
-    MacroActionsListView* listView = nullptr;
+    // Set by the actions list controller before init (and listView); none owned.
     SoundFileList* soundFiles = nullptr;
     ActionParameterConfigurator* parameterConfigurator = nullptr;
     uint64_t defaultServerId = 0;
 
 private:
-    void notify();
     // Both false when the row was deleted during a colour dialog they ran.
     bool applyAction();
     bool applyExtraParameter();
@@ -117,29 +106,11 @@ private:
     // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled). None when the
     // row was deleted while the dialog was open.
     std::optional<std::string> colorChoice(QComboBox* list);
-    void requestPlugins(std::function<void()> completion);
-    void cancelPlugins();
-    void selectFirstPlugin();
-    void selectPluginByName();
     void setText(const std::string& name, const std::string& value);
     std::string text(const std::string& name) const;
     void appendParameter(const std::string& name, const std::string& value);
     void prepareRequestDialog();
-    // The chosen plug-in action's settings, or null when the indexes name none.
-    std::vector<reflect::PluginSetting>* chosenPluginSettings() const;
 
-    std::unique_ptr<MacroActionModelWrapper> model;
     MacroPluginCtrl* pluginCtrl;
-    std::shared_ptr<ModelHandler> pluginHandler;
-    std::unique_ptr<MacroActionView> view;
-    QCustomDragListWidgetItem* listItem;
     std::unique_ptr<ActionButtonDialog> requestDialog;
-    std::unique_ptr<TfoPluginMacroWindow> pluginWindow;
-    int32_t pluginIndex = 0;
-    int32_t pluginActionIndex = 0;
-    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
-    int macroType;
-    bool initialised = false;
-    // Expires when the row is destroyed: a handler that ran a modal dialog looks at it before going on.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -55,16 +55,6 @@ bool actionIsColorAction(const std::string& name)
     return actionIsOneOf(name, {"SetOSDColor", "SetOSDBorderColor", "SetTextColor"});
 }
 
-std::string actionText(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString actionQText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 uint64_t actionServerId(const std::string& text)
 {
     return macroWholeUInt64(text).value_or(0);
@@ -100,10 +90,11 @@ void actionWriteValue(MacroActionModel& action, const std::string& value)
 }  // namespace
 
 MacroActionView::MacroActionView(int macroType, QWidget* parent)
-    : QCustomListWidgetItem(parent), ui(std::make_unique<Ui_MacroActionView>()), macroType(macroType),
+    : MacroRowView(macroType, "MacroActionView", parent), ui(std::make_unique<Ui_MacroActionView>()),
       actionCatalogue(std::make_unique<vms_common::kova_core::TActionList>())
 {
     ui->setupUi(this);
+    setRowLists({ui->cbActionSourceType, ui->cbActionLocations, ui->cbActionDevices, ui->cbActionPlugins});
     for (QComboBox* combo :
          {ui->cbActions, ui->cbActionDevices, ui->cbActionDeviceList, ui->cbActionServerList, ui->cbActionSettingList,
           ui->cbActionPlugins, ui->cbActionParameterList, ui->cbActionExtraParameterList, ui->cbActionLocations}) {
@@ -114,25 +105,7 @@ MacroActionView::MacroActionView(int macroType, QWidget* parent)
     ui->edActionExtraParameter->clear();
 }
 
-MacroActionView::~MacroActionView()
-{
-    // The items point at the refs: empty the list first.
-    {
-        const QSignalBlocker blocker(ui->cbActionDevices);
-        ui->cbActionDevices->clear();
-    }
-    releaseDeviceRefs();
-}
-
-void MacroActionView::releaseDeviceRefs()
-{
-    deviceRefs_.clear();
-}
-
-QString MacroActionView::translated(const char* context, const std::string& text) const
-{
-    return actionQText(translator.translate(context, text));
-}
+MacroActionView::~MacroActionView() = default;
 
 void MacroActionView::reset()
 {
@@ -156,17 +129,11 @@ void MacroActionView::buildSourceTypes()
 
 void MacroActionView::fillSourceTypes()
 {
-    QComboBox* combo = ui->cbActionSourceType;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    for (const auto& [name, entry] : sourceTypes) {
-        combo->addItem(translated("SourceType", name), actionQText(name));
+    std::vector<std::string> names;
+    for (const auto& entry : sourceTypes) {
+        names.push_back(entry.first);
     }
-    actionSortList(combo);
-    combo->insertItem(0, translated("MacroActionView", "Select source type"));
-    combo->setCurrentIndex(0);
-    comboPopupWidth(combo);
+    fillSourceTypeList(names);
 }
 
 void MacroActionView::selectSourceType(int code)
@@ -179,7 +146,7 @@ void MacroActionView::selectSourceType(int code)
         combo->setCurrentIndex(0);
         return;
     }
-    combo->setCurrentIndex(combo->findData(actionQText(entry->first)));
+    combo->setCurrentIndex(combo->findData(rowQText(entry->first)));
 }
 
 int MacroActionView::sourceType() const
@@ -188,36 +155,17 @@ int MacroActionView::sourceType() const
     if (!data.isValid()) {
         return 0;
     }
-    const auto entry = sourceTypes.find(actionText(data.toString()));
+    const auto entry = sourceTypes.find(rowText(data.toString()));
     return entry == sourceTypes.end() ? 0 : entry->second.code;
 }
 
 void MacroActionView::hideAll()
 {
-    // A focused line edit that is hidden finishes its editing: with the flags down that reports nothing.
-    parameterEditEnabled = false;
-    extraParameterEditEnabled = false;
-    ui->paSourceType->show();
-    const std::initializer_list<QWidget*> hidden{ui->paLocations,
-                                                 ui->paDevices,
-                                                 ui->paPlugins,
-                                                 ui->paActions,
-                                                 ui->paParameterServerList,
-                                                 ui->paParameterDeviceList,
-                                                 ui->paParameterSettingList,
-                                                 ui->paPluginEditButton,
-                                                 ui->paParameter,
-                                                 ui->paExtraParameter,
-                                                 ui->edActionParameter,
-                                                 ui->cbActionParameterList,
-                                                 ui->edActionExtraParameter,
-                                                 ui->cbActionExtraParameterList,
-                                                 ui->paButton};
-    for (QWidget* pane : hidden) {
-        pane->hide();
-    }
-    parameterEditEnabled = true;
-    extraParameterEditEnabled = true;
+    hidePanes(ui->paSourceType,
+              {ui->paLocations, ui->paDevices, ui->paPlugins, ui->paActions, ui->paParameterServerList,
+               ui->paParameterDeviceList, ui->paParameterSettingList, ui->paPluginEditButton, ui->paParameter,
+               ui->paExtraParameter, ui->edActionParameter, ui->cbActionParameterList, ui->edActionExtraParameter,
+               ui->cbActionExtraParameterList, ui->paButton});
 }
 
 void MacroActionView::update(const GenericModel* model)
@@ -247,9 +195,6 @@ void MacroActionView::update(const GenericModel* model)
     }
     actionCatalogue->setSource(static_cast<unsigned>(code), std::string(), 0);
 
-    const auto keyIn = [&K](std::initializer_list<const char*> keys) {
-        return std::any_of(keys.begin(), keys.end(), [&](const char* key) { return K == key; });
-    };
     switch (code) {
     case 1:
     case 2:
@@ -258,13 +203,13 @@ void MacroActionView::update(const GenericModel* model)
         MacroDeviceModel& devices = code == 7 ? wrapper.outputs : wrapper.cameras;
         ui->paLocations->show();
         ui->paDevices->show();
-        if (keyIn({"", "locations"})) {
+        if (keyIn(K, {"", "locations"})) {
             fillLocations(devices, action.textFor("devicelocation"));
         }
-        if (keyIn({"", "locations", "devices"})) {
+        if (keyIn(K, {"", "locations", "devices"})) {
             fillDevices(action.intFor("deviceid"), action.textFor("serverid"), devices);
         }
-        if (keyIn({"", "actions", "devices"})) {
+        if (keyIn(K, {"", "actions", "devices"})) {
             fillActions(action.name);
         }
         if (code == 7 && action.intFor("deviceid") == 0 && parameterConfigurator != nullptr) {
@@ -282,7 +227,7 @@ void MacroActionView::update(const GenericModel* model)
     case 3:
     case 4:
     case 5:
-        if (keyIn({"", "actions"})) {
+        if (keyIn(K, {"", "actions"})) {
             fillActions(action.name);
         }
         if (actionName() == "SetProfileSetting") {
@@ -298,7 +243,7 @@ void MacroActionView::update(const GenericModel* model)
         } else if (action.name == "TagVideoStart" || action.name == "TagVideoStop") {
             ui->paParameterServerList->show();
             ui->paParameterDeviceList->show();
-            ui->edActionParameter->setText(actionQText(action.textFor("title")));
+            ui->edActionParameter->setText(rowQText(action.textFor("title")));
             fillServerList(action.textFor("serverid"));
             fillDeviceList(action.intFor("deviceid"), action.textFor("serverid"), wrapper.cameras);
         }
@@ -309,43 +254,27 @@ void MacroActionView::update(const GenericModel* model)
         ui->paActions->show();
         static const PluginInfoList noPlugins;
         const PluginInfoList& plugins = wrapper.plugins ? *wrapper.plugins : noPlugins;
-        std::string plugin;
-        std::string pluginAction;
-        size_t start = 0;
-        while (start <= action.name.size()) {
-            const size_t dot = action.name.find('.', start);
-            const std::string part =
-                action.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-            if (part != "plugin") {
-                const bool isPlugin = std::any_of(plugins.items.begin(), plugins.items.end(),
-                                                  [&](const PluginInfo& info) { return info.name == part; });
-                (isPlugin ? plugin : pluginAction) = part;
-            }
-            if (dot == std::string::npos) {
-                break;
-            }
-            start = dot + 1;
-        }
-        if (keyIn({"", "plugins"})) {
+        auto [plugin, pluginAction] = pluginParts(action.name, plugins);
+        if (keyIn(K, {"", "plugins"})) {
             fillPlugins(plugins, plugin);
         }
         if (plugin.empty()) {
             plugin = pluginName();
         }
-        if (keyIn({"", "actions", "plugins"})) {
+        if (keyIn(K, {"", "actions", "plugins"})) {
             fillPluginActions(plugins, plugin, pluginAction);
         }
         break;
     }
     default:
-        if (keyIn({"", "actions"})) {
+        if (keyIn(K, {"", "actions"})) {
             fillActions(action.name);
         }
         break;
     }
 
     if (code != 8 && action.name != "SetProfileSetting" &&
-        keyIn({"", "actions", "actionParameters", "devices", "locations"})) {
+        keyIn(K, {"", "actions", "actionParameters", "devices", "locations"})) {
         updateParameter(wrapper.parameter, action, action.textFor("value"));
     }
     if (actionIsOneOf(action.name, {"SelectDeviceFromPanel", "ShowMessageBox", "EnablePrivacyMask"})) {
@@ -358,28 +287,7 @@ void MacroActionView::update(const GenericModel* model)
 
 void MacroActionView::fillLocations(MacroDeviceModel& devices, const std::string& location)
 {
-    QComboBox* combo = ui->cbActionLocations;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    const kova::StringList& locations = devices.collectLocations();
-    combo->clear();
-    if (devices.items.empty()) {
-        return;
-    }
-    for (const std::string& each : locations.lines) {
-        if (!each.empty()) {
-            combo->addItem(actionQText(each));
-        }
-    }
-    actionSortList(combo);
-    const QString all = translated("General", "All locations");
-    combo->insertItem(0, all);
-    if (location.empty() || actionQText(location) == all) {
-        combo->setCurrentIndex(0);
-    } else {
-        combo->setCurrentText(actionQText(location));
-    }
-    comboPopupWidth(combo);
+    fillLocationList(devices, location, true);
 }
 
 void MacroActionView::fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices)
@@ -387,15 +295,13 @@ void MacroActionView::fillDevices(int deviceId, const std::string& serverId, con
     QComboBox* combo = ui->cbActionDevices;
     const QSignalBlocker blocker(combo);
     fillCounts_.count(combo);
-    combo->clear();
-    releaseDeviceRefs();
+    clearDeviceList();
     int selected = 0;
     for (const MacroDevice& device : devices.items) {
         if (!devices.locationFilter.empty() && device.location != devices.locationFilter) {
             continue;
         }
-        deviceRefs_.push_back(std::make_unique<DeviceRef>(DeviceRef{device.deviceId, device.serverId}));
-        combo->addItem(actionQText(device.name), QVariant::fromValue(static_cast<void*>(deviceRefs_.back().get())));
+        combo->addItem(rowQText(device.name), deviceEntry(device.deviceId, device.serverId));
         if (device.deviceId == deviceId && device.serverId == serverId) {
             selected = combo->count() - 1;
         }
@@ -413,11 +319,11 @@ void MacroActionView::fillActions(const std::string& name)
     combo->clear();
     for (const vms_common::kova_core::TAction* action : actionCatalogue->actions) {
         if (action != nullptr && action->available) {
-            combo->addItem(translated("Action", action->text), actionQText(action->text));
+            combo->addItem(translated("Action", action->text), rowQText(action->text));
         }
     }
     actionSortList(combo);
-    combo->setCurrentIndex(name.empty() ? 0 : combo->findData(actionQText(name)));
+    combo->setCurrentIndex(name.empty() ? 0 : combo->findData(rowQText(name)));
     comboPopupWidth(combo);
 }
 
@@ -435,7 +341,7 @@ void MacroActionView::fillServerList(const std::string& serverIdText)
             if (server == nullptr) {
                 continue;
             }
-            const QString description = actionQText(server->GetDescription());
+            const QString description = rowQText(server->GetDescription());
             combo->addItem(description, QVariant::fromValue(static_cast<void*>(server)));
             if (wanted != 0 && server->ServerId() == wanted) {
                 remembered = description;
@@ -463,9 +369,9 @@ void MacroActionView::fillDeviceList(int deviceId, const std::string& serverIdTe
         if (device.serverId != serverIdText) {
             continue;
         }
-        combo->addItem(actionQText(device.name));
+        combo->addItem(rowQText(device.name));
         if (device.deviceId == deviceId) {
-            remembered = actionQText(device.name);
+            remembered = rowQText(device.name);
         }
     }
     actionSortList(combo);
@@ -480,29 +386,7 @@ void MacroActionView::fillDeviceList(int deviceId, const std::string& serverIdTe
 
 void MacroActionView::fillPlugins(const PluginInfoList& plugins, const std::string& name)
 {
-    QComboBox* combo = ui->cbActionPlugins;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    if (plugins.items.empty()) {
-        combo->addItem(QCoreApplication::translate("MacroSettings", "No plug-ins available"));
-        combo->setCurrentIndex(0);
-        return;
-    }
-    for (const PluginInfo& info : plugins.items) {
-        combo->addItem(actionQText(info.name));
-    }
-    actionSortList(combo);
-    if (!name.empty()) {
-        combo->setCurrentText(actionQText(name));
-    } else if (plugins.current >= 0 && static_cast<size_t>(plugins.current) < plugins.items.size()) {
-        // The name names no listed plug-in: the row's own choice (the first one after a change of source
-        // type), or none, never another plug-in that merely comes first.
-        combo->setCurrentText(actionQText(plugins.items[size_t(plugins.current)].name));
-    } else {
-        combo->setCurrentIndex(-1);
-    }
-    comboPopupWidth(combo);
+    fillPluginList(plugins, name);
 }
 
 void MacroActionView::fillPluginActions(const PluginInfoList& plugins, const std::string& pluginName,
@@ -521,11 +405,11 @@ void MacroActionView::fillPluginActions(const PluginInfoList& plugins, const std
                                      [&](const PluginInfo& info) { return info.name == pluginName; });
     if (plugin != plugins.items.end()) {
         for (const reflect::PluginSettings& entry : plugin->settings.items) {
-            combo->addItem(translated("Action", entry.name), actionQText(entry.name));
+            combo->addItem(translated("Action", entry.name), rowQText(entry.name));
         }
     }
     actionSortList(combo);
-    combo->setCurrentIndex(actionName.empty() ? 0 : combo->findData(actionQText(actionName)));
+    combo->setCurrentIndex(actionName.empty() ? 0 : combo->findData(rowQText(actionName)));
     comboPopupWidth(combo);
 }
 
@@ -568,7 +452,7 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
         if (actionIsOneOf(name, {"SelectPanel", "SelectMapImage", "SelectMapItem"})) {
             actionWriteValue(action, std::string());
         } else {
-            ui->edActionParameter->setText(actionQText(value));
+            ui->edActionParameter->setText(rowQText(value));
             ui->edActionParameter->setReadOnly(model.readOnly);
         }
     } else if (model.visible) {
@@ -582,9 +466,9 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
         const char* context = name == "SwitchMultiLayout" ? "Layout" : "Action";
         int remembered = -1;
         for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated(context, choice.text) : actionQText(choice.text);
+            const QString text = choice.translatable ? translated(context, choice.text) : rowQText(choice.text);
             const std::string data = choice.value.empty() ? choice.text : choice.value;
-            list->addItem(text, actionQText(data));
+            list->addItem(text, rowQText(data));
             if (data == value) {
                 remembered = list->count() - 1;
             }
@@ -619,7 +503,7 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
                       QString("warning"));
         list->addItem(style->standardIcon(QStyle::SP_MessageBoxCritical), translated("MacroActionView", "Critical"),
                       QString("critical"));
-        const int level = list->findData(actionQText(value));
+        const int level = list->findData(rowQText(value));
         if (level >= 0) {
             list->setCurrentIndex(level);
         }
@@ -630,7 +514,7 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
         ui->paParameter->show();
         ui->edActionParameter->show();
         list->hide();
-        ui->edActionParameter->setText(actionQText(value));
+        ui->edActionParameter->setText(rowQText(value));
         ui->paButton->show();
         ui->pbEditAction->setText(translated("MacroActionView", "Authenticate"));
     }
@@ -655,7 +539,7 @@ void MacroActionView::updateExtraParameter(MacroParameterModel& model, MacroActi
     ui->paExtraParameter->setVisible(model.visible);
     if (model.visible && model.items.empty()) {
         ui->edActionExtraParameter->show();
-        ui->edActionExtraParameter->setText(actionQText(extra));
+        ui->edActionExtraParameter->setText(rowQText(extra));
         list->hide();
     } else if (model.visible) {
         ui->edActionExtraParameter->hide();
@@ -664,9 +548,9 @@ void MacroActionView::updateExtraParameter(MacroParameterModel& model, MacroActi
         list->clear();
         int remembered = 0;
         for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated("Action", choice.text) : actionQText(choice.text);
+            const QString text = choice.translatable ? translated("Action", choice.text) : rowQText(choice.text);
             const std::string data = choice.value.empty() ? choice.text : choice.value;
-            list->addItem(text, actionQText(data));
+            list->addItem(text, rowQText(data));
             if (data == extra) {
                 remembered = list->count() - 1;
             }
@@ -682,7 +566,7 @@ void MacroActionView::updateExtraParameter(MacroParameterModel& model, MacroActi
     } else if (actionName() == "ShowMessageBox") {
         ui->paExtraParameter->show();
         ui->edActionExtraParameter->show();
-        ui->edActionExtraParameter->setText(actionQText(extra));
+        ui->edActionExtraParameter->setText(rowQText(extra));
         list->hide();
     }
 }
@@ -703,7 +587,7 @@ void MacroActionView::updateStreamParameter(MacroParameterModel& model, MacroAct
     }
     if (model.items.empty()) {
         ui->edActionExtraParameter->show();
-        ui->edActionExtraParameter->setText(actionQText(extra));
+        ui->edActionExtraParameter->setText(rowQText(extra));
         list->hide();
         return;
     }
@@ -713,7 +597,7 @@ void MacroActionView::updateStreamParameter(MacroParameterModel& model, MacroAct
     list->clear();
     int remembered = 0;
     for (const ParameterData& choice : model.items) {
-        list->addItem(translated("Action", choice.text), actionQText(choice.text));
+        list->addItem(translated("Action", choice.text), rowQText(choice.text));
         if (choice.text == extra) {
             remembered = list->count() - 1;
         }
@@ -751,20 +635,20 @@ void MacroActionView::fillSettingList(MacroParameterModel& model, MacroActionMod
     fillCounts_.count(list);
     list->clear();
     for (const ParameterData& choice : model.items) {
-        const QString text = choice.translatable ? translated("Settings", choice.text) : actionQText(choice.text);
-        list->addItem(text, actionQText(choice.text));
+        const QString text = choice.translatable ? translated("Settings", choice.text) : rowQText(choice.text);
+        list->addItem(text, rowQText(choice.text));
     }
     actionSortList(list);
-    list->setCurrentIndex(settingName.empty() ? 0 : list->findData(actionQText(settingName)));
+    list->setCurrentIndex(settingName.empty() ? 0 : list->findData(rowQText(settingName)));
     comboPopupWidth(list);
-    ui->edActionParameter->setText(actionQText(settingValue));
+    ui->edActionParameter->setText(rowQText(settingValue));
 }
 
 void MacroActionView::fillColors(const std::string& colorText, QComboBox* list)
 {
     list->clear();
     for (const auto& [name, color] : namedColors()) {
-        list->addItem(colorSwatch(color), actionQText(name));
+        list->addItem(colorSwatch(color), rowQText(name));
     }
     list->addItem(colorSwatch(customColor), QString(kActionCustomColor));
     if (!colorText.empty()) {
@@ -776,7 +660,7 @@ void MacroActionView::selectColor(const QColor& color, QComboBox* list)
 {
     for (const auto& [name, tableColor] : namedColors()) {
         if (tableColor == color) {
-            list->setCurrentText(actionQText(name));
+            list->setCurrentText(rowQText(name));
             return;
         }
     }
@@ -788,7 +672,7 @@ void MacroActionView::selectColor(const QColor& color, QComboBox* list)
 
 QColor MacroActionView::selectedColor(const QComboBox* list) const
 {
-    const std::string name = actionText(list->currentText());
+    const std::string name = rowText(list->currentText());
     if (name == kActionCustomColor) {
         return customColor;
     }
@@ -803,33 +687,12 @@ std::string MacroActionView::selectedColorText(const QComboBox* list) const
 
 std::string MacroActionView::actionName() const
 {
-    return actionText(ui->cbActions->currentData().toString());
-}
-
-std::string MacroActionView::locationText() const
-{
-    return ui->cbActionLocations->currentIndex() <= 0 ? std::string()
-                                                      : actionText(ui->cbActionLocations->currentText());
-}
-
-const DeviceRef* MacroActionView::selectedDevice() const
-{
-    return static_cast<const DeviceRef*>(ui->cbActionDevices->currentData().value<void*>());
+    return rowText(ui->cbActions->currentData().toString());
 }
 
 bool MacroActionView::devicesVisible() const
 {
     return ui->cbActionDevices->isVisibleTo(this);
-}
-
-std::string MacroActionView::pluginName() const
-{
-    return actionText(ui->cbActionPlugins->currentText());
-}
-
-int MacroActionView::pluginIndex() const
-{
-    return ui->cbActionPlugins->currentIndex();
 }
 
 TKovaServer* MacroActionView::selectedServer() const
@@ -839,17 +702,17 @@ TKovaServer* MacroActionView::selectedServer() const
 
 std::string MacroActionView::serverListText() const
 {
-    return actionText(ui->cbActionServerList->currentText());
+    return rowText(ui->cbActionServerList->currentText());
 }
 
 std::string MacroActionView::deviceListText() const
 {
-    return actionText(ui->cbActionDeviceList->currentText());
+    return rowText(ui->cbActionDeviceList->currentText());
 }
 
 std::string MacroActionView::settingName() const
 {
-    return actionText(ui->cbActionSettingList->currentData().toString());
+    return rowText(ui->cbActionSettingList->currentData().toString());
 }
 
 std::string MacroActionView::parameterValue() const
@@ -858,19 +721,19 @@ std::string MacroActionView::parameterValue() const
         return parameterData();
     }
     if (ui->edActionParameter->isVisibleTo(this)) {
-        return actionText(ui->edActionParameter->text());
+        return rowText(ui->edActionParameter->text());
     }
     return std::string();
 }
 
 std::string MacroActionView::parameterData() const
 {
-    return actionText(ui->cbActionParameterList->currentData().toString());
+    return rowText(ui->cbActionParameterList->currentData().toString());
 }
 
 std::string MacroActionView::parameterText() const
 {
-    return actionText(ui->cbActionParameterList->currentText());
+    return rowText(ui->cbActionParameterList->currentText());
 }
 
 int MacroActionView::parameterIndex() const
@@ -881,17 +744,17 @@ int MacroActionView::parameterIndex() const
 std::string MacroActionView::extraParameterValue() const
 {
     if (ui->cbActionExtraParameterList->isVisibleTo(this)) {
-        return actionText(ui->cbActionExtraParameterList->currentData().toString());
+        return rowText(ui->cbActionExtraParameterList->currentData().toString());
     }
     if (ui->edActionExtraParameter->isVisibleTo(this)) {
-        return actionText(ui->edActionExtraParameter->text());
+        return rowText(ui->edActionExtraParameter->text());
     }
     return std::string();
 }
 
 std::string MacroActionView::extraParameterText() const
 {
-    return actionText(ui->cbActionExtraParameterList->currentText());
+    return rowText(ui->cbActionExtraParameterList->currentText());
 }
 
 bool MacroActionView::extraParameterVisible() const
@@ -909,88 +772,60 @@ QComboBox* MacroActionView::extraParameterCombo() const
     return ui->cbActionExtraParameterList;
 }
 
-void MacroActionView::changeEvent(QEvent* event)
+void MacroActionView::retranslate()
 {
-    if (event->type() == QEvent::LanguageChange) {
-        // The form selects its placeholders again: nothing of that is the operator's choice.
-        std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-        for (QComboBox* combo : findChildren<QComboBox*>()) {
-            blockers.push_back(std::make_unique<QSignalBlocker>(combo));
-        }
-        ui->retranslateUi(this);
-        fillSourceTypes();
-    }
-    QCustomListWidgetItem::changeEvent(event);
+    ui->retranslateUi(this);
+    fillSourceTypes();
 }
-
-namespace {
-
-void actionCall(const std::function<void()>& callback)
-{
-    // A copy runs: the controller may let go of its callbacks while this one is under way.
-    if (const std::function<void()> call = callback) {
-        call();
-    }
-}
-
-}  // namespace
 
 void MacroActionView::on_cbActionSourceType_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart.clear();
-    actionCall(onSourceTypeChanged);
+    partChanged("", onSourceTypeChanged);
 }
 
 void MacroActionView::on_cbActionLocations_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "locations";
-    actionCall(onLocationsChanged);
+    partChanged("locations", onLocationsChanged);
 }
 
 void MacroActionView::on_cbActionDevices_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "devices";
-    actionCall(onDevicesChanged);
+    partChanged("devices", onDevicesChanged);
 }
 
 void MacroActionView::on_cbActionPlugins_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "plugins";
-    actionCall(onPluginsChanged);
+    partChanged("plugins", onPluginsChanged);
 }
 
 void MacroActionView::on_cbActions_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "actions";
-    actionCall(onActionsChanged);
+    partChanged("actions", onActionsChanged);
 }
 
 void MacroActionView::on_cbActionServerList_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "actionParameters";
-    actionCall(onServerListChanged);
+    partChanged("actionParameters", onServerListChanged);
 }
 
 void MacroActionView::on_cbActionDeviceList_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "actionParameters";
-    actionCall(onDeviceListChanged);
+    partChanged("actionParameters", onDeviceListChanged);
 }
 
 void MacroActionView::on_cbActionSettingList_currentIndexChanged(const QString& /*text*/)
 {
-    actionCall(onSettingListChanged);
+    call(onSettingListChanged);
 }
 
 void MacroActionView::on_cbActionParameterList_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "actionParameters";
-    actionCall(onParameterChanged);
+    partChanged("actionParameters", onParameterChanged);
 }
 
 void MacroActionView::on_cbActionExtraParameterList_currentIndexChanged(const QString& /*text*/)
 {
-    actionCall(onExtraParameterChanged);
+    call(onExtraParameterChanged);
 }
 
 void MacroActionView::on_edActionParameter_editingFinished()
@@ -998,23 +833,22 @@ void MacroActionView::on_edActionParameter_editingFinished()
     if (!parameterEditEnabled || !onParameterChanged) {
         return;
     }
-    changedPart = "actionParameters";
-    actionCall(onParameterChanged);
+    partChanged("actionParameters", onParameterChanged);
 }
 
 void MacroActionView::on_edActionExtraParameter_editingFinished()
 {
     if (extraParameterEditEnabled) {
-        actionCall(onExtraParameterChanged);
+        call(onExtraParameterChanged);
     }
 }
 
 void MacroActionView::on_btActionPluginEdit_clicked()
 {
-    actionCall(onPluginEditClicked);
+    call(onPluginEditClicked);
 }
 
 void MacroActionView::on_pbEditAction_clicked()
 {
-    actionCall(onEditActionClicked);
+    call(onEditActionClicked);
 }

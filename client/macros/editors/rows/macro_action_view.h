@@ -16,11 +16,7 @@
 // source, and the "value" parameter where its editors say so. UI thread only.
 #pragma once
 
-#include "client/macros/editors/rows/macro_device_ref.h"
-#include "client/macros/editors/rows/macro_row_fills.h"
-#include "client/widgets/lists/custom_list_widget.h"
-#include "common/base/models/generic_model.h"
-#include "common/translator/translator.h"
+#include "client/macros/editors/rows/macro_row_view.h"
 
 #include <QColor>
 #include <QString>
@@ -44,10 +40,9 @@ class TActionList;
 }
 namespace vms_common::kova_core_client {
 class TKovaServer;
-class TKovaServerList;
-}  // namespace vms_common::kova_core_client
+}
 
-class MacroActionView : public QCustomListWidgetItem, public GenericView {
+class MacroActionView : public MacroRowView {
     Q_OBJECT
 
 public:
@@ -73,11 +68,7 @@ public:
     // Getters; none changes the row.
     int sourceType() const;  // 0 for "Select source type"
     std::string actionName() const;  // current action; empty when none
-    std::string locationText() const;  // empty for "All locations"
-    const DeviceRef* selectedDevice() const;  // valid until the device list is filled again; null for none
     bool devicesVisible() const;
-    std::string pluginName() const;
-    int pluginIndex() const;
     vms_common::kova_core_client::TKovaServer* selectedServer() const;  // null for "All Servers"
     std::string serverListText() const;
     std::string deviceListText() const;
@@ -100,31 +91,18 @@ public:
     QColor selectedColor(const QComboBox* list) const;
     std::string selectedColorText(const QComboBox* list) const;
 
-    const std::string& changedPartKey() const { return changedPart; }
-    const MacroRowFillCounts& fills() const { return fillCounts_; }
-
     // Set by the controller.
-    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     ActionParameterConfigurator* parameterConfigurator = nullptr;  // Not owned.
-    bool parameterEditEnabled = false;
-    bool extraParameterEditEnabled = false;
     bool outputsOffered = false;  // set before reset
 
-    std::function<void()> onSourceTypeChanged;
-    std::function<void()> onDevicesChanged;
-    std::function<void()> onLocationsChanged;
     std::function<void()> onActionsChanged;
-    std::function<void()> onParameterChanged;
-    std::function<void()> onExtraParameterChanged;
     std::function<void()> onServerListChanged;
     std::function<void()> onDeviceListChanged;
     std::function<void()> onSettingListChanged;
-    std::function<void()> onPluginsChanged;
-    std::function<void()> onPluginEditClicked;
     std::function<void()> onEditActionClicked;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
 
 private slots:
     void on_cbActionSourceType_currentIndexChanged(const QString& text);
@@ -158,18 +136,10 @@ private:
     void updateExtraParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& extra);
     void updateStreamParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& extra);
     void fillSettingList(MacroParameterModel& model, MacroActionModel& action, const std::string& value);
-    void releaseDeviceRefs();
     void configure(const std::string& key, MacroParameterModel& model);
-    QString translated(const char* context, const std::string& text) const;
 
     std::unique_ptr<Ui_MacroActionView> ui;
-    int macroType;
     std::unique_ptr<vms_common::kova_core::TActionList> actionCatalogue;
     std::map<std::string, SourceTypeEntry> sourceTypes;
-    ryx::Translator translator;
-    std::string changedPart;
     QColor customColor;
-    // The entries of cbActionDevices; their addresses are the items' data.
-    std::vector<std::unique_ptr<DeviceRef>> deviceRefs_;
-    MacroRowFillCounts fillCounts_;
 };

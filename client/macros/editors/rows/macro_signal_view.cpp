@@ -33,21 +33,6 @@ constexpr SignalSourceTypeRow kSignalAlwaysOffered[] = {{"Camera", 1},    {"Sarn
                                                         {"Quiro", 4},     {"System", 11}, {"Observision", 13},
                                                         {"Traficon", 14}, {"Plugin", 15}, {"Counter", 16}};
 
-std::string signalText(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString signalQText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-bool signalKeyIn(const std::string& key, std::initializer_list<const char*> keys)
-{
-    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
-}
-
 bool signalIsServerConnection(const std::string& name)
 {
     return name == "ServerConnectionLost" || name == "ServerConnectionRestored";
@@ -56,9 +41,10 @@ bool signalIsServerConnection(const std::string& name)
 }  // namespace
 
 MacroSignalView::MacroSignalView(int macroType, QWidget* parent)
-    : QCustomListWidgetItem(parent), ui(std::make_unique<Ui_MacroSignalView>()), macroType(macroType)
+    : MacroRowView(macroType, "MacroSignalView", parent), ui(std::make_unique<Ui_MacroSignalView>())
 {
     ui->setupUi(this);
+    setRowLists({ui->cbSignalSourceType, ui->cbSignalLocations, ui->cbSignalDevices, ui->cbSignalPlugins});
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         const QSignalBlocker blocker(combo);
         combo->clear();
@@ -67,20 +53,7 @@ MacroSignalView::MacroSignalView(int macroType, QWidget* parent)
     ui->edExtraParameter->clear();
 }
 
-MacroSignalView::~MacroSignalView()
-{
-    // The items point at the refs: empty the list first.
-    {
-        const QSignalBlocker blocker(ui->cbSignalDevices);
-        ui->cbSignalDevices->clear();
-    }
-    deviceRefs_.clear();
-}
-
-QString MacroSignalView::translated(const char* context, const std::string& text) const
-{
-    return signalQText(translator.translate(context, text));
-}
+MacroSignalView::~MacroSignalView() = default;
 
 void MacroSignalView::reset()
 {
@@ -107,17 +80,11 @@ void MacroSignalView::buildSourceTypes()
 
 void MacroSignalView::fillSourceTypes()
 {
-    QComboBox* combo = ui->cbSignalSourceType;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    for (const auto& [name, code] : sourceTypes) {
-        combo->addItem(translated("SourceType", name), signalQText(name));
+    std::vector<std::string> names;
+    for (const auto& entry : sourceTypes) {
+        names.push_back(entry.first);
     }
-    combo->model()->sort(0);
-    combo->insertItem(0, translated("MacroSignalView", "Select source type"));
-    combo->setCurrentIndex(0);
-    comboPopupWidth(combo);
+    fillSourceTypeList(names);
 }
 
 void MacroSignalView::selectSourceType(int code)
@@ -126,7 +93,7 @@ void MacroSignalView::selectSourceType(int code)
     const QSignalBlocker blocker(combo);
     const auto entry =
         std::find_if(sourceTypes.begin(), sourceTypes.end(), [&](const auto& pair) { return pair.second == code; });
-    combo->setCurrentIndex(entry == sourceTypes.end() ? 0 : combo->findData(signalQText(entry->first)));
+    combo->setCurrentIndex(entry == sourceTypes.end() ? 0 : combo->findData(rowQText(entry->first)));
 }
 
 int MacroSignalView::sourceType() const
@@ -135,25 +102,15 @@ int MacroSignalView::sourceType() const
     if (!data.isValid()) {
         return 0;
     }
-    const auto entry = sourceTypes.find(signalText(data.toString()));
+    const auto entry = sourceTypes.find(rowText(data.toString()));
     return entry == sourceTypes.end() ? 0 : entry->second;
 }
 
 void MacroSignalView::hideAll()
 {
-    // A focused line edit that is hidden finishes its editing: with the flags down that reports nothing.
-    parameterEditEnabled = false;
-    extraParameterEditEnabled = false;
-    ui->paSourceType->show();
-    const std::initializer_list<QWidget*> hidden{ui->paLocations,       ui->paDevices,          ui->paServers,
-                                                 ui->paPlugins,         ui->paSignals,          ui->paSignalParameter,
-                                                 ui->edSignalParameter, ui->frSignalParameters, ui->paPluginEditButton,
-                                                 ui->paExtraParameter};
-    for (QWidget* pane : hidden) {
-        pane->hide();
-    }
-    parameterEditEnabled = true;
-    extraParameterEditEnabled = true;
+    hidePanes(ui->paSourceType,
+              {ui->paLocations, ui->paDevices, ui->paServers, ui->paPlugins, ui->paSignals, ui->paSignalParameter,
+               ui->edSignalParameter, ui->frSignalParameters, ui->paPluginEditButton, ui->paExtraParameter});
 }
 
 void MacroSignalView::update(const GenericModel* model)
@@ -190,13 +147,13 @@ void MacroSignalView::update(const GenericModel* model)
         MacroDeviceModel& devices = code == 12 ? wrapper.inputs : wrapper.cameras;
         ui->paLocations->show();
         ui->paDevices->show();
-        if (signalKeyIn(K, {"", "locations"})) {
+        if (keyIn(K, {"", "locations"})) {
             fillLocations(devices, location);
         }
-        if (signalKeyIn(K, {"", "devices", "locations"})) {
+        if (keyIn(K, {"", "devices", "locations"})) {
             fillDevices(deviceId, serverId, devices, code);
         }
-        if (signalKeyIn(K, {"", "signals", "devices"})) {
+        if (keyIn(K, {"", "signals", "devices"})) {
             fillSignals(code, signal.name, serverId);
         }
         break;
@@ -205,12 +162,12 @@ void MacroSignalView::update(const GenericModel* model)
         if (macroType == 2) {
             fillServers(serverId, false);
         }
-        if (signalKeyIn(K, {"", "signals", "servers"})) {
+        if (keyIn(K, {"", "signals", "servers"})) {
             fillSignals(7, signal.name, serverId);
         }
         break;
     case 9:
-        if (signalKeyIn(K, {"", "signals"})) {
+        if (keyIn(K, {"", "signals"})) {
             fillSignals(9, signal.name, serverId);
         }
         if (signal.name.empty()) {
@@ -219,10 +176,10 @@ void MacroSignalView::update(const GenericModel* model)
         if (signal.name == "DeviceSelected" || signal.name == "DeviceDeselected") {
             ui->paLocations->show();
             ui->paDevices->show();
-            if (signalKeyIn(K, {"", "locations", "signals"})) {
+            if (keyIn(K, {"", "locations", "signals"})) {
                 fillLocations(wrapper.cameras, location);
             }
-            if (signalKeyIn(K, {"", "devices", "locations", "signals"})) {
+            if (keyIn(K, {"", "devices", "locations", "signals"})) {
                 fillDevices(deviceId, serverId, wrapper.cameras, code);
             }
         } else if (signalIsServerConnection(signal.name)) {
@@ -234,44 +191,26 @@ void MacroSignalView::update(const GenericModel* model)
         ui->paPluginEditButton->show();
         static const PluginInfoList noPlugins;
         const PluginInfoList& plugins = wrapper.plugins ? *wrapper.plugins : noPlugins;
-        std::string plugin;
-        std::string pluginSignal;
-        if (!signal.name.empty()) {
-            size_t start = 0;
-            for (;;) {
-                const size_t dot = signal.name.find('.', start);
-                const std::string part =
-                    signal.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-                if (part != "plugin") {
-                    const bool isPlugin = std::any_of(plugins.items.begin(), plugins.items.end(),
-                                                      [&](const PluginInfo& info) { return info.name == part; });
-                    (isPlugin ? plugin : pluginSignal) = part;
-                }
-                if (dot == std::string::npos) {
-                    break;
-                }
-                start = dot + 1;
-            }
-        }
-        if (signalKeyIn(K, {"", "plugins"})) {
+        auto [plugin, pluginSignal] = pluginParts(signal.name, plugins);
+        if (keyIn(K, {"", "plugins"})) {
             fillPlugins(plugins, plugin);
         }
         if (plugin.empty()) {
             plugin = pluginName();
         }
-        if (signalKeyIn(K, {"", "signals", "plugins"})) {
+        if (keyIn(K, {"", "signals", "plugins"})) {
             fillPluginSignals(plugins, plugin, pluginSignal);
         }
         break;
     }
     default:
-        if (signalKeyIn(K, {"", "signals"})) {
+        if (keyIn(K, {"", "signals"})) {
             fillSignals(code, signal.name, serverId);
         }
         break;
     }
 
-    if (code != 15 && signalKeyIn(K, {"", "signals", "signalParameters", "servers", "devices", "locations"})) {
+    if (code != 15 && keyIn(K, {"", "signals", "signalParameters", "servers", "devices", "locations"})) {
         updateParameter(wrapper.parameter, signal.textFor("parametervalue"), signal.textFor("value"));
     }
     if (signalName() == "CounterEvent") {
@@ -281,29 +220,7 @@ void MacroSignalView::update(const GenericModel* model)
 
 void MacroSignalView::fillLocations(MacroDeviceModel& devices, const std::string& location)
 {
-    QComboBox* combo = ui->cbSignalLocations;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    const kova::StringList& locations = devices.collectLocations();
-    combo->clear();
-    if (locations.lines.empty()) {
-        return;
-    }
-    for (const std::string& each : locations.lines) {
-        if (!each.empty()) {
-            combo->addItem(signalQText(each));
-        }
-    }
-    combo->model()->sort(0);
-    const QString all = translated("General", "All locations");
-    combo->insertItem(0, all);
-    if (location.empty() || signalQText(location) == all) {
-        combo->setCurrentIndex(0);
-    } else {
-        // Absent: the location added first stays current.
-        combo->setCurrentText(signalQText(location));
-    }
-    comboPopupWidth(combo);
+    fillLocationList(devices, location, false);
 }
 
 void MacroSignalView::fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices, int code)
@@ -311,8 +228,7 @@ void MacroSignalView::fillDevices(int deviceId, const std::string& serverId, con
     QComboBox* combo = ui->cbSignalDevices;
     const QSignalBlocker blocker(combo);
     fillCounts_.count(combo);
-    combo->clear();
-    deviceRefs_.clear();
+    clearDeviceList();
     int remembered = 0;
     for (const MacroDevice& device : devices.items) {
         if (!devices.locationFilter.empty() && device.location != devices.locationFilter) {
@@ -322,14 +238,12 @@ void MacroSignalView::fillDevices(int deviceId, const std::string& serverId, con
             (code == 17 && !device.dorskActive)) {
             continue;
         }
-        deviceRefs_.push_back(std::make_unique<DeviceRef>(DeviceRef{device.deviceId, device.serverId}));
-        combo->addItem(signalQText(device.name), QVariant::fromValue(static_cast<void*>(deviceRefs_.back().get())));
+        combo->addItem(rowQText(device.name), deviceEntry(device.deviceId, device.serverId));
         if (device.deviceId == deviceId && device.serverId == serverId) {
             remembered = combo->count() - 1;
         }
     }
-    deviceRefs_.push_back(std::make_unique<DeviceRef>(DeviceRef{macroAnyDeviceId, "0"}));
-    const QVariant anyDevice = QVariant::fromValue(static_cast<void*>(deviceRefs_.back().get()));
+    const QVariant anyDevice = deviceEntry(macroAnyDeviceId, "0");
     const QString anyDeviceText = translated("General", "Any Device");
     if (deviceId != 0 && deviceId != macroAnyDeviceId && !serverId.empty()) {
         // No device added: "Any Device", inserted below, is the one current.
@@ -384,10 +298,10 @@ void MacroSignalView::fillSignals(int code, const std::string& name, const std::
     combo->clear();
     // The event-type table lists every source's signals under the source's code.
     for (const EventTypeInfo& type : eventTypesForSourceKind(code)) {
-        combo->addItem(translated("Signal", type.name), signalQText(type.name));
+        combo->addItem(translated("Signal", type.name), rowQText(type.name));
     }
     combo->model()->sort(0);
-    combo->setCurrentIndex(name.empty() ? 0 : combo->findData(signalQText(name)));
+    combo->setCurrentIndex(name.empty() ? 0 : combo->findData(rowQText(name)));
     comboPopupWidth(combo);
 }
 
@@ -406,7 +320,7 @@ void MacroSignalView::fillServers(const std::string& serverIdText, bool withAll)
             if (server == nullptr) {
                 continue;
             }
-            const QString description = signalQText(server->GetDescription());
+            const QString description = rowQText(server->GetDescription());
             combo->addItem(description);
             if (wanted && server->ServerId() == *wanted) {
                 remembered = description;
@@ -437,7 +351,7 @@ std::string MacroSignalView::selectedServerId() const
     if (index >= serverList->Count()) {
         return std::string();
     }
-    const std::string current = signalText(ui->cbSignalServers->currentText());
+    const std::string current = rowText(ui->cbSignalServers->currentText());
     for (const TKovaServer* server : *serverList) {
         if (server != nullptr && server->GetDescription() == current) {
             return std::to_string(server->ServerId());
@@ -448,29 +362,7 @@ std::string MacroSignalView::selectedServerId() const
 
 void MacroSignalView::fillPlugins(const PluginInfoList& plugins, const std::string& name)
 {
-    QComboBox* combo = ui->cbSignalPlugins;
-    const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    if (plugins.items.empty()) {
-        combo->addItem(QCoreApplication::translate("MacroSettings", "No plug-ins available"));
-        combo->setCurrentIndex(0);
-        return;
-    }
-    for (const PluginInfo& info : plugins.items) {
-        combo->addItem(signalQText(info.name));
-    }
-    combo->model()->sort(0);
-    if (!name.empty()) {
-        combo->setCurrentText(signalQText(name));
-    } else if (plugins.current >= 0 && static_cast<size_t>(plugins.current) < plugins.items.size()) {
-        // The name names no listed plug-in: the row's own choice (the first one after a change of source
-        // type), or none, never another plug-in that merely comes first.
-        combo->setCurrentText(signalQText(plugins.items[size_t(plugins.current)].name));
-    } else {
-        combo->setCurrentIndex(-1);
-    }
-    comboPopupWidth(combo);
+    fillPluginList(plugins, name);
 }
 
 void MacroSignalView::fillPluginSignals(const PluginInfoList& plugins, const std::string& pluginName,
@@ -494,7 +386,7 @@ void MacroSignalView::fillPluginSignals(const PluginInfoList& plugins, const std
             if (record.groups.empty() || record.groups.front().subgroups.empty()) {
                 continue;
             }
-            const QString name = signalQText(record.groups.front().subgroups.front().name);
+            const QString name = rowQText(record.groups.front().subgroups.front().name);
             combo->addItem(name, name);
         }
     }
@@ -502,7 +394,7 @@ void MacroSignalView::fillPluginSignals(const PluginInfoList& plugins, const std
     if (signalName.empty()) {
         combo->setCurrentIndex(0);
     } else {
-        combo->setCurrentText(signalQText(signalName));
+        combo->setCurrentText(rowQText(signalName));
     }
     comboPopupWidth(combo);
 }
@@ -535,7 +427,7 @@ void MacroSignalView::updateParameter(MacroParameterModel& model, const std::str
     if (model.items.empty()) {
         parameterEditEnabled = true;
         ui->edSignalParameter->show();
-        ui->edSignalParameter->setText(signalQText(value));
+        ui->edSignalParameter->setText(rowQText(value));
         ui->edSignalParameter->setReadOnly(model.readOnly);
         ui->frSignalParameters->hide();
         return;
@@ -547,9 +439,9 @@ void MacroSignalView::updateParameter(MacroParameterModel& model, const std::str
     model.sort();
     int current = 0;
     for (const ParameterData& choice : model.items) {
-        const QString text = choice.translatable ? translated("Signal", choice.text) : signalQText(choice.text);
+        const QString text = choice.translatable ? translated("Signal", choice.text) : rowQText(choice.text);
         const std::string data = choice.value.empty() ? choice.text : choice.value;
-        combo->addItem(text, signalQText(data));
+        combo->addItem(text, rowQText(data));
         if (data == parameterValue || data == value) {
             current = combo->count() - 1;
         }
@@ -570,16 +462,16 @@ void MacroSignalView::updateExtraParameter(MacroParameterModel& model, const std
         ui->frExtraParameter->setVisible(choices);
         combo->setVisible(choices);
         if (!choices) {
-            ui->edExtraParameter->setText(signalQText(extraValue));
+            ui->edExtraParameter->setText(rowQText(extraValue));
             return;
         }
         fillCounts_.count(combo);
         combo->clear();
         int current = 0;
         for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated("Action", choice.text) : signalQText(choice.text);
+            const QString text = choice.translatable ? translated("Action", choice.text) : rowQText(choice.text);
             const std::string data = choice.value.empty() ? choice.text : choice.value;
-            combo->addItem(text, signalQText(data));
+            combo->addItem(text, rowQText(data));
             if (data == extraValue) {
                 current = combo->count() - 1;
             }
@@ -590,7 +482,7 @@ void MacroSignalView::updateExtraParameter(MacroParameterModel& model, const std
     }
     if (signalName() == "CounterEvent" && !ui->cbSignalParameters->currentText().isEmpty()) {
         ui->edExtraParameter->show();
-        ui->edExtraParameter->setText(signalQText(extraValue));
+        ui->edExtraParameter->setText(rowQText(extraValue));
         combo->hide();
         ui->frExtraParameter->hide();
         ui->paExtraParameter->show();
@@ -599,16 +491,16 @@ void MacroSignalView::updateExtraParameter(MacroParameterModel& model, const std
 
 std::string MacroSignalView::signalName() const
 {
-    return signalText(ui->cbSignals->currentData().toString());
+    return rowText(ui->cbSignals->currentData().toString());
 }
 
 std::string MacroSignalView::parameterValue() const
 {
     if (ui->frSignalParameters->isVisibleTo(this)) {
-        return signalText(ui->cbSignalParameters->currentData().toString());
+        return rowText(ui->cbSignalParameters->currentData().toString());
     }
     if (ui->edSignalParameter->isVisibleTo(this)) {
-        return signalText(ui->edSignalParameter->text());
+        return rowText(ui->edSignalParameter->text());
     }
     return std::string();
 }
@@ -616,33 +508,12 @@ std::string MacroSignalView::parameterValue() const
 std::string MacroSignalView::extraParameterValue() const
 {
     if (ui->cbExtraParameter->isVisibleTo(this)) {
-        return signalText(ui->cbExtraParameter->currentData().toString());
+        return rowText(ui->cbExtraParameter->currentData().toString());
     }
     if (ui->edExtraParameter->isVisibleTo(this)) {
-        return signalText(ui->edExtraParameter->text());
+        return rowText(ui->edExtraParameter->text());
     }
     return std::string();
-}
-
-std::string MacroSignalView::pluginName() const
-{
-    return signalText(ui->cbSignalPlugins->currentText());
-}
-
-int MacroSignalView::pluginIndex() const
-{
-    return ui->cbSignalPlugins->currentIndex();
-}
-
-const DeviceRef* MacroSignalView::selectedDevice() const
-{
-    return static_cast<const DeviceRef*>(ui->cbSignalDevices->currentData().value<void*>());
-}
-
-std::string MacroSignalView::locationText() const
-{
-    return ui->cbSignalLocations->currentIndex() <= 0 ? std::string()
-                                                      : signalText(ui->cbSignalLocations->currentText());
 }
 
 bool MacroSignalView::devicesVisible() const
@@ -655,35 +526,15 @@ bool MacroSignalView::serversVisible() const
     return ui->cbSignalServers->isVisible();
 }
 
-void MacroSignalView::changeEvent(QEvent* event)
+void MacroSignalView::retranslate()
 {
-    if (event->type() == QEvent::LanguageChange) {
-        // The form selects its placeholders again: nothing of that is the operator's choice.
-        std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-        for (QComboBox* combo : findChildren<QComboBox*>()) {
-            blockers.push_back(std::make_unique<QSignalBlocker>(combo));
-        }
-        ui->retranslateUi(this);
-        fillSourceTypes();
-    }
-    QCustomListWidgetItem::changeEvent(event);
+    ui->retranslateUi(this);
+    fillSourceTypes();
 }
-
-namespace {
-
-void signalCall(const std::function<void()>& callback)
-{
-    // A copy runs: the controller may let go of its callbacks while this one is under way.
-    if (const std::function<void()> call = callback) {
-        call();
-    }
-}
-
-}  // namespace
 
 void MacroSignalView::on_btSignalPluginEdit_clicked()
 {
-    signalCall(onPluginEditClicked);
+    call(onPluginEditClicked);
 }
 
 void MacroSignalView::on_edSignalParameter_editingFinished()
@@ -698,53 +549,46 @@ void MacroSignalView::on_edSignalParameter_editingFinished()
 void MacroSignalView::on_edExtraParameter_editingFinished()
 {
     if (extraParameterEditEnabled) {
-        signalCall(onExtraParameterChanged);
+        call(onExtraParameterChanged);
     }
 }
 
 void MacroSignalView::on_cbSignalSourceType_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart.clear();
-    signalCall(onSourceTypeChanged);
+    partChanged("", onSourceTypeChanged);
 }
 
 void MacroSignalView::on_cbSignalDevices_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "devices";
-    signalCall(onDevicesChanged);
+    partChanged("devices", onDevicesChanged);
 }
 
 void MacroSignalView::on_cbSignalLocations_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "locations";
-    signalCall(onLocationsChanged);
+    partChanged("locations", onLocationsChanged);
 }
 
 void MacroSignalView::on_cbSignalServers_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "servers";
-    signalCall(onServersChanged);
+    partChanged("servers", onServersChanged);
 }
 
 void MacroSignalView::on_cbSignalPlugins_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "plugins";
-    signalCall(onPluginsChanged);
+    partChanged("plugins", onPluginsChanged);
 }
 
 void MacroSignalView::on_cbSignals_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "signals";
-    signalCall(onSignalsChanged);
+    partChanged("signals", onSignalsChanged);
 }
 
 void MacroSignalView::on_cbSignalParameters_currentIndexChanged(const QString& /*text*/)
 {
-    changedPart = "signalParameters";
-    signalCall(onParameterChanged);
+    partChanged("signalParameters", onParameterChanged);
 }
 
 void MacroSignalView::on_cbExtraParameter_currentIndexChanged(const QString& /*text*/)
 {
-    signalCall(onExtraParameterChanged);
+    call(onExtraParameterChanged);
 }

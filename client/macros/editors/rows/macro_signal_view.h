@@ -15,11 +15,7 @@
 // only.
 #pragma once
 
-#include "client/macros/editors/rows/macro_device_ref.h"
-#include "client/macros/editors/rows/macro_row_fills.h"
-#include "client/widgets/lists/custom_list_widget.h"
-#include "common/base/models/generic_model.h"
-#include "common/translator/translator.h"
+#include "client/macros/editors/rows/macro_row_view.h"
 
 #include <QString>
 
@@ -28,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class MacroDeviceModel;
 class MacroParameterModel;
@@ -36,11 +31,7 @@ class PluginInfoList;
 class SignalParameterConfigurator;
 class Ui_MacroSignalView;
 
-namespace vms_common::kova_core_client {
-class TKovaServerList;
-}
-
-class MacroSignalView : public QCustomListWidgetItem, public GenericView {
+class MacroSignalView : public MacroRowView {
     Q_OBJECT
 
 public:
@@ -61,21 +52,11 @@ public:
     std::string signalName() const;
     std::string parameterValue() const;
     std::string extraParameterValue() const;
-    std::string pluginName() const;
-    int pluginIndex() const;
-    const DeviceRef* selectedDevice() const;  // null without a current device
-    std::string locationText() const;  // empty for "All locations"
     std::string selectedServerId() const;  // empty for "All" or none
     bool devicesVisible() const;
     bool serversVisible() const;
 
-    const std::string& changedPartKey() const { return changedPart; }
-    const MacroRowFillCounts& fills() const { return fillCounts_; }
-
-    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned; may be null.
     SignalParameterConfigurator* parameterConfigurator = nullptr;  // Not owned.
-    bool parameterEditEnabled = false;
-    bool extraParameterEditEnabled = false;
     bool mivelOffered = false;
     bool plavikOffered = false;
     bool posOffered = false;
@@ -83,18 +64,11 @@ public:
     bool dorskOffered = false;
     std::string parameterType = "string";  // the parameter's value type as last configured
 
-    std::function<void()> onSourceTypeChanged;
-    std::function<void()> onLocationsChanged;
-    std::function<void()> onDevicesChanged;
     std::function<void()> onSignalsChanged;
-    std::function<void()> onParameterChanged;
     std::function<void()> onServersChanged;
-    std::function<void()> onPluginsChanged;
-    std::function<void()> onPluginEditClicked;
-    std::function<void()> onExtraParameterChanged;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
 
 private slots:
     void on_btSignalPluginEdit_clicked();
@@ -123,14 +97,7 @@ private:
     void updateParameter(MacroParameterModel& model, const std::string& parameterValue, const std::string& value);
     void updateExtraParameter(MacroParameterModel& model, const std::string& extraValue);
     void configure(const std::string& key, MacroParameterModel& model);
-    QString translated(const char* context, const std::string& text) const;
 
     std::unique_ptr<Ui_MacroSignalView> ui;
-    int macroType;
     std::map<std::string, int> sourceTypes;
-    ryx::Translator translator;
-    std::string changedPart;
-    // The entries of cbSignalDevices, "Any Device" included; their addresses are the items' data.
-    std::vector<std::unique_ptr<DeviceRef>> deviceRefs_;
-    MacroRowFillCounts fillCounts_;
 };

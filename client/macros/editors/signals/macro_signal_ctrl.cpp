@@ -4,6 +4,7 @@
 #include "client/macros/editors/dialogs/plugin_macro_window.h"
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
+#include "client/macros/editors/rows/macro_row_ctrl_impl.h"
 #include "client/macros/editors/rows/macro_signal_view.h"
 #include "client/macros/parameters/signal_parameter_configurator.h"
 #include "client/widgets/base/widget_style.h"
@@ -33,18 +34,6 @@ constexpr int kSignalSourceInput = 12;
 constexpr int kSignalSourcePlugin = 15;
 const std::string kSignalAnyDevice = std::to_string(macroAnyDeviceId);
 
-// The type a camera record of a signal row shows, by the brand of the device.
-std::string signalDeviceType(int brand)
-{
-    if (brand == 50 || brand == 55) {
-        return "IO";
-    }
-    if (brand <= 0 || brand == 53 || brand == 54 || brand >= 82) {
-        return "None";
-    }
-    return "Camera";
-}
-
 uint64_t signalServerNumber(const std::string& text)
 {
     return macroWholeUInt64(text).value_or(0);
@@ -55,11 +44,6 @@ int32_t signalDeviceNumber(const std::string& text)
     return macroWholeInt32(text).value_or(0);
 }
 
-bool signalDigitsOnly(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool paramFlag(const vms_common::param::TKVParamBoolean* flag)
 {
     return flag != nullptr && flag->getBool();
@@ -67,13 +51,12 @@ bool paramFlag(const vms_common::param::TKVParamBoolean* flag)
 
 }  // namespace
 
+template class MacroRowCtrl<MacroSignalModelWrapper, MacroSignalModel, &MacroSignalModelWrapper::signal,
+                            MacroSignalView, MacroSignalsListView>;
+
 MacroSignalCtrl::MacroSignalCtrl(int type)
-    : readAdapters([] { return std::make_unique<vms_common::network::TNetworkAdapterList>(); }),
-      model(std::make_unique<MacroSignalModelWrapper>()), view(std::make_unique<MacroSignalView>(type)),
-      pluginWindow(std::make_unique<TfoPluginMacroWindow>()), listItem(new QCustomDragListWidgetItem()), macroType(type)
+    : MacroRowCtrl(type), readAdapters([] { return std::make_unique<vms_common::network::TNetworkAdapterList>(); })
 {
-    model->addView(view.get());
-    model->plugins->addView(pluginWindow.get());
     view->onSourceTypeChanged = [this] { signalSourceTypeChange(); };
     view->onLocationsChanged = [this] { signalLocationChange(); };
     view->onDevicesChanged = [this] { signalDeviceChange(); };
@@ -87,37 +70,10 @@ MacroSignalCtrl::MacroSignalCtrl(int type)
 
 MacroSignalCtrl::~MacroSignalCtrl()
 {
-    cancelPlugins();
-    model->plugins->removeView(pluginWindow.get());
-    wipePluginPasswords(*model->plugins);
-    pluginWindow.reset();
-    model->removeView(view.get());
-    if (listView != nullptr) {
-        listView->listWidget()->removeRowItem(listItem);
-    } else {
-        delete listItem;
-    }
-    pluginListHandler.reset();
-    // The row may go while one of its own lists or buttons is still delivering the signal that led here
-    // (a dialog's nested loop cleared the list): the form is deleted once control is back in the event
-    // loop, deaf to this controller from now on.
-    view->onSourceTypeChanged = nullptr;
-    view->onLocationsChanged = nullptr;
-    view->onDevicesChanged = nullptr;
+    // Deaf to the form before the row goes: the base lets go of the callbacks every row has.
+    releaseRowCallbacks();
     view->onSignalsChanged = nullptr;
-    view->onParameterChanged = nullptr;
     view->onServersChanged = nullptr;
-    view->onPluginsChanged = nullptr;
-    view->onPluginEditClicked = nullptr;
-    view->onExtraParameterChanged = nullptr;
-    view->hide();
-    view.release()->deleteLater();
-    model.reset();
-}
-
-void MacroSignalCtrl::notify()
-{
-    model->notifyViews();
 }
 
 std::string MacroSignalCtrl::text(const std::string& name) const
@@ -151,13 +107,7 @@ void MacroSignalCtrl::setServerList(vms_common::kova_core_client::TKovaServerLis
             const int32_t storedDevice = signalDeviceNumber(text("deviceid"));
             for (int32_t i = 0; i < devices->count(); ++i) {
                 const vms_common::kova_core::TDeviceSettings* device = devices->get(i);
-                MacroDevice entry;
-                entry.serverId = std::to_string(device->serverId);
-                entry.deviceId = device->id->getValue();
-                entry.name = device->getDisplayName();
-                entry.location = device->LocationName->getText();
-                entry.type = signalDeviceType(
-                    device->CameraType ? vms_common::kova_core::getCameraBrandId(device->CameraType->getText()) : 0);
+                MacroDevice entry = macroRowCamera(*device);
                 entry.mivelActive = paramFlag(device->MivelActive);
                 entry.plavikActive = paramFlag(device->PlavikActive);
                 entry.dorskActive = paramFlag(device->DorskActive);
@@ -172,23 +122,7 @@ void MacroSignalCtrl::setServerList(vms_common::kova_core_client::TKovaServerLis
     }
     // The merged I/O list takes the server list's read lock itself; taking it again inside our own read
     // lock could wait forever behind a writer that queued in between (the lock is not recursive).
-    if (auto* modules = serverList->GetAllIoDeviceSettings()) {
-        std::unique_ptr<kova::TReadLocker> reader;
-        if (modules->lock) {
-            reader = std::make_unique<kova::TReadLocker>(*modules->lock);
-        }
-        model->inputs.items.clear();
-        model->inputs.current = -1;
-        for (const vms_common::kova_core::AdamIOSettings* module : *modules->items) {
-            MacroDevice entry;
-            entry.serverId = std::to_string(module->getServerId());
-            entry.deviceId = module->getId();
-            entry.name = module->getDeviceName();
-            entry.location = module->getLocationName();
-            entry.type = "IO";
-            model->inputs.items.push_back(entry);
-        }
-    }
+    macroRowLoadModules(*serverList, model->inputs);
 }
 
 bool MacroSignalCtrl::hasFeature(uint64_t server, Feature feature,
@@ -257,19 +191,14 @@ bool MacroSignalCtrl::hasInputs(uint64_t server, const vms_common::network::TNet
 void MacroSignalCtrl::init(const MacroSignalModel& signal)
 {
     MacroSignalModel& edited = model->signal;
-    edited.name = signal.name;
-    edited.parameters = signal.parameters;
-    edited.sourceType = signal.sourceType;
-    edited.id = signal.id;
+    copyRecord(signal, edited);
     // Calendar signals name a "voverir." calendar event and plug-in signals their plug-in: neither is bound
     // to the edited server.
     if (macroType == 1 && text("serverid").empty() && edited.sourceType != kSignalSourcePlugin &&
         text("value").find("voverir.") == std::string::npos) {
         setText("serverid", std::to_string(serverId));
     }
-    QCustomDragListWidget* list = listView != nullptr ? listView->listWidget() : nullptr;
-    view->setEvenRow(list != nullptr && list->count() % 2 == 1);
-    refreshStyle(view.get());
+    styleRow();
 
     // One read of the machine's adapters serves the four queries of this row.
     std::unique_ptr<vms_common::network::TNetworkAdapterList> adapters;
@@ -290,73 +219,16 @@ void MacroSignalCtrl::init(const MacroSignalModel& signal)
         parameterConfigurator->serverId = signalServerNumber(text("serverid"));
         parameterConfigurator->deviceId = signalDeviceNumber(text("deviceid"));
     }
-    if (list != nullptr) {
-        listItem->setSizeHint(QSize(list->width() - 2, 40));
-        list->addItem(listItem);
-        list->setItemWidget(listItem, view.get());
-    }
-    requestPlugins([this] { selectOwnPlugin(); });
+    addToList();
+    requestPlugins(pluginCtrl, "signals", [this] { selectPluginOfName(); });
     notify();
     initialised = true;
 }
 
-void MacroSignalCtrl::getModel(MacroSignalModel& signal) const
-{
-    signal.name = model->signal.name;
-    signal.parameters = model->signal.parameters;
-    signal.sourceType = model->signal.sourceType;
-    signal.id = model->signal.id;
-}
-
 void MacroSignalCtrl::takeModel(MacroSignalModel& signal)
 {
-    cancelPlugins();
-    view->hide();
-    view->setParent(nullptr);
+    takeOffScreen();
     getModel(signal);
-}
-
-void MacroSignalCtrl::requestPlugins(std::function<void()> completion)
-{
-    // The previous request is let go, not cancelled: its completion may still run.
-    pluginListHandler = std::make_shared<ModelHandler>();
-    pluginListHandler->model = model->plugins;
-    pluginListHandler->onLoaded = std::move(completion);
-    if (pluginCtrl != nullptr) {
-        pluginCtrl->requestPluginList("signals", pluginListHandler);
-    }
-}
-
-void MacroSignalCtrl::cancelPlugins()
-{
-    if (pluginListHandler) {
-        cancelPluginList(*pluginListHandler);
-    }
-}
-
-// The plug-in whose name N makes "plugin." + N + "." the start of the signal's name, the longest such N, so
-// that "plugin.Gate2.Opened" is never taken for Gate; none matches: no plug-in is chosen.
-void MacroSignalCtrl::selectOwnPlugin()
-{
-    const std::string& name = model->signal.name;
-    int chosen = -1;
-    size_t longest = 0;
-    const auto& plugins = model->plugins->items;
-    for (size_t i = 0; i < plugins.size(); ++i) {
-        const std::string prefix = "plugin." + plugins[i].name + ".";
-        if (name.compare(0, prefix.size(), prefix) == 0 && (chosen < 0 || prefix.size() > longest)) {
-            chosen = static_cast<int>(i);
-            longest = prefix.size();
-        }
-    }
-    model->plugins->current = chosen;
-    notify();
-}
-
-void MacroSignalCtrl::selectFirstPlugin()
-{
-    model->plugins->current = 0;
-    notify();
 }
 
 std::string MacroSignalCtrl::pluginSignalName() const
@@ -372,7 +244,7 @@ void MacroSignalCtrl::signalSourceTypeChange()
         signal.name.clear();
         signal.parameters.clear();
         if (code == kSignalSourcePlugin) {
-            requestPlugins([this] { selectFirstPlugin(); });
+            requestPlugins(pluginCtrl, "signals", [this] { selectFirstPlugin(); });
         } else {
             signal.parameters = MacroSignalModel::defaultParameters();
             setText("serverid", macroType == 2 ? std::string() : std::to_string(serverId));
@@ -475,7 +347,7 @@ void MacroSignalCtrl::signalParameterChange()
     if (view->sourceType() == kSignalSourceInput) {
         bool inputForm = false;
         // "DI n" names input n; a text without a digit names no input and stays as it is.
-        if (!shown.empty() && signalDigitsOnly(shown)) {
+        if (!shown.empty() && macroRowDigitsOnly(shown)) {
             const vms_common::kova_core::AdamIOSettings* module = nullptr;
             bool wago = false;
             if (serverList != nullptr) {
@@ -554,11 +426,6 @@ void MacroSignalCtrl::signalPluginChange()
     model->signal.parameters.clear();
 }
 
-std::vector<reflect::PluginSetting>* MacroSignalCtrl::chosenPluginSettings() const
-{
-    return pluginEntrySettings(*model->plugins, pluginIndex, pluginSignalIndex);
-}
-
 void MacroSignalCtrl::syncPluginWindow()
 {
     auto& plugins = model->plugins->items;
@@ -574,8 +441,8 @@ void MacroSignalCtrl::syncPluginWindow()
             std::find_if(entries.begin(), entries.end(),
                          [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
         if (found != entries.end()) {
-            pluginSignalIndex = static_cast<int32_t>(found - entries.begin());
-            pluginWindow->settingsIndex = pluginSignalIndex;
+            pluginEntryIndex = static_cast<int32_t>(found - entries.begin());
+            pluginWindow->settingsIndex = pluginEntryIndex;
         }
         // Six parameters: the defaults of a signal whose plug-in settings were never added.
         if (model->signal.parameters.size() == 6) {
@@ -608,14 +475,7 @@ void MacroSignalCtrl::signalPluginEdit()
     if (!model->signal.name.empty()) {
         syncPluginWindow();
     }
-    const std::weak_ptr<bool> guard = alive;
-    const bool accepted = pluginWindow->execAccepted();
-    // The nested loop of the window may have deleted this row (its list was cleared meanwhile).
-    if (guard.expired()) {
-        return;
-    }
-    wipePluginPasswords(*model->plugins);
-    if (!accepted) {
+    if (!runPluginWindow()) {
         return;
     }
     model->signal.parameters = MacroSignalModel::defaultParameters();
@@ -623,15 +483,8 @@ void MacroSignalCtrl::signalPluginEdit()
     if (settings == nullptr) {
         return;
     }
-    const QTableWidget* table = pluginWindow->parametersTable();
-    const int rows = std::min(static_cast<int>(settings->size()), table->rowCount());
-    for (int row = 0; row < rows; ++row) {
-        const QWidget* editor = table->cellWidget(row, 1);
-        // A row with only its label (a setting of a kind without editor) holds no value.
-        if (table->isRowHidden(row) || editor == nullptr) {
-            continue;
-        }
-        // Line feeds of a long text are stored as \n: a raw one would break the line-based macro text.
-        model->signal.parameters.emplace_back(editor->objectName().toStdString(), pluginEditorText(editor), "string");
-    }
+    // Line feeds of a long text are stored as \n: a raw one would break the line-based macro text.
+    readPluginWindow(settings->size(), [this](const std::string& name, const std::string& value) {
+        model->signal.parameters.emplace_back(name, value, "string");
+    });
 }

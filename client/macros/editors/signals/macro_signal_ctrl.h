@@ -18,6 +18,7 @@
 // window runs through the modal runner. UI thread only.
 #pragma once
 
+#include "client/macros/editors/rows/macro_row_ctrl.h"
 #include "client/macros/models/macro_row_models.h"
 
 #include <cstdint>
@@ -27,12 +28,9 @@
 #include <vector>
 
 class MacroPluginCtrl;
-class MacroSignalsListView;
 class MacroSignalView;
-class QCustomDragListWidgetItem;
+class MacroSignalsListView;
 class SignalParameterConfigurator;
-class TfoPluginMacroWindow;
-struct ModelHandler;
 
 namespace vms_common::kova_core_client {
 class TKovaServerList;
@@ -42,7 +40,8 @@ namespace vms_common::network {
 class TNetworkAdapterList;
 }
 
-class MacroSignalCtrl {
+class MacroSignalCtrl : public MacroRowCtrl<MacroSignalModelWrapper, MacroSignalModel, &MacroSignalModelWrapper::signal,
+                                            MacroSignalView, MacroSignalsListView> {
 public:
     // macroType: 1 server macro, 2 viewer macro. The row is not in any list yet.
     explicit MacroSignalCtrl(int macroType);
@@ -56,7 +55,6 @@ public:
     void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
     // Shows a copy of the signal as the list's new last row.
     void init(const MacroSignalModel& signal);
-    void getModel(MacroSignalModel& signal) const;
     // Cancels the plug-in list request, hides the row and takes it off its parent, then getModel.
     void takeModel(MacroSignalModel& signal);
     // Fills what the signal still lacks from the row's current choices.
@@ -82,19 +80,11 @@ public:
     // "plugin." + the row's plug-in + "." + the row's signal.
     std::string pluginSignalName() const;
 
-    const MacroSignalModelWrapper& wrapper() const { return *model; }
-    MacroSignalModelWrapper& wrapper() { return *model; }
-    MacroSignalView& rowView() const { return *view; }
-    TfoPluginMacroWindow& pluginSettingsWindow() const { return *pluginWindow; }
-    QCustomDragListWidgetItem* item() const { return listItem; }
-    bool isInitialised() const { return initialised; }
-
     // Reads the machine's network adapters for the feature queries of one init; the system's list unless
     // replaced.
     std::function<std::unique_ptr<vms_common::network::TNetworkAdapterList>()> readAdapters;
 
-    // Set by the signals list controller before init; none owned.
-    MacroSignalsListView* listView = nullptr;
+    // Set by the signals list controller before init (and listView); none owned.
     MacroPluginCtrl* pluginCtrl = nullptr;
     SignalParameterConfigurator* parameterConfigurator = nullptr;
     uint64_t serverId = 0;
@@ -102,7 +92,6 @@ public:
 private:
     enum class Feature { mivel, plavik, dorsk, inputs };
 
-    void notify();
     // Whether the server (any server for 0) or the servers it manages have the feature.
     bool hasFeature(uint64_t server, Feature feature, const vms_common::network::TNetworkAdapterList* adapters) const;
     bool hasMivelDevices(uint64_t server, const vms_common::network::TNetworkAdapterList* adapters) const;
@@ -110,24 +99,6 @@ private:
     bool hasDorskDevices(uint64_t server, const vms_common::network::TNetworkAdapterList* adapters) const;
     bool hasInputs(uint64_t server, const vms_common::network::TNetworkAdapterList* adapters) const;
     MacroDeviceModel& devicesOf(int code);
-    void requestPlugins(std::function<void()> completion);
-    void cancelPlugins();
-    void selectOwnPlugin();
-    void selectFirstPlugin();
-    std::vector<reflect::PluginSetting>* chosenPluginSettings() const;
     void setText(const std::string& name, const std::string& value, const std::string& type = "string");
     std::string text(const std::string& name) const;
-
-    std::unique_ptr<MacroSignalModelWrapper> model;
-    std::unique_ptr<MacroSignalView> view;
-    std::unique_ptr<TfoPluginMacroWindow> pluginWindow;
-    QCustomDragListWidgetItem* listItem;
-    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;
-    int macroType;
-    std::shared_ptr<ModelHandler> pluginListHandler;
-    int32_t pluginIndex = 0;
-    int32_t pluginSignalIndex = 0;
-    bool initialised = false;
-    // Expires when the row is destroyed: a handler that ran a modal dialog looks at it before going on.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

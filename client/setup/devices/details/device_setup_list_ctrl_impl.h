@@ -1,0 +1,204 @@
+// The members of SetupDevicesListCtrl. Only a tab's .cpp includes this, and instantiates the template for
+// itself there:
+//
+//   #include "client/setup/devices/details/device_setup_list_ctrl_impl.h"
+//   template class SetupDevicesListCtrl<SetupDevicesIntercomsCtrl, IntercomSettings, IntercomSettingsList,
+//                                       IIntercomDetailView>;
+//
+// UI thread only.
+#pragma once
+
+#include "client/setup/devices/details/device_setup_commands.h"
+#include "client/setup/devices/details/device_setup_tab.h"
+#include "client/setup/devices/setup_devices_list_ctrl.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <string>
+
+template <class Derived, class Record, class RecordList, class DetailView>
+SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::SetupDevicesListCtrl(IDeviceSetupListView& list,
+                                                                                    DetailView& detail)
+    : listView_(list), detailView_(detail), records_(std::make_unique<RecordList>(true, false))
+{
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::~SetupDevicesListCtrl()
+{
+    details::detachDeviceSetupViews(*records_, listView_, detailView_);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::init()
+{
+    details::initDeviceSetupViews(
+        listView_, detailView_, [this] { onListSelection(); }, [this] { derived().validateDetail(); },
+        [this] { derived().fillTypes(); });
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::show(bool visible)
+{
+    details::showDeviceSetupTab(*records_, listView_, detailView_, visible);
+    active_ = visible;
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::setList(const RecordList* list)
+{
+    addSent_.clear();
+    details::assignDeviceSetupList(*records_, list, listView_, detailView_);
+    setModified(false);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::filter(const std::string& text)
+{
+    details::filterDeviceSetupList(*records_, text, [](const Record& record) { return Derived::shownFields(record); });
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::sort(int key)
+{
+    details::sortDeviceSetupList(*records_, key);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::addDevice()
+{
+    Record* record = Derived::newRecord();
+    record->isNew = true;
+    details::addDeviceSetupRecord(*records_, record);
+    derived().validateDetail();
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::copyDevice()
+{
+    const Record* source = records_->current;
+    if (source == nullptr) {
+        return;
+    }
+    auto* copy = new Record(*source);
+    copy->isNew = true;
+    Derived::prepareCopy(*copy);
+    records_->items->Add(copy);
+    records_->current = copy;
+    notify(kDeviceViewsListChanged);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::deleteDevice()
+{
+    Record* record = records_->current;
+    if (record == nullptr) {
+        return;
+    }
+    if (record->isNew) {
+        addSent_.erase(record);
+        records_->remove(record);
+        notify(kDeviceViewsListChanged);
+        setModified(false);
+        return;
+    }
+    if (details::askDeviceSetupQuestion(kDeleteQuestion) != details::kDeviceSetupYes) {
+        return;
+    }
+    const int32_t id = Derived::recordId(*record);
+    records_->remove(record);
+    notify(kDeviceViewsListChanged);
+    setModified(false);
+    vms_common::network::TNVPacket packet(details::kDeviceSetupDeleteDevice);
+    details::addDeviceSetupInt(packet, details::kDeviceSetupIdField, id);
+    details::addDeviceSetupInt(packet, details::kDeviceSetupKindField, Derived::kDeviceKind);
+    const std::string where = std::string(Derived::kCtrlName) + "::deleteDevice";
+    if (details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {
+        vms_common::logger::Logger::instance().userf(Derived::kDeleteAudit, details::deviceSetupOperator().c_str(), id);
+    }
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::save()
+{
+    Record* record = records_->current;
+    if (record == nullptr) {
+        return false;
+    }
+    if (addSent_.count(record) != 0) {
+        vms_common::logger::Logger::instance().infof(
+            "%s: the new %s \"%s\" was sent already; saving again waits for the server's list", Derived::kCtrlName,
+            Derived::kRecordNoun, Derived::recordName(*record).c_str());
+        setModified(false);
+        return false;
+    }
+    derived().readDetail(*record);
+
+    const std::string text = record->toIniText();
+    if (text.empty()) {
+        vms_common::logger::Logger::instance().errorf("%s: no site key; the %s \"%s\" is not sent", Derived::kCtrlName,
+                                                      Derived::kRecordNoun, Derived::recordName(*record).c_str());
+        return false;
+    }
+    const bool add = record->isNew;
+    vms_common::network::TNVPacket packet(add ? details::kDeviceSetupAddDevice : details::kDeviceSetupUpdateDevice);
+    details::fillDeviceSetupText(packet, add, Derived::recordId(*record), text, Derived::kDeviceKind);
+    const std::string where = std::string(Derived::kCtrlName) + "::save";
+    if (!details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {
+        return false;
+    }
+    if (add) {
+        addSent_.insert(record);
+        // The device reaches the server only now, so this is where its creation is logged.
+        Derived::auditAdd(*record);
+    }
+    detailView_.setUserEdited(false);
+    setModified(false);
+    return true;
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+int SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::askSave()
+{
+    return details::askDeviceSetupSave(
+        modified_, kSaveQuestion, [this] { save(); }, [this] { setModified(false); });
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::onListSelection()
+{
+    askSave();
+    records_->current = details::shownDeviceSetupRecord(*records_, listView_.currentRow());
+    notify(kDeviceViewsCurrentChanged);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::setModified(bool modified)
+{
+    modified_ = modified;
+    if (onChanged) {
+        const std::string where = std::string(Derived::kCtrlName) + "::onChanged";
+        vms_common::logger::guardedCall(where.c_str(), [this, modified] { onChanged(modified); });
+    }
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::discardChanges()
+{
+    notify(kDeviceViewsCurrentChanged);
+    detailView_.setUserEdited(false);
+    setModified(false);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::notify(int code)
+{
+    records_->notifyViews(code);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::currentWaiting() const
+{
+    return records_->current != nullptr && addSent_.count(records_->current) != 0;
+}
