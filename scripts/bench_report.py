@@ -585,6 +585,10 @@ GOALS = [
     Pair("hand_over_bench", "BM_HandOverPosterAndFilter", "BM_BarePostEventToCustomEvent", 1.5),
     Pair("hand_over_bench", "BM_PaintEvents/1", "BM_PaintEvents/0", 1.25, note="the filter on every event"),
     Pair("hand_over_bench", "BM_PaintEvents/2", "BM_PaintEvents/0", 1.25, note="the filter watching activity"),
+    # Qt routes every event through an application filter, whatever the filter: the filter's own work is
+    # judged against one that lets every event pass, beside the goals against no filter at all.
+    Pair("hand_over_bench", "BM_PaintEvents/1", "BM_PaintEvents/3", 1.25,
+         note="the filter's own work, against a filter that lets every event pass"),
     Pair("layout_status_bench", "BM_LayoutStatusApply", "BM_LayoutStatusPugixmlParse", 1.5,
          note="the parse and the matching of 50 clients x 4 monitors against 20 remote monitors"),
     Pair("setup_device_configs_bench", "BM_SetupPublishDeviceConfigs", "BM_SetupConfigsFromMergedList", 1.2,
