@@ -158,7 +158,15 @@ public:
     int64_t seen = 0;
 };
 
-// 0: no filter; 1: the filter, automatic logout off; 2: the filter watching activity.
+// An application event filter that lets every event pass: what Qt's routing of an event through an
+// application filter costs, whatever the filter does.
+class BenchPassingFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+};
+
+// 0: no filter; 1: the filter, automatic logout off; 2: the filter watching activity; 3: a filter that
+// lets every event pass.
 void BM_PaintEvents(benchmark::State& state)
 {
     QApplication& app = benchOffscreenApplication("hand_over_bench");
@@ -170,8 +178,10 @@ void BM_PaintEvents(benchmark::State& state)
     filter.onKeyPress = [](QKeyEvent&) { return false; };
     filter.onActivity = [&activity] { ++activity; };
     filter.isActivityWatched = [mode] { return mode == 2; };
+    BenchPassingFilter passing;
+    QObject* installed = mode == 3 ? static_cast<QObject*>(&passing) : &filter;
     if (mode > 0) {
-        app.installEventFilter(&filter);
+        app.installEventFilter(installed);
     }
     BenchPaintTarget target;
     QEvent paint(QEvent::Paint);
@@ -182,7 +192,7 @@ void BM_PaintEvents(benchmark::State& state)
         }
     }
     if (mode > 0) {
-        app.removeEventFilter(&filter);
+        app.removeEventFilter(installed);
     }
     benchmark::DoNotOptimize(target.seen);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPaints);
@@ -193,6 +203,7 @@ BENCHMARK(BM_PaintEvents)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -1,9 +1,11 @@
 // Memory stream writes against a plain std::vector<char>, growth of a large stream in 64 KB pieces
-// (the stream grows linearly, by its step; the vector geometrically), and the start-code scan over a
+// (both double their buffer as they are appended to), and the start-code scan over a
 // 4 MB H.264 byte stream against a plain memmem loop.
 #include "common/base/streams/memory_stream.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <random>
@@ -77,9 +79,26 @@ void BM_VectorWritePayload(benchmark::State& state)
 }
 BENCHMARK(BM_VectorWritePayload)->MeasureProcessCPUTime();
 
+// glibc serves a block above its mmap threshold with fresh pages from the kernel, and raises the threshold
+// to the size of such a block when it is freed. Which side of a growth pair runs first then decided whose
+// buffers were fresh pages (a page fault every 4 KB) and whose came back from the heap: the vector's
+// 1 MB measured 0.04 ms after the 4 MB runs had raised the threshold and 1.6 ms before, the stream's the
+// same. Both sides run with the threshold fixed above their largest buffer, so that both reuse the heap
+// and the pair compares their copying, whatever ran before.
+void memoryStreamBenchFixAllocator()
+{
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    benchmark::DoNotOptimize(fixed);
+}
+
 // A fresh buffer filled to N MB in 64 KB pieces.
 void BM_StreamGrowth(benchmark::State& state)
 {
+    memoryStreamBenchFixAllocator();
     const int64_t total = state.range(0) << 20;
     std::vector<char> piece(64 * 1024, 'g');
     for (auto _ : state) {
@@ -95,6 +114,7 @@ BENCHMARK(BM_StreamGrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Measu
 
 void BM_VectorGrowth(benchmark::State& state)
 {
+    memoryStreamBenchFixAllocator();
     const int64_t total = state.range(0) << 20;
     std::vector<char> piece(64 * 1024, 'g');
     for (auto _ : state) {

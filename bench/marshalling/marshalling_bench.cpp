@@ -83,6 +83,68 @@ void BM_RecordsToValue(benchmark::State& state)
 }
 BENCHMARK(BM_RecordsToValue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The reference of the two above. Records to a JSON value is building a tree of 10,000 objects (a map
+// node and a string for every member) and, at the end of the iteration, freeing it again; a dump of a
+// value that is already there does neither, so against it the build measured 7 times the dump's CPU time
+// with most of it in the allocator (malloc_consolidate freeing the tree). The fair reference is the same
+// value built by hand with the library's own calls from the same records, member by member.
+nlohmann::json recordsValueByHand(const ServerList& list)
+{
+    nlohmann::json items = nlohmann::json::array();
+    for (const MonitoredServer& s : list.items) {
+        nlohmann::json database = nlohmann::json::object();
+        database["host"] = s.databaseConnection.host;
+        database["port"] = s.databaseConnection.port;
+        database["username"] = s.databaseConnection.username;
+        database["password"] = s.databaseConnection.password;
+        nlohmann::json one = nlohmann::json::object();
+        one["id"] = s.id;
+        one["type"] = s.type;
+        one["href"] = s.href;
+        one["host"] = s.host;
+        one["username"] = s.username;
+        one["password"] = s.password;
+        one["isMaster"] = s.isMaster;
+        one["clusterName"] = s.clusterName;
+        one["port"] = s.port;
+        one["httpPort"] = s.httpPort;
+        one["statusCode"] = s.statusCode;
+        one["databaseConnection"] = std::move(database);
+        one["autoTakeover"] = s.autoTakeover;
+        one["autoRestore"] = s.autoRestore;
+        items.push_back(std::move(one));
+    }
+    nlohmann::json document = nlohmann::json::object();
+    document["items"] = std::move(items);
+    return document;
+}
+
+void BM_NlohmannBuildByHand(benchmark::State& state)
+{
+    const ServerList list = makeList();
+    if (mj::dumpText(recordsValueByHand(list)) != listText()) {
+        state.SkipWithError("the reference builds another value");
+        return;
+    }
+    for (auto _ : state) {
+        nlohmann::json value = recordsValueByHand(list);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannBuildByHand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_NlohmannBuildByHandDumped(benchmark::State& state)
+{
+    const ServerList list = makeList();
+    for (auto _ : state) {
+        std::string text = mj::dumpText(recordsValueByHand(list));
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannBuildByHandDumped)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_NlohmannDump(benchmark::State& state)
 {
     const nlohmann::json document = nlohmann::json::parse(listText());

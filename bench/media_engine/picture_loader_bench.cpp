@@ -1,12 +1,13 @@
 // The per-picture path of a device viewer: hand-out of a process item, loading a 64 KiB live picture
 // message with five process data (plates, detected objects, an event, a GPS position, an SVG overlay),
-// release and reset; against the bare parse of the same message by the packet class, which every picture
-// costs before it reaches the loader.
+// release and reset; against the parse of the same message by the packet class, which every picture costs
+// before it reaches the loader, with the copy of its picture into a frame stream of its own.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
@@ -66,6 +67,40 @@ void BM_ParsePictureMessage(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ParsePictureMessage)->MeasureProcessCPUTime();
+
+// The loader's reference. A loaded picture outlives its message: the parser reuses the message's buffer for
+// the next one while the decoder still reads the picture, so the loader copies the 64 KiB into the item's
+// frame stream. That copy alone is about eight bare parses (a parse only finds the fields), so against the
+// parse alone the loader measured 12 and 20 times it, most of it in memmove. The fair reference is the same
+// parse and the same copy into a frame stream that is reused, as a pooled item's is.
+void BM_ParseAndCopyPictureMessage(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = pictureMessageBytes(0x400D012D, benchPictureFields());
+    TNVPacket packet{NVStreamHandle()};
+    NVStreamHandle stream = makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    vms_common::graphics::TVideoDataStream frame;
+    size_t copied = 0;
+    for (auto _ : state) {
+        packet.setStream(std::move(stream));
+        for (const auto& field : packet.items()) {
+            if (field.id == 0x00090001 && field.data != nullptr && field.size > 0) {
+                frame.setSize(0, false);
+                frame.seek(0);
+                frame.write(field.data, field.size);
+                copied = static_cast<size_t>(frame.size());
+            }
+        }
+        stream = packet.takeStream();
+        stream->setSize(bytes.size(), true);
+    }
+    if (copied != 65536) {
+        state.SkipWithError("the picture was not copied");
+    }
+    benchmark::DoNotOptimize(copied);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ParseAndCopyPictureMessage)->MeasureProcessCPUTime();
 
 void BM_LoadPictureMessage(benchmark::State& state)
 {

@@ -216,6 +216,17 @@ BENCHMARK(BM_ParsePicture200K)->MeasureProcessCPUTime();
 void BM_BuildPooledTenFieldCommand(benchmark::State& state)
 {
     NVPacketFactory factory(4);
+    // Warm, as the connection's factory is after its first messages: a pooled packet's stream grows to its
+    // size once, on the first packet built in it, and keeps that capacity. Counting from a cold factory
+    // charged that one growth to the run (one allocation over millions of packets).
+    {
+        NVPacketHandle warm = factory.create(0x4003011E);
+        for (int i = 0; i < 10; ++i) {
+            const int32_t value = i;
+            warm->addField(0x40110005, &value, 4, NVKind::Field);
+        }
+        warm->finish();
+    }
     const size_t before = vexor::test::allocationCount();
     for (auto _ : state) {
         NVPacketHandle packet = factory.create(0x4003011E);

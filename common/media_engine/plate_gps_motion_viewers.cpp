@@ -1,6 +1,4 @@
 // Drawing of the licence-plate, GPS and motion viewers.
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +34,37 @@ int32_t plateClamp(int64_t value, int64_t last)
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::max<int64_t>(last, 0)));
 }
 
+// One row of a motion cell blended with the colour: each byte p becomes round((p * weight + c * (255 -
+// weight)) / 255), c the colour's byte for its channel, as cv::addWeighted of the cell and a block of the
+// colour rounds it (the exact quotient is never halfway, so its float arithmetic rounds the same way).
+// `terms` holds c * (255 - weight) + 127 for every byte of the row; the sum stays below 65,153, where
+// (x + 1 + (x >> 8)) >> 8 is x / 255, so the row is done in 16-bit lanes, without a colour block to read.
+void motionBlendRow(uint8_t* row, const uint16_t* terms, int32_t bytes, uint16_t weight)
+{
+    for (int32_t i = 0; i < bytes; ++i) {
+        const auto sum = static_cast<uint16_t>(row[i] * weight + terms[i]);
+        row[i] = static_cast<uint8_t>((sum + 1 + (sum >> 8)) >> 8);
+    }
+}
+
 }  // namespace
+
+void TMotionDataViewer::motionBlendCell(uint8_t* pixels, int64_t stride, int32_t width, int32_t height, int32_t weight,
+                                        int32_t colour)
+{
+    const int32_t bytes = width * 3;
+    if (blendTerms_.size() < static_cast<size_t>(bytes)) {
+        blendTerms_.resize(static_cast<size_t>(bytes));
+    }
+    uint8_t channels[3];
+    details::viewerColourBytes(colour, channels);
+    for (int32_t i = 0; i < bytes; ++i) {
+        blendTerms_[static_cast<size_t>(i)] = static_cast<uint16_t>(channels[i % 3] * (255 - weight) + 127);
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        motionBlendRow(pixels + y * stride, blendTerms_.data(), bytes, static_cast<uint16_t>(weight));
+    }
+}
 
 // ---- Licence plates
 
@@ -233,25 +261,10 @@ void TMotionDataViewer::draw(graphics::RyxBitmap& target, const ViewerWindow& wi
             if (w <= 0 || h <= 0) {
                 continue;
             }
-            const size_t blockBytes = size_t(w) * size_t(h) * 3;
-            if (colourBlock_.size() < blockBytes || colourBlockColour_ != colour) {
-                // Grows only; a colour change refills it so that every cell shows the current colour.
-                colourBlock_.resize(std::max(colourBlock_.size(), blockBytes));
-                uint8_t bytes[3];
-                details::viewerColourBytes(colour, bytes);
-                for (size_t k = 0; k < colourBlock_.size(); k += 3) {
-                    colourBlock_[k] = bytes[0];
-                    colourBlock_[k + 1] = bytes[1];
-                    colourBlock_[k + 2] = bytes[2];
-                }
-                colourBlockColour_ = colour;
-            }
             // The weight of the picture; levels above 20 would make it negative, so it is held at 0.
             const int32_t weight = std::clamp(255 - level * 100 / 8, 0, 255);
-            cv::Mat region(h, w, CV_8UC3, surface.pixels + int64_t(cy0) * surface.stride + int64_t(cx0) * 3,
-                           static_cast<size_t>(surface.stride));
-            const cv::Mat tint(h, w, CV_8UC3, colourBlock_.data());
-            cv::addWeighted(region, weight / 255.0, tint, (255 - weight) / 255.0, 0.0, region);
+            motionBlendCell(surface.pixels + int64_t(cy0) * surface.stride + int64_t(cx0) * 3, surface.stride, w, h,
+                            weight, colour);
         }
     }
 }

@@ -102,9 +102,13 @@ public:
               int32_t rotation, void* context) override;
 
 private:
-    // Whole pixels of the colour the block was filled with; it only grows.
-    std::vector<uint8_t> colourBlock_;
-    int32_t colourBlockColour_ = -1;
+    // Blends one cell of width x height pixels (BGR24 rows stride bytes apart) with the colour, the
+    // picture at weight / 255.
+    void motionBlendCell(uint8_t* pixels, int64_t stride, int32_t width, int32_t height, int32_t weight,
+                         int32_t colour);
+
+    // The colour's share of every byte of a cell's row, for the cell being blended; it only grows.
+    std::vector<uint16_t> blendTerms_;
     TRyxMemoryStream scratch_;
 };
 

@@ -208,8 +208,11 @@ bool TProcessItemViewer::attachQuiroEventData(const NVItem& field)
     viewer->setColor(viewerLoadedColor);
     viewer->setTypeId(static_cast<int32_t>(field.id));
     addProcessData(viewer);
-    if (requestNumber() == -1) {
-        // Live: an after-image is drawn on the next pictures of this device viewer.
+    // Live: an after-image is drawn on the next pictures of this device viewer. Only a live item replays
+    // the remembered events and drops the old ones, so an item of another display type remembers none: a
+    // stream of them (request -1 shown in playback) grew the list by one viewer a picture without end, and
+    // the next live picture then drew every one of them.
+    if (requestNumber() == -1 && displayType() == 1) {
         std::shared_ptr<TQuiroEventDataViewer> remembered = pools_->take(pools_->quiroEvent);
         remembered->assignFrom(*viewer);
         remembered->setReplayCopy(true);

@@ -41,6 +41,25 @@ const char* translatorMappedContext(std::string_view context)
     return nullptr;
 }
 
+// The UTF-8 text of a translation. Nearly every text is ASCII, whose UTF-8 bytes are its characters: those
+// are written straight into the result, without the byte array (an allocation, a copy and two reference
+// counts) of QString's own conversion, which every other text takes.
+std::string translatorUtf8(const QString& text)
+{
+    const QChar* characters = text.constData();
+    const int length = text.size();
+    for (int i = 0; i < length; ++i) {
+        if (characters[i].unicode() >= 0x80) {
+            return text.toUtf8().toStdString();
+        }
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    for (int i = 0; i < length; ++i) {
+        bytes[static_cast<size_t>(i)] = static_cast<char>(characters[i].unicode());
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::string Translator::translate(std::string_view context, const std::string& text) const
@@ -51,7 +70,7 @@ std::string Translator::translate(std::string_view context, const std::string& t
     const std::string ownContext = mapped ? std::string() : std::string(context);
     const char* qtContext = mapped ? mapped : ownContext.c_str();
     const QString translated = QCoreApplication::translate(qtContext, source ? source : text.c_str(), nullptr, -1);
-    return translated.toUtf8().toStdString();
+    return translatorUtf8(translated);
 }
 
 const char* Translator::sourceText(std::string_view text)

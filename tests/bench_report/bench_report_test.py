@@ -141,6 +141,62 @@ class BenchReportTest(unittest.TestCase):
         self.assertNotIn("LiveChainCpu", alone)
         self.assertNotIn("LiveChainReferenceCpu", alone)
 
+    def test_GoalsNeedingMoreCoresThanTheRunHasAreShownNotJudged(self):
+        Pair = bench_report.Pair
+        goals = [Pair("p", "A/threads:8", "B/threads:8", 1.0, cores=8), Pair("p", "A/threads:1", "B/threads:1", 1.0)]
+        reps = lambda cpu: [{"real_time": cpu, "cpu_time": cpu, "time_unit": "ns"}] * 3  # noqa: E731
+        results = {"p": {"A/threads:8": reps(300), "B/threads:8": reps(100), "A/threads:1": reps(300),
+                         "B/threads:1": reps(100)}}
+        for cores, eight_threads in [(4, None), (8, False), (15, False)]:
+            rows = bench_report.judge(goals, results, False, cores=cores)
+            self.assertEqual(rows[0]["holds"], eight_threads, cores)
+            self.assertAlmostEqual(rows[0]["ratio_cpu"], 3.0, msg=cores)
+            self.assertEqual("not judged here" in rows[0]["note"], eight_threads is None, cores)
+            # A goal that needs no cores of its own is judged on any run.
+            self.assertIs(rows[1]["holds"], False, cores)
+
+    def test_OnlyPairsWhoseCpuTimeIsNoisyAreCounted(self):
+        Pair = bench_report.Pair
+        goals = [Pair("p", "Steady", "SteadyRef", 2.0), Pair("p", "Noisy", "SteadyRef2", 2.0),
+                 Pair("p", "Few", "FewRef", 2.0), Pair("p", "Kernel", "KernelRef", 2.0, uncounted="kernel work"),
+                 Pair("p", "Wall", "WallRef", 2.0, on="wall")]
+        reps = lambda *cpus: [{"real_time": c, "cpu_time": c, "time_unit": "ns"} for c in cpus]  # noqa: E731
+        results = {"Steady": reps(100, 101, 102), "SteadyRef": reps(50, 50, 51), "Noisy": reps(100, 160, 120),
+                   "SteadyRef2": reps(50, 51, 50), "Few": reps(100), "FewRef": reps(50, 50, 50),
+                   "Kernel": reps(100, 300, 200), "KernelRef": reps(1, 1, 1), "Wall": reps(1, 9, 5),
+                   "WallRef": reps(1, 1, 1)}
+        wanted, steady = bench_report.counting_plan(goals, results)
+        self.assertEqual(set(wanted), {"Noisy", "SteadyRef2", "Few", "FewRef"})
+        self.assertIn("spread", wanted["Noisy"])
+        self.assertIn("fewer than three", wanted["Few"])
+        self.assertEqual(set(steady), {"Steady", "SteadyRef"})
+
+    def test_ReportWritesEachProgramsGoalsAsTheyAreJudged(self):
+        Pair = bench_report.Pair
+        goals = [Pair("p", "A", "B", 2.0), Pair("q", "C", "D", 2.0)]
+        out = os.path.join(self.work.name, "report.json")
+        report = bench_report.LiveReport(goals, False, out, {"cores": 4}, 4)
+        reps = lambda c: [{"real_time": c, "cpu_time": c, "time_unit": "ns"}] * 3  # noqa: E731
+        # The first program's goal is written while its instructions are still to be counted.
+        report.program_done("p", {"A": reps(150), "B": reps(100)}, wanted={"A": "noisy", "B": "noisy"})
+        with open(out) as f:
+            first = bench_report.json.load(f)
+        self.assertFalse(first["complete"])
+        self.assertEqual([r["candidate"] for r in first["rows"]], ["A"])
+        self.assertTrue(first["rows"][0]["instructions_pending"])
+        # A stopped run keeps the first program's figures when the second is written.
+        report.instructions_done([("p", "A"), ("p", "B")], {("p", "A"): 300.0, ("p", "B"): 100.0}, {})
+        report.program_done("q", {"C": reps(100), "D": reps(100)})
+        with open(out) as f:
+            second = bench_report.json.load(f)
+        rows = {r["candidate"]: r for r in second["rows"]}
+        self.assertEqual(set(rows), {"A", "C"})
+        self.assertAlmostEqual(rows["A"]["ratio_instructions"], 3.0)
+        self.assertIs(rows["A"]["holds"], False)
+        self.assertNotIn("instructions_pending", rows["A"])
+        self.assertIs(rows["C"]["holds"], True)
+        self.assertFalse(os.path.exists(out + ".part"))
+
 
 if __name__ == "__main__":
     PROBE = sys.argv.pop(1)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <random>
@@ -75,6 +76,36 @@ INSTANTIATE_TEST_SUITE_P(Steps, MemoryStreamGrowth,
                          ::testing::Values(GrowthCase{1024, 1025, 2048}, GrowthCase{256, 1025, 1280},
                                            GrowthCase{1024, 1024, 1024}, GrowthCase{50, 51, 100},
                                            GrowthCase{50, 50, 50}, GrowthCase{1, 3, 3}));
+
+// Filled piece by piece, the stream doubles its buffer rather than growing it by one step a write: 4 MiB
+// in 64 KiB pieces moves the buffer 7 times (64 KiB, then doubled), where growth by the step alone
+// moved it at every one of the 64 writes and copied 130 MiB. The content survives every move.
+TEST(MemoryStream, AppendingDoublesTheBufferAndKeepsTheContent)
+{
+    TRyxMemoryStream stream;
+    std::vector<char> piece(64 * 1024);
+    int moves = 0;
+    const char* buffer = nullptr;
+    for (int i = 0; i < 64; ++i) {
+        std::fill(piece.begin(), piece.end(), static_cast<char>(i));
+        stream.write(piece.data(), static_cast<int>(piece.size()));
+        moves += stream.memory() != buffer ? 1 : 0;
+        buffer = stream.memory();
+        ASSERT_EQ(stream.capacity() % 1024, 0u);
+        ASSERT_LE(stream.capacity(), 2 * stream.size());
+    }
+    EXPECT_EQ(moves, 7);
+    EXPECT_EQ(stream.capacity(), 4u << 20);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(stream.memory()[i * 65536], static_cast<char>(i)) << i;
+        ASSERT_EQ(stream.memory()[i * 65536 + 65535], static_cast<char>(i)) << i;
+    }
+    // setSize still takes exactly the next multiple of the step.
+    TRyxMemoryStream sized;
+    sized.setSize(3000, true);
+    sized.setSize(5000, true);
+    EXPECT_EQ(sized.capacity(), 5120u);
+}
 
 TEST(MemoryStream, GrowthStepMustBePositive)
 {

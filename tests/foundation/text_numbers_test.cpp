@@ -332,6 +332,19 @@ TEST(TextConversions_numbers, FormatFollowsC99)
     EXPECT_EQ(kova::format("<%s>", longText.c_str()), "<" + longText + ">");
 }
 
+// A text is formatted into a short buffer first and again at its length when it does not fit: the lengths
+// around that buffer's end (255 characters and its terminator fill it) come back whole.
+TEST(TextConversions_numbers, FormatOfTextsAroundTheShortBufferEndIsWhole)
+{
+    for (const std::size_t length : {std::size_t{254}, std::size_t{255}, std::size_t{256}, std::size_t{257}}) {
+        std::string expected(length - 2, 'a');
+        expected[length / 2] = 'z';
+        expected = "[" + expected + "]";
+        EXPECT_EQ(kova::format("[%s]", expected.substr(1, length - 2).c_str()), expected) << length;
+        EXPECT_EQ(kova::format("%.*f", static_cast<int>(length - 2), 0.5).size(), length) << length;
+    }
+}
+
 // The decimal point stays '.' whatever the process locale says: the German locale uses ','.
 TEST(TextConversions_numbers, GermanLocaleChangesNoNumberText)
 {

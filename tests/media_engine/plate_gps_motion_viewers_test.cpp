@@ -242,6 +242,49 @@ TEST_P(PlateGpsMotionViewers, MotionTintByLevel)
     }
 }
 
+// A cell is blended in 16-bit integer lanes: every byte value of the picture, at every level from 1 to 21
+// (weights 243 down to 0), in cells as wide as a vector register and an odd width that leaves a tail, with
+// the colour changed between two draws, gives the rounded blend of each byte.
+TEST_P(PlateGpsMotionViewers, MotionBlendOfEveryByteAndLevelIsTheRoundedMix)
+{
+    const int32_t colours[] = {viewerLoadedColor, 0x00FF7F01, 0x00000000, 0x00FFFFFF};
+    for (const int width : {256, 77}) {
+        TMotionDataViewer viewer;
+        for (const int32_t colourValue : colours) {
+            viewer.setColor(colourValue);
+            const PixelBytes colour = colourBytes(colourValue);
+            for (int level = 1; level <= 21; ++level) {
+                // One cell over the whole target: the pixels count up through every byte value.
+                const std::string bytes = motionCells(1, 1, {static_cast<uint8_t>(level)});
+                viewer.setData(bytes.data(), int32_t(bytes.size()), 1);
+                viewer.setValid(true);
+                RyxBitmap target;
+                target.resize(width, 3, false);
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const int v = (x * 3 + y * 97) % 256;
+                        target.setPixel(x, y, uint8_t(v), uint8_t(255 - v), uint8_t(v ^ 0x5A));
+                    }
+                }
+                std::vector<PixelBytes> expected;
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        expected.push_back(tint(bytesAt(target, x, y), colour, level));
+                    }
+                }
+                viewer.draw(target, ViewerWindow{0, 0, width, 3}, width, 3, 0, nullptr);
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        ASSERT_EQ(bytesAt(target, x, y), expected[size_t(y * width + x)])
+                            << "width " << width << ", colour " << colourValue << ", level " << level << " at " << x
+                            << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_P(PlateGpsMotionViewers, MotionDrawsNothingWithoutAGridOrWindow)
 {
     TMotionDataViewer viewer;

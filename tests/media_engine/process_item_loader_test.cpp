@@ -333,6 +333,24 @@ TEST_F(PictureLoader, LiveEventsAreReplayedNineteenTimesThenDropped)
     other->release();
 }
 
+// Pictures of a live stream (request -1) shown by an item of another display type never replay their
+// events, so they leave none behind: a thousand of them keep the list empty, and the next live picture draws
+// its own event and its after-image only.
+TEST_F(PictureLoader, EventsOfOtherDisplayTypesOnALiveStreamAreNotRemembered)
+{
+    for (int picture = 0; picture < 1000; ++picture) {
+        TProcessItemViewer* item = load({int64Field(0x40010003, -1), {0x40060002, tripwireEvent(0x40060002)}}, 2);
+        ASSERT_EQ(item->requestNumber(), -1);
+        ASSERT_EQ(eventViewers(*item), 1) << picture;
+        item->release();
+    }
+    EXPECT_TRUE(factory.pools().rememberedEvents.empty());
+    TProcessItemViewer* live = load({int64Field(0x40010003, -1), {0x40060002, tripwireEvent(0x40060002)}}, 1);
+    EXPECT_EQ(eventViewers(*live), 2);
+    EXPECT_EQ(factory.pools().rememberedEvents.size(), 1u);
+    live->release();
+}
+
 TEST_F(PictureLoader, AudioPresenceLastsOneSecondAfterTheLastAudio)
 {
     const int64_t start = TProcessFactoryViewer::steadyNanoseconds();

@@ -461,3 +461,33 @@ TEST(BitmapText, TextSizeAndDrawsInOtherFontsDoNotShareASurface)
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph first met past the surface's 1280 columns is measured without being rasterised; drawn later it
+// is loaded again and drawn as itself, not as whatever glyph FreeType loaded last in its face, and the
+// bitmap kept from that draw gives the same pixels again.
+TEST(BitmapText, GlyphsFirstMeasuredPastTheCutAreDrawnAsThemselves)
+{
+    TRyxBitmapText text;
+    text.font().size.pixelHeight = -43;  // a face no other test draws in
+    text.font().color = 0xFFFFFF;
+    RyxBitmap wide;
+    fillPicture(wide, 200, 60, 0);
+    text.drawAt(0, 0, std::string(120, 'x') + "Ao", wide);
+    const auto drawn = [&text](const char* characters) {
+        RyxBitmap frame;
+        fillPicture(frame, 200, 60, 0);
+        text.drawAt(0, 0, characters, frame);
+        return changedPixels(frame, 0);
+    };
+    const auto a = drawn("A");
+    const auto o = drawn("o");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(o.empty());
+    EXPECT_NE(a, o);
+    EXPECT_EQ(drawn("A"), a);
+    EXPECT_EQ(drawn("o"), o);
+}
+
+}  // namespace

@@ -135,3 +135,27 @@ TEST_F(TranslatorTest, ContextEndsWhereItsViewEndsAndWorksThroughTheInterface)
     EXPECT_EQ(core.translate(context, "Database"), "Datenbank");
     EXPECT_EQ(core.translate(std::string_view(buffer, 5), "Database"), "Database");  // "Statu"
 }
+
+// ASCII translations are written into the result directly, every other one through Qt's own conversion:
+// the texts on both sides of that line, and characters beyond 16 bits, come back byte for byte.
+TEST_F(TranslatorTest, TextsAtTheAsciiBoundaryAndBeyondSixteenBitsComeBackByteForByte)
+{
+    const char* texts[] = {
+        "\x7f",  // the last ASCII character
+        "abc\xc2\x80",  // U+0080 at the end
+        "\xc3\xa9t\xc3\xa9",  // two-byte characters around ASCII
+        "\xe2\x82\xac 5",  // a three-byte character first
+        "cam \xf0\x9f\x93\xb7 north",  // U+1F4F7: a surrogate pair in the QString
+        "",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(translator_.translate("General", text), text) << text;
+    }
+    loadCatalogue();
+    EXPECT_EQ(translator_.translate("General", "Gr\xc3\xbc\xc3\x9f"
+                                               "e"),
+              "Gr\xc3\xbc\xc3\x9f"
+              "e aus K\xc3\xb6"
+              "ln");
+    EXPECT_EQ(translator_.translate("Status", "Database"), "Datenbank");
+}

@@ -169,7 +169,11 @@ int TRyxMemoryStream::write(const void* source, int count)
         // This class's own growth (setSize keeping the content): positions here are this class's,
         // whatever a subclass makes of sizes.
         if (end > capacity_) {
-            grow(end, true);
+            // Appending at least doubles a buffer that has grown before, so a stream filled piece by piece
+            // copies each byte a bounded number of times instead of once per step; the first growth and
+            // setSize take exactly the next multiple of the step.
+            const uint64_t doubled = capacity_ <= static_cast<uint64_t>(PTRDIFF_MAX) / 2 ? capacity_ * 2 : 0;
+            grow(std::max(end, doubled), true);
             if (inside) {
                 source = buffer_ + (from - base);  // growing moved the buffer
             }

@@ -9,9 +9,10 @@
 //   std::string name;
 //   if (stream.readInt32(id) == 4 && stream.readString(name)) { ... }
 //
-// Invariants: position <= size <= capacity. The capacity grows to the next multiple of the growth step
-// (default 1024 bytes) and never shrinks while the stream lives, so a stream that is emptied with
-// clear() (or by its pool's reset) reuses its buffer without allocating. Reads never go past the size:
+// Invariants: position <= size <= capacity. The capacity is a multiple of the growth step (default 1024
+// bytes): the first growth and setSize take the next multiple that holds the size, a write past the end
+// of a buffer that has grown before at least doubles it. It never shrinks while the stream lives, so a
+// stream that is emptied with clear() (or by its pool's reset) reuses its buffer without allocating. Reads never go past the size:
 // they deliver fewer bytes and say how many. Multi-byte values are stored in the machine's byte order,
 // which is little-endian on every target.
 //

@@ -457,13 +457,20 @@ std::string format(const char* fmt, ...)
     const ScopedClassicLocale classic;
     va_list args;
     va_start(args, fmt);
-    va_list measureArgs;
-    va_copy(measureArgs, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, measureArgs);
-    va_end(measureArgs);
+    // Most texts are short: formatted once into a buffer on the stack, and only a longer one is formatted
+    // again into a string of its measured length (the first pass measured it).
+    char shortText[256];
+    va_list firstArgs;
+    va_copy(firstArgs, args);
+    const int length = std::vsnprintf(shortText, sizeof shortText, fmt, firstArgs);
+    va_end(firstArgs);
     if (length < 0) {
         va_end(args);
         throw std::length_error("format: the text cannot be encoded");
+    }
+    if (static_cast<std::size_t>(length) < sizeof shortText) {
+        va_end(args);
+        return std::string(shortText, static_cast<std::size_t>(length));
     }
     std::string text(static_cast<std::size_t>(length), '\0');
     std::vsnprintf(text.data(), text.size() + 1, fmt, args);

@@ -18,22 +18,29 @@ constexpr size_t kMemberMapFirstRoom = 16;
 
 MemberMap::Entries::const_iterator firstNotBefore(const MemberMap::Entries& entries, const std::string& name)
 {
-    return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const MemberMap::Entry& entry, const std::string& key) { return entry.first < key; });
+    return std::lower_bound(
+        entries.begin(), entries.end(), name,
+        [](const MemberMap::Entry& entry, const std::string& key) { return MemberMap::nameBefore(entry.first, key); });
 }
 
 }  // namespace
 
 void MemberMap::addEntry(const std::string& name, MemberPtr member)
 {
+    if (entries_.capacity() == 0) {
+        entries_.reserve(kMemberMapFirstRoom);
+    }
+    // A name after the last one (members listed in name order, as many records list most of theirs) is
+    // appended without a search.
+    if (entries_.empty() || nameBefore(entries_.back().first, name)) {
+        entries_.emplace_back(name, std::move(member));
+        return;
+    }
     const auto at = firstNotBefore(entries_, name);
     if (at != entries_.end() && at->first == name) {
         return;
     }
     const auto index = at - entries_.cbegin();
-    if (entries_.capacity() == 0) {
-        entries_.reserve(kMemberMapFirstRoom);
-    }
     entries_.emplace(entries_.begin() + index, name, std::move(member));
 }
 

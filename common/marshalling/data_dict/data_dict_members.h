@@ -91,6 +91,16 @@ public:
     MemberMap& operator=(const MemberMap&) = delete;
     virtual ~MemberMap() = default;
 
+    // The order of member names, the same as std::string's: most names differ in their first byte, which
+    // decides without a call of memcmp.
+    static bool nameBefore(const std::string& a, const std::string& b)
+    {
+        if (!a.empty() && !b.empty() && a[0] != b[0]) {
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        }
+        return a < b;
+    }
+
     // Keeps the first member under a name: a later one is destroyed.
     void add(const std::string& name, std::unique_ptr<IMember> member)
     {

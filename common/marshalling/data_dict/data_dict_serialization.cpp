@@ -219,32 +219,44 @@ void JsonSerializer::writeMember(const std::string& name, IMember& member, json&
     if ((filter & kFilterSecrets) != 0 && (member.flags() & reflect::kFlagSecret) != 0) {
         return;
     }
-    if (target.contains(name)) {
+    if (target.is_null()) {
+        // As indexing by name would: a null target becomes an object.
+        target = json::object();
+    }
+    // A target of another type is refused the same way indexing by name refuses it.
+    json::object_t& object = target.get_ref<json::object_t&>();
+    // A member map lists its members in name order, so a record's members arrive after the ones before
+    // them: checked against the last one alone and added at the end, each is one comparison instead of a
+    // look-up and an insertion of its own. A name already there keeps its first value.
+    const bool last = object.empty() || MemberMap::nameBefore(object.rbegin()->first, name);
+    if (!last && object.find(name) != object.end()) {
         return;
     }
-    if (auto* object = member.asObject()) {
-        json nested = json::object();
-        writeMemberMap(object->members(), nested);
-        target[name] = std::move(nested);
+    json value;
+    if (auto* nested = member.asObject()) {
+        value = json::object();
+        writeMemberMap(nested->members(), value);
     } else if (auto* array = member.asArray()) {
-        json elements = json::array();
-        writeArray(*array, elements);
-        target[name] = std::move(elements);
+        value = json::array();
+        writeArray(*array, value);
     } else if (auto* scalar = member.asType()) {
         if (scalar->isString() || scalar->isTextual()) {
-            target[name] = scalar->toString();
+            value = scalar->toString();
         } else if (scalar->isInt()) {
-            target[name] = static_cast<int64_t>(scalar->intValue());
+            value = static_cast<int64_t>(scalar->intValue());
         } else if (scalar->isUnsigned()) {
-            target[name] = scalar->uint64Value();
+            value = scalar->uint64Value();
         } else if (scalar->isDouble()) {
-            target[name] = scalar->doubleValue();
+            value = scalar->doubleValue();
         } else if (scalar->isBool()) {
-            target[name] = scalar->boolValue();
+            value = scalar->boolValue();
         } else {
-            target[name] = scalar->toString();
+            value = scalar->toString();
         }
+    } else {
+        return;
     }
+    object.emplace_hint(last ? object.end() : object.lower_bound(name), name, std::move(value));
 }
 
 void JsonSerializer::writeArray(IArrayMember& array, json& target) const

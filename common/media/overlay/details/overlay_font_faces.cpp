@@ -14,6 +14,8 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace vms_common::graphics::details {
 
@@ -25,6 +27,8 @@ constexpr const char* kFontFacesWineFolder = "/usr/share/wine/fonts";
 constexpr int kFontFacesMaxPixels = 1024;
 constexpr int kFontFacesDefaultPixels = 11;
 constexpr size_t kFontFacesCacheSize = 64;
+// Glyphs a face keeps; a text of more distinct glyphs (a script of thousands) starts the set afresh.
+constexpr size_t kFontFacesGlyphsKept = 2048;
 
 // FT_New_Face and FT_Done_Face on one library must not run at the same time; fontconfig's matching is
 // kept under the same lock.
@@ -148,6 +152,23 @@ public:
     int32_t underlineOffset = 0;  // below the baseline, pixels
     int32_t underlineThickness = 1;
     std::mutex mutex;  // Held while the face is used.
+
+    // A glyph as FreeType loads and renders it in this face: the same every time, so it is loaded once.
+    struct Glyph {
+        bool loaded = false;  // false: FreeType could not load it, it takes no room
+        int64_t advance = 0;
+        bool rendered = false;  // the bitmap below is there (made when the glyph is first drawn)
+        bool renderFailed = false;
+        int32_t left = 0;
+        int32_t top = 0;
+        uint32_t rows = 0;
+        uint32_t width = 0;
+        uint32_t rowBytes = 0;
+        std::vector<unsigned char> bits;  // rows of rowBytes bytes, one bit a pixel, the leftmost highest
+    };
+    // Guarded by mutex. Every status line and panel text is drawn again at every frame from the same few
+    // glyphs, which FreeType would otherwise load, embolden and rasterise again each time.
+    std::unordered_map<FT_UInt, Glyph> glyphs;
 };
 
 namespace {
@@ -306,30 +327,75 @@ TextMetrics renderFontText(FontFace& font, bool underline, const std::string& ut
     size_t i = 0;
     while (i < utf8.size()) {
         const char32_t cp = fontFacesNextCodepoint(utf8, i);
-        const FT_UInt glyph = FT_Get_Char_Index(face, cp);
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) {
+        const FT_UInt index = FT_Get_Char_Index(face, cp);
+        auto found = font.glyphs.find(index);
+        if (found == font.glyphs.end()) {
+            if (font.glyphs.size() >= kFontFacesGlyphsKept) {
+                font.glyphs.clear();
+            }
+            FontFace::Glyph loaded;
+            loaded.loaded = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0;
+            if (loaded.loaded) {
+                if (font.synthBold) {
+                    FT_GlyphSlot_Embolden(face->glyph);
+                }
+                if (font.synthItalic) {
+                    FT_GlyphSlot_Oblique(face->glyph);
+                }
+                loaded.advance = (int64_t(face->glyph->advance.x) + 32) >> 6;
+            }
+            found = font.glyphs.emplace(index, std::move(loaded)).first;
+            // The slot holds this glyph's outline now: rendered below if it is drawn.
+            found->second.renderFailed = !found->second.loaded;
+        } else if (found->second.loaded && !found->second.rendered && !found->second.renderFailed && marker &&
+                   pen < markerWidth) {
+            // Loaded before without being drawn: the slot holds another glyph by now.
+            FontFace::Glyph& again = found->second;
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0) {
+                if (font.synthBold) {
+                    FT_GlyphSlot_Embolden(face->glyph);
+                }
+                if (font.synthItalic) {
+                    FT_GlyphSlot_Oblique(face->glyph);
+                }
+            } else {
+                again.renderFailed = true;
+            }
+        }
+        FontFace::Glyph& glyph = found->second;
+        if (!glyph.loaded) {
             continue;
         }
-        FT_GlyphSlot slot = face->glyph;
-        if (font.synthBold) {
-            FT_GlyphSlot_Embolden(slot);
-        }
-        if (font.synthItalic) {
-            FT_GlyphSlot_Oblique(slot);
-        }
-        const int64_t advance = (int64_t(slot->advance.x) + 32) >> 6;
         const bool visible = marker && pen < markerWidth;
-        if (visible && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
-            const FT_Bitmap& bitmap = slot->bitmap;
-            const int64_t left = pen + slot->bitmap_left;
-            const int64_t top = int64_t(baseline) - slot->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
+        if (visible && !glyph.rendered && !glyph.renderFailed) {
+            FT_GlyphSlot slot = face->glyph;
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+                const FT_Bitmap& bitmap = slot->bitmap;
+                glyph.left = slot->bitmap_left;
+                glyph.top = slot->bitmap_top;
+                glyph.rows = bitmap.rows;
+                glyph.width = bitmap.width;
+                glyph.rowBytes = (bitmap.width + 7) / 8;
+                glyph.bits.resize(size_t(glyph.rows) * glyph.rowBytes);
+                for (unsigned row = 0; row < bitmap.rows; ++row) {
+                    std::memcpy(glyph.bits.data() + size_t(row) * glyph.rowBytes,
+                                bitmap.buffer + int64_t(row) * bitmap.pitch, glyph.rowBytes);
+                }
+                glyph.rendered = true;
+            } else {
+                glyph.renderFailed = true;
+            }
+        }
+        if (visible && glyph.rendered) {
+            const int64_t left = pen + glyph.left;
+            const int64_t top = int64_t(baseline) - glyph.top;
+            for (unsigned row = 0; row < glyph.rows; ++row) {
                 const int64_t y = top + row;
                 if (y < 0 || y >= markerHeight) {
                     continue;
                 }
-                const unsigned char* bits = bitmap.buffer + int64_t(row) * bitmap.pitch;
-                for (unsigned col = 0; col < bitmap.width; ++col) {
+                const unsigned char* bits = glyph.bits.data() + size_t(row) * glyph.rowBytes;
+                for (unsigned col = 0; col < glyph.width; ++col) {
                     const int64_t x = left + col;
                     if (x < 0 || x >= markerWidth) {
                         continue;
@@ -340,7 +406,7 @@ TextMetrics renderFontText(FontFace& font, bool underline, const std::string& ut
                 }
             }
         }
-        pen += advance;
+        pen += glyph.advance;
     }
     metrics.width = int32_t(std::clamp<int64_t>(pen, 0, INT32_MAX));
     if (underline && marker) {
