@@ -94,10 +94,8 @@ int runVexorClient(int argc, char** argv)
     // Numbers in files and on the wire never follow the user's locale; no other thread runs yet.
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Font sizes in points become pixels at the screen's own density (on-screen-message boxes).
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        vexor::platform::setScreenLogicalDpiY(qRound(screen->logicalDotsPerInchY()));
-    }
+    // Font sizes in points become pixels at the screen's own density.
+    applyScreenDensity(QGuiApplication::primaryScreen());
 
     // 6, 7. Display adapters and the palette.
     chooseQuickRenderer();
