@@ -7,6 +7,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
@@ -265,6 +266,9 @@ TEST_F(DesignFontsTest, DesignFacesResolveToTheirStandIns)
     const int fallback = designFontsWidthOf(QStringLiteral("DejaVu Sans"));
     EXPECT_LT(designFontsWidthOf(QStringLiteral("Tahoma")) * 100, fallback * 93);
     EXPECT_LT(designFontsWidthOf(QStringLiteral("Avenir Book")) * 100, fallback * 93);
+    // The forms' default face and size is the application's.
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(QApplication::font().pointSize(), 8);
     // A second call changes nothing.
     EXPECT_TRUE(vexor::ui::installDesignFonts());
     EXPECT_EQ(designFontsFamilyOf(QStringLiteral("MS Shell Dlg 2")), QStringLiteral("Tahoma"));

@@ -2,9 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QXmlStreamReader>
 
 // Q_INIT_RESOURCE must be used outside any namespace: the table is a resource of this static library.
@@ -18,6 +20,8 @@ namespace vexor::ui {
 namespace {
 
 constexpr const char* kDesignFontsTable = ":/design/vexor-fonts.conf";
+constexpr const char* kDesignFontsDefaultFamily = "MS Shell Dlg 2";
+constexpr int kDesignFontsDefaultPointSize = 8;
 // Debian's Wine fonts (fonts-wine): the Tahoma faces the forms and the style sheet name.
 constexpr const char* kDesignFontsWineFaces[] = {"/usr/share/wine/fonts/tahoma.ttf",
                                                  "/usr/share/wine/fonts/tahomabd.ttf"};
@@ -107,6 +111,15 @@ bool installDesignFonts()
         FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(table.constData()),
                                        FcTrue);
         fontconfigLoaded = true;
+    }
+    // The forms were laid out for the default face of their dialogs at 8 points ("MS Shell Dlg 2", Tahoma);
+    // without it a platform's own default (12 points offscreen, 9 under X) would not fit them.
+    QFont defaultFont(QString::fromLatin1(kDesignFontsDefaultFamily));
+    defaultFont.setPointSize(kDesignFontsDefaultPointSize);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QApplication::setFont(defaultFont);
+    } else {
+        QGuiApplication::setFont(defaultFont);
     }
     const QStringList installed = QFontDatabase().families();
     for (const DesignFontAlias& alias : aliases) {

@@ -29,8 +29,8 @@ std::vector<DesignFontAlias> designFontAliases(const QString& fontconfigText);
 // The aliases of the shipped table.
 std::vector<DesignFontAlias> designFontAliases();
 
-// Loads the Wine Tahoma faces and the table (fontconfig and Qt). Needs the QGuiApplication; safe to call
-// more than once. False when the table could not be read; a missing face only leaves its alias to the next
+// Loads the Wine Tahoma faces and the table (fontconfig and Qt), and makes the forms' default face, "MS Shell
+// Dlg 2" (Tahoma) at 8 points, the application's font. Needs the QGuiApplication; safe to call more than once. False when the table could not be read; a missing face only leaves its alias to the next
 // face of its list.
 bool installDesignFonts();
 
