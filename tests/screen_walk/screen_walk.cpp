@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,7 @@ public:
 };
 
 struct ScreenWalkText {
+    QString font;
     int width = 0;
     int height = 0;
     // The part of the height a cut may take before the text no longer reads (the descenders).
@@ -57,10 +59,20 @@ QString screenWalkWithoutMnemonic(const QString& text)
     return shown;
 }
 
+QString screenWalkFontName(const QFont& font)
+{
+    const QFontInfo info(font);
+    return QStringLiteral("%1 %2px%3")
+        .arg(info.family())
+        .arg(info.pixelSize())
+        .arg(info.bold() ? QStringLiteral(" bold") : QString());
+}
+
 ScreenWalkText screenWalkPlainText(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);
     ScreenWalkText measured;
+    measured.font = screenWalkFontName(font);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         measured.width = std::max(measured.width, metrics.horizontalAdvance(line));
@@ -75,6 +87,7 @@ ScreenWalkText screenWalkWrappedText(const QFont& font, const QString& text, int
 {
     const QFontMetrics metrics(font);
     ScreenWalkText measured;
+    measured.font = screenWalkFontName(font);
     const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
                                               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     measured.height = bounds.height();
@@ -94,6 +107,7 @@ ScreenWalkText screenWalkRichText(const QFont& font, const QString& html, bool w
     document.setDocumentMargin(0);
     document.setHtml(html);
     ScreenWalkText measured;
+    measured.font = screenWalkFontName(font);
     if (wrapped) {
         document.setTextWidth(std::max(width, 1));
         measured.width = std::max(static_cast<int>(document.idealWidth() + 0.999), 0);
@@ -204,6 +218,7 @@ private:
         caption.text = text;
         caption.textWidth = measured.width;
         caption.textHeight = measured.height;
+        caption.font = measured.font;
         caption.rect = inRoot(owner, available);
         const QSize drawn(std::min(measured.width, available.width()), std::min(measured.height, available.height()));
         const QRect local = QStyle::alignedRect(owner->layoutDirection(), alignment, drawn, available);
@@ -490,8 +505,19 @@ private:
             return;
         }
         const QString text = option.text;
-        QRect available = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-        const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        // The cell less what the default delegate draws before its text (the check box, the decoration) and the
+        // text's own margins. (The style's text rectangle is the text's own size under a style sheet, so it
+        // cannot tell a cut.)
+        QStyle* style = view->style();
+        const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        QRect available = cellRect;
+        if (option.features & QStyleOptionViewItem::HasCheckIndicator) {
+            available.setLeft(available.left() + style->pixelMetric(QStyle::PM_IndicatorWidth, &option, view) +
+                              2 * textMargin);
+        }
+        if (option.features & QStyleOptionViewItem::HasDecoration) {
+            available.setLeft(available.left() + option.decorationSize.width() + 2 * textMargin);
+        }
         available.adjust(textMargin, 0, -textMargin, 0);
         const ScreenWalkText measured = wrapped ? screenWalkWrappedText(option.font, text, available.width())
                                                 : screenWalkPlainText(option.font, text);
@@ -648,11 +674,12 @@ QString ScreenWalk::listing() const
     for (const ScreenCaption& caption : captions) {
         QString shown = caption.text;
         shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        text += QStringLiteral("%1\t%2\t\"%3\"\ttext %4x%5\tin %6%7\n")
-                    .arg(QString::fromLatin1(captionKindName(caption.kind)), caption.path, shown)
-                    .arg(caption.textWidth)
-                    .arg(caption.textHeight)
-                    .arg(screenWalkRectText(caption.rect), caption.cut ? QStringLiteral("\tCUT") : QString());
+        text +=
+            QStringLiteral("%1\t%2\t\"%3\"\ttext %4x%5 in %6\tin %7%8\n")
+                .arg(QString::fromLatin1(captionKindName(caption.kind)), caption.path, shown)
+                .arg(caption.textWidth)
+                .arg(caption.textHeight)
+                .arg(caption.font, screenWalkRectText(caption.rect), caption.cut ? QStringLiteral("\tCUT") : QString());
     }
     text += QStringLiteral("-- %1 captions, %2 problems\n").arg(captions.size()).arg(problems.size());
     text += problemsText();

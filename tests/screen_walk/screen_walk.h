@@ -36,6 +36,8 @@ struct ScreenCaption {
     // The text's width (and height) in its font, and the rectangle it has, in the root's coordinates.
     int textWidth = 0;
     int textHeight = 0;
+    // The font it is measured in: the face Qt found and its size in pixels.
+    QString font;
     QRect rect;
     // Where the text is drawn inside that rectangle (its alignment applied), in the root's coordinates and
     // cut to what the widget's parents leave visible.
