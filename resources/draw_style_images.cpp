@@ -412,16 +412,17 @@ Draw locationPin(QColor color)
     };
 }
 
-Draw loginLogo()
+// The login window's logo; scale 2 draws its @2x form, with strokes twice as wide.
+Draw loginLogo(qreal scale = 1.0)
 {
-    return [](QPainter& p, int w, int h) {
-        p.setPen(pen(kAccent, 6));
+    return [scale](QPainter& p, int w, int h) {
+        p.setPen(pen(kAccent, 6 * scale));
         QPainterPath v;
         v.moveTo(h * 0.15, h * 0.15);
         v.lineTo(h * 0.5, h * 0.85);
         v.lineTo(h * 0.85, h * 0.15);
         p.drawPath(v);
-        p.setPen(pen(kGrey, 6));
+        p.setPen(pen(kGrey, 6 * scale));
         for (int bar = 0; bar < 3; ++bar) {
             const qreal y = h * (0.25 + 0.25 * bar);
             p.drawLine(QPointF(h * 1.2, y), QPointF(w - h * 0.2 - bar * w * 0.12, y));
@@ -1207,6 +1208,7 @@ std::vector<StyleImage> styleImages()
         {images, "back-button-32.png", 32, 32, backArrow(kGrey)},
         {images, "back-button-active-32.png", 32, 32, backArrow(kAccent)},
         {"/logo", "images/logo/ostrel-logo.png", 300, 70, loginLogo()},
+        {"/logo", "images/logo/ostrel-logo@2x.png", 600, 140, loginLogo(2.0)},
         {"/loginform", "images/loginform/checkbox_default.png", 18, 18, checkBox(kGrey, kAccent, false)},
         {"/loginform", "images/loginform/checkbox_hover.png", 18, 18, checkBox(kAccent, kAccent, false)},
         {"/loginform", "images/loginform/checkbox_checked.png", 18, 18, checkBox(kGrey, kAccent, true)},

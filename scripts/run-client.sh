@@ -14,9 +14,9 @@
 # server and a recording server of four synthetic cameras on this machine, behind TLS with an authority of
 # its own), starts the site, and starts the client against it ("-demo", host 127.0.0.1, the site's command
 # port) with a configuration folder inside the site's private folder, so the user's own settings are not
-# touched; the user name and password to type are printed. The password login goes to 127.0.0.1:10000, which
+# touched; the users and passwords to type are printed. The password login goes to 127.0.0.1:10000, which
 # must be free. When the client ends, or this script is interrupted, the site is stopped and its folder
-# removed. With VEXOR_DEMO_PROGRAMS=<build folder> the programs already built in its bin/ are used, and
+# removed; when the script is killed outright, both get SIGTERM from the kernel (a parent-death signal). With VEXOR_DEMO_PROGRAMS=<build folder> the programs already built in its bin/ are used, and
 # nothing is installed or built (the tests run it so).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,7 +61,12 @@ else
     export CC=clang-14 CXX=clang++-14
   fi
   echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
-  echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
+  if $demo; then
+    echo "   The first build compiles every library the client uses, the test peers and the site (321 steps):"
+    echo "   a quarter of an hour on two cores of a busy machine."
+  else
+    echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
+  fi
   # The site is one of the test peers: the demonstration configures the test tree too, and builds only the
   # two programs.
   tests=OFF
@@ -114,9 +119,16 @@ fi
 
 echo "== The demonstration site is ready: user server 127.0.0.1, command port $site_port"
 echo "   Log in to 127.0.0.1 with the user name: demo  and the password: demo"
+echo "   (or demo-admin / demo-admin, an administrator; or guard / guard, who is asked for a new password)"
 echo "   (the client's settings and log are in $site_folder/client while it runs)"
+# The client goes with this script, as the site does: setpriv gives it SIGTERM when the script ends in any way.
+launch=()
+if command -v setpriv >/dev/null; then
+  launch=(setpriv --pdeathsig TERM --)
+fi
 SSL_CERT_FILE="$site_folder/ca.pem" VEXOR_BYPASS_HTTP_PROXY=true VEXOR_DISABLE_TLS= \
-  "$folder/bin/VexorClient" -demo -m host=127.0.0.1 -commandPort "$site_port" -configdir "$site_folder/client" "$@" &
+  "${launch[@]}" "$folder/bin/VexorClient" -demo -m host=127.0.0.1 -commandPort "$site_port" \
+  -configdir "$site_folder/client" "$@" &
 client_pid=$!
 status=0
 wait "$client_pid" || status=$?

@@ -110,8 +110,8 @@ void BM_FirstWindowBareSession(benchmark::State& state)
         const double before = firstWindowProcessCpu();
         auto owned = std::make_unique<kcc::TKovaServer>();
         kcc::TKovaServer* session = owned.get();
-        session->SetHost("127.0.0.1");
-        session->SetPorts(site.commandPort(), 51411);
+        session->SetHost(site.recorderHost());
+        session->SetPorts(site.recorderCommandPort(), site.recorderStreamPort());
         session->SetClientIdentity(77, "Bench desk");
         {
             kova::TWriteLocker writer(*servers.lock);

@@ -42,7 +42,8 @@ class SystemTabMicrophoneView : public QWidget {
     Q_OBJECT
 
 public:
-    // The posted object of the capture state: std::pair<bool, std::string>.
+    // The posted object of the capture state: std::pair<bool, std::string> (the main controller's
+    // PostedBarText).
     static constexpr int kMicrophoneStatusPost = 122;
     static constexpr const char* kCollection = "onvifaudio";
     static constexpr const char* kSettingsFile = "localmicrophone.ini";

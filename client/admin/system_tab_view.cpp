@@ -1,6 +1,7 @@
 #include "client/admin/system_tab_view.h"
 
 #include "client/admin/usermanagement/enterprise_provider_requester.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/system/logger/logger.h"
@@ -18,7 +19,7 @@ SystemTabView::SystemTabView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::SystemTabView>()), answerTimer_(new QTimer(this))
 {
     form_->setupUi(this);
-    form_->EnterpriseHost->setProperty("type", tr("masterview"));
+    setStyleProperty(form_->EnterpriseHost, "type", QStringLiteral("masterview"));
     form_->EnterpriseHost->hide();
     form_->tabWidget->setCurrentIndex(1);
     requesterFactory = [] { return std::make_shared<EnterpriseRequester>(); };
@@ -118,7 +119,7 @@ void SystemTabView::changeEvent(QEvent* event)
         const int current = form_->tabWidget->currentIndex();
         form_->retranslateUi(this);
         form_->tabWidget->setCurrentIndex(current);
-        form_->EnterpriseHost->setProperty("type", tr("masterview"));
+        setStyleProperty(form_->EnterpriseHost, "type", QStringLiteral("masterview"));
     }
     QWidget::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "client/app/app_composition.h"
 
+#include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_multi_layout_ctrl.h"
@@ -8,6 +9,7 @@
 #include "client/app/live_system_warnings.h"
 #include "client/app/live_video_wall_ctrl.h"
 #include "client/app/live_viewer_macros.h"
+#include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_devices_page.h"
 #include "client/app/setup/setup_edge_servers_page.h"
@@ -29,6 +31,7 @@
 #include "client/monitors/remote/remote_layout_mirror.h"
 #include "client/monitors/setup/monitors_setup_screens.h"
 #include "client/search/tags/search_video_tag_layout.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "common/model/directories/directory_sets.h"
 
 #include <memory>
@@ -36,6 +39,11 @@
 MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders)
 {
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
+    // The timeline and event list panels and the export dialogs follow the user schemes over their own
+    // clients.
+    setUserSchemeServiceMaker([](vms_common::rest_collection::Client& client, QObject* receiver) {
+        return std::make_shared<UserSchemeService>(client, receiver);
+    });
 
     MainControllerParts parts;
     parts.monitors = [] {
@@ -74,6 +82,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    setup.blink = makeSetupCalendarPage;
     setup.serverMacros = [] { return std::make_unique<SetupServerMacrosPage>(); };
     setup.devices = makeSetupDevicesPageWithViews;
     setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };

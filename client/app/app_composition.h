@@ -19,7 +19,8 @@ class BaseClientDirectories;
 }
 
 // Also installs the process-wide makers the parts' controllers reach without an owner (the user profile
-// dialog of the setup mode).
+// dialog of the setup mode, the user-scheme service of the timeline and event list panels and the export
+// dialogs).
 MainControllerParts composeMainControllerParts(const vms_common::kova_core_client::BaseClientDirectories& folders);
 
 // Every maker of the parts by its name in the composition ("live.exportCtrl", "setup.devices", ...) and

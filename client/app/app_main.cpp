@@ -11,6 +11,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
+#include "client/widgets/base/accessible_name_filter.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -94,6 +95,9 @@ int runVexorClient(int argc, char** argv)
     // Numbers in files and on the wire never follow the user's locale; no other thread runs yet.
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Inputs the forms leave unnamed are named by their labels and tool tips for screen readers.
+    AccessibleNameFilter accessibleNames;
+    application.installEventFilter(&accessibleNames);
     // Font sizes in points become pixels at the screen's own density.
     applyScreenDensity(QGuiApplication::primaryScreen());
 

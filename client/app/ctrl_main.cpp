@@ -1,5 +1,6 @@
 #include "client/app/ctrl_main.h"
 
+#include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
@@ -225,6 +226,8 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     // 14
     ctrlLogin_ =
         std::make_unique<CtrlLogin>(commandPort, userServer_.get(), this, [this](int code) { loginFinished(code); });
+    // A first login sets its own password in the user-management dialog, over the login's REST client.
+    ctrlLogin_->setInitialPasswordChange(std::make_shared<FirstLoginPasswordChange>(ctrlLogin_->restClient()));
     // 15
     settingsBar_ = std::make_unique<SettingsBarCtrl>();
     if (parts_.viewerMacroEngine) {

@@ -251,7 +251,8 @@ void MainObjectEvents::dispatch(int code, const std::shared_ptr<void>& object)
         break;
     case kObjectBarText:
         if (barText) {
-            barText(*objectEventAs<PostedBarText>(object));
+            const PostedBarText& posted = *objectEventAs<PostedBarText>(object);
+            barText(posted.first, posted.second);
         }
         break;
     case kObjectMapConfig:

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CtrlServers;
@@ -41,12 +42,9 @@ namespace vms_common::network {
 class HttpRequestPayload;
 }
 
-// The payload of code 122: what the primary monitor bar shows.
-struct PostedBarText {
-    bool flag = false;
-    std::string text;
-    int64_t value = 0;
-};
+// The payload of code 122, what the primary monitor bar shows: whether the local microphone captures, and
+// the text of its indicator ("name : host" of the loudspeaker talked to). The microphone page posts it.
+using PostedBarText = std::pair<bool, std::string>;
 
 // Reads the body of a device status notification ("status/devices") as XML into the status lists. Any
 // other next path segment, and a body that is not XML, change nothing. Returns whether the lists were
@@ -100,8 +98,8 @@ public:
     std::function<void(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image)> previewImage;
     // 120: a record of the client macro engine for the user-server link.
     std::function<void(const std::shared_ptr<void>& record)> userServerRecord;
-    // 122: a text for the primary monitor bar.
-    std::function<void(const PostedBarText& text)> barText;
+    // 122: the microphone indicator of the primary monitor bar (shown while active, its tool tip the text).
+    std::function<void(bool active, const std::string& text)> barText;
 
 private:
     void dispatch(int code, const std::shared_ptr<void>& object);

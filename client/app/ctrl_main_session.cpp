@@ -3,6 +3,7 @@
 // monitor migration and the remote login command.
 #include "client/app/ctrl_main.h"
 
+#include "client/admin/servers/server_picker.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
@@ -205,7 +206,15 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         menuSetup_->setPageArea(panel->layoutArea());
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
+        // The frame holds the servers controller's picker: the pages of one recording server choose it there.
+        if (ctrlServers_ && ctrlServers_->serverPicker() && panel->serverPicker()->layout()) {
+            panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());
+        }
         menuSetup_->setSettingsBarFrame(panel->setupButtons());
+        // The frame holds the servers controller's picker: the server-bound tabs choose their server there.
+        if (ctrlServers_) {
+            placeSetupServerPicker(*ctrlServers_, panel->serverPicker());
+        }
     }
     menuSetup_->init();
 
@@ -294,6 +303,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     };
     objectEvents.clientId = clientSettings_.clientId();
     objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
+    // The microphone page's capture state: the primary bar's indicator.
+    objectEvents.barText = [](bool active, const std::string& text) {
+        if (primaryMonitorBar) {
+            primaryMonitorBar->setMicrophoneStatus(active, text);
+        }
+    };
 
     // 23
     if (discoveryThread_) {
@@ -434,6 +449,11 @@ void TCtrlMain::createAdmin()
         admin.setLiveControls(viewer_->ctrlLiveControls.get());
     }
     admin.saveSettings = [this] { settingsBar_->save(); };
+    // A camera edited while its export runs: the export controller asks whether to abort the export; true
+    // while it goes on.
+    admin.isDeviceExporting = [this](uint64_t serverId, int deviceId) {
+        return viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->confirmDeviceRemoval(serverId, deviceId);
+    };
     // A calendar event's viewer macro (the plug-ins page's calendar) opens on the live mode's viewer
     // macros page.
     admin.requestViewerMacro = [this](int kind, const std::string& name) {
@@ -560,6 +580,14 @@ void TCtrlMain::bindUserServer()
                              [this](const std::string& text) { deviceSequenceInifileReceived(text); });
     link.setUserTextListener(UserTextSlot::ViewerText, [this](const std::string& text) { operatorNameReceived(text); });
     link.onUserApplied = [this] { postToUi([this] { applyNewUser(); }); };
+    // A user the user server refuses goes back to the login window, told why, instead of an empty window.
+    link.onAuthorization = [this](const vms_common::network::AuthorizationResponse& answer) {
+        if (answer.success) {
+            return;
+        }
+        auto refusal = std::make_shared<vms_common::network::AuthorizationResponse>(answer);
+        postToUi([this, refusal] { ctrlLogin_->authorizationRefused(*refusal); });
+    };
     link.onLayoutsReceived = [this] { postToUi([this] { applyUserLayoutsToConfigs(); }); };
 }
 
@@ -622,6 +650,11 @@ void TCtrlMain::bindServers()
         }
     };
     servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
+    // A server is neither edited nor deleted while the running export takes video from it.
+    servers.isExportActive = [this](uint64_t serverId, bool& active) {
+        active = viewer_ && viewer_->ctrlExport && viewer_->ctrlExport->isExporting() && exportClient_ &&
+                 exportClient_->isServerExporting(serverId);
+    };
     roleUpdater_ = std::make_unique<ServerRoleUpdater>();
     servers.roleUpdater = roleUpdater_.get();
     servers.onSelectedServerChanged = [this] { serverSelected(); };
@@ -638,6 +671,10 @@ void TCtrlMain::bindSettingsBar()
         bar.pages.layouts = viewer_->ctrlLayout.get();
         bar.pages.multiLayouts = dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get());
         bar.pages.viewerMacros = dynamic_cast<IViewerMacrosConfigCtrl*>(viewer_->viewerMacrosConfigCtrl.get());
+        // Reverted with the rest: their unsaved layout edits are dropped.
+        bar.pages.database = viewer_->ctrlLayoutDatabase.get();
+        bar.pages.match = viewer_->ctrlLayoutMatch.get();
+        bar.pages.search = viewer_->ctrlLayoutKovaSearch.get();
     }
     bar.pages.videoWall = dynamic_cast<IVideoWallCtrl*>(videoWallCtrl_.get());
     if (monitorsCtrl_) {
@@ -700,6 +737,10 @@ uint32_t TCtrlMain::onMainTimer()
     // 2
     if (n % 10 == 0 && !CurrentLogin::instance().get().userName.empty()) {
         autoLogoutBox_->checkInactivity();
+    }
+    // The media service's look at the live streams (a stopped server, a silent stream): twice a second.
+    if (n % 5 == 0 && mediaService_) {
+        mediaService_->checkLiveStreams();
     }
     // 3
     if (n % 2 == 0) {
@@ -866,9 +907,13 @@ void TCtrlMain::applyUser(bool player)
     if (clientApi_) {
         clientApi_->setHostText(host);
     }
-    // 5
+    // 5: the windows' live menus leave their mode with the bar, so that the start mode below shows the menu
+    // again rather than taking a second Live for the press that hides it.
     if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
         primaryMonitorBar->mode = MonitorBarView::ModeNone;
+        if (monitorsCtrl_) {
+            monitorsCtrl_->setLiveMenuMode(MonitorBarView::ModeNone);
+        }
     }
     // 6
     const CurrentLogin::Record login = CurrentLogin::instance().get();
@@ -1031,6 +1076,10 @@ bool TCtrlMain::changeMode(int mode)
             primaryMonitorBar->restoreModeButton();
         }
         return false;
+    }
+    // The monitor windows show the menu of the new mode (a second Live or Tools press hides it again).
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setLiveMenuMode(mode);
     }
     if (primaryMonitorBar) {
         primaryMonitorBar->mode = mode;

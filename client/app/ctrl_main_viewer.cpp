@@ -2,6 +2,7 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/ctrl_main.h"
+#include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/live_person_layouts.h"
 #include "client/app/person_list_holder.h"
@@ -12,6 +13,7 @@
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/catalogues/macro_catalogues.h"
 #include "common/model/devices/device_name_lookup.h"
@@ -151,6 +153,10 @@ TCtrlMainViewer::~TCtrlMainViewer()
 {
     // Posted functions that still wait find the viewer gone.
     alive_.reset();
+    // Drops on panels that outlive the live mode find no camera.
+    if (deviceLookup_ && TfoViewerPanelVideo::deviceConfigLookup() == deviceLookup_.get()) {
+        TfoViewerPanelVideo::setDeviceConfigLookup(nullptr);
+    }
     timelineCache.setBusyCallback(nullptr);
     ctrlSystemWarnings.reset();
     placeholderDeviceNames.reset();

@@ -39,6 +39,7 @@ class CtrlEdgeRequest;
 class CtrlVideoTagLayout;
 class EdgeRequestView;
 class IStorageExport;
+class LiveDeviceConfigLookup;
 class LiveLayoutEditor;
 class LivePersonClient;
 class PersonListHolder;
@@ -436,6 +437,8 @@ private:
     std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.
     std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
+    // The video panels' look-up of dropped cameras, installed by init and removed by the destructor.
+    std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
     // Released first in the destructor: functions posted earlier find it expired and do nothing.
     std::shared_ptr<char> alive_;
 };

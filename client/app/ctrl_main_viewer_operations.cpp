@@ -158,6 +158,9 @@ void TCtrlMainViewer::enterSetupMode()
     ctrlEventList->setLayout(nullptr);
     ctrlEventList->dropEventHistoryImages(true);
     hideDecoder();
+    // The live layouts leave the monitors: the setup pages take the same area, and a layout left there is
+    // drawn over them (the "Layouts" tab shows the one chosen for editing).
+    ctrlLayout->resetMonitors();
     stopLiveViews();
 }
 
@@ -703,6 +706,8 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     }
     if (ctrlVideoTagLayout) {
         ctrlVideoTagLayout->userName = name;
+        // The same text names the video-tag layout's timeline.
+        ctrlVideoTagLayout->setTimelineText(name);
     }
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;

@@ -4,6 +4,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/live_device_config_lookup.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/live_person_layouts.h"
 #include "client/app/person_list_holder.h"
@@ -18,6 +19,7 @@
 #include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/layouts/resolution_store.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/models/generic_model.h"
 #include "common/media/tags/video_tag.h"
@@ -105,6 +107,11 @@ void TCtrlMainViewer::initializeCtrlLayout()
     if (ctrlServers != nullptr) {
         layouts.setServer(ctrlServers->serverList());
     }
+    // A camera dragged onto a video panel names its device configuration: the servers' device settings
+    // give its server and device.
+    deviceLookup_ = std::make_unique<LiveDeviceConfigLookup>(
+        [this] { return ctrlServers != nullptr ? ctrlServers->serverList() : serverList; });
+    TfoViewerPanelVideo::setDeviceConfigLookup(deviceLookup_.get());
 
     layouts.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
         monitorLayoutChanged(monitor, byCommand);
@@ -891,6 +898,9 @@ void TCtrlMainViewer::initializeCtrlVideoTagLayout()
     };
     tags.mediaService = mediaService;
     tags.init();
+    // Its timeline's name text is the one the other controllers are given (the operator's name), also when
+    // that came before the layout was set up.
+    tags.setTimelineText(ctrlLayout->userName);
 }
 
 void TCtrlMainViewer::initializeCtrlEdgeRecord()

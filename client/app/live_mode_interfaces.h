@@ -8,6 +8,7 @@
 #pragma once
 
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -198,16 +199,26 @@ public:
 
 // ---- Search and person database layouts (layout controllers of their own)
 
-class TCtrlLayoutDatabase : public TCtrlLayout {
+// The layouts read again from their ini when they hold unsaved edits; nothing otherwise.
+inline void dropLayoutEdits(TCtrlLayout& layouts)
+{
+    if (layouts.layoutsChanged) {
+        layouts.revertLayouts(true);
+    }
+}
+
+class TCtrlLayoutDatabase : public TCtrlLayout, public ITCtrlLayoutDatabase {
 public:
     using TCtrlLayout::TCtrlLayout;
+    // The settings bar's revert: the unsaved edits of its layouts are dropped (nothing without any).
+    void revertEdits() override { dropLayoutEdits(*this); }
     // The person commands' sender (not owned; it outlives the layout); a layout that sends none ignores it.
     virtual void setClient(PersonDatabaseClient* /*client*/) {}
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
     // Not owned.
     virtual void setPersonList(vms_common::kova_core::TPersonList* persons) = 0;
     virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
-    virtual void init() = 0;
+    void init() override = 0;
     // Shows its views only in live mode.
     virtual void reloadLayouts(bool setup) = 0;
     virtual void setServerIndex(int index) = 0;
@@ -227,14 +238,16 @@ public:
     std::function<void(kova::StringList* first, kova::StringList* second, int value, bool flag)> personSearchRequested;
 };
 
-class TCtrlLayoutMatch : public TCtrlLayout {
+class TCtrlLayoutMatch : public TCtrlLayout, public ITCtrlLayoutMatch {
 public:
     using TCtrlLayout::TCtrlLayout;
+    // The settings bar's revert: the unsaved edits of its layouts are dropped (nothing without any).
+    void revertEdits() override { dropLayoutEdits(*this); }
     virtual void setMonitors(MonitorsCtrl* monitors) = 0;
     virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
     virtual void setPersonList(vms_common::kova_core::TPersonList* persons) = 0;
     virtual void setMatchCommandHandler(std::function<void(vms_common::kova_core::TKovaMatch* match)> handler) = 0;
-    virtual void init() = 0;
+    void init() override = 0;
     virtual void reloadLayouts(bool setup) = 0;
     virtual void setServerIndex(int index) = 0;
     // Its list of device names, refilled by the owner under the list's write lock.
@@ -255,9 +268,11 @@ public:
 
 // The search layout ("Vexor Search") as the live mode drives it. The program's is LiveKovaSearch
 // (client/app/live_search_layout.h) over the search library's controller; tests stand a recording one in.
-class LiveSearchLayout {
+class LiveSearchLayout : public ITCtrlLayoutKovaSearch {
 public:
-    virtual ~LiveSearchLayout() = default;
+    ~LiveSearchLayout() override = default;
+    // The settings bar's revert: the unsaved edits of the layouts under the search are dropped.
+    void revertEdits() override { dropLayoutEdits(layouts()); }
     // The layout controller under the search: the live mode sets its timeline cache, media service and
     // callbacks there.
     virtual TCtrlLayout& layouts() = 0;

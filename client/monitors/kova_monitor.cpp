@@ -275,6 +275,20 @@ void TKovaMonitor::setMonitorBarProfile(const vms_common::kova_core_client::User
     }
 }
 
+void TKovaMonitor::setLiveMenuProfile(const vms_common::kova_core_client::UserProfile& profile)
+{
+    if (window_ && window_->liveMenu() != nullptr) {
+        window_->liveMenu()->setUserProfile(profile);
+    }
+}
+
+void TKovaMonitor::setLiveMenuMode(int mode)
+{
+    if (window_) {
+        window_->setLiveMenuMode(mode);
+    }
+}
+
 void TKovaMonitor::updateTime(const kova::TDateTime& time)
 {
     if (monitorBar_ != nullptr) {

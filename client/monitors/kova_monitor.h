@@ -166,6 +166,12 @@ public:
     void applyMonitorBarHidden();
     void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
     void setMonitorBarProfile(const vms_common::kova_core_client::UserProfile& profile);
+    // The window's live menu alone takes the profile: its buttons by the user's rights (the windows other
+    // than the primary one, whose bars keep their mode buttons hidden).
+    void setLiveMenuProfile(const vms_common::kova_core_client::UserProfile& profile);
+    // The mode switch reaches the window's live menu: 1 Live and 3 Tools show (or, repeated, toggle) that
+    // menu, any other mode hides it. Without a window nothing happens.
+    void setLiveMenuMode(int mode);
     // The bar's clock and the active layout's clock panels take the time.
     void updateTime(const kova::TDateTime& time);
     // Stores the focus callback; the window's and bar's focus events reach it.

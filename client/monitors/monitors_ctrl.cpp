@@ -420,6 +420,22 @@ void MonitorsCtrl::setUserProfile(const vms_common::kova_core_client::UserProfil
     if (primary != nullptr) {
         primary->setUserProfile(profile);
     }
+    // The other windows' live menus offer what the user may choose, as the primary one does; their bars
+    // keep their mode buttons hidden.
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor != primary && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+            monitor->setLiveMenuProfile(profile);
+        }
+    }
+}
+
+void MonitorsCtrl::setLiveMenuMode(int mode)
+{
+    for (TKovaMonitor* monitor : model_.monitors) {
+        if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+            monitor->setLiveMenuMode(mode);
+        }
+    }
 }
 
 void MonitorsCtrl::setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile)

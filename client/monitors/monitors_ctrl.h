@@ -150,9 +150,13 @@ public:
     virtual void updateTime(const kova::TDateTime& time);
     // The 10 s check: more displays than last seen make every window apply its geometry again.
     virtual void checkDisplays();
-    // The primary monitor takes the logged-in user's profile; its bar alone for setBarUserProfile.
+    // The primary monitor takes the logged-in user's profile (its bar and live menu), every other local
+    // monitor's live menu too; the primary bar alone for setBarUserProfile.
     virtual void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
     virtual void setBarUserProfile(const vms_common::kova_core_client::UserProfile& profile);
+    // The main controller's mode switch: every local monitor's window shows the live menu of the mode
+    // (1 Live, 3 Tools; the same mode again toggles it) or hides it (2 Setup, 4 none).
+    virtual void setLiveMenuMode(int mode);
 
     // ---- The user's monitors
     // The user's settings arrived: the selection is cleared, the text (site-enciphered or plain) read and

@@ -217,6 +217,10 @@ void TDeviceViewer::showStatus(const std::string& text)
 
 void TDeviceViewer::refreshStatus()
 {
+    if (!multicastActive_ && !streamWatchStatus_.empty()) {
+        showStatus(streamWatchStatus_);
+        return;
+    }
     const ConfigType list = multicastActive_ ? status::kStreamStatusType : status::kDeviceStatusType;
     const std::string uid = cameraUid();
     if (uid.empty()) {
@@ -227,6 +231,21 @@ void TDeviceViewer::refreshStatus()
     if (found != nullptr && !found->value.empty()) {
         showStatus(found->value);
     }
+}
+
+void TDeviceViewer::setStreamWatchStatus(const std::string& text)
+{
+    if (text == streamWatchStatus_) {
+        return;
+    }
+    streamWatchStatus_ = text;
+    if (!text.empty()) {
+        showStatus(text);
+        return;
+    }
+    // Pictures flow again: the device's reported status (the list holds its default from the subscription
+    // on).
+    refreshStatus();
 }
 
 int32_t TDeviceViewer::widestPanel()
@@ -359,7 +378,8 @@ void TDeviceViewer::subscribeToDeviceStatuses()
     }
     deviceStatusSubscription_ = status::StatusList::get(status::kDeviceStatusType)
                                     .subscribe(status::kDeviceStatusType, uid, this, [this](const status::Status* s) {
-                                        if (!multicastActive_ && s != nullptr) {
+                                        // While the watch holds a status the report waits in the list.
+                                        if (!multicastActive_ && s != nullptr && streamWatchStatus_.empty()) {
                                             showStatus(s->value);
                                         }
                                     });

@@ -123,8 +123,20 @@ public:
     void removeStatusOutput(const kova_core_types::IStatusOutput& output);
     size_t statusOutputCount() const { return statusOutputs_.size(); }
     // Hands the current status of the device (stream list 16 while multicast is active, else 3) to every
-    // status output.
+    // status output; the live stream watch's status instead while it holds one.
     void refreshStatus();
+
+    // ---- Live stream watch (UI thread; the media service's checkLiveStreams decides)
+
+    // What the client itself sees of the stream, over what the server reports: "NoVideo" while the stream
+    // stays silent, "ConnectionLost" while the whole server does; empty when pictures flow. A change is
+    // shown at once on every status output; clearing it shows the device's reported status again.
+    void setStreamWatchStatus(const std::string& text);
+    const std::string& streamWatchStatus() const { return streamWatchStatus_; }
+    // The time (steady clock, milliseconds) from which the viewer waits for pictures again: its making, a
+    // new stream request, a reconnected server.
+    void restartStreamWatch(int64_t steadyMs) { expectingSinceMs_ = steadyMs; }
+    int64_t expectingPicturesSince() const { return expectingSinceMs_; }
 
     // ---- Streams
 
@@ -229,6 +241,9 @@ private:
     std::shared_ptr<void> deviceStatusSubscription_;
     std::shared_ptr<void> multicastStatusSubscription_;
     const ReportedPtzPosition* ptzPosition_ = nullptr;
+    // UI thread only.
+    std::string streamWatchStatus_;
+    int64_t expectingSinceMs_ = 0;
 };
 
 }  // namespace vms_common::kova_core_client

@@ -88,6 +88,10 @@ public:
     TProcessFactoryViewer& processFactory() { return *processFactory_; }
 
     double lastImageTime() const { return lastImageTime_.load(); }
+    // When the last picture for this viewer came from its server (steady clock, milliseconds; 0 before the
+    // first), whether the chain took it or not: the live stream watch reads it. Receiving threads write it.
+    void notePictureArrival(int64_t steadyMs) { lastArrivalMs_.store(steadyMs); }
+    int64_t lastPictureArrival() const { return lastArrivalMs_.load(); }
     int32_t videoWidth() const { return videoWidth_.load(); }
     int32_t videoHeight() const { return videoHeight_.load(); }
     bool audioEnabled() const { return audioEnabled_.load(); }
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<TDisplayContextList> displayContexts_;
     std::unique_ptr<graphics::VideoDecoderSet> decoders_;
     std::atomic<double> lastImageTime_{0};
+    std::atomic<int64_t> lastArrivalMs_{0};
     std::atomic<bool> audioEnabled_{false};
     std::atomic<bool> audioPanel_{false};
     std::atomic<int32_t> videoWidth_{0};

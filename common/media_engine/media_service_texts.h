@@ -48,5 +48,8 @@ inline constexpr const char* kCameraNormal = "CameraNormal";
 inline constexpr const char* kConnectionLost = "ConnectionLost";
 inline constexpr const char* kInitStream = "InitStream";
 inline constexpr const char* kCameraInactive = "CameraInactive";
+inline constexpr const char* kNoVideo = "NoVideo";
+// The live stream watch's changes (server id, device id, the new status or "pictures again").
+inline constexpr const char* kStreamWatch = "MediaService: live stream of server %llu, device %d: %s";
 
 }  // namespace vms_common::kova_core_client::media_texts

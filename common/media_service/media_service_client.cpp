@@ -13,11 +13,13 @@
 #include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/server_request_service.h"
 #include "common/link_records/requests/stream_requests.h"
+#include "common/link_records/status/status_list.h"
 #include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
 #include "common/media_engine/engine_resource.h"
 #include "common/media_engine/media_service_texts.h"
 #include "common/media_engine/process_factory_viewer.h"
@@ -235,6 +237,13 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     viewer->setPlaybackStreamType(playbackStreamType);
     viewer->liftPrivacyMask = liftPrivacyMask();
     viewer->setPtzPosition(ptzEntry(serverId, deviceId));
+    viewer->restartStreamWatch(steadyMilliseconds());
+    // The panels' status text names the viewer's server as its signals do (the server's description); a
+    // viewer that outlives the service names none.
+    viewer->setServerNameCallback([service = std::weak_ptr<ClientMediaService*>(life_)](uint64_t id) {
+        const std::shared_ptr<ClientMediaService*> alive = service.lock();
+        return alive ? (*alive)->requests_.getServerDescription(id) : std::string();
+    });
     if (kova_core_types::isLiveDisplayType(static_cast<unsigned int>(displayType))) {
         auto dome = std::make_shared<dome::TDomeNetwork>();
         dome->setAddress(1);
@@ -421,8 +430,11 @@ void ClientMediaService::maintenance()
 void ClientMediaService::setLiveActive(bool active)
 {
     liveActive_ = active;
+    const int64_t now = steadyMilliseconds();
     for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
         viewer->setLiveActive(active);
+        // Streams asked for again (or not at all while live is off) have their time to start.
+        viewer->restartStreamWatch(now);
     }
 }
 
@@ -483,6 +495,8 @@ std::shared_ptr<ViewerItem> ClientMediaService::answerItem(uint64_t serverId, in
                                              entry.displayType == displayType;
                 if (match) {
                     found = true;
+                    // The server still sends: also a picture the chain no longer wants counts for the watch.
+                    entry.engine->notePictureArrival(steadyMilliseconds());
                     if (requestNumber != -1 && !entry.engine->wantsAnswer(requestNumber)) {
                         return item;  // superseded: dropped without a trace
                     }
@@ -707,6 +721,13 @@ std::vector<std::shared_ptr<TPlaybackSynchronizer>> ClientMediaService::serverSy
 void ClientMediaService::processServerReady(uint64_t serverId)
 {
     log(2, media_texts::kServerReady, static_cast<unsigned long long>(serverId));
+    // Its lists go out again: its streams have their time to start.
+    const int64_t now = steadyMilliseconds();
+    for (const std::weak_ptr<TDeviceViewer>& weak : viewers_[serverId]) {
+        if (std::shared_ptr<TDeviceViewer> viewer = weak.lock()) {
+            viewer->restartStreamWatch(now);
+        }
+    }
     for (const std::shared_ptr<TPlaybackSynchronizer>& synchronizer : serverSynchronizers(serverId)) {
         if (synchronizer->playing()) {
             synchronizer->startPlayback();
@@ -740,7 +761,111 @@ void ClientMediaService::processServerConnectionChange(uint64_t serverId, bool c
 void ClientMediaService::resolutionChange(TDeviceViewer* viewer)
 {
     log(2, media_texts::kResolutionChange);
+    // The server is asked for the stream anew (another size, or the first output of the viewer).
+    viewer->restartStreamWatch(steadyMilliseconds());
     streamRequestGuard()->addServer(viewer->serverId);
+}
+
+int64_t ClientMediaService::steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ClientMediaService::checkLiveStreams()
+{
+    checkLiveStreams(steadyMilliseconds());
+}
+
+namespace {
+
+// The device's "CameraRtpDataTimeout", within the parameter's range; 3000 ms when it holds none.
+int64_t mediaStreamSilenceLimitMs(TDeviceViewer& viewer)
+{
+    int64_t limit = 0;
+    {
+        kova::TReadLocker reader(*viewer.settings->lock);
+        limit = viewer.settings->CameraRtpDataTimeout->getValue();
+    }
+    return limit <= 0 ? 3000 : std::clamp<int64_t>(limit, 500, 30000);
+}
+
+// A stream the watch looks after: a live view with outputs that the server is asked to send.
+bool mediaStreamWatched(TDeviceViewer& viewer, bool liveActive)
+{
+    if (!liveActive || viewer.displayType() != 1 || viewer.multicastActive() || !viewer.engine()->liveActive()) {
+        return false;
+    }
+    TDisplayContextList& contexts = viewer.displayContexts();
+    kova::TReadLocker reader(*contexts.lock);
+    return contexts.Count() > 0;
+}
+
+// The server reports the camera as working, or has reported nothing: only then is the client's own view
+// of the stream worth showing.
+bool mediaServerReportsNormal(TDeviceViewer& viewer)
+{
+    const std::string uid = viewer.cameraUid();
+    if (uid.empty()) {
+        return true;
+    }
+    const status::Status* reported = status::StatusList::get(status::kDeviceStatusType).find(uid);
+    return reported == nullptr || reported->value.empty() || reported->value == media_texts::kCameraNormal;
+}
+
+}  // namespace
+
+void ClientMediaService::checkLiveStreams(int64_t steadyNowMs)
+{
+    for (const auto& [serverId, list] : viewers_) {
+        struct Watched {
+            std::shared_ptr<TDeviceViewer> viewer;
+            bool stalled;
+        };
+        std::vector<Watched> watched;
+        std::vector<std::shared_ptr<TDeviceViewer>> others;
+        int64_t serverLastPicture = 0;
+        int64_t shortestLimit = 30000;
+        bool allStalled = true;
+        for (const std::weak_ptr<TDeviceViewer>& weak : list) {
+            std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+            if (!viewer) {
+                continue;
+            }
+            const int64_t arrived = viewer->engine()->lastPictureArrival();
+            serverLastPicture = std::max(serverLastPicture, arrived);
+            if (!mediaStreamWatched(*viewer, liveActive_)) {
+                others.push_back(std::move(viewer));
+                continue;
+            }
+            const int64_t limit = mediaStreamSilenceLimitMs(*viewer);
+            shortestLimit = std::min(shortestLimit, limit);
+            const bool stalled = steadyNowMs - std::max(arrived, viewer->expectingPicturesSince()) >= limit;
+            allStalled = allStalled && stalled;
+            watched.push_back({std::move(viewer), stalled});
+        }
+        // Nothing at all from the server for as long as its streams wait: it no longer answers.
+        const bool serverSilent = !watched.empty() && allStalled && steadyNowMs - serverLastPicture >= shortestLimit;
+        for (const Watched& one : watched) {
+            std::string text;
+            if (mediaServerReportsNormal(*one.viewer)) {
+                if (one.stalled) {
+                    text = serverSilent ? media_texts::kConnectionLost : media_texts::kNoVideo;
+                } else if (one.viewer->isNoVideo()) {
+                    text = media_texts::kNoVideo;
+                }
+            }
+            if (text != one.viewer->streamWatchStatus()) {
+                logger::Logger::instance().infof(media_texts::kStreamWatch, static_cast<unsigned long long>(serverId),
+                                                 one.viewer->deviceId(),
+                                                 text.empty() ? "pictures again" : text.c_str());
+            }
+            one.viewer->setStreamWatchStatus(text);
+        }
+        for (const std::shared_ptr<TDeviceViewer>& viewer : others) {
+            viewer->setStreamWatchStatus(std::string());
+        }
+    }
 }
 
 }  // namespace vms_common::kova_core_client

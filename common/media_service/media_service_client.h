@@ -117,6 +117,21 @@ public:
     void processServerConnectionChange(uint64_t serverId, bool connected);
     // The viewer's stream choice changed: its server's lists are sent again.
     void resolutionChange(TDeviceViewer* viewer);
+
+    // ---- The live stream watch (UI thread)
+
+    // What the client sees of each live stream it asked a server for, beside what the server reports: a
+    // live viewer with outputs whose pictures stop for the device's "CameraRtpDataTimeout" (3 s unless set,
+    // 0.5 to 30 s) shows "NoVideo" while other pictures of its server still come, and "ConnectionLost" when
+    // none of that server's viewers got a picture for as long (a server that stopped answering keeps its
+    // connection open: nothing else tells the operator). A picture flagged as having no video shows
+    // "NoVideo" at once. Both clear with the next picture. Only where the server reports the camera normal
+    // (or nothing): another reported status is shown as it is. The program calls it a few times a second.
+    void checkLiveStreams();
+    // The same at a given time of the steady clock (milliseconds), for tests.
+    void checkLiveStreams(int64_t steadyNowMs);
+    // The steady clock's milliseconds the watch counts in.
+    static int64_t steadyMilliseconds();
     void sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length);
     // The record of the device's last reported position (zero when none came); never null, stays valid as
     // long as the service.

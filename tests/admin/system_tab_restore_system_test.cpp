@@ -156,6 +156,7 @@ protected:
 TEST_F(SystemTabPage, FormAsBuilt)
 {
     EXPECT_EQ(view().objectName(), "SystemTabRestoreSystemView");
+    EXPECT_EQ(view().windowTitle(), "Form");
     EXPECT_EQ(view().minimumSize(), QSize(911, 437));
     EXPECT_EQ(form().laExplainNote->text(),
               "The Userserver is the server you are currently logged on to.The local system is this system");

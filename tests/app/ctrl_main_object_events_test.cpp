@@ -233,15 +233,17 @@ TEST_F(ObjectEvents, TheOtherObjectsReachTheirControllers)
         hooks.push_back("preview " + std::to_string(serverId));
     };
     events_.userServerRecord = [&](const std::shared_ptr<void>&) { hooks.push_back("userServerRecord"); };
-    events_.barText = [&](const PostedBarText& text) { hooks.push_back("bar " + text.text); };
+    events_.barText = [&](bool active, const std::string& text) {
+        hooks.push_back(std::string("bar ") + (active ? "on " : "off ") + text);
+    };
 
     auto image = std::make_shared<PostedServerImage>();
     image->serverId = 11;
     image->image = std::make_shared<vms_common::kova_core::TDatabaseImage>();
     auto text = std::make_shared<vms_common::kova_core_client::ServerTextObject>();
     text->text = "<map/>";
-    auto bar = std::make_shared<PostedBarText>();
-    bar->text = "Exporting";
+    // What the microphone page posts.
+    auto bar = std::make_shared<std::pair<bool, std::string>>(true, "Hall speaker : 10.0.0.7");
     EXPECT_TRUE(events_.handle(102, std::make_shared<vms_common::kova_core::TimelineData>()));
     EXPECT_TRUE(events_.handle(103, std::make_shared<vms_common::kova_core::TDatabaseImage>()));
     EXPECT_TRUE(events_.handle(107, std::make_shared<int>(1)));
@@ -260,7 +262,7 @@ TEST_F(ObjectEvents, TheOtherObjectsReachTheirControllers)
                                                  "Live.targetActionReceived", "Live.refreshPanelByName Panel 3",
                                                  "Live.mapConfigReceived <map/>"}));
     EXPECT_EQ(hooks, (std::vector<std::string>{"clip 107", "clip 109", "serverInformation", "preview 11",
-                                               "userServerRecord", "bar Exporting"}));
+                                               "userServerRecord", "bar on Hall speaker : 10.0.0.7"}));
 }
 
 TEST_F(ObjectEvents, AnImageOfAServerThatLeftTheListIsDropped)

@@ -3,6 +3,8 @@
 // the memory report, the new user's application and the logout, the live and setup switch, the user server's
 // texts posted from its thread, and the remote login command with its answers.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_picker.h"
+#include "client/admin/system_tab_microphone_view.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
@@ -27,6 +29,7 @@
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -43,7 +46,10 @@
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -75,9 +81,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -220,6 +228,7 @@ protected:
             auto made = std::make_unique<live_test::LiveFakeMonitors>(log);
             made->list = {&primary_};
             made->bar = panel_.monitorBar();
+            made->window = &panel_;
             monitors = made.get();
             return made;
         };
@@ -548,6 +557,39 @@ TEST_F(MainCtlFixture, PeriodicStepsFollowTheTickCount)
     EXPECT_EQ(log.count("Monitors.checkDisplays"), 3u);
 }
 
+// An output of a window for the stream watch's viewer: it only has to exist.
+class MainCtlWatchOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    class Handle : public vms_common::kova_core_types::IBitmapOutputHandle {
+    public:
+        bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+    };
+    void draw(const vms_common::graphics::RyxBitmap&) override {}
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    Handle handle_;
+};
+
+// The media service's live stream watch runs from the main timer, every fifth tick (twice a second): a live
+// viewer with an output that has waited long for its pictures shows the lost connection after one such tick.
+TEST_F(MainCtlFixture, TheMainTimerLetsTheMediaServiceLookAtItsLiveStreams)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->mediaService(), nullptr);
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer =
+        ctrl->mediaService()->createDevice(77, 3, 1, 0, 0);
+    ASSERT_TRUE(viewer);
+    viewer->addOutput(std::make_unique<MainCtlWatchOutput>(), 640, 360);
+    viewer->restartStreamWatch(vms_common::kova_core_client::ClientMediaService::steadyMilliseconds() - 60000);
+    for (int i = 0; i < 5 && viewer->streamWatchStatus().empty(); ++i) {
+        ctrl->onMainTimer();
+    }
+    EXPECT_EQ(viewer->streamWatchStatus(), "ConnectionLost");
+    viewer.reset();
+}
+
 TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)
 {
     const std::string meminfo = root_.path() + "/meminfo";
@@ -812,6 +854,43 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
     ClientEnvironment::instance().setupMode = false;
 }
 
+// A user applied again while the live mode runs (the user server sent the user's data once more): the
+// windows' menus leave their mode with the bar, so that the start mode shows the menu again instead of
+// hiding it as a second Live press would.
+TEST_F(MainCtlFixture, AUserAppliedAgainInTheLiveModeShowsTheLiveMenuAgain)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    ctrl->applyNewUser();
+    LiveMenuView* menu = panel_.liveMenu();
+    ASSERT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden());
+    log.clear();
+    ctrl->applyNewUser();
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 4", "Monitors.setLiveMenuMode 1"}));
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+    EXPECT_FALSE(menu->isHidden()) << "the second Live hid the menu";
+    ClientEnvironment::instance().setupMode = false;
+}
+
+// Every accepted switch tells the monitor windows the mode, their live menus show it (a refused one: below).
+TEST_F(MainCtlFixture, EveryAcceptedModeSwitchReachesTheMonitorWindows)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    for (int mode : {1, 1, 3, 2, 1, 4}) {
+        EXPECT_TRUE(ctrl->changeMode(mode));
+    }
+    EXPECT_EQ(log.with("Monitors.setLiveMenuMode"),
+              (std::vector<std::string>{"Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 1",
+                                        "Monitors.setLiveMenuMode 3", "Monitors.setLiveMenuMode 2",
+                                        "Monitors.setLiveMenuMode 1", "Monitors.setLiveMenuMode 4"}));
+    ClientEnvironment::instance().setupMode = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          ::testing::Values(ModeCase{"LiveAndTools", {1, 3, 1}, 0, 1},
                                            ModeCase{"IntoSetupAndBack", {1, 2, 1}, 1, 2},
@@ -821,6 +900,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 // ---- Settings texts from the user server
+
+// The microphone page posts its capture state from wherever the capture reports it: the primary bar's
+// indicator shows while it captures, with the loudspeaker as its tool tip, and goes when it stops.
+TEST_F(MainCtlFixture, TheMicrophonesCaptureStateShowsTheBarsIndicator)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    QLabel* indicator = primaryMonitorBar->form()->laMic;
+    indicator->hide();  // as the bar's init leaves it
+    std::thread capture([] {
+        postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+                   std::make_shared<std::pair<bool, std::string>>(true, "Hall speaker : 10.0.0.7"));
+    });
+    capture.join();
+    drainPosts();
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Hall speaker : 10.0.0.7"));
+    postObject(SystemTabMicrophoneView::kMicrophoneStatusPost,
+               std::make_shared<std::pair<bool, std::string>>(false, std::string()));
+    drainPosts();
+    EXPECT_TRUE(indicator->isHidden());
+}
 
 TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
 {
@@ -1262,10 +1364,13 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
     };
     postObject(112, std::make_shared<std::function<void()>>(answer));
     const int before = primaryMonitorBar->mode;
+    log.clear();
     EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
     EXPECT_TRUE(ranDuringQuestion);
     EXPECT_EQ(primaryMonitorBar->mode, before);
     EXPECT_FALSE(sink_->contains("SelectSetupMode"));
+    // The windows keep their menus.
+    EXPECT_TRUE(log.with("Monitors.setLiveMenuMode").empty());
 }
 
 TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds)
@@ -1631,6 +1736,196 @@ TEST_F(MainCtlFixture, ACalendarEventsViewerMacroOpensOnTheViewerMacrosPage)
     ASSERT_EQ(page->macroCount(), 1);
     EXPECT_EQ(page->page().listModel.macros[0].name, "voverir.start.Holiday");
     EXPECT_TRUE(page->isChanged());
+}
+
+// The setup mode's parts that the main controller connects: the servers page is the settings bar's
+// "Servers" tab, a camera edited while its export runs asks the export controller, a server is held while
+// the running export takes video from it, and the bar's revert drops the search layouts' edits.
+TEST_F(MainCtlFixture, TheSetupModesServersPageExportQuestionsAndSearchLayoutsAreConnected)
+{
+    MainControllerParts parts = fakeParts();
+    live_test::LiveFakeExport* exports = nullptr;
+    parts.live.exportCtrl = [this, &exports](vms_common::kova_core_client::IStorageExport*) {
+        auto made = std::make_unique<live_test::LiveFakeExport>(log);
+        exports = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(ctrl->admin(), nullptr);
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_NE(servers, nullptr);
+
+    SettingsBarCtrl& bar = ctrl->settingsBar();
+    ASSERT_NE(bar.pages.servers, nullptr);
+    EXPECT_EQ(bar.pages.servers, ctrl->admin()->servers);
+    EXPECT_TRUE(bar.hasPage("Servers"));
+
+    // A camera of a running export: the export controller asks, and true means the export goes on.
+    ASSERT_TRUE(ctrl->admin()->isDeviceExporting);
+    exports->keepExport = true;
+    EXPECT_TRUE(ctrl->admin()->isDeviceExporting(42, 5));
+    exports->keepExport = false;
+    EXPECT_FALSE(ctrl->admin()->isDeviceExporting(42, 6));
+    EXPECT_EQ(log.with("Export.confirmDeviceRemoval"),
+              (std::vector<std::string>{"Export.confirmDeviceRemoval 42 5", "Export.confirmDeviceRemoval 42 6"}));
+
+    // No run: no server is held (the held case is the peer test below).
+    ASSERT_TRUE(servers->isExportActive);
+    bool active = true;
+    servers->isExportActive(42, active);
+    EXPECT_FALSE(active);
+
+    // The revert reaches the person database, match and search layouts: their unsaved edits go.
+    ASSERT_NE(bar.pages.database, nullptr);
+    ASSERT_NE(bar.pages.match, nullptr);
+    ASSERT_NE(bar.pages.search, nullptr);
+    TCtrlLayout& database = *ctrl->viewer()->ctrlLayoutDatabase;
+    TCtrlLayout& match = *ctrl->viewer()->ctrlLayoutMatch;
+    TCtrlLayout& search = ctrl->viewer()->ctrlLayoutKovaSearch->layouts();
+    for (TCtrlLayout* layouts : {&database, &match, &search}) {
+        layouts->layoutsChanged = true;
+    }
+    bar.setModified(true);
+    bar.revert(false);
+    EXPECT_FALSE(database.layoutsChanged);
+    EXPECT_FALSE(match.layoutsChanged);
+    EXPECT_FALSE(search.layoutsChanged);
+}
+
+class MainCtlExport_peer : public MainCtlFixture {};
+
+// The servers page holds a server (no edit, no delete) only while a run is active and the export takes
+// video of one of its cameras: the export client's viewers of the stand-in's camera.
+TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    vms_common::kova_core_client::IStorageExport* storage = nullptr;
+    live_test::LiveFakeExport* exports = nullptr;
+    parts.live.exportCtrl = [this, &storage, &exports](vms_common::kova_core_client::IStorageExport* client) {
+        storage = client;
+        auto made = std::make_unique<live_test::LiveFakeExport>(log);
+        exports = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_NE(storage, nullptr);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_TRUE(realServers->isExportActive);
+
+    vms_common::kova_core_client::TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    realServers->connectServer(session);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session->IsConnected() && session->ServerId() == 4242 && session->devices->count() == 1; },
+        60000));
+    const auto held = [&](uint64_t serverId) {
+        bool active = false;
+        realServers->isExportActive(serverId, active);
+        return active;
+    };
+    constexpr int32_t kVideo = vms_common::kova_core_client::StorageExportClient::kVideoExportDisplayType;
+    ASSERT_TRUE(storage->addExportDevice(4242, 5, kVideo));
+    EXPECT_FALSE(held(4242)) << "devices chosen, no run yet";
+    exports->exporting = true;
+    EXPECT_TRUE(held(4242));
+    EXPECT_FALSE(held(4343)) << "another server";
+    storage->removeExportDevices(kVideo);
+    EXPECT_FALSE(held(4242)) << "the run no longer takes its video";
+    exports->exporting = false;
+    realServers->clearServers();
+}
+
+class MainCtlServers_peer : public MainCtlFixture {};
+
+// The servers controller's picker heads the setup pages in the monitor window: choosing the stand-in's
+// server there makes it the setup mode's server.
+TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServer)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_NE(realServers->serverPicker(), nullptr);
+    QWidget* picker = realServers->serverPicker();
+    EXPECT_TRUE(panel_.serverPicker()->isAncestorOf(picker)) << "the picker sits in the window's picker frame";
+
+    vms_common::kova_core_client::TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    realServers->connectServer(session);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+    realServers->refresh();
+    auto* servers = picker->findChild<QComboBox*>(QStringLiteral("cbServers"));
+    ASSERT_NE(servers, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([servers] { return servers->count() >= 1; }, 20000));
+    servers->setCurrentIndex(0);
+    emit servers->activated(0);
+    EXPECT_EQ(ctrl->admin()->currentServer(), session);
+    ctrl->admin()->selectServer(nullptr);
+    realServers->clearServers();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/live_layout_editor.h"
 #include "client/app/person_list_holder.h"
+#include "client/app/setup/setup_layouts_page.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
@@ -20,6 +21,7 @@
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
@@ -372,6 +374,30 @@ TEST_F(LiveModeOrder, ServerListReachesTheLayoutsTheNameListsAndTheMacros)
     EXPECT_EQ(viewer->ctrlLiveControls->serverId, 0u) << "a camera no longer listed is let go";
 }
 
+// The live mode's init gives the video panels the servers' cameras for drops; it goes with the live mode.
+TEST_F(LiveModeOrder, InitInstallsTheDroppedCamerasLookUpOverTheServersDevices)
+{
+    makeAndInit();
+    vms_common::kova_core_client::TKovaServer server;
+    server.serverId = 21;
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->serverId = 21;
+    device->id->setInteger(4);
+    device->CameraUid->setText("cam-21-4");
+    server.devices->add(device);
+    serverList.AddServer(&server);
+    const IDeviceConfigLookup* lookup = TfoViewerPanelVideo::deviceConfigLookup();
+    ASSERT_NE(lookup, nullptr);
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
+    EXPECT_TRUE(lookup->findDevice("cam-21-4", serverId, deviceId));
+    EXPECT_EQ(serverId, 21u);
+    EXPECT_EQ(deviceId, 4);
+    serverList.Clear();
+    viewer.reset();
+    EXPECT_EQ(TfoViewerPanelVideo::deviceConfigLookup(), nullptr);
+}
+
 TEST_F(LiveModeOrder, UserAppliedLoadsTheLiveControlsIniOnlyTheFirstTime)
 {
     makeAndInit();
@@ -555,6 +581,9 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
     viewer->setOperatorName("ann");
     EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
+    // The video-tag layout's timeline carries the same text as its name.
+    ASSERT_NE(viewer->ctrlVideoTagLayout->timeline(), nullptr);
+    EXPECT_EQ(viewer->ctrlVideoTagLayout->timeline()->name, "ann");
     // The engine's preview pictures are filed when their message comes.
     log.clear();
     viewer->refreshEdgeRecordings();
@@ -1249,6 +1278,51 @@ TEST(RemoteLayoutName_parser, TheFirstSectionOrNone)
     EXPECT_EQ(name, "Gate");
     EXPECT_FALSE(
         remoteLayoutName("[L2]\r\nname=L2\r\n" + std::string(TCtrlMainViewer::kMaxRemoteLayoutBytes, 'x'), name));
+}
+
+// The setup mode takes the live layout off the monitors (its pages share the layout area, and a layout left
+// there is drawn over them); the "Layouts" tab opens the layout manager over the selected monitor's window
+// and shows the layout chosen there; leaving the tab closes the manager and takes the layout off again.
+TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheManager)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    ASSERT_NE(layouts.layoutManager, nullptr);
+    QWidget* manager = layouts.layoutManager->widget();
+    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    local.selected = true;
+    viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 0));
+    viewer->enterLiveMode();
+    ASSERT_NE(local.layout(), nullptr);
+    TLayout* live = local.layout();
+    ASSERT_FALSE(live->background->isHidden());
+
+    viewer->setSetupMode(true);
+    viewer->enterSetupMode();
+    EXPECT_EQ(local.layout(), nullptr);
+    EXPECT_TRUE(live->background->isHidden()) << "nothing of the live layout stays drawn";
+
+    local.window()->show();
+    setupLayoutsEditing(layouts, true);
+    setupLayoutsEnabled(layouts, true);
+    EXPECT_TRUE(layouts.editMode);
+    EXPECT_TRUE(manager->isVisible()) << "the tab's page is the layout manager over the monitor";
+    EXPECT_TRUE(manager->isEnabled());
+    ASSERT_TRUE(layouts.selectLayout("L2"));
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L2");
+    TLayout* edited = local.layout();
+
+    setupLayoutsEditing(layouts, false);
+    EXPECT_FALSE(layouts.editMode);
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_EQ(local.layout(), nullptr) << "the next tab's page is not covered";
+    EXPECT_TRUE(edited->background->isHidden());
+
+    setupLayoutsEditing(layouts, true);
+    setupLayoutsEnabled(layouts, false);
+    EXPECT_FALSE(manager->isEnabled()) << "without the right or a connected server";
+    setupLayoutsEditing(layouts, false);
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
 // The demonstration site (VexorDemoSite) on its own, in a network namespace of the test's own (its logins
-// take the fixed port 10000): a client of the test's own, trusting the site's authority through
-// SSL_CERT_FILE and using the key file its VexorClient.ini names, logs in as demo / demo and receives the
-// operator's texts and "user data complete", a wrong password is refused, and a live request yields
-// pictures at 25 a second whose decode matches ffmpeg's own pictures of that camera and not the others'.
+// take the fixed ports 10000 and 10001): clients of the test's own, trusting the site's authority through
+// SSL_CERT_FILE and using the key file its VexorClient.ini names, log in as its three users and receive
+// their texts; the recording server streams each camera's pictures live, serves its recordings by time
+// with the burnt-in clock of the moment asked for, reports the door alarm every 20 s, moves the dome's
+// window, and obeys its control channel; what clients write is stored, logged and pushed back.
 #include "client/app/ctrl_main_object_events.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/status/status_list.h"
-#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/jpeg_codec.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/clips/event_clip_parts.h"
+#include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -24,7 +29,7 @@
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
-#include "tests/media/media_test_streams.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site_process.h"
 #include "tests/peers/netns_runner.h"
 
@@ -39,13 +44,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -60,11 +70,11 @@ using vms_common::kova_core_client::UserTextSlot;
 using vms_common::network::NVMessageClient;
 using vms_common::network::TNVPacket;
 
-constexpr int kSiteTestPictures = 60;
 constexpr int kSiteTestWidth = 640;
 constexpr int kSiteTestHeight = 360;
-// The hue of camera n, as the site's description gives it: a quarter turn apart.
-constexpr int kSiteTestHues[] = {0, 90, 180, 270};
+constexpr int kSiteTestClockRows = 32;
+constexpr int64_t kSiteTestFramesPerSecond = 25;
+constexpr uint64_t kSiteTestServerId = 7300;
 
 // The key file the client's VexorClient.ini in the site's folder names.
 std::string siteTestKeyFile(const std::string& folder)
@@ -90,13 +100,25 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, done);
     }
+    template <typename T>
+    T read(const std::function<T()>& take)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return take();
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
 };
 
-// The user-server link of the test, authorized as the login's user: the texts it received, once "user data
+std::optional<vms_common::network::AuthenticationResponse>
+siteTestLogin(const std::string& user, const std::string& password, uint16_t port = 10000)
+{
+    return vms_common::network::DefaultAuthenticator(user, password, "", 2, "https", port).authenticate("127.0.0.1");
+}
+
+// A user-server link of the test, authorized as the login's user: the texts it received, once "user data
 // complete" came.
 nlohmann::json siteTestUserTexts(uint16_t port, const vms_common::network::AuthenticationResponse& login)
 {
@@ -120,176 +142,299 @@ nlohmann::json siteTestUserTexts(uint16_t port, const vms_common::network::Authe
                              {"complete", complete},
                              {"serverList", link.userText(UserTextSlot::ServerList)},
                              {"layouts", link.userText(UserTextSlot::Layouts)},
+                             {"deviceGroups", link.userText(UserTextSlot::DeviceSequence)},
+                             {"operator", link.userText(UserTextSlot::ViewerText)},
                              {"rightsGiven", !link.userText(UserTextSlot::Rights).empty()},
                              {"rightsInClear", link.userText(UserTextSlot::Rights).find("[Live]") != std::string::npos},
                              {"live", rights.live},
                              {"setup", rights.setup},
-                             {"serverManagement", rights.serverManagement}};
+                             {"serverManagement", rights.serverManagement},
+                             {"viewerManagement", rights.viewerManagement}};
     link.stop();
     return report;
+}
+
+TNVPacket siteTestParse(const std::string& bytes)
+{
+    vms_common::network::NVStreamHandle stream = vms_common::network::makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    TNVPacket parsed{vms_common::network::NVStreamHandle()};
+    parsed.setStream(std::move(stream));
+    return parsed;
+}
+
+void siteTestAddInt(TNVPacket& packet, uint32_t id, int32_t value)
+{
+    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
+}
+
+void siteTestAddDouble(TNVPacket& packet, uint32_t id, double value)
+{
+    packet.addField(id, &value, 8, vms_common::network::NVKind::Field);
+}
+
+int32_t siteTestInt(const TNVPacket& packet, uint32_t id)
+{
+    int32_t value = 0;
+    packet.getValue(id, value);
+    return value;
+}
+
+std::optional<double> siteTestDouble(const TNVPacket& packet, uint32_t id)
+{
+    const vms_common::network::NVItem* item = packet.findItem(id);
+    if (item == nullptr || item->size != 8) {
+        return std::nullopt;
+    }
+    double value = 0;
+    std::memcpy(&value, item->data, 8);
+    return value;
+}
+
+int64_t siteTestFrameOf(double dayCount)
+{
+    return static_cast<int64_t>(std::llround(vexor::demo::demoFrameOfDayCount(dayCount)));
 }
 
 // 0x400300D2 for the cameras, each at the picture's size, as the client sends it.
 TNVPacket siteTestLiveList(const std::vector<int32_t>& cameras)
 {
     TNVPacket packet(0x400300D2);
-    const auto add = [&packet](uint32_t id, int32_t value) {
-        packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
-    };
-    add(0x00110005, static_cast<int32_t>(cameras.size()));
+    siteTestAddInt(packet, 0x00110005, static_cast<int32_t>(cameras.size()));
     for (int32_t camera : cameras) {
         for (int32_t value : {camera, 1, kSiteTestWidth, kSiteTestHeight}) {
-            add(0x40110005, value);
+            siteTestAddInt(packet, 0x40110005, value);
         }
     }
     const uint8_t flag = 0;
     packet.addField(0x40110002, &flag, 1, vms_common::network::NVKind::Field);
     for (int32_t value : {2, 0, -1}) {
-        add(0x40110005, value);
+        siteTestAddInt(packet, 0x40110005, value);
     }
     packet.addField(0x40110002, &flag, 1, vms_common::network::NVKind::Field);
     return packet;
 }
 
-struct SiteTestPicture {
-    int32_t camera = 0;
-    std::string frame;
-    std::chrono::steady_clock::time_point arrival;
-};
-
-// Mean absolute difference of two equal-sized byte runs.
-double siteTestDifference(const char* a, const char* b, size_t size)
+// One recorded picture asked for (0x4003011C), as the request service writes it.
+TNVPacket siteTestPictureRequest(int32_t location, int64_t number, int32_t camera, double dayCount, int32_t kind = 1)
 {
-    double sum = 0;
-    for (size_t i = 0; i < size; ++i) {
-        sum += std::abs(static_cast<int>(static_cast<uint8_t>(a[i])) - static_cast<int>(static_cast<uint8_t>(b[i])));
-    }
-    return size == 0 ? 0 : sum / static_cast<double>(size);
+    std::string record(40, '\0');
+    const int32_t marker = 1;
+    const int32_t viewer = 11;
+    const int32_t group = 3;
+    std::memcpy(&record[0], &marker, 4);
+    std::memcpy(&record[4], &location, 4);
+    std::memcpy(&record[8], &number, 8);
+    std::memcpy(&record[16], &camera, 4);
+    std::memcpy(&record[20], &dayCount, 8);
+    std::memcpy(&record[28], &kind, 4);
+    std::memcpy(&record[32], &viewer, 4);
+    std::memcpy(&record[36], &group, 4);
+    record += std::string("\0\0\0\0\0", 5);
+    TNVPacket packet(0x4003011C);
+    packet.addField(0x4003011C, record.data(), static_cast<int32_t>(record.size()), vms_common::network::NVKind::Field);
+    return packet;
 }
 
-// Logs in to the recording server (authentication with the hashed password, then authorization), asks for
-// the camera live and reports what came: the cameras of the pictures, their pace, and how the pictures from
-// the first key frame on compare with ffmpeg's pictures of each camera (luma and chroma apart: the cameras
-// differ in hue only).
-nlohmann::json siteTestLive(uint16_t commandPort, uint16_t streamPort, int32_t camera,
-                            const vms_common::network::AuthenticationResponse& login)
+// A decoded picture of a picture message: its camera, the time its frame carries and its RGB rows.
+struct SiteTestPicture {
+    int32_t camera = 0;
+    double time = 0;
+    int frameType = -1;
+    bool keyFrame = false;
+    std::vector<uint8_t> rgb;
+};
+
+std::optional<std::vector<uint8_t>> siteTestDecode(const uint8_t* jpeg, size_t size)
 {
-    SiteTestEvents events;
-    std::vector<SiteTestPicture> pictures;
-    bool streamUp = false;
-    NVMessageClient client(true);
-    client.setReconnectPause(50);
-    client.setHost("127.0.0.1", "127.0.0.1");
-    client.setPort(commandPort);
-    client.setStreamPort(streamPort);
-    client.setCredentials(login.username, crypto::hashPassword("demo"));
-    vms_common::network::AuthorizationRequest authorization;
-    authorization.userId = login.userId;
-    authorization.username = login.username;
-    authorization.connectionType = 2;
-    client.setAuthorizationRequest(authorization);
-    client.streamConnectionStateHandler = [&](bool up) { events.note([&] { streamUp = up; }); };
-    client.streamPacketHandler = [&](TNVPacket* packet) {
-        if (packet->commandId() != 0x400D012D) {
+    vms_common::graphics::JpegDecoder decoder;
+    std::vector<uint8_t> rgb(static_cast<size_t>(kSiteTestWidth) * kSiteTestHeight * 3);
+    uint8_t* planes[3] = {rgb.data(), nullptr, nullptr};
+    const int strides[3] = {kSiteTestWidth * 3, 0, 0};
+    if (!decoder.decodeTo(jpeg, size, planes, kSiteTestWidth, kSiteTestHeight, strides, vms_common::graphics::RGB24)) {
+        return std::nullopt;
+    }
+    return rgb;
+}
+
+std::optional<SiteTestPicture> siteTestPictureOf(const TNVPacket& packet)
+{
+    const vms_common::network::NVItem* frame = packet.findItem(0x40010046);
+    if (frame == nullptr || frame->size <= 12) {
+        return std::nullopt;
+    }
+    vms_common::graphics::TVideoDataStream stream;
+    stream.assignRaw(frame->data, static_cast<uint64_t>(frame->size));
+    SiteTestPicture picture;
+    picture.camera = siteTestInt(packet, 0x110003);
+    picture.time = stream.timestamp();
+    picture.frameType = stream.frameType();
+    picture.keyFrame = stream.isKeyFrame();
+    std::optional<std::vector<uint8_t>> rgb =
+        siteTestDecode(reinterpret_cast<const uint8_t*>(stream.memory()), stream.size());
+    if (!rgb) {
+        return std::nullopt;
+    }
+    picture.rgb = std::move(*rgb);
+    return picture;
+}
+
+// The burnt-in clock of a decoded picture, read as the road tests read it from the screen.
+std::optional<int64_t> siteTestClock(const SiteTestPicture& picture)
+{
+    return vexor::demo::readDemoClock(picture.rgb.data(), kSiteTestWidth * 3, kSiteTestWidth, kSiteTestHeight,
+                                      vexor::demo::DemoClockPicture{}, vexor::demo::demoFrameNow());
+}
+
+// The pictures of a camera's clip (concatenated JPEGs), decoded.
+std::vector<std::vector<uint8_t>> siteTestClip(const std::string& file)
+{
+    const std::string bytes = vexor::test::readFile(file);
+    std::vector<std::vector<uint8_t>> pictures;
+    size_t begin = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+        if (static_cast<uint8_t>(bytes[at]) == 0xFF && static_cast<uint8_t>(bytes[at + 1]) == 0xD9) {
+            if (auto rgb = siteTestDecode(reinterpret_cast<const uint8_t*>(bytes.data()) + begin, at + 2 - begin)) {
+                pictures.push_back(std::move(*rgb));
+            }
+            begin = at + 2;
+            ++at;
+        }
+    }
+    return pictures;
+}
+
+// Mean absolute difference of two pictures below the clock band.
+double siteTestBelowClock(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t from = static_cast<size_t>(kSiteTestWidth) * kSiteTestClockRows * 3;
+    if (a.size() != b.size() || a.size() <= from) {
+        return 1e9;
+    }
+    double sum = 0;
+    for (size_t i = from; i < a.size(); ++i) {
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    }
+    return sum / static_cast<double>(a.size() - from);
+}
+
+// A client's link to one of the site's servers, logged in as a user: every packet of its connections kept
+// in arrival order.
+class SiteTestLink {
+public:
+    SiteTestLink(const std::string& host, uint16_t commandPort, uint16_t streamPort, const std::string& user,
+                 const std::string& password, const std::string& userId, const std::string& description = std::string(),
+                 int32_t steps = NVMessageClient::Authentication | NVMessageClient::Authorization)
+        : client_(streamPort != 0)
+    {
+        client_.setReconnectPause(50);
+        client_.setHost(host, host);
+        client_.setPort(commandPort);
+        if (streamPort != 0) {
+            client_.setStreamPort(streamPort);
+        }
+        client_.setCredentials(user, crypto::hashPassword(password));
+        vms_common::network::AuthorizationRequest authorization;
+        authorization.userId = userId;
+        authorization.username = user;
+        authorization.connectionType = 2;
+        authorization.description = description;
+        client_.setAuthorizationRequest(authorization);
+        client_.setLoginSteps(steps);
+        client_.connectionStateHandler = [this](bool up) {
+            events_.note([&] {
+                up_ = up;
+                ups_ += up ? 1 : 0;
+                downs_ += up ? 0 : 1;
+            });
+        };
+        client_.streamConnectionStateHandler = [this](bool up) { events_.note([&] { streamUp_ = up; }); };
+        client_.authorizationHandler = [this](const vms_common::network::AuthorizationResponse& response) {
+            events_.note([&] { authorizations_.push_back(response); });
+        };
+        client_.packetHandler = [this](TNVPacket* packet) { keep(packet, command_); };
+        client_.streamPacketHandler = [this](TNVPacket* packet) { keep(packet, stream_); };
+        loggedIn_ = client_.connect(NVMessageClient::LoggedIn, 30000);
+        if (streamPort != 0) {
+            events_.wait([this] { return streamUp_; }, 30s);
+        }
+    }
+    ~SiteTestLink() { client_.stop(); }
+
+    bool loggedIn() const { return loggedIn_; }
+    void send(TNVPacket packet) { client_.send(packet); }
+    // The next packet of the connection after the cursor that matches, waiting for it; the cursor moves past it.
+    std::optional<TNVPacket> next(bool stream, size_t& cursor, const std::function<bool(const TNVPacket&)>& match,
+                                  std::chrono::milliseconds timeout)
+    {
+        std::optional<TNVPacket> found;
+        events_.wait(
+            [&] {
+                const std::vector<std::string>& packets = stream ? stream_ : command_;
+                for (; cursor < packets.size(); ++cursor) {
+                    TNVPacket packet = siteTestParse(packets[cursor]);
+                    if (match(packet)) {
+                        found = std::move(packet);
+                        ++cursor;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
+    size_t count(bool stream)
+    {
+        return events_.read<size_t>([&] { return stream ? stream_.size() : command_.size(); });
+    }
+    // Waits until the command connection went down (true) or came up again (false) that many times.
+    bool waitForDowns(int downs, std::chrono::milliseconds timeout)
+    {
+        return events_.wait([&] { return downs_ >= downs; }, timeout);
+    }
+    bool waitForUps(int ups, std::chrono::milliseconds timeout)
+    {
+        return events_.wait([&] { return ups_ >= ups && up_; }, timeout);
+    }
+    bool waitForStream(std::chrono::milliseconds timeout)
+    {
+        return events_.wait([&] { return streamUp_; }, timeout);
+    }
+    std::vector<vms_common::network::AuthorizationResponse> authorizations()
+    {
+        return events_.read<std::vector<vms_common::network::AuthorizationResponse>>([&] { return authorizations_; });
+    }
+    bool waitForAuthorizations(size_t count, std::chrono::milliseconds timeout)
+    {
+        return events_.wait([&] { return authorizations_.size() >= count; }, timeout);
+    }
+
+private:
+    void keep(TNVPacket* packet, std::vector<std::string>& into)
+    {
+        if (packet == nullptr) {
             return;
         }
-        SiteTestPicture picture;
-        packet->getValue(0x110003, picture.camera);
-        for (const auto& item : packet->items()) {
-            if (item.id == 0x40010046 && item.data) {
-                picture.frame.assign(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size));
-            }
-        }
-        picture.arrival = std::chrono::steady_clock::now();
-        events.note([&] { pictures.push_back(std::move(picture)); });
-    };
-    nlohmann::json report;
-    report["loggedIn"] = client.connect(NVMessageClient::LoggedIn, 30000);
-    report["streamUp"] = events.wait([&] { return streamUp; }, 30s);
-    TNVPacket list = siteTestLiveList({camera});
-    client.send(list);
-    report["received"] = events.wait([&] { return pictures.size() >= static_cast<size_t>(kSiteTestPictures); }, 60s);
-    std::vector<SiteTestPicture> taken;
-    events.note([&] { taken = pictures; });
-    client.stop();
-    if (taken.size() < static_cast<size_t>(kSiteTestPictures)) {
-        report["count"] = taken.size();
-        return report;
+        std::string bytes(packet->stream()->memory(), packet->stream()->size());
+        events_.note([&] { into.push_back(std::move(bytes)); });
     }
-    std::vector<int32_t> cameras;
-    for (const auto& picture : taken) {
-        if (std::find(cameras.begin(), cameras.end(), picture.camera) == cameras.end()) {
-            cameras.push_back(picture.camera);
-        }
-    }
-    report["cameras"] = cameras;
-    // The pace over the last 50 intervals (the first pictures may have waited for the stream connection).
-    const auto span = taken.back().arrival - taken[taken.size() - 51].arrival;
-    report["intervalMs"] = std::chrono::duration<double, std::milli>(span).count() / 50.0;
 
-    // From the first key frame, one second of pictures.
-    vexor::test::media::Frames frames;
-    size_t first = taken.size();
-    for (size_t i = 0; i < taken.size(); ++i) {
-        auto frame = std::make_unique<vms_common::graphics::TVideoDataStream>();
-        frame->assignRaw(taken[i].frame.data(), taken[i].frame.size());
-        if (first == taken.size() && frame->isKeyFrame()) {
-            first = i;
-        }
-        if (first != taken.size() && frames.size() < 25) {
-            frames.push_back(std::move(frame));
-        }
-    }
-    report["firstKeyFrame"] = first;
-    if (frames.size() < 25) {
-        return report;
-    }
-    vms_common::graphics::VideoDecoderSet decoders("", 0);
-    const vexor::test::media::DecodeRun run = vexor::test::media::decodeAll(decoders, frames);
-    const size_t lumaSize = static_cast<size_t>(kSiteTestWidth) * kSiteTestHeight;
-    const size_t pictureSize = lumaSize * 3 / 2;
-    report["decoded"] = run.pictures;
-    report["decodeErrors"] = run.errors;
-    report["frameType"] = frames.front()->frameType();
-    report["frameSize"] = frames.front()->rawSize();
-    if (run.yuv.size() < pictureSize * 25) {
-        return report;
-    }
-    // ffmpeg's own pictures of each camera, unencoded: two seconds, so that a first key frame at the second
-    // second of the clip is found too.
-    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
-    vexor::test::TempDir folder;
-    nlohmann::json compared = nlohmann::json::array();
-    for (int hue : kSiteTestHues) {
-        const std::string raw = folder.file("hue" + std::to_string(hue) + ".yuv");
-        vexor::test::media::runProgram(ffmpeg, {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                                "testsrc2=size=640x360:rate=25", "-vf", "hue=h=" + std::to_string(hue),
-                                                "-frames:v", "50", "-pix_fmt", "yuv420p", "-f", "rawvideo", raw});
-        const std::string reference = vexor::test::readFile(raw);
-        // The clip's first picture of the decoded second: 0 or 25, whichever is nearer.
-        double best = 1e9;
-        double bestChroma = 1e9;
-        for (size_t start : {size_t(0), size_t(25)}) {
-            if (reference.size() < (start + 25) * pictureSize) {
-                continue;
-            }
-            double luma = 0;
-            double chroma = 0;
-            for (size_t k = 0; k < 25; k += 6) {
-                const char* shown = run.yuv.data() + k * pictureSize;
-                const char* wanted = reference.data() + (start + k) * pictureSize;
-                luma += siteTestDifference(shown, wanted, lumaSize) / 5;
-                chroma += siteTestDifference(shown + lumaSize, wanted + lumaSize, pictureSize - lumaSize) / 5;
-            }
-            if (luma + chroma < best + bestChroma) {
-                best = luma;
-                bestChroma = chroma;
-            }
-        }
-        compared.push_back({{"hue", hue}, {"luma", best}, {"chroma", bestChroma}});
-    }
-    report["compared"] = compared;
-    return report;
+    SiteTestEvents events_;
+    std::vector<std::string> command_;  // guarded by the events' lock, as are the members below
+    std::vector<std::string> stream_;
+    std::vector<vms_common::network::AuthorizationResponse> authorizations_;
+    bool up_ = false;
+    bool streamUp_ = false;
+    int ups_ = 0;
+    int downs_ = 0;
+    bool loggedIn_ = false;
+    NVMessageClient client_;
+};
+
+bool siteTestIsPicture(const TNVPacket& packet, uint32_t command, int32_t camera)
+{
+    return packet.commandId() == command && (camera == 0 || siteTestInt(packet, 0x110003) == camera);
 }
 
 // Counts the live pictures the session hands on, by camera, for the server they came from.
@@ -373,30 +518,36 @@ protected:
     }                                                                                                                  \
     ASSERT_FALSE((report).contains("error")) << (report).dump()
 
-// The password login accepts demo / demo only; the user-server link then receives the server list naming
-// the site itself, the layout "Demo 2x2" of four live panels and the rights, enciphered with the site set,
-// and "user data complete".
-TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
+// The password login accepts the three users with their own passwords only; each user-server link then
+// receives the server list naming the recording server, the four layouts, the rights enciphered with the
+// site set (the administrator's with the setup mode), the device groups and "user data complete".
+TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
 {
     const nlohmann::json report = run([](DemoSiteProcess& site) {
-        using vms_common::network::DefaultAuthenticator;
         nlohmann::json result;
-        const auto accepted = DefaultAuthenticator("demo", "demo", "", 2, "https", 10000).authenticate("127.0.0.1");
-        result["accepted"] = accepted && accepted->success;
-        for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
-                 {"wrongPassword", "Demo"}, {"emptyPassword", ""}, {"otherUser", "demo"}}) {
-            const std::string user = name == "otherUser" ? "admin" : "demo";
-            result[name] =
-                DefaultAuthenticator(user, password, "", 2, "https", 10000).authenticate("127.0.0.1").has_value();
+        for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
+                 {"demo", "demo"}, {"demo-admin", "demo-admin"}, {"guard", "guard"}}) {
+            const auto login = siteTestLogin(user, password);
+            nlohmann::json entry{{"accepted", login && login->success}};
+            if (login && login->success) {
+                entry["userId"] = login->userId;
+                entry["username"] = login->username;
+                entry["isAdmin"] = login->isAdmin;
+                entry["firstLogin"] = login->firstLogin;
+                entry["texts"] = siteTestUserTexts(site.commandPort(), *login);
+            }
+            result[user] = entry;
         }
-        if (!accepted || !accepted->success) {
-            return result;
+        for (const auto& [name, user, password] :
+             std::vector<std::tuple<std::string, std::string, std::string>>{{"wrongPassword", "demo", "Demo"},
+                                                                            {"emptyPassword", "demo", ""},
+                                                                            {"otherUser", "admin", "demo"},
+                                                                            {"anothersPassword", "guard", "demo"}}) {
+            result[name] = siteTestLogin(user, password).has_value();
         }
-        result["userId"] = accepted->userId;
-        result["username"] = accepted->username;
-        result["isAdmin"] = accepted->isAdmin;
-        result["texts"] = siteTestUserTexts(site.commandPort(), *accepted);
         result["port"] = site.commandPort();
+        result["recorderPort"] = site.recorderCommandPort();
+        result["recorderStreamPort"] = site.recorderStreamPort();
         return result;
     });
     SITE_TEST_REQUIRE(report);
@@ -404,61 +555,151 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
     EXPECT_TRUE(report["keyFileInFolder"].get<bool>()) << "the client's settings name the site's own key file";
     EXPECT_EQ(report["siteEnd"], 0);
     EXPECT_TRUE(report["folderGone"].get<bool>());
-    ASSERT_TRUE(report["accepted"].get<bool>()) << report.dump();
-    EXPECT_FALSE(report["wrongPassword"].get<bool>());
-    EXPECT_FALSE(report["emptyPassword"].get<bool>());
-    EXPECT_FALSE(report["otherUser"].get<bool>());
-    EXPECT_EQ(report["username"], "demo");
-    EXPECT_FALSE(report["isAdmin"].get<bool>());
-    const nlohmann::json& texts = report["texts"];
-    ASSERT_TRUE(texts["authorized"].get<bool>()) << report.dump();
-    ASSERT_TRUE(texts["complete"].get<bool>()) << "user data complete (0x4011010A) " << report.dump();
-
-    kova::TIniFile servers(nullptr, false);
-    servers.setText(texts["serverList"].get<std::string>());
-    EXPECT_EQ(servers.getSections(), std::vector<std::string>{"127.0.0.1"});
-    EXPECT_EQ(servers.readInteger("127.0.0.1", "CommandPort", 0), report["port"].get<int>())
-        << "the recording server is the site itself, behind the same TLS front";
-    const int streamPort = servers.readInteger("127.0.0.1", "StreamPort", 0);
-    EXPECT_GT(streamPort, 0);
-    EXPECT_NE(streamPort, report["port"].get<int>());
-    EXPECT_FALSE(servers.readString("127.0.0.1", "id", "").empty());
-
-    kova::TIniFile layouts(nullptr, false);
-    layouts.setText(texts["layouts"].get<std::string>());
-    ASSERT_EQ(layouts.getSections(), std::vector<std::string>{"Demo 2x2"});
-    EXPECT_EQ(layouts.readInteger("Demo 2x2", "PanelCount", 0), 4);
-    EXPECT_EQ(layouts.readInteger("Demo 2x2", "Version", 0), 2);
-    std::vector<std::pair<int, int>> corners;
-    for (int n = 1; n <= 4; ++n) {
-        const std::string key = "Panel." + std::to_string(n) + ".";
-        EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "Type", 0), 1) << "a live panel";
-        EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "DeviceId", 0), n);
-        EXPECT_EQ(layouts.readString("Demo 2x2", key + "ServerId", ""), servers.readString("127.0.0.1", "id", ""))
-            << "the panels show the cameras of the listed server";
-        EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "FitToWindow", 0), 2) << "stretched over the panel";
-        corners.emplace_back(layouts.readInteger("Demo 2x2", key + "Left", -1),
-                             layouts.readInteger("Demo 2x2", key + "Top", -1));
-        EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "Width", 0) * 2, layouts.readInteger("Demo 2x2", "Width", 0));
+    for (const char* refused : {"wrongPassword", "emptyPassword", "otherUser", "anothersPassword"}) {
+        EXPECT_FALSE(report[refused].get<bool>()) << refused;
     }
-    EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{0, 0}, {640, 0}, {0, 491}, {640, 491}}));
+    const struct {
+        const char* user;
+        bool admin;
+        bool firstLogin;
+    } users[] = {{"demo", false, false}, {"demo-admin", true, false}, {"guard", false, true}};
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.user);
+        const nlohmann::json& entry = report[user.user];
+        ASSERT_TRUE(entry["accepted"].get<bool>()) << report.dump();
+        EXPECT_EQ(entry["username"], user.user);
+        EXPECT_EQ(entry["isAdmin"], user.admin);
+        EXPECT_EQ(entry["firstLogin"], user.firstLogin);
+        const nlohmann::json& texts = entry["texts"];
+        ASSERT_TRUE(texts["complete"].get<bool>()) << "user data complete (0x4011010A) " << entry.dump();
+        EXPECT_EQ(texts["operator"], user.user) << "the operator's name of the audit lines";
 
-    // The rights are enciphered; the key file's site set deciphers them.
-    EXPECT_TRUE(texts["rightsGiven"].get<bool>());
-    EXPECT_FALSE(texts["rightsInClear"].get<bool>());
-    EXPECT_TRUE(texts["live"].get<bool>());
-    EXPECT_FALSE(texts["setup"].get<bool>()) << "no administrator";
-    EXPECT_FALSE(texts["serverManagement"].get<bool>());
+        kova::TIniFile servers(nullptr, false);
+        servers.setText(texts["serverList"].get<std::string>());
+        EXPECT_EQ(servers.getSections(), std::vector<std::string>{"127.0.0.2"}) << "a host of its own";
+        EXPECT_EQ(servers.readInteger("127.0.0.2", "CommandPort", 0), report["recorderPort"].get<int>());
+        EXPECT_EQ(servers.readInteger("127.0.0.2", "CommandPort", 0), report["port"].get<int>())
+            << "the command port of the user server, which a client gives every recording server";
+        EXPECT_EQ(servers.readInteger("127.0.0.2", "StreamPort", 0), report["recorderStreamPort"].get<int>());
+        EXPECT_EQ(servers.readString("127.0.0.2", "id", ""), "7300");
+
+        kova::TIniFile layouts(nullptr, false);
+        layouts.setText(texts["layouts"].get<std::string>());
+        std::vector<std::string> sections = layouts.getSections();
+        std::sort(sections.begin(), sections.end());
+        ASSERT_EQ(sections, (std::vector<std::string>{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline"}));
+        EXPECT_EQ(texts["layouts"].get<std::string>().rfind("[Demo 2x2]\n", 0), 0u) << "the first of the text";
+        EXPECT_EQ(layouts.readInteger("Demo 2x2", "PanelCount", 0), 4);
+        std::vector<std::pair<int, int>> corners;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string key = "Panel." + std::to_string(n) + ".";
+            EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "Type", 0), 1) << "a live panel";
+            EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "DeviceId", 0), n);
+            EXPECT_EQ(layouts.readString("Demo 2x2", key + "ServerId", ""), "7300");
+            EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "FitToWindow", 0), 2) << "stretched over the panel";
+            corners.emplace_back(layouts.readInteger("Demo 2x2", key + "Left", -1),
+                                 layouts.readInteger("Demo 2x2", key + "Top", -1));
+        }
+        EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{0, 0}, {640, 0}, {0, 491}, {640, 491}}));
+        // The timeline layout: recorded video, the event list and the timeline.
+        EXPECT_EQ(layouts.readInteger("Demo timeline", "PanelCount", 0), 3);
+        EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.1.Type", 0), 2);
+        EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.2.Type", 0), 3);
+        EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.3.Type", 0), 28);
+        // The map: one map panel whose map holds the four cameras, each at its own place.
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Type", 0), 11);
+        EXPECT_EQ(layouts.readString("Demo map", "Panel.1.Map.1.File", ""), "demo-floor-plan.jpg");
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.IconCount", 0), 4);
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.Icon." + std::to_string(n) + ".DeviceId", 0), n);
+        }
+        EXPECT_EQ(layouts.readInteger("Demo 16", "PanelCount", 0), 16);
+        EXPECT_EQ(layouts.readInteger("Demo 16", "Panel.16.DeviceId", 0), 4);
+
+        kova::TIniFile groups(nullptr, false);
+        groups.setText(texts["deviceGroups"].get<std::string>());
+        std::vector<std::string> groupNames = groups.getSections();
+        std::sort(groupNames.begin(), groupNames.end());
+        EXPECT_EQ(groupNames, (std::vector<std::string>{"Demo tour", "Entrance"}));
+        EXPECT_EQ(groups.readInteger("Demo tour", "count", 0), 4);
+
+        EXPECT_TRUE(texts["rightsGiven"].get<bool>());
+        EXPECT_FALSE(texts["rightsInClear"].get<bool>()) << "enciphered with the site set";
+        EXPECT_TRUE(texts["live"].get<bool>());
+        EXPECT_EQ(texts["setup"], user.admin);
+        EXPECT_EQ(texts["serverManagement"], user.admin);
+        EXPECT_EQ(texts["viewerManagement"], user.admin);
+    }
 }
 
-// With --default-ports the site takes the ports of an installation: the login on 443, the command and
-// stream connections on 51410 and 51411, as the server list tells.
+// The guard's account asks for a new password at its first login; the client sends it to the user
+// management (PATCH .../users/<id>/password, as the login window does): from then on the new password logs
+// in without the first-login flag, the old one no longer does, and the recording server takes the new one
+// too. The site's log names the write without the password.
+TEST_F(DemoSite_peer_netns_slow, TheGuardsNewPasswordReplacesTheFirstLoginOne)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        const auto first = siteTestLogin("guard", "guard");
+        result["firstLogin"] = first && first->success && first->firstLogin;
+        // The change as the client's REST client sends it, over HTTPS with the site's authority.
+        const std::string script =
+            "import json, ssl, sys, urllib.request\n"
+            "context = ssl.create_default_context(cafile=sys.argv[1])\n"
+            "request = urllib.request.Request('https://127.0.0.1:10000/usermanagement/v1/users/uid-guard/password',\n"
+            "    data=json.dumps({'password': 'Night-Sh1ft'}).encode(), method='PATCH',\n"
+            "    headers={'Content-Type': 'application/json'})\n"
+            "print(urllib.request.urlopen(request, context=context).status)\n";
+        vexor::test::ChildProgram patch("/usr/bin/python3", {"python3", "-c", script, site.authorityFile()},
+                                        std::vector<std::string>());
+        const vexor::test::ChildEnd end = patch.wait(60s);
+        result["patched"] = end.ended && end.exitCode == 0 && patch.output().find("200") != std::string::npos;
+        result["patchOutput"] = patch.output();
+        const auto old = siteTestLogin("guard", "guard");
+        result["oldPasswordAccepted"] = old.has_value() && old->success;
+        const auto fresh = siteTestLogin("guard", "Night-Sh1ft");
+        result["newPasswordAccepted"] = fresh && fresh->success;
+        result["firstLoginAfter"] = fresh && fresh->firstLogin;
+        SiteTestLink recorder(site.recorderHost(), site.recorderCommandPort(), 0, "guard", "Night-Sh1ft", "uid-guard");
+        result["recorderAccepted"] = recorder.loggedIn();
+        SiteTestLink stale(site.recorderHost(), site.recorderCommandPort(), 0, "guard", "guard", "uid-guard");
+        result["recorderStaleAccepted"] = stale.loggedIn();
+        nlohmann::json log = nlohmann::json::array();
+        for (const auto& write : site.received()) {
+            log.push_back(
+                {{"server", write.server}, {"command", write.command}, {"kind", write.kind}, {"text", write.text}});
+        }
+        result["log"] = log;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    EXPECT_TRUE(report["firstLogin"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["patched"].get<bool>()) << report.dump();
+    EXPECT_FALSE(report["oldPasswordAccepted"].get<bool>());
+    EXPECT_TRUE(report["newPasswordAccepted"].get<bool>());
+    EXPECT_FALSE(report["firstLoginAfter"].get<bool>());
+    EXPECT_TRUE(report["recorderAccepted"].get<bool>());
+    EXPECT_FALSE(report["recorderStaleAccepted"].get<bool>());
+    bool logged = false;
+    for (const auto& write : report["log"]) {
+        if (write["server"] == "rest" && write["command"] == "PATCH" &&
+            write["kind"] == "/usermanagement/v1/users/uid-guard/password") {
+            logged = true;
+            EXPECT_EQ(write["text"].get<std::string>().find("Night-Sh1ft"), std::string::npos)
+                << "no password in the log";
+        }
+    }
+    EXPECT_TRUE(logged) << report["log"].dump();
+}
+
+// With --default-ports the site takes the ports of an installation: the login on 443, the user server on
+// 51410 of 127.0.0.1, the recording server's command and stream connections on 51410 and 51411 of its host
+// 127.0.0.2, as the server list tells.
 TEST_F(DemoSite_peer_netns_slow, DefaultPortsAreAnInstallationsPorts)
 {
     const nlohmann::json report = run(
         [](DemoSiteProcess& site) {
-            const auto login = vms_common::network::DefaultAuthenticator("demo", "demo", "", 2, "https", 443)
-                                   .authenticate("127.0.0.1");
+            const auto login = siteTestLogin("demo", "demo", 443);
             nlohmann::json result{{"port", site.commandPort()}, {"login", login && login->success}};
             if (login && login->success) {
                 result["texts"] = siteTestUserTexts(site.commandPort(), *login);
@@ -472,8 +713,8 @@ TEST_F(DemoSite_peer_netns_slow, DefaultPortsAreAnInstallationsPorts)
     ASSERT_TRUE(report["texts"]["complete"].get<bool>()) << report.dump();
     kova::TIniFile servers(nullptr, false);
     servers.setText(report["texts"]["serverList"].get<std::string>());
-    EXPECT_EQ(servers.readInteger("127.0.0.1", "CommandPort", 0), 51410);
-    EXPECT_EQ(servers.readInteger("127.0.0.1", "StreamPort", 0), 51411);
+    EXPECT_EQ(servers.readInteger("127.0.0.2", "CommandPort", 0), 51410);
+    EXPECT_EQ(servers.readInteger("127.0.0.2", "StreamPort", 0), 51411);
     EXPECT_TRUE(report["folderGone"].get<bool>());
 }
 
@@ -533,9 +774,10 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         auto subscription = fanOut.subscribe(images);
         using vms_common::kova_core_client::TKovaServer;
         TKovaServer session;
-        session.SetHost("127.0.0.1");
-        session.SetPorts(static_cast<uint32_t>(servers.readInteger("127.0.0.1", "CommandPort", 0)),
-                         static_cast<uint32_t>(servers.readInteger("127.0.0.1", "StreamPort", 0)));
+        const std::string host = servers.getSections().empty() ? std::string() : servers.getSections().front();
+        session.SetHost(host);
+        session.SetPorts(static_cast<uint32_t>(servers.readInteger(host, "CommandPort", 0)),
+                         static_cast<uint32_t>(servers.readInteger(host, "StreamPort", 0)));
         session.SetClientIdentity(77, "Demo desk");
         session.Connection().setReconnectPause(50);
         session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
@@ -547,7 +789,7 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         session.SendStartupRequest(TKovaServer::StartupDeviceList);
         result["listed"] = posts.waitFor(3, 1, 30s);
         result["serverId"] = std::to_string(session.ServerId());
-        result["listedId"] = servers.readString("127.0.0.1", "id", "");
+        result["listedId"] = servers.readString(host, "id", "");
         result["cameras"] = session.devices->count();
         // The device statuses the session asks for after the list: every camera working, read as the
         // program reads them.
@@ -587,46 +829,968 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     EXPECT_EQ(report["pictureCamera"], 4);
 }
 
-// A live request for one camera yields only that camera, at 25 pictures a second, starting from a key
-// frame; the decoded pictures are that camera's and not the others'.
-TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPace)
+// Every search tab finds something in the last five minutes: the motion search camera 1's box (a start every
+// 10 s) where the area holds its way and nothing elsewhere, the event search the licence plates (one a
+// minute), the POS search the filling records (one a minute); the VCA search finishes with nothing.
+TEST_F(DemoSite_peer_netns_slow, EverySearchFindsItsEvents)
 {
     const nlohmann::json report = run([](DemoSiteProcess& site) {
-        const auto login =
-            vms_common::network::DefaultAuthenticator("demo", "demo", "", 2, "https", 10000).authenticate("127.0.0.1");
-        if (!login || !login->success) {
-            return nlohmann::json{{"error", "no login"}};
-        }
-        const nlohmann::json texts = siteTestUserTexts(site.commandPort(), *login);
-        kova::TIniFile servers(nullptr, false);
-        servers.setText(texts["serverList"].get<std::string>());
-        const auto streamPort = static_cast<uint16_t>(servers.readInteger("127.0.0.1", "StreamPort", 0));
-        return siteTestLive(site.commandPort(), streamPort, 3, *login);
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        size_t cursor = 0;
+        // The signals of the search, until its finished status; -1 when it did not finish.
+        const auto search = [&](TNVPacket request, const std::string& name) {
+            link.send(std::move(request));
+            int found = 0;
+            while (std::optional<TNVPacket> packet = link.next(
+                       false, cursor,
+                       [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || p.commandId() == 0x40010040; },
+                       30s)) {
+                if (packet->commandId() == 0x400100C9) {
+                    if (siteTestInt(*packet, 0x40110005) == 1) {
+                        return found;
+                    }
+                    continue;
+                }
+                std::string xml;
+                packet->getString(0x4011000D, xml);
+                const std::optional<double> time = siteTestDouble(*packet, 0x40110004);
+                // The live signals of the present come on the same connection: only those of the span count.
+                if (xml.find("<name><![CDATA[" + name + "]]></name>") != std::string::npos && time &&
+                    siteTestFrameOf(*time) <= vexor::demo::demoFrameNow() - 2) {
+                    ++found;
+                }
+            }
+            return -1;
+        };
+        const int64_t now = vexor::demo::demoFrameNow();
+        const double from = vexor::demo::demoDayCountOfFrame(now - 300 * kSiteTestFramesPerSecond);
+        const double to = vexor::demo::demoDayCountOfFrame(now);
+        const auto motion = [&](int32_t camera, const std::vector<uint8_t>& cells) {
+            TNVPacket request(0x400300E5);
+            siteTestAddInt(request, 0x110003, camera);
+            siteTestAddDouble(request, 0x40010002, from);
+            siteTestAddDouble(request, 0x40010002, to);
+            request.addField(0x40030006, cells.data(), static_cast<int32_t>(cells.size()),
+                             vms_common::network::NVKind::Field);
+            return search(std::move(request), "Motion");
+        };
+        std::vector<uint8_t> all(1200, 1);
+        std::vector<uint8_t> corner(1200, 0);
+        corner[0] = 1;
+        result["motionAll"] = motion(1, all);
+        result["motionCorner"] = motion(1, corner);
+        result["motionOtherCamera"] = motion(2, all);
+        const auto stamp = [](double dayCount) {
+            const int64_t frame = siteTestFrameOf(dayCount);
+            const time_t seconds = static_cast<time_t>(frame / kSiteTestFramesPerSecond);
+            struct tm utc {};
+            gmtime_r(&seconds, &utc);
+            char text[40];
+            std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                          utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                          static_cast<int>(frame % kSiteTestFramesPerSecond) * 40);
+            return std::string(text);
+        };
+        const std::string xml = "<getevents><timestamps><start>" + stamp(from) + "</start><end>" + stamp(to) +
+                                "</end></timestamps><signals><signal><name>LicensePlateFound</name></signal>"
+                                "</signals></getevents>";
+        TNVPacket plates(0x400300D4);
+        std::string counted(4, '\0');
+        const auto length = static_cast<uint32_t>(xml.size());
+        std::memcpy(&counted[0], &length, 4);
+        counted += xml;
+        plates.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                        vms_common::network::NVKind::Field);
+        result["plates"] = search(std::move(plates), "LicensePlateFound");
+        std::string filter(56, '\0');
+        const int32_t anyToken = -1;
+        std::memcpy(&filter[0], &from, 8);
+        std::memcpy(&filter[8], &to, 8);
+        std::memcpy(&filter[40], &anyToken, 4);
+        TNVPacket pos(0x400300F6);
+        pos.addField(0x4001003F, filter.data(), 56, vms_common::network::NVKind::Field);
+        result["pos"] = search(std::move(pos), "POS.FillingStarted");
+        TNVPacket vca(0x40030123);
+        result["vca"] = search(std::move(vca), "VCA");
+        return result;
     });
     SITE_TEST_REQUIRE(report);
     ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
-    ASSERT_TRUE(report["streamUp"].get<bool>()) << report.dump();
-    ASSERT_TRUE(report["received"].get<bool>()) << report.dump();
-    EXPECT_EQ(report["cameras"], nlohmann::json::array({3}));
-    // 40 ms a picture; the site keeps its pace on a busy machine, the arrival may lag behind it.
-    EXPECT_GE(report["intervalMs"].get<double>(), 38.0) << report.dump();
-    EXPECT_LE(report["intervalMs"].get<double>(), 80.0) << report.dump();
-    EXPECT_LE(report["firstKeyFrame"].get<size_t>(), 25u) << "a key frame a second";
-    ASSERT_TRUE(report.contains("compared")) << report.dump();
-    const nlohmann::json& compared = report["compared"];
-    ASSERT_EQ(compared.size(), 4u);
-    for (size_t camera = 1; camera <= 4; ++camera) {
-        const double luma = compared[camera - 1]["luma"];
-        const double chroma = compared[camera - 1]["chroma"];
-        // Measured: luma 0.4 for every camera (a hue turn keeps it), chroma 0.5 for its own and 100 to 143
-        // for the others.
-        EXPECT_LE(luma, 2.0) << "camera " << camera << ": the same pattern at the same time " << report.dump();
-        if (camera == 3) {
-            EXPECT_LE(chroma, 2.0) << report.dump();
-        } else {
-            EXPECT_GE(chroma, 20.0) << "camera " << camera << " has another hue " << report.dump();
+    // 30 starts in five minutes, give or take the span's ends.
+    EXPECT_GE(report["motionAll"].get<int>(), 29) << report.dump();
+    EXPECT_LE(report["motionAll"].get<int>(), 31) << report.dump();
+    EXPECT_EQ(report["motionCorner"], 0) << "the box never passes the top left cell";
+    EXPECT_EQ(report["motionOtherCamera"], 0);
+    for (const char* kind : {"plates", "pos"}) {
+        EXPECT_GE(report[kind].get<int>(), 4) << kind << " " << report.dump();
+        EXPECT_LE(report[kind].get<int>(), 6) << kind << " " << report.dump();
+    }
+    EXPECT_EQ(report["vca"], 0) << "finished, with nothing";
+}
+
+// The event clips, cut from the recordings by time and downloaded without edge storage, through the client's
+// own clip client: a clip of camera 2 of 30 s ten minutes back is added (and finished at once), listed, and
+// downloads in chunks into two MP4 parts of 20 s and 10 s whose pictures are camera 2's of those moments,
+// their clocks reading them; deleting it leaves the list empty, and the site's log names the clip.
+TEST_F(DemoSite_peer_netns_slow, EventClipsAreCutByTimeAndDownloadInChunks)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        using vms_common::kova_core::event_clip::ClipRequest;
+        using vms_common::kova_core_client::TKovaServer;
+        ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
+        nlohmann::json result;
+        TKovaServer session;
+        session.SetHost(site.recorderHost());
+        session.SetPorts(site.recorderCommandPort(), site.recorderStreamPort());
+        session.SetClientIdentity(77, "Demo desk");
+        session.Connection().setReconnectPause(50);
+        result["loggedIn"] =
+            session.Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+                            NVMessageClient::LoggedIn);
+        session.SendStartupRequest(TKovaServer::StartupServerSettings);
+        vms_common::kova_core_client::EventClipClient& clips = session.EventClips();
+        clips.setReplyTimeout(30s);
+        const int64_t start = vexor::demo::demoFrameNow() - 10 * 60 * kSiteTestFramesPerSecond;
+        ClipRequest clip;
+        clip.serverId = kSiteTestServerId;
+        clip.deviceId = 2;
+        clip.startDate = vexor::demo::demoDayCountOfFrame(start);
+        clip.endDate = vexor::demo::demoDayCountOfFrame(start + 30 * kSiteTestFramesPerSecond);
+        clip.description = "The door at ten past";
+        uint64_t clipId = 0;
+        const auto added = clips.addClip(clip, clipId);
+        result["added"] = added.code;
+        result["clipId"] = clipId;
+        std::vector<ClipRequest> listed;
+        result["listResult"] = clips.getClips(listed).code;
+        result["listed"] = listed.size();
+        if (!listed.empty()) {
+            result["listedStatus"] = listed.front().status;
+            result["listedDescription"] = listed.front().description;
+            result["listedStart"] = siteTestFrameOf(listed.front().startDate);
+        }
+        TRyxMemoryStream path;
+        result["downloaded"] = clips.downloadClip(clipId, path).code;
+        result["start"] = start;
+        nlohmann::json parts = nlohmann::json::array();
+        for (int part = 0; part < 3; ++part) {
+            const std::string file =
+                vms_common::kova_core::event_clip::clipPartFileName(kSiteTestServerId, clipId, part);
+            const std::string bytes = vexor::test::readFile(file);
+            if (bytes.empty()) {
+                continue;
+            }
+            // Each part's first and last pictures, by ffmpeg, which reads the MP4 as a player does.
+            nlohmann::json entry{{"part", part}, {"isMp4", bytes.find("ftyp") == 4}};
+            for (const char* which : {"first", "last"}) {
+                vexor::test::TempDir folder;
+                const std::string picture = folder.file("picture.jpg");
+                std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-v", "error"};
+                if (std::string(which) == "last") {
+                    arguments.insert(arguments.end(), {"-sseof", "-0.04"});
+                }
+                arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-c:v", "copy", picture});
+                vexor::test::ChildProgram ffmpeg(vexor::test::findProgram("ffmpeg"), arguments,
+                                                 std::vector<std::string>());
+                ffmpeg.wait(60s);
+                const std::string jpeg = vexor::test::readFile(picture);
+                if (std::optional<std::vector<uint8_t>> rgb =
+                        siteTestDecode(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size())) {
+                    SiteTestPicture shown;
+                    shown.rgb = std::move(*rgb);
+                    if (const std::optional<int64_t> clock = siteTestClock(shown)) {
+                        entry[which] = *clock;
+                    }
+                }
+            }
+            parts.push_back(entry);
+            std::remove(file.c_str());
+        }
+        result["parts"] = parts;
+        result["deleted"] = clips.deleteClip(clipId).code;
+        listed.clear();
+        clips.getClips(listed);
+        result["afterDelete"] = listed.size();
+        nlohmann::json log = nlohmann::json::array();
+        for (const auto& write : site.received()) {
+            log.push_back(write.kind + ": " + write.text);
+        }
+        result["log"] = log;
+        session.Stop();
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_EQ(report["added"], 0) << report.dump();
+    EXPECT_GT(report["clipId"].get<uint64_t>(), 0u);
+    EXPECT_EQ(report["listResult"], 0);
+    ASSERT_EQ(report["listed"], 1) << report.dump();
+    EXPECT_EQ(report["listedStatus"], 2) << "finished";
+    EXPECT_EQ(report["listedDescription"], "The door at ten past");
+    EXPECT_EQ(report["listedStart"], report["start"]);
+    ASSERT_EQ(report["downloaded"], 0) << report.dump();
+    const int64_t start = report["start"];
+    ASSERT_EQ(report["parts"].size(), 2u) << report.dump();
+    const int64_t part = 20 * kSiteTestFramesPerSecond;
+    for (size_t n = 0; n < 2; ++n) {
+        const nlohmann::json& entry = report["parts"][n];
+        SCOPED_TRACE(entry.dump());
+        EXPECT_TRUE(entry["isMp4"].get<bool>());
+        EXPECT_EQ(entry["first"], start + static_cast<int64_t>(n) * part);
+        EXPECT_EQ(entry["last"], n == 0 ? start + part - 1 : start + 30 * kSiteTestFramesPerSecond - 1);
+    }
+    EXPECT_EQ(report["deleted"], 0);
+    EXPECT_EQ(report["afterDelete"], 0);
+    bool addLogged = false;
+    for (const auto& line : report["log"]) {
+        addLogged = addLogged || line.get<std::string>().find("event clip added: clip") == 0;
+    }
+    EXPECT_TRUE(addLogged) << report["log"].dump();
+}
+
+// A live request for one camera yields only that camera, at 25 pictures a second, each a JPEG key frame
+// whose burnt-in clock reads the picture's own time, which is the present; below the clock each picture is
+// its camera's loop picture of that moment (the site's clip), and none of the other cameras'.
+TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo", "demo",
+                          "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        link.send(siteTestLiveList({2}));
+        size_t cursor = 0;
+        std::vector<std::chrono::steady_clock::time_point> arrivals;
+        std::vector<int64_t> frames;
+        std::vector<SiteTestPicture> pictures;
+        // The present at each kept picture's arrival: the comparison with its clock comes after the clips
+        // are read, which on a busy machine takes seconds.
+        std::vector<int64_t> arrivedAt;
+        std::set<int32_t> cameras;
+        for (int n = 0; n < 60; ++n) {
+            std::optional<TNVPacket> packet = link.next(
+                true, cursor, [](const TNVPacket& p) { return p.commandId() == 0x400D012D; }, 30s);
+            if (!packet) {
+                break;
+            }
+            arrivals.push_back(std::chrono::steady_clock::now());
+            cameras.insert(siteTestInt(*packet, 0x110003));
+            if (const std::optional<double> time = siteTestDouble(*packet, 0x400D0016)) {
+                frames.push_back(siteTestFrameOf(*time));
+            }
+            if (n % 10 == 0) {
+                const int64_t present = vexor::demo::demoFrameNow();
+                if (std::optional<SiteTestPicture> picture = siteTestPictureOf(*packet)) {
+                    pictures.push_back(std::move(*picture));
+                    arrivedAt.push_back(present);
+                }
+            }
+        }
+        result["received"] = arrivals.size();
+        result["cameras"] = std::vector<int32_t>(cameras.begin(), cameras.end());
+        if (arrivals.size() == 60) {
+            result["intervalMs"] =
+                std::chrono::duration<double, std::milli>(arrivals.back() - arrivals[10]).count() / 49.0;
+        }
+        result["increasing"] = std::is_sorted(frames.begin(), frames.end()) &&
+                               std::adjacent_find(frames.begin(), frames.end()) == frames.end();
+        result["frameSpan"] = frames.size() == 60 ? frames.back() - frames.front() : -1;
+        std::vector<std::vector<std::vector<uint8_t>>> clips;
+        for (int camera = 1; camera <= 4; ++camera) {
+            clips.push_back(siteTestClip(site.clipFile(camera)));
+        }
+        result["clipPictures"] = {clips[0].size(), clips[1].size(), clips[2].size(), clips[3].size()};
+        nlohmann::json seen = nlohmann::json::array();
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const SiteTestPicture& picture = pictures[i];
+            const std::optional<int64_t> clock = siteTestClock(picture);
+            nlohmann::json entry{{"type", picture.frameType},
+                                 {"key", picture.keyFrame},
+                                 {"clockRead", clock.has_value()},
+                                 {"frame", siteTestFrameOf(picture.time)}};
+            if (clock) {
+                entry["clock"] = *clock;
+                entry["behindNow"] = arrivedAt[i] - *clock;
+                const size_t loop = static_cast<size_t>(*clock % 250);
+                for (int camera = 1; camera <= 4; ++camera) {
+                    const auto& clip = clips[static_cast<size_t>(camera - 1)];
+                    entry["difference"].push_back(
+                        clip.empty() ? 1e9
+                                     : siteTestBelowClock(picture.rgb, clip[camera == 3 ? 0 : loop % clip.size()]));
+                }
+            }
+            seen.push_back(entry);
+        }
+        result["pictures"] = seen;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_EQ(report["received"], 60) << report.dump();
+    EXPECT_EQ(report["cameras"], nlohmann::json::array({2}));
+    // A picture every 40 ms of the pictures' own times (the site skips to the present after a stall of its
+    // own, so a busy machine may cost a few), arriving about as fast.
+    EXPECT_TRUE(report["increasing"].get<bool>()) << report.dump();
+    EXPECT_GE(report["frameSpan"].get<int>(), 59) << report.dump();
+    EXPECT_LE(report["frameSpan"].get<int>(), 90) << report.dump();
+    EXPECT_GE(report["intervalMs"].get<double>(), 20.0) << report.dump();
+    EXPECT_LE(report["intervalMs"].get<double>(), 100.0) << report.dump();
+    EXPECT_EQ(report["clipPictures"], nlohmann::json::array({250, 250, 1, 250}));
+    ASSERT_EQ(report["pictures"].size(), 6u) << report.dump();
+    for (const auto& picture : report["pictures"]) {
+        SCOPED_TRACE(picture.dump());
+        EXPECT_EQ(picture["type"], 0) << "a JPEG";
+        EXPECT_TRUE(picture["key"].get<bool>());
+        ASSERT_TRUE(picture["clockRead"].get<bool>());
+        EXPECT_EQ(picture["clock"], picture["frame"]) << "the clock reads the picture's own time";
+        EXPECT_GE(picture["behindNow"].get<int64_t>(), 0);
+        EXPECT_LE(picture["behindNow"].get<int64_t>(), 5 * kSiteTestFramesPerSecond) << "live: the present";
+        // Measured: about 0.3 against its own loop picture, 40 and more against the others.
+        EXPECT_LE(picture["difference"][1].get<double>(), 3.0);
+        for (int other : {0, 2, 3}) {
+            EXPECT_GE(picture["difference"][static_cast<size_t>(other)].get<double>(), 20.0) << "camera " << other + 1;
         }
     }
+}
+
+// The recordings: a picture asked for ten minutes back comes on the client's stream connection with the
+// request's number, camera, viewer and kind, its own time and those of its neighbours, and its burnt-in
+// clock reads that moment, for every camera; "after" and "before" give the next and the previous picture;
+// a time before the recording gives the message without a picture; the range reply covers the hour before
+// the site started up to now.
+TEST_F(DemoSite_peer_netns_slow, RecordedPicturesCarryTheClockOfTheMomentAskedFor)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo", "demo",
+                          "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        const int64_t asked = vexor::demo::demoFrameNow() - 10 * 60 * kSiteTestFramesPerSecond;
+        const double askedTime = vexor::demo::demoDayCountOfFrame(asked);
+        size_t cursor = 0;
+        int64_t number = 100;
+        const auto ask = [&](int32_t location, int32_t camera, double time) -> nlohmann::json {
+            const int64_t mine = ++number;
+            link.send(siteTestPictureRequest(location, mine, camera, time));
+            std::optional<TNVPacket> answer = link.next(
+                true, cursor,
+                [mine](const TNVPacket& p) {
+                    const vms_common::network::NVItem* item = p.findItem(0x40010003);
+                    int64_t n = 0;
+                    if (p.commandId() != 0x40010137 || item == nullptr || item->size != 8) {
+                        return false;
+                    }
+                    std::memcpy(&n, item->data, 8);
+                    return n == mine;
+                },
+                30s);
+            if (!answer) {
+                return {{"answered", false}, {"streamPackets", link.count(true)}};
+            }
+            nlohmann::json entry{{"answered", true},
+                                 {"camera", siteTestInt(*answer, 0x110003)},
+                                 {"viewer", siteTestInt(*answer, 0x40110163)},
+                                 {"group", siteTestInt(*answer, 0x4011016A)},
+                                 {"kind", siteTestInt(*answer, 0x40030003)},
+                                 {"hasPicture", answer->findItem(0x40010046) != nullptr}};
+            if (const std::optional<double> frameTime = siteTestDouble(*answer, 0x400D0016)) {
+                entry["frame"] = siteTestFrameOf(*frameTime);
+            }
+            if (const std::optional<double> previous = siteTestDouble(*answer, 0x40010009); previous && *previous > 0) {
+                entry["previous"] = siteTestFrameOf(*previous);
+            }
+            if (const std::optional<double> next = siteTestDouble(*answer, 0x4001000A); next && *next > 0) {
+                entry["next"] = siteTestFrameOf(*next);
+            }
+            if (std::optional<SiteTestPicture> picture = siteTestPictureOf(*answer)) {
+                if (const std::optional<int64_t> clock = siteTestClock(*picture)) {
+                    entry["clock"] = *clock;
+                }
+                entry["header"] = siteTestFrameOf(picture->time);
+            }
+            return entry;
+        };
+        result["asked"] = asked;
+        for (int32_t camera = 1; camera <= 4; ++camera) {
+            result["at"].push_back(ask(2, camera, askedTime));
+        }
+        result["after"] = ask(1, 2, askedTime);
+        result["before"] = ask(0, 2, askedTime);
+        // Half a picture on: the picture at that time is still the one asked for.
+        result["within"] = ask(2, 2, askedTime + 0.5 / (86400.0 * kSiteTestFramesPerSecond));
+        result["beforeRecording"] = ask(
+            2, 2, vexor::demo::demoDayCountOfFrame(vexor::demo::demoFrameNow() - 2 * 3600 * kSiteTestFramesPerSecond));
+        // The range the recording server reports.
+        size_t commands = 0;
+        TNVPacket range(0x400300CA);
+        link.send(range);
+        const std::optional<TNVPacket> recorded = link.next(
+            false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010136; }, 30s);
+        if (recorded && recorded->items().size() == 2) {
+            double first = 0;
+            double last = 0;
+            std::memcpy(&first, recorded->items()[0].data, 8);
+            std::memcpy(&last, recorded->items()[1].data, 8);
+            result["rangeStartSeconds"] =
+                (vexor::demo::demoFrameNow() - siteTestFrameOf(first)) / kSiteTestFramesPerSecond;
+            result["rangeEndSeconds"] =
+                (vexor::demo::demoFrameNow() - siteTestFrameOf(last)) / kSiteTestFramesPerSecond;
+        }
+        const std::optional<TNVPacket> ranges = link.next(
+            false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010140; }, 30s);
+        result["deviceRangeItems"] = ranges ? ranges->items().size() : 0;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    const int64_t asked = report["asked"];
+    ASSERT_EQ(report["at"].size(), 4u) << report.dump();
+    for (int32_t camera = 1; camera <= 4; ++camera) {
+        const nlohmann::json& at = report["at"][static_cast<size_t>(camera - 1)];
+        SCOPED_TRACE(at.dump());
+        ASSERT_TRUE(at["answered"].get<bool>());
+        EXPECT_EQ(at["camera"], camera);
+        EXPECT_EQ(at["viewer"], 11);
+        EXPECT_EQ(at["group"], 3);
+        EXPECT_EQ(at["kind"], 1);
+        ASSERT_TRUE(at["hasPicture"].get<bool>());
+        EXPECT_EQ(at["frame"], asked);
+        EXPECT_EQ(at["header"], asked);
+        EXPECT_EQ(at["clock"], asked) << "the burnt-in clock reads the moment asked for";
+        EXPECT_EQ(at["previous"], asked - 1);
+        EXPECT_EQ(at["next"], asked + 1);
+    }
+    EXPECT_EQ(report["after"]["clock"], asked + 1) << report["after"].dump();
+    EXPECT_EQ(report["before"]["clock"], asked - 1) << report["before"].dump();
+    EXPECT_EQ(report["within"]["clock"], asked) << report["within"].dump();
+    ASSERT_TRUE(report["beforeRecording"]["answered"].get<bool>()) << report.dump();
+    EXPECT_FALSE(report["beforeRecording"]["hasPicture"].get<bool>()) << "nothing is recorded two hours back";
+    // The hour before the start (give or take the test's own minutes) up to now.
+    EXPECT_GE(report["rangeStartSeconds"].get<int64_t>(), 3600) << report.dump();
+    EXPECT_LE(report["rangeStartSeconds"].get<int64_t>(), 3600 + 300);
+    EXPECT_LE(report["rangeEndSeconds"].get<int64_t>(), 5);
+    EXPECT_EQ(report["deviceRangeItems"], 24) << "four cameras, six items each";
+}
+
+// The timeline's days: camera 1's motion a byte a second, 200 while its box moves (4 s of every 10 s) and 0
+// otherwise; camera 2's events the door's highs and lows of the day so far, as "<type>(<value>)".
+TEST_F(DemoSite_peer_netns_slow, TheTimelineDaysHoldTheMotionAndTheDoorEvents)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        const double now = vexor::demo::demoDayCountOfFrame(vexor::demo::demoFrameNow());
+        // The day before: it reaches back into the recording only when the site started near midnight.
+        const double day = std::floor(now);
+        size_t cursor = 0;
+        const auto ask = [&](int32_t camera, const std::string& kind) -> std::optional<std::string> {
+            TNVPacket request(0x40030117);
+            const uint64_t server = kSiteTestServerId;
+            request.addField(0x401100F4, &server, 8, vms_common::network::NVKind::Field);
+            siteTestAddInt(request, 0x40110151, camera);
+            request.addField(0x4011000F, kind.c_str(), static_cast<int32_t>(kind.size() + 1),
+                             vms_common::network::NVKind::Field);
+            siteTestAddDouble(request, 0x40110004, day);
+            siteTestAddDouble(request, 0x40110004, day + 1);
+            siteTestAddDouble(request, 0x40110004, now);
+            siteTestAddInt(request, 0x40110005, 0);
+            link.send(request);
+            std::optional<TNVPacket> reply = link.next(
+                false, cursor, [](const TNVPacket& p) { return p.commandId() == 0x40110156; }, 30s);
+            if (!reply || reply->items().size() < 8) {
+                return std::nullopt;
+            }
+            const auto& block = reply->items()[7];
+            int32_t length = 0;
+            std::memcpy(&length, reply->items()[6].data, 4);
+            return std::string(reinterpret_cast<const char*>(block.data), static_cast<size_t>(length));
+        };
+        const std::optional<std::string> motion = ask(1, "Motion");
+        result["motionBytes"] = motion ? motion->size() : 0;
+        if (motion && motion->size() == 86400) {
+            // The last minute before the present, second by second against the box's own rule.
+            const int64_t nowSecond = static_cast<int64_t>((now - day) * 86400.0);
+            int agree = 0;
+            int moving = 0;
+            for (int64_t second = std::max<int64_t>(0, nowSecond - 70); second < nowSecond - 10; ++second) {
+                const int64_t start = static_cast<int64_t>(
+                    std::llround(vexor::demo::demoFrameOfDayCount(day + static_cast<double>(second) / 86400.0)));
+                const bool expected = start % 250 < 100;
+                const uint8_t level = static_cast<uint8_t>((*motion)[static_cast<size_t>(second)]);
+                agree += (level == 200) == expected ? 1 : 0;
+                moving += level == 200 ? 1 : 0;
+            }
+            result["motionAgree"] = agree;
+            result["motionSeconds"] = moving;
+        }
+        const std::optional<std::string> quiet = ask(2, "Motion");
+        result["otherMotion"] = quiet && std::all_of(quiet->begin(), quiet->end(), [](char c) { return c == 0; });
+        const std::optional<std::string> events = ask(2, "Event");
+        if (events && events->size() >= 4) {
+            int32_t count = 0;
+            std::memcpy(&count, events->data(), 4);
+            result["eventCount"] = count;
+            size_t at = 4;
+            nlohmann::json texts = nlohmann::json::array();
+            for (int32_t n = 0; n < count && at + 8 < events->size(); ++n) {
+                at += 8;
+                const size_t end = events->find('\0', at);
+                texts.push_back(events->substr(at, end - at));
+                at = end + 1;
+            }
+            result["lastEvents"] = nlohmann::json::array();
+            for (size_t i = texts.size() >= 3 ? texts.size() - 3 : 0; i < texts.size(); ++i) {
+                result["lastEvents"].push_back(texts[i]);
+            }
+            result["doorTexts"] = std::count_if(texts.begin(), texts.end(), [](const nlohmann::json& t) {
+                return t.get<std::string>().rfind("CamAlarmInput", 0) == 0;
+            });
+        }
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_EQ(report["motionBytes"], 86400) << report.dump();
+    EXPECT_EQ(report["motionAgree"], 60) << report.dump();
+    EXPECT_GE(report["motionSeconds"].get<int>(), 20);
+    EXPECT_LE(report["motionSeconds"].get<int>(), 28);
+    EXPECT_TRUE(report["otherMotion"].get<bool>()) << "only camera 1 moves";
+    // An hour of the day at least, unless the site started just after midnight: three events a minute.
+    EXPECT_GE(report["eventCount"].get<int>(), 6) << report.dump();
+    EXPECT_GE(report["doorTexts"].get<int>(), 6) << report.dump();
+    for (const auto& text : report["lastEvents"]) {
+        const std::string event = text;
+        EXPECT_TRUE(event == "CamAlarmInputHigh(Door open)" || event == "CamAlarmInputLow(Door open)" ||
+                    event == "POSFillingStarted(Pump 1)")
+            << event;
+    }
+}
+
+// Camera 2's door: the live signal "CamAlarmInputHigh" with "Door open" at a whole 20 s of the clock, its
+// "CamAlarmInputLow" 5 s later and the next high 20 s after the first; the event search of the last ten
+// minutes finds the highs of that time, about one every 20 s.
+TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        size_t cursor = 0;
+        const auto signalOf = [](const std::string& name) {
+            return [name](const TNVPacket& p) {
+                std::string xml;
+                p.getString(0x4011000D, xml);
+                return p.commandId() == 0x40010040 && xml.find(name) != std::string::npos &&
+                       xml.find("Door open") != std::string::npos &&
+                       xml.find("<parameter name=\"deviceid\" type=\"string\"><![CDATA[2]]>") != std::string::npos;
+            };
+        };
+        const auto timeOf = [](const TNVPacket& p) {
+            const std::optional<double> time = siteTestDouble(p, 0x40110004);
+            return time ? siteTestFrameOf(*time) : int64_t(0);
+        };
+        const std::optional<TNVPacket> high = link.next(false, cursor, signalOf("CamAlarmInputHigh"), 40s);
+        const std::optional<TNVPacket> low = link.next(false, cursor, signalOf("CamAlarmInputLow"), 40s);
+        const std::optional<TNVPacket> again = link.next(false, cursor, signalOf("CamAlarmInputHigh"), 40s);
+        if (high && low && again) {
+            result["highSecond"] = (timeOf(*high) / kSiteTestFramesPerSecond) % 20;
+            result["highFrames"] = timeOf(*high) % kSiteTestFramesPerSecond;
+            result["lowAfter"] = timeOf(*low) - timeOf(*high);
+            result["nextAfter"] = timeOf(*again) - timeOf(*high);
+        }
+        // The search of the last ten minutes for the door's highs.
+        const auto stamp = [](int64_t frame) {
+            const time_t seconds = static_cast<time_t>(frame / kSiteTestFramesPerSecond);
+            struct tm utc {};
+            gmtime_r(&seconds, &utc);
+            char text[40];
+            std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                          utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                          static_cast<int>(frame % kSiteTestFramesPerSecond) * 40);
+            return std::string(text);
+        };
+        const int64_t now = vexor::demo::demoFrameNow();
+        const std::string xml = "<getevents><timestamps><start>" + stamp(now - 600 * kSiteTestFramesPerSecond) +
+                                "</start><end>" + stamp(now) +
+                                "</end></timestamps><signals><signal><name>CamAlarmInputHigh</name></signal></signals>"
+                                "</getevents>";
+        TNVPacket search(0x400300D4);
+        std::string counted(4, '\0');
+        const auto length = static_cast<uint32_t>(xml.size());
+        std::memcpy(&counted[0], &length, 4);
+        counted += xml;
+        search.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                        vms_common::network::NVKind::Field);
+        link.send(search);
+        int found = 0;
+        while (std::optional<TNVPacket> packet = link.next(
+                   false, cursor,
+                   [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || (p.commandId() == 0x40010040); },
+                   30s)) {
+            if (packet->commandId() == 0x400100C9 && siteTestInt(*packet, 0x40110005) == 1) {
+                result["searchFinished"] = true;
+                break;
+            }
+            std::string text;
+            packet->getString(0x4011000D, text);
+            const std::optional<double> time = siteTestDouble(*packet, 0x40110004);
+            // Only the search's answers: the highs of the last ten minutes (the live ones also come here).
+            if (text.find("CamAlarmInputHigh") != std::string::npos && time && siteTestFrameOf(*time) <= now) {
+                ++found;
+            }
+        }
+        result["searchFound"] = found;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report.contains("lowAfter")) << report.dump();
+    EXPECT_EQ(report["highSecond"], 0) << "at a whole 20 s";
+    EXPECT_EQ(report["highFrames"], 0);
+    EXPECT_EQ(report["lowAfter"], 5 * kSiteTestFramesPerSecond);
+    EXPECT_EQ(report["nextAfter"], 20 * kSiteTestFramesPerSecond);
+    EXPECT_TRUE(report.value("searchFinished", false)) << report.dump();
+    // 30 in ten minutes, and the live highs the link heard before it searched (two).
+    EXPECT_GE(report["searchFound"].get<int>(), 30);
+    EXPECT_LE(report["searchFound"].get<int>(), 34);
+}
+
+// Camera 3's dome: its live picture is the scene's home view (the site's clip of camera 3) until a command
+// record moves it; preset 2 shows another part of the scene at zoom 2; a pan to the right moves the window
+// on, picture by picture; home brings the whole scene back.
+TEST_F(DemoSite_peer_netns_slow, TheDomeMovesItsWindowOverTheScene)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo", "demo",
+                          "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        const std::vector<std::vector<uint8_t>> home = siteTestClip(site.clipFile(3));
+        if (home.size() != 1) {
+            return nlohmann::json{{"error", "no home view in the clip of camera 3"}};
+        }
+        link.send(siteTestLiveList({3}));
+        size_t cursor = 0;
+        // The next live picture of camera 3 sent after the moment: its difference from the home view.
+        const auto pictureAfter = [&](int64_t frame) -> std::optional<SiteTestPicture> {
+            while (std::optional<TNVPacket> packet = link.next(
+                       true, cursor, [](const TNVPacket& p) { return siteTestIsPicture(p, 0x400D012D, 3); }, 30s)) {
+                std::optional<SiteTestPicture> picture = siteTestPictureOf(*packet);
+                if (picture && siteTestFrameOf(picture->time) > frame) {
+                    return picture;
+                }
+            }
+            return std::nullopt;
+        };
+        const auto dome = [&](int32_t code, int32_t kept1, int32_t parameter) {
+            std::string record(44, '\0');
+            const int32_t address = 1;
+            std::memcpy(&record[0], &address, 4);
+            std::memcpy(&record[4], &code, 4);
+            std::memcpy(&record[8], &kept1, 4);
+            std::memcpy(&record[20], &parameter, 4);
+            TNVPacket packet(0x401100F0);
+            siteTestAddInt(packet, 0x00110003, 3);
+            packet.addField(0x40110008, record.data(), 44, vms_common::network::NVKind::Field);
+            link.send(packet);
+            return vexor::demo::demoFrameNow();
+        };
+        const std::optional<SiteTestPicture> first = pictureAfter(0);
+        result["homeFirst"] = first ? siteTestBelowClock(first->rgb, home[0]) : 1e9;
+        const std::optional<SiteTestPicture> preset = pictureAfter(dome(9, 0, 2) + kSiteTestFramesPerSecond);
+        result["preset"] = preset ? siteTestBelowClock(preset->rgb, home[0]) : -1;
+        // Pan right at speed 20 (120 pixels a second): two pictures a second apart differ.
+        const std::optional<SiteTestPicture> panStart = pictureAfter(dome(1, 20, 0));
+        const std::optional<SiteTestPicture> panLater =
+            panStart ? pictureAfter(siteTestFrameOf(panStart->time) + kSiteTestFramesPerSecond) : std::nullopt;
+        result["panMoved"] = panStart && panLater ? siteTestBelowClock(panStart->rgb, panLater->rgb) : -1;
+        dome(26, 0, 0);
+        const std::optional<SiteTestPicture> back = pictureAfter(dome(34, 0, 0) + kSiteTestFramesPerSecond);
+        result["homeAgain"] = back ? siteTestBelowClock(back->rgb, home[0]) : 1e9;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    // Measured: 0 at home (the same blocks), 40 and more elsewhere.
+    EXPECT_LE(report["homeFirst"].get<double>(), 1.0) << report.dump();
+    EXPECT_GE(report["preset"].get<double>(), 15.0) << report.dump();
+    EXPECT_GE(report["panMoved"].get<double>(), 5.0) << report.dump();
+    EXPECT_LE(report["homeAgain"].get<double>(), 1.0) << report.dump();
+}
+
+// The control channel: "silence 2" stops camera 2's pictures while camera 1's go on; "pause hang" stops
+// every answer and picture with the connection left open, "resume" brings them back; "pause drop" ends the
+// connections and closes the ports (a connection is refused) until "resume"; "refuse-admin-once" refuses
+// the administrator's next authorization with its reason, and only that one.
+TEST_F(DemoSite_peer_netns_slow, TheControlChannelPausesSilencesAndRefuses)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        result["badCommand"] = site.control("jump");
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo", "demo",
+                          "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        link.send(siteTestLiveList({1, 2}));
+        size_t cursor = 0;
+        const auto pictures = [&](int32_t camera, int count) {
+            for (int n = 0; n < count; ++n) {
+                if (!link.next(
+                        true, cursor, [camera](const TNVPacket& p) { return siteTestIsPicture(p, 0x400D012D, camera); },
+                        30s)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        result["bothStreaming"] = pictures(1, 5) && pictures(2, 5);
+        result["silence"] = site.control("silence 2");
+        // Past what was on its way, then 50 of camera 1's pictures: none of camera 2 among them.
+        pictures(1, 10);
+        size_t mark = cursor;
+        const bool onward = pictures(1, 50);
+        int camera2 = 0;
+        size_t scan = mark;
+        while (link.next(
+                   true, scan, [](const TNVPacket& p) { return siteTestIsPicture(p, 0x400D012D, 2); }, 0ms) &&
+               scan <= cursor) {
+            ++camera2;
+        }
+        result["camera1Onward"] = onward;
+        result["camera2WhileSilent"] = camera2;
+        result["status"] = site.control("status");
+        result["unsilence"] = site.control("unsilence 2");
+        result["camera2Back"] = pictures(2, 5);
+
+        // Hang: the connection stays, nothing comes.
+        result["hang"] = site.control("pause hang");
+        const size_t before = link.count(true);
+        size_t commands = link.count(false);
+        link.send(TNVPacket(0x400300CA));
+        result["answeredWhileHung"] =
+            link.next(
+                    false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010136; }, 3s)
+                .has_value();
+        result["picturesWhileHung"] = link.count(true) - before;
+        result["droppedWhileHung"] = link.waitForDowns(1, 0ms);
+        result["resumeHang"] = site.control("resume");
+        result["answeredAfterHang"] =
+            link.next(
+                    false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010136; }, 0ms)
+                .has_value() ||
+            [&] {
+                link.send(TNVPacket(0x400300CA));
+                return link
+                    .next(
+                        false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010136; }, 30s)
+                    .has_value();
+            }();
+        cursor = link.count(true);
+        result["picturesAfterHang"] = pictures(1, 5);
+
+        // Drop: the connections end, the port refuses, and after resume the link logs in again.
+        result["drop"] = site.control("pause drop");
+        result["droppedOnDrop"] = link.waitForDowns(1, 30s);
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(site.recorderCommandPort());
+        ::inet_pton(AF_INET, site.recorderHost().c_str(), &address.sin_addr);
+        result["refusedWhileDropped"] =
+            ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 && errno == ECONNREFUSED;
+        ::close(probe);
+        result["resumeDrop"] = site.control("resume");
+        result["backAfterDrop"] = link.waitForUps(2, 60s) && link.waitForStream(60s);
+        cursor = link.count(true);
+        link.send(siteTestLiveList({1}));
+        result["picturesAfterDrop"] = pictures(1, 5);
+
+        // The administrator refused once, with the reason.
+        result["refuse"] = site.control("refuse-admin-once The server is in maintenance");
+        nlohmann::json answers = nlohmann::json::array();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SiteTestLink admin("127.0.0.1", site.commandPort(), 0, "demo-admin", "demo-admin", "uid-demo-admin",
+                               "UserServerClient", NVMessageClient::Authorization);
+            admin.waitForAuthorizations(1, 60s);
+            for (const auto& answer : admin.authorizations()) {
+                answers.push_back({{"success", answer.success}, {"error", answer.error}});
+            }
+        }
+        result["adminAuthorizations"] = answers;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    EXPECT_EQ(report["badCommand"].get<std::string>().rfind("ERROR", 0), 0u) << report.dump();
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["bothStreaming"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["silence"], "OK");
+    EXPECT_TRUE(report["camera1Onward"].get<bool>());
+    EXPECT_EQ(report["camera2WhileSilent"], 0) << report.dump();
+    EXPECT_EQ(report["status"], "OK paused=none silent=2");
+    EXPECT_TRUE(report["camera2Back"].get<bool>());
+    EXPECT_EQ(report["hang"], "OK paused=hang");
+    EXPECT_FALSE(report["answeredWhileHung"].get<bool>());
+    EXPECT_LE(report["picturesWhileHung"].get<int>(), 2) << "at most what was on its way";
+    EXPECT_FALSE(report["droppedWhileHung"].get<bool>()) << "a hung server keeps its connections";
+    EXPECT_EQ(report["resumeHang"], "OK resumed");
+    EXPECT_TRUE(report["answeredAfterHang"].get<bool>());
+    EXPECT_TRUE(report["picturesAfterHang"].get<bool>());
+    EXPECT_EQ(report["drop"], "OK paused=drop");
+    EXPECT_TRUE(report["droppedOnDrop"].get<bool>());
+    EXPECT_TRUE(report["refusedWhileDropped"].get<bool>()) << "a stopped server's port is closed";
+    EXPECT_EQ(report["resumeDrop"], "OK resumed");
+    EXPECT_TRUE(report["backAfterDrop"].get<bool>());
+    EXPECT_TRUE(report["picturesAfterDrop"].get<bool>());
+    EXPECT_EQ(report["refuse"], "OK");
+    ASSERT_GE(report["adminAuthorizations"].size(), 2u) << report.dump();
+    EXPECT_FALSE(report["adminAuthorizations"][0]["success"].get<bool>());
+    EXPECT_EQ(report["adminAuthorizations"][0]["error"], "The server is in maintenance");
+    EXPECT_TRUE(report["adminAuthorizations"][1]["success"].get<bool>()) << "refused once only";
+}
+
+// What clients write is stored, logged in order and pushed back: a user's layouts stored on one user-server
+// link reach the user's other link and the user's next login, and the log names them; a camera's settings
+// written to the recording server change its device list, and the log holds the deciphered text.
+TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        const auto login = siteTestLogin("demo", "demo");
+        if (!login || !login->success) {
+            return nlohmann::json{{"error", "no login"}};
+        }
+        SiteTestLink other("127.0.0.1", site.commandPort(), 0, "demo", "demo", "uid-demo", "UserServerClient",
+                           NVMessageClient::Authorization);
+        result["otherLinked"] = other.waitForAuthorizations(1, 30s);
+        SiteTestEvents events;
+        bool applied = false;
+        std::map<std::string, std::string> images;
+        TCtrlUserServerConnection link;
+        link.connection().setReconnectPause(50);
+        link.onUserApplied = [&] { events.note([&] { applied = true; }); };
+        link.onMapImage = [&](const std::string& name, const uint8_t* data, int32_t size) {
+            events.note([&] { images[name].assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size)); });
+        };
+        link.connection().setHost("127.0.0.1", "");
+        link.connection().setPort(site.commandPort());
+        link.init(nullptr);
+        vms_common::network::AuthorizationRequest request;
+        request.userId = login->userId;
+        request.username = login->username;
+        request.connectionType = 2;
+        request.description = "UserServerClient";
+        link.authorize("127.0.0.1", site.commandPort(), request);
+        result["applied"] = events.wait([&] { return applied; }, 60s);
+        const std::string layouts = "[Mine]\nPanelCount=1\nPanel.1.Type=1\nPanel.1.DeviceId=2\nPanel.1.ServerId=7300\n";
+        link.storeLayouts(layouts);
+        result["logged"] = site.waitForReceived("layouts", 1, 30s);
+        size_t cursor = 0;
+        const std::optional<TNVPacket> pushed = other.next(
+            false, cursor,
+            [](const TNVPacket& p) { return p.commandId() == 0x401100F9 && p.findItem(0x40110014) != nullptr; }, 30s);
+        // The other link's login texts come first: the push is the one with the stored text.
+        std::optional<TNVPacket> latest = pushed;
+        while (latest && vms_common::network::nvItemText(*latest->findItem(0x40110014)) != layouts) {
+            latest = other.next(
+                false, cursor,
+                [](const TNVPacket& p) { return p.commandId() == 0x401100F9 && p.findItem(0x40110014) != nullptr; },
+                30s);
+        }
+        result["pushedToOther"] = latest.has_value();
+        // The floor plan of "Demo map", and a map image the editor uploads, each asked for by its name.
+        TRyxMemoryStream upload;
+        const std::string uploaded = "\xFF\xD8 a map picture \xFF\xD9";
+        upload.write(uploaded.data(), static_cast<int>(uploaded.size()));
+        link.storeMapImage("upstairs.jpg", upload);
+        link.requestMapImage("demo-floor-plan.jpg");
+        link.requestMapImage("upstairs.jpg");
+        result["mapImages"] = events.wait([&] { return images.size() == 2; }, 30s);
+        events.note([&] {
+            result["floorPlanIsJpeg"] =
+                images["demo-floor-plan.jpg"].rfind("\xFF\xD8", 0) == 0 && images["demo-floor-plan.jpg"].size() > 1000;
+            // A field's bytes come padded with zeros to whole words.
+            const std::string& back = images["upstairs.jpg"];
+            result["uploadBack"] = back.compare(0, uploaded.size(), uploaded) == 0 && back.size() - uploaded.size() < 4;
+        });
+        link.stop();
+        result["nextLogin"] = siteTestUserTexts(site.commandPort(), *login)["layouts"];
+
+        // A camera's settings on the recording server.
+        SiteTestLink watcher(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        SiteTestLink recorder(site.recorderHost(), site.recorderCommandPort(), 0, "demo-admin", "demo-admin",
+                              "uid-demo-admin");
+        const std::string text = vms_common::kova_core::encipherForPeer("name=CameraName;value=Front door\n", "test");
+        TNVPacket update(0x401100CA);
+        siteTestAddInt(update, 0x110003, 2);
+        siteTestAddInt(update, 0x40110005, 1);
+        std::string counted(4, '\0');
+        const auto length = static_cast<uint32_t>(text.size());
+        std::memcpy(&counted[0], &length, 4);
+        counted += text;
+        update.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                        vms_common::network::NVKind::Field);
+        recorder.send(update);
+        size_t commands = 0;
+        const std::optional<TNVPacket> list = recorder.next(
+            false, commands, [](const TNVPacket& p) { return p.commandId() == 0x40010135; }, 30s);
+        std::string listed;
+        if (list) {
+            for (const auto& item : list->items()) {
+                listed += vms_common::network::nvItemText(item);
+            }
+        }
+        result["listedName"] = listed.find("CameraName=Front door") != std::string::npos;
+        // Another client of the server hears of the change too.
+        size_t watched = 0;
+        const std::optional<TNVPacket> heard = watcher.next(
+            false, watched,
+            [](const TNVPacket& p) {
+                if (p.commandId() != 0x40010135) {
+                    return false;
+                }
+                std::string texts;
+                for (const auto& item : p.items()) {
+                    texts += vms_common::network::nvItemText(item);
+                }
+                return texts.find("CameraName=Front door") != std::string::npos;
+            },
+            30s);
+        result["otherClientListed"] = heard.has_value();
+        result["deviceLogged"] = site.waitForReceived("device", 1, 30s);
+        nlohmann::json log = nlohmann::json::array();
+        for (const auto& write : site.received()) {
+            log.push_back(
+                {{"server", write.server}, {"command", write.command}, {"kind", write.kind}, {"text", write.text}});
+        }
+        result["log"] = log;
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    EXPECT_TRUE(report["otherLinked"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["applied"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["logged"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["pushedToOther"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["nextLogin"].get<std::string>().rfind("[Mine]", 0), 0u) << report.dump();
+    EXPECT_TRUE(report["mapImages"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["floorPlanIsJpeg"].get<bool>());
+    EXPECT_TRUE(report["uploadBack"].get<bool>());
+    EXPECT_TRUE(report["listedName"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["otherClientListed"].get<bool>()) << "the server pushes the new list to every client";
+    EXPECT_TRUE(report["deviceLogged"].get<bool>()) << report.dump();
+    // In order: the layouts, then the camera.
+    std::vector<std::string> kinds;
+    for (const auto& write : report["log"]) {
+        kinds.push_back(write["kind"]);
+        if (write["kind"] == "device") {
+            EXPECT_EQ(write["text"], "name=CameraName;value=Front door\n") << "deciphered";
+            EXPECT_EQ(write["server"], "recording");
+        }
+        if (write["kind"] == "layouts") {
+            EXPECT_EQ(write["server"], "user");
+            EXPECT_EQ(write["command"], "0x401100FA");
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"layouts", "map image", "device"})) << report["log"].dump();
 }
 
 }  // namespace

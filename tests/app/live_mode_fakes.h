@@ -6,6 +6,7 @@
 
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/mainwindow/window/layout_panel_view.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
@@ -220,9 +221,18 @@ public:
         rec.record("setBarUserProfile");
     }
     void clearForLogout() override { rec.record("clearForLogout"); }
+    // Recorded, and handed to the window of the bar when the test gives one.
+    void setLiveMenuMode(int mode) override
+    {
+        rec.record("setLiveMenuMode " + std::to_string(mode));
+        if (window != nullptr) {
+            window->setLiveMenuMode(mode);
+        }
+    }
 
     LiveRecorder rec;
     MonitorBarView* bar = nullptr;  // Not owned.
+    BasicLayoutPanelView* window = nullptr;  // Not owned.
     // The thumbnail requester the main controller handed over at init.
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> images;
     std::vector<ILayoutMonitorView*> list;  // Not owned.

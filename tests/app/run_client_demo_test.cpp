@@ -1,28 +1,32 @@
 // "bash scripts/run-client.sh --demo" as a newcomer runs it, on the programs this build made
 // (VEXOR_DEMO_PROGRAMS), in a network namespace of the test's own (the demonstration's logins take port
 // 10000): under xvfb-run the client comes up against the site, and when the client ends by SIGTERM the
-// script ends with 0, the site is gone and so is its folder; with port 10000 held the script says so and
-// starts nothing.
+// script ends with 0, the site is gone and so is its folder; when the script is killed outright (SIGKILL)
+// the client and the site go with it; with port 10000 held the script says so and starts nothing.
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +140,23 @@ std::string demoScriptWaitForLine(ChildProgram& script, const std::string& text,
     }
 }
 
+// Waits for the process to end, woken by the kernel (a process file descriptor becomes readable when its
+// process ends); true when it ended in time, or was gone already.
+bool demoScriptWaitForEnd(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return errno == ESRCH;
+    }
+    pollfd wait{fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&wait, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(fd);
+    return ready > 0;
+}
+
 class RunClientDemo_peer_netns_slow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,6 +247,72 @@ TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstratio
     EXPECT_FALSE(report["siteLeft"].get<bool>()) << "the site was stopped";
     EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and its folder removed";
     EXPECT_EQ(report["userFilesAfter"], report["userFilesBefore"]) << "the user's own settings are not touched";
+}
+
+// SIGKILL of the script leaves nothing running: the client and the site each get SIGTERM from the kernel when
+// their parent, the script, goes, end by themselves, and the site removes its folder. The X server is not
+// the script's (under xvfb-run the client would go with its display), as on a desktop.
+TEST_F(RunClientDemo_peer_netns_slow, TheScriptKilledOutrightTakesTheClientAndTheSiteWithIt)
+{
+    VEXOR_REQUIRE_PROGRAM(xvfb, "Xvfb");
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        std::vector<std::string> plain;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            plain.emplace_back(*entry);
+        }
+        ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
+                          {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"}, plain);
+        std::string display;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (display.empty() && std::chrono::steady_clock::now() < deadline && !xvfb.wait(100ms).ended) {
+            std::istringstream lines(xvfb.output());
+            std::string line;
+            while (std::getline(lines, line) && !lines.eof()) {
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                    display = ":" + line;
+                }
+            }
+        }
+        if (display.empty()) {
+            return nlohmann::json{{"error", "Xvfb gave no display: " + xvfb.output()}};
+        }
+        std::vector<std::string> environment = demoScriptEnvironment();
+        environment.push_back("DISPLAY=" + display);
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo"}, environment);
+        const std::string line = demoScriptWaitForLine(script, kDemoScriptFolderLine, 300s);
+        if (line.empty()) {
+            result["error"] = "the demonstration did not come up: " + script.output();
+            return result;
+        }
+        const size_t begin = line.find(kDemoScriptFolderLine) + std::strlen(kDemoScriptFolderLine);
+        const std::string clientFolder = line.substr(begin, line.rfind(" while it runs)") - begin);
+        const std::string siteFolder = clientFolder.substr(0, clientFolder.rfind("/client"));
+        result["ready"] = vexor::test::waitForTextInFolder(clientFolder + "/vexor/vexorclient/log", "DEBUG",
+                                                           kDemoScriptClientReady, 120s);
+        const pid_t client = demoScriptFind(script.pid(), "/bin/VexorClient");
+        const pid_t site = demoScriptFind(script.pid(), "/bin/VexorDemoSite");
+        result["clientFound"] = client > 0;
+        result["siteFound"] = site > 0;
+        if (client <= 0 || site <= 0) {
+            return result;
+        }
+        script.sendSignal(SIGKILL);
+        result["clientEnded"] = demoScriptWaitForEnd(client, 120s);
+        result["siteEnded"] = demoScriptWaitForEnd(site, 120s);
+        struct stat gone {};
+        result["folderLeft"] = ::stat(siteFolder.c_str(), &gone) == 0;
+        result["displayKept"] = !xvfb.wait(0ms).ended;
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ready"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["clientFound"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["siteFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["displayKept"].get<bool>()) << "the X server outlives the script";
+    EXPECT_TRUE(report["clientEnded"].get<bool>()) << "the client went with the script";
+    EXPECT_TRUE(report["siteEnded"].get<bool>()) << "the site went with the script";
+    EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and removed its folder";
 }
 
 TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)

@@ -1,10 +1,9 @@
-// The road a new user takes from the login window to moving video, as the road test and the first window's
-// benchmark run it: Xvfb, the demonstration site on its default ports and the built client, typed into with
-// xdotool and grabbed with ffmpeg's x11grab.
+// The roads a user takes through the built client against the demonstration site: Xvfb, the site on its
+// default ports and the built client, typed into with xdotool and grabbed with ffmpeg's x11grab.
 #include "tests/app_road/app_road.h"
 
-#include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
 
 #include <signal.h>
 #include <stdio.h>
@@ -23,11 +22,6 @@
 extern char** environ;
 
 namespace vexor::road {
-
-using namespace std::chrono_literals;
-using vexor::test::ChildEnd;
-using vexor::test::ChildProgram;
-using vexor::test::DemoSiteProcess;
 
 using namespace std::chrono_literals;
 using vexor::test::ChildEnd;
@@ -62,6 +56,8 @@ RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::str
     return {end.ended && end.exitCode == 0, program.output()};
 }
 
+namespace {
+
 // A top-level window as xwininfo lists it.
 struct RoadWindow {
     std::string id;
@@ -95,27 +91,6 @@ bool roadEndsWith(const std::string& text, const std::string& end)
 bool roadViewable(const std::string& id, const std::vector<std::string>& environment)
 {
     return roadRun({"xwininfo", "-id", id}, environment).output.find("Map State: IsViewable") != std::string::npos;
-}
-
-// Waits until a viewable window's name starts with the text (empty: any name) and ends in the demonstration
-// title, other than the excluded name's windows; its id, or "" when the time ran out or the client ended.
-std::string roadWaitForWindow(const std::string& start, const std::string& excluded, ChildProgram& client,
-                              const std::vector<std::string>& environment, std::chrono::seconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const RoadWindow& window : roadWindows(environment)) {
-            if (window.name.rfind(start, 0) == 0 && (excluded.empty() || window.name.rfind(excluded, 0) != 0) &&
-                roadEndsWith(window.name, kRoadTitleEnd) && roadViewable(window.id, environment)) {
-                return window.id;
-            }
-        }
-        // Reads the client's output meanwhile; an ended client shows nothing more.
-        if (client.wait(250ms).ended) {
-            return std::string();
-        }
-    }
-    return std::string();
 }
 
 // The CPU seconds (user and system) the process has used so far; -1 when it cannot be read.
@@ -189,54 +164,6 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
     return static_cast<double>(sum) / static_cast<double>(size);
 }
 
-// The panels of the layout as the monitor window scales it into the area under its bar.
-std::vector<RoadPanel> roadPanels()
-{
-    LayoutScaler scaler;
-    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels.
-    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
-    scaler.target = {0, 0, kRoadScreenWidth, kRoadScreenHeight - kRoadBarHeight};
-    std::vector<RoadPanel> panels;
-    if (!scaler.calculate()) {
-        return panels;
-    }
-    for (int n = 0; n < kRoadCameras; ++n) {
-        const int left = (n % 2) * kRoadPanelWidth;
-        const int top = (n / 2) * kRoadPanelHeight;
-        LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
-        rect.left += scaler.result.left;
-        rect.right += scaler.result.left;
-        rect.top += scaler.result.top + kRoadBarHeight;
-        rect.bottom += scaler.result.top + kRoadBarHeight;
-        const LayoutRect compared{rect.left + kRoadPanelInset, rect.top + kRoadPanelInset, rect.right - kRoadPanelInset,
-                                  rect.bottom - kRoadOsdBarHeight};
-        const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
-                               rect.bottom - kRoadVideoMargin};
-        panels.push_back({video, compared});
-    }
-    return panels;
-}
-
-// Whether every panel shows a picture rather than its black background or a status text: the camera clips
-// are bright all over, so a panel showing one is far from black on average.
-bool roadPanelsShowPictures(const QImage& screen)
-{
-    for (const RoadPanel& panel : roadPanels()) {
-        const RoadPicture part = roadCrop(screen, panel.compared);
-        if (part.rgb.empty()) {
-            return false;
-        }
-        double sum = 0;
-        for (uint8_t value : part.rgb) {
-            sum += value;
-        }
-        if (sum / static_cast<double>(part.rgb.size()) < 40.0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The best match of a grabbed part among the frames of one camera.
 struct RoadMatch {
     double difference = std::numeric_limits<double>::infinity();
@@ -244,15 +171,17 @@ struct RoadMatch {
 };
 
 // ffmpeg's bilinear decode of every frame of the clip, stretched to the panel's picture and cut to its compared part,
-// each frame measured against the parts given; per part, the best frame.
+// each frame measured against the parts given; per part, the best frame. The JPEG's levels are read as the
+// range given (ffmpeg's "in_range": "" the JPEG's own full range, "tv" the limited range of video).
 std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& panel,
-                                     const std::vector<const RoadPicture*>& parts)
+                                     const std::vector<const RoadPicture*>& parts, const std::string& range)
 {
     std::vector<RoadMatch> best(parts.size());
     const LayoutRect& c = panel.compared;
     std::ostringstream filter;
-    filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear,crop=" << c.width()
-           << ":" << c.height() << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
+    filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear"
+           << (range.empty() ? std::string() : ":in_range=" + range) << ",crop=" << c.width() << ":" << c.height()
+           << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
     const std::string command =
         "ffmpeg -loglevel error -i '" + clip + "' -vf '" + filter.str() + "' -f rawvideo -pix_fmt rgb24 - </dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -272,13 +201,131 @@ std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& p
     return best;
 }
 
-// Grabs the screen with ffmpeg's x11grab into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment)
+LayoutRect roadScaled(const LayoutRect& rect, double scale)
 {
-    const RoadRun run = roadRun({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                 std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight), "-i",
-                                 display + "+0,0", "-frames:v", "1", file},
-                                environment);
+    return {static_cast<int>(std::lround(rect.left * scale)), static_cast<int>(std::lround(rect.top * scale)),
+            static_cast<int>(std::lround(rect.right * scale)), static_cast<int>(std::lround(rect.bottom * scale))};
+}
+
+}  // namespace
+
+// The panels of the layout as the monitor window scales it into the area under its bar and right of its live
+// menu: in the client's own pixels (the screen's divided by the scale), then in the screen's.
+std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
+{
+    const double scale = screen.scale > 0 ? screen.scale : 1.0;
+    LayoutScaler scaler;
+    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels,
+    // and takes the shape of the area it is shown in.
+    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
+    scaler.target = {0, 0, static_cast<int>(std::lround(screen.width / scale)) - kRoadLiveMenuWidth,
+                     static_cast<int>(std::lround(screen.height / scale)) - kRoadBarHeight};
+    scaler.fillTarget = true;
+    std::vector<RoadPanel> panels;
+    if (!scaler.calculate()) {
+        return panels;
+    }
+    for (int n = 0; n < kRoadCameras; ++n) {
+        const int left = (n % 2) * kRoadPanelWidth;
+        const int top = (n / 2) * kRoadPanelHeight;
+        LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
+        rect.left += scaler.result.left + kRoadLiveMenuWidth;
+        rect.right += scaler.result.left + kRoadLiveMenuWidth;
+        rect.top += scaler.result.top + kRoadBarHeight;
+        rect.bottom += scaler.result.top + kRoadBarHeight;
+        const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
+                               rect.bottom - kRoadVideoMargin};
+        RoadPanel panel;
+        panel.panel = roadScaled(rect, scale);
+        panel.video = roadScaled(video, scale);
+        // Inside the border, below the clock's band (and a line more, where its blocks blur into the picture)
+        // and above the OSD bar.
+        const int clockBottom =
+            panel.video.top +
+            static_cast<int>(std::ceil(panel.video.height() * (kRoadClockRows + 2.0) / kRoadPictureHeight));
+        panel.compared = {
+            panel.panel.left + static_cast<int>(std::lround(kRoadPanelInset * scale)),
+            std::max(panel.panel.top + static_cast<int>(std::lround(kRoadPanelInset * scale)), clockBottom),
+            panel.panel.right - static_cast<int>(std::lround(kRoadPanelInset * scale)),
+            panel.panel.bottom - static_cast<int>(std::lround(kRoadOsdBarHeight * scale))};
+        panels.push_back(panel);
+    }
+    return panels;
+}
+
+bool roadPanelsShowPictures(const QImage& screen)
+{
+    return roadPanelsShowPictures(screen, roadPanels());
+}
+
+// Whether every panel shows a picture rather than its black background, a status text or the window's own
+// grey before the layout's panels are there: the camera clips are bright all over and made of coloured bars,
+// so a panel showing one is far from black on average and far from even.
+bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& panels)
+{
+    if (panels.empty()) {
+        return false;
+    }
+    for (const RoadPanel& panel : panels) {
+        const RoadPicture part = roadCrop(screen, panel.compared);
+        if (part.rgb.empty()) {
+            return false;
+        }
+        double sum = 0;
+        double squares = 0;
+        for (uint8_t value : part.rgb) {
+            sum += value;
+            squares += static_cast<double>(value) * value;
+        }
+        const double count = static_cast<double>(part.rgb.size());
+        const double mean = sum / count;
+        const double spread = std::sqrt(std::max(0.0, squares / count - mean * mean));
+        if (mean < 40.0 || spread < 40.0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int64_t> roadReadClock(const QImage& screen, const LayoutRect& picture)
+{
+    if (screen.isNull()) {
+        return std::nullopt;
+    }
+    const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
+    return vexor::demo::readDemoClock(
+        rgb.constBits(), rgb.bytesPerLine(), rgb.width(), rgb.height(),
+        vexor::demo::DemoClockPicture{picture.left, picture.top, picture.width(), picture.height()},
+        vexor::demo::demoFrameNow());
+}
+
+std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel& panel)
+{
+    const LayoutRect& area = panel.video;
+    int width = area.width();
+    int height = width * 9 / 16;
+    if (height > area.height()) {
+        height = area.height();
+        width = height * 16 / 9;
+    }
+    const int left = area.left + (area.width() - width) / 2;
+    const int top = area.top + (area.height() - height) / 2;
+    for (const LayoutRect& candidate : {area, LayoutRect{left, top, left + width, top + height}}) {
+        if (roadReadClock(screen, candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+// Grabs the screen with ffmpeg's x11grab into the file; the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment,
+                int width, int height)
+{
+    const RoadRun run =
+        roadRun({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                 std::to_string(width) + "x" + std::to_string(height), "-i", display + "+0,0", "-frames:v", "1", file},
+                environment);
     return run.ok ? QImage(QString::fromStdString(file)) : QImage();
 }
 
@@ -289,8 +336,10 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
     return roadMatches(site, grabs, roadPanels());
 }
 
-nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
-                           const std::vector<RoadPanel>& panels)
+namespace {
+
+nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                                  const std::vector<RoadPanel>& panels, const std::string& range)
 {
     std::vector<std::array<RoadPicture, 2>> parts;
     std::map<std::array<int, 6>, std::vector<size_t>> shapes;
@@ -311,7 +360,7 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
         }
         for (int camera = 1; camera <= kRoadCameras; ++camera) {
             const std::vector<RoadMatch> found =
-                roadMatchClip(site.clipFile(camera), panels[shape.second.front()], compared);
+                roadMatchClip(site.clipFile(camera), panels[shape.second.front()], compared, range);
             for (size_t i = 0; i < shape.second.size(); ++i) {
                 best[shape.second[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
             }
@@ -333,22 +382,52 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
     return matches;
 }
 
-// The step the road reached, and what was seen on it.
-nlohmann::json roadBody(const RoadOptions& options)
+}  // namespace
+
+// The client shows the JPEG pictures' levels as video's limited range (measured: about 0.5 against a decode
+// read so, about 6 against one of the JPEG's own full range, for camera 2's colours): matched so first, and
+// in the JPEG's own range when that does not match, so that a client that shows the full range passes too.
+nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels)
 {
-    nlohmann::json result;
-    const auto fail = [&result](const std::string& step, const std::string& why) {
-        result["stoppedAt"] = step;
-        result["why"] = why;
-        return result;
+    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv");
+    if (roadMatchesOwnCameras(matches)) {
+        return matches;
+    }
+    return roadMatchesInRange(site, grabs, panels, std::string());
+}
+
+bool roadMatchesOwnCameras(const nlohmann::json& matches)
+{
+    if (!matches.is_array() || matches.empty() || matches.size() > static_cast<size_t>(kRoadCameras)) {
+        return false;
+    }
+    for (size_t p = 0; p < matches.size(); ++p) {
+        const nlohmann::json& own = matches[p][p];
+        if (!(own["first"].get<double>() <= kRoadMatchLimit && own["second"].get<double>() <= kRoadMatchLimit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Road
+
+Road::Road(Options options) : options_(std::move(options))
+{
+    const auto stop = [this](const std::string& step, const std::string& why) {
+        stoppedAt_ = step;
+        why_ = why;
     };
-    ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
-                      {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                       std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight) + "x24"},
-                      roadEnvironmentWithout({}));
+    xvfb_ = std::make_unique<ChildProgram>(vexor::test::findProgram("Xvfb"),
+                                           std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+                                                                    "-screen", "0",
+                                                                    std::to_string(options_.screen.width) + "x" +
+                                                                        std::to_string(options_.screen.height) + "x24"},
+                                           roadEnvironmentWithout({}));
     // Xvfb prints the display it took as a line of its own (its warnings share the pipe).
-    const auto xvfbNumber = [&xvfb] {
-        std::istringstream lines(xvfb.output());
+    const auto number = [this] {
+        std::istringstream lines(xvfb_->output());
         std::string line;
         while (std::getline(lines, line) && !lines.eof()) {
             if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
@@ -357,102 +436,371 @@ nlohmann::json roadBody(const RoadOptions& options)
         }
         return std::string();
     };
-    const auto xvfbDeadline = std::chrono::steady_clock::now() + 60s;
-    while (xvfbNumber().empty() && std::chrono::steady_clock::now() < xvfbDeadline) {
-        if (xvfb.wait(100ms).ended) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (number().empty() && std::chrono::steady_clock::now() < deadline) {
+        if (xvfb_->wait(100ms).ended) {
             break;
         }
     }
-    const std::string number = xvfbNumber();
-    if (number.empty()) {
-        return fail("xvfb", "Xvfb gave no display: " + xvfb.output());
+    if (number().empty()) {
+        stop("xvfb", "Xvfb gave no display: " + xvfb_->output());
+        return;
     }
-    const std::string display = ":" + number;
+    display_ = ":" + number();
+    site_ = std::make_unique<DemoSiteProcess>(options_.siteArguments);
+    if (!site_->ok()) {
+        stop("site", "the site did not start: " + site_->output());
+        return;
+    }
+    home_ = std::make_unique<vexor::test::TempDir>();
+    tools_ = roadEnvironmentWithout({"HOME", "DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "SSL_CERT_FILE",
+                                     "VEXOR_BYPASS_HTTP_PROXY", "VEXOR_DISABLE_TLS", "XAUTHORITY"});
+    tools_.push_back("HOME=" + home_->path());
+    tools_.push_back("DISPLAY=" + display_);
+    std::filesystem::create_directories(roadBinaryDir() + "/screenshots/app");
+}
 
-    DemoSiteProcess site({"--default-ports"});
-    if (!site.ok() || site.commandPort() != 51410) {
-        return fail("site", "the site did not start on its default ports: " + site.output());
+Road::~Road()
+{
+    stopClient();
+    site_.reset();
+    xvfb_.reset();
+}
+
+std::string Road::startClient(std::chrono::seconds timeout)
+{
+    if (!ok()) {
+        return std::string();
     }
-    vexor::test::TempDir home;
-    std::vector<std::string> environment =
-        roadEnvironmentWithout({"HOME", "DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "SSL_CERT_FILE",
-                                "VEXOR_BYPASS_HTTP_PROXY", "VEXOR_DISABLE_TLS", "XAUTHORITY"});
-    environment.push_back("HOME=" + home.path());
-    environment.push_back("DISPLAY=" + display);
-    // The tools of the test talk to the same X server as the client.
-    const std::vector<std::string> tools = environment;
+    std::vector<std::string> environment = tools_;
     environment.push_back("QT_QPA_PLATFORM=xcb");
-    environment.push_back("SSL_CERT_FILE=" + site.authorityFile());
-    const std::string logFolder = site.clientFolder() + "/vexor/vexorclient/log";
-
-    ChildProgram client(roadBinaryDir() + "/bin/VexorClient",
-                        {"VexorClient", "-demo", "-m", "host=127.0.0.1", "-commandPort",
-                         std::to_string(site.commandPort()), "-configdir", site.clientFolder()},
-                        environment, home.path());
-    if (!client.started()) {
-        return fail("client", "VexorClient did not start");
+    environment.push_back("SSL_CERT_FILE=" + site_->authorityFile());
+    if (options_.screen.scale != 1.0) {
+        std::ostringstream factor;
+        factor << options_.screen.scale;
+        environment.push_back("QT_SCALE_FACTOR=" + factor.str());
     }
-    const auto stopAndSay = [&](const std::string& step, const std::string& why) {
-        client.sendSignal(SIGTERM);
-        client.wait(60s);
-        result["clientOutput"] = client.output();
-        result["log"] = vexor::test::readFilesInFolder(logFolder, "");
-        return fail(step, why);
+    environment.insert(environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
+    std::vector<std::string> arguments{"VexorClient",  "-demo",
+                                       "-m",           "host=127.0.0.1",
+                                       "-commandPort", std::to_string(site_->commandPort()),
+                                       "-configdir",   site_->clientFolder()};
+    arguments.insert(arguments.end(), options_.clientArguments.begin(), options_.clientArguments.end());
+    client_ =
+        std::make_unique<ChildProgram>(roadBinaryDir() + "/bin/VexorClient", arguments, environment, home_->path());
+    if (!client_->started()) {
+        stoppedAt_ = "client";
+        why_ = "VexorClient did not start";
+        return std::string();
+    }
+    loginWindow_ = waitForWindow(kRoadLoginTitle, "", timeout);
+    if (loginWindow_.empty()) {
+        stoppedAt_ = "login window";
+        why_ = "no viewable window \"" + std::string(kRoadLoginTitle) + "... " + kRoadTitleEnd + "\" within " +
+               std::to_string(timeout.count()) + " s";
+    }
+    return loginWindow_;
+}
+
+bool Road::typeLogin(const std::string& user, const std::string& password)
+{
+    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
+    // field may hold already, as the start argument's host).
+    const bool typed = !loginWindow_.empty() &&
+                       roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok && key("ctrl+a") &&
+                       type("127.0.0.1") && key("Return") && type(user) && key("Tab") && type(password) &&
+                       !grab("login-typed").isNull() && key("Return");
+    if (!typed) {
+        stoppedAt_ = "typing";
+        why_ = "xdotool failed";
+    }
+    return typed;
+}
+
+bool Road::logIn(const std::string& user, const std::string& password, std::chrono::seconds timeout)
+{
+    if (!typeLogin(user, password)) {
+        return false;
+    }
+    if (waitForWindow("", kRoadLoginTitle, timeout).empty()) {
+        grab("no-monitor-window");
+        stoppedAt_ = "monitor window";
+        why_ = "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) + "\" within " +
+               std::to_string(timeout.count()) + " s of the Return on the password";
+        return false;
+    }
+    return true;
+}
+
+std::string Road::waitForWindow(const std::string& start, const std::string& excluded, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (client_ && std::chrono::steady_clock::now() < deadline) {
+        for (const RoadWindow& window : roadWindows(tools_)) {
+            if (window.name.rfind(start, 0) == 0 && (excluded.empty() || window.name.rfind(excluded, 0) != 0) &&
+                roadEndsWith(window.name, kRoadTitleEnd) && roadViewable(window.id, tools_)) {
+                return window.id;
+            }
+        }
+        // Reads the client's output meanwhile; an ended client shows nothing more.
+        if (client_->wait(250ms).ended) {
+            return std::string();
+        }
+    }
+    return std::string();
+}
+
+std::vector<std::string> Road::windowTitles()
+{
+    std::vector<std::string> titles;
+    for (const RoadWindow& window : roadWindows(tools_)) {
+        if (roadEndsWith(window.name, kRoadTitleEnd)) {
+            titles.push_back(window.name);
+        }
+    }
+    return titles;
+}
+
+QImage Road::grab(const std::string& step)
+{
+    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png", tools_,
+                    options_.screen.width, options_.screen.height);
+}
+
+QImage Road::waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
+                           std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QImage last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        last = grab(step);
+        if (!last.isNull() && done(last)) {
+            return last;
+        }
+        // A grab takes its own while; the client's output is read meanwhile, and an ended client shows
+        // nothing more.
+        if (client_ && client_->wait(100ms).ended) {
+            break;
+        }
+    }
+    if (!last.isNull()) {
+        last.save(QString::fromStdString(roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step +
+                                         "-timeout.png"));
+    }
+    return QImage();
+}
+
+bool Road::moveTo(int x, int y)
+{
+    return roadRun({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, tools_).ok;
+}
+
+bool Road::click(int x, int y, int button, int repeat)
+{
+    return moveTo(x, y) &&
+           roadRun({"xdotool", "click", "--repeat", std::to_string(repeat), "--delay", "80", std::to_string(button)},
+                   tools_)
+               .ok;
+}
+
+bool Road::type(const std::string& text)
+{
+    return roadRun({"xdotool", "type", "--delay", "40", text}, tools_).ok;
+}
+
+bool Road::key(const std::string& keys)
+{
+    return roadRun({"xdotool", "key", keys}, tools_).ok;
+}
+
+double Road::clientCpuSeconds() const
+{
+    return client_ && client_->started() ? roadCpuSeconds(client_->pid()) : -1;
+}
+
+std::string Road::logFolder() const
+{
+    return site_ ? site_->clientFolder() + "/vexor/vexorclient/log" : std::string();
+}
+
+size_t Road::countInLog(const std::string& nameContains, const std::string& text) const
+{
+    return vexor::test::countTextInFolder(logFolder(), nameContains, text);
+}
+
+bool Road::stopClient()
+{
+    if (!client_) {
+        return true;
+    }
+    client_->sendSignal(SIGTERM);
+    const ChildEnd end = client_->wait(60s);
+    return end.ended;
+}
+
+nlohmann::json Road::failure(const std::string& step, const std::string& why)
+{
+    nlohmann::json report{{"stoppedAt", step}, {"why", why}};
+    if (client_) {
+        stopClient();
+        report["clientOutput"] = client_->output();
+        report["log"] = vexor::test::readFilesInFolder(logFolder(), "");
+    }
+    return report;
+}
+
+// ---- The road to moving video
+
+namespace {
+
+// The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
+double roadBrightness(const QImage& screen, const LayoutRect& rect)
+{
+    const RoadPicture part = roadCrop(screen, rect);
+    if (part.rgb.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (uint8_t value : part.rgb) {
+        sum += value;
+    }
+    return sum / static_cast<double>(part.rgb.size());
+}
+
+// The live menu's steps of the road (RoadOptions::liveMenu), after the panels showed their cameras: the
+// result gets "menuMatches", or "menuStoppedAt" with "menuWhy".
+void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
+{
+    const auto stop = [&result](const std::string& step, const std::string& why) {
+        result["menuStoppedAt"] = step;
+        result["menuWhy"] = why;
+    };
+    const auto click = [&road](int x, int y) { return road.click(x, y); };
+    // The part of panel 1 the popup list hangs over.
+    const LayoutRect underTheList{80, 200, 200, 400};
+    // Grabs until the part's brightness is on the wanted side of the limit (or the time is up).
+    const auto waitForPart = [&road](const LayoutRect& part, bool dark, const std::string& name) {
+        return !road.waitForScreen(
+                        name, [&](const QImage& grab) { return (roadBrightness(grab, part) < 60.0) == dark; }, 30s)
+                    .isNull();
     };
 
-    const std::string login = roadWaitForWindow(kRoadLoginTitle, "", client, tools, 120s);
-    if (login.empty()) {
-        return stopAndSay("login window", "no viewable window \"" + std::string(kRoadLoginTitle) + "... " +
-                                              kRoadTitleEnd + "\" within 120 s");
+    // The menu is at the window's left edge: its column is not the layout's.
+    const QImage shown = road.grab("live_menu");
+    result["menuColumnBrightness"] = shown.isNull() ? -1.0 : roadBrightness(shown, {5, 200, 45, 900});
+    // Layouts opens the list of the site's layouts over panel 1; a second press closes it.
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, true, "layouts_list")) {
+        return stop("layouts list", "the layouts list did not open over panel 1 within 30 s");
     }
-    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
-    // field may hold already, as the start argument's host). The screen before the last Return is kept.
-    const std::string folder = roadBinaryDir() + "/screenshots/app";
-    std::filesystem::create_directories(folder);
-    const bool typed = roadRun({"xdotool", "windowfocus", "--sync", login}, tools).ok &&
-                       roadRun({"xdotool", "key", "ctrl+a"}, tools).ok &&
-                       roadRun({"xdotool", "type", "--delay", "40", "127.0.0.1"}, tools).ok &&
-                       roadRun({"xdotool", "key", "Return"}, tools).ok &&
-                       roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
-                       roadRun({"xdotool", "key", "Tab"}, tools).ok &&
-                       roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
-                       !roadGrab(display, folder + "/road_login_typed.png", tools).isNull() &&
-                       roadRun({"xdotool", "key", "Return"}, tools).ok;
-    if (!typed) {
-        return stopAndSay("typing", "xdotool failed");
+    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, false, "layouts_closed")) {
+        return stop("layouts list closed", "the layouts list stayed open within 30 s of the second press");
     }
+    // Camera 2 dragged from the cameras list onto panel 4, in steps: the drag begins with the row under the
+    // pointer once it is 10 pixels from the press (a small step along the row first, as a hand moves), then
+    // follows the pointer's moves; the list comes back after a camera's drag and is closed again.
+    const std::vector<RoadPanel> panels = roadPanels(road.screen());
+    const int targetX = (panels[3].video.left + panels[3].video.right) / 2;
+    const int targetY = (panels[3].video.top + panels[3].video.bottom) / 2;
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, true, "cameras_list")) {
+        return stop("cameras list", "the cameras list did not open within 30 s");
+    }
+    bool dragged =
+        road.moveTo(kRoadListRowX, roadCameraRowY(2)) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
+        road.moveTo(kRoadListRowX + 6, roadCameraRowY(2)) && road.moveTo(kRoadListRowX + 14, roadCameraRowY(2));
+    for (int step = 1; dragged && step <= 12; ++step) {
+        dragged = road.moveTo(kRoadListRowX + (targetX - kRoadListRowX) * step / 12,
+                              roadCameraRowY(2) + (targetY - roadCameraRowY(2)) * step / 12);
+    }
+    dragged = dragged && road.moveTo(targetX + 3, targetY + 3) && roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+    if (!dragged || !waitForPart(underTheList, true, "cameras_after_drag")) {
+        return stop("drag", "xdotool failed, or the cameras list did not come back after the drag");
+    }
+    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, false, "cameras_closed")) {
+        return stop("cameras list closed", "the cameras list stayed open within 30 s");
+    }
+    // Camera 3 chosen in the list for panel 1, which a click selected: the list closes.
+    const int firstX = (panels[0].video.left + panels[0].video.right) / 2;
+    const int firstY = (panels[0].video.top + panels[0].video.bottom) / 2;
+    if (!click(firstX, firstY) || !click(kRoadMenuButtonX, kRoadCamerasButtonY) ||
+        !waitForPart(underTheList, true, "cameras_list_again") || !click(kRoadListRowX, roadCameraRowY(3)) ||
+        !waitForPart(underTheList, false, "camera_chosen")) {
+        return stop("camera chosen", "the cameras list did not open and close again within 30 s");
+    }
+    // Until the panels show the cameras so placed (ffmpeg's decode of the clips against two grabs).
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    nlohmann::json matches;
+    const std::array<int, 4> wanted{3, 2, 3, 2};
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::array<QImage, 2> grabs;
+        grabs[0] = road.grab("menu_first");
+        if (road.client()->wait(1s).ended) {
+            break;
+        }
+        grabs[1] = road.grab("menu_second");
+        if (grabs[0].isNull() || grabs[1].isNull()) {
+            return stop("grab", "ffmpeg's x11grab gave no picture");
+        }
+        matches = roadMatches(road.site(), grabs, panels);
+        bool placed = true;
+        for (size_t p = 0; p < wanted.size(); ++p) {
+            const nlohmann::json& own = matches[p][static_cast<size_t>(wanted[p] - 1)];
+            placed = placed && own["first"].get<double>() <= kRoadMatchLimit &&
+                     own["second"].get<double>() <= kRoadMatchLimit;
+        }
+        if (placed) {
+            break;
+        }
+    }
+    result["menuMatches"] = matches;
+    if (matches.is_null()) {
+        stop("menu video", "no grab of the panels after the live menu's steps");
+    }
+}
+
+}  // namespace
+
+// The step the road reached, and what was seen on it.
+nlohmann::json roadBody(const RoadOptions& options)
+{
+    Road road({options.name, options.screen, {"--default-ports"}, {}, {}});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    if (road.site().commandPort() != 51410) {
+        return road.failure("site", "the site did not start on its default ports: " + road.site().output());
+    }
+    if (road.startClient().empty() || !road.typeLogin("demo", "demo")) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    nlohmann::json result;
     const auto returned = std::chrono::steady_clock::now();
-    const double cpuAtReturn = roadCpuSeconds(client.pid());
-    const std::string monitor = roadWaitForWindow("", kRoadLoginTitle, client, tools, 30s);
-    if (monitor.empty()) {
-        roadGrab(display, folder + "/road_no_monitor_window.png", tools);
-        return stopAndSay("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
-                                                "\" within 30 s of the Return on the password");
+    const double cpuAtReturn = road.clientCpuSeconds();
+    if (road.waitForWindow("", kRoadLoginTitle, 30s).empty()) {
+        road.grab("no-monitor-window");
+        return road.failure("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
+                                                  "\" within 30 s of the Return on the password");
     }
     result["monitorShownSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
 
     // Grabbed until the four panels show their cameras (the first pictures come after the window), then once
     // more a second later.
+    const std::vector<RoadPanel> panels = roadPanels(options.screen);
     std::array<QImage, 2> grabs;
     nlohmann::json matches;
-    const auto videoDeadline = std::chrono::steady_clock::now() + 60s;
+    auto videoDeadline = std::chrono::steady_clock::now() + 60s;
     bool moving = false;
     while (!moving && std::chrono::steady_clock::now() < videoDeadline) {
         // Grabbed again until every panel shows a picture; only then is a pair compared with the clips,
         // which takes far longer than a grab.
-        grabs[0] = roadGrab(display, folder + "/road_first.png", tools);
+        grabs[0] = road.waitForScreen(
+            "first", [&](const QImage& screen) { return roadPanelsShowPictures(screen, panels); },
+            std::chrono::duration_cast<std::chrono::seconds>(videoDeadline - std::chrono::steady_clock::now()) + 1s);
         if (grabs[0].isNull()) {
-            return stopAndSay("grab", "ffmpeg's x11grab gave no picture");
-        }
-        if (!roadPanelsShowPictures(grabs[0])) {
-            if (client.wait(200ms).ended) {
-                break;
-            }
-            continue;
+            break;
         }
         if (!result.contains("clientCpuSecondsToPictures")) {
             // What the client spent from the Return on the password to the first screen with four pictures.
-            result["clientCpuSecondsToPictures"] = roadCpuSeconds(client.pid()) - cpuAtReturn;
+            result["clientCpuSecondsToPictures"] = road.clientCpuSeconds() - cpuAtReturn;
             result["picturesSeconds"] =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
         }
@@ -460,43 +808,48 @@ nlohmann::json roadBody(const RoadOptions& options)
             moving = true;
             break;
         }
-        if (client.wait(1s).ended) {
+        if (road.client()->wait(1s).ended) {
             break;
         }
-        grabs[1] = roadGrab(display, folder + "/road_second.png", tools);
-        if (grabs[0].isNull() || grabs[1].isNull()) {
-            return stopAndSay("grab", "ffmpeg's x11grab gave no picture");
+        grabs[1] = road.grab("second");
+        if (grabs[1].isNull()) {
+            return road.failure("grab", "ffmpeg's x11grab gave no picture");
         }
-        const double cpuAtGrab = roadCpuSeconds(client.pid());
-        matches = roadMatches(site, grabs);
+        result["now"] = vexor::demo::demoFrameNow();
+        const double cpuAtGrab = road.clientCpuSeconds();
+        const auto compared = std::chrono::steady_clock::now();
+        matches = roadMatches(road.site(), grabs, panels);
+        // The comparison is the road's own work, which a busy machine makes long: the client's time to
+        // show its cameras does not include it.
+        videoDeadline += std::chrono::steady_clock::now() - compared;
         // What the client spent from the Return on the password to the pictures that matched.
         result["clientCpuSecondsToVideo"] = cpuAtGrab - cpuAtReturn;
-        moving = true;
-        for (int p = 0; p < kRoadCameras; ++p) {
-            const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
-            moving = moving && own["first"].get<double>() <= kRoadMatchLimit &&
-                     own["second"].get<double>() <= kRoadMatchLimit;
-        }
+        moving = roadMatchesOwnCameras(matches);
     }
     result["matches"] = matches;
-    result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
-    for (const RoadWindow& window : roadWindows(tools)) {
-        if (roadEndsWith(window.name, kRoadTitleEnd)) {
-            result["titles"].push_back(window.name);
-        }
+    for (const RoadPanel& panel : panels) {
+        const std::optional<LayoutRect> picture = grabs[1].isNull() ? std::nullopt : roadFindPicture(grabs[1], panel);
+        const std::optional<int64_t> clock = picture ? roadReadClock(grabs[1], *picture) : std::nullopt;
+        result["clocks"].push_back(clock ? nlohmann::json(*clock) : nlohmann::json());
+        const std::optional<LayoutRect> before = grabs[0].isNull() ? std::nullopt : roadFindPicture(grabs[0], panel);
+        const std::optional<int64_t> early = before ? roadReadClock(grabs[0], *before) : std::nullopt;
+        result["firstClocks"].push_back(early ? nlohmann::json(*early) : nlohmann::json());
     }
+    result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    if (moving && options.liveMenu) {
+        roadThroughTheLiveMenu(result, road);
+        moving = !result.contains("menuStoppedAt");
+    }
+    result["titles"] = road.windowTitles();
     // The audit lines' own file (the debug file repeats them).
-    result["layoutLines"] = vexor::test::countTextInFolder(logFolder, "-USER", kRoadLayoutLine);
+    result["layoutLines"] = road.countInLog("-USER", kRoadLayoutLine);
     // Every controller the client's macro actions drive is there, or the program says which is not.
-    result["macroActionsOff"] =
-        vexor::test::countTextInFolder(logFolder, "", "MACRO: the client macro actions are off");
-    client.sendSignal(SIGTERM);
-    const ChildEnd end = client.wait(60s);
-    result["clientEnded"] = end.ended;
+    result["macroActionsOff"] = road.countInLog("", "MACRO: the client macro actions are off");
+    result["clientEnded"] = road.stopClient();
     result["stoppedAt"] = moving ? "" : "video";
     if (!moving) {
         result["why"] = "the panels did not all show their own cameras within 60 s";
-        result["log"] = vexor::test::readFilesInFolder(logFolder, "");
+        result["log"] = vexor::test::readFilesInFolder(road.logFolder(), "");
     }
     return result;
 }

@@ -1,12 +1,25 @@
-// The road a new user takes from the login window to moving video on the programs this build made: in a
-// network namespace of the caller's own, Xvfb at 1280x1024 and the demonstration site on the ports an
-// installation has (443 for the logins, 51410 and 51411); "VexorClient -demo" started as a user starts it,
-// with a HOME of its own and the site's authority trusted through SSL_CERT_FILE. xdotool types the server,
-// the user and the password into the real login window; the monitor window shows, and two grabs of the
-// screen a second apart are compared with the cameras' clips. The screens go to <build>/screenshots/app/.
+// The roads a user takes through the programs this build made, driven as a person drives them: in a network
+// namespace of the caller's own, Xvfb (1920x1080 for the roads of today, 1280x1024 for the first road), the
+// demonstration site on the ports an installation has (443 for the logins, 51410 and 51411), and
+// "VexorClient -demo" started as a user starts it, with a HOME of its own and the site's authority trusted
+// through SSL_CERT_FILE; xdotool types and clicks into the real windows, ffmpeg's x11grab grabs the screen,
+// and what a panel shows is compared with the camera's own pictures and its burnt-in clock read
+// (tests/peers/demo_site/demo_site_clock.h). The screens go to <build>/screenshots/app/.
+//
+//   nlohmann::json report = runInNetworkNamespace([] {
+//       Road road({"login_16x9", {1920, 1080, 1.0}});            // Xvfb and the site
+//       if (!road.ok() || !road.startClient() || !road.logIn("demo", "demo")) return road.report();
+//       const std::vector<RoadPanel> panels = roadPanels(road.screen());   // "Demo 2x2" on this screen
+//       QImage shown = road.waitForScreen("pictures", [&](const QImage& s) { return roadPanelsShowPictures(s, panels); }, 60s);
+//       std::optional<int64_t> clock = roadReadClock(shown, *roadFindPicture(shown, panels[1]));
+//       road.click(x, y); road.type("text"); road.key("Return");
+//       return road.report();
+//   }, 600s);
 #pragma once
 
 #include "common/base/scaling/layout_scaler.h"
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/demo_site_process.h"
 
 #include <QImage>
@@ -14,16 +27,27 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vexor::road {
 
+// The first road's screen; the roads of today use 1920x1080.
 inline constexpr int kRoadScreenWidth = 1280;
 inline constexpr int kRoadScreenHeight = 1024;
+inline constexpr int kRoadWideWidth = 1920;
+inline constexpr int kRoadWideHeight = 1080;
 inline constexpr int kRoadCameras = 4;
-// Each camera's clip as the site makes it: 640x360, 250 pictures played in a loop at 25 a second.
+// Each camera's loop as the site makes it: 640x360, 250 pictures played by the clock at 25 a second.
 inline constexpr int kRoadClipFrames = 250;
+inline constexpr int kRoadPictureWidth = 640;
+inline constexpr int kRoadPictureHeight = 360;
+// The burnt-in clock's band at the top of every picture, in the picture's own rows.
+inline constexpr int kRoadClockRows = 32;
 // The "Demo 2x2" layout as the site sends it: designed for 1280x1024, four panels of 640x491 in two rows
 // and two columns, camera n in panel n, each picture stretched over its whole panel.
 inline constexpr int kRoadLayoutWidth = 1280;
@@ -31,17 +55,31 @@ inline constexpr int kRoadLayoutHeight = 1024;
 inline constexpr int kRoadPanelWidth = 640;
 inline constexpr int kRoadPanelHeight = 491;
 // The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
-// layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
+// layout's area starts right below it (the tabs and server picker are hidden in the live mode).
 inline constexpr int kRoadBarHeight = 41;
+// The live menu, which the live mode shows at the window's left edge after the login: its form fixes it at
+// 50 pixels, and the layout's area starts right of it.
+inline constexpr int kRoadLiveMenuWidth = 50;
 // The picture is stretched over the panel less a line on every side (the panel's frame).
 inline constexpr int kRoadVideoMargin = 1;
 // What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
 inline constexpr int kRoadPanelInset = 8;
 inline constexpr int kRoadOsdBarHeight = 40;
-inline constexpr double kRoadMatchLimit = 2.0;
+// The mean difference of a panel's picture and its camera's own picture at most (measured: 0.5 to 1 for the
+// JPEG pictures the client shows against ffmpeg's decode of the clip, 88 and more against other cameras'),
+// and what every other camera's lies above.
+inline constexpr double kRoadMatchLimit = 3.0;
 inline constexpr char kRoadTitleEnd[] = "demonstration site";
 inline constexpr char kRoadLoginTitle[] = "Vexor Client Login";
-inline constexpr char kRoadLayoutLine[] = "demo;SelectLayout;Operator;Live;LayoutName=Demo 2x2";
+// The audit line of "Demo 2x2" shown at login (by the site's multi-layout "Demo start").
+inline constexpr char kRoadLayoutLine[] = "demo;ShowLayout;Operator;Live;name=Demo 2x2&monitorId=Monitor 1";
+
+// A screen: its size in pixels and the client's QT_SCALE_FACTOR.
+struct RoadScreen {
+    int width = kRoadWideWidth;
+    int height = kRoadWideHeight;
+    double scale = 1.0;
+};
 
 // Runs a helper program to its end (at most the time given); its output, and whether it ended with 0.
 struct RoadRun {
@@ -54,16 +92,26 @@ RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::str
 // The caller's environment without the entries whose names are listed (nor the XDG_ ones).
 std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& names);
 
-// A panel on the screen: where its picture is, and the part compared (above its OSD bar, inside its border).
+// A panel on the screen: the whole panel, where its picture is when stretched over it, and the part
+// compared (inside its border, below the picture's clock and above its OSD bar). Screen pixels.
 struct RoadPanel {
     LayoutRect video;
     LayoutRect compared;
+    LayoutRect panel;
 };
 
-// The four panels of "Demo 2x2" on the screen.
-std::vector<RoadPanel> roadPanels();
-// Whether every panel of "Demo 2x2" shows a picture on the screen grab (not its black background or a text).
+// The four panels of "Demo 2x2" on the screen (by default the first road's).
+std::vector<RoadPanel> roadPanels(const RoadScreen& screen = RoadScreen{kRoadScreenWidth, kRoadScreenHeight, 1.0});
+// Whether every panel shows a picture on the screen grab (not its black background or a text).
 bool roadPanelsShowPictures(const QImage& screen);
+bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& panels);
+
+// The burnt-in clock of the camera's picture shown at that rectangle of the grab: its picture number
+// (1/25 s since 1970); nothing when it does not read.
+std::optional<int64_t> roadReadClock(const QImage& screen, const LayoutRect& picture);
+// Where the panel's picture is on the grab: of the ways a client shows it (stretched over the panel's video
+// area, or kept at 16:9 inside it, centred), the one whose clock reads; nothing when none does.
+std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel& panel);
 
 // How each panel of two grabs matches the four clips: per panel, per camera, the best frame of each grab.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs);
@@ -71,21 +119,127 @@ nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::
 // something else covers.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels);
+// Whether every panel of the matches (panel n, camera n + 1) lies within the limit of its own camera in both
+// grabs.
+bool roadMatchesOwnCameras(const nlohmann::json& matches);
 
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();
 // Grabs the X server's screen with ffmpeg's x11grab into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment);
+QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment,
+                int width = kRoadScreenWidth, int height = kRoadScreenHeight);
+
+// One road: Xvfb at the screen's size and the demonstration site on its default ports, in the calling
+// process's network namespace; the client when asked. Everything started is stopped when the object goes.
+class Road {
+public:
+    struct Options {
+        // Names the screens: <build>/screenshots/app/<name>-<step>.png.
+        std::string name = "road";
+        RoadScreen screen;
+        std::vector<std::string> siteArguments{"--default-ports"};
+        // Further arguments and environment entries of the client.
+        std::vector<std::string> clientArguments;
+        std::vector<std::string> clientEnvironment;
+    };
+
+    explicit Road(Options options);
+    ~Road();
+    Road(const Road&) = delete;
+    Road& operator=(const Road&) = delete;
+
+    // Xvfb and the site are up; else why() tells the step and the reason.
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    const std::string& stoppedAt() const { return stoppedAt_; }
+    const RoadScreen& screen() const { return options_.screen; }
+    vexor::test::DemoSiteProcess& site() { return *site_; }
+    const std::string& display() const { return display_; }
+    // The environment of the tools that talk to the X server (xdotool, ffmpeg).
+    const std::vector<std::string>& tools() const { return tools_; }
+
+    // Starts the client and waits until its login window is viewable; its window id, "" when it did not come.
+    std::string startClient(std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Types the server, the user and the password into the login window as a person does, the last key the
+    // Return; the screen before that Return is kept as <name>-login-typed.png.
+    bool typeLogin(const std::string& user, const std::string& password);
+    // typeLogin, then waits for a viewable monitor window; false (with why) when none came in time.
+    bool logIn(const std::string& user, const std::string& password,
+               std::chrono::seconds timeout = std::chrono::seconds(60));
+    // A viewable window whose name starts with the text and ends in the demonstration title (empty: any
+    // name), other than the excluded name's; its id, "" when none came in time or the client ended.
+    std::string waitForWindow(const std::string& start, const std::string& excluded, std::chrono::seconds timeout);
+    // The names of the client's windows (those ending in the demonstration title).
+    std::vector<std::string> windowTitles();
+
+    // The screen now, kept as <name>-<step>.png; null when the grab failed.
+    QImage grab(const std::string& step);
+    // Grabs until the condition holds for a grab (that one is returned and kept as <name>-<step>.png) or the
+    // time runs out (null; the last grab kept as <name>-<step>-timeout.png).
+    QImage waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
+                         std::chrono::seconds timeout);
+
+    // The pointer and the keyboard, through xdotool, in screen pixels.
+    bool moveTo(int x, int y);
+    bool click(int x, int y, int button = 1, int repeat = 1);
+    bool type(const std::string& text);
+    bool key(const std::string& keys);
+
+    vexor::test::ChildProgram* client() { return client_.get(); }
+    // The client's CPU seconds (user and system) so far; -1 when not running.
+    double clientCpuSeconds() const;
+    std::string logFolder() const;
+    // How often the text stands in the client's log files whose names contain the part.
+    size_t countInLog(const std::string& nameContains, const std::string& text) const;
+    // Ends the client (SIGTERM, its end awaited); true when it ended by itself.
+    bool stopClient();
+
+    // What a road reports when it stops early: the step, why, the client's output and log.
+    nlohmann::json failure(const std::string& step, const std::string& why);
+
+private:
+    Options options_;
+    std::string why_;
+    std::string stoppedAt_;
+    std::unique_ptr<vexor::test::ChildProgram> xvfb_;
+    std::unique_ptr<vexor::test::DemoSiteProcess> site_;
+    std::unique_ptr<vexor::test::ChildProgram> client_;
+    std::unique_ptr<vexor::test::TempDir> home_;
+    std::string display_;
+    std::vector<std::string> tools_;
+    std::string loginWindow_;
+};
 
 struct RoadOptions {
     // False: the road ends at the first screen on which every panel shows a picture, without comparing it
     // with the clips (the benchmark's end).
     bool compare = true;
+    RoadScreen screen{kRoadScreenWidth, kRoadScreenHeight, 1.0};
+    std::string name = "road";
+    // True: once the panels show their cameras, the road goes on through the live menu: its layouts list
+    // opens and closes, camera 2 is dragged from its cameras list onto panel 4, and camera 3 is chosen in it
+    // for the selected panel 1. "menuMatches" then holds how the panels match the clips.
+    bool liveMenu = false;
 };
 
-// The road, in the calling process's network namespace. "stoppedAt" is empty when it reached its end, else
-// the step it did not pass, with "why"; "clientCpuSecondsToPictures" is the client's CPU time from the Return
-// on the password to the first screen with four pictures.
+// Where the live menu's buttons and its cameras list's rows lie on the road's screen at scale 1 (the menu's
+// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top; the
+// list hangs right of the menu, a row per camera below its search bar).
+inline constexpr int kRoadMenuButtonX = 25;
+inline constexpr int kRoadLayoutsButtonY = 66;
+inline constexpr int kRoadCamerasButtonY = 106;
+inline constexpr int kRoadListRowX = 170;
+// The middle of camera n's row (from 1).
+inline constexpr int roadCameraRowY(int camera)
+{
+    return 83 + (camera - 1) * 50;
+}
+
+// The road from the login window to moving video in "Demo 2x2", in the calling process's network
+// namespace. "stoppedAt" is empty when it reached its end, else the step it did not pass, with "why";
+// "clientCpuSecondsToPictures" is the client's CPU time from the Return on the password to the first screen
+// with four pictures; "clocks" the picture number each panel's clock read on the second grab, and "now"
+// the site's picture number of that grab.
 nlohmann::json roadBody(const RoadOptions& options = {});
 
 }  // namespace vexor::road

@@ -1,5 +1,6 @@
 // The road test: the built client from the login window to moving video in the four panels of "Demo 2x2"
-// (tests/app_road/app_road.h), and the comparison it rests on, checked on screens made of the clips.
+// on the first road's screen (tests/app_road/app_road.h), and the comparison it rests on, checked on screens
+// made of the clips.
 #include "tests/app_road/app_road.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,8 +24,9 @@ using namespace vexor::road;
 using vexor::test::DemoSiteProcess;
 
 // Each panel of the two grabs lies within the limit of a frame of its own camera and farther than it from
-// every frame of the other three; the second grab shows a later frame than the first.
-void roadExpectPanelsShowTheirCameras(const nlohmann::json& matches)
+// every frame of the other three; the second grab shows a later frame of the loop than the first (camera 3,
+// the dome, shows one view: its clocks tell that it moves on).
+void roadExpectPanelsShowTheirCameras(const nlohmann::json& matches, bool loopsMove = true)
 {
     ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << matches.dump(1);
     for (int p = 0; p < kRoadCameras; ++p) {
@@ -36,6 +40,9 @@ void roadExpectPanelsShowTheirCameras(const nlohmann::json& matches)
                 EXPECT_GT(panel[static_cast<size_t>(other)]["first"].get<double>(), kRoadMatchLimit);
                 EXPECT_GT(panel[static_cast<size_t>(other)]["second"].get<double>(), kRoadMatchLimit);
             }
+        }
+        if (!loopsMove || p == 2) {
+            continue;
         }
         // A second later the camera has moved on (the clip loops every 10 s): a later frame, not a still.
         const int later =
@@ -55,9 +62,11 @@ QImage roadComposedScreen(const DemoSiteProcess& site, int frame, const std::str
     for (size_t p = 0; p < panels.size(); ++p) {
         const LayoutRect& video = panels[p].video;
         const std::string file = folder + "/panel-" + std::to_string(p + 1) + ".png";
+        // Camera 3's clip is its one view.
+        const int shown = p == 2 ? 0 : frame;
         const RoadRun run =
             roadRun({"ffmpeg", "-loglevel", "error", "-y", "-i", site.clipFile(static_cast<int>(p) + 1), "-vf",
-                     "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(video.width()) + ":" +
+                     "select=eq(n\\," + std::to_string(shown) + "),scale=" + std::to_string(video.width()) + ":" +
                          std::to_string(video.height()) + ":flags=bilinear",
                      "-frames:v", "1", file},
                     roadEnvironmentWithout({}), 120s);
@@ -92,6 +101,15 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     // The first step the road did not pass, and why.
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     roadExpectPanelsShowTheirCameras(report["matches"]);
+    // Each panel's clock read on the second grab: live, a second after the first grab's.
+    ASSERT_EQ(report["clocks"].size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& clock = report["clocks"][static_cast<size_t>(p)];
+        const nlohmann::json& early = report["firstClocks"][static_cast<size_t>(p)];
+        ASSERT_TRUE(clock.is_number() && early.is_number()) << "panel " << p + 1 << ": " << report.dump(1);
+        EXPECT_GT(clock.get<int64_t>(), early.get<int64_t>()) << "panel " << p + 1;
+        EXPECT_LE(report["now"].get<int64_t>() - clock.get<int64_t>(), 3 * 25) << "panel " << p + 1 << ": live";
+    }
     int loginTitles = 0;
     int monitorTitles = 0;
     for (const auto& title : report["titles"]) {
@@ -102,6 +120,46 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     EXPECT_GE(monitorTitles, 1) << report["titles"].dump();
     EXPECT_EQ(report["layoutLines"], 1);
     EXPECT_EQ(report["macroActionsOff"], 0) << "the program lacks a controller of the client's macro actions";
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// The live menu of the real program: it stands at the window's left edge after the login, its layouts list
+// opens and closes, a camera dragged from its cameras list onto a panel shows there, and a camera chosen in
+// it shows in the panel a click selected; the other panels keep theirs.
+TEST_F(AppRoad_peer_netns_slow, TheLiveMenuOpensAndItsCamerasGoWhereDraggedOrChosen)
+{
+    const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
+        [] {
+            RoadOptions options;
+            options.liveMenu = true;
+            return roadBody(options).dump();
+        },
+        600s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    ASSERT_FALSE(report.contains("menuStoppedAt"))
+        << report.value("menuStoppedAt", std::string()) << ": " << report.value("menuWhy", std::string());
+    // The menu's dark column, where panel 1's bright picture would start without it.
+    EXPECT_LT(report["menuColumnBrightness"].get<double>(), 60.0);
+    const nlohmann::json& matches = report["menuMatches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << matches.dump(1);
+    // Panel 1 camera 3 (chosen), panel 4 camera 2 (dropped), panels 2 and 3 their own.
+    const std::array<int, kRoadCameras> wanted{3, 2, 3, 2};
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& panel = matches[static_cast<size_t>(p)];
+        SCOPED_TRACE("panel " + std::to_string(p + 1) + ": " + panel.dump());
+        for (int camera = 1; camera <= kRoadCameras; ++camera) {
+            const nlohmann::json& match = panel[static_cast<size_t>(camera - 1)];
+            if (camera == wanted[static_cast<size_t>(p)]) {
+                EXPECT_LE(match["first"].get<double>(), kRoadMatchLimit);
+                EXPECT_LE(match["second"].get<double>(), kRoadMatchLimit);
+            } else {
+                EXPECT_GT(match["first"].get<double>(), kRoadMatchLimit);
+            }
+        }
+    }
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
@@ -119,12 +177,46 @@ TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
                                         roadComposedScreen(site, 55, folder.path())};
     ASSERT_FALSE(screens[0].isNull());
     ASSERT_FALSE(screens[1].isNull());
+    EXPECT_TRUE(roadPanelsShowPictures(screens[0]));
+    // One panel left black, as before its first picture, and the screen waits on.
+    QImage oneBlack = screens[0].copy();
+    const LayoutRect third = roadPanels()[2].video;
+    for (int y = third.top; y < third.top + third.height(); ++y) {
+        std::fill(oneBlack.scanLine(y) + third.left * 3, oneBlack.scanLine(y) + (third.left + third.width()) * 3,
+                  uint8_t{0});
+    }
+    EXPECT_FALSE(roadPanelsShowPictures(oneBlack));
     const nlohmann::json matches = roadMatches(site, screens);
     roadExpectPanelsShowTheirCameras(matches);
     for (int p = 0; p < kRoadCameras; ++p) {
         const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
-        EXPECT_EQ(own["firstFrame"], 30) << own.dump();
-        EXPECT_EQ(own["secondFrame"], 55) << own.dump();
+        EXPECT_EQ(own["firstFrame"], p == 2 ? 0 : 30) << own.dump();
+        EXPECT_EQ(own["secondFrame"], p == 2 ? 0 : 55) << own.dump();
+    }
+}
+
+// Screens that show no pictures yet: the black of the panels, the grey of the monitor window before the
+// layout's panels are there (as bright on average as a dark picture), the panels' status texts.
+TEST(AppRoadPictures, ScreensWithoutPicturesAreNotTakenForVideo)
+{
+    QImage black(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    black.fill(Qt::black);
+    QImage grey(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    grey.fill(QColor(0x33, 0x33, 0x33));
+    QImage light(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    light.fill(QColor(0xc0, 0xc0, 0xc0));
+    QImage texts = black.copy();
+    for (const RoadPanel& panel : roadPanels()) {
+        const LayoutRect& video = panel.video;
+        const int middle = video.top + video.height() / 2;
+        for (int y = middle - 8; y < middle + 8; ++y) {
+            std::fill(texts.scanLine(y) + (video.left + video.width() / 3) * 3,
+                      texts.scanLine(y) + (video.left + 2 * video.width() / 3) * 3, uint8_t{255});
+        }
+    }
+    for (const auto& [name, screen] : {std::pair{"black", black}, std::pair{"window grey", grey},
+                                       std::pair{"light grey", light}, std::pair{"status texts", texts}}) {
+        EXPECT_FALSE(roadPanelsShowPictures(screen)) << name;
     }
 }
 

@@ -49,8 +49,19 @@ namespace fs = std::filesystem;
 
 // Where the client program reads its command API's certificate, below the all-users data folder.
 constexpr char kTwoClientsCertificateFolder[] = "/var/lib/Ryx Vuvovivi/VexorOpenAPI/settings/";
-// The ports of the site that B reaches through the forwarders.
-constexpr uint16_t kTwoClientsSitePorts[] = {443, 51410, 51411};
+// The site's ports that B reaches through the forwarders: on B at its host and port, over the pair at A's
+// port, and on to the same host and port of the site (the user server on 127.0.0.1, the recording server on
+// 127.0.0.2 with the same command port).
+struct TwoClientsRoute {
+    const char* host;
+    uint16_t port;
+    uint16_t overThePair;
+};
+constexpr TwoClientsRoute kTwoClientsSiteRoutes[] = {{"127.0.0.1", 443, 443},
+                                                     {"127.0.0.1", 51410, 51410},
+                                                     {"127.0.0.2", 443, 1443},
+                                                     {"127.0.0.2", 51410, 61410},
+                                                     {"127.0.0.2", 51411, 51411}};
 constexpr auto kTwoClientsStart = 120s;
 
 std::string twoClientsBinary(const std::string& name)
@@ -206,23 +217,27 @@ bool twoClientsReachable(const std::string& address, uint16_t port, std::chrono:
         timeout);
 }
 
-// Plain TCP forwarders: each port of `listen` to the same port of `target`; "" when all listen.
-std::string twoClientsForward(const std::string& listen, const std::string& target,
-                              std::vector<std::unique_ptr<PeerProcess>>& forwarders)
+// Plain TCP forwarders of the site's routes: on B (nearSite false) from each route's host and port to A's
+// port of the route; on A (nearSite true) from A's port of the route to the site. "" when all listen.
+std::string twoClientsForward(bool nearSite, std::vector<std::unique_ptr<PeerProcess>>& forwarders)
 {
     const std::string setpriv = vexor::test::findProgram("setpriv");
     const std::string socat = vexor::test::findProgram("socat");
     if (setpriv.empty() || socat.empty()) {
         return "no setpriv or socat";
     }
-    for (const uint16_t port : kTwoClientsSitePorts) {
-        const std::string number = std::to_string(port);
+    for (const TwoClientsRoute& route : kTwoClientsSiteRoutes) {
+        const std::string listen = nearSite ? kTwoClientsA : route.host;
+        const uint16_t port = nearSite ? route.overThePair : route.port;
+        const std::string target = nearSite ? std::string(route.host) + ":" + std::to_string(route.port)
+                                            : std::string(kTwoClientsA) + ":" + std::to_string(route.overThePair);
         forwarders.push_back(std::make_unique<PeerProcess>(
-            setpriv, std::vector<std::string>{"--pdeathsig", "KILL", socat, "-lf", "/dev/null",
-                                              "TCP-LISTEN:" + number + ",bind=" + listen + ",reuseaddr,fork",
-                                              "TCP:" + target + ":" + number}));
+            setpriv,
+            std::vector<std::string>{"--pdeathsig", "KILL", socat, "-lf", "/dev/null",
+                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=" + listen + ",reuseaddr,fork",
+                                     "TCP:" + target}));
         if (!twoClientsReachable(listen, port, 20s)) {
-            return "the forwarder of " + listen + ":" + number + " does not listen";
+            return "the forwarder of " + listen + ":" + std::to_string(port) + " does not listen";
         }
     }
     return std::string();
@@ -318,7 +333,7 @@ std::string twoClientsFarSide(const vexor::test::VethSide& side, const std::stri
     std::string problem = twoClientsPrivateVarLib(shared + "/certificates/b", shared + "/b-var-lib");
     std::vector<std::unique_ptr<PeerProcess>> forwarders;
     if (problem.empty()) {
-        problem = twoClientsForward("127.0.0.1", kTwoClientsA, forwarders);
+        problem = twoClientsForward(false, forwarders);
     }
     reply(problem.empty() ? "ready" : problem);
     if (!problem.empty()) {
@@ -542,7 +557,7 @@ std::string TwoClients::setUp()
     if (!site_->ok()) {
         return "the site did not start: " + site_->output();
     }
-    const std::string forwarded = twoClientsForward(kTwoClientsA, "127.0.0.1", programs_->forwarders);
+    const std::string forwarded = twoClientsForward(true, programs_->forwarders);
     if (!forwarded.empty()) {
         return forwarded;
     }

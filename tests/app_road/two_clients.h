@@ -1,14 +1,16 @@
 // Two client programs of this build on two hosts, for the tests of one client following another's monitor.
 // The hosts are the ends of a veth pair (tests/peers/netns_runner.h), each a network namespace of its own:
 //
-//   A, 192.168.77.1 ("near"): the demonstration site on its default ports (443, 51410, 51411 of 127.0.0.1),
+//   A, 192.168.77.1 ("near"): the demonstration site on its default ports (443 and 51410 of 127.0.0.1, the
+//      recording server's 51410 and 51411 of 127.0.0.2),
 //      with an administrator for the command API ("demo-admin") and the operator's monitors text naming
 //      "Monitor 1" at 192.168.77.2, and the operator's video wall text holding that monitor in its one cell;
 //      Xvfb; client A started there ("VexorClient -m host=127.0.0.1") on it.
 //   B, 192.168.77.2 ("far"): client B, offscreen, with the client option "EnableVideoWall" on or off.
 //
-// Both clients log in at 127.0.0.1 as the operator "demo": B's 127.0.0.1:443, 51410 and 51411 are socat
-// forwarders to 192.168.77.1, where forwarders of A's side hand them on to the site. Each client's command
+// Both clients log in at 127.0.0.1 as the operator "demo": B's 127.0.0.1:443 and 51410 and 127.0.0.2:51410
+// and 51411 are socat forwarders to 192.168.77.1 (the recording server's command port there as 61410), where
+// forwarders of A's side hand them on to the site. Each client's command
 // API listens on 51413 with a certificate of its own host (A: IP 127.0.0.1 and 192.168.77.1, B: IP
 // 192.168.77.2) in the folder the program reads, /var/lib/"Ryx Vuvovivi"/VexorOpenAPI/settings/: each side
 // runs in a mount namespace of its own, where /var/lib is a tmpfs holding that folder and every entry of

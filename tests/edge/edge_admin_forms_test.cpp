@@ -650,10 +650,14 @@ TEST_F(EdgeAdminForms, ServerEditor)
             {"EdgeRequestTimeout", "toolTip", ""},
             {"laServer", "text", "Network Settings"},
             {"laEdgeOptions", "text", "Edge options"},
-            // The style class of the titles goes through translation like a text.
-            {"laServer", "type", "LabelTitle"},
-            {"laEdgeOptions", "type", "LabelTitle"},
         });
+    // The style class of the titles selects their style: a translation must not change it.
+    EdgeFormMarkingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    form.retranslateUi(&top);
+    QCoreApplication::removeTranslator(&translator);
+    edgeFormCheckSettings(top, {{"laServer", "type", "LabelTitle"}, {"laEdgeOptions", "type", "LabelTitle"}});
+    form.retranslateUi(&top);
 }
 
 TEST_F(EdgeAdminForms, DeviceEditor)
@@ -709,7 +713,7 @@ TEST_F(EdgeAdminForms, TheOwnersTranslateTheirFormsAgainWhenTheLanguageChanges)
         {&requests, "EdgeRequestView", "windowTitle", "Form", "EdgeRequestView"},
         {&page, "Search", "placeholderText", "Search", "EdgeServersView"},
         {&page.editForm(), "laServer", "text", "Network Settings", "EdgeServersEditView"},
-        {&page.editForm(), "laEdgeOptions", "type", "LabelTitle", "EdgeServersEditView"},
+        {&page.editForm(), "laEdgeOptions", "text", "Edge options", "EdgeServersEditView"},
         {&page.addForm(), "host", "title", "Address", "EdgeServersAddView"},
         {&page.devices(), "laCellDescription", "text", "Double click the device cell to start editing",
          "EdgeDevicesEditView"},

@@ -41,6 +41,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -198,8 +199,9 @@ protected:
         player = root + "vexorplayer/";
         fs::create_directories(player);
         if (!builtPrograms.empty()) {
-            fs::copy_file(builtPrograms + "VexorPlayerShortcut", player + "VexorPlayerShortcut");
+            // The installation's own player folder, with the launcher its build or installation put there.
             root = builtPrograms;
+            player = builtPrograms + "vexorplayer/";
         } else {
             fs::create_directories(root + "platforms");
             vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
@@ -240,7 +242,8 @@ protected:
         // No picture comes for the report of these runs: it is written without one at once.
         controller.reportPictureWait = std::chrono::milliseconds(0);
         controller.init();
-        dest = destination.path();
+        // The full-disk tests export onto their small disk.
+        dest = export_test::smallDisk().empty() ? destination.path() : export_test::smallDisk();
         controller.videoExportDialog().setExportPath(dest);
     }
     ~ExportCtrlFixture() override
@@ -255,9 +258,11 @@ protected:
     }
 
     // Opens the dialog for a range ending an hour ago and accepts it with the choice.
-    void acceptExport(const ExportChoice& choice)
+    // title: the export's name suffix (a tag's title); inDialog looks at the open dialog before OK.
+    void acceptExport(const ExportChoice& choice, const std::string& title = std::string(),
+                      const std::function<void()>& inDialog = nullptr)
     {
-        controller.runVideoExportDialog = [this, choice] {
+        controller.runVideoExportDialog = [this, choice, inDialog] {
             Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
             ui.cxCreateCompressedFolder->setChecked(choice.compress);
             ui.cxComments->setChecked(choice.comments);
@@ -265,6 +270,9 @@ protected:
             ui.cbLiftPrivacyMask->setChecked(choice.liftMasks);
             ui.edPassword->setText(QString::fromStdString(choice.password));
             controller.videoExportDialog().setExportPath(dest);
+            if (inDialog) {
+                inDialog();
+            }
             return true;
         };
         ExportVideoData data;
@@ -272,7 +280,7 @@ protected:
         data.rangeStart = now - 1.0;
         data.rangeEnd = now - 1.0 / 24;
         data.position = now - 2.0 / 24;
-        controller.exportVideo(&data, 7, 0, true, "");
+        controller.exportVideo(&data, 7, 0, true, title);
         controller.setExportDataSize(1000);
     }
     // Lets the queued messages flow until the predicate holds.
@@ -932,6 +940,38 @@ std::string exportCtrlBuiltPrograms()
 class ExportCtrlBuiltBundle : public ExportCtrlFixture {
 protected:
     ExportCtrlBuiltBundle() : ExportCtrlFixture(false, exportCtrlBuiltPrograms()) {}
+    explicit ExportCtrlBuiltBundle(const std::string& programs) : ExportCtrlFixture(false, programs) {}
+    // Exports a bundle and starts its launcher: the player it starts maps every library of the build's
+    // list and the xcb plug-in from the bundle.
+    void launcherStartsThePlayerOnTheBundlesOwnLibraries();
+};
+
+// The installation as `cmake --install` lays it out, once per process in a folder of its own: the client
+// with its list of the player's files in bin/, the launcher in bin/vexorplayer/. "" when it failed.
+std::string exportCtrlInstalledPrograms()
+{
+    static std::unique_ptr<TempDir> prefix;
+    static std::string programs;
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const std::string cmake = vexor::test::findProgram("cmake");
+    if (prefix || binary == nullptr || cmake.empty()) {
+        return programs;
+    }
+    prefix = std::make_unique<TempDir>();
+    const std::string log = prefix->file("install.log");
+    const std::string command =
+        "'" + cmake + "' --install '" + binary + "' --prefix '" + prefix->path() + "' > '" + log + "' 2>&1";
+    if (std::system(command.c_str()) == 0) {
+        programs = prefix->path() + "/bin/";
+    } else {
+        ADD_FAILURE() << command << "\n" << vexor::test::readFile(log);
+    }
+    return programs;
+}
+
+class ExportCtrlInstalledBundle : public ExportCtrlBuiltBundle {
+protected:
+    ExportCtrlInstalledBundle() : ExportCtrlBuiltBundle(exportCtrlInstalledPrograms()) {}
 };
 
 // A file of /proc, whose size reads as 0: read to its end.
@@ -966,18 +1006,35 @@ std::vector<pid_t> exportCtrlProcessesOf(const std::string& program)
 // plug-in from the bundle's program folder and none of them from the system's folders.
 TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
 {
+    launcherStartsThePlayerOnTheBundlesOwnLibraries();
+}
+
+// The same from the installed tree: the installation put the launcher where the export takes it from.
+TEST_F(ExportCtrlInstalledBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
+{
+    ASSERT_FALSE(exportCtrlInstalledPrograms().empty()) << "not installed";
+    ASSERT_EQ(root, exportCtrlInstalledPrograms());
+    const std::string installed = player + "VexorPlayerShortcut";
+    EXPECT_EQ(exportModeOf(installed), 0755u) << installed;
+    launcherStartsThePlayerOnTheBundlesOwnLibraries();
+}
+
+void ExportCtrlBuiltBundle::launcherStartsThePlayerOnTheBundlesOwnLibraries()
+{
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || std::string(display).empty()) {
         // Runs again on an X server of its own, which decides the test.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string data = vexor::test::dataDir();
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string again =
-            "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
-            "' --gtest_filter=ExportCtrlBuiltBundle.LauncherStartsThePlayerOnTheBundlesOwnLibraries";
+        const std::string again = "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
+                                  "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
         EXPECT_EQ(std::system(again.c_str()), 0) << again;
         return;
     }
     ASSERT_FALSE(root.empty());
+    // The launcher the export copies is the installation's own, from its player folder.
+    ASSERT_TRUE(fs::is_regular_file(player + "VexorPlayerShortcut")) << player;
     ASSERT_TRUE(fs::exists(root + "VexorClient")) << "the build's client";
     ASSERT_TRUE(fs::exists(root + CtrlExport::playerManifestName)) << "the build's list of the player's files";
     finishDataStepWhenStarted();
@@ -1114,6 +1171,159 @@ TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
     EXPECT_EQ(infos.back(), "Info: Export failed");
     controller.syncWorker();
     EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// A tag title of 240 bytes would make a folder name over the file system's 255: the title is cut in
+// whole characters, the dialog says so with OK enabled, and the export runs to its end.
+TEST_F(ExportCtrlFixture, LongTagTitleIsCutAndTheExportFinishes)
+{
+    std::string title = "Einfahrt ";
+    while (title.size() < 240) {
+        title += "\xC3\xA9";
+    }
+    bool noted = false;
+    bool okEnabled = false;
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{}, title, [this, &noted, &okEnabled] {
+        TfoVideoExportDlg& dialog = controller.videoExportDialog();
+        // What the controller and the servers answer while it is open.
+        dialog.setFreeSpace(uint64_t{1} << 30);
+        dialog.setDataSize(1000);
+        dialog.form()->edComments->setPlainText("Tor");
+        noted = dialog.isNameShortened() && !dialog.findChild<QLabel*>("laNameShortened")->isHidden();
+        okEnabled = dialog.form()->btOk->isEnabled();
+    });
+    ASSERT_TRUE(waitForMessage(21, 1));
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(okEnabled);
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = fs::path(folder).filename().string();
+    EXPECT_LE(name.size() + 4, 255u) << name;
+    EXPECT_EQ(name.rfind("VexorExport_", 0), 0u) << name;
+    EXPECT_NE(name.find("_Einfahrt \xC3\xA9"), std::string::npos) << name;
+    EXPECT_FALSE(QString::fromStdString(name).contains(QChar(0xFFFD))) << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/Data"));
+}
+
+// An installation without the player launcher makes no bundle that looks complete and does not start:
+// the run fails and says which file is missing.
+TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
+{
+    ASSERT_TRUE(fs::remove(player + "VexorPlayerShortcut"));
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 1}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe player launcher is missing: " + player +
+                            "VexorPlayerShortcut\nError Code: " + CtrlExport::errorCodeText(ENOENT))
+        << boxes[0];
+    controller.syncWorker();
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// On a full disk each step that writes fails the run with what failed in the operator's words, the
+// destination and the system's code, and leaves nothing of the run on the disk.
+TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    struct Case {
+        const char* what;
+        uint64_t left;  // bytes left free on the disk
+        size_t program;  // the size of the bundle's program
+        int32_t failedStep;
+        int32_t ordinal;
+    };
+    const Case cases[] = {
+        {"the launcher does not fit (step 2)", 0, 16, 2, 1},
+        {"the player's program does not fit (step 3)", 65536, 512 * 1024, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        receiver.messages.clear();
+        vexor::test::writeFile(root + "VexorClient", std::string(c.program, 'p'));
+        ASSERT_TRUE(export_test::fillDisk(dest + "/.filler", c.left));
+        acceptExport(ExportChoice{});
+        ASSERT_TRUE(waitForMessage(22, 1));
+        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        EXPECT_TRUE(receiver.saw(22, c.failedStep));
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, c.ordinal}));
+        EXPECT_EQ(controller.failureText(), "The disk is full: " + dest);
+        EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
+        EXPECT_EQ(controller.failureCode().rfind("28 (", 0), 0u) << controller.failureCode();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe disk is full: " + dest +
+                                "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+            << boxes[0];
+        controller.syncWorker();
+        ASSERT_TRUE(fs::remove(dest + "/.filler"));
+        EXPECT_TRUE(fs::is_empty(dest)) << "the failed run's folder goes";
+    }
+}
+
+// The archive does not fit beside the folder it packs: the run fails saying the disk is full, the folder
+// is kept and no partial archive is left.
+TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
+    controller.setArchiverPath(archiver);
+    // While the recordings are written, 600 kB that do not compress join the folder: with the folder on
+    // the disk, their archive cannot fit too.
+    receiver.beforeDelivery = [this](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100}) {
+            std::string noise(600 * 1024, '\0');
+            uint32_t state = 12345;
+            for (char& c : noise) {
+                state = state * 1103515245u + 12345u;
+                c = static_cast<char>(state >> 24);
+            }
+            vexor::test::writeFile(controller.exportFolder() + "noise.bin", noise);
+            synchronizer->abortExport("");
+        }
+    };
+    acceptExport(ExportChoice{true, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(17, 9));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
+    EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Info: Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0),
+              0u)
+        << boxes[0];
+    controller.syncWorker();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dest)) {
+        left.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("VexorExport_", 0), 0u);
+    EXPECT_TRUE(fs::is_directory(dest + "/" + left[0])) << "the folder, no archive";
+}
+
+// A destination on another file system than the installation (a removable disk): the kernel may refuse
+// to copy between them by itself, and the bundle is still copied whole, its program still executable.
+TEST_F(ExportCtrlFixture, BundleOntoAnotherFileSystemIsWhole)
+{
+    // Room for the archiver the bundle carries too.
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("32m");
+    std::string program(256 * 1024, '\0');
+    for (size_t i = 0; i < program.size(); ++i) {
+        program[i] = static_cast<char>(i * 131 % 251);
+    }
+    vexor::test::writeFile(root + "VexorClient", program);
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(vexor::test::readFile(folder + "/Program/VexorPlayer"), program);
+    EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_EQ(vexor::test::readFile(folder + "/Export_" + stamp),
+              vexor::test::readFile(player + "VexorPlayerShortcut"));
 }
 
 // The clip export's free-space question: exactly enough is enough; without room the operator declines or

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QProcess>
@@ -197,6 +198,68 @@ void runCurrentTestInNamespace(const QStringList& environment)
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+std::string smallDisk()
+{
+    const char* folder = std::getenv("VEXOR_EXPORT_SMALL_DISK");
+    return folder != nullptr ? std::string(folder) : std::string();
+}
+
+void runCurrentTestOnSmallDisk(const std::string& size)
+{
+    const std::string unshare = vexor::test::findProgram("unshare");
+    if (unshare.empty()) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "unshare is needed for the full-disk tests";
+        }
+        GTEST_SKIP() << "unshare is not installed";
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                               .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+    vexor::test::TempDir mountPoint;
+    QProcess run;
+    QProcessEnvironment inner = QProcessEnvironment::systemEnvironment();
+    inner.insert(QStringLiteral("VEXOR_EXPORT_SMALL_DISK"), QString::fromStdString(mountPoint.path()));
+    run.setProcessEnvironment(inner);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QString::fromStdString(unshare),
+              {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount -t tmpfs -o \"size=$1\" tmpfs \"$2\" && shift 2 && exec \"$@\""),
+               QStringLiteral("sh"), QString::fromStdString(size), QString::fromStdString(mountPoint.path()),
+               QCoreApplication::applicationFilePath(), filter});
+    const bool finished = run.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    if (!finished) {
+        run.kill();
+        run.waitForFinished(20000);
+        FAIL() << "the run on the small disk did not end:\n" << output.toStdString();
+    }
+    if (!output.contains(QStringLiteral("[ RUN      ]"))) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "no mount namespace with a tmpfs:\n" << output.toStdString();
+        }
+        GTEST_SKIP() << "no mount namespace with a tmpfs: " << output.toStdString();
+    }
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+bool fillDisk(const std::string& filler, uint64_t left)
+{
+    QFile file(QString::fromStdString(filler));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const QByteArray block(65536, 'f');
+    // Until the disk refuses more (a short or failed write).
+    while (file.write(block) == block.size() && file.flush()) {}
+    file.close();
+    const qint64 full = QFileInfo(file).size();
+    return full > static_cast<qint64>(left) &&
+           QFile::resize(QString::fromStdString(filler), full - static_cast<qint64>(left));
 }
 
 void ExportUrlRecorder::open(const QUrl& url)

@@ -83,6 +83,15 @@ bool insideTestNamespace();
 // decides the test. environment: extra "NAME=value" entries for the inner run.
 void runCurrentTestInNamespace(const QStringList& environment = {});
 
+// The small disk of the full-disk tests: the current test runs again in a user and mount namespace of its
+// own with a tmpfs of that size ("1m") mounted on a new folder; the inner run decides the test (a missing unshare or a
+// refused namespace fails it under CI=true). Inside, smallDisk() is that folder, else "".
+void runCurrentTestOnSmallDisk(const std::string& size);
+std::string smallDisk();
+// Fills the folder's file system with the file until no more than `left` bytes (rounded to its pages)
+// remain free; false when it cannot.
+bool fillDisk(const std::string& filler, uint64_t left);
+
 // The program's poster queues each export message as a KovaEvent on the application object; this filter
 // takes codes 17 to 22 off the queue as the application's dispatcher does, hands them to the controller
 // and keeps every one as (code, step, value).
@@ -167,6 +176,12 @@ struct VideoRoadStore {
 VideoRoadStore readVideoRoadStore(const std::string& storeFolder, int32_t deviceId);
 
 }  // namespace export_test
+
+#define VEXOR_EXPORT_RUN_ON_SMALL_DISK(size)                                                                           \
+    if (::export_test::smallDisk().empty()) {                                                                          \
+        ::export_test::runCurrentTestOnSmallDisk(size);                                                                \
+        return;                                                                                                        \
+    }
 
 #define VEXOR_EXPORT_RUN_INSIDE_NAMESPACE(...)                                                                         \
     if (!::export_test::insideTestNamespace()) {                                                                       \

@@ -52,6 +52,7 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -305,6 +306,46 @@ TEST_F(ExportVideoRoad_peer, LiftedMasksStoreThePicturesUnmarkedAndTheMaskDisabl
     EXPECT_EQ(stored.blurRequired, 0);
     const std::string mask = kova::readFileToString(bundle.deviceFolder(2) + "blur/settings.xml");
     EXPECT_NE(mask.find("<enabled>false</enabled>"), std::string::npos) << mask;
+}
+
+// The recordings do not fit on the disk: the run stops (the program polls its progress as the live mode
+// does), says the disk is full with the folder and the system's code, and leaves nothing behind.
+TEST_F(ExportVideoRoad_peer, FullDiskWhileStoringStopsWithTheDiskFullText)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    const std::string disk = export_test::smallDisk();
+    // Room for the folders, the settings and the launcher, not for two cameras' recordings.
+    ASSERT_TRUE(export_test::fillDisk(disk + "/.filler", 48 * 1024));
+    receiver.messages.clear();
+    controller->runVideoExportDialog = [this, disk] {
+        Ui_foVideoExportDlg& ui = *controller->videoExportDialog().form();
+        ui.cxCreateCompressedFolder->setChecked(false);
+        ui.cxComments->setChecked(false);
+        ui.cxIncludeKovaPlayer->setChecked(false);
+        ui.edPassword->clear();
+        controller->videoExportDialog().setExportPath(disk);
+        return true;
+    };
+    ExportVideoData data;
+    data.rangeStart = videoRoadRangeStart();
+    data.rangeEnd = videoRoadRangeEnd();
+    data.position = kVideoRoadBase + 1.0 / 86400.0;
+    controller->exportVideo(&data, kVideoRoadServer, 0, true, "");
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            controller->updateProgress();
+            return !controller->running() && (receiver.saw(19, 1) || receiver.saw(21, 1) || receiver.saw(22, 1));
+        },
+        60000);
+    ASSERT_TRUE(ended) << "the export did not end";
+    EXPECT_TRUE(receiver.saw(19, 1));
+    EXPECT_FALSE(receiver.saw(21, 1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error: The disk is full: " + disk + "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+        << boxes[0];
+    controller->syncWorker();
+    ASSERT_TRUE(fs::remove(disk + "/.filler"));
+    EXPECT_TRUE(fs::is_empty(disk)) << "the stopped run's folder goes";
 }
 
 // ---- On another computer

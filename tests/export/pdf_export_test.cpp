@@ -7,14 +7,17 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,6 +322,227 @@ TEST_F(PdfExport, PicturesAreDrawnAtTheirOwnSize)
     ASSERT_TRUE(report.addImage(picture));
     ASSERT_TRUE(report.writePage());
     EXPECT_LT(QFile(QString::fromStdString(path)).size(), 1024 * 1024);
+}
+
+// ---- Where the texts lie: pdftotext's word boxes
+
+struct PdfWord {
+    int page = 0;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+    QString text;
+};
+
+struct PdfWords {
+    std::vector<QSizeF> pages;
+    std::vector<PdfWord> words;
+    QString all() const
+    {
+        QStringList texts;
+        for (const PdfWord& word : words) {
+            texts << word.text;
+        }
+        return texts.join(' ');
+    }
+};
+
+PdfWords pdfWordBoxes(const std::string& pdftotext, const std::string& pdf)
+{
+    PdfWords found;
+    const QString html = QString::fromStdString(pdfToolOutput(pdftotext, {"-bbox", QString::fromStdString(pdf), "-"}));
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    const QRegularExpression any(QStringLiteral("<page |<word "));
+    for (auto it = any.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch at = it.next();
+        const QStringRef rest = html.midRef(at.capturedStart());
+        if (rest.startsWith(QLatin1String("<page "))) {
+            const QRegularExpressionMatch m = page.match(html, at.capturedStart());
+            found.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        const QRegularExpressionMatch m = word.match(html, at.capturedStart());
+        if (!m.hasMatch() || m.capturedStart() != at.capturedStart()) {
+            continue;
+        }
+        found.words.push_back({static_cast<int>(found.pages.size()) - 1, m.captured(1).toDouble(),
+                               m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+                               m.captured(5)});
+    }
+    return found;
+}
+
+// Every word inside its page and no two words of a page overlapping (touching edges allowed).
+void pdfExpectInsideAndApart(const PdfWords& found)
+{
+    ASSERT_FALSE(found.pages.empty());
+    constexpr double touch = 0.05;
+    for (size_t i = 0; i < found.words.size(); ++i) {
+        const PdfWord& a = found.words[i];
+        ASSERT_GE(a.page, 0);
+        const QSizeF size = found.pages[static_cast<size_t>(a.page)];
+        EXPECT_TRUE(a.xMin >= 0 && a.yMin >= 0 && a.xMax <= size.width() && a.yMax <= size.height())
+            << a.text.toStdString() << " at " << a.xMin << "," << a.yMin << " - " << a.xMax << "," << a.yMax
+            << " on page " << a.page + 1;
+        for (size_t j = i + 1; j < found.words.size(); ++j) {
+            const PdfWord& b = found.words[j];
+            const bool apart = a.page != b.page || a.xMax <= b.xMin + touch || b.xMax <= a.xMin + touch ||
+                               a.yMax <= b.yMin + touch || b.yMax <= a.yMin + touch;
+            EXPECT_TRUE(apart) << "\"" << a.text.toStdString() << "\" (" << a.xMin << "," << a.yMin << " - " << a.xMax
+                               << "," << a.yMax << ") overlaps \"" << b.text.toStdString() << "\" (" << b.xMin << ","
+                               << b.yMin << " - " << b.xMax << "," << b.yMax << ") on page " << a.page + 1;
+        }
+    }
+}
+
+// Thirty characters each: the longest names the sites give their cameras, servers and events.
+const char* const kPdfLongCamera = "Parkhaus Nord Einfahrt Ost 12A";
+const char* const kPdfLongServer = "Aufzeichnungsserver Halle West";
+const char* const kPdfLongEvent = "Objekt verweilt im Sperrgebiet";
+
+std::unique_ptr<TPdfExportImage> pdfLongPicture(int index, bool selected)
+{
+    auto picture =
+        pdfPicture(kPdfBaseTime + index * kPdfStep, kPdfLongCamera, QColor(40 + 40 * index, 90, 160), selected);
+    picture->serverName = kPdfLongServer;
+    picture->eventType = kPdfLongEvent;
+    picture->eventValue = kPdfLongEvent;
+    return picture;
+}
+
+// Every line of the information block (events, reference, twenty lines of comments) after a picture:
+// 582 + 8 x 14 + 12 x 14 points would pass the page's 842, so the block goes on on a second page; no
+// text leaves its page or meets another.
+TEST_F(PdfExport, EveryInformationLineWithLongNamesStaysOnThePageAndApart)
+{
+    VEXOR_REQUIRE_PROGRAM(pdftotext, "pdftotext");
+    VEXOR_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
+    VEXOR_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    ASSERT_TRUE(report.begin());
+    report.operatorName = "Schichtleitung Leitstelle Nord";
+    report.reference = "Vorgang 2024-05-01 Zufahrt Ost";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back("Kommentarzeile " + std::to_string(i + 1) + " mit etwas mehr Text");
+    }
+    // One word too wide for the column: it is broken, not drawn past the frame.
+    lines[3] = std::string(120, 'W');
+    report.comments = lines;
+    auto picture = pdfLongPicture(0, true);
+    ASSERT_TRUE(report.addImage(picture));
+    ASSERT_TRUE(report.writePage());
+    EXPECT_EQ(report.lastError(), 0);
+
+    const std::string info = pdfToolOutput(pdfinfo, {QString::fromStdString(path)});
+    EXPECT_TRUE(
+        QString::fromStdString(info).contains(QRegularExpression("^Pages:\\s+2$", QRegularExpression::MultilineOption)))
+        << info;
+    const PdfWords found = pdfWordBoxes(pdftotext, path);
+    ASSERT_EQ(found.pages.size(), 2u);
+    pdfExpectInsideAndApart(found);
+    const QString all = found.all();
+    for (const char* text :
+         {"Camera Name", "Server Name", "Event Type", "Event Value", "Date/Time", "Operator", "Reference", "Comments",
+          kPdfLongCamera, kPdfLongServer, kPdfLongEvent, "Schichtleitung Leitstelle Nord",
+          "Vorgang 2024-05-01 Zufahrt Ost", "Kommentarzeile 1 mit", "Kommentarzeile 3 mit"}) {
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text << "\n" << all.toStdString();
+    }
+    // The block's last lines are on the second page, below its top margin.
+    int second = 0;
+    for (const PdfWord& word : found.words) {
+        if (word.page == 1) {
+            ++second;
+            EXPECT_GT(word.yMin, TPdfExport::continuedTopPoints) << word.text.toStdString();
+        }
+    }
+    EXPECT_GT(second, 0);
+    const QImage page = pdfRender(pdftoppm, path, folder.path() + "/every_line");
+    ASSERT_FALSE(page.isNull());
+    export_test::saveScreenshot(page, "pdf_report_every_line");
+}
+
+// Four pictures of cameras with 30-character names: each caption's name is elided before its time, and
+// every caption stays inside its picture's column.
+TEST_F(PdfExport, LongCameraNamesInTheGridAreElidedToTheirCell)
+{
+    VEXOR_REQUIRE_PROGRAM(pdftotext, "pdftotext");
+    VEXOR_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    ASSERT_TRUE(report.begin());
+    report.includePrePostImages = true;
+    report.operatorName = "op1";
+    report.comments = {"Tor offen"};
+    for (int i = 0; i < 4; ++i) {
+        auto picture = pdfLongPicture(i, i == 1);
+        ASSERT_TRUE(report.addImage(picture));
+    }
+    ASSERT_TRUE(report.writePage());
+    const PdfWords found = pdfWordBoxes(pdftotext, path);
+    ASSERT_EQ(found.pages.size(), 1u);
+    pdfExpectInsideAndApart(found);
+    // The captions' lines: 10 points below each row of boxes (312 and 542 points).
+    const double columns[2][2] = {{30, 282.5}, {312.5, 565}};
+    int captions = 0;
+    for (const double rowBottom : {312.0, 542.0}) {
+        for (const auto& column : columns) {
+            std::vector<const PdfWord*> caption;
+            for (const PdfWord& word : found.words) {
+                if (word.yMin < rowBottom + 10 && word.yMax > rowBottom + 10 && word.xMin >= column[0] - 1 &&
+                    word.xMin < column[1]) {
+                    caption.push_back(&word);
+                }
+            }
+            ASSERT_GE(caption.size(), 3u) << "the caption below " << column[0] << "," << rowBottom;
+            ++captions;
+            for (const PdfWord* word : caption) {
+                EXPECT_LE(word->xMax, column[1] + 0.5) << word->text.toStdString();
+            }
+            // Elided: the name's last word ends with the ellipsis.
+            QString text;
+            for (const PdfWord* word : caption) {
+                text += word->text + ' ';
+            }
+            EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(kPdfLongCamera))) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(captions, 4);
+    const QImage page = pdfRender(pdftoppm, path, folder.path() + "/grid_names");
+    ASSERT_FALSE(page.isNull());
+    export_test::saveScreenshot(page, "pdf_report_grid_long_names");
+}
+
+// A report on a full disk: writing fails with the system's error, and no partial file is left.
+TEST_F(PdfExport, FullDiskFailsTheReportAndLeavesNoPartialFile)
+{
+    VEXOR_EXPORT_RUN_ON_SMALL_DISK("1m");
+    const std::string target = export_test::smallDisk() + "/report.pdf";
+    ASSERT_TRUE(export_test::fillDisk(export_test::smallDisk() + "/filler", 4096));
+    report.fileName = QString::fromStdString(target);
+    ASSERT_TRUE(report.begin());
+    // A picture of noise: its JPEG needs far more than the page left.
+    QImage frame(640, 360, QImage::Format_RGB32);
+    for (int py = 0; py < frame.height(); ++py) {
+        for (int px = 0; px < frame.width(); ++px) {
+            frame.setPixel(px, py, qRgb((px * 37 + py * 11) % 256, (px * py) % 256, (px ^ py) % 256));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "JPEG", 100);
+    auto picture = std::make_unique<TPdfExportImage>();
+    picture->image->setJpegData(jpeg.constData(), jpeg.size());
+    picture->selected = true;
+    ASSERT_TRUE(report.addImage(picture));
+    EXPECT_FALSE(report.writePage());
+    EXPECT_EQ(report.lastError(), ENOSPC);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    // Nor a temporary file beside it.
+    EXPECT_EQ(QDir(QString::fromStdString(export_test::smallDisk())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"filler"});
 }
 
 struct PdfSelectionCase {

@@ -35,6 +35,7 @@
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
+#include "common/http/rest_collection/rest_collection_client.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
 #include "common/model/devices/device_settings.h"
@@ -792,6 +793,57 @@ TEST_F(VideoExportDialog, SchemeFolderBecomesTheDestination)
     d.dialog.userSchemeId = "day";
     d.dialog.userScheme().onError(0, 1, "load model 'userscheme'");
     EXPECT_EQ(d.dialog.exportPath(), "/other/");
+}
+
+// A service that, as the real one does, closes the client's websocket when it goes.
+class ClosingUserSchemes : public FakeUserSchemes {
+public:
+    ClosingUserSchemes(vms_common::rest_collection::Client& client, int& closedOnGoing)
+        : client_(client), closed_(closedOnGoing)
+    {
+    }
+    ~ClosingUserSchemes() override
+    {
+        client_.disconnect();
+        ++closed_;
+    }
+
+private:
+    vms_common::rest_collection::Client& client_;
+    int& closed_;
+};
+
+// The program's maker gives each dialog its service over the dialog's own client when the dialog is built;
+// the service goes before that client, which it still closes.
+TEST_F(VideoExportDialog, TheInstalledMakerGivesTheDialogItsServiceWhichGoesBeforeItsClient)
+{
+    int made = 0;
+    int closed = 0;
+    std::weak_ptr<IUserSchemeService> seen;
+    setUserSchemeServiceMaker([&](vms_common::rest_collection::Client& client, QObject* receiver) {
+        ++made;
+        EXPECT_NE(qobject_cast<TfoVideoExportDlg*>(receiver), nullptr);
+        auto service = std::make_shared<ClosingUserSchemes>(client, closed);
+        service->rows = {{"day", "userscheme", "/x/day", "day", "/srv/day/"}};
+        seen = service;
+        return service;
+    });
+    {
+        VideoExportDriver d;
+        setUserSchemeServiceMaker(nullptr);
+        EXPECT_EQ(made, 1);
+        ASSERT_FALSE(seen.expired());
+        d.dialog.userSchemeId = "day";
+        d.dialog.applyUserSchemeExportPath();
+        EXPECT_EQ(d.dialog.exportPath(), "/srv/day/");
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(seen.expired());
+    // Without a maker a dialog has no service: the documents folder.
+    VideoExportDriver plain;
+    plain.dialog.userSchemeId = "day";
+    plain.dialog.applyUserSchemeExportPath();
+    EXPECT_NE(plain.dialog.exportPath(), "/srv/day/");
 }
 
 TEST_F(VideoExportDialog, PersonSubFolderAndTheDashEntry)

@@ -1,13 +1,20 @@
 // The video export dialog on screen with the client's style sheet: an export over 100 GB shows its size in
-// the error red and OK in its disabled look; the same dialog with a size it can export shows OK enabled.
+// the error red and OK in its disabled look; the same dialog with a size it can export shows OK enabled; a
+// title too long for a file name is said to be shortened. The box of an export failed on a full disk.
+#include "client/export/controller/export_controller.h"
 #include "client/export/video/video_export_dialog.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 
 #include "ui_video_export_dialog.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -104,6 +111,119 @@ TEST_F(VideoExportDialogScreenshot, SizeOver100GbIsRedAndOkLooksDisabled)
     // Whose size is now in the normal grey.
     EXPECT_EQ(export_test::pixelsNear(fine, size, red, 40), 0);
     EXPECT_FALSE(ui.laWarning->isVisible());
+}
+
+// A text whole inside its label: wrapped at the label's width it needs no more than the label's height.
+::testing::AssertionResult screensTextFits(const QLabel& label)
+{
+    const QRect room = label.contentsRect();
+    const int flags = Qt::TextWordWrap | static_cast<int>(label.alignment());
+    const QRect needed = label.fontMetrics().boundingRect(room, flags, label.text());
+    if (needed.width() <= room.width() && needed.height() <= room.height()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "\"" << label.text().toStdString() << "\" needs " << needed.width() << " x "
+                                         << needed.height() << " in " << room.width() << " x " << room.height();
+}
+
+// Pixels of the logical rectangle that differ from the colour at its top left corner by more than 60.
+int screensInkPixels(const QImage& picture, const QRect& logical)
+{
+    const QColor ground = export_test::colorAt(picture, logical.topLeft());
+    const double ratio = picture.devicePixelRatio();
+    int ink = 0;
+    for (int y = static_cast<int>(logical.top() * ratio); y < static_cast<int>((logical.bottom() + 1) * ratio); ++y) {
+        for (int x = static_cast<int>(logical.left() * ratio); x < static_cast<int>((logical.right() + 1) * ratio);
+             ++x) {
+            const QColor p = picture.pixelColor(x, y);
+            const int distance = std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                                 std::abs(p.blue() - ground.blue());
+            ink += distance > 60 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// A video tag's title too long for a folder name: the dialog says below the destination that it is
+// shortened, in a line a person reads whole, and OK stays enabled.
+TEST_F(VideoExportDialogScreenshot, LongTitleIsSaidShortenedWithOkEnabled)
+{
+    TfoVideoExportDlg dialog;
+    dialog.init();
+    vms_common::kova_core_client::TDeviceSettingsList offered(true, false);
+    auto device = std::make_unique<vms_common::kova_core::TDeviceSettings>();
+    device->serverId = 7;
+    device->id->setValue(1);
+    device->CameraName->setText("Gate");
+    offered.add(device.release());
+    dialog.reset();
+    dialog.setDisplayDevices(&offered);
+    dialog.preselectDevices(7, 1, false);
+    const double now = kova::TDateTime::nowUtc().value();
+    dialog.setStartTime(kova::TDateTime(now - 3.0 / 24.0));
+    dialog.setEndTime(kova::TDateTime(now - 1.0 / 24.0));
+    dialog.setExportPath("/media/archive/exports");
+    dialog.setMediumType("Harddisk");
+    dialog.setFreeSpace(500 * kScreensGigabyte);
+    dialog.setDataSize(2 * kScreensGigabyte);
+    dialog.form()->edComments->setPlainText("Gate incident, north side");
+    Ui_foVideoExportDlg& ui = *dialog.form();
+    auto* note = dialog.findChild<QLabel*>("laNameShortened");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(export_test::showAndWait(dialog));
+    // A title that fits: no note.
+    dialog.setNameSuffix("Tag 5");
+    EXPECT_FALSE(dialog.isNameShortened());
+    EXPECT_FALSE(note->isVisible());
+    dialog.repaint();
+    const QImage without = export_test::windowPixels(dialog);
+
+    dialog.setNameSuffix(std::string(230, 'T') + " Einfahrt Nord");
+    EXPECT_TRUE(dialog.isNameShortened());
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_TRUE(ui.btOk->isEnabled());
+    EXPECT_FALSE(ui.laWarning->isVisible());
+    EXPECT_EQ(note->text().toStdString(), "The title is shortened to fit a file name");
+    dialog.repaint();
+    const QImage with = export_test::windowPixels(dialog);
+    export_test::saveScreenshot(with, "video_export_title_shortened");
+    // The line is inside the destination panel, its text whole in it and drawn.
+    const QRect line = export_test::areaIn(dialog, *note);
+    EXPECT_TRUE(export_test::areaIn(dialog, *ui.paExportPath).contains(line));
+    EXPECT_TRUE(screensTextFits(*note));
+    const double ratio = with.devicePixelRatio();
+    EXPECT_GT(screensInkPixels(with, line), static_cast<int>(60 * ratio * ratio));
+    EXPECT_GT(screensMeanDifference(without, with, line), 2.0);
+    // Nothing else of the panel moved for it.
+    EXPECT_LT(screensMeanDifference(without, with, export_test::areaIn(dialog, *ui.edExportPath)), 0.5);
+}
+
+// The box of an export that failed on a full disk: what failed, the folder and the system's code, each
+// line whole in the box.
+TEST_F(VideoExportDialogScreenshot, FailedOnAFullDiskBoxReadsWhole)
+{
+    const std::string folder = "/media/usb-stick/Exports";
+    const QString text =
+        CtrlExport::failedBoxText(CtrlExport::writeFailureText(ENOSPC, folder), CtrlExport::errorCodeText(ENOSPC));
+    EXPECT_EQ(text.toStdString(), "Info: Export failed:\n\nThe disk is full: " + folder +
+                                      "\nError Code: " + CtrlExport::errorCodeText(ENOSPC));
+    QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    ASSERT_TRUE(export_test::showAndWait(box));
+    const QImage shown = export_test::windowPixels(box);
+    ASSERT_FALSE(shown.isNull());
+    export_test::saveScreenshot(shown, "export_failed_disk_full");
+    QLabel* label = nullptr;
+    for (QLabel* candidate : box.findChildren<QLabel*>()) {
+        if (candidate->text() == text) {
+            label = candidate;
+        }
+    }
+    ASSERT_NE(label, nullptr) << "the box shows the text as it is";
+    EXPECT_TRUE(screensTextFits(*label));
+    const QRect area = export_test::areaIn(box, *label);
+    EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(area));
+    const double ratio = shown.devicePixelRatio();
+    EXPECT_GT(screensInkPixels(shown, area), static_cast<int>(300 * ratio * ratio));
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ public:
     // Devices the servers list: (server id, device id) -> camera uid ("" when none).
     std::map<std::pair<uint64_t, int32_t>, std::string> devices;
     std::set<uint64_t> serversOnThisHost;
+    std::map<uint64_t, std::string> descriptions;
     std::map<uint64_t, requestfake::RecordingRange> ranges;
     // Applied to a viewer's device settings by applyDeviceSettings, after its uid.
     std::function<void(vms_common::kova_core::TDeviceSettings&)> deviceSetup;
@@ -156,7 +157,12 @@ public:
     {
     }
     void requestExportRange(uint64_t, const std::vector<int32_t>&) override {}
-    std::string getServerDescription(uint64_t) override { return {}; }
+    // The server's description from `descriptions`; empty for a server not in it.
+    std::string getServerDescription(uint64_t serverId) override
+    {
+        const auto found = descriptions.find(serverId);
+        return found != descriptions.end() ? found->second : std::string();
+    }
     kova::TDateTime getExportRangeBegin(uint64_t) override { return {}; }
     kova::TDateTime getExportRangeEnd(uint64_t) override { return {}; }
     bool canExport(uint64_t) override { return false; }

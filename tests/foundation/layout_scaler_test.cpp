@@ -54,6 +54,33 @@ INSTANTIATE_TEST_SUITE_P(Areas, LayoutScaler_numbers,
                              // A source with an offset uses only its size.
                              ScaleCase{{50, 50, 150, 100}, {0, 0, 400, 300}, false, {0, 0, 400, 200}, 4.0, 4.0}));
 
+// A layout that takes the monitor's shape: the whole target, each axis on its own; panels that share an
+// edge still share it.
+TEST(LayoutScalerFill_numbers, TheWholeTargetWithTwoScales)
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, 1280, 982};
+    scaler.target = {0, 0, 1920, 1039};
+    scaler.fillTarget = true;
+    ASSERT_TRUE(scaler.calculate());
+    EXPECT_EQ(scaler.result, (LayoutRect{0, 0, 1920, 1039}));
+    EXPECT_DOUBLE_EQ(scaler.scaleX, 1.5);
+    EXPECT_DOUBLE_EQ(scaler.scaleY, 1039.0 / 982.0);
+    const LayoutRect left = scaler.mapRect({0, 0, 640, 491});
+    const LayoutRect right = scaler.mapRect({640, 491, 1280, 982});
+    EXPECT_EQ(left, (LayoutRect{0, 0, 960, 519}));
+    EXPECT_EQ(right.left, left.right);
+    EXPECT_EQ(right.top, left.bottom);
+    EXPECT_EQ(right, (LayoutRect{960, 519, 1920, 1039}));
+    // An empty target gives an empty result, no division by it.
+    scaler.target = {0, 0, 0, 0};
+    ASSERT_TRUE(scaler.calculate());
+    EXPECT_EQ(scaler.result, (LayoutRect{0, 0, 0, 0}));
+    // An empty source still fails.
+    scaler.source = {0, 0, 0, 982};
+    EXPECT_FALSE(scaler.calculate());
+}
+
 TEST(LayoutScaler, EmptySourceIsNotValidAndMapsNothing)
 {
     for (const LayoutRect source : {LayoutRect{0, 0, 0, 900}, LayoutRect{0, 0, 1600, 0}, LayoutRect{10, 10, 5, 20}}) {

@@ -8,14 +8,19 @@
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
+#include "common/network/payload/payload_login_records.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/login/login_test_support.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <memory>
 #include <string>
@@ -325,6 +330,77 @@ TEST_F(CtrlLoginTest, WindowPasswordLoginFillsTheRecordAndConnects)
     EXPECT_EQ(results, std::vector<int>{1});
 }
 
+// The user server refused the user-server link after the login: the login is undone (logout, code 2) and
+// the window says why on the first-user page, with the user name as it was typed.
+TEST_F(CtrlLoginTest, ARefusedAuthorizationUndoesTheLoginAndSaysWhy)
+{
+    userServer.answer = [](const ScriptedAuthService::Login& login) -> std::optional<AuthenticationResponse> {
+        return acceptedAnswer("uid-admin", "demo-admin", login.host, true);
+    };
+    ctrl->window().showLogin(LoginCredentials("https", "127.0.0.1", "demo-admin", "demo-admin", ""),
+                             LoginWindow::kManual);
+    const CtrlTestOutcome outcome = windowLogin(passwordRequest("demo-admin", "demo-admin", "127.0.0.1"));
+    ASSERT_TRUE(outcome.succeeded);
+    ctrl->loginSucceeded(outcome.response);
+    ASSERT_EQ(results, std::vector<int>{1});
+
+    vms_common::network::AuthorizationResponse someoneElse;
+    someoneElse.userId = "uid-other";
+    someoneElse.error = "access denied";
+    ctrl->authorizationRefused(someoneElse);
+    EXPECT_EQ(results, std::vector<int>{1}) << "another user's answer is not this login's";
+    EXPECT_EQ(CurrentLogin::instance().get().userId, "uid-admin");
+
+    vms_common::network::AuthorizationResponse refused;
+    refused.userId = "uid-admin";
+    refused.username = "demo-admin";
+    refused.error = "access denied";
+    ctrl->authorizationRefused(refused);
+    EXPECT_EQ(results, (std::vector<int>{1, 2})) << "the main controller undoes the login";
+    EXPECT_EQ(CurrentLogin::instance().get().userId, "");
+    LoginWindow& window = ctrl->window();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.username(), "demo-admin");
+    EXPECT_EQ(window.password(), "");
+    auto* error = window.findChild<QLabel*>("first_user_error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(&window));
+    EXPECT_EQ(error->text().toStdString(), "The user server did not let this user in.\naccess denied");
+
+    // Once logged out, a late refusal changes nothing more.
+    ctrl->authorizationRefused(refused);
+    EXPECT_EQ(results, (std::vector<int>{1, 2}));
+}
+
+// The host check runs on the worker: the UI thread goes on while the host has not answered.
+TEST_F(CtrlLoginTest, AHostCheckRunsOffTheUiThread)
+{
+    userServer.provider.enabled.oidc = true;
+    userServer.hold();
+    std::optional<HostCheckResult> result;
+    ctrl->checkHost("slow-host", [&result](const HostCheckResult& answer) { result = answer; });
+    EXPECT_FALSE(result.has_value()) << "returned at once";
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    ASSERT_TRUE(login_test::runUntil([&ticks] { return ticks >= 5; }, 10000ms)) << "the UI thread went on";
+    EXPECT_FALSE(result.has_value());
+    userServer.release();
+    ASSERT_TRUE(login_test::runUntil([&result] { return result.has_value(); }));
+    EXPECT_TRUE(result->answers);
+    EXPECT_TRUE(result->provider.enabled.oidc);
+    EXPECT_EQ(userServer.checkedHosts(), std::vector<std::string>{"slow-host"});
+    EXPECT_EQ(userServer.providerHosts(), std::vector<std::string>{"slow-host"});
+
+    userServer.hostAvailable = false;
+    result.reset();
+    ctrl->checkHost("no-host", [&result](const HostCheckResult& answer) { result = answer; });
+    ASSERT_TRUE(login_test::runUntil([&result] { return result.has_value(); }));
+    EXPECT_FALSE(result->answers);
+    EXPECT_EQ(userServer.providerHosts().size(), 1U) << "no provider asked of a host that does not answer";
+}
+
 TEST_F(CtrlLoginTest, TokenWinsOverUserAndPassword)
 {
     userServer.answer = [](const ScriptedAuthService::Login& login) -> std::optional<AuthenticationResponse> {
@@ -396,48 +472,58 @@ class CtrlLoginFirstLogin : public CtrlLoginTest {
 protected:
     CtrlLoginFirstLogin()
     {
-        userServer.answer = [](const ScriptedAuthService::Login& login) -> std::optional<AuthenticationResponse> {
+        // The first login asks for a new password; the login after the change does not, unless told.
+        userServer.answer = [this](const ScriptedAuthService::Login& login) -> std::optional<AuthenticationResponse> {
             AuthenticationResponse answer = acceptedAnswer("uid-new", "Newcomer", login.host);
-            answer.firstLogin = true;
+            answer.firstLogin = ++answered == 1 || stillFirst;
             return answer;
         };
         change->requestConnection = [this] { return ctrl->connectionInfo(); };
         change->duringDialog = [this] {
             const CurrentLogin::Record record = CurrentLogin::instance().get();
             dialogSaw = record.userName + " " + crypto::decrypt(record.credential);
+            dialogRequestUser = ctrl->connectionInfo().rest.user;
         };
     }
     std::shared_ptr<login_test::RecordingPasswordChange> change =
         std::make_shared<login_test::RecordingPasswordChange>();
     std::string dialogSaw;
+    std::string dialogRequestUser;
+    std::atomic<int> answered{0};
+    std::atomic<bool> stillFirst{false};
 };
 
-TEST_F(CtrlLoginFirstLogin, AcceptedChangeIsSentWithTheRefusedLoginsCredentials)
+TEST_F(CtrlLoginFirstLogin, AChangeTheServerTookLogsInWithTheNewPassword)
 {
     ctrl->setInitialPasswordChange(change);
     change->newPassword = "brand-new";
     const CtrlTestOutcome outcome = windowLogin(passwordRequest("newcomer", "initial"));
-    EXPECT_EQ(outcome.error, 4);
+    EXPECT_TRUE(outcome.succeeded) << "error " << outcome.error;
+    EXPECT_EQ(outcome.response.username, "Newcomer");
     ASSERT_EQ(change->askedUsers, std::vector<std::string>{"Newcomer"});
     EXPECT_EQ(change->askedOptions, std::vector<int>{20});
     EXPECT_EQ(dialogSaw, "Newcomer initial") << "the dialog compares against the current login";
+    EXPECT_EQ(dialogRequestUser, "Newcomer") << "the change's requests run with the refused login's credentials";
     ASSERT_EQ(change->sent.size(), 1u);
     EXPECT_EQ(change->sent[0].userId, "uid-new");
-    EXPECT_EQ(change->sent[0].password, "brand-new");
     EXPECT_EQ(change->sent[0].requestUser, "Newcomer");
     EXPECT_EQ(change->sent[0].requestPassword, "initial");
-    // The login was not accepted: nobody sees it afterwards, and the next request has no credentials.
-    EXPECT_EQ(CurrentLogin::instance().get().userName, "");
-    EXPECT_EQ(ctrl->connectionInfo().rest.user, "");
+    // Two logins: the refused first one and the one with the new password, which is now the login.
+    EXPECT_EQ(userServer.logins().size(), 2u);
+    const CurrentLogin::Record record = CurrentLogin::instance().get();
+    EXPECT_EQ(record.userName, "Newcomer");
+    EXPECT_EQ(crypto::decrypt(record.credential), "brand-new");
 }
 
-TEST_F(CtrlLoginFirstLogin, RejectedChangeEndsTheLoginUnaccepted)
+TEST_F(CtrlLoginFirstLogin, ACancelledChangeEndsTheLoginUnaccepted)
 {
     ctrl->setInitialPasswordChange(change);
     const CtrlTestOutcome outcome = windowLogin(passwordRequest("newcomer", "initial"));
     EXPECT_EQ(outcome.error, 0);
     EXPECT_TRUE(change->sent.empty());
+    EXPECT_EQ(userServer.logins().size(), 1u);
     EXPECT_EQ(CurrentLogin::instance().get().userName, "");
+    EXPECT_EQ(ctrl->connectionInfo().rest.user, "") << "the refused login's credentials are gone with the dialog";
 }
 
 TEST_F(CtrlLoginFirstLogin, WithoutAPasswordChangeTheLoginEndsUnaccepted)
@@ -447,25 +533,42 @@ TEST_F(CtrlLoginFirstLogin, WithoutAPasswordChangeTheLoginEndsUnaccepted)
     EXPECT_EQ(CurrentLogin::instance().get().userName, "");
 }
 
-TEST_F(CtrlLoginFirstLogin, AutomaticLoginShowsTheWindowAfterTheDialog)
+TEST_F(CtrlLoginFirstLogin, AServerThatStillAsksAfterTheChangeGetsNoSecondDialog)
+{
+    ctrl->setInitialPasswordChange(change);
+    change->newPassword = "brand-new";
+    stillFirst = true;
+    const CtrlTestOutcome outcome = windowLogin(passwordRequest("newcomer", "initial"));
+    EXPECT_EQ(outcome.error, 4) << "the window shows the login page for the new password";
+    EXPECT_EQ(change->askedUsers.size(), 1u);
+    EXPECT_EQ(userServer.logins().size(), 2u);
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "");
+}
+
+TEST_F(CtrlLoginFirstLogin, AnAutomaticLoginGoesOnWithTheNewPassword)
 {
     ctrl->setInitialPasswordChange(change);
     change->newPassword = "brand-new";
     ctrl->autoLogin(LoginCredentials("https", "auto-host", "newcomer", "initial", ""));
-    ASSERT_TRUE(waitForWindow());
-    EXPECT_EQ(ctrl->window().mode(), LoginWindow::kAutomaticRetry);
-    EXPECT_EQ(ctrl->window().password(), "initial") << "the credentials of the automatic login";
+    ASSERT_TRUE(waitForResult(CtrlLogin::kLoggedIn));
     EXPECT_EQ(change->sent.size(), 1u);
-    EXPECT_EQ(CurrentLogin::instance().get().userName, "");
-    EXPECT_TRUE(userServer.authorizations().empty());
-    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(userServer.logins().size(), 2u);
+    ASSERT_EQ(userServer.authorizations().size(), 1u);
+    EXPECT_EQ(userServer.authorizations()[0].request.userId, "uid-new");
+    EXPECT_EQ(crypto::decrypt(CurrentLogin::instance().get().credential), "brand-new");
+    EXPECT_FALSE(ctrl->window().isVisible());
+}
 
-    ctrl->window().hide();
-    change->newPassword.reset();
+TEST_F(CtrlLoginFirstLogin, ACancelledChangeOfAnAutomaticLoginShowsTheWindow)
+{
+    ctrl->setInitialPasswordChange(change);
     ctrl->autoLogin(LoginCredentials("https", "auto-host", "newcomer", "initial", ""));
     ASSERT_TRUE(waitForWindow());
     EXPECT_EQ(ctrl->window().mode(), LoginWindow::kManual);
-    EXPECT_EQ(CurrentLogin::instance().get().userName, "") << "a rejected change does not leave the login in place";
+    EXPECT_EQ(ctrl->window().password(), "initial") << "the credentials of the automatic login";
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "") << "a cancelled change does not leave the login in place";
+    EXPECT_TRUE(userServer.authorizations().empty());
+    EXPECT_TRUE(results.empty());
 }
 
 // ---- Automatic and single sign-on logins

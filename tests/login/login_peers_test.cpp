@@ -6,6 +6,7 @@
 // sign-on. The login controller and its window run on the forked test's own event loop.
 #include "client/login/controller/ctrl_login.h"
 
+#include "client/admin/usermanagement/user_first_login_change.h"
 #include "client/login/domain/domain_login.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
@@ -24,15 +25,22 @@
 #include "tests/peers/peer_process.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -148,6 +156,14 @@ nlohmann::json loginPeerRecord()
 const char* const kLoginPeerAnswer = R"({"success": true, "userId": "uid-1", "foreignKey": "fk-1",
     "username": "Operator One", "isAdmin": false, "firstLogin": false, "oldPasswords": ["o1"]})";
 
+// Next on the host page, then the wait for the first-user page (the host check runs off the UI thread).
+bool loginPeerPastTheHostPage(LoginWindow& window)
+{
+    window.findChild<QPushButton*>("checkHost")->click();
+    QWidget* firstLogin = window.findChild<QWidget*>("firstLogin");
+    return login_test::runUntil([firstLogin] { return firstLogin->isVisible(); }, 15s);
+}
+
 class LoginPeers_peer_netns : public login_test::WithApp, public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,7 +231,9 @@ TEST_F(LoginPeers_peer_netns, WindowLoginConnectsTheUserServerLink)
             site.standin->script("/authentication/v1/basic", 200, kLoginPeerAnswer);
             LoginWindow& window = ctrl.window();
             window.showLogin(LoginCredentials("https", "127.0.0.1", "", "", ""), LoginWindow::kManual);
-            window.findChild<QPushButton*>("checkHost")->click();
+            if (!loginPeerPastTheHostPage(window)) {
+                return nlohmann::json{{"error", "the host check did not end"}};
+            }
             window.findChild<QLineEdit*>("username")->setText("op");
             window.findChild<QLineEdit*>("password")->setText("s3cret");
             window.findChild<QPushButton*>("first_user_authenticate")->click();
@@ -373,7 +391,9 @@ TEST_F(LoginPeers_peer_netns, EnterpriseLoginAndTheEndOfItsSession)
                                      "token": "server-token"})");
             LoginWindow& window = ctrl.window();
             window.showLogin(LoginCredentials("https", "127.0.0.1", "", "", ""), LoginWindow::kManual);
-            window.findChild<QPushButton*>("checkHost")->click();
+            if (!loginPeerPastTheHostPage(window)) {
+                return nlohmann::json{{"error", "the host check did not end"}};
+            }
             const bool offered = window.findChild<QWidget*>("enterprise_sso")->isVisibleTo(&window);
             window.findChild<QPushButton*>("enterpriseSsoLogin")->click();
             const bool done = login_test::runUntil([&results] { return !results.empty(); }, 30s);
@@ -495,6 +515,258 @@ TEST_F(LoginPeers_peer_netns, SingleSignOnThroughAKerberosRealm)
     EXPECT_EQ(report["authorization"]["description"], "UserServerClient");
     EXPECT_EQ(report["authorization"]["userId"], "7");
     EXPECT_FALSE(report["windowShown"].get<bool>());
+}
+
+// ---- What the user is told, and a window that never waits on a peer
+
+// A wrong password, refused by the password login with 401: the window says the credentials are wrong (not
+// that the host is invalid), keeps the user name and has the focus in the password, so the right one is
+// typed over the wrong one at once and the login goes on.
+TEST_F(LoginPeers_peer_netns, AWrongPasswordIsSaidAsSuchAndTheUserTypesOn)
+{
+    HttpStandin::Options standinOptions;
+    standinOptions.accounts = {{"op", "s3cret", kLoginPeerAnswer}};
+    const nlohmann::json report = run(
+        [](LoginPeerSite&, CtrlLogin& ctrl, std::vector<int>& results) {
+            LoginWindow& window = ctrl.window();
+            window.showLogin(LoginCredentials("https", "127.0.0.1", "op", "wrong", ""), LoginWindow::kManual);
+            window.activateWindow();
+            if (!loginPeerPastTheHostPage(window)) {
+                return nlohmann::json{{"error", "the host check did not end"}};
+            }
+            window.findChild<QPushButton*>("first_user_authenticate")->click();
+            auto* error = window.findChild<QLabel*>("first_user_error");
+            auto* password = window.findChild<QLineEdit*>("password");
+            const bool told = login_test::runUntil([error] { return error->isVisible(); }, 15s);
+            nlohmann::json result = {{"told", told},
+                                     {"shownError", error->text().toStdString()},
+                                     {"user", window.username()},
+                                     {"results", results}};
+            login_test::runUntil([password] { return password->hasFocus(); }, 5s);
+            result["passwordFocused"] = password->hasFocus();
+            QTest::keyClicks(password, QStringLiteral("s3cret"));
+            QTest::keyClick(password, Qt::Key_Return);
+            result["done"] = login_test::runUntil([&results] { return !results.empty(); }, 15s);
+            return result;
+        },
+        {{"Operator One", "", "", "uid-1", false}}, standinOptions);
+    LOGIN_PEER_REQUIRE(report);
+    ASSERT_TRUE(report["told"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["shownError"], "The credentials you entered are invalid.");
+    EXPECT_EQ(report["user"], "op");
+    EXPECT_TRUE(report["passwordFocused"].get<bool>());
+    EXPECT_TRUE(report["done"].get<bool>()) << "the password typed at once logs in";
+    EXPECT_EQ(report["results"], nlohmann::json::array({1}));
+}
+
+// The longest wait between two ticks of a 50 ms timer of the UI thread while the work runs.
+int64_t loginPeerLongestGap(const std::function<void()>& start, const std::function<bool()>& finished)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int64_t last = 0;
+    int64_t longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const int64_t now = clock.elapsed();
+        longest = std::max<int64_t>(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    // A few ticks first, so that the gaps measured are the timer's own.
+    login_test::runUntil([&] { return clock.elapsed() >= 200; }, 5s);
+    last = clock.elapsed();
+    longest = 0;
+    start();
+    login_test::runUntil(finished, 30s);
+    const int64_t now = clock.elapsed();
+    return std::max<int64_t>(longest, now - last);
+}
+
+// A host that takes the connection and never answers (port 443 of the namespace): the window's host check
+// keeps the UI thread free, a timer that must tick every 50 ms never waits more than 100 ms, and the host is
+// said to be invalid once the check gives up. Before, the check ran on the UI thread and held it for the
+// whole request time-out; the same request made there is measured beside it.
+TEST_F(LoginPeers_peer_netns, ASilentHostLeavesTheWindowResponsive)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [this]() -> std::string {
+            vexor::test::PeerProcess silent("/usr/bin/python3",
+                                            {vexor::test::peersDir() + "/silent_tcp_peer.py", "--port", "443"});
+            if (silent.waitForLine("PORT ", 20s).empty()) {
+                return nlohmann::json{{"error", "the silent peer did not start"}}.dump();
+            }
+            vexor::test::ScopedEnv noBypass("VEXOR_BYPASS_HTTP_PROXY", nullptr);
+            vms_common::kova_core_client::TCtrlUserServerConnection link;
+            CtrlLogin ctrl(51410, &link, &remembered, [](int) {});
+            LoginWindow& window = ctrl.window();
+            window.showLogin(LoginCredentials("https", "127.0.0.1", "", "", ""), LoginWindow::kManual);
+            QElapsedTimer took;
+            // On the UI thread, as the window asked before.
+            const int64_t onTheUiThread =
+                loginPeerLongestGap([&link] { link.isUserServerAvailable("127.0.0.1"); }, [] { return true; });
+            took.start();
+            const int64_t withTheWindow =
+                loginPeerLongestGap([&window] { window.findChild<QPushButton*>("checkHost")->click(); },
+                                    [&window] { return !window.checkingHost(); });
+            const int64_t checkMs = took.elapsed();
+            auto* error = window.findChild<QLabel*>("host_error");
+            return nlohmann::json{{"onTheUiThreadMs", onTheUiThread},
+                                  {"withTheWindowMs", withTheWindow},
+                                  {"checkMs", checkMs},
+                                  {"shownError", error->isVisible() ? error->text().toStdString() : ""},
+                                  {"page", window.findChild<QWidget*>("hostPage")->isVisible()}}
+                .dump();
+        },
+        180s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded() || report.contains("error")) << run.text;
+    std::printf("longest gap of the UI thread's 50 ms timer: %lld ms with the request on the UI thread, %lld ms "
+                "with the window's check (which took %lld ms)\n",
+                static_cast<long long>(report["onTheUiThreadMs"].get<int64_t>()),
+                static_cast<long long>(report["withTheWindowMs"].get<int64_t>()),
+                static_cast<long long>(report["checkMs"].get<int64_t>()));
+    EXPECT_GE(report["onTheUiThreadMs"].get<int64_t>(), 2000) << "the peer hung the request";
+    EXPECT_GE(report["checkMs"].get<int64_t>(), 2000) << "the check waited for the silent peer";
+    EXPECT_LE(report["withTheWindowMs"].get<int64_t>(), 100) << "the UI thread waited";
+    EXPECT_EQ(report["shownError"], "The host you entered is invalid.");
+    EXPECT_TRUE(report["page"].get<bool>());
+}
+
+// The user server refuses the user-server link ("access denied") after the password login took the user:
+// the main controller's binding hands the refusal to the controller, which logs out (2) and shows the
+// first-user page with the user name and the server's reason; the link is disconnected.
+TEST_F(LoginPeers_peer_netns, ARefusedAuthorizationReturnsToTheWindowWithTheReason)
+{
+    const nlohmann::json report = run(
+        [](LoginPeerSite& site, CtrlLogin& ctrl, std::vector<int>& results) {
+            site.standin->script("/authentication/v1/basic", 200,
+                                 R"({"success": true, "userId": "uid-admin", "foreignKey": "",
+                                     "username": "demo-admin", "isAdmin": true, "firstLogin": false})");
+            // As the main controller binds it: the refusal goes to the UI thread.
+            site.link.onAuthorization = [&ctrl](const vms_common::network::AuthorizationResponse& answer) {
+                if (answer.success) {
+                    return;
+                }
+                auto refusal = std::make_shared<vms_common::network::AuthorizationResponse>(answer);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&ctrl, refusal] { ctrl.authorizationRefused(*refusal); },
+                    Qt::QueuedConnection);
+            };
+            LoginWindow& window = ctrl.window();
+            window.showLogin(LoginCredentials("https", "127.0.0.1", "demo-admin", "demo-admin", ""),
+                             LoginWindow::kManual);
+            if (!loginPeerPastTheHostPage(window)) {
+                return nlohmann::json{{"error", "the host check did not end"}};
+            }
+            window.findChild<QPushButton*>("first_user_authenticate")->click();
+            const bool refused = login_test::runUntil([&results] { return results.size() >= 2; }, 30s);
+            auto* error = window.findChild<QLabel*>("first_user_error");
+            nlohmann::json result = {{"refused", refused},
+                                     {"results", results},
+                                     {"visible", window.isVisible()},
+                                     {"firstUserPage", window.findChild<QWidget*>("firstLogin")->isVisible()},
+                                     {"shownError", error->isVisible() ? error->text().toStdString() : ""},
+                                     {"user", window.username()},
+                                     {"password", window.password()},
+                                     {"record", loginPeerRecord()},
+                                     {"authorization", site.authorization()}};
+            site.link.onAuthorization = nullptr;
+            return result;
+        },
+        {{"Operator One", "", "", "uid-1", false}});
+    LOGIN_PEER_REQUIRE(report);
+    ASSERT_TRUE(report["refused"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["authorization"]["username"], "demo-admin");
+    EXPECT_EQ(report["results"], nlohmann::json::array({1, 2})) << "logged in, then out again";
+    EXPECT_TRUE(report["visible"].get<bool>());
+    EXPECT_TRUE(report["firstUserPage"].get<bool>());
+    EXPECT_EQ(report["shownError"], "The user server did not let this user in.\naccess denied");
+    EXPECT_EQ(report["user"], "demo-admin");
+    EXPECT_EQ(report["password"], "");
+    EXPECT_EQ(report["record"]["userId"], "") << "nothing is left half logged in";
+}
+
+// A user whose account carries the first-login flag: the password change opens, refuses a password the
+// rules refuse in their words, sends a good one to the user server, and the login goes on with it.
+TEST_F(LoginPeers_peer_netns, AFirstLoginChangesThePasswordAndGoesOn)
+{
+    HttpStandin::Options standinOptions;
+    standinOptions.accounts = {{"guard", "Initial-pw-1!",
+                                R"({"success": true, "userId": "uid-guard", "foreignKey": "", "username": "guard",
+                                    "isAdmin": false, "firstLogin": true})"}};
+    const nlohmann::json report = run(
+        [](LoginPeerSite& site, CtrlLogin& ctrl, std::vector<int>& results) {
+            nlohmann::json seed;
+            seed["collections"]["/usermanagement/v1/users"] = {{"type", "user"},
+                                                               {"items",
+                                                                {{{"id", "uid-guard"},
+                                                                  {"username", "guard"},
+                                                                  {"foreignKey", ""},
+                                                                  {"name", "Guard"},
+                                                                  {"email", ""},
+                                                                  {"isAdmin", false},
+                                                                  {"firstLogin", true}}}}};
+            if (!site.standin->seed(seed.dump())) {
+                return nlohmann::json{{"error", "the collections were not seeded"}};
+            }
+            ctrl.setInitialPasswordChange(std::make_shared<FirstLoginPasswordChange>(ctrl.restClient()));
+            nlohmann::json result;
+            // The dialog, as the user meets it.
+            QTimer answerer;
+            bool answered = false;
+            QObject::connect(&answerer, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (answered || dialog == nullptr || dialog->objectName() != "UserPasswordDlg") {
+                    return;
+                }
+                answered = true;
+                auto* password = dialog->findChild<QLineEdit*>("password");
+                auto* confirm = dialog->findChild<QLineEdit*>("passwordConfirm");
+                auto* rules = dialog->findChild<QLabel*>("passwordErr");
+                password->setText("short");
+                login_test::runUntil([rules] { return rules->isVisible(); }, 5s);
+                result["rules"] = rules->text().toStdString();
+                password->setText("Gu4rd!Passw0rd-1");
+                confirm->setText("Gu4rd!Passw0rd-1");
+                auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
+                login_test::runUntil([box] { return box->button(QDialogButtonBox::Ok)->isEnabled(); }, 5s);
+                box->button(QDialogButtonBox::Ok)->click();
+            });
+            answerer.start(20);
+            LoginWindow& window = ctrl.window();
+            window.showLogin(LoginCredentials("https", "127.0.0.1", "guard", "Initial-pw-1!", ""),
+                             LoginWindow::kManual);
+            if (!loginPeerPastTheHostPage(window)) {
+                return nlohmann::json{{"error", "the host check did not end"}};
+            }
+            window.findChild<QPushButton*>("first_user_authenticate")->click();
+            result["done"] = login_test::runUntil([&results] { return !results.empty(); }, 60s);
+            result["asked"] = answered;
+            result["logins"] = site.bodies("/authentication/v1/basic");
+            result["changes"] = site.bodies("/usermanagement/v1/users/uid-guard/password");
+            result["record"] = loginPeerRecord();
+            result["authorization"] = site.authorization();
+            return result;
+        },
+        {{"guard", "", "", "uid-guard", false}}, standinOptions);
+    LOGIN_PEER_REQUIRE(report);
+    ASSERT_TRUE(report["asked"].get<bool>()) << "the password change never opened: " << report.dump();
+    EXPECT_NE(report["rules"].get<std::string>().find("Password must be at least 12 characters"), std::string::npos)
+        << report["rules"];
+    ASSERT_TRUE(report["done"].get<bool>()) << report.dump();
+    ASSERT_EQ(report["changes"].size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(report["changes"][0].get<std::string>()),
+              (nlohmann::json{{"password", "Gu4rd!Passw0rd-1"}}));
+    ASSERT_EQ(report["logins"].size(), 2u) << "the first login, then the login with the new password";
+    EXPECT_EQ(nlohmann::json::parse(report["logins"][1].get<std::string>())["password"], "Gu4rd!Passw0rd-1");
+    EXPECT_EQ(report["results"], nlohmann::json::array({1}));
+    EXPECT_EQ(report["authorization"]["userId"], "uid-guard");
+    EXPECT_EQ(report["record"]["password"], "Gu4rd!Passw0rd-1");
 }
 
 }  // namespace

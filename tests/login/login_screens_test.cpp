@@ -15,8 +15,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -196,6 +199,67 @@ TEST_F(LoginScreens, FirstUserWithError)
     EXPECT_GT(next->y(), error->y());
 }
 
+// The host page's error label is styled as an error (its background the style's error colour, not the page's
+// grey), at every scale the runs have.
+TEST_F(LoginScreens, HostPageWithError)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    handler.hostAnswers = false;
+    child<QPushButton>("checkHost")->click();
+    QLabel* error = child<QLabel>("host_error");
+    ASSERT_TRUE(login_test::runUntil([error] { return error->isVisible(); }, 10000ms));
+    const QImage image = picture("host_page_error");
+    EXPECT_EQ(error->text(), "The host you entered is invalid.");
+    EXPECT_EQ(screensHex(labelBackground(image, "host_error")), "#f1dfdf");
+    EXPECT_TRUE(screensNear(at(image, error, QPoint(0, error->height() / 2)), QColor("#a3413e"), 8))
+        << "the error border: " << screensHex(at(image, error, QPoint(0, error->height() / 2)));
+    QFontMetrics metrics(error->font());
+    EXPECT_LE(metrics.horizontalAdvance(error->text()), error->contentsRect().width()) << "the whole text is shown";
+}
+
+// A refused authorization as the user reads it: the first-user page with the user name, and the refusal
+// with the server's reason whole inside the error label, in the error style.
+TEST_F(LoginScreens, RefusalOnTheFirstUserPage)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    window.showRefusal(LoginCredentials("https", "127.0.0.1", "demo-admin", "", ""), "access denied");
+    QLabel* error = child<QLabel>("first_user_error");
+    ASSERT_TRUE(login_test::runUntil([error] { return error->isVisible(); }, 10000ms));
+    const QImage image = picture("first_user_refused");
+    EXPECT_EQ(error->text(), "The user server did not let this user in.\naccess denied");
+    EXPECT_EQ(screensHex(labelBackground(image, "first_user_error")), "#f1dfdf");
+    EXPECT_GE(error->contentsRect().height(), error->heightForWidth(error->width()) - 2)
+        << "both lines inside the label";
+    const QFontMetrics metrics(error->font());
+    for (const QString& line : error->text().split(QLatin1Char('\n'))) {
+        EXPECT_LE(metrics.horizontalAdvance(line), error->contentsRect().width()) << line.toStdString();
+    }
+    EXPECT_EQ(child<QLineEdit>("username")->text(), "demo-admin");
+}
+
+// While a host check runs, Next is disabled and the busy mark turns under it in the accent colour.
+TEST_F(LoginScreens, BusyMarkWhileTheHostIsChecked)
+{
+    handler.holdHostChecks = true;
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    child<QPushButton>("checkHost")->click();
+    QWidget* busy = child<QWidget>("hostBusy");
+    ASSERT_TRUE(busy->isVisible());
+    const QImage image = picture("host_page_checking");
+    int accent = 0;
+    for (int y = 0; y < busy->height(); ++y) {
+        for (int x = 0; x < busy->width(); ++x) {
+            accent += screensNear(at(image, busy, QPoint(x, y)), QColor("#c2cd23"), 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(accent, 5) << "the mark is drawn";
+    QPushButton* next = child<QPushButton>("checkHost");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(screensHex(at(image, next, QPoint(6, next->height() / 2))), "#eeeeee") << "the disabled button";
+    handler.answerHostCheck(true);
+    EXPECT_FALSE(busy->isVisible());
+}
+
 TEST_F(LoginScreens, SecondUserPage)
 {
     ASSERT_TRUE(showWindow(LoginWindow::kDualLogin));
@@ -288,6 +352,48 @@ TEST_F(LoginScreens, AuthenticatorDialog)
         << "the title bar's accent line";
     QPushButton* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
     EXPECT_FALSE(ok->isEnabled());
+}
+
+// The logo and the title stand above the form on every screen of the runs: as designed where there is
+// room, smaller on a low screen (1920 x 1080 at scale 2), never gone; at ratio 2 the logo is drawn from its
+// @2x picture, so it is as sharp as the text.
+TEST_F(LoginScreens, LogoAndTitleOnEveryScreen)
+{
+    ASSERT_TRUE(showWindow(LoginWindow::kManual));
+    checkFullScreenOnTheLastScreen();
+    const QImage image = picture("logo_and_title");
+    QLabel* logo = child<QLabel>("logo");
+    QLabel* title = child<QLabel>("label_4");
+    ASSERT_TRUE(logo->isVisible()) << "the logo gave way";
+    ASSERT_TRUE(title->isVisible()) << "the title gave way";
+    const QPixmap shown = logo->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    const qreal ratio = screensLast()->devicePixelRatio();
+    EXPECT_EQ(shown.devicePixelRatio(), ratio);
+    // Drawn for the screen's pixels from the picture of that ratio, not stretched from the plain one.
+    EXPECT_EQ(QFile::exists(QStringLiteral(":/logo/images/logo/ostrel-logo@2x.png")), true);
+    EXPECT_GE(shown.width(), qRound(300 * 0.3 * ratio));
+    EXPECT_LE(qRound(shown.width() / ratio), logo->width());
+    // The accent V of the logo and the light title text are on the screen, inside their labels.
+    const auto countNear = [&](QWidget* widget, QColor colour, int tolerance) {
+        int found = 0;
+        for (int y = 0; y < widget->height(); y += 2) {
+            for (int x = 0; x < widget->width(); x += 2) {
+                found += screensNear(at(image, widget, QPoint(x, y)), colour, tolerance) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    EXPECT_GT(countNear(logo, QColor("#c2cd23"), 40), 10) << "the logo's accent";
+    EXPECT_GT(countNear(title, QColor("#bbbbbb"), 40), 10) << "the title's text";
+    const QFontMetrics metrics(title->font());
+    EXPECT_LE(metrics.horizontalAdvance(title->text()), title->width()) << "the whole title shows";
+    EXPECT_LE(metrics.height(), title->height());
+    // Above the form, and the form still whole on the screen.
+    EXPECT_LT(title->mapTo(&window, QPoint(0, title->height())).y(),
+              child<QWidget>("host")->mapTo(&window, QPoint()).y());
+    QWidget* close = child<QWidget>("close");
+    EXPECT_LE(close->mapTo(&window, QPoint(0, close->height())).y(), screensLast()->geometry().height());
 }
 
 // On every screen of the runs, also a low one (1920 x 1080 at scale 2), the login pages fit whole.

@@ -163,9 +163,19 @@ void ScriptedAuthService::logout()
 {
 }
 
-bool ScriptedAuthService::isUserServerAvailable(const std::string&)
+bool ScriptedAuthService::isUserServerAvailable(const std::string& host)
 {
+    std::unique_lock<std::mutex> lock(mutex_);
+    checkedHosts_.push_back(host);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !holding_; });
     return hostAvailable;
+}
+
+std::vector<std::string> ScriptedAuthService::checkedHosts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return checkedHosts_;
 }
 
 vms_common::user_management_client::IdentityProvider ScriptedAuthService::identityProvider(const std::string& host)
@@ -231,7 +241,8 @@ vms_common::network::AuthenticationResponse acceptedAnswer(const std::string& us
 
 // ---- RecordingPasswordChange
 
-std::optional<std::string> RecordingPasswordChange::askNewPassword(const std::string& userName,
+std::optional<std::string> RecordingPasswordChange::changePassword(const std::string& userId,
+                                                                   const std::string& userName,
                                                                    const std::vector<std::string>&, int options)
 {
     askedUsers.push_back(userName);
@@ -239,18 +250,16 @@ std::optional<std::string> RecordingPasswordChange::askNewPassword(const std::st
     if (duringDialog) {
         duringDialog();
     }
-    return newPassword;
-}
-
-void RecordingPasswordChange::sendNewPassword(const std::string& userId, const std::string& password)
-{
-    Sent entry{userId, password, "", ""};
-    if (requestConnection) {
-        const vms_common::rest_collection::ConnectionInfo info = requestConnection();
-        entry.requestUser = info.rest.user;
-        entry.requestPassword = info.rest.password;
+    if (newPassword) {
+        Sent entry{userId, *newPassword, "", ""};
+        if (requestConnection) {
+            const vms_common::rest_collection::ConnectionInfo info = requestConnection();
+            entry.requestUser = info.rest.user;
+            entry.requestPassword = info.rest.password;
+        }
+        sent.push_back(entry);
     }
-    sent.push_back(entry);
+    return newPassword;
 }
 
 // ---- LoginOptions

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -95,7 +96,7 @@ public:
     bool isUserServerAvailable(const std::string& host) override;
     vms_common::user_management_client::IdentityProvider identityProvider(const std::string& host) override;
 
-    // Holds every login until release (for logins that must stay queued on the worker).
+    // Holds every login and host check until release (for work that must stay queued on the worker).
     void hold();
     void release();
     // Waits until `count` logins have reached the service (held or not).
@@ -104,9 +105,11 @@ public:
     std::vector<Login> logins() const;
     std::vector<Authorization> authorizations() const;
     std::vector<std::string> providerHosts() const;
+    // The hosts asked about, in order.
+    std::vector<std::string> checkedHosts() const;
 
     Answer answer;  // set before use; empty gives no answer
-    bool hostAvailable = true;
+    std::atomic<bool> hostAvailable{true};
     vms_common::user_management_client::IdentityProvider provider;
 
 private:
@@ -116,6 +119,7 @@ private:
     std::vector<Login> logins_;  // Guarded by mutex_.
     std::vector<Authorization> authorizations_;  // Guarded by mutex_.
     std::vector<std::string> providerHosts_;  // Guarded by mutex_.
+    std::vector<std::string> checkedHosts_;  // Guarded by mutex_.
 };
 
 // A successful answer for the user.
@@ -143,14 +147,22 @@ public:
     }
     void loginWindowClosed() override { ++closed; }
     void saveLoginSettings(const LoginWindowSettings& settings) override { saved.push_back(settings); }
-    bool checkHost(const std::string& host) override
+    // Answers at once, unless holdHostChecks: then the answer waits in heldChecks for answerHostCheck.
+    void checkHost(const std::string& host, HostCheckCallback done) override
     {
         checkedHosts.push_back(host);
-        return hostAnswers;
+        if (holdHostChecks) {
+            heldChecks.push_back(std::move(done));
+            return;
+        }
+        done(HostCheckResult{hostAnswers, provider});
     }
-    vms_common::user_management_client::IdentityProvider identityProvider(const std::string&) override
+    // Answers the oldest held host check.
+    void answerHostCheck(bool answers)
     {
-        return provider;
+        HostCheckCallback done = std::move(heldChecks.front());
+        heldChecks.erase(heldChecks.begin());
+        done(HostCheckResult{answers, provider});
     }
 
     std::vector<Call> calls;
@@ -159,6 +171,8 @@ public:
     std::vector<std::string> checkedHosts;
     int closed = 0;
     bool hostAnswers = true;
+    bool holdHostChecks = false;
+    std::vector<HostCheckCallback> heldChecks;
     vms_common::user_management_client::IdentityProvider provider;
 };
 
@@ -193,11 +207,11 @@ public:
         std::string requestUser;
         std::string requestPassword;
     };
-    std::optional<std::string> askNewPassword(const std::string& userName, const std::vector<std::string>& oldPasswords,
-                                              int options) override;
-    void sendNewPassword(const std::string& userId, const std::string& newPassword) override;
+    // Records the dialog, and a change the server took (the new password "sent") when it gives one.
+    std::optional<std::string> changePassword(const std::string& userId, const std::string& userName,
+                                              const std::vector<std::string>& oldPasswords, int options) override;
 
-    // The dialog's answer; nothing: rejected.
+    // The password the server took in the dialog; nothing: cancelled.
     std::optional<std::string> newPassword;
     // Asked when the request runs, as the REST client asks its handler: the controller's connectionInfo.
     std::function<vms_common::rest_collection::ConnectionInfo()> requestConnection;

@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -294,6 +295,92 @@ TEST_F(LoginWindowTest, FailuresShowOnTheVisiblePage)
     click("first_user_authenticate");
     handler.calls[1].onError(LoginErrorType::PasswordChanged);
     EXPECT_EQ(shownError("first_user_error"), "") << "4 has no text";
+}
+
+// A host check does not hold the window: Next is disabled and the busy mark turns until the answer comes,
+// and keys typed meanwhile go to the page that follows, as they would have with the page already there.
+TEST_F(LoginWindowTest, AHostCheckHoldsNothingAndTheKeysTypedMeanwhileGoOn)
+{
+    handler.holdHostChecks = true;
+    window->showLogin(LoginCredentials("https", "slow-host", "", "", ""), LoginWindow::kManual);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000));
+    child<QLineEdit>("host")->setFocus();
+    EXPECT_TRUE(press("host", Qt::Key_Return));
+    ASSERT_EQ(handler.heldChecks.size(), 1U);
+    EXPECT_TRUE(window->checkingHost());
+    EXPECT_FALSE(child<QPushButton>("checkHost")->isEnabled());
+    EXPECT_TRUE(child<QWidget>("hostBusy")->isVisible());
+    EXPECT_EQ(pageName(), "hostPage");
+    // The user types on at once: the user name, a Tab and the password.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("op"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+    EXPECT_EQ(window->host(), "slow-host") << "nothing typed meanwhile lands in the host";
+    click("checkHost");
+    EXPECT_EQ(handler.heldChecks.size(), 1U) << "no second check while one runs";
+
+    handler.answerHostCheck(true);
+    EXPECT_EQ(pageName(), "firstLogin");
+    EXPECT_FALSE(window->checkingHost());
+    EXPECT_FALSE(child<QWidget>("hostBusy")->isVisible());
+    EXPECT_TRUE(child<QPushButton>("checkHost")->isEnabled());
+    ASSERT_TRUE(login_test::runUntil([this] { return window->password() == "pw"; }, 10000ms)) << window->password();
+    EXPECT_EQ(window->username(), "op");
+}
+
+// An answer that comes after the window was shown again belongs to nothing on it.
+TEST_F(LoginWindowTest, AnAnswerAfterTheWindowWasShownAgainIsDropped)
+{
+    handler.holdHostChecks = true;
+    window->showLogin(LoginCredentials("https", "slow-host", "", "", ""), LoginWindow::kManual);
+    click("checkHost");
+    window->showLogin(LoginCredentials("https", "next-host", "", "", ""), LoginWindow::kManual);
+    EXPECT_FALSE(window->checkingHost());
+    EXPECT_TRUE(child<QPushButton>("checkHost")->isEnabled());
+    handler.answerHostCheck(true);
+    EXPECT_EQ(pageName(), "hostPage");
+    EXPECT_EQ(label("host_info")->text().toStdString(), "") << "the late answer named no page";
+}
+
+// A wrong password: the window says so, keeps the user name, and the password is typed again at once.
+TEST_F(LoginWindowTest, WrongCredentialsKeepTheUserAndPutTheFocusOnThePassword)
+{
+    toFirstUser(LoginWindow::kManual, "operator", "wrong-one");
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000));
+    click("first_user_authenticate");
+    EXPECT_TRUE(child<QWidget>("loginBusy")->isVisible()) << "the login's request runs";
+    handler.calls[0].onError(LoginErrorType::InvalidCredentials);
+    EXPECT_FALSE(child<QWidget>("loginBusy")->isVisible());
+    EXPECT_EQ(shownError("first_user_error"), "The credentials you entered are invalid.");
+    EXPECT_EQ(window->username(), "operator");
+    ASSERT_TRUE(login_test::runUntil([this] { return child<QLineEdit>("password")->hasFocus(); }, 5000ms));
+    QTest::keyClicks(child<QLineEdit>("password"), QStringLiteral("right-one"));
+    EXPECT_EQ(window->password(), "right-one") << "typing replaces the wrong password";
+}
+
+// The user server refused the user-server link: the first-user page of the host with the user name kept,
+// an empty password with the focus, and the server's reason.
+TEST_F(LoginWindowTest, ARefusalShowsTheServersReasonOnTheFirstUserPage)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000));
+    window->showRefusal(LoginCredentials("https", "127.0.0.1", "demo-admin", "", ""), "access denied");
+    EXPECT_EQ(pageName(), "firstLogin");
+    EXPECT_EQ(label("host_info")->text(), "127.0.0.1");
+    EXPECT_EQ(window->username(), "demo-admin");
+    EXPECT_EQ(window->password(), "");
+    EXPECT_EQ(shownError("first_user_error"), "The user server did not let this user in.\naccess denied");
+    EXPECT_TRUE(login_test::runUntil([this] { return child<QLineEdit>("password")->hasFocus(); }, 5000ms));
+    // A reason is text, never markup; a long one is cut.
+    window->showRefusal(LoginCredentials("https", "127.0.0.1", "demo-admin", "", ""),
+                        "<b>bold</b>" + std::string(1000, 'x'));
+    EXPECT_EQ(label("first_user_error")->textFormat(), Qt::PlainText);
+    EXPECT_LE(shownError("first_user_error").size(), 260);
 }
 
 // ---- Second user
@@ -705,9 +792,11 @@ TEST_F(LoginWindowTest, LanguageChangeRetranslates)
     QLabel* orLabel = label("label_Or");
     EXPECT_EQ(orLabel->text(), "Oder auch");
     EXPECT_EQ(orLabel->minimumWidth(), QFontMetrics(orLabel->font()).boundingRect("Oder auch").width());
-    // The host error's style type follows the translation; the other two keep "error".
-    EXPECT_EQ(label("host_error")->property("type").toString(), "fehler");
-    EXPECT_EQ(label("first_user_error")->property("type").toString(), "error");
+    // The style type of the error labels selects their style: a catalogue that translates "error" (this one
+    // does) must not change it.
+    for (const char* name : {"host_error", "first_user_error", "second_user_error"}) {
+        EXPECT_EQ(label(name)->property("type").toString(), "error") << name;
+    }
     EXPECT_EQ(languages->itemData(0).toString(), "Cesky") << "the list keeps its order";
 
     languages->setCurrentIndex(languages->findData(QStringLiteral("English")));

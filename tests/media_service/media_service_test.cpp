@@ -91,6 +91,25 @@ TEST_F(MediaServiceTest, OneKeyTwiceSharesTheViewerWithTwoContextsAndAnotherGrou
     EXPECT_EQ(service.viewers().size(), 2U);
 }
 
+// A viewer names its server as the server describes itself (what the panels' status text shows); a viewer
+// that outlives the service names none.
+TEST_F(MediaServiceTest, AViewerNamesItsServerByTheServersDescriptionWhileTheServiceLives)
+{
+    requests.descriptions[5] = "Gate recorder";
+    std::shared_ptr<TDeviceViewer> viewer;
+    {
+        FakeEngine ownEngine;
+        ClientMediaService own{ownEngine, 0, requests};
+        StreamRequest request = mediaRequest(5, 3, 1, 0, 1);
+        viewer = own.start(request);
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->serverName(), "Gate recorder");
+        requests.descriptions[5] = "Gate recorder (north)";
+        EXPECT_EQ(viewer->serverName(), "Gate recorder (north)");
+    }
+    EXPECT_EQ(viewer->serverName(), "");
+}
+
 TEST_F(MediaServiceTest, EachStartOutsideAPassSendsTheWholeListsOfItsServer)
 {
     std::shared_ptr<TDeviceViewer> viewer = start(5, 3, 1, 0, 1, 640, 360);

@@ -1099,9 +1099,9 @@ protected:
     // pass, until the replay ends; the number of answers.
     int answerUntilFinished(double wallMs)
     {
-        // The 20 s limit is set first.
-        if (!time.waitForDelayOr(0, [] { return false; })) {
-            ADD_FAILURE() << "no time limit set";
+        // The 20 s limit and the 3 s wait for the first picture are set first.
+        if (!time.waitForDelayOr(1, [] { return false; })) {
+            ADD_FAILURE() << "no time limits set";
             return 0;
         }
         int answers = 0;
@@ -1150,11 +1150,12 @@ TEST_F(RecordedFlashback_peer, StartsTenSecondsBackAndRunsAtTwoAndAQuarterUntilI
     ASSERT_TRUE(drainReplay());
     ASSERT_EQ(finished.values().size(), 1u);
     // 40 ms of recording in 40 / 2.25 = 17.8 ms of wall time, one of which went by already: every picture but
-    // the first waited 16 ms; the first delay is the 20 s limit.
+    // the first waited 16 ms; the first delays are the 20 s limit and the 3 s wait for the first picture.
     const std::vector<int64_t> delays = time.delays();
-    ASSERT_EQ(delays.size(), static_cast<size_t>(answers - 1));
+    ASSERT_EQ(delays.size(), static_cast<size_t>(answers));
     EXPECT_EQ(delays[0], 20000);
-    for (size_t i = 1; i < delays.size(); ++i) {
+    EXPECT_EQ(delays[1], 3000);
+    for (size_t i = 2; i < delays.size(); ++i) {
         ASSERT_EQ(delays[i], 16) << i;
     }
     // Caught up after about 10 s / 1.25 of wall time, inside the 20 s.
@@ -1177,25 +1178,28 @@ TEST_F(RecordedFlashback_peer, EndsAfterTwentySecondsWhilePicturesComeTooSlowly)
     ASSERT_EQ(finished.values().size(), 1u);
     EXPECT_EQ(answers, 200);
     EXPECT_NEAR(time.now(), recNow + 20 * recSecond, recMs);
-    EXPECT_EQ(time.delays(), std::vector<int64_t>{20000});  // only the 20 s limit
+    EXPECT_EQ(time.delays(), (std::vector<int64_t>{20000, 3000}));  // only the two limits
     // Each request asked for the picture right after the one before.
     const std::vector<RecordingScript::Request> sent = script.requests();
     ASSERT_GT(sent.size(), 3u);
     EXPECT_NEAR(sent[2].time, recNow - 20 * recSecond + 0.04 * recSecond, recTolerance);
 }
 
-TEST_F(RecordedFlashback_peer, EndsAfterTwentySecondsWhenTheServerIsSilent)
+// A server that sends no recorded picture: the replay ends 3 s after its start, the panel's live picture
+// not held for the 20 s.
+TEST_F(RecordedFlashback_peer, EndsThreeSecondsAfterItsStartWhenTheServerIsSilent)
 {
     server.setSilent(true);
     startReplay(false);
     ASSERT_TRUE(server.waitForPacketCount(0x4003011C, 1, 10s));
-    // The 20 s limit is set on the replay's strand, around the request.
-    ASSERT_TRUE(time.waitForDelayOr(0, [] { return false; }));
-    ASSERT_EQ(time.delays(), std::vector<int64_t>{20000});
-    time.advance(19999);
+    // The two limits are set on the replay's strand, around the request.
+    ASSERT_TRUE(time.waitForDelayOr(1, [] { return false; }));
+    ASSERT_EQ(time.delays(), (std::vector<int64_t>{20000, 3000}));
+    time.advance(2999);
     EXPECT_FALSE(done());
     time.advance(1);
     ASSERT_EQ(finished.values(), std::vector<double>{0.0});  // no picture ended it
+    EXPECT_TRUE(capture->contains("info", "Flashback for device 2: no recorded picture within 3 s; back to live"));
     EXPECT_TRUE(capture->contains("debug", "Finished flashback for device 2"));
     time.advance(30000);
     EXPECT_EQ(finished.values().size(), 1u);

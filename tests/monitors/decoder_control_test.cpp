@@ -7,17 +7,23 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "common/model/devices/device_name_lookup.h"
+#include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/raw_http_peer.h"
 
 #include <QGridLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +78,12 @@ protected:
                          controlReply("", controlViewPorts(uris))});
     }
 
+    // Every REST call of the control has come back (they run on the control's worker thread).
+    bool answered() const
+    {
+        return QTest::qWaitFor([this] { return control.pendingRequests() == 0; }, 30000);
+    }
+
     vexor::test::TempDir dir;
     vexor::test::ScopedTestKeyFile keys{dir};
     RawHttpPeer peer;
@@ -112,12 +124,14 @@ TEST_F(DecoderControl_peer, ChoosingALayoutAndDroppingACameraWriteTheDecoderAndS
     decoderShows(11, {"rtsp://one"});
     // Of two decoders of one name the first is steered.
     control.selectDecoder("Hall");
-    EXPECT_EQ(control.restClient().host(), "127.0.0.1");
+    EXPECT_EQ(control.decoderHost(), "127.0.0.1");
+    ASSERT_TRUE(answered());
     EXPECT_EQ(control.layout().model.dimension, 1);
     ASSERT_TRUE(peer.waitForRequests(3, std::chrono::seconds(20)));
 
     decoderShows(22, {"rtsp://one", "", "", ""});
     QTest::mouseClick(control.view()->form()->layoutType2x2, Qt::LeftButton);
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(peer.waitForRequests(6, std::chrono::seconds(20)));
     std::vector<std::string> sent = peer.requests();
     EXPECT_EQ(sent[3].rfind("PUT /rest/monitors/0 HTTP/1.1\r\n", 0), 0U);
@@ -128,6 +142,7 @@ TEST_F(DecoderControl_peer, ChoosingALayoutAndDroppingACameraWriteTheDecoderAndS
 
     decoderShows(22, {"rtsp://one", "", "rtsp://lobby", ""});
     control.layout().setViewPort(2, "Lobby", "rtsp://lobby");
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(peer.waitForRequests(9, std::chrono::seconds(20)));
     sent = peer.requests();
     EXPECT_EQ(sent[6].rfind("PUT /rest/monitors/0/viewports/2 HTTP/1.1\r\n", 0), 0U);
@@ -140,13 +155,15 @@ TEST_F(DecoderControl_peer, ChoosingALayoutAndDroppingACameraWriteTheDecoderAndS
     // Decoders of one name are told apart by their address; a name alone steers the first.
     decoderShows(11, {"rtsp://two"});
     control.selectDecoder("Hall", "127.0.0.2");
-    EXPECT_EQ(control.restClient().host(), "127.0.0.2");
+    EXPECT_EQ(control.decoderHost(), "127.0.0.2");
     EXPECT_EQ(control.decoders().model.current, 1);
     control.selectDecoder("Hall");
-    EXPECT_EQ(control.restClient().host(), "127.0.0.1");
+    EXPECT_EQ(control.decoderHost(), "127.0.0.1");
     // A name that is no decoder's changes nothing.
     control.selectDecoder("Gone");
-    EXPECT_EQ(control.restClient().host(), "127.0.0.1");
+    EXPECT_EQ(control.decoderHost(), "127.0.0.1");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(control.view()->statusText(), QString());
 }
 
 class DecoderControlOnScreen : public ::testing::Test, protected mainwindow_test::WithApp {
@@ -177,6 +194,7 @@ TEST_F(DecoderControlOnScreen, ShownOverThePrimaryWindowWithItsThreeByThreeGrid)
     window->show();
     control.showIn(window);
     control.selectDecoder("Hall");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return control.pendingRequests() == 0; }, 30000));
     ASSERT_EQ(control.layout().model.dimension, 3);
     EXPECT_TRUE(window->layoutArea()->isAncestorOf(control.view()));
     EXPECT_TRUE(control.view()->isVisible());
@@ -196,6 +214,103 @@ TEST_F(DecoderControlOnScreen, ShownOverThePrimaryWindowWithItsThreeByThreeGrid)
     EXPECT_EQ(control.view()->parentWidget(), nullptr);
     EXPECT_FALSE(control.view()->isVisible());
     window->hide();
+}
+
+// A decoder that answers each read only after 3.5 s, longer than the client waits for it (our stand-in with its
+// reply delay): the control's calls wait on its worker thread, and a timer on the UI thread that must fire every
+// 50 ms keeps firing. The view says it waits for the decoder, its layout buttons are off meanwhile, and then that
+// the decoder does not answer; once the decoder answers again its layout shows.
+TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesNotAnswer)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    mainwindow_test::WithApp app;
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys{dir};
+    vexor::test::PeerProcess standIn(python, {vexor::test::peersDir() + "/decoder_standin.py", "--port", "0"});
+    const std::string line = standIn.waitForLine("PORT ", std::chrono::seconds(20));
+    ASSERT_FALSE(line.empty()) << standIn.output();
+    const auto port = static_cast<uint16_t>(std::stoi(line.substr(5)));
+    const auto standInControl = [port](const std::string& path, const std::string& body) {
+        int status = 0;
+        std::string reply;
+        return vexor::test::plainHttpExchange(port, "POST", path, body, status, reply) && status == 200;
+    };
+
+    // Before: the calls a decoder choice and a layout button make, as the UI thread made them itself.
+    ASSERT_TRUE(standInControl("/_delay", R"({"ms": 3500})"));
+    {
+        decoder::RestClient direct;
+        direct.setPort(port);
+        direct.setHost("127.0.0.1");
+        decoder::LayoutModel layout;
+        const auto started = std::chrono::steady_clock::now();
+        decoder::syncLayoutModel(direct, layout);
+        layout.setLayout(2);
+        decoder::pushLayoutKind(direct, layout);
+        decoder::syncLayoutModel(direct, layout);
+        const double blocked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << "[ measured ] the same calls made on the calling thread: " << blocked << " s" << std::endl;
+        EXPECT_GT(blocked, 3.0);
+    }
+
+    PelmarDecoderControl control;
+    control.init();
+    control.restClient().setPort(port);
+    auto hall = controlMonitor("Hall", ILayoutMonitorView::kUnsupportedDecoder, "127.0.0.1");
+    control.setDecoders({hall.get()});
+    control.view()->resize(1111, 772);
+    control.view()->show();
+
+    std::vector<std::chrono::steady_clock::time_point> ticks;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks.push_back(std::chrono::steady_clock::now()); });
+    timer.start(50);
+    ticks.push_back(std::chrono::steady_clock::now());
+
+    control.selectDecoder("Hall");
+    EXPECT_EQ(control.view()->statusText(), QStringLiteral("Waiting for the decoder..."));
+    EXPECT_FALSE(control.view()->form()->layoutType2x2->isEnabled()) << "no clicks queue up behind a silent decoder";
+    control.layout().setLayout(2);
+    control.layout().setViewPort(1, "Lobby", "rtsp://10.0.0.9/lobby");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.pendingRequests() == 0; }, 120000));
+    EXPECT_EQ(control.view()->statusText(), QStringLiteral("The decoder does not answer"));
+    EXPECT_TRUE(control.view()->form()->status->isVisible());
+    EXPECT_TRUE(control.view()->form()->layoutType2x2->isEnabled());
+    EXPECT_EQ(control.layout().model.dimension, -1);
+    timer.stop();
+    ticks.push_back(std::chrono::steady_clock::now());
+
+    double longest = 0;
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
+    }
+    const double waited = std::chrono::duration<double>(ticks.back() - ticks.front()).count();
+    std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << longest << " ms over " << waited
+              << " s of a decoder that does not answer" << std::endl;
+    EXPECT_GT(waited, 3.0) << "the calls did wait for the decoder";
+    EXPECT_LE(longest, 100.0);
+
+    // The decoder answers again: its layout and the status line go back to what it reports.
+    ASSERT_TRUE(standInControl("/_delay", R"({"ms": 0})"));
+    control.selectDecoder("Hall");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.pendingRequests() == 0; }, 60000));
+    EXPECT_EQ(control.view()->statusText(), QString());
+    EXPECT_FALSE(control.view()->form()->status->isVisible());
+    EXPECT_GE(control.layout().model.dimension, 1);
+
+    // Going while a call is on its way to a decoder that answers after 10 s does not wait for the answer.
+    ASSERT_TRUE(standInControl("/_delay", R"({"ms": 10000})"));
+    auto leaving = std::make_unique<PelmarDecoderControl>();
+    leaving->init();
+    leaving->restClient().setPort(port);
+    leaving->setDecoders({hall.get()});
+    leaving->selectDecoder("Hall");
+    const auto goes = std::chrono::steady_clock::now();
+    leaving.reset();
+    const double teardown = std::chrono::duration<double>(std::chrono::steady_clock::now() - goes).count();
+    std::cout << "[ measured ] the control went in " << teardown << " s with a call waiting" << std::endl;
+    EXPECT_LT(teardown, 1.0);
 }
 
 }  // namespace

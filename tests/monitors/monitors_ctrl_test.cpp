@@ -4,21 +4,25 @@
 // the time pass and the user's monitors text. MonitorScreens runs offscreen (one screen) and on Xvfb with
 // two screens (VEXOR_TEST_TWO_SCREENS=1), at 100 % and 200 %.
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/widgets/controls/custom_label.h"
+#include "common/server_link/rights/user_profile.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -550,6 +554,68 @@ TEST_F(MonitorScreens, SideBySideEachWindowFillsItsOwnScreenOfOneDesktop)
         const QColor seen = mainwindow_test::colorAt(whole, at);
         EXPECT_NE(seen, area) << at.x() << "," << at.y();
         EXPECT_NE(seen, bar) << at.x() << "," << at.y();
+    }
+    monitors.showMonitorWindows(false);
+}
+
+// The main controller's mode switch reaches every screen's window: the live menu appears at the left edge
+// of each (with the buttons the user's rights allow, also where the bar has no mode buttons), a second Live
+// hides it, Tools shows the tools' page, Setup and no mode hide it.
+TEST_F(MonitorScreens, TheModeSwitchShowsTheLiveMenuOnEveryScreen)
+{
+    monitors.init({});
+    monitors.applyUserMonitors("");
+    std::string rights;
+    for (const char* section : {"Live", "TreeviewLayouts", "TreeviewCameras"}) {
+        rights += std::string("[") + section + "]\nGranted=1\n";
+    }
+    monitors.setUserProfile(vms_common::kova_core_client::UserProfile(rights, "[Own]\nA=1\n", 0, false, {}));
+    monitors.showMonitorWindows(true);
+    for (int i = 0; i < screens.size(); ++i) {
+        QWidget* window = monitors.model().getMonitor(i)->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screens.at(i)->geometry(); }, 20000)) << i;
+    }
+    const QColor area(0x32, 0x32, 0x32);
+    // What each screen shows at the left edge, under the bar.
+    const auto leftEdge = [&](int i) { return mainwindow_test::colorAt(screenPicture(screens.at(i)), QPoint(10, 60)); };
+    const auto menuOf = [&](int i) { return monitors.model().getMonitor(i)->panelView()->liveMenu(); };
+    for (int i = 0; i < screens.size(); ++i) {
+        EXPECT_FALSE(menuOf(i)->isVisible()) << i;
+        EXPECT_EQ(leftEdge(i), area) << i;
+    }
+
+    monitors.setLiveMenuMode(1);
+    for (int i = 0; i < screens.size(); ++i) {
+        LiveMenuView* menu = menuOf(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible() && leftEdge(i) != area; }, 20000)) << i;
+        EXPECT_EQ(menu->form()->stackedWidget->currentWidget(), menu->form()->liveMenu) << i;
+        EXPECT_TRUE(menu->form()->pbLayouts->isVisible()) << i;
+        EXPECT_TRUE(menu->form()->pbDevices->isVisible()) << i;
+        EXPECT_FALSE(menu->form()->pbMultiLayout->isVisible()) << i;
+        EXPECT_FALSE(menu->form()->pbDeviceSequense->isVisible()) << i;
+        saveScreenshot(screenPicture(screens.at(i)), "live_menu_screen_" + std::to_string(i + 1));
+        // Only the primary bar offers the modes.
+        TKovaMonitor* monitor = monitors.model().getMonitor(i);
+        EXPECT_EQ(monitor->monitorBar()->form()->btLive->isVisible(), monitor->isPrimary()) << i;
+    }
+
+    // Live again: the menus go, and the layout area fills the left edge once more.
+    monitors.setLiveMenuMode(1);
+    for (int i = 0; i < screens.size(); ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menuOf(i)->isVisible() && leftEdge(i) == area; }, 20000)) << i;
+    }
+    monitors.setLiveMenuMode(3);
+    for (int i = 0; i < screens.size(); ++i) {
+        LiveMenuView* menu = menuOf(i);
+        EXPECT_TRUE(menu->isVisible()) << i;
+        EXPECT_EQ(menu->form()->stackedWidget->currentWidget(), menu->form()->investigateMenu) << i;
+    }
+    for (int mode : {2, 1, 4}) {
+        monitors.setLiveMenuMode(mode);
+        for (int i = 0; i < screens.size(); ++i) {
+            EXPECT_EQ(menuOf(i)->isVisible(), mode == 1) << mode << " " << i;
+        }
     }
     monitors.showMonitorWindows(false);
 }

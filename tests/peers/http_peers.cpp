@@ -123,6 +123,9 @@ HttpStandin::HttpStandin(const Options& options)
     if (!options.seed.empty()) {
         arguments.insert(arguments.end(), {"--seed", options.seed});
     }
+    if (!options.receivedLog.empty()) {
+        arguments.insert(arguments.end(), {"--received-log", options.receivedLog});
+    }
     std::vector<std::string> environment = options.environment;
     if (!options.accounts.empty()) {
         nlohmann::json accounts = nlohmann::json::array();

@@ -49,6 +49,8 @@ public:
         std::vector<std::string> environment;
         std::string seed;  // a seed file of the collections mode (see seed)
         uint16_t extraPort = 0;  // also serve everything on this port (the service's websocket port)
+        // Append every write received (one JSON line each, passwords left out) to this file.
+        std::string receivedLog;
         // When not empty, "/authentication/v1/basic" answers from these alone: 401 unless user name and
         // password match one. Handed over in the environment, never on the command line.
         std::vector<Account> accounts;

@@ -56,7 +56,9 @@ user-management service and its notification websocket:
                                 "password" member is kept apart, never in the item
   PATCH <path>/<id>             the members sent replace the item's, 200 with the item
   PATCH <path>/<id>/password[/reset]
-                                {"password": text}: kept as the user's password, 200 with the item
+                                {"password": text}: kept as the user's password, 200 with the item; the
+                                password login's account of that user id (its answer's "userId") takes it,
+                                and its answer's "firstLogin" becomes false
   POST <path>/<id>/<list>       the object sent appended to the item's list, 201 with the item
   DELETE <path>/<id>/<list>/<entry id>
                                 the entry taken out of the item's list, 204 (list names in any case)
@@ -65,6 +67,10 @@ user-management service and its notification websocket:
                                 "topics": [...]}; each change above is pushed as {"method", "originId"
                                 (the request's vexor-originid), "resource": {"id", "type", "href"}} to
                                 every socket subscribed to the collection's name
+With --received-log FILE every request that writes (POST, PUT, PATCH, DELETE; not the control routes nor
+the logins) is appended to FILE as one JSON line {"server": "rest", "method", "path", "text"}, the body's
+"password" members replaced by "(set)"; each line is one write to a file opened for appending, so that other
+writers of the file keep their lines whole.
 Errors are {"type", "status", "statusMsg", "message"}. Websocket texts are recorded as method "WS", the
 end of a notification socket as method "WSCLOSED".
 """
@@ -253,6 +259,7 @@ async def collection_reply(request, body):
             return error_reply(400, name, "no password")
         passwords[item["id"]] = sent[field]
         item["firstLogin"] = False
+        take_new_password(item["id"], sent[field])
         await notify("update", origin, resource_of(collection, item))
         return web.json_response(item)
     # A record's lists are named in camelCase ("multiLayouts"); requests may name them in lower case.
@@ -330,6 +337,7 @@ async def handle(request):
     if path == "/_state":
         return web.json_response({"collections": collections, "passwords": passwords})
     record(request, body)
+    log_write(request, body)
     failure = take_failure(request.method, path)
     if failure is not None:
         return failure
@@ -381,9 +389,45 @@ async def handle(request):
     return await scripted_reply(path)
 
 
+def redacted(value):
+    """The value with every "password" member's text replaced, at any depth."""
+    if isinstance(value, dict):
+        return {k: ("(set)" if k == "password" else redacted(v)) for k, v in value.items()}
+    if isinstance(value, list):
+        return [redacted(v) for v in value]
+    return value
+
+
+def log_write(request, body):
+    if not args.received_log or request.method not in ("POST", "PUT", "PATCH", "DELETE"):
+        return
+    if request.path.startswith("/authentication/"):
+        return
+    try:
+        text = json.dumps(redacted(json.loads(body))) if body else ""
+    except ValueError:
+        text = "(%d bytes)" % len(body)
+    line = json.dumps({"server": "rest", "method": request.method, "path": request.path, "text": text}) + "\n"
+    descriptor = os.open(args.received_log, os.O_WRONLY | os.O_APPEND | os.O_CREAT | os.O_CLOEXEC, 0o600)
+    try:
+        os.write(descriptor, line.encode("utf-8"))
+    finally:
+        os.close(descriptor)
+
+
 def double_hash(password):
     """The password as the client hashes it for the server: SHA-512 over its SHA-512, in hex."""
     return hashlib.sha512(hashlib.sha512(password.encode("utf-8")).digest()).hexdigest()
+
+
+def take_new_password(user_id, password):
+    """The password login's account of that user (its answer's "userId") logs in with the new password from
+    now on, no longer as a first login."""
+    for account in accounts:
+        answer = account.get("answer")
+        if isinstance(answer, dict) and answer.get("userId") == user_id:
+            account["password"] = password
+            answer["firstLogin"] = False
 
 
 def account_login(body):
@@ -450,6 +494,7 @@ async def main():
     parser.add_argument("--key", default="")
     parser.add_argument("--seed", default="")
     parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
+    parser.add_argument("--received-log", default="", help="append every write received to this file")
     args = parser.parse_args()
     given = json.loads(os.environ.get("VEXOR_STANDIN_ACCOUNTS", "[]"))
     accounts[:] = [a for a in given if isinstance(a, dict)] if isinstance(given, list) else []

@@ -107,6 +107,9 @@ struct NvRecordingServer::Impl {
 
     // Used on the server's thread only.
     std::vector<std::shared_ptr<Session>> sessions;
+    // Stream answers for clients whose stream connection has not registered yet, by client number.
+    std::map<uint32_t, std::deque<std::vector<uint8_t>>> unregistered;
+    static constexpr size_t kMostWaiting = 200;
     std::vector<std::shared_ptr<PushJob>> pushJobs;
 
     // Guarded by mutex.
@@ -115,6 +118,8 @@ struct NvRecordingServer::Impl {
     std::map<uint32_t, Action> script;
     std::map<uint32_t, Responder> responders;
     bool silent = false;
+    bool refusing = false;
+    std::function<void(Channel, uint32_t)> closedHandler;
     std::vector<ReceivedPacket> log;
     int accepted[2] = {0, 0};
     int closed[2] = {0, 0};
@@ -129,7 +134,9 @@ struct NvRecordingServer::Impl {
     const Account* findAccount(const std::string& username, const std::string& hashedPassword) const;
     void sessionClosed(Session* session);
     void runPush(const std::shared_ptr<PushJob>& job);
-    std::vector<uint8_t> greeting() const;
+    std::vector<uint8_t> greeting(uint32_t number) const;
+    // The open connections of the channel with the client number.
+    void sendTo(Channel channel, uint32_t number, const std::vector<uint8_t>& bytes, bool droppable);
 };
 
 struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> {
@@ -166,6 +173,11 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
         if (closed) {
             return;
         }
+        queuedBytes += bytes.size();
+        if (queuedBytes > kMostQueuedBytes) {
+            close();
+            return;
+        }
         outgoing.push_back(std::move(bytes));
         if (outgoing.size() == 1) {
             writeNext();
@@ -181,6 +193,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
                                   close();
                                   return;
                               }
+                              queuedBytes -= outgoing.front().size();
                               outgoing.pop_front();
                               if (!outgoing.empty()) {
                                   writeNext();
@@ -220,8 +233,11 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
     TNVPacketParser parser;
     std::array<uint8_t, 16384> buffer{};
     std::deque<std::vector<uint8_t>> outgoing;
+    size_t queuedBytes = 0;
     bool closeAfterWrite = false;
     bool closed = false;
+    // The command connection's greeting number, the stream connection's registered one.
+    uint32_t number = 0;
 };
 
 void NvRecordingServer::Impl::start()
@@ -274,43 +290,54 @@ uint16_t NvRecordingServer::Impl::listen(Channel channel, const generic_stream::
 
 void NvRecordingServer::Impl::accept(asio::basic_socket_acceptor<generic_stream>* acceptor, Channel channel, bool local)
 {
-    acceptor->async_accept(
-        [this, acceptor, channel, local](boost::system::error_code error, generic_stream::socket socket) {
-            if (error) {
-                return;  // the acceptor was closed
-            }
-            int ordinal = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ordinal = ++accepted[static_cast<int>(channel)];
-            }
-            changed.notify_all();
-            if (!local) {
-                // Each answer leaves at once, as a recording server sends it: no wait to coalesce small packets
-                // behind an unacknowledged one.
-                const int on = 1;
-                ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            }
-            auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
-            sessions.push_back(session);
-            session->start();
-            bool quiet = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                quiet = silent;
-            }
-            if (channel == Channel::Command && options.greet && !quiet) {
-                session->send(greeting());
-            }
+    acceptor->async_accept([this, acceptor, channel, local](boost::system::error_code error,
+                                                            generic_stream::socket socket) {
+        if (error) {
+            return;  // the acceptor was closed
+        }
+        int ordinal = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ordinal = ++accepted[static_cast<int>(channel)];
+        }
+        changed.notify_all();
+        if (!local) {
+            // Each answer leaves at once, as a recording server sends it: no wait to coalesce small packets
+            // behind an unacknowledged one.
+            const int on = 1;
+            ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        }
+        auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
+        if (channel == Channel::Command) {
+            session->number = options.numberConnections ? options.connectionNumber + static_cast<uint32_t>(ordinal - 1)
+                                                        : options.connectionNumber;
+        }
+        sessions.push_back(session);
+        bool quiet = false;
+        bool refused = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quiet = silent;
+            refused = refusing;
+        }
+        if (refused) {
+            session->close();
             accept(acceptor, channel, local);
-        });
+            return;
+        }
+        session->start();
+        if (channel == Channel::Command && options.greet && !quiet) {
+            session->send(greeting(session->number));
+        }
+        accept(acceptor, channel, local);
+    });
 }
 
-std::vector<uint8_t> NvRecordingServer::Impl::greeting() const
+std::vector<uint8_t> NvRecordingServer::Impl::greeting(uint32_t number) const
 {
     TNVPacket packet(kCmdGreeting);
     addText(packet, 0x4011000F, options.version);
-    addValue(packet, 0x40110005, options.connectionNumber);
+    addValue(packet, 0x40110005, number);
     addValue(packet, 0x40110012, static_cast<uint64_t>(options.serverId));
     addText(packet, 0x4011000F, options.greetingText);
     addValue(packet, 0x40110005, static_cast<int32_t>(0));
@@ -341,14 +368,19 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
             uint32_t number = 0;
             if (packet->getValue(kFieldRegistration, number) >= 0) {
                 registrations.push_back(number);
+                session->number = number;
             }
         }
+        record.clientNumber = session->number;
         auto answering = responders.find(packet->commandId());
         if (answering != responders.end()) {
             responder = answering->second;
             copy = record;
         }
         log.push_back(std::move(record));
+        if (options.mostKept > 0 && log.size() > options.mostKept) {
+            log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - options.mostKept / 2));
+        }
         auto found = script.find(packet->commandId());
         if (found != script.end()) {
             scripted = found->second;
@@ -356,17 +388,45 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
         quiet = silent;
     }
     changed.notify_all();
+    if (session->channel == Channel::Stream && packet->commandId() == kCmdGreeting) {
+        const auto waiting = unregistered.find(session->number);
+        if (waiting != unregistered.end()) {
+            for (auto& bytes : waiting->second) {
+                session->send(std::move(bytes));
+            }
+            unregistered.erase(waiting);
+        }
+    }
     if (quiet) {
         return;
     }
     if (responder) {
+        copy->clientNumber = session->number;
         for (Answer& answer : responder(*copy)) {
             if (answer.channel == session->channel) {
                 session->send(std::move(answer.bytes));
                 continue;
             }
+            // The client's own stream connection when connections are numbered and it has registered.
+            bool registered = false;
+            if (options.numberConnections) {
+                for (auto& other : sessions) {
+                    registered = registered || (other->channel == answer.channel && !other->closed &&
+                                                other->number == session->number);
+                }
+            }
+            if (options.numberConnections && !registered && answer.channel == Channel::Stream) {
+                // The client's stream connection is still on its way: the answer waits for its registration.
+                std::deque<std::vector<uint8_t>>& waiting = unregistered[session->number];
+                if (waiting.size() >= kMostWaiting) {
+                    waiting.pop_front();
+                }
+                waiting.push_back(std::move(answer.bytes));
+                continue;
+            }
             for (auto& other : sessions) {
-                if (other->channel == answer.channel && !other->closed) {
+                if (other->channel == answer.channel && !other->closed &&
+                    (!registered || other->number == session->number)) {
                     other->send(answer.bytes);
                 }
             }
@@ -472,11 +532,19 @@ void NvRecordingServer::Impl::answerLogin(const std::shared_ptr<Session>& sessio
 
 void NvRecordingServer::Impl::sessionClosed(Session* session)
 {
+    std::function<void(Channel, uint32_t)> handler;
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++closed[static_cast<int>(session->channel)];
+        handler = closedHandler;
     }
     changed.notify_all();
+    if (session->channel == Channel::Command) {
+        unregistered.erase(session->number);
+    }
+    if (handler) {
+        handler(session->channel, session->number);
+    }
     // Let go of the session after its current handler has finished.
     asio::post(io, [this, session] {
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
@@ -509,6 +577,9 @@ void NvRecordingServer::Impl::runPush(const std::shared_ptr<PushJob>& job)
 
 void NvRecordingServer::Impl::stop()
 {
+    if (!thread.joinable()) {
+        return;
+    }
     asio::post(io, [this] {
         for (auto& acceptor : acceptors) {
             boost::system::error_code ignored;
@@ -553,6 +624,11 @@ NvRecordingServer::~NvRecordingServer()
     impl_->stop();
 }
 
+void NvRecordingServer::shutdown()
+{
+    impl_->stop();
+}
+
 uint16_t NvRecordingServer::commandPort() const
 {
     return impl_->commandPort;
@@ -575,6 +651,13 @@ void NvRecordingServer::respond(uint32_t command, Responder responder)
     impl_->responders[command] = std::move(responder);
 }
 
+NvRecordingServer::Responder NvRecordingServer::responderOf(uint32_t command) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const auto found = impl_->responders.find(command);
+    return found == impl_->responders.end() ? Responder() : found->second;
+}
+
 void NvRecordingServer::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -591,6 +674,37 @@ void NvRecordingServer::push(Channel channel, std::vector<uint8_t> bytes)
             }
         }
     });
+}
+
+void NvRecordingServer::Impl::sendTo(Channel channel, uint32_t number, const std::vector<uint8_t>& bytes,
+                                     bool droppable)
+{
+    for (auto& session : sessions) {
+        if (session->channel == channel && !session->closed && session->number == number &&
+            (!droppable || session->outgoing.size() <= kMostQueued)) {
+            session->send(bytes);
+        }
+    }
+}
+
+void NvRecordingServer::pushTo(Channel channel, uint32_t clientNumber, std::vector<uint8_t> bytes, bool droppable)
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl, channel, clientNumber, droppable, bytes = std::move(bytes)] {
+        impl->sendTo(channel, clientNumber, bytes, droppable);
+    });
+}
+
+void NvRecordingServer::setRefusing(bool refusing)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->refusing = refusing;
+}
+
+void NvRecordingServer::setClosedHandler(std::function<void(Channel, uint32_t)> handler)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->closedHandler = std::move(handler);
 }
 
 void NvRecordingServer::pushEvery(Channel channel, std::vector<uint8_t> bytes, std::chrono::milliseconds interval,

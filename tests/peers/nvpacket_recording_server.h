@@ -29,6 +29,11 @@
 // A scripted reply (on) for a command replaces the built-in answer; a responder (respond) computes the
 // answers from the packet received and wins over both. setSilent(true) stops every answer.
 //
+// With numberConnections each command connection is greeted with a number of its own (connectionNumber,
+// then one more for each further connection), as a server that serves several clients does; a client's
+// stream connection registers with its command connection's number, so that the answers a responder
+// sends on the stream channel, and pushTo, reach only that client's stream connection.
+//
 // All network work runs on the server's own thread; every public function may be called from any thread.
 #pragma once
 
@@ -75,6 +80,11 @@ public:
         // The TCP ports to listen on (0: any free one); a server started again takes its predecessor's.
         uint16_t commandPort = 0;
         uint16_t streamPort = 0;
+        // Each command connection greeted with a number of its own (see above).
+        bool numberConnections = false;
+        // The packets received are kept for received() and the waits; with a limit, only the latest ones
+        // (a long-running peer would grow without end).
+        size_t mostKept = 0;
     };
 
     // What to do when a command arrives: send the packets in order, then close the connection if drop.
@@ -90,6 +100,9 @@ public:
         uint32_t command = 0;
         std::vector<uint8_t> bytes;  // the whole packet as received
         std::chrono::steady_clock::time_point time;
+        // The client's connection number: a command connection's greeting number, a stream connection's
+        // registered one (0 before it registered).
+        uint32_t clientNumber = 0;
 
         // The packet parsed again (for reading its fields).
         vms_common::network::TNVPacket packet() const;
@@ -110,15 +123,34 @@ public:
     NvRecordingServer(const NvRecordingServer&) = delete;
     NvRecordingServer& operator=(const NvRecordingServer&) = delete;
 
+    // Closes every connection and stops the server's thread now; the object stays usable for calls that
+    // only change its script (respond, on), so that stand-ins on it can be taken down after it. The
+    // destructor does the same.
+    void shutdown();
+
     uint16_t commandPort() const;
     uint16_t streamPort() const;
 
     // ---- script
     void on(uint32_t command, Action action);
     void respond(uint32_t command, Responder responder);
+    // The responder installed for the command (empty when none), e.g. to wrap it in another.
+    Responder responderOf(uint32_t command) const;
     void setSilent(bool silent);
     // Sends the bytes on every open connection of the channel.
     void push(Channel channel, std::vector<uint8_t> bytes);
+    // Sends the bytes on the open connections of the channel with that client number (see ReceivedPacket).
+    // A droppable packet (a live picture) is left out for a connection that still has more than
+    // kMostQueued packets to write, as a server drops pictures for a client that reads too slowly.
+    void pushTo(Channel channel, uint32_t clientNumber, std::vector<uint8_t> bytes, bool droppable = false);
+    static constexpr size_t kMostQueued = 50;
+    // A connection whose peer leaves more than this many bytes unread is closed, as a server gives up a
+    // client that stopped reading.
+    static constexpr size_t kMostQueuedBytes = size_t(64) << 20;
+    // While refusing, every connection is closed as soon as it is accepted (a server that has stopped).
+    void setRefusing(bool refusing);
+    // Called on the server's thread when a connection closes, with its channel and client number.
+    void setClosedHandler(std::function<void(Channel, uint32_t)> handler);
     // Sends the bytes count times, one every interval, on every open connection of the channel.
     void pushEvery(Channel channel, std::vector<uint8_t> bytes, std::chrono::milliseconds interval, int count);
     void stopPushing();

@@ -486,6 +486,36 @@ bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout
     return false;
 }
 
+bool waitForListeningPort(const std::string& address, unsigned short port, std::chrono::milliseconds timeout)
+{
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        return false;
+    }
+    // /proc/net/tcp writes an address as the hex of its 32-bit value in host order.
+    char exact[24];
+    std::snprintf(exact, sizeof(exact), "%08X:%04X", static_cast<unsigned>(parsed.s_addr), static_cast<unsigned>(port));
+    char any[24];
+    std::snprintf(any, sizeof(any), "00000000:%04X", static_cast<unsigned>(port));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file("/proc/net/tcp");
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && (local == exact || local == any)) {
+                return true;
+            }
+        }
+        // The kernel offers no event for another process starting to listen: look again shortly.
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 20);
+    }
+    return false;
+}
+
 bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -73,6 +73,9 @@ bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)
 // that serve a single connection), false after the time-out.
 bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout);
 
+// The same for a socket that listens on the port of that IPv4 address (dotted form) or of any address.
+bool waitForListeningPort(const std::string& address, unsigned short port, std::chrono::milliseconds timeout);
+
 // The same for a Unix-domain socket at this path (/proc/net/unix): false when none listens there in time.
 bool waitForListeningLocalSocket(const std::string& path, std::chrono::milliseconds timeout);
 

@@ -1,6 +1,6 @@
 // The flashback synchroniser against a scripted recording, on a clock the test moves: where the replay
-// starts, its 2.25 times pace, the lag rule, and its three ends (catching up, an empty picture, 20 s with
-// or without pictures), each reported once.
+// starts, its 2.25 times pace, the lag rule, and its ends (catching up, an empty picture, 20 s, no picture
+// within 3 s), each reported once.
 #include "common/recorded_video/playback/flashback_synchronizer.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +104,12 @@ TEST_F(Flashback, RunsAtTwoAndAQuarterTimesAndEndsOnCatchingUp)
     }
     ASSERT_EQ(finished.size(), 1u);
     // 40 ms of recording: 40 / 1.5 = 26, / 1.5 = 17.3 ms of wall time, one of which went by already.
-    // Every picture but the first waited that long; the first delay is the 20 s limit.
-    ASSERT_EQ(clock->delays.size(), static_cast<size_t>(answers - 1));
+    // Every picture but the first waited that long; the first two delays are the 20 s limit and the 3 s
+    // wait for the first picture.
+    ASSERT_EQ(clock->delays.size(), static_cast<size_t>(answers));
     EXPECT_EQ(clock->delays[0], 20000);
-    for (size_t i = 1; i < clock->delays.size(); ++i) {
+    EXPECT_EQ(clock->delays[1], 3000);
+    for (size_t i = 2; i < clock->delays.size(); ++i) {
         EXPECT_EQ(clock->delays[i], 16) << i;
     }
     // Caught up after about 10 s / (2.3 - 1) of wall time, well inside the 20 s.
@@ -139,7 +141,7 @@ TEST_F(Flashback, EndsAfterTwentySecondsWhilePicturesKeepComingTooSlowly)
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(answers, 200);
     EXPECT_NEAR(clock->nowUtc().value(), flashbackNow + 20 * secondDays, msDays);
-    EXPECT_TRUE(clock->delays.size() == 1u);  // only the 20 s limit
+    EXPECT_EQ(clock->delays, (std::vector<int64_t>{20000, 3000}));  // only the two limits
     // Each request asked for the picture right after the last one shown.
     const auto sent = recording.requests();
     ASSERT_GT(sent.size(), 2u);
@@ -154,20 +156,39 @@ TEST_F(Flashback, EndsAfterTwentySecondsWhilePicturesKeepComingTooSlowly)
     EXPECT_EQ(finished.size(), 1u);
 }
 
-TEST_F(Flashback, EndsAfterTwentySecondsWhenTheServerIsSilent)
+// A server that has no recording of the moment, or does not answer, sends nothing: the replay ends 3 s
+// after its start (not 20 s later, with the panel's last live picture held all that time).
+TEST_F(Flashback, EndsThreeSecondsAfterItsStartWhenNoPictureComes)
 {
     addCamera(40, 1);
     flashback->startFlashback(9, 4, kova::TDateTime(flashbackNow - 10 * secondDays));
-    clock->advance(19999);
+    clock->advance(2999);
     EXPECT_TRUE(finished.empty());
     clock->advance(1);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0], 0.0);  // no picture ended it
+    EXPECT_TRUE(capture->contains("info", "Flashback for device 4: no recorded picture within 3 s; back to live"));
     EXPECT_TRUE(capture->contains("debug", "Finished flashback for device 4"));
-    // The answer that comes after all is not shown.
+    // The answer that comes after all is not shown, and the 20 s limit ends nothing more.
     ASSERT_TRUE(recording.answer(4));
     EXPECT_TRUE(log->pictures().empty());
+    clock->advance(20000);
     EXPECT_EQ(finished.size(), 1u);
+}
+
+// Once a picture came, a server that goes silent mid-replay is left the whole 20 s (pictures of a recording
+// may come slowly).
+TEST_F(Flashback, EndsAfterTwentySecondsWhenTheServerGoesSilentMidReplay)
+{
+    addCamera(40, 1);
+    flashback->startFlashback(9, 4, kova::TDateTime(flashbackNow - 10 * secondDays));
+    ASSERT_TRUE(answerAfter(50));
+    const double started = flashbackNow;
+    clock->advance(19000 - (clock->nowUtc().value() - started) / msDays);
+    EXPECT_TRUE(finished.empty()) << "the first picture came: the 3 s wait is over";
+    clock->advance(1000);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(capture->contains("info", "no recorded picture within"));
 }
 
 TEST_F(Flashback, EmptyPictureEndsTheReplayAtOnce)
@@ -211,17 +232,20 @@ TEST_F(Flashback, RestartDropsTheEarlierRunsAnswersAndKeepsCounting)
     addCamera(40, 1);
     flashback->startFlashback(9, 4, kova::TDateTime(flashbackNow - 10 * secondDays));
     const vms_common::kova_core_client::ImageRequest first = recording.requests()[0].request;
-    clock->advance(5000);
+    clock->advance(2000);
     flashback->startFlashback(9, 4, kova::TDateTime(flashbackNow - 5 * secondDays));
     recording.answerAgain(first);
     EXPECT_TRUE(log->pictures().empty());
     const auto sent = recording.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].request.requestNumber, 1);
-    // The first run's 20 s pass without ending the second one.
-    clock->advance(15000);
+    // The first run's waits pass without ending the second one (its 3 s end at 3000 ms, its 20 s at 20 s);
+    // the second run's own 3 s end it, once.
+    clock->advance(2999);
     EXPECT_TRUE(finished.empty());
-    clock->advance(5000);
+    clock->advance(1);
+    EXPECT_EQ(finished.size(), 1u);
+    clock->advance(20000);
     EXPECT_EQ(finished.size(), 1u);
 }
 

@@ -177,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(Table, CameraCirclePercent,
                                            // Half-pixel differences are truncated to 0 before the division.
                                            CirclePercentCase{301, 401, 300, 801, 601, {0, 0, 0}}));
 
+// The reference-image button the controller installs on the detail view asks for the shown camera's
+// reference image with the preset row of the PTZ tab (0 on any other tab), and for nothing without a camera.
+TEST_F(CameraPictures, TheReferenceButtonAsksForTheShownCameraWithThePtzTabsPreset)
+{
+    start({makeCamera(2, "Gate", "10.0.0.2")});
+    ASSERT_TRUE(detail.referenceImage) << "init installs the button's handler";
+    sent.clear();
+    detail.referenceImage();
+    EXPECT_TRUE(sent.empty());
+
+    list.pick("uid-2");
+    sent.clear();
+    detail.tab = 3;
+    detail.presetRow = 1;
+    detail.referenceImage();
+    detail.tab = 0;
+    detail.referenceImage();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const SentPacket& packet : sent) {
+        EXPECT_EQ(packet.command, 0x401100EEu);
+        EXPECT_EQ(packet.fieldIds, (std::vector<uint32_t>{0x110003, 0x40010029}));
+        EXPECT_EQ(packet.ints.at(0x110003), 2);
+    }
+    EXPECT_EQ(sent[0].ints.at(0x40010029), 2);
+    EXPECT_EQ(sent[1].ints.at(0x40010029), 0);
+}
+
 class CameraDewarpDetection : public CameraCtrlFixture {
 protected:
     void SetUp() override

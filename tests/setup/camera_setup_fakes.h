@@ -137,6 +137,7 @@ public:
         log_.add("detail.liveImage " + std::to_string(frameTab) + (referenceButton ? " button" : ""));
     }
     void showNotice(const std::string& text) override { notices.push_back(text); }
+    void setReferenceImageHandler(std::function<void()> handler) override { referenceImage = std::move(handler); }
 
     // What the operator does: changes a control, and the form reports it.
     void edit(ICameraDetailHandler& handler, const std::function<void(CameraDetailValues&)>& change)
@@ -165,6 +166,8 @@ public:
     bool snapshotShown = false;
     DewarpGraphicsView* dewarp = nullptr;
     std::vector<std::string> notices;
+    // The reference-image button's handler the controller installed.
+    std::function<void()> referenceImage;
 
 private:
     CallLog& log_;

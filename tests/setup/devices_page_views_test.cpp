@@ -357,3 +357,34 @@ TEST_F(DevicesPageEditors, ThePrivacyPreviewLettingItsCameraGoAsksAboutPendingCh
 }
 
 }  // namespace
+
+namespace {
+
+// The live image strip's button reaches the camera controller through the page's own wiring: the server is
+// asked to take the shown camera's live image as its reference, with the preset of the current tab (0 off
+// the PTZ tab).
+TEST_F(DevicesPageViewsTest, TheStripsReferenceButtonAsksTheServerForTheShownCamerasReferenceImage)
+{
+    vms_common::kova_core_client::TDeviceSettingsList list(true, true);
+    list.add(camera_setup_test::makeCamera(2, "Dome", "10.0.0.2"));
+    devices->setActive(true);
+    devices->cameras().setDeviceList(&list);
+    // The strip waits on the General tab, the one shown first, with its button.
+    EXPECT_EQ(set.liveImageStrip().parentWidget(), set.cameraDetail().liveImageFrameGeneral());
+    auto* button = set.liveImageStrip().findChild<QPushButton*>(QStringLiteral("btSetRefImage"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    button->click();
+    EXPECT_TRUE(sent.empty()) << "no camera shown: nothing is asked";
+
+    devices->cameras().selectCamera(devices->cameras().cameras().find(42, 2));
+    sent.clear();
+    button->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, SetupDevicesCamerasCtrl::kSetReferenceImage);
+    EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x110003, 0x40010029}));
+    EXPECT_EQ(sent[0].ints[0x110003], 2);
+    EXPECT_EQ(sent[0].ints[0x40010029], 0);
+}
+
+}  // namespace

@@ -104,46 +104,32 @@ TEST_F(CitilogPage, TheFormKeepsItsContract)
     EXPECT_EQ(form.gridLayout->contentsMargins(), QMargins(0, 0, 0, 0));
 }
 
-// Reports: the source word, the icon, the log level; debug reports leave the line alone.
-TEST_F(CitilogPage, ReportsShowTheirSourceAndIcon)
+// Reports: the line says what happened in the user's words (the client's own text goes to the log), with its
+// level's icon; debug reports and reports the user need not see leave the line alone.
+TEST_F(CitilogPage, ReportsShowInTheUsersWordsAndTheirTextGoesToTheLog)
 {
     page->onError(0, 1, "Successfully saved");
-    EXPECT_EQ(line(), "http: Successfully saved");
+    EXPECT_EQ(line(), "Successfully saved");
     EXPECT_EQ(level(), "info");
     EXPECT_TRUE(log->contains("info", "Successfully saved"));
     page->onError(1, 2, "handshake refused");
-    EXPECT_EQ(line(), "unknown: handshake refused");
+    EXPECT_EQ(line(), "The live updates from the server are interrupted; they come back by themselves.");
     EXPECT_EQ(level(), "error");
     EXPECT_TRUE(log->contains("error", "handshake refused"));
     page->onError(2, 2, "{\"status\":5}");
-    EXPECT_EQ(line(), "unknown: handshake refused") << "a debug report does not change the line";
+    EXPECT_EQ(line(), "The live updates from the server are interrupted; they come back by themselves.")
+        << "a debug report does not change the line";
     EXPECT_TRUE(log->contains("debug", "{\"status\":5}"));
     EXPECT_TRUE(log->contains("debug", "WebSocket"));
     log->clear();
     page->onError(7, 1, "odd level");
     EXPECT_FALSE(log->contains("odd level"));
-    EXPECT_EQ(line(), "unknown: handshake refused");
-}
-
-TEST_F(CitilogPage, ReportTextsWithAnApostropheHaveTheirHeadTranslated)
-{
-    struct Case {
-        const char* text;
-        const char* shown;
-    };
-    // Without a catalogue the translation gives the head back: the split must keep every character.
-    const std::vector<Case> cases = {
-        {"opening connection", "opening connection"},
-        {"load model 'citilog'", "load model 'citilog'"},
-        {"it's late", "it's late"},
-        {"a 'b' c 'd'", "a 'b' c 'd'"},
-        {"'quoted' first", "'quoted' first"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(page->reportText(c.text), c.shown) << c.text;
-    }
+    EXPECT_EQ(line(), "The live updates from the server are interrupted; they come back by themselves.");
     page->onError(0, 1, "load model 'citilog'");
-    EXPECT_EQ(line(), "http: load model 'citilog'");
+    EXPECT_EQ(line(), "The list is up to date.");
+    EXPECT_TRUE(log->contains("info", "load model 'citilog'"));
+    page->onError(1, 1, "https://127.0.0.1/vexorcitilog/v1/config");
+    EXPECT_EQ(line(), "The server refused a request or did not answer it.");
 }
 
 // Websocket texts: only an object whose "status" is a text sets the Citilog status, exactly "Connected"

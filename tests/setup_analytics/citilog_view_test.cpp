@@ -153,7 +153,7 @@ std::string cvRoad()
                    }
                    return false;
                }));
-        r.note("loadLine", cvWait([&] { return form.logEntry->text() == "http: load model 'citilog'"; }));
+        r.note("loadLine", cvWait([&] { return form.logEntry->text() == "The list is up to date."; }));
         r.note("patchesAfterLoad", site.requestsOf("PATCH").size());
 
         // Edits through the widgets, each saved on its own.
@@ -310,8 +310,8 @@ TEST(CitilogView_peer_netns, ScreenshotsAndTheRoadOverTlsToTheLoginHost)
         "shown=disabled Disconnected/error;filled=1;connection=Connected to: 127.0.0.1/connected;port=5000;"
         "subscribe=1;loadLine=1;patchesAfterLoad=0;hostSaved=1;portSaved=1;"
         R"(patches={"citilogHost":"cam.example"} {"citilogPort":5001} {"citilogPort":5002} {"citilogPort":5003} ;)"
-        "savedLine=http: Successfully saved/info;connectedRed=1;okayIcon=1;noIconUnconfirmed=1;"
-        "refusedLine=1;refusedText=http: https://127.0.0.1/vexorcitilog/v1/config;refusedMark=;refusedKept=refused;"
+        "savedLine=Successfully saved/info;connectedRed=1;okayIcon=1;noIconUnconfirmed=1;"
+        "refusedLine=1;refusedText=The server refused a request or did not answer it.;refusedMark=;refusedKept=refused;"
         "Connected=Connected/info;five=Connected/info;connected=Disconnected/error;again=Connected/info;"
         "bare=Connected;hiddenFields=||;closed=1;refilled=1;refilledPort=6000;dropped=1;lost=1;"
         "lostText=Disconnected from: 127.0.0.1/disconnected;disconnectedRed=1;back=1;"

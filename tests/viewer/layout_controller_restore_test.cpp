@@ -171,9 +171,10 @@ TEST_F(LayoutRestoreTest, TheLayoutStatusWritesEachScreensFileAndALaterRunShowsT
         before.controller.clientName = "Wall";
         before.controller.clientAddress = "10.0.0.2,10.0.1.2";
         before.showBoth();
-        // Both screens had a panel selected when they were written.
-        before.controller.layouts.findByName("Desk")->getPanel(1)->setSelected(true);
-        before.controller.layouts.findByName("Side")->getPanel(0)->setSelected(true);
+        // Both screens had a panel marked when they were written (as a file written by an older run may
+        // hold; selecting through the layouts keeps one mark over the screens).
+        before.controller.layouts.findByName("Desk")->getPanel(1)->selected = true;
+        before.controller.layouts.findByName("Side")->getPanel(0)->selected = true;
         std::string status;
         before.controller.layoutStatus(status);
         EXPECT_EQ(status, "77/Wall/10.0.0.2,10.0.1.2/2");

@@ -1173,17 +1173,16 @@ TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
     TLayout* side = layout("Side");
     TfoViewerPanelVideo* deskLive = video("Desk", 1);
     deskLive->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
-    desk->selectedPanel = deskLive;
+    // A video panel selects itself: its layout hears it and reports it.
     deskLive->setSelected(true);
-    desk->onPanelSelected(deskLive);
+    EXPECT_EQ(desk->selectedPanel, deskLive);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], deskLive->viewer());
     EXPECT_TRUE(deskLive->selected);
 
     TfoViewerPanel* sideTimeline = side->panels.findByNumber(2);
-    side->selectedPanel = sideTimeline;
     sideTimeline->setSelected(true);
-    side->onPanelSelected(sideTimeline);
+    EXPECT_EQ(side->selectedPanel, sideTimeline);
     EXPECT_FALSE(deskLive->selected);
     EXPECT_TRUE(sideTimeline->selected);
     ASSERT_EQ(selected.size(), 2u);
@@ -1234,8 +1233,19 @@ TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMark
     controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
     controller.setDeviceOnPanelNumber("D-1", 5, 12, 7);
     controller.setDeviceOnPanelNumber("S-1", 1, 12, 7);
+    // Each screen's first playback panel of the camera is marked in screen order; as a selected panel keeps
+    // its mark on one screen only, the last screen's stays marked.
+    std::vector<TfoViewerPanel*> marked;
+    for (const char* name : {"Desk", "Side"}) {
+        TLayout* shown = layout(name);
+        shown->onPanelSelected = [&marked, forward = shown->onPanelSelected](TfoViewerPanel* panel) {
+            marked.push_back(panel);
+            forward(panel);
+        };
+    }
     layout("Side")->onTimelineDeviceSelected(12, 7);
-    EXPECT_TRUE(video("Desk", 2)->selected);
+    EXPECT_EQ(marked, (std::vector<TfoViewerPanel*>{video("Desk", 2), video("Side", 1)}));
+    EXPECT_FALSE(video("Desk", 2)->selected);
     EXPECT_FALSE(video("Desk", 5)->selected);
     EXPECT_TRUE(video("Side", 1)->selected);
 }
@@ -1317,11 +1327,12 @@ TEST_F(LayoutServicesTest, SelectedAndTypedPanelsAreFoundOverTheScreensInUseInOr
     controller.setDeviceOnPanelNumber("S-1", 1, 12, 9);
     uint64_t serverId = 99;
     int32_t deviceId = 99;
-    video("Desk", 1)->setSelected(true);  // a live panel comes first: nothing written
+    // Marks of both screens' panels (selecting one through the layout would unmark the other screen's).
+    video("Desk", 1)->selected = true;  // a live panel comes first: nothing written
     controller.selectedPlaybackDevice(serverId, deviceId);
     EXPECT_EQ(serverId, 99u);
     EXPECT_EQ(controller.firstSelectedPanel(2), nullptr);
-    video("Side", 1)->setSelected(true);
+    video("Side", 1)->selected = true;
     EXPECT_EQ(controller.firstSelectedPanel(2), video("Side", 1));
     EXPECT_EQ(controller.firstSelectedPanel(0), video("Desk", 1));
     video("Desk", 1)->setSelected(false);
@@ -1733,17 +1744,26 @@ TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
         int panel;  // its number in the layout
     };
     // Reading order: live (1), playback (2), target (3), playback (5); the timeline is no video panel.
+    // The panel of the number is selected first; the target panel watching this monitor then gets its
+    // camera and the selection.
+    std::vector<int> selected;
+    TLayout* desk = layout("Desk");
+    desk->onPanelSelected = [&selected, forward = desk->onPanelSelected](TfoViewerPanel* panel) {
+        selected.push_back(panel != nullptr ? panel->id : 0);
+        forward(panel);
+    };
     for (const NumberCase c : {NumberCase{1, 1}, NumberCase{2, 2}, NumberCase{4, 5}, NumberCase{5, 1}}) {
         SCOPED_TRACE(c.number);
+        selected.clear();
         controller.selectPanelByNumber(c.number);
-        ASSERT_NE(layout("Desk")->selectedPanel, nullptr);
-        EXPECT_EQ(layout("Desk")->selectedPanel->id, c.panel);
+        ASSERT_FALSE(selected.empty());
+        EXPECT_EQ(selected.front(), c.panel);
     }
-    // The target panel watching this monitor gets the selected panel's camera.
     EXPECT_EQ(target()->deviceId, 7);
     controller.inputBlocked = 1;
+    selected.clear();
     controller.selectPanelByNumber(2);
-    EXPECT_EQ(layout("Desk")->selectedPanel->id, 1);
+    EXPECT_TRUE(selected.empty());
     controller.inputBlocked = 0;
 }
 

@@ -316,14 +316,17 @@ TEST_F(LayoutTemplateTest, TemplateThreeInTheEditorWithGridAndGuideLinesAndScale
     QApplication::processEvents();
     const QImage screen = holder.grab().toImage();
     EXPECT_FALSE(saveScreenshot(screen, "layout_template_3_scaled_1280x1024").empty());
-    EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1280, 692));
+    // Without a fixed resolution the layout takes the screen's shape: the whole 1280 x 1024, each axis scaled
+    // on its own (2/3 across, 1024/1038 down).
+    EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1280, 1024));
     EXPECT_NEAR(layout.getPanel(1)->geometry().left(), 427, 1);
-    EXPECT_NEAR(layout.getPanel(4)->geometry().top(), 346, 1);
-    // The background's border shows where the shrunk panel left its cell; below the layout the screen.
+    EXPECT_NEAR(layout.getPanel(4)->geometry().top(), 512, 1);
+    // The background's border shows where the shrunk panel left its cell, down to the screen's last row;
+    // nothing of the screen shows below the layout.
     const QColor border(0x27, 0x27, 0x27);
     EXPECT_EQ(pixelAt(screen, 1279, 600), border);
-    EXPECT_EQ(pixelAt(screen, 1100, 691), border);
-    EXPECT_EQ(pixelAt(screen, 640, 900), host);
+    EXPECT_EQ(pixelAt(screen, 1100, 1023), border);
+    EXPECT_NE(pixelAt(screen, 640, 900), host);
     EXPECT_NE(pixelAt(screen, 200, 200), host) << "a scaled panel";
 }
 

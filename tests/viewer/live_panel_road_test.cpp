@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,7 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/peers/recording_script.h"
 #include "tests/peers/recording_server_link.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -67,6 +69,7 @@ namespace status = vms_common::kova_core_client::status;
 constexpr uint64_t kPanelRoadServer = 12;
 constexpr int32_t kPanelRoadCamera = 1;
 constexpr int kPanelRoadFrames = 25;
+constexpr int32_t kPanelRoadSecondCamera = 2;
 // The OSD bar (default style: at the bottom, 9 points) lies in the bottom rows; pictures are compared above.
 constexpr int kPanelRoadBarRows = 40;
 
@@ -145,10 +148,11 @@ private:
 };
 
 // A live picture message as the recording server sends it: the device, the whole encoded frame, its time.
-std::vector<uint8_t> panelRoadPicture(const vms_common::graphics::TVideoDataStream& frame, int index)
+std::vector<uint8_t> panelRoadPicture(const vms_common::graphics::TVideoDataStream& frame, int index,
+                                      int32_t camera = kPanelRoadCamera)
 {
     vms_common::network::TNVPacket packet(0x400D012D);
-    RecordingServerLink::addInt(packet, 0x110003, kPanelRoadCamera);
+    RecordingServerLink::addInt(packet, 0x110003, camera);
     packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
     RecordingServerLink::addDouble(packet, 0x400D0001, 46000.5 + index / 86400.0 / 25.0);
     return NvRecordingServer::packetBytes(packet);
@@ -196,6 +200,9 @@ protected:
         link = std::make_unique<RecordingServerLink>(*server);
         link->state.uniqueId = std::to_string(kPanelRoadServer);
         link->state.cameras = {{kPanelRoadCamera, "Road camera", "10.0.0.1", false, cameraSettings}};
+        if (secondCamera) {
+            link->state.cameras.push_back({kPanelRoadSecondCamera, "Second camera", "10.0.0.2", false, ""});
+        }
         link->answerStartupRequests();
         servers = std::make_unique<vms_common::kova_core_client::TKovaServerList>(
             std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>());
@@ -300,8 +307,9 @@ protected:
 
     std::string platform() const { return QGuiApplication::platformName().toStdString(); }
 
-    // Further settings lines of the camera in the server's device list (set before SetUp).
+    // Further settings lines of the camera in the server's device list, and a second camera (set before SetUp).
     std::string cameraSettings;
+    bool secondCamera = false;
     PanelRoadPoster poster;
     QTimer delivery;
     std::string ffmpeg;
@@ -498,16 +506,136 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     server->setSilent(true);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &release);
-    // The replay's viewer is attached until the layout hears of the replay's end on the UI thread.
+    // The replay's viewer is attached until the layout hears of the replay's end on the UI thread, and the
+    // panel is marked meanwhile.
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 12);
+    ASSERT_NE(panel->flashbackMark(), nullptr);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finishedTags.empty(); }, 20000));
     EXPECT_EQ(finishedTags, std::vector<QString>{panel->getTagText()});
     ASSERT_TRUE(panel->viewer());
     EXPECT_EQ(panel->viewer()->displayType(), 1);
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
     EXPECT_EQ(panel->getZoom().zoom, 1.0);
     EXPECT_EQ(panel->serverId, kPanelRoadServer);
     EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
+    std::lock_guard<std::mutex> lock(poster.mutex);
+    poster.onFlashbackFinished = nullptr;
+}
+
+// A right click replays the last seconds from the server's recording (the stand-in answers each recorded
+// picture request from a recording of the camera around the moment) with the flashback mark over the
+// picture, and the panel goes back to live by itself when the replay ends (here at the recording's end,
+// 2 s after the moment).
+TEST_F(LivePanelRoad_peer, AFlashbackReplaysTheRecordingMarkedAndReturnsToLiveByItself)
+{
+    vexor::test::RecordingScript script(*server);
+    {
+        std::lock_guard<std::mutex> lock(poster.mutex);
+        poster.onFlashbackFinished = [this](const QString& tag) {
+            if (panel != nullptr && panel->getTagText() == tag) {
+                panel->setDeviceId(panel->serverId, panel->deviceId);
+            }
+        };
+    }
+    panel->flashbackEnabled = true;
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    reportCameraNormal();
+    vexor::test::media::Frames frames;
+    std::string expected;
+    makeClip("testsrc", frames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+    streamFrames(frames, 0);
+    const double moment = panel->viewer()->lastImageTime();
+    ASSERT_GT(moment, 0.0);
+    // The recording: the clip over and over, 25 pictures a second, from 12 s before the moment to 2 s after.
+    std::vector<vexor::test::RecordingScript::Coded> coded;
+    for (int copy = 0; copy < 14; ++copy) {
+        for (const auto& frame : frames) {
+            coded.push_back({frame->frameType(), frame->isKeyFrame(), std::string(frame->memory(), frame->size())});
+        }
+    }
+    script.setFrames(kPanelRoadCamera, vexor::test::RecordingScript::framesFrom(coded, moment - 12.0 / 86400.0, 0.04));
+
+    const int paintedBefore = panel->videoWidget()->framePaintCount();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(panel->viewer());
+    ASSERT_EQ(panel->viewer()->displayType(), 12);
+    ASSERT_NE(panel->flashbackMark(), nullptr);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
+    // Replayed pictures reach the screen, under the mark.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > paintedBefore + 10; }, 20000));
+    ASSERT_TRUE(panel->viewer());
+    EXPECT_EQ(panel->viewer()->displayType(), 12);
+    EXPECT_GE(script.requestsOf(kPanelRoadCamera).size(), 10U);
+    const QImage replay = widgets_test::grabWindowPixels(*panel->videoWidget());
+    widgets_test::saveScreenshot(replay, "live_panel_flashback_mark_" + platform(), "vexor_viewer");
+    const int s = qRound(replay.devicePixelRatio());
+    const QRect mark = panel->flashbackMark()->geometry();
+    // At the top right, clear of the camera's own clock and name at the top left.
+    EXPECT_GE(mark.right(), panel->videoWidget()->width() - 12);
+    EXPECT_LE(mark.top(), 8);
+    int marked = 0;
+    int counted = 0;
+    for (int y = (mark.top() + 3) * s; y < (mark.bottom() - 2) * s; ++y) {
+        for (int x = (mark.left() + 2) * s; x < (mark.right() - 1) * s; ++x) {
+            const QRgb pixel = replay.pixel(x, y);
+            marked += std::abs(qRed(pixel) - 0xC2) <= 8 && std::abs(qGreen(pixel) - 0xCD) <= 8 &&
+                      std::abs(qBlue(pixel) - 0x23) <= 8;
+            ++counted;
+        }
+    }
+    ASSERT_GT(counted, 0);
+    // The highlight colour around the black text.
+    EXPECT_GT(marked, counted / 2) << marked << " of " << counted;
+    // Below the mark the replayed picture: testsrc's bright colours, not a black or frozen panel.
+    const QRgb below = replay.pixel(replay.width() / 2, replay.height() / 2);
+    EXPECT_GT(qRed(below) + qGreen(below) + qBlue(below), 60);
+
+    // Back to live by itself at the recording's end (12 s of recording at 2.25 times: about 5 s).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->viewer() && panel->viewer()->displayType() == 1; }, 30000));
+    const double back = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ measured ] flashback back to live after " << back << " s" << std::endl;
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
+    std::lock_guard<std::mutex> lock(poster.mutex);
+    poster.onFlashbackFinished = nullptr;
+}
+
+// A server without a recording of the moment answers nothing: the panel is marked, then back to live within
+// the replay's 3 s wait for its first picture, not 20 s later.
+TEST_F(LivePanelRoad_peer, AFlashbackWithoutARecordingReturnsToLiveWithinSeconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(poster.mutex);
+        poster.onFlashbackFinished = [this](const QString& tag) {
+            if (panel != nullptr && panel->getTagText() == tag) {
+                panel->setDeviceId(panel->serverId, panel->deviceId);
+            }
+        };
+    }
+    panel->flashbackEnabled = true;
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(panel->viewer());
+    ASSERT_EQ(panel->viewer()->displayType(), 12);
+    EXPECT_TRUE(panel->flashbackMark()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->viewer() && panel->viewer()->displayType() == 1; }, 30000));
+    const double back = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ measured ] flashback without a recording back to live after " << back << " s" << std::endl;
+    EXPECT_GE(back, 2.5);
+    EXPECT_LT(back, 15.0) << "the 3 s wait, not the 20 s limit";
+    EXPECT_FALSE(panel->flashbackMark()->isVisible());
     std::lock_guard<std::mutex> lock(poster.mutex);
     poster.onFlashbackFinished = nullptr;
 }
@@ -623,6 +751,118 @@ TEST_F(LivePanelRoad_peer, AMessageStyleDrawsItsBoxWithTheFramesText)
         }
     }
     EXPECT_EQ(whiteOutside, 0);
+}
+
+// The live stream watch as the program runs it (twice a second): the stand-in stops one camera while the
+// other goes on, and that camera's panel shows "No video" within the camera's data time-out (3 s); the
+// stand-in stops sending altogether, with its connection open as a stopped server leaves it, and both
+// panels show "Connection lost" within 6 s; the pictures come again and both panels show them again
+// without anything done.
+class LivePanelRoadWatch_peer : public LivePanelRoad_peer {
+protected:
+    void SetUp() override
+    {
+        secondCamera = true;
+        LivePanelRoad_peer::SetUp();
+    }
+};
+
+TEST_F(LivePanelRoadWatch_peer, AStoppedStreamShowsNoVideoAStoppedServerConnectionLostAndBothComeBack)
+{
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] { service->checkLiveStreams(); });
+    watch.start(500);
+    second = new TfoViewerPanelLive(&window, service);
+    second->name = "Second";
+    second->setGeometry(0, 0, 322, 182);
+    window.resize(980, 380);
+    second->move(650, 0);
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    second->setDeviceId(kPanelRoadServer, kPanelRoadSecondCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer() && second->viewer());
+    for (TfoViewerPanelLive* shown : {panel, second}) {
+        status::StatusList::get(status::kDeviceStatusType)
+            .set(shown->viewer()->cameraUid(), kova::kCameraNormal, status::kDeviceStatusType);
+    }
+    vexor::test::media::Frames frames;
+    std::string expected;
+    makeClip("testsrc", frames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Both cameras send; the first's picture is on screen.
+    int index = 0;
+    const auto sendBoth = [&](bool first, bool other) {
+        const vms_common::graphics::TVideoDataStream& frame = *frames[static_cast<size_t>(index % kPanelRoadFrames)];
+        if (first) {
+            server->push(NvRecordingServer::Channel::Stream, panelRoadPicture(frame, index, kPanelRoadCamera));
+        }
+        if (other) {
+            server->push(NvRecordingServer::Channel::Stream, panelRoadPicture(frame, index, kPanelRoadSecondCamera));
+        }
+        ++index;
+    };
+    QTimer pictures;
+    bool firstSends = true;
+    bool secondSends = true;
+    QObject::connect(&pictures, &QTimer::timeout, [&] { sendBoth(firstSends, secondSends); });
+    pictures.start(40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > 30; }, 30000));
+    EXPECT_EQ(panel->currentStatus, kova::kCameraNormal);
+    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+
+    // The first camera stops, the second goes on: "No video" on the first panel only.
+    firstSends = false;
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->currentStatus == kova::kNoVideo; }, 30000));
+    const double noVideoAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_EQ(second->currentStatus, kova::kCameraNormal);
+    EXPECT_TRUE(panel->messageLabel()->isVisible());
+    EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
+        << panel->messageLabel()->text().toStdString();
+    const QImage noVideo = window.grab().toImage();
+    widgets_test::saveScreenshot(noVideo, "live_panel_watch_no_video_" + platform(), "vexor_viewer");
+    std::cout << "[ measured ] \"No video\" " << noVideoAfter << " s after the stream stopped" << std::endl;
+    EXPECT_GE(noVideoAfter, 2.5) << "not before the camera's data time-out";
+
+    // Nothing more from the server at all, its connection open: "Connection lost" on both.
+    secondSends = false;
+    const auto silent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->currentStatus == kova::kConnectionLost && second->currentStatus == kova::kConnectionLost; },
+        30000));
+    const double lostAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+    std::cout << "[ measured ] \"Connection lost\" " << lostAfter << " s after the server went silent" << std::endl;
+    EXPECT_LE(lostAfter, 6.0);
+    EXPECT_TRUE(second->messageLabel()->text().contains(QStringLiteral("Connection lost")))
+        << second->messageLabel()->text().toStdString();
+    const QImage lost = window.grab().toImage();
+    widgets_test::saveScreenshot(lost, "live_panel_watch_connection_lost_" + platform(), "vexor_viewer");
+    // Yellow status text on black in each panel.
+    for (QWidget* shown : {static_cast<QWidget*>(panel), static_cast<QWidget*>(second)}) {
+        const QImage part = shown->grab().toImage();
+        int yellow = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb pixel = part.pixel(x, y);
+                yellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80;
+            }
+        }
+        EXPECT_GT(yellow, 100);
+    }
+
+    // The server sends again: both panels show their pictures without a click.
+    firstSends = true;
+    secondSends = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->currentStatus == kova::kCameraNormal && second->currentStatus == kova::kCameraNormal; },
+        30000));
+    EXPECT_TRUE(panel->messageLabel()->isHidden());
+    const int painted = panel->videoWidget()->framePaintCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->videoWidget()->framePaintCount() > painted + 5; }, 30000));
+    pictures.stop();
+    watch.stop();
 }
 
 }  // namespace

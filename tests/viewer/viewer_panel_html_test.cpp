@@ -6,6 +6,7 @@
 
 #include "client/widgets/controls/custom_timer.h"
 #include "common/base/ini/ini_file.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 using namespace layouts_test;
@@ -94,25 +96,69 @@ TEST_F(HtmlPanelTest, AnAddressWithoutSchemeIsLoadedOverHttp)
     EXPECT_EQ(pixelAt(picture, 200, 150), QColor(0x12, 0xab, 0x34));
 }
 
-TEST_F(HtmlPanelTest, AddressesHoldingASchemeAreLoadedUnchanged)
+struct AddressCase {
+    const char* address;
+    const char* loaded;  // "" when refused
+};
+
+void PrintTo(const AddressCase& c, std::ostream* out)
 {
-    const struct {
-        const char* address;
-        const char* loaded;
-    } cases[] = {
-        {"https://127.0.0.1:1/a", "https://127.0.0.1:1/a"},
-        {"http://127.0.0.1:1/b", "http://127.0.0.1:1/b"},
-        {"127.0.0.1:1/c", "http://127.0.0.1:1/c"},
-        // "http://" anywhere counts, even after another scheme.
-        {"file:///tmp/x?http://y", "file:///tmp/x?http://y"},
-        // The check looks at the text as typed: a scheme in capitals is not one.
-        {"HTTP://127.0.0.1:1/d", "http://HTTP://127.0.0.1:1/d"},
-    };
-    for (const auto& c : cases) {
-        panel.setUrl(c.address);
-        EXPECT_EQ(requested(), QUrl(QString::fromLatin1(c.loaded)).toString()) << c.address;
-        panel.webView()->stop();
+    *out << "\"" << c.address << "\"";
+}
+
+class HtmlPanelAddressTest : public HtmlPanelTest, public ::testing::WithParamInterface<AddressCase> {};
+
+// Only http and https by the address's own scheme: "http://" somewhere else in the text counts for nothing.
+TEST_P(HtmlPanelAddressTest, OnlyHttpAndHttpsAddressesAreLoaded)
+{
+    const AddressCase& c = GetParam();
+    vexor::test::ScopedLogCapture log;
+    panel.setUrl(c.address);
+    const std::string expected = c.loaded;
+    if (expected.empty()) {
+        EXPECT_TRUE(htmlPanelWebAddress(c.address).isEmpty());
+        EXPECT_TRUE(requested().isEmpty() || requested() == QLatin1String("about:blank")) << "nothing is loaded";
+        EXPECT_FALSE(panel.webView()->isVisible());
+        EXPECT_TRUE(panel.form()->noWebPage->isVisible());
+        EXPECT_TRUE(log->contains("warning", "is not an http or https address; not loaded"));
+    } else {
+        EXPECT_EQ(requested(), QUrl(QString::fromStdString(expected)).toString());
+        EXPECT_TRUE(panel.webView()->isVisible());
+        EXPECT_FALSE(log->contains("not an http or https address"));
     }
+    panel.webView()->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, HtmlPanelAddressTest,
+                         ::testing::Values(AddressCase{"https://127.0.0.1:1/a", "https://127.0.0.1:1/a"},
+                                           AddressCase{"http://127.0.0.1:1/b", "http://127.0.0.1:1/b"},
+                                           AddressCase{"127.0.0.1:1/c", "http://127.0.0.1:1/c"},
+                                           AddressCase{"intranet.example:8080", "http://intranet.example:8080/"},
+                                           AddressCase{"intranet.example/Stra\xc3\x9f"
+                                                       "e",
+                                                       "http://intranet.example/Stra%C3%9Fe"},
+                                           AddressCase{"HTTP://127.0.0.1:1/d", "http://127.0.0.1:1/d"},
+                                           AddressCase{"  https://127.0.0.1:1/e  ", "https://127.0.0.1:1/e"},
+                                           AddressCase{"file:///etc/passwd?x=http://", ""},
+                                           AddressCase{"file:///tmp/x?http://y", ""},
+                                           AddressCase{"FILE:/etc/passwd", ""}, AddressCase{" file:///etc/passwd", ""},
+                                           AddressCase{"javascript:alert(1)//http://", ""},
+                                           AddressCase{"data:text/html,<script>alert(1)</script>https://", ""},
+                                           AddressCase{"qrc:/index.html", ""}, AddressCase{"ftp://127.0.0.1/x", ""},
+                                           AddressCase{"about:blank", ""}, AddressCase{"http://", ""},
+                                           AddressCase{"https:///etc/passwd", ""}, AddressCase{"   ", ""}));
+
+// The review's address names a real local file with a title of its own: it is never shown.
+TEST_F(HtmlPanelTest, ALocalFileBehindAnHttpTextIsNotShown)
+{
+    folder.write("secret.html", "<html><head><title>secret</title></head><body></body></html>");
+    const std::string address = "file://" + folder.path() + "secret.html?x=http://";
+    vexor::test::ScopedLogCapture log;
+    panel.setUrl(address);
+    EXPECT_TRUE(requested().isEmpty() || requested() == QLatin1String("about:blank")) << "nothing starts loading";
+    EXPECT_NE(panel.webView()->title(), QStringLiteral("secret"));
+    EXPECT_TRUE(panel.form()->noWebPage->isVisible());
+    EXPECT_TRUE(log->contains("warning", "secret.html?x=http://' is not an http or https address; not loaded"));
 }
 
 TEST_F(HtmlPanelTest, TheFirstHtmlFileOfTheFolderIsShown)

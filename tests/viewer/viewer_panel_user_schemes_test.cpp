@@ -266,9 +266,15 @@ TEST_F(PanelUserSchemes_peer_netns, TimelineShowsWithOneWebsocketAndTakesReloade
 {
     VEXOR_RUN_INSIDE_NAMESPACE();
     // The panel itself, not a subclass: its REST client's worker calls it until the client goes with the panel.
+    // It makes its service over its own client with the maker the program installs.
+    std::shared_ptr<RecordingSchemes> schemes;
+    setUserSchemeServiceMaker([&schemes](rest::Client& client, QObject* receiver) {
+        schemes = std::make_shared<RecordingSchemes>(client, receiver);
+        return schemes;
+    });
     auto panel = std::make_unique<TfoViewerPanelTimeline>();
-    auto schemes = std::make_shared<RecordingSchemes>(panel->restClient(), panel.get());
-    panel->setUserSchemeService(schemes);
+    setUserSchemeServiceMaker(nullptr);
+    ASSERT_NE(schemes, nullptr);
     panel->userSchemeId = "night";
     ASSERT_EQ(alarmColour(*panel), "#FFFFFF") << "the default before any load";
 

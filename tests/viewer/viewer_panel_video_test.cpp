@@ -4,9 +4,13 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 
 #include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_clock.h"
+#include "client/viewer/panels/viewer_panel_device_list.h"
 #include "client/viewer/panels/viewer_panel_dewarping.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
 
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/video/video_widget.h"
@@ -566,11 +570,25 @@ TEST_F(VideoPanelTest, ThreeWheelStepsOnADomeKeepItZoomingThenStopOnce)
     EXPECT_EQ(moves.size(), 6U);
 }
 
+// Outside the layout editor a click selects a video panel by itself (no layout asked): the live menu's
+// cameras, the keyboard's camera numbers and a PTZ drag then act on it.
+TEST_F(VideoPanelTest, AClickOutsideEditModeSelectsTheVideoPanelAndReportsIt)
+{
+    showWithCamera();
+    panel->canSelect = [] { return false; };  // the layout editor is closed
+    std::vector<TfoViewerPanel*> reported;
+    panel->onSelected = [&reported](TfoViewerPanel* selected) { reported.push_back(selected); };
+    sendMouse(*panel, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*panel, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(panel->selected);
+    EXPECT_EQ(reported, std::vector<TfoViewerPanel*>{panel});
+    EXPECT_EQ(panel->property("border").toString(), QStringLiteral("true"));
+}
+
 TEST_F(VideoPanelTest, PtzDragSpeedsFollowTheDistance)
 {
     showWithCamera();
     panel->viewer()->settings->MatrixType->setText("Pelco");
-    panel->alwaysSelectable = true;
     panel->setSelected(true);
     panel->videoWidget()->resize(254, 200);
     std::vector<std::tuple<int, int, int>> moves;
@@ -1286,6 +1304,40 @@ TYPED_TEST(AudioPanelTest, ClicksWithoutAHandlerStillFlipTheState)
     this->click();
     EXPECT_EQ(this->toggles, (std::vector<AudioToggle>{{12, 3, type, false}}));
     EXPECT_FALSE(this->audio->audioOn);
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds that take a click's selection by themselves, and one that asks its layout.
+template <typename Panel>
+struct PanelSelectability : public ::testing::Test, public WithApp {
+};
+
+template <typename Kind, bool Selectable>
+struct SelectableKind {
+    using Panel = Kind;
+    static constexpr bool selectable = Selectable;
+};
+
+using SelectabilityKinds =
+    ::testing::Types<SelectableKind<TfoViewerPanelLive, true>, SelectableKind<TfoViewerPanelPlayback, true>,
+                     SelectableKind<TfoViewerPanelEventLive, true>, SelectableKind<TfoViewerPanelTarget, true>,
+                     SelectableKind<TfoViewerPanelDewarping, true>, SelectableKind<TfoViewerPanelEventList, true>,
+                     SelectableKind<TfoViewerPanelDeviceList, true>, SelectableKind<TfoViewerPanelTimeline, true>,
+                     SelectableKind<TfoViewerPanelClock, false>>;
+TYPED_TEST_SUITE(PanelSelectability, SelectabilityKinds);
+
+TYPED_TEST(PanelSelectability, OutsideTheEditorOnlyTheSelectableKindsReportTheirSelection)
+{
+    typename TypeParam::Panel panel;
+    panel.canSelect = [] { return false; };
+    int reported = 0;
+    panel.onSelected = [&reported](TfoViewerPanel*) { ++reported; };
+    panel.setSelected(true);
+    EXPECT_EQ(panel.alwaysSelectable, TypeParam::selectable);
+    EXPECT_EQ(reported, TypeParam::selectable ? 1 : 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/admin/failover/manual_takeover_restore_service.h"
 #include "client/admin/failover/monitored_server_service.h"
 #include "client/admin/failover/status_model_service.h"
+#include "client/views/rest/rest_status_text.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/views/resource_delegate.h"
@@ -156,8 +157,7 @@ SetupFailoverView::SetupFailoverView()
     messageTimer_.setInterval(kMessageMs);
     connect(&messageTimer_, &QTimer::timeout, this, [this] {
         form_->logEntry->clear();
-        form_->logEntry->setProperty("level", QStringLiteral("info"));
-        refreshStyle(form_->logEntry);
+        setStyleProperty(form_->logEntry, "level", QStringLiteral("info"));
     });
 }
 
@@ -197,8 +197,7 @@ void SetupFailoverView::setConnectionStatus(const char* text, const char* type)
     const std::string host = CurrentLogin::instance().get().host;
     form_->connectionStatus->setText(QCoreApplication::translate("SetupFailoverView", text)
                                          .arg(QString::fromLatin1(host.c_str(), static_cast<int>(host.size()))));
-    form_->connectionStatus->setProperty("type", QString::fromLatin1(type));
-    refreshStyle(form_->connectionStatus);
+    setStyleProperty(form_->connectionStatus, "type", QString::fromLatin1(type));
 }
 
 void SetupFailoverView::onConnected()
@@ -227,23 +226,17 @@ void SetupFailoverView::onDisconnected(bool unexpected)
 void SetupFailoverView::onError(int severity, int source, const std::string& text)
 {
     const char* sourceName = failoverSourceName(source);
-    const QString line = QStringLiteral("%1: %2").arg(QString::fromLatin1(sourceName),
-                                                      QString::fromLatin1(text.c_str(), static_cast<int>(text.size())));
+    // The log has the report's own text; the line says it in the user's words, or nothing.
+    const QString line = restStatusText(severity, source, text);
     switch (severity) {
     case 1: {
         Error entry(0);
         entry.cmd(sourceName).add("msg", text);
-        form_->logEntry->setText(line);
-        form_->logEntry->setProperty("level", QStringLiteral("error"));
-        refreshStyle(form_->logEntry);
         break;
     }
     case 0: {
         Info entry(0);
         entry.cmd(sourceName).add("msg", text);
-        form_->logEntry->setText(line);
-        form_->logEntry->setProperty("level", QStringLiteral("info"));
-        refreshStyle(form_->logEntry);
         break;
     }
     case 2: {
@@ -253,6 +246,10 @@ void SetupFailoverView::onError(int severity, int source, const std::string& tex
     }
     default:
         break;
+    }
+    if ((severity == 0 || severity == 1) && !line.isEmpty()) {
+        form_->logEntry->setText(line);
+        setStyleProperty(form_->logEntry, "level", severity == 1 ? QStringLiteral("error") : QStringLiteral("info"));
     }
     messageTimer_.start();
 }

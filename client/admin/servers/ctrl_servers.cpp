@@ -165,6 +165,7 @@ CtrlServers::CtrlServers(int commandPort)
                                     server != nullptr ? server->Host().c_str() : "");
         return false;
     };
+    resolveAddress = [](const std::string& name) { return vms_common::kova_core::resolveIpv4Address(name); };
 }
 
 CtrlServers::~CtrlServers()
@@ -174,6 +175,7 @@ CtrlServers::~CtrlServers()
     newIpServerDialog_.reset();
     serverListDialog_.reset();
     if (serverPicker_) {
+        QObject::disconnect(pickerGone_);
         serverInfos_->removeView(serverPicker_.get());
         serverPicker_.reset();
     }
@@ -207,6 +209,12 @@ void CtrlServers::createScreens()
     serverPicker_ = std::make_unique<TfoServerPicker>();
     serverInfos_->addView(serverPicker_.get());
     serverPicker_->onServerActivated = [this](int index) { selectServer(index); };
+    // The main window's server picker frame takes the picker as its child, and may go first: then the
+    // picker is no longer this controller's to delete.
+    pickerGone_ = QObject::connect(serverPicker_.get(), &QObject::destroyed, [this] {
+        serverInfos_->removeView(serverPicker_.get());
+        (void)serverPicker_.release();
+    });
     page_ = new TfoKovaServers();
     serverListView_ = new ServerListView(page_->listFrame());
     page_->listFrame()->layout()->addWidget(serverListView_);

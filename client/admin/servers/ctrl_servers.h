@@ -389,6 +389,7 @@ private:
     TfoKovaServers* page_ = nullptr;
     std::vector<GenericView*> screenViews_;
     QMetaObject::Connection pageGone_;
+    QMetaObject::Connection pickerGone_;
     std::unique_ptr<TfoNewIpServer> newIpServerDialog_;
     std::unique_ptr<TfoServerList> serverListDialog_;
     std::unique_ptr<TfoServerPicker> serverPicker_;

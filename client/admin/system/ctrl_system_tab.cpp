@@ -78,9 +78,10 @@ void CtrlSystemTabLiveControl::report()
 }
 
 CtrlSystemTab::CtrlSystemTab(vms_common::kova_core::OptionsInterface* options)
-    : microphoneFactory([] { return std::make_unique<SystemTabMicrophoneView>(); }), options_(options),
-      dualLoginView_(nullptr, options), videoDecoderView_(std::make_unique<SystemTabVideoDecoderView>())
+    : options_(options), dualLoginView_(nullptr, options),
+      videoDecoderView_(std::make_unique<SystemTabVideoDecoderView>())
 {
+    microphoneFactory = [] { return std::make_unique<SystemTabMicrophoneView>(); };
 }
 
 CtrlSystemTab::~CtrlSystemTab() = default;

@@ -63,9 +63,10 @@ void warningsInformDefault(const QString& text)
 }  // namespace
 
 CtrlSystemWarnings::CtrlSystemWarnings()
-    : clock([] { return kova::TDateTime::nowUtc(); }), askAcknowledge(warningsAskDefault),
-      inform(warningsInformDefault), refreshTimer_(new QTimer(&view_))
+    : clock([] { return kova::TDateTime::nowUtc(); }), refreshTimer_(new QTimer(&view_))
 {
+    askAcknowledge = warningsAskDefault;
+    inform = warningsInformDefault;
     refreshTimer_->setObjectName("systemWarningsRefreshTimer");
     refreshTimer_->setSingleShot(true);
     QObject::connect(refreshTimer_, &QTimer::timeout, &view_, [this] { refreshDue(); });

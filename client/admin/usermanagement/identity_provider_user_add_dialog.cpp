@@ -1,6 +1,8 @@
 #include "client/admin/usermanagement/identity_provider_user_add_dialog.h"
 
 #include "client/admin/usermanagement/record_href.h"
+#include "client/admin/usermanagement/um_service_support.h"
+#include "client/views/rest/rest_status_text.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -229,16 +231,17 @@ void IdentityProviderUserAddDlg::post(std::function<void()> function)
     postFunction(receiver, std::move(function));
 }
 
-void IdentityProviderUserAddDlg::requestFinished(int, const std::string& text, uint64_t)
+void IdentityProviderUserAddDlg::requestFinished(int status, const std::string& text, uint64_t)
 {
-    form->log->setText(QString::fromStdString(text));
+    // The client's own text ("load model ...") is not the user's: the line says what it means.
+    form->log->setText(restStatusText(status == 1 ? 0 : 1, 1, text));
 }
 
 void IdentityProviderUserAddDlg::onError(int, const vms_common::rest_collection::VexorError& error, uint64_t)
 {
     movie->stop();
     form->working->hide();
-    form->log->setText(QString::fromStdString(error.message));
+    form->log->setText(umRefusalReason(error));
     queryEdited();
 }
 

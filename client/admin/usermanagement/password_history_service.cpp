@@ -26,8 +26,9 @@ std::optional<PasswordHistoryService::Record> passwordHistoryAsk(const PasswordH
 }  // namespace
 
 PasswordHistoryService::PasswordHistoryService(vms_common::rest_collection::Client& client, QObject* receiver)
-    : askPolicy(passwordHistoryAsk), client(client), receiver(receiver), model_("passwordhistory", {})
+    : client(client), receiver(receiver), model_("passwordhistory", {})
 {
+    askPolicy = passwordHistoryAsk;
     model_.setMimeType("application/json");
 }
 

@@ -1,5 +1,6 @@
 #include "client/admin/usermanagement/reset_password_dialog.h"
 
+#include "client/widgets/controls/busy_mark.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/system/crypto/crypto_wipe.h"
 
@@ -7,15 +8,21 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QPointer>
 #include <QPushButton>
 
 ResetPasswordDlg::ResetPasswordDlg(Source source, QWidget* parent)
-    : QDialog(parent), source_(std::move(source)), form_(new Ui_ResetPasswordDlg)
+    : QDialog(parent), source_(std::move(source)), form_(new Ui_ResetPasswordDlg), busy_(nullptr)
 {
     form_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     new DragEventFilter(form_->laTitleBar, this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Beside the password: the mark of a request that runs.
+    busy_ = new BusyMark(form_->framePassword_2);
+    form_->gridLayout_2->addWidget(busy_, 0, form_->gridLayout_2->columnCount(), Qt::AlignCenter);
     connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form_->pbCopyPassword, &QPushButton::clicked, this, [this] { copy(); });
     connect(form_->pbGenerate, &QPushButton::clicked, this, [this] { refresh(); });
@@ -36,18 +43,44 @@ QPushButton* ResetPasswordDlg::okButton() const
 
 void ResetPasswordDlg::refresh()
 {
-    if (!source_) {
+    if (!source_ || fetching_) {
         return;
     }
-    std::string next = source_();
+    fetching_ = true;
+    const uint64_t request = ++request_;
+    okButton()->setEnabled(false);
+    form_->pbGenerate->setEnabled(false);
+    busy_->setRunning(true);
+    const QPointer<ResetPasswordDlg> self(this);
+    source_([self, request](const std::string& password) {
+        if (self && request == self->request_) {
+            self->received(password);
+        }
+    });
+}
+
+void ResetPasswordDlg::received(const std::string& password)
+{
+    fetching_ = false;
+    busy_->setRunning(false);
+    form_->pbGenerate->setEnabled(true);
     crypto::wipe(password_);
-    password_ = std::move(next);
-    form_->laPassword->setText(QString::fromStdString(password_));
+    password_ = password;
+    if (password_.empty()) {
+        form_->laPassword->setText(
+            QCoreApplication::translate("ResetPasswordDlg", "No password came from the user server. Try again."));
+    } else {
+        form_->laPassword->setText(QString::fromStdString(password_));
+    }
     // Setting a user's password to "" is never what a reset means.
     okButton()->setEnabled(!password_.empty());
+    form_->pbCopyPassword->setEnabled(!password_.empty());
 }
 
 void ResetPasswordDlg::copy()
 {
-    QApplication::clipboard()->setText(form_->laPassword->text());
+    if (password_.empty()) {
+        return;
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(password_));
 }

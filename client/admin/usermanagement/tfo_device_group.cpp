@@ -68,8 +68,7 @@ TfoDeviceGroup::TfoDeviceGroup(QWidget*)
                   {{&nameField, &sequenceField, &intervalField}});
     QObject::connect(ui->deviceGroupDeviceSearch, &QLineEdit::textChanged, ui->deviceGroupDeviceSearch,
                      [this](const QString& text) { filter.setFilterText(text.toStdString()); });
-    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kDeviceGroupContext,
-                                            UmStatusStrip::SplitRule::Apostrophe);
+    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kDeviceGroupContext);
     loadDevices(nullptr);
 }
 

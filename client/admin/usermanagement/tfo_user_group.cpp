@@ -114,8 +114,7 @@ TfoUserGroup::TfoUserGroup(QWidget*)
             showNotice(QCoreApplication::translate(kUserGroupContext, "Userscheme change applies after user relogin"));
         }
     };
-    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kUserGroupContext,
-                                            UmStatusStrip::SplitRule::Apostrophe);
+    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kUserGroupContext);
 }
 
 TfoUserGroup::~TfoUserGroup()

@@ -9,6 +9,8 @@
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/system/logger/log_entry.h"
 
+#include <QCoreApplication>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -74,4 +76,16 @@ std::optional<std::string> umRecordPath(const std::string& href)
                                                       vms_common::marshalling::json::clipForLog(href).c_str());
     }
     return path;
+}
+
+QString umRefusalReason(const vms_common::rest_collection::VexorError& error)
+{
+    // The client's own marks of a missing or unreadable answer (1000), and an answer without a word.
+    const std::string& said = !error.message.empty() ? error.message : error.statusMsg;
+    if (error.status == 1000 || error.status == 0 || said.empty()) {
+        return QCoreApplication::translate("UserService", "The user server gave no answer that could be read.");
+    }
+    constexpr int kUmReasonLength = 200;
+    QString reason = QString::fromUtf8(said.data(), static_cast<int>(said.size())).left(kUmReasonLength);
+    return QCoreApplication::translate("UserService", "The user server refused it: %1").arg(reason);
 }

@@ -12,6 +12,7 @@
 
 #include "common/http/rest_collection/rest_collection_records.h"
 
+#include <QString>
 #include <QVariant>
 
 #include <nlohmann/json_fwd.hpp>
@@ -37,6 +38,10 @@ nlohmann::json umFieldBody(const std::string& field, const QVariant& value);
 // A request that succeeded (status 1) confirms the detail field whose edit it sent: the field shows it as
 // stored and is no longer waited for. Other requests and failures change nothing. UI thread.
 void umFieldSaved(std::map<uint64_t, ValidatorWidget*>& pending, int status, uint64_t requestId);
+
+// Why the user server refused a request, in the words a dialog shows: the server's message (or its status
+// text), cut to a few lines; an answer that never came or could not be read says so.
+QString umRefusalReason(const vms_common::rest_collection::VexorError& error);
 
 // The request path of a record's href (sent by the server): only ever on the login's own REST endpoint
 // (recordRequestPath); nothing, with the refusal logged, otherwise.

@@ -1,31 +1,21 @@
 #include "client/admin/usermanagement/um_status_strip.h"
 
+#include "client/views/rest/rest_status_text.h"
+#include "client/widgets/base/widget_style.h"
 #include "common/system/logger/log_entry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QStyle>
 #include <QVariant>
 
-UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext,
-                             SplitRule rule)
-    : connectionLabel(connectionStatus), logLabel(logEntry), context(pageContext), rule(rule), timer(timerParent)
+UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext)
+    : connectionLabel(connectionStatus), logLabel(logEntry), context(pageContext), timer(timerParent)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::CoarseTimer);
     timer.setInterval(kClearMs);
     timer.setObjectName(QStringLiteral("statusClearTimer"));
     QObject::connect(&timer, &QTimer::timeout, &timer, [this] { clearMessage(); });
-}
-
-void UmStatusStrip::setStyleProperty(QLabel* label, const char* name, const char* value)
-{
-    if (label == nullptr) {
-        return;
-    }
-    label->setProperty(name, QString::fromLatin1(value));
-    label->style()->unpolish(label);
-    label->style()->polish(label);
 }
 
 void UmStatusStrip::connected(const std::string& host)
@@ -35,7 +25,7 @@ void UmStatusStrip::connected(const std::string& host)
     }
     connectionLabel->setText(
         QCoreApplication::translate(context, "Connected to: %1").arg(QString::fromStdString(host)));
-    setStyleProperty(connectionLabel, "type", "connected");
+    setStyleProperty(connectionLabel, "type", QStringLiteral("connected"));
 }
 
 void UmStatusStrip::disconnected(const std::string& host)
@@ -45,7 +35,7 @@ void UmStatusStrip::disconnected(const std::string& host)
     }
     connectionLabel->setText(
         QCoreApplication::translate(context, "Disconnected from: %1").arg(QString::fromStdString(host)));
-    setStyleProperty(connectionLabel, "type", "disconnected");
+    setStyleProperty(connectionLabel, "type", QStringLiteral("disconnected"));
 }
 
 QString UmStatusStrip::sourceText(int source)
@@ -60,18 +50,6 @@ QString UmStatusStrip::sourceText(int source)
     }
 }
 
-QString UmStatusStrip::displayedMessage(const ryx::Translator& translator, const std::string& message, SplitRule rule)
-{
-    const size_t cut = message.find(" '");
-    if (cut != std::string::npos) {
-        return QString::fromStdString(translator.translate("logging", message.substr(0, cut)) + message.substr(cut));
-    }
-    if (rule == SplitRule::Apostrophe && message.find('\'') != std::string::npos) {
-        return QString::fromStdString(translator.translate("logging", message));
-    }
-    return QString::fromStdString(message);
-}
-
 void UmStatusStrip::report(int level, int source, const std::string& message)
 {
     const QString from = sourceText(source);
@@ -83,9 +61,11 @@ void UmStatusStrip::report(int level, int source, const std::string& message)
         } else {
             Info(0).cmd(from.toStdString()).add("msg", message);
         }
-        if (logLabel != nullptr) {
-            logLabel->setText(QStringLiteral("%1: %2").arg(from, displayedMessage(translator, message, rule)));
-            setStyleProperty(logLabel, "level", level == 1 ? "error" : "info");
+        // The log keeps the client's own text; the label says it in the user's words, or nothing.
+        const QString shown = restStatusText(level, source, message);
+        if (logLabel != nullptr && !shown.isEmpty()) {
+            logLabel->setText(shown);
+            setStyleProperty(logLabel, "level", level == 1 ? QStringLiteral("error") : QStringLiteral("info"));
         }
         break;
     }
@@ -104,5 +84,5 @@ void UmStatusStrip::clearMessage()
         return;
     }
     logLabel->clear();
-    setStyleProperty(logLabel, "level", "info");
+    setStyleProperty(logLabel, "level", QStringLiteral("info"));
 }

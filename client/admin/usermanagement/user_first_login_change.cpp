@@ -26,20 +26,26 @@ FirstLoginPasswordChange::~FirstLoginPasswordChange()
     QCoreApplication::removePostedEvents(this);
 }
 
-std::optional<std::string> FirstLoginPasswordChange::askNewPassword(const std::string& userName,
+std::optional<std::string> FirstLoginPasswordChange::changePassword(const std::string& userId,
+                                                                    const std::string& userName,
                                                                     const std::vector<std::string>& oldPasswords,
                                                                     int options)
 {
     UserPasswordDlg dialog(userName, oldPasswords, options);
+    const std::weak_ptr<UserService> users = users_;
+    dialog.setSubmit([users, userId](const std::string& password, UserPasswordDlg::Answer answer) {
+        const std::shared_ptr<UserService> service = users.lock();
+        if (!service) {
+            answer(false, QString());
+            return;
+        }
+        service->setPassword(userId, password, "password", kFirstLoginRequestId, false, std::string(),
+                             std::move(answer));
+    });
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.newPassword();
-}
-
-void FirstLoginPasswordChange::sendNewPassword(const std::string& userId, const std::string& newPassword)
-{
-    users_->setPassword(userId, newPassword, "password", kFirstLoginRequestId, false, std::string());
 }
 
 void FirstLoginPasswordChange::customEvent(QEvent* event)

@@ -1,13 +1,14 @@
 // The change of an initial password at a user's first login, for the login controller: the change-password
 // dialog in its first-login form (options 20) and a user service over the controller's REST collection
-// client, which sends the new password as a PATCH of "/usermanagement/v1/users/<id>/password" (request id
-// 1). The request takes the credentials the controller gives its client when it runs:
+// client, which sends each new password the user confirms as a PATCH of
+// "/usermanagement/v1/users/<id>/password" (request id 1) while the dialog waits. The dialog closes when the
+// server took the password and shows the server's reason when it refused it. The request takes the
+// credentials the controller gives its client when it runs:
 //
 //   auto change = std::make_shared<FirstLoginPasswordChange>(login.restClient());
 //   login.setInitialPasswordChange(change);
 //
-// The outcome of the request is the service's (echoed and logged), not the controller's. UI thread only; the
-// client must outlive this object.
+// UI thread only; the client must outlive this object.
 #pragma once
 
 #include "client/login/records/initial_password_change.h"
@@ -34,9 +35,8 @@ public:
     FirstLoginPasswordChange(const FirstLoginPasswordChange&) = delete;
     FirstLoginPasswordChange& operator=(const FirstLoginPasswordChange&) = delete;
 
-    std::optional<std::string> askNewPassword(const std::string& userName, const std::vector<std::string>& oldPasswords,
-                                              int options) override;
-    void sendNewPassword(const std::string& userId, const std::string& newPassword) override;
+    std::optional<std::string> changePassword(const std::string& userId, const std::string& userName,
+                                              const std::vector<std::string>& oldPasswords, int options) override;
 
     UserService& users() { return *users_; }
 

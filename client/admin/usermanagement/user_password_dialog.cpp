@@ -3,6 +3,7 @@
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/base/screen_centring.h"
 #include "client/widgets/base/widget_style.h"
+#include "client/widgets/controls/busy_mark.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_compare.h"
@@ -12,6 +13,9 @@
 #include "ui_user_password_dialog.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -26,16 +30,28 @@ std::string userPasswordCurrent()
 }  // namespace
 
 UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<std::string>& history, int options)
-    : QDialog(nullptr), form_(new Ui_UserPasswordDlg), mustDiffer_((options & kMustDiffer) != 0)
+    : QDialog(nullptr), form_(new Ui_UserPasswordDlg), mustDiffer_((options & kMustDiffer) != 0), refusal_(nullptr),
+      busy_(nullptr)
 {
     form_->setupUi(this);
+    // Under the fields, above the buttons: the server's refusal and the mark of a submission that runs.
+    form_->gridLayout->removeWidget(form_->buttonBox);
+    refusal_ = new QLabel(form_->frame);
+    refusal_->setObjectName(QStringLiteral("laRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setTextFormat(Qt::PlainText);
+    setStyleProperty(refusal_, "type", QStringLiteral("error"));
+    refusal_->hide();
+    busy_ = new BusyMark(form_->frame);
+    form_->gridLayout->addWidget(refusal_, 6, 0);
+    form_->gridLayout->addWidget(busy_, 7, 0, Qt::AlignHCenter);
+    form_->gridLayout->addWidget(form_->buttonBox, 8, 0);
     setWindowFlags(Qt::FramelessWindowHint);
     new DragEventFilter(form_->laTitleBar, this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     form_->laError->setVisible((options & kRelogin) != 0);
-    form_->laError->setProperty("type", QStringLiteral("error"));
-    refreshStyle(form_->laError);
+    setStyleProperty(form_->laError, "type", QStringLiteral("error"));
     form_->frameFirstLogin->setVisible((options & kFirstLogin) != 0);
     refreshStyle(form_->laFirstLogin);
 
@@ -72,8 +88,75 @@ UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<
         [this](const std::string& text) { return matchesNewPassword(text); }, 0);
     confirmField_.onTextChanged([this](const QVariant&) { fieldValidated(confirmField_, confirmAccepted_); });
 
-    connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(form_->buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        if (submit_) {
+            submitNewPassword();
+        } else {
+            accept();
+        }
+    });
+    connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &UserPasswordDlg::reject);
+}
+
+void UserPasswordDlg::setSubmit(Submit submit)
+{
+    submit_ = std::move(submit);
+}
+
+QPushButton* UserPasswordDlg::cancelButton() const
+{
+    return form_->buttonBox->button(QDialogButtonBox::Cancel);
+}
+
+void UserPasswordDlg::reject()
+{
+    if (submitting_) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void UserPasswordDlg::submitNewPassword()
+{
+    if (submitting_ || !okButton()->isEnabled()) {
+        return;
+    }
+    submitting_ = true;
+    const uint64_t submission = ++submission_;
+    refusal_->hide();
+    for (QWidget* widget : {static_cast<QWidget*>(form_->currentPassword), static_cast<QWidget*>(form_->password),
+                            static_cast<QWidget*>(form_->passwordConfirm), static_cast<QWidget*>(okButton()),
+                            static_cast<QWidget*>(cancelButton())}) {
+        widget->setEnabled(false);
+    }
+    busy_->setRunning(true);
+    const QPointer<UserPasswordDlg> self(this);
+    std::string password = newPassword();
+    submit_(password, [self, submission](bool taken, const QString& reason) {
+        if (self && submission == self->submission_) {
+            self->submissionAnswered(taken, reason);
+        }
+    });
+    crypto::wipe(password);
+}
+
+void UserPasswordDlg::submissionAnswered(bool taken, const QString& reason)
+{
+    submitting_ = false;
+    busy_->setRunning(false);
+    for (QWidget* widget : {static_cast<QWidget*>(form_->currentPassword), static_cast<QWidget*>(form_->password),
+                            static_cast<QWidget*>(form_->passwordConfirm), static_cast<QWidget*>(cancelButton())}) {
+        widget->setEnabled(true);
+    }
+    if (taken) {
+        accept();
+        return;
+    }
+    refusal_->setText(
+        reason.isEmpty() ? QCoreApplication::translate("UserPasswordDlg", "The new password was not taken.") : reason);
+    refusal_->show();
+    updateOk();
+    form_->password->setFocus(Qt::OtherFocusReason);
 }
 
 UserPasswordDlg::~UserPasswordDlg()

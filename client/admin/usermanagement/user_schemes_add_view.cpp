@@ -55,8 +55,7 @@ void UserSchemesAddView::nameEdited(const QString& text)
     if (!text.isEmpty() && !named) {
         // What the validator says of an empty name, for one of blanks.
         form->nameErr->setText(QCoreApplication::translate("QObject", "Input can't be empty"));
-        form->nameErr->setProperty("type", QStringLiteral("error"));
-        refreshStyle(form->nameErr);
+        setStyleProperty(form->nameErr, "type", QStringLiteral("error"));
     }
 }
 

@@ -84,8 +84,7 @@ UserSchemesView::UserSchemesView(QWidget*)
     fields.push_back(&colours[kColours - 1]);
     service->init({ui->lvUserSchemes, ui->btAddUserScheme, ui->btDeleteUserScheme, ui->btCopyUserScheme, ui->Search},
                   {fields});
-    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kSchemesContext,
-                                            UmStatusStrip::SplitRule::BlankApostrophe);
+    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kSchemesContext);
 }
 
 UserSchemesView::~UserSchemesView()

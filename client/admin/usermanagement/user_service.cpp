@@ -73,7 +73,7 @@ bool userConfirm(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<std::string> userResetAsk(std::function<std::string()> source)
+std::optional<std::string> userResetAsk(ResetPasswordDlg::Source source)
 {
     ResetPasswordDlg dialog(std::move(source), nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.password().empty()) {
@@ -83,9 +83,10 @@ std::optional<std::string> userResetAsk(std::function<std::string()> source)
 }
 
 std::optional<std::string> userChangeAsk(const std::string& userName, const std::vector<std::string>& history,
-                                         int options)
+                                         int options, UserPasswordDlg::Submit submit)
 {
     UserPasswordDlg dialog(userName, history, options);
+    dialog.setSubmit(std::move(submit));
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -405,19 +406,22 @@ void UserService::resetPassword(const std::string& userId, const std::string& hr
     }
     const std::string field = passwordField();
     const std::weak_ptr<IModelHandler> weak = weak_from_this();
-    std::optional<std::string> chosen = dialogs.resetPassword([this, weak, userId, href, field] {
-        if (!weak.lock()) {
-            return std::string();
-        }
-        const uint64_t requestId = ++requestCounter;
-        if (detail.password != nullptr) {
-            pending[requestId] = detail.password;
-        }
-        std::string reply = fetchResetPassword(userId, field, requestId, href);
-        std::string password = resetPasswordOf(reply);
-        crypto::wipe(reply);
-        return password;
-    });
+    std::optional<std::string> chosen =
+        dialogs.resetPassword([this, weak, userId, href, field](std::function<void(const std::string&)> done) {
+            if (!weak.lock()) {
+                done(std::string());
+                return;
+            }
+            const uint64_t requestId = ++requestCounter;
+            if (detail.password != nullptr) {
+                pending[requestId] = detail.password;
+            }
+            fetchResetPassword(userId, field, requestId, href, [done](const std::string& reply) {
+                std::string password = resetPasswordOf(reply);
+                done(password);
+                crypto::wipe(password);
+            });
+        });
     // The dialog ran its own event loop: the service may have lost its last owner meanwhile.
     if (!chosen || chosen->empty() || !weak.lock()) {
         if (chosen) {
@@ -443,26 +447,35 @@ void UserService::changeOwnPassword()
     const int options = UserPasswordDlg::kShowCurrent | UserPasswordDlg::kMustDiffer | UserPasswordDlg::kRelogin |
                         (reuseChecked ? UserPasswordDlg::kCheckHistory : 0);
     const std::weak_ptr<IModelHandler> weak = weak_from_this();
-    std::optional<std::string> chosen = dialogs.changePassword(login.userName, login.oldPasswords, options);
-    if (!chosen || !weak.lock()) {
-        if (chosen) {
-            crypto::wipe(*chosen);
-        }
-        return;
+    const std::string userId = login.userId;
+    const std::string field = passwordField();
+    // Each password the user confirms goes out at once; the dialog closes when the server took one.
+    std::optional<std::string> chosen = dialogs.changePassword(
+        login.userName, login.oldPasswords, options,
+        [this, weak, userId, field](const std::string& password, UserPasswordDlg::Answer answer) {
+            if (!weak.lock()) {
+                answer(false, QString());
+                return;
+            }
+            const uint64_t requestId = ++requestCounter;
+            if (detail.password != nullptr) {
+                pending[requestId] = detail.password;
+            }
+            setPassword(userId, password, field, requestId, false, std::string(), std::move(answer));
+        });
+    if (chosen) {
+        crypto::wipe(*chosen);
     }
-    const uint64_t requestId = ++requestCounter;
-    if (detail.password != nullptr) {
-        pending[requestId] = detail.password;
-    }
-    setPassword(login.userId, *chosen, passwordField(), requestId, false, std::string());
-    crypto::wipe(*chosen);
 }
 
 // ---- Requests
 
 void UserService::setPassword(const std::string& userId, const std::string& password, const std::string& field,
-                              uint64_t requestId, bool reset, const std::string& path)
+                              uint64_t requestId, bool reset, const std::string& path, RequestAnswer answer)
 {
+    if (answer) {
+        answers_[requestId] = std::move(answer);
+    }
     std::string target = path.empty() ? std::string(kPath) + "/" + encodedPathPart(userId) : path;
     target += "/" + encodedPathPart(field);
     if (reset) {
@@ -475,18 +488,19 @@ void UserService::setPassword(const std::string& userId, const std::string& pass
     }
 }
 
-std::string UserService::fetchResetPassword(const std::string& userId, const std::string& field, uint64_t requestId,
-                                            const std::string& href)
+void UserService::fetchResetPassword(const std::string& userId, const std::string& field, uint64_t requestId,
+                                     const std::string& href, std::function<void(const std::string& body)> done)
 {
     std::string base = std::string(kPath) + "/" + encodedPathPart(userId);
     if (!href.empty()) {
         const std::optional<std::string> target = umRecordPath(href);
         if (!target) {
-            return std::string();
+            done(std::string());
+            return;
         }
         base = *target;
     }
-    return client.get(base + "/" + encodedPathPart(field) + "/reset", shared_from_this(), requestId);
+    client.getAsync(base + "/" + encodedPathPart(field) + "/reset", shared_from_this(), requestId, std::move(done));
 }
 
 std::string UserService::resetPasswordOf(const std::string& reply)
@@ -559,11 +573,21 @@ void UserService::requestFinished(int status, const std::string& text, uint64_t 
 {
     umEcho(text);
     umFieldSaved(pending, status, requestId);
+    if (const auto waiting = answers_.find(requestId); waiting != answers_.end()) {
+        RequestAnswer answer = std::move(waiting->second);
+        answers_.erase(waiting);
+        answer(status == 1, QString());
+    }
 }
 
-void UserService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error, uint64_t /*requestId*/)
+void UserService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error, uint64_t requestId)
 {
     umLogError(error);
+    if (const auto waiting = answers_.find(requestId); waiting != answers_.end()) {
+        RequestAnswer answer = std::move(waiting->second);
+        answers_.erase(waiting);
+        answer(false, umRefusalReason(error));
+    }
 }
 
 void UserService::saveViewState()

@@ -17,11 +17,12 @@
 //
 // Secrets: passwords go only into request bodies, never into logs or the standard-output echo; the copies
 // held here are wiped. The receiver runs the posted functions (FunctionEvent::dispatch in its customEvent).
-// UI thread only; the reset's GET blocks it for at most the client's request time-out (3 s) inside its
-// modal dialog. Made by std::make_shared (requests throw std::bad_weak_ptr otherwise); the client must
+// UI thread only; no request waits on it (the reset's GET runs on the client's worker). Made by std::make_shared (requests throw std::bad_weak_ptr otherwise); the client must
 // outlive the service: the destructor closes the client's websocket.
 #pragma once
 
+#include "client/admin/usermanagement/reset_password_dialog.h"
+#include "client/admin/usermanagement/user_password_dialog.h"
 #include "client/views/rest/rest_marshalling_table_model.h"
 #include "client/views/rest/rest_user_proxy_model.h"
 #include "common/http/rest_collection/rest_collection_client.h"
@@ -95,10 +96,10 @@ public:
         // A warning with Yes and No; true for Yes.
         std::function<bool(const QString& text)> confirm;
         // ResetPasswordDlg over the password source; the password shown when accepted.
-        std::function<std::optional<std::string>(std::function<std::string()> source)> resetPassword;
-        // UserPasswordDlg; the new password when accepted.
+        std::function<std::optional<std::string>(ResetPasswordDlg::Source source)> resetPassword;
+        // UserPasswordDlg sending through submit; the new password once the server took it.
         std::function<std::optional<std::string>(const std::string& userName, const std::vector<std::string>& history,
-                                                 int options)>
+                                                 int options, UserPasswordDlg::Submit submit)>
             changePassword;
     };
 
@@ -118,13 +119,17 @@ public:
     void unsubscribe();
     // Whether no user holds the value in the field (without regard to letter case unless caseSensitive).
     bool isUnique(const std::string& field, const std::string& value, bool caseSensitive) const;
-    // PATCH of "<path or the user's path>/<field>[/reset]" with {field: password}.
+    // The outcome of one request: taken, or refused with the reason in the user's words.
+    using RequestAnswer = std::function<void(bool taken, const QString& reason)>;
+
+    // PATCH of "<path or the user's path>/<field>[/reset]" with {field: password}; answer (when given) runs on
+    // the UI thread once the server answered.
     void setPassword(const std::string& userId, const std::string& password, const std::string& field,
-                     uint64_t requestId, bool reset, const std::string& path);
-    // The blocking GET of "<href or the user's path>/<field>/reset": the reply body, "" on failure (then
-    // reported to onError).
-    std::string fetchResetPassword(const std::string& userId, const std::string& field, uint64_t requestId,
-                                   const std::string& href);
+                     uint64_t requestId, bool reset, const std::string& path, RequestAnswer answer = {});
+    // The GET of "<href or the user's path>/<field>/reset" on the client's worker: done runs on the UI thread
+    // with the reply body, "" on failure (then reported to onError too).
+    void fetchResetPassword(const std::string& userId, const std::string& field, uint64_t requestId,
+                            const std::string& href, std::function<void(const std::string& body)> done);
     // What the reset's GET answer means: {"password": base64 of the site-encrypted password} gives the
     // plain password; anything else (no JSON, no text, a cipher text that fails, no site key) "".
     static std::string resetPasswordOf(const std::string& reply);
@@ -183,6 +188,7 @@ private:
     QPointer<QListView> boundView;
     uint64_t requestCounter = 0;
     std::map<uint64_t, ValidatorWidget*> pending;  // the widget each request marks okay when it succeeds
+    std::map<uint64_t, RequestAnswer> answers_;  // who waits for each request's outcome
     std::vector<QMetaObject::Connection> connections;  // of the current selection, or of the own password
     std::vector<QMetaObject::Connection> widgetConnections;  // made by the first init
     std::shared_ptr<PasswordHistoryService> passwordHistory;

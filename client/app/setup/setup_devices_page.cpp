@@ -38,6 +38,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
+        // Placed hidden and shown with its tab: a host left visible takes its share of the page area from the
+        // page or layout that is shown there.
+        hide();
     }
     ~SetupDevicesPageHost() override
     {
@@ -82,7 +85,16 @@ public:
     SetupDevicesCtrl& ctrl() { return *devices_; }
 
     QWidget* pageWidget() override { return widget_; }
-    void showPage(bool show) override { devices_->setActive(show); }
+    void showPage(bool show) override
+    {
+        if (host_ && show) {
+            host_->show();
+        }
+        devices_->setActive(show);
+        if (host_ && !show) {
+            host_->hide();
+        }
+    }
     void setPageReadOnly(bool readOnly) override { devices_->setReadOnly(readOnly); }
     void setPageEnabled(bool enabled) override { views_.page->setPageEnabled(enabled); }
     bool isChanged() const override { return devices_->isChanged(); }

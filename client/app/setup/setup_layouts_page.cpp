@@ -5,13 +5,14 @@
 void setupLayoutsEditing(TCtrlLayout& layouts, bool on)
 {
     layouts.setEditMode(on);
+    // The layout manager opens over the monitor window for the tab; leaving it takes every layout off the
+    // monitors, so that no layout stays drawn over the page of the next tab.
+    layouts.setLayoutManagerMode(on);
 }
 
 void setupLayoutsEnabled(TCtrlLayout& layouts, bool on)
 {
-    if (!on) {
-        layouts.resetMonitors();
-    }
+    layouts.setLayoutEditingEnabled(on);
 }
 
 void setupLayoutsRevert(TCtrlLayout& layouts, bool /*keepSelection*/)

@@ -1,5 +1,6 @@
 // What the settings bar does with the layout controller on the "Layouts" tab and at save and revert:
-// the setup editing of layouts entered and left, the layout manager enabled, the unsaved edits dropped.
+// the setup editing of layouts entered and left (the layout manager shown over the monitor window and
+// hidden again, the layouts taken off the monitors), the layout manager enabled, the unsaved edits dropped.
 //
 //   setupLayoutsEditing(layouts, true);             // "Layouts" shown
 //   setupLayoutsEnabled(layouts, viewerManagement);  // false also drops the selection

@@ -234,6 +234,8 @@ void TCtrlMainAdmin::setSystemTabOf(SettingsBarPages& pages)
 
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
+    // The servers page the main controller made over its servers controller (null without one).
+    pages.servers = servers;
     pages.devices = devices_.get();
     pages.profiles = profiles_.get();
     pages.calendar = blink_ ? blink_->calendar() : nullptr;

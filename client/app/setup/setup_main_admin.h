@@ -112,7 +112,7 @@ public:
     void init();
     void fillControllers(SetupControllers& controllers);
     void setSystemTabOf(SettingsBarPages& pages);
-    // Entries 2 to 7 and 11 to 18 of the settings bar's record.
+    // Entries 1 to 7 and 11 to 18 of the settings bar's record (the servers page as set above).
     void fillSettingsBarPages(SettingsBarPages& pages);
     bool isAutoLogoutEnabled();
     void stop() {}

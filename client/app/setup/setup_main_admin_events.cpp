@@ -106,18 +106,18 @@ int TCtrlMainAdmin::profileListChanged()
     if (!currentServer_ || !currentServer_->profiles) {
         return 1;
     }
+    // The shared reference keeps the list alive; each page takes the list's read lock itself while it reads.
+    // Holding it here as well would make those locks recursive, and the list's lock is not: a server thread
+    // waiting to write between the two would stop the UI thread for good.
     const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->profiles;
-    {
-        kova::TReadLocker reader(*profiles->lock);
-        if (profiles_) {
-            profiles_->setProfileList(profiles);
-        }
-        if (blink_) {
-            blink_->setProfileList(profiles);
-        }
-        if (serverMacros_) {
-            serverMacros_->setProfileList(profiles);
-        }
+    if (profiles_) {
+        profiles_->setProfileList(profiles);
+    }
+    if (blink_) {
+        blink_->setProfileList(profiles);
+    }
+    if (serverMacros_) {
+        serverMacros_->setProfileList(profiles);
     }
     if (blink_) {
         blink_->refreshCalendar();

@@ -26,6 +26,9 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        // Placed hidden and shown with its tab: a host left visible takes its share of the page area from the
+        // page or layout that is shown there.
+        hide();
     }
     ~SetupPosPageHost() override
     {
@@ -61,7 +64,13 @@ public:
     SetupPosCtrl& ctrl() { return *pos_; }
 
     QWidget* pageWidget() override { return host_; }
-    void showPage(bool show) override { pos_->page.setVisible(show); }
+    void showPage(bool show) override
+    {
+        if (host_) {
+            host_->setVisible(show);
+        }
+        pos_->page.setVisible(show);
+    }
     void setPageReadOnly(bool readOnly) override { pos_->setReadOnly(readOnly); }
     void setPageEnabled(bool enabled) override { pos_->setPageEnabled(enabled); }
     bool isChanged() const override { return pos_->isModified(); }

@@ -3,6 +3,7 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
 #include <QPointer>
@@ -25,6 +26,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
+        // Placed hidden and shown with its tab: a host left visible takes its share of the page area from the
+        // page or layout that is shown there.
+        hide();
     }
     ~SetupProfilesPageHost() override
     {
@@ -46,6 +50,7 @@ public:
                       std::unique_ptr<TfoProfilesAdmin> form, QWidget* widget)
         : widget_(widget), profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(form)))
     {
+        installSender();
     }
     // The real page: the area gets a host of it.
     SetupProfilesPage(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
@@ -53,6 +58,7 @@ public:
         : host_(new SetupProfilesPageHost(page.get())), widget_(host_),
           profiles_(std::make_unique<SetupProfilesAdminCtrl>(std::move(media), std::move(page)))
     {
+        installSender();
     }
     ~SetupProfilesPage() override
     {
@@ -65,7 +71,16 @@ public:
     SetupProfilesAdminCtrl& ctrl() { return *profiles_; }
 
     QWidget* pageWidget() override { return widget_; }
-    void showPage(bool show) override { profiles_->setShown(show); }
+    void showPage(bool show) override
+    {
+        if (host_ && show) {
+            host_->show();
+        }
+        profiles_->setShown(show);
+        if (host_ && !show) {
+            host_->hide();
+        }
+    }
     void setPageReadOnly(bool readOnly) override { profiles_->setReadOnly(readOnly); }
     void setPageEnabled(bool enabled) override { profiles_->setActive(enabled); }
     bool isChanged() const override { return profiles_->isModified(); }
@@ -161,6 +176,17 @@ public:
     }
 
 private:
+    // The page's commands (the profile list's changes, a device's settings, the preview pictures) go to the
+    // server the page was given, as they are built.
+    void installSender()
+    {
+        SetupProfilesAdminCtrl* profiles = profiles_.get();
+        profiles->sendPacket = [profiles](vms_common::network::TNVPacket* packet) {
+            if (TKovaServer* server = profiles->server()) {
+                server->SendPacket(packet);
+            }
+        };
+    }
     void missing(const char* operation)
     {
         if (!loggedMissing_) {

@@ -2,15 +2,45 @@
 
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/server_picker.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
 namespace {
 
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+
+// What the server picker frame holds instead of the picker, which the servers controller owns.
+class SetupServerPickerHost final : public QWidget {
+public:
+    explicit SetupServerPickerHost(QWidget* picker) : picker_(picker)
+    {
+        setObjectName(QStringLiteral("SetupServerPickerHost"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(picker);
+    }
+    ~SetupServerPickerHost() override
+    {
+        if (picker_) {
+            picker_->hide();
+            picker_->setParent(nullptr);
+        }
+    }
+    SetupServerPickerHost(const SetupServerPickerHost&) = delete;
+    SetupServerPickerHost& operator=(const SetupServerPickerHost&) = delete;
+
+private:
+    QPointer<QWidget> picker_;
+};
 
 class SetupServersPage final : public ICtrlServers {
 public:
@@ -90,4 +120,13 @@ private:
 std::unique_ptr<ICtrlServers> makeSetupServersPage(CtrlServers& servers)
 {
     return std::make_unique<SetupServersPage>(servers);
+}
+
+void placeSetupServerPicker(CtrlServers& servers, QWidget* frame)
+{
+    QWidget* picker = servers.serverPicker();
+    if (picker == nullptr || frame == nullptr || frame->layout() == nullptr) {
+        return;
+    }
+    frame->layout()->addWidget(new SetupServerPickerHost(picker));
 }

@@ -7,5 +7,12 @@
 #include <memory>
 
 class CtrlServers;
+class QWidget;
 
 std::unique_ptr<ICtrlServers> makeSetupServersPage(CtrlServers& servers);
+
+// Puts the servers controller's server picker into the frame above the setup pages (the main window's
+// server picker frame, which the settings bar shows on the server-bound tabs). The frame holds a host of
+// the picker: when the frame goes first, the host hands the picker back to the controller, which owns it.
+// Nothing happens without a picker or a frame with a layout.
+void placeSetupServerPicker(CtrlServers& servers, QWidget* frame);

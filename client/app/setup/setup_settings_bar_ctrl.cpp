@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLayout>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -73,7 +74,13 @@ public:
 
 }  // namespace
 
-SettingsBarCtrl::SettingsBarCtrl() = default;
+SettingsBarCtrl::SettingsBarCtrl()
+{
+    showSaveFailure = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+        box.exec();
+    };
+}
 
 SettingsBarCtrl::~SettingsBarCtrl() = default;
 
@@ -345,6 +352,9 @@ void SettingsBarCtrl::save()
         return;
     }
     bool stillChanged = false;
+    // What could not be stored; those pages keep their changes and the operator is told.
+    QStringList notStored;
+    QStringList notSent;
     {
         const SettingsBarWaitCursor cursor;
         if (pages.servers && pages.servers->isChanged()) {
@@ -363,39 +373,48 @@ void SettingsBarCtrl::save()
         if (liveControls && liveControls->modified) {
             liveControls->save();
         }
+        // The user server's texts are taken off their pages' unsaved state only once the logged-in link
+        // took them; the OSD styles and on-screen messages go with the layouts.
         if (pages.layouts && pages.layouts->layoutsChanged) {
             std::string text;
             pages.layouts->layoutsText(text);
-            if (userServer) {
-                userServer->storeLayouts(text);
+            if (userServer && userServer->storeLayouts(text)) {
                 userServer->storeOsdStyles(pages.layouts->osdStylesText());
                 userServer->storeOnScreenMessages(pages.layouts->osmStylesText());
+            } else {
+                pages.layouts->layoutsChanged = true;
+                notStored << QObject::tr("the layouts");
             }
         }
         if (pages.multiLayouts && pages.multiLayouts->isChanged()) {
-            if (userServer) {
-                userServer->storeMultiLayouts(pages.multiLayouts->multiLayoutsText());
+            if (userServer && userServer->storeMultiLayouts(pages.multiLayouts->multiLayoutsText())) {
+                pages.multiLayouts->clearChanged();
+            } else {
+                notStored << QObject::tr("the multi-layouts");
             }
-            pages.multiLayouts->clearChanged();
         }
         if (pages.videoWall && pages.videoWall->isChanged()) {
-            if (userServer) {
-                userServer->storeVideoWall(pages.videoWall->videoWallText());
+            if (userServer && userServer->storeVideoWall(pages.videoWall->videoWallText())) {
+                pages.videoWall->clearChanged();
+            } else {
+                notStored << QObject::tr("the video wall");
             }
-            pages.videoWall->clearChanged();
         }
         if (pages.monitors && pages.monitors->isChanged()) {
-            pages.monitors->applyEdits();
-            if (userServer) {
-                userServer->storeMonitors(pages.monitors->monitorsText());
+            // Its edits are applied (its changed mark cleared) only once the text is stored.
+            if (userServer && userServer->storeMonitors(pages.monitors->monitorsText())) {
+                pages.monitors->applyEdits();
+                pages.monitors->notifyViews();
+            } else {
+                notStored << QObject::tr("the monitors");
             }
-            pages.monitors->notifyViews();
         }
         if (pages.pos && pages.pos->isChanged() && !savePos()) {
             stillChanged = true;
+            notSent << QObject::tr("the POS settings");
         }
-        if (pages.calendar && pages.calendar->isChanged()) {
-            saveCalendar();
+        if (pages.calendar && pages.calendar->isChanged() && !saveCalendar()) {
+            notSent << QObject::tr("the calendar");
         }
         if (pages.serverMacros && pages.serverMacros->isChanged()) {
             pages.serverMacros->save();
@@ -408,9 +427,28 @@ void SettingsBarCtrl::save()
         }
         TNVPacket saved(0x401100CC);
         sendToServer(saved);
+        stillChanged = stillChanged || !notStored.isEmpty() || !notSent.isEmpty();
         modified_ = stillChanged;
         enableEditButtons(stillChanged);
         updateButtons(false);
+    }
+    if (notStored.isEmpty() && notSent.isEmpty()) {
+        return;
+    }
+    QStringList lines;
+    if (!notStored.isEmpty()) {
+        lines << QObject::tr("Not saved: %1. The user server did not take them (no connection to it).")
+                     .arg(notStored.join(QStringLiteral(", ")));
+    }
+    if (!notSent.isEmpty()) {
+        lines << QObject::tr("Not saved: %1. They could not be sent to the recording server.")
+                     .arg(notSent.join(QStringLiteral(", ")));
+    }
+    lines << QObject::tr("Your changes are kept; save them again.");
+    vms_common::logger::Logger::instance().warningf("Settings not saved: %s",
+                                                    lines.join(QLatin1Char(' ')).toStdString().c_str());
+    if (showSaveFailure) {
+        showSaveFailure(lines.join(QLatin1Char('\n')));
     }
 }
 
@@ -440,17 +478,19 @@ bool SettingsBarCtrl::savePos()
     return true;
 }
 
-void SettingsBarCtrl::saveCalendar()
+bool SettingsBarCtrl::saveCalendar()
 {
     ICalendarCtrl& calendar = *pages.calendar;
-    calendar.applyEdits();
-    // Enciphered with the site key set; without one nothing goes (and "no site key" is logged).
+    // Enciphered with the site key set; without one, or without a server to send it to, nothing goes and the
+    // page keeps its edits (and "no site key" is logged).
     const std::string calendarText = calendar.model().calendar.getCalendarIniText();
-    if (!calendarText.empty()) {
-        TNVPacket calendarPacket(0x401100DB);
-        vms_common::network::NVPacketTextWriter(calendarPacket).write(calendarText);
-        sendToServer(calendarPacket);
+    if (!currentServer_ || calendarText.empty()) {
+        return false;
     }
+    calendar.applyEdits();
+    TNVPacket calendarPacket(0x401100DB);
+    vms_common::network::NVPacketTextWriter(calendarPacket).write(calendarText);
+    sendToServer(calendarPacket);
     if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = calendar.model().profiles) {
         profiles->lockRead();
         for (int32_t i = 0; i < profiles->Count(); ++i) {
@@ -468,6 +508,7 @@ void SettingsBarCtrl::saveCalendar()
         profiles->unlockRead();
     }
     settingsBarAudit("%s;CalendarSaved;Operator;Setup");
+    return true;
 }
 
 void SettingsBarCtrl::revert(bool fromQuestion)

@@ -91,7 +91,9 @@ public:
     // Yes, No and Cancel when none are given): Save or Yes saves, No reverts (with true). The answer is
     // returned; Cancel tells the caller to stay.
     int askSave(const QString& text = QString(), QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
-    // Every changed page in the fixed order; nothing while nothing is modified.
+    // Every changed page in the fixed order; nothing while nothing is modified. A page whose settings could
+    // not be stored (the user-server link down, no recording server or site key to send them) keeps its
+    // changes, the bar stays modified and the operator is told once.
     void save();
     // Every changed page back in the fixed order; nothing while nothing is modified. `fromQuestion`: the
     // operator answered No to the save question.
@@ -130,6 +132,9 @@ public:
     std::function<void()> saveClientSettings;
     // Called whenever a tab is prepared, with its name.
     std::function<void(const std::string& name)> onTabPrepared;
+    // Tells the operator which settings a save could not store (their pages keep the changes); a frameless
+    // warning box unless replaced.
+    std::function<void(const QString& text)> showSaveFailure;
 
 protected:
     void onSettingChanged(const QModelIndex& index, const QString& typeName) override;
@@ -149,7 +154,8 @@ private:
     void hidePage(const std::string& name);
     // True when both POS texts were queued to the current server.
     bool savePos();
-    void saveCalendar();
+    // False when nothing was sent (no server, no site key): the page keeps its edits.
+    bool saveCalendar();
     void sendToServer(vms_common::network::TNVPacket& packet);
     std::string currentTab() const;
 

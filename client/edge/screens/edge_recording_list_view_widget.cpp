@@ -4,6 +4,7 @@
 #include "client/edge/screens/edge_custom_list_view.h"
 #include "client/edge/service/edge_model_service.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/helpers/custom_checkable_button.h"
 #include "client/widgets/pickers/date_time_picker_dialog.h"
 #include "client/widgets/session/connection_settings.h"
@@ -211,18 +212,14 @@ void EdgeRecordingListViewWidget::onConnected()
     setEnabled(true);
     const QString host = QString::fromStdString(CurrentLogin::instance().get().host);
     ui->connectionStatus->setText(tr("Connected to: %1").arg(host));
-    ui->connectionStatus->setProperty("type", QStringLiteral("connected"));
-    ui->connectionStatus->style()->unpolish(ui->connectionStatus);
-    ui->connectionStatus->style()->polish(ui->connectionStatus);
+    setStyleProperty(ui->connectionStatus, "type", QStringLiteral("connected"));
 }
 
 void EdgeRecordingListViewWidget::onDisconnected(bool)
 {
     const QString host = QString::fromStdString(CurrentLogin::instance().get().host);
     ui->connectionStatus->setText(tr("Disconnected from: %1").arg(host));
-    ui->connectionStatus->setProperty("type", QStringLiteral("disconnected"));
-    ui->connectionStatus->style()->unpolish(ui->connectionStatus);
-    ui->connectionStatus->style()->polish(ui->connectionStatus);
+    setStyleProperty(ui->connectionStatus, "type", QStringLiteral("disconnected"));
     modelService_->unsubscribe();
     ui->selectedRecordingsLabel->hide();
     setEnabled(true);

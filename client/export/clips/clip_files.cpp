@@ -1,6 +1,7 @@
 #include "client/export/clips/clip_files.h"
 
 #include "client/export/controller/export_controller.h"
+#include "client/export/video/export_names.h"
 #include "common/system/datetime/date_time.h"
 
 #include <fcntl.h>
@@ -98,25 +99,29 @@ bool copySynced(const std::string& from, const std::string& to)
 std::string clipFileName(const std::string& folder, const std::string& description, const kova::TDateTime& startUtc,
                          const std::string& suffix, size_t part, size_t partCount)
 {
-    std::string name = CtrlExport::safeNameSuffix(withoutReservedCharacters(description)) + "_" +
-                       startUtc.utcToLocal().format("yyyymmdd_hhnnss");
-    const std::string safeSuffix = CtrlExport::safeNameSuffix(withoutReservedCharacters(suffix));
-    if (!safeSuffix.empty()) {
-        name += "_" + safeSuffix;
-    }
+    std::string partText;
     if (partCount > 1) {
         char number[24];
         std::snprintf(number, sizeof(number), "_part%02zu", part);
-        name += number;
+        partText = number;
     }
-    return folder + name + ".mp4";
+    // The title is cut first, then the description; the time, the part and the extension stay whole. Each
+    // file may be packed alone into "<name>.zip".
+    return folder +
+           exportFitName({{std::string(), CtrlExport::safeNameSuffix(withoutReservedCharacters(description)), true},
+                          {"_", startUtc.utcToLocal().format("yyyymmdd_hhnnss"), false},
+                          {"_", CtrlExport::safeNameSuffix(withoutReservedCharacters(suffix)), true},
+                          {std::string(), partText + ".mp4", false}},
+                         kExportArchiveSuffix, nullptr);
 }
 
 std::string clipReportFileName(const std::string& folder, const std::string& description,
                                const kova::TDateTime& startUtc)
 {
-    return folder + CtrlExport::safeNameSuffix(withoutReservedCharacters(description)) + "_" +
-           startUtc.utcToLocal().format("yyyymmdd_hhnnss") + ".pdf";
+    return folder +
+           exportFitName({{std::string(), CtrlExport::safeNameSuffix(withoutReservedCharacters(description)), true},
+                          {"_", startUtc.utcToLocal().format("yyyymmdd_hhnnss") + ".pdf", false}},
+                         kExportArchiveSuffix, nullptr);
 }
 
 bool moveClipFile(const std::string& from, const std::string& to, std::string& error)

@@ -20,7 +20,8 @@ class TDateTime;
 // folder (ending with "/") + the description without < > : " / \ « » ? * | and with its blanks as "_",
 // "_", the clip's start (UTC) in local time as "yyyymmdd_hhnnss", "_" + suffix when there is one, then
 // "_partNN" (two digits from 00) when the clip has more than one part, and ".mp4". Control characters and
-// leading dots of the description and the suffix go too.
+// leading dots of the description and the suffix go too. Where the name (and its archive's, ".zip" more)
+// would pass the file system's 255 bytes, the suffix and then the description are cut in whole characters.
 std::string clipFileName(const std::string& folder, const std::string& description, const kova::TDateTime& startUtc,
                          const std::string& suffix, size_t part, size_t partCount);
 

@@ -4,6 +4,7 @@
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/pdf/pdf_export.h"
 #include "client/export/tags/add_video_tag_dialog.h"
+#include "client/export/video/export_names.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/files/file_functions.h"
@@ -50,6 +51,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kcc = vms_common::kova_core_client;
 namespace kc = vms_common::kova_core;
@@ -69,17 +71,19 @@ QString exportTr(const char* text)
 }
 
 // Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
-// kernel copies the bytes (copy_file_range, no pass through this process). The targets lie in a folder
+// kernel copies the bytes (copy_file_range, no pass through this process) where it can; onto another file
+// system it may refuse, and then the bytes pass through a buffer. The targets lie in a folder
 // this run has just made; a failed copy removes its partial file and fails the step, and the failed run
 // then removes the whole folder, so no bundle with a partial file is kept. No temporary file and rename per
 // file: measured on a loaded machine, they made the copy take 1.75 times cp's CPU time, the direct copy
 // about as much as cp.
-bool exportCopyFile(const std::string& source, const std::string& target)
+// 0, or the errno of the failure (logged).
+int exportCopyFile(const std::string& source, const std::string& target)
 {
     auto failed = [&](const char* what, int error) {
         exportLog().errorf("Cannot copy %s to %s (%s): %s", source.c_str(), target.c_str(), what,
                            std::error_code(error, std::generic_category()).message().c_str());
-        return false;
+        return error;
     };
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -99,8 +103,36 @@ bool exportCopyFile(const std::string& source, const std::string& target)
     }
     int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
     off_t left = st.st_size;
+    // Between two file systems (the installation's disk and a removable one) the kernel may refuse to
+    // copy by itself: the rest then passes through this process.
+    bool throughProcess = false;
+    std::vector<char> buffer;
     while (error == 0 && left > 0) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        ssize_t copied = 0;
+        if (!throughProcess) {
+            copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+            if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                throughProcess = true;
+                buffer.resize(1 << 20);
+                continue;
+            }
+        } else {
+            copied = ::read(in, buffer.data(), std::min(buffer.size(), static_cast<size_t>(left)));
+            for (ssize_t written = 0; copied > 0 && written < copied;) {
+                const ssize_t put = ::write(out, buffer.data() + written, static_cast<size_t>(copied - written));
+                if (put < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (put <= 0) {
+                    error = put < 0 ? errno : EIO;
+                    break;
+                }
+                written += put;
+            }
+            if (error != 0) {
+                break;
+            }
+        }
         if (copied < 0 && errno == EINTR) {
             continue;
         }
@@ -119,29 +151,30 @@ bool exportCopyFile(const std::string& source, const std::string& target)
         ::unlink(target.c_str());
         return failed("copy", error);
     }
-    return true;
+    return 0;
 }
 
-bool exportMakeFolders(const std::string& folder)
+// 0, or the errno of the failure (logged).
+int exportMakeFolders(const std::string& folder)
 {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
         exportLog().errorf("Cannot create the folder %s: %s", folder.c_str(), error.message().c_str());
-        return false;
+        return error.value() != 0 ? error.value() : EIO;
     }
-    return true;
+    return 0;
 }
 
-bool exportSaveText(const std::string& path, const std::string& text)
+// 0, or the errno of the failure (logged).
+int exportSaveText(const std::string& path, const std::string& text)
 {
     const int error = vexor::platform::saveFileAtomically(path, text, 0644);
     if (error != 0) {
         exportLog().errorf("Cannot write %s: %s", path.c_str(),
                            std::error_code(error, std::generic_category()).message().c_str());
-        return false;
     }
-    return true;
+    return error;
 }
 
 std::string exportMediumText(vexor::platform::DriveMedium medium)
@@ -353,6 +386,73 @@ void CtrlExport::syncWorker()
     worker_->sync();
 }
 
+// ---- What a failure tells the operator
+
+std::string CtrlExport::writeFailureText(int error, const std::string& folder)
+{
+    const char* words = nullptr;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        words = "The disk is full: %1";
+        break;
+    case EROFS:
+        words = "The disk is read-only: %1";
+        break;
+    case EACCES:
+    case EPERM:
+        words = "No permission to write to the folder: %1";
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        words = "The folder does not exist: %1";
+        break;
+    case ENAMETOOLONG:
+        words = "A name is too long for the disk: %1";
+        break;
+    case EIO:
+        words = "The disk reported a read or write error: %1";
+        break;
+    case EEXIST:
+        words = "The export folder exists already: %1";
+        break;
+    default:
+        words = "The export could not be written to: %1";
+        break;
+    }
+    return exportTr(words).arg(QString::fromStdString(folder)).toStdString();
+}
+
+std::string CtrlExport::errorCodeText(int error)
+{
+    if (error == 0) {
+        return std::string();
+    }
+    return std::to_string(error) + " (" + std::error_code(error, std::generic_category()).message() + ")";
+}
+
+void CtrlExport::recordStepFailure(int error, const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    stepError_ = error;
+    stepFailureText_ = what;
+}
+
+void CtrlExport::takeStepFailure()
+{
+    int error = 0;
+    std::string what;
+    {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        error = stepError_;
+        what = stepFailureText_;
+        stepError_ = 0;
+        stepFailureText_.clear();
+    }
+    failureText_ = !what.empty() ? what : error != 0 ? writeFailureText(error, destination_) : std::string();
+    failureCode_ = errorCodeText(error);
+}
+
 // ---- Opening the dialog
 
 void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
@@ -372,6 +472,7 @@ void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t d
 
     TfoVideoExportDlg& dialog = *videoExportDialog_;
     dialog.reset();
+    dialog.setNameSuffix(nameSuffix_);
     checkExportPath(dialog.exportPath());
     const bool markers = data->markerStart.value() > 0 && data->markerEnd.value() > 0;
     if (markers) {
@@ -709,6 +810,7 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         } else if (code == Code::StepFinished) {
             next(playerStep, 2);
         } else if (code == Code::StepFailed) {
+            takeStepFailure();
             end(Code::StepFailed, 1);
         }
         break;
@@ -718,6 +820,7 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         } else if (code == Code::StepFinished) {
             next(dataStep, 3);
         } else if (code == Code::StepFailed) {
+            takeStepFailure();
             end(Code::StepFailed, 2);
         }
         break;
@@ -756,8 +859,16 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         } else if (code == Code::StepFailed) {
             keepFolder_ = true;
             const int kind = compressFailure_.load();
+            const int status = compressTask_->exitStatus.load();
+            failureCode_ = kind == kcc::ExportCompressTask::failedDiskFull ? errorCodeText(ENOSPC)
+                           : status != 0 ? exportTr("the archiver's exit status %1").arg(status).toStdString()
+                                         : std::string();
             failureText_ =
-                kind == kcc::ExportCompressTask::failedArchiverMissing
+                kind == kcc::ExportCompressTask::failedDiskFull ? writeFailureText(ENOSPC, destination_) + "\n" +
+                                                                      exportTr("The export folder was kept: %1")
+                                                                          .arg(QString::fromStdString(exportFolder_))
+                                                                          .toStdString()
+                : kind == kcc::ExportCompressTask::failedArchiverMissing
                     ? kova::format("Compress program does not exist at: %s", archiverPath_.c_str())
                 : kind == kcc::ExportCompressTask::failedArchiverNotStarted
                     ? kova::format("Failed to start child process '%s r -tzip %s %s'", archiverPath_.c_str(),
@@ -784,6 +895,7 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
                 end(Code::StepFinished, 4);
             }
         } else if (code == Code::StepFailed) {
+            takeStepFailure();
             end(Code::StepFailed, 4);
         }
         break;
@@ -809,6 +921,8 @@ void CtrlExport::startExport()
     includePlayer_ = dialog.includePlayer();
     liftPrivacyMask_ = userSettings_->liftPrivacyMask && dialog.liftPrivacyMask();
     failureText_.clear();
+    failureCode_.clear();
+    recordStepFailure(0, std::string());
     keepFolder_ = false;
     folderCreated_ = std::make_shared<std::atomic<bool>>(false);
     {
@@ -844,34 +958,25 @@ void CtrlExport::startExport()
 
 std::string CtrlExport::safeNameSuffix(const std::string& suffix)
 {
-    std::string out;
-    for (char c : suffix) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
-            continue;
-        }
-        out += c;
-    }
-    const size_t first = out.find_first_not_of('.');
-    return first == std::string::npos ? std::string() : out.substr(first);
+    return exportSafeSuffix(suffix);
 }
 
 std::string CtrlExport::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                         const std::string& suffix)
+                                         const std::string& suffix, bool* shortened)
 {
-    std::string base = (native ? "VexorExport_" : "VexorClip_") + timeStamp;
     const std::string safe = safeNameSuffix(suffix);
-    if (!safe.empty()) {
-        base += "_" + safe;
-    }
     auto taken = [&destination](const std::string& name) {
         std::error_code error;
         return fs::is_directory(destination + "/" + name, error) ||
                fs::exists(destination + "/" + name + ".zip", error);
     };
-    std::string name = base;
+    bool cut = false;
+    std::string name = exportFolderBaseName(timeStamp, native, safe, 0, &cut);
     for (int number = 1; taken(name); ++number) {
-        name = base + " (" + std::to_string(number) + ")";
+        name = exportFolderBaseName(timeStamp, native, safe, number, &cut);
+    }
+    if (shortened != nullptr) {
+        *shortened = cut;
     }
     return name;
 }
@@ -882,7 +987,11 @@ void CtrlExport::setupExportLocation()
 {
     const std::string timeStamp = kova::TDateTime(exportStart_).utcToLocal().format("yyyymmdd_hhnnss");
     timeStamp_ = timeStamp;
-    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_);
+    bool shortened = false;
+    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_, &shortened);
+    if (shortened) {
+        exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
+    }
     exportFolder_ = destination_ + "/" + name + "/";
 
     struct Job {
@@ -916,7 +1025,8 @@ void CtrlExport::setupExportLocation()
         vms_common::logger::guardedCall("prepareExportFolders", [&] {
             currentStep_ = setupStep;
             post(Code::StepRange, setupStep, 100);
-            auto fail = [this] {
+            auto fail = [this](int error, const std::string& what = std::string()) {
+                recordStepFailure(error, what);
                 currentStep_ = setupStep;
                 post(Code::StepFailed, setupStep, 100);
             };
@@ -925,25 +1035,39 @@ void CtrlExport::setupExportLocation()
             if (!fs::create_directory(job->exportFolder, error) || error) {
                 exportLog().errorf("Cannot create the export folder %s: %s", job->exportFolder.c_str(),
                                    error ? error.message().c_str() : "it exists");
-                fail();
+                fail(error ? error.value() : EEXIST);
                 return;
             }
             job->created->store(true);
             const std::string dataFolder = job->exportFolder + "Data/Export_" + job->timeStamp + "/";
             const std::string storeFolder = dataFolder + "Store/";
             const std::string settingsFolder = dataFolder + "Settings/";
-            bool ok = exportMakeFolders(storeFolder) && exportMakeFolders(settingsFolder);
-            if (ok && job->includePlayer) {
+            int failure = exportMakeFolders(storeFolder);
+            failure = failure != 0 ? failure : exportMakeFolders(settingsFolder);
+            if (failure == 0 && job->includePlayer) {
                 for (const char* sub : {"Translations", "platforms", "Images/icons", "imageformats", "vexorplayer"}) {
-                    ok = ok && exportMakeFolders(job->exportFolder + "Program/" + sub);
+                    failure = failure != 0 ? failure : exportMakeFolders(job->exportFolder + "Program/" + sub);
                 }
             }
-            const std::string launcher = job->playerFolder + "VexorPlayerShortcut";
-            if (ok && !job->playerFolder.empty() && kova::FileExists(launcher)) {
-                ok = exportCopyFile(launcher, job->exportFolder + "Export_" + job->timeStamp);
+            if (failure != 0) {
+                fail(failure);
+                return;
             }
-            if (!ok) {
-                fail();
+            // Every bundle starts from its launcher: an installation without one makes no export that would
+            // look complete and not start.
+            const std::string launcher = job->playerFolder + launcherName;
+            std::error_code launcherError;
+            if (job->playerFolder.empty() || !fs::is_regular_file(launcher, launcherError)) {
+                exportLog().errorf("The player launcher %s is missing; the installation is incomplete",
+                                   launcher.c_str());
+                fail(ENOENT, exportTr("The player launcher is missing: %1")
+                                 .arg(QString::fromStdString(job->playerFolder.empty() ? launcherName : launcher))
+                                 .toStdString());
+                return;
+            }
+            failure = exportCopyFile(launcher, job->exportFolder + "Export_" + job->timeStamp);
+            if (failure != 0) {
+                fail(failure);
                 return;
             }
 
@@ -955,9 +1079,10 @@ void CtrlExport::setupExportLocation()
                 kc::TDeviceSettings& device = *job->devices->get(i);
                 const int32_t number = i + 1;
                 const std::string deviceFolder = kova::format("%sDevices/%.3d.Device/", settingsFolder.c_str(), number);
-                if (!exportMakeFolders(deviceFolder + "blur") ||
-                    !exportSaveText(deviceFolder + "Device.ini", device.exportIniText())) {
-                    fail();
+                failure = exportMakeFolders(deviceFolder + "blur");
+                failure = failure != 0 ? failure : exportSaveText(deviceFolder + "Device.ini", device.exportIniText());
+                if (failure != 0) {
+                    fail(failure);
                     return;
                 }
                 // The player masks a device as the site did: its own mask settings, or disabled ones when the
@@ -968,8 +1093,9 @@ void CtrlExport::setupExportLocation()
                     lifted.blurRadius = device.blurRadius();
                     lifted.normalizedScreenWidth = device.normalizedScreenWidth();
                     lifted.normalizedScreenHeight = device.normalizedScreenHeight();
+                    errno = 0;
                     if (!lifted.writeDefaultFile(maskFile)) {
-                        fail();
+                        fail(errno != 0 ? errno : EIO);
                         return;
                     }
                 } else {
@@ -978,18 +1104,16 @@ void CtrlExport::setupExportLocation()
                     const std::string siteMask = device.deviceFolder + "blur/settings.xml";
                     const std::string received = device.privacyMaskDocument();
                     if (!device.deviceFolder.empty() && kova::FileExists(siteMask)) {
-                        if (!exportSaveText(maskFile, kova::readFileToString(siteMask))) {
-                            fail();
-                            return;
-                        }
+                        failure = exportSaveText(maskFile, kova::readFileToString(siteMask));
                     } else if (!received.empty()) {
-                        if (!exportSaveText(maskFile, received)) {
-                            fail();
-                            return;
-                        }
+                        failure = exportSaveText(maskFile, received);
                     } else {
                         exportLog().infof("%s: no mask settings for device %d; the player masks it whole",
                                           "prepareExportFolders", device.id->getInteger());
+                    }
+                    if (failure != 0) {
+                        fail(failure);
+                        return;
                     }
                 }
                 if (store) {
@@ -999,8 +1123,9 @@ void CtrlExport::setupExportLocation()
                                     device.getDisplayName());
                 }
             }
-            if (!job->osmText.empty() && !exportSaveText(settingsFolder + "osm.xml", job->osmText)) {
-                fail();
+            failure = job->osmText.empty() ? 0 : exportSaveText(settingsFolder + "osm.xml", job->osmText);
+            if (failure != 0) {
+                fail(failure);
                 return;
             }
             currentStep_ = setupStep;
@@ -1088,12 +1213,18 @@ void CtrlExport::addFolderFiles(const std::string& sourceFolder, const std::stri
 }
 
 bool CtrlExport::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                 const std::string& programFolder, const std::function<void(size_t)>& copied)
+                                 const std::string& programFolder, const std::function<void(size_t)>& copied,
+                                 int* failure)
 {
     for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
         std::error_code error;
         // Folders are listed but not copied; a missing source is skipped.
-        if (fs::is_regular_file(sources[i], error) && !exportCopyFile(sources[i], programFolder + targets[i])) {
+        const int copyError =
+            fs::is_regular_file(sources[i], error) ? exportCopyFile(sources[i], programFolder + targets[i]) : 0;
+        if (copyError != 0) {
+            if (failure != nullptr) {
+                *failure = copyError;
+            }
             return false;
         }
         if (copied) {
@@ -1112,16 +1243,23 @@ void CtrlExport::copyPlayerFiles(bool includePlayer)
         vms_common::logger::guardedCall("copyPlayerFiles", [&] {
             currentStep_ = playerStep;
             post(Code::StepRange, playerStep, static_cast<int64_t>(sources.size()));
-            if (includePlayer && !copyBundleFiles(sources, targets, programFolder, [this](size_t i) {
-                    currentStep_ = playerStep;
-                    post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
-                })) {
+            int failure = 0;
+            if (includePlayer && !copyBundleFiles(
+                                     sources, targets, programFolder,
+                                     [this](size_t i) {
+                                         currentStep_ = playerStep;
+                                         post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
+                                     },
+                                     &failure)) {
+                recordStepFailure(failure, std::string());
                 currentStep_ = playerStep;
                 post(Code::StepFailed, playerStep, 100);
                 return;
             }
             // The copied Qt finds its plug-ins beside the program, not in the system's folders.
-            if (includePlayer && !exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n")) {
+            failure = includePlayer ? exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n") : 0;
+            if (failure != 0) {
+                recordStepFailure(failure, std::string());
                 currentStep_ = playerStep;
                 post(Code::StepFailed, playerStep, 100);
                 return;
@@ -1190,13 +1328,20 @@ void CtrlExport::updateProgress()
 void CtrlExport::updateExportFileProgress()
 {
     std::string error = storeTask_ ? storeTask_->lastError() : std::string();
+    const int errorNumber = !error.empty() && storeTask_ ? storeTask_->lastErrorNumber() : 0;
     if (error.empty()) {
         std::lock_guard<std::mutex> lock(errorMutex_);
         error = synchronizerError_;
     }
     if (!error.empty()) {
         hasStopError_ = true;
-        stopErrorText_ = error;
+        // A store that failed on its disk says so in the operator's words with the system's code; its
+        // own text (which camera, which file) is in the log.
+        stopErrorText_ = errorNumber == 0
+                             ? error
+                             : writeFailureText(errorNumber, destination_) + "\n" +
+                                   exportTr("Error Code").toStdString() + ": " + errorCodeText(errorNumber);
+        exportLog().errorf("The export stopped: %s", error.c_str());
         if (infoCallback) {
             infoCallback("Error: Export path does not exist");
         }
@@ -1301,9 +1446,7 @@ void CtrlExport::exportFailed()
     stopExport();
     resetCompressTask();
     if (interactive_ && showInformation) {
-        showInformation(
-            QString("%1:\n\n%2: %3")
-                .arg(exportTr("Info: Export failed"), exportTr("Error Code"), QString::fromStdString(failureText_)));
+        showInformation(failedBoxText());
     }
     statusDialog_.done(0);
     if (keepFolder_) {
@@ -1313,6 +1456,19 @@ void CtrlExport::exportFailed()
     }
     endRun();
     startQueuedExport();
+}
+
+QString CtrlExport::failedBoxText(const std::string& reason, const std::string& code)
+{
+    // What failed in the operator's words, then the system's code where there is one.
+    QString text =
+        QString("%1:\n\n%2")
+            .arg(exportTr("Info: Export failed"),
+                 reason.empty() ? exportTr("The export could not be completed") : QString::fromStdString(reason));
+    if (!code.empty()) {
+        text += QString("\n%1: %2").arg(exportTr("Error Code"), QString::fromStdString(code));
+    }
+    return text;
 }
 
 void CtrlExport::exportStopped()

@@ -3,7 +3,8 @@
 // an accepted native export as a chain of numbered steps, each started when the previous one's progress
 // message comes back to the UI thread:
 //
-//   step 2  the export folder, each device's settings, mask settings and store, the on-screen messages
+//   step 2  the export folder with the player folder's launcher at its top (an installation without one
+//           fails the run), each device's settings, mask settings and store, the on-screen messages
 //   step 3  the player bundle (the program, the archiver, the Qt plug-ins, the player folder)
 //   step 5  the recordings, written by the media engine's store task
 //   step 10 the comments' report (only with "Add comments"): a one-page PDF with the first device's picture
@@ -13,7 +14,8 @@
 // Progress messages are postMessage(code, step, value) with the codes 17 to 22 (started, range, stopped,
 // progress, done, failed); the application routes them back to onExportMessage, which first shows them in
 // the status dialog. A run ends finished (the folder stays), failed or stopped (the folder this run made
-// goes, unless only its compression failed) and is then idle again.
+// goes, unless only its compression failed) and is then idle again. A failed end tells the operator what
+// failed in their words ("The disk is full: <destination>") and the system's code where there is one.
 //
 //   CtrlExport exports(&storageExport);
 //   exports.setExportSynchronizer(engine.exportSynchronizer());
@@ -140,6 +142,8 @@ public:
     static constexpr const char* playerManifestName = "player-bundle.txt";
     // Each store's blocks.
     static constexpr uint64_t storeBlockBytes = 104857600;
+    // The player launcher in the player folder, which every native export puts at its top.
+    static constexpr const char* launcherName = "VexorPlayerShortcut";
 
     // Not owned; outlives the controller.
     explicit CtrlExport(vms_common::kova_core_client::IStorageExport* storageExport);
@@ -342,7 +346,17 @@ public:
     const std::string& exportFolder() const { return exportFolder_; }
     // The run's folder stamp ("yyyymmdd_hhnnss" of its start, local time).
     const std::string& timeStamp() const { return timeStamp_; }
+    // What made the run fail, in the operator's words; the system's code of it ("28 (No space left on
+    // device)"), empty when there is none.
     const std::string& failureText() const { return failureText_; }
+    const std::string& failureCode() const { return failureCode_; }
+    // The failed end's box: "Info: Export failed:", the reason and, where there is one, "Error Code: ...".
+    QString failedBoxText() const { return failedBoxText(failureText_, failureCode_); }
+    static QString failedBoxText(const std::string& reason, const std::string& code);
+    // A failed write below the folder in the operator's words ("The disk is full: <folder>").
+    static std::string writeFailureText(int error, const std::string& folder);
+    // The system's error number with its text: "28 (No space left on device)"; empty for 0.
+    static std::string errorCodeText(int error);
     kova::TDateTime proposedStart() const;
     kova::TDateTime proposedEnd() const;
     const std::vector<std::string>& copySources() const { return copySources_; }
@@ -354,14 +368,17 @@ public:
 
     // The export folder's name for a time stamp and suffix below the destination: "VexorExport_T" (or
     // "VexorClip_T"), "_" and the suffix kept to a safe set of characters, then " (1)", " (2)" ... until
-    // neither the folder nor its ".zip" exists.
+    // neither the folder nor its ".zip" exists. The suffix is cut in whole characters so that the name and
+    // its archive's stay within the file system's 255 bytes; shortened (may be null) tells whether it was.
     static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                        const std::string& suffix);
+                                        const std::string& suffix, bool* shortened = nullptr);
     // Copies the bundle's files (pairs of a source and a path below the program folder, whose folders
     // exist) one by one with their modes; folders and missing sources are skipped. copied hears the index
-    // after each pair. False at the first failed copy (logged), whose partial file is removed.
+    // after each pair. False at the first failed copy (logged, its errno in failure), whose partial file is
+    // removed.
     static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                const std::string& programFolder, const std::function<void(size_t)>& copied);
+                                const std::string& programFolder, const std::function<void(size_t)>& copied,
+                                int* failure = nullptr);
     // A suffix from a macro or a server's tag title as part of one file name: no '/', '\\', NUL or control
     // characters, no leading dots.
     static std::string safeNameSuffix(const std::string& suffix);
@@ -398,6 +415,10 @@ private:
     void removeRunFolder();
     void endRun();
     void post(int32_t code, int32_t step, int64_t value);
+    // A step's job on the worker records why it failed before it posts the failure (any thread); the UI
+    // thread takes it into failureText_ and failureCode_ when the failure arrives.
+    void recordStepFailure(int error, const std::string& what);
+    void takeStepFailure();
     void buildPlayerFileList();
     void addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix);
     bool deviceMasksLifted() const;
@@ -483,6 +504,11 @@ private:
     std::string timeStamp_;
     std::string mediumType_;
     std::string failureText_;
+    std::string failureCode_;
+    // The failure the worker's last job recorded. Guarded by failureMutex_.
+    std::mutex failureMutex_;
+    int stepError_ = 0;
+    std::string stepFailureText_;
     std::string nameSuffix_;
     std::string archiverPath_;
     std::string password_;

@@ -4,6 +4,7 @@
 #include "client/export/controller/export_controller.h"
 #include "client/export/image/image_export_dialog.h"
 #include "client/export/pdf/pdf_export.h"
+#include "client/export/video/export_names.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -45,6 +46,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -137,7 +139,8 @@ std::string CtrlExport::imageFileName(const std::string& cameraName, const kova:
             name += c;
         }
     }
-    return kova::format("%s_%s.pdf", name.c_str(), local.format("yyyymmdd_hhnnss").c_str());
+    return exportFitName({{std::string(), name, true}, {"_", local.format("yyyymmdd_hhnnss") + ".pdf", false}}, 0,
+                         nullptr);
 }
 
 kova::TDateTime CtrlExport::imageTime() const
@@ -546,6 +549,9 @@ void CtrlExport::startReportStep()
             }
             if (cancelled->load()) {
                 return;
+            }
+            if (!written) {
+                recordStepFailure(report->lastError() != 0 ? report->lastError() : EIO, std::string());
             }
             currentStep_ = reportStep;
             post(written ? Code::StepFinished : Code::StepFailed, reportStep, 100);

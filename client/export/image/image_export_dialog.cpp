@@ -55,6 +55,7 @@ TfoImageExportDlg::TfoImageExportDlg(QWidget* parent)
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0))
 {
     userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
+    userScheme_->setService(makeUserSchemeService(userScheme_->client(), this), false);
     ui_->setupUi(this);
     ui_->laTitleBar->setText(windowTitle());
     for (QWidget* label : {static_cast<QWidget*>(ui_->laCameraNameValue), static_cast<QWidget*>(ui_->laServerNameValue),

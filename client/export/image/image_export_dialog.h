@@ -113,7 +113,8 @@ public:
     std::function<QString(QWidget* owner, const QString& start, const QString& filter)> chooseFile;
 
     void setUserSettings(const vms_common::kova_core_client::OperatorRights& settings);
-    // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
+    // The user-scheme collection over restClient(), made at construction (makeUserSchemeService); this
+    // replaces it. Subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     vms_common::rest_collection::Client& restClient();
     // The notification client and the scheme collection with the loaded handler (applyUserSchemeExportPath).

@@ -2,18 +2,28 @@
 
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/environment/client_environment.h"
+#include "common/platform/platform_files.h"
 #include "common/system/logger/logger.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -22,6 +32,8 @@ namespace {
 const QColor kPdfFill(205, 205, 205);
 const QColor kPdfFrame(80, 80, 80);
 constexpr double kPdfStroke = 16.0;
+// Points between a caption's name and its time.
+constexpr double kPdfCaptionGap = 6.0;
 
 QString pdfLabel(const char* text)
 {
@@ -151,17 +163,32 @@ bool TPdfExport::begin()
         painter_->painter.end();
     }
     writer_.reset();
+    buffer_.reset();
+    document_.reset();
     open_ = false;
     cropRect = QRect();
-    // QPdfWriter opens its file only when the painter starts; an unwritable path fails there.
-    writer_ = std::make_unique<QPdfWriter>(fileName);
+    lastError_ = 0;
+    // The file is written only at the end; a folder that is missing or refuses writing fails here.
+    const std::string path = fileName.toUtf8().toStdString();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (path.empty() || ::access(folder.c_str(), W_OK) != 0) {
+        lastError_ = path.empty() ? ENOENT : errno;
+        vms_common::logger::Logger::instance().errorf("The PDF report %s cannot be written: %s", path.c_str(),
+                                                      std::strerror(lastError_));
+        return false;
+    }
+    document_ = std::make_unique<QByteArray>();
+    buffer_ = std::make_unique<QBuffer>(document_.get());
+    buffer_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     layout.setMode(QPageLayout::FullPageMode);
     writer_->setPageLayout(layout);
     open_ = painter_->painter.begin(writer_.get());
     if (!open_) {
-        vms_common::logger::Logger::instance().errorf("The PDF report %s cannot be written",
-                                                      fileName.toUtf8().constData());
+        lastError_ = EIO;
+        vms_common::logger::Logger::instance().errorf("The PDF report %s cannot be written", path.c_str());
         return false;
     }
     painter_->applyDefaults();
@@ -264,14 +291,27 @@ bool TPdfExport::writePage()
         return false;
     }
     renderPage();
-    if (!painter_->painter.end()) {
-        vms_common::logger::Logger::instance().errorf("The PDF report %s was not completed",
-                                                      fileName.toUtf8().constData());
-    }
+    const std::string path = fileName.toUtf8().toStdString();
+    bool written = painter_->painter.end();
     writer_.reset();
     open_ = false;
     clearImages();
-    return true;
+    if (!written) {
+        lastError_ = EIO;
+        vms_common::logger::Logger::instance().errorf("The PDF report %s was not completed", path.c_str());
+    } else {
+        buffer_->close();
+        lastError_ = vexor::platform::saveFileAtomically(
+            path, std::string(document_->constData(), static_cast<size_t>(document_->size())), 0644);
+        written = lastError_ == 0;
+        if (!written) {
+            vms_common::logger::Logger::instance().errorf("The PDF report %s could not be saved: %s", path.c_str(),
+                                                          std::strerror(lastError_));
+        }
+    }
+    buffer_.reset();
+    document_.reset();
+    return written;
 }
 
 void TPdfExport::renderPage()
@@ -365,9 +405,27 @@ void TPdfExport::drawImageBox(const QRect& box, size_t index)
     }
     drawPicture(area, decoded);
 
+    // The time stands 115 points before the box's right edge, or further left where it would pass the
+    // edge; the name gets the room before it (less a gap) and is elided to it, so that neither leaves its
+    // cell nor meets the other, whatever the face's widths.
     const double caption = box.bottom() + y(10);
-    painter_->drawText(QPointF(box.left(), caption), QString::fromUtf8(picture.cameraName.c_str()), Qt::black);
-    painter_->drawText(QPointF(box.right() - x(115), caption), pdfPictureTime(picture.dateTime), Qt::black);
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QString time = pdfPictureTime(picture.dateTime);
+    const double timeX = std::min(box.right() - x(115), box.right() - metrics.horizontalAdvance(time));
+    const QString name = metrics.elidedText(QString::fromUtf8(picture.cameraName.c_str()), Qt::ElideRight,
+                                            std::max(0.0, timeX - x(kPdfCaptionGap) - box.left()));
+    painter_->drawText(QPointF(box.left(), caption), name, Qt::black);
+    painter_->drawText(QPointF(timeX, caption), time, Qt::black);
+}
+
+double TPdfExport::breakPage(double top, int x0, int width)
+{
+    const double bottom = y(pageBottomPoints);
+    painter_->drawRect(QRect(QPoint(x0, static_cast<int>(top)), QPoint(x0 + width - 1, static_cast<int>(bottom))),
+                       kPdfFrame, kPdfStroke);
+    writer_->newPage();
+    painter_->applyDefaults();
+    return y(continuedTopPoints);
 }
 
 void TPdfExport::drawInfoBlock(int x0, int y0, int width, const TPdfExportImage& picture)
@@ -376,54 +434,104 @@ void TPdfExport::drawInfoBlock(int x0, int y0, int width, const TPdfExportImage&
     const double labelX = x0 + x(10);
     const double colonX = x0 + x(105);
     const double valueX = x0 + x(120);
+    // Values end 10 points inside the frame; a longer one is elided there.
+    const double valueWidth = x0 + width - x(10) - valueX;
+    const QFontMetricsF metrics(painter_->painter.font(), painter_->painter.device());
+    const double bottom = y(pageBottomPoints);
+    double top = y0;
     double baseline = y0 + line;
-    const auto row = [&](const char* label, const std::string& value) {
-        painter_->drawText(QPointF(labelX, baseline), pdfLabel(label), Qt::black);
-        painter_->drawText(QPointF(colonX, baseline), QStringLiteral(":"), Qt::black);
-        if (!value.empty()) {
-            painter_->drawText(QPointF(valueX, baseline), QString::fromUtf8(value.c_str()), Qt::black);
+    // A line whose text would reach below the bottom margin goes on the next page with the rest.
+    const auto room = [&] {
+        if (baseline + metrics.descent() > bottom) {
+            top = breakPage(top, x0, width);
+            baseline = top + line;
         }
     };
-    row("Camera Name", picture.cameraName);
+    const auto row = [&](const char* label, const QString& value) {
+        room();
+        painter_->drawText(QPointF(labelX, baseline), pdfLabel(label), Qt::black);
+        painter_->drawText(QPointF(colonX, baseline), QStringLiteral(":"), Qt::black);
+        if (!value.isEmpty()) {
+            painter_->drawText(QPointF(valueX, baseline), metrics.elidedText(value, Qt::ElideRight, valueWidth),
+                               Qt::black);
+        }
+    };
+    const auto text = [](const std::string& value) { return QString::fromUtf8(value.c_str()); };
+    row("Camera Name", text(picture.cameraName));
     baseline += line;
-    row("Server Name", picture.serverName);
+    row("Server Name", text(picture.serverName));
     if (!picture.eventType.empty() && !picture.eventValue.empty()) {
         baseline += line;
-        row("Event Type", picture.eventType);
+        row("Event Type", text(picture.eventType));
         baseline += line;
-        row("Event Value", picture.eventValue);
+        row("Event Value", text(picture.eventValue));
     }
     baseline += line;
-    painter_->drawText(QPointF(labelX, baseline), pdfLabel("Date/Time"), Qt::black);
-    painter_->drawText(QPointF(colonX, baseline), QStringLiteral(":"), Qt::black);
-    painter_->drawText(QPointF(valueX, baseline), pdfPictureTime(picture.dateTime), Qt::black);
+    row("Date/Time", pdfPictureTime(picture.dateTime));
     baseline += line;
-    row("Operator", operatorName);
+    row("Operator", text(operatorName));
     if (!reference.empty()) {
         baseline += line;
-        row("Reference", reference);
+        row("Reference", text(reference));
     }
     baseline += line;
-    row("Comments", std::string());
+    row("Comments", QString());
 
-    double end = baseline + line;
-    if (!comments.empty()) {
-        QStringList lines;
-        for (const std::string& text : comments) {
-            lines << QString::fromUtf8(text.c_str());
+    const double end = comments.empty() ? std::min(baseline + line, bottom)
+                                        : drawComments(valueX, std::min(x(400), valueWidth), baseline, top, x0, width);
+    painter_->drawRect(QRect(QPoint(x0, static_cast<int>(top)), QPoint(x0 + width - 1, static_cast<int>(end))),
+                       kPdfFrame, kPdfStroke);
+}
+
+double TPdfExport::drawComments(double valueX, double valueWidth, double baseline, double& top, int x0, int width)
+{
+    QStringList joined;
+    for (const std::string& text : comments) {
+        joined << QString::fromUtf8(text.c_str());
+    }
+    QPainter& painter = painter_->painter;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    // The lines as the text wraps at the column's width (inside a word that is wider than it).
+    QStringList lines;
+    for (const QString& paragraph : joined.join(QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, painter.font(), painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine wrapped = layout.createLine(); wrapped.isValid(); wrapped = layout.createLine()) {
+            wrapped.setLineWidth(valueWidth);
+            lines << paragraph.mid(wrapped.textStart(), wrapped.textLength()).trimmed();
         }
-        const QRect box(static_cast<int>(valueX), static_cast<int>(baseline), static_cast<int>(x(400)),
-                        static_cast<int>(line * commentLines));
-        const int needed = painter_->drawTextInRect(box, lines.join(QLatin1Char('\n')), Qt::black);
-        if (needed > box.height()) {
-            // The cut: the last line that would reach below the box is erased with everything under it.
-            const int fontHeight = painter_->painter.fontMetrics().height();
-            painter_->painter.fillRect(
-                QRect(QPoint(box.left(), box.bottom() - fontHeight), QPoint(box.right(), pageHeight_)), Qt::white);
-            end = box.bottom();
-        } else {
-            end = baseline + needed;
+        layout.endLayout();
+        if (paragraph.isEmpty()) {
+            lines << QString();
         }
     }
-    painter_->drawRect(QRect(QPoint(x0, y0), QPoint(x0 + width - 1, static_cast<int>(end))), kPdfFrame, kPdfStroke);
+    // The first baseline lies on the "Comments" line; the text has 12 line heights. What would reach
+    // into the last font height of them is left out whole (no half-drawn line), and the frame then ends
+    // at their bottom.
+    const double area = y(14) * commentLines;
+    const double spacing = metrics.lineSpacing();
+    const double bottom = y(pageBottomPoints);
+    const double fits = std::floor((area - metrics.height() - metrics.descent()) / spacing) + 1;
+    const int shown = static_cast<int>(std::min<double>(lines.size(), std::max(0.0, fits)));
+    const bool cut = shown < lines.size();
+    const double areaBottom = baseline + area;
+    bool broken = false;
+    for (int k = 0; k < shown; ++k) {
+        if (k > 0) {
+            baseline += spacing;
+        }
+        if (baseline + metrics.descent() > bottom) {
+            top = breakPage(top, x0, width);
+            baseline = top + y(14);
+            broken = true;
+        }
+        painter_->drawText(QPointF(valueX, baseline), lines[k], Qt::black);
+    }
+    if (cut && !broken) {
+        return std::min(areaBottom, bottom);
+    }
+    return std::min(baseline + metrics.descent(), bottom);
 }

@@ -1,8 +1,11 @@
-// TPdfExport: the one-page A4 report of an export. A header with two logos and a rule, the picture the
-// report is about (or, with pre and post pictures, the four earliest of the list in a 2 x 2 grid), and a
-// framed information block with the camera, server, event, date and time, operator, reference and up to
-// twelve line heights of comments. Drawn with Qt's PDF writer at its 1200 dpi; the layout is given in A4
-// points (595 x 842) and scaled to the writer's device pixels.
+// TPdfExport: the A4 report of an export. A header with two logos and a rule, the picture the report is
+// about (or, with pre and post pictures, the four earliest of the list in a 2 x 2 grid) with its caption
+// (the camera's name elided to the room before the time), and a framed information block with the camera,
+// server, event, date and time, operator, reference and up to twelve line heights of comments. The block
+// continues on a second page where it would pass the bottom margin (every line of it with a reference and
+// an event does). Drawn with Qt's PDF writer at its 1200 dpi; the layout is given in A4 points (595 x 842)
+// and scaled to the writer's device pixels. The document is made in memory and saved as every file of the
+// client is (a temporary file renamed over the target), so a full disk never leaves a truncated report.
 //
 //   TPdfExport report{QString()};
 //   report.fileName = path;
@@ -35,6 +38,8 @@
 #include <string>
 #include <vector>
 
+class QBuffer;
+class QByteArray;
 class QPdfWriter;
 
 namespace vms_common::kova_core {
@@ -117,9 +122,16 @@ public:
     // The listed pictures' times, in list order.
     std::vector<kova::TDateTime> imageTimes() const;
     void clearImages();
-    // begin when needed; draws the page, closes the file and empties the list. False (nothing drawn or
-    // cleared) when the file cannot be opened.
+    // begin when needed; draws the page, saves the file and empties the list. False (nothing drawn or
+    // cleared) when the file cannot be opened; false too (the list emptied) when the file could not be
+    // saved, with lastError telling why.
     bool writePage();
+    // The system's error number of the last failed begin or save; 0 after a written report.
+    int lastError() const { return lastError_; }
+    // The information block's lowest point (A4 points): below it the block goes on on the next page.
+    static constexpr double pageBottomPoints = 822;
+    // Where a continued block starts on the next page.
+    static constexpr double continuedTopPoints = 62;
 
     QString fileName;
     std::string operatorName;
@@ -144,12 +156,21 @@ private:
     void drawHeader();
     void drawImageBox(const QRect& box, size_t index);
     void drawInfoBlock(int x0, int y0, int width, const TPdfExportImage& picture);
+    // The block's comment lines from the baseline on; the block's end (device pixels). top is the frame's
+    // top on the current page and moves with a page break.
+    double drawComments(double valueX, double valueWidth, double baseline, double& top, int x0, int width);
+    // Frames the block's part on this page and starts the next page; the new page's first free point.
+    double breakPage(double top, int x0, int width);
     void drawPicture(const QRectF& area, const QImage& picture);
     double x(double points) const { return points * pageWidth_ / 595.0; }
     double y(double points) const { return points * pageHeight_ / 842.0; }
 
     std::unique_ptr<PdfPainter> painter_;
+    // The document as the writer makes it; saved to fileName by writePage.
+    std::unique_ptr<QByteArray> document_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
+    int lastError_ = 0;
     mutable std::shared_mutex imagesLock_;
     // Guarded by imagesLock_.
     std::vector<std::unique_ptr<TPdfExportImage>> images_;

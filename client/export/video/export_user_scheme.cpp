@@ -21,8 +21,10 @@ ExportUserScheme::ExportUserScheme(QObject& owner, std::function<void()> schemeL
 
 ExportUserScheme::~ExportUserScheme()
 {
-    client_.reset();
+    // The service first: it closes the client's websocket when it goes, which needs the client whole. The
+    // client then releases what it still holds before its worker ends.
     service_.reset();
+    client_.reset();
 }
 
 void ExportUserScheme::setService(std::shared_ptr<IUserSchemeService> service, bool dialogShown)

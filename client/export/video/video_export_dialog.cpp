@@ -28,7 +28,9 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpressionValidator>
@@ -76,6 +78,7 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
       passwordExpression_(QStringLiteral("^[\\x20-\\x7E]+$"))
 {
     userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
+    userScheme_->setService(makeUserSchemeService(userScheme_->client(), this), false);
     ui_->setupUi(this);
     ui_->edPassword->setValidator(new QRegularExpressionValidator(passwordExpression_, ui_->edPassword));
     new DragEventFilter(ui_->laTitleBar, this);
@@ -90,6 +93,21 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
     connect(ui_->cbLiftPrivacyMask, &QCheckBox::clicked, this, &TfoVideoExportDlg::onCbLiftPrivacyMaskClicked);
     connect(ui_->dtStartTime, &QDateTimeEdit::dateTimeChanged, this, &TfoVideoExportDlg::onDtStartTimeDateTimeChanged);
     connect(ui_->edComments, &QTextEdit::textChanged, this, &TfoVideoExportDlg::onEdCommentsTextChanged);
+    // The note shares the warning's cell: a warning keeps OK off, so the note matters only without one.
+    nameNote_ = new QLabel(ui_->laWarning->parentWidget());
+    nameNote_->setObjectName(QStringLiteral("laNameShortened"));
+    nameNote_->setText(videoExportText("The title is shortened to fit a file name"));
+    nameNote_->setAlignment(Qt::AlignCenter);
+    nameNote_->setWordWrap(true);
+    nameNote_->hide();
+    if (auto* grid = qobject_cast<QGridLayout*>(ui_->laWarning->parentWidget()->layout())) {
+        int row = 0;
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+        grid->getItemPosition(grid->indexOf(ui_->laWarning), &row, &column, &rows, &columns);
+        grid->addWidget(nameNote_, row, column, rows, columns);
+    }
 }
 
 TfoVideoExportDlg::~TfoVideoExportDlg()
@@ -165,6 +183,45 @@ void TfoVideoExportDlg::reset()
     fillPersonList();
     ui_->edComments->clear();
     ui_->cbOSM->setCurrentIndex(0);
+    nameSuffix_.clear();
+    nameNote_->hide();
+}
+
+void TfoVideoExportDlg::setNameSuffix(const std::string& suffix)
+{
+    nameSuffix_ = suffix;
+    validate();
+}
+
+bool TfoVideoExportDlg::isNameShortened() const
+{
+    const std::string suffix = exportSafeSuffix(nameSuffix_);
+    if (suffix.empty()) {
+        return false;
+    }
+    const std::string stamp = startTime().utcToLocal().format("yyyymmdd_hhnnss");
+    bool shortened = false;
+    exportFolderBaseName(stamp, isNativeFormat(), suffix, 0, &shortened);
+    if (shortened || isNativeFormat()) {
+        return shortened;
+    }
+    // Each clip's file carries the title too, after the device's name and the time.
+    const TDeviceSettingsList& devices = exportedDevices();
+    for (int32_t i = 0; i < devices.count(); ++i) {
+        const TDeviceSettings* device = devices.get(i);
+        if (device == nullptr) {
+            continue;
+        }
+        exportFitName({{std::string(), exportSafeName(device->getDisplayName()), true},
+                       {"_", stamp, false},
+                       {"_", suffix, true},
+                       {std::string(), ".mp4", false}},
+                      kExportArchiveSuffix, &shortened);
+        if (shortened) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TfoVideoExportDlg::execute()
@@ -752,6 +809,7 @@ void TfoVideoExportDlg::validate()
     ui_->dtEndTime->setTextColor(dateOk ? normal : error);
     ui_->laDataSizeValue->setColor(dataSize_ >= kDataSizeLimit ? error : normal);
     ui_->laWarningDateTime->setText(QString::fromStdString(dateError));
+    nameNote_->setVisible(ui_->laWarning->isHidden() && isNameShortened());
 
     ui_->btOk->setEnabled(dateOk && destinationOk && !tooLong && exportModel_.listModel().devices().count() > 0 &&
                           ui_->laWarning->isHidden() && dataSize_ < kDataSizeLimit && commentOk);

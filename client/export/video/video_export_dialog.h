@@ -37,6 +37,7 @@ class QDateTime;
 class QEvent;
 class QHideEvent;
 class QItemSelection;
+class QLabel;
 class QMenu;
 class QShowEvent;
 class Ui_foVideoExportDlg;
@@ -122,6 +123,12 @@ public:
     // "Export to CD/DVD not supported" and OK stays disabled until the controller reports another
     // destination (false). Then validates.
     void showWarning(bool show);
+    // The text the export's folder (and clip files) are named with after the time stamp, e.g. a video
+    // tag's title; empty for none. reset() empties it.
+    void setNameSuffix(const std::string& suffix);
+    // Whether the export will shorten a name built from that text to fit the file system (the dialog then
+    // says so below the destination; OK stays as the other checks decide).
+    bool isNameShortened() const;
     void setIncludePlayer(bool include);
     bool includePlayer() const;
     // The logged-in user's settings; the dialog reads the rights "LiftPrivacyMask" and
@@ -180,7 +187,8 @@ public:
     vms_common::rest_collection::Client& restClient();
     // The notification client and the scheme collection with the loaded handler (applyUserSchemeExportPath).
     ExportUserScheme& userScheme() { return *userScheme_; }
-    // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
+    // The user-scheme collection over restClient(), made at construction (makeUserSchemeService); this
+    // replaces it. Subscribed while the dialog is shown. May be null.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The loaded handler of the scheme collection: the export folder of the user's scheme (its first
     // "%userprofile%/" becoming the home folder), or the documents folder, becomes the base path.
@@ -273,6 +281,9 @@ private:
     // The controller reported an optical disc as the destination (showWarning(true)).
     bool opticalWarning_ = false;
     std::string baseExportPath_;
+    std::string nameSuffix_;
+    // Below the destination in the warning's place, shown while no warning is: the title is shortened.
+    QLabel* nameNote_ = nullptr;  // Owned by the form.
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::unique_ptr<ExportUserScheme> userScheme_;
     ryx::mvc::Model<OSMModel> osmStyles_;

@@ -40,6 +40,29 @@ using vms_common::network::AuthenticationResponse;
 // The code of a posted function object, which the main controller runs on the UI thread.
 constexpr int kCtrlLoginPostFunction = 112;
 
+// The password login, remembering the HTTP status of its answer: an empty answer with 401 or 403 is the
+// server refusing the user name or the password, told apart from a host that gave no answer.
+class CtrlLoginPasswordMethod : public vms_common::network::DefaultAuthenticator {
+public:
+    using DefaultAuthenticator::DefaultAuthenticator;
+    std::optional<AuthenticationResponse> authenticate(const std::string& host) override
+    {
+        return DefaultAuthenticator::authenticate(host, status_);
+    }
+    bool refused() const { return status_ == 401 || status_ == 403; }
+
+private:
+    int status_ = 0;
+};
+
+// The answer of a login the server refused: no success.
+AuthenticationResponse ctrlLoginRefusal()
+{
+    AuthenticationResponse refusal;
+    refusal.success = false;
+    return refusal;
+}
+
 }  // namespace
 
 CtrlLogin::CtrlLogin(int commandPort, vms_common::kova_core_client::IAuthService* userServer,
@@ -100,9 +123,7 @@ vms_common::rest_collection::ConnectionInfo CtrlLogin::connectionInfo()
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         if (pendingConnection_) {
-            vms_common::rest_collection::ConnectionInfo info = std::move(*pendingConnection_);
-            pendingConnection_.reset();
-            return info;
+            return *pendingConnection_;
         }
     }
     return currentConnectionSettings();
@@ -154,11 +175,19 @@ void CtrlLogin::authenticate(const AuthenticationRequest& request, SuccessCallba
         });
         return;
     }
+    startPasswordLogin(request, std::move(onSuccess), std::move(onError), false);
+}
+
+void CtrlLogin::startPasswordLogin(const AuthenticationRequest& request, SuccessCallback onSuccess,
+                                   ErrorCallback onError, bool afterChange)
+{
+    const auto post = completionPoster();
     auto job = std::make_shared<PasswordJob>();
     job->request = request;
     job->onSuccess = std::move(onSuccess);
     job->onError = std::move(onError);
     job->passwordChange = passwordChange_;
+    job->afterChange = afterChange;
     runOnWorker([this, job, post] {
         const AuthenticationRequest& request = job->request;
         // The token login takes the request's hashed-password field as its token.
@@ -166,9 +195,11 @@ void CtrlLogin::authenticate(const AuthenticationRequest& request, SuccessCallba
             vms_common::network::JwtAuthenticator method(request.hashedPassword);
             job->response = userServer_->authenticate(method, request);
         } else if (request.username != "system") {
-            vms_common::network::DefaultAuthenticator method(request.username, request.password, std::string(),
-                                                             kConnectionType);
+            CtrlLoginPasswordMethod method(request.username, request.password, std::string(), kConnectionType);
             job->response = userServer_->authenticate(method, request);
+            if (!job->response && method.refused()) {
+                job->response = ctrlLoginRefusal();
+            }
         }
         post([this, job] { completePasswordLogin(*job); });
     });
@@ -197,47 +228,79 @@ void CtrlLogin::completePasswordLogin(const PasswordJob& job)
         job.onSuccess(response);
         return;
     }
-    if (const std::optional<bool> sent = runInitialPasswordChange(job.passwordChange, response)) {
-        job.onError(*sent ? LoginErrorType::PasswordChanged : LoginErrorType::None);
+    if (job.afterChange) {
+        // The server took the new password and still asks for one: the user logs in again by hand rather
+        // than meeting the dialog in a loop.
+        vms_common::logger::Logger::instance().warning(
+            "CtrlLogin: the user server still asks for a new password after the change; the login ends unaccepted");
+        CurrentLogin::instance().reset();
+        job.onError(LoginErrorType::PasswordChanged);
+        return;
+    }
+    InitialChange change = runInitialPasswordChange(job.passwordChange, response);
+    switch (change.outcome) {
+    case InitialChange::Gone:
+        return;
+    case InitialChange::Cancelled:
+        job.onError(LoginErrorType::None);
+        return;
+    case InitialChange::Changed: {
+        // The same login again with the password the server has just taken: the user goes on.
+        AuthenticationRequest again = request;
+        again.password = change.newPassword;
+        crypto::wipe(change.newPassword);
+        startPasswordLogin(again, job.onSuccess, job.onError, true);
+        crypto::wipe(again.password);
+        return;
+    }
     }
 }
 
-std::optional<bool> CtrlLogin::runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
-                                                        const AuthenticationResponse& response)
+CtrlLogin::InitialChange
+CtrlLogin::runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
+                                    const AuthenticationResponse& response)
 {
+    InitialChange result;
     const std::shared_ptr<IInitialPasswordChange> change = passwordChange.lock();
     if (!change) {
         vms_common::logger::Logger::instance().warning(
             "CtrlLogin: first login, but no password change is available; the login ends unaccepted");
         CurrentLogin::instance().reset();
-        return false;
+        result.outcome = InitialChange::Cancelled;
+        return result;
+    }
+    // The change's requests take this login's credentials for as long as the dialog runs; nothing else
+    // sees them after the reset below.
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pendingConnection_ = currentConnectionSettings();
     }
     const std::weak_ptr<int> alive = alive_;
     const uint64_t generation = generation_;
-    std::optional<std::string> newPassword =
-        change->askNewPassword(response.username, response.oldPasswords, IInitialPasswordChange::kFirstLoginOptions);
+    std::optional<std::string> newPassword = change->changePassword(
+        response.userId, response.username, response.oldPasswords, IInitialPasswordChange::kFirstLoginOptions);
     // The dialog ran its own event loop: the controller may be gone, or a logout (and perhaps another
     // login) may own the login record now.
     if (alive.expired() || !isCurrent(generation)) {
         if (newPassword) {
             crypto::wipe(*newPassword);
         }
-        return std::nullopt;
+        return result;
     }
-    const bool sent = newPassword.has_value();
-    if (sent) {
-        // The change's request takes this login's credentials when it runs; nothing else sees them after
-        // the reset below.
-        {
-            std::lock_guard<std::mutex> lock(pendingMutex_);
-            pendingConnection_ = currentConnectionSettings();
-        }
-        change->sendNewPassword(response.userId, *newPassword);
-        crypto::wipe(*newPassword);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pendingConnection_.reset();
     }
-    // Either way the login was not accepted: nobody may count it as logged in.
+    // Either way this login was not accepted: nobody may count it as logged in.
     CurrentLogin::instance().reset();
-    return sent;
+    if (!newPassword) {
+        result.outcome = InitialChange::Cancelled;
+        return result;
+    }
+    result.outcome = InitialChange::Changed;
+    result.newPassword = std::move(*newPassword);
+    crypto::wipe(*newPassword);
+    return result;
 }
 
 void CtrlLogin::completeSsoWindowLogin(const SsoJob& job)
@@ -272,14 +335,23 @@ void CtrlLogin::loginWindowClosed()
     resultCallback_(kWindowClosed);
 }
 
-bool CtrlLogin::checkHost(const std::string& host)
+void CtrlLogin::checkHost(const std::string& host, HostCheckCallback done)
 {
-    return userServer_->isUserServerAvailable(host);
-}
-
-vms_common::user_management_client::IdentityProvider CtrlLogin::identityProvider(const std::string& host)
-{
-    return userServer_->identityProvider(host);
+    // Only the controller's life counts: a logout does not change what a host is.
+    const std::weak_ptr<int> alive = alive_;
+    runOnWorker([this, host, done = std::move(done), alive] {
+        auto result = std::make_shared<HostCheckResult>();
+        result->answers = userServer_->isUserServerAvailable(host);
+        if (result->answers) {
+            result->provider = userServer_->identityProvider(host);
+        }
+        auto run = std::make_shared<std::function<void()>>([alive, done, result] {
+            if (!alive.expired() && done) {
+                vms_common::logger::guardedCall("CtrlLogin host check", [&] { done(*result); });
+            }
+        });
+        postObject(kCtrlLoginPostFunction, run);
+    });
 }
 
 // ---- Settings

@@ -7,13 +7,17 @@
 //   login.setStartupMonitorIndex([&] { return monitors.startupMonitorIndex(); });
 //   login.startLogin();                    // first main-timer tick
 //   ...
+//   login.authorizationRefused(answer);    // the user server refused the user-server link
 //   login.logoutAndShowLogin();            // the auto-logout count-down ran out
 //
-// Threads: every operation is called on the UI thread. A login job runs on the worker and returns to the
-// UI thread as a function posted with postObject code 112 (dropped while no poster is installed). A
-// completion is dropped too when the controller is gone or a logout came after its login started: the
-// login record then stays as the logout left it. The destructor runs the jobs already queued to their
-// end first.
+// Threads: every operation is called on the UI thread. A login job and a host check run on the worker and
+// return to the UI thread as a function posted with postObject code 112 (dropped while no poster is
+// installed). A login's completion is dropped too when the controller is gone or a logout came after its
+// login started: the login record then stays as the logout left it. The destructor runs the jobs already
+// queued to their end first.
+//
+// A first login changes the password in the password change's dialog, which stays open until the server
+// took a new one; the controller then logs in again with it, so the user goes on to the live mode.
 //
 // Credentials (passwords, tokens) travel in the jobs only, are overwritten when a job goes and are never
 // logged; CurrentLogin keeps the password only in its encrypted form.
@@ -42,6 +46,9 @@ class AsioWorker;
 namespace vms_common::kova_core_client {
 class IAuthService;
 }
+namespace vms_common::network {
+class AuthorizationResponse;
+}
 
 class CtrlLogin : public QObject, public ILoginWindowHandler, public vms_common::rest_collection::IConnectionHandler {
     Q_OBJECT
@@ -68,8 +75,8 @@ public:
     void loginSucceeded(const vms_common::network::AuthenticationResponse& response) override;
     void loginWindowClosed() override;
     void saveLoginSettings(const LoginWindowSettings& settings) override;
-    bool checkHost(const std::string& host) override;
-    vms_common::user_management_client::IdentityProvider identityProvider(const std::string& host) override;
+    // On the worker: whether the host answers as a user server, then its identity provider.
+    void checkHost(const std::string& host, HostCheckCallback done) override;
 
     // ---- IConnectionHandler (the REST collection client of the first-login password change)
     void post(std::function<void()> function) override;
@@ -100,6 +107,10 @@ public:
     // Shows the window again with the remembered login, without logging out.
     void showLoginAgain();
     void logoutAndShowLogin();
+    // The user server refused the user-server link of the current login (UI thread): the login is undone
+    // (logout, result code 2) and the window shows the first-user page of the login's host with the user
+    // name kept and the server's reason. An answer for another user than the current one changes nothing.
+    void authorizationRefused(const vms_common::network::AuthorizationResponse& answer);
 
     // ---- Wiring by the main controller
     // The index of the monitor the program starts on; unset, the window's screen index is -1.
@@ -118,6 +129,12 @@ private:
     struct AutomaticJob;
     struct SsoJob;
 
+    // How a first login's change of password ended.
+    struct InitialChange {
+        enum Outcome { Gone, Cancelled, Changed } outcome = Gone;
+        std::string newPassword;  // secret, with Changed
+    };
+
     // Runs the job on the worker: at once on the worker thread, queued otherwise.
     void runOnWorker(std::function<void()> job);
     // Posts the completion to the UI thread (code 112) for a login started in the present generation; it
@@ -126,6 +143,10 @@ private:
     // The completion may act: the controller lives and no logout came since the login started.
     bool isCurrent(uint64_t generation) const { return generation == generation_; }
     std::function<void(std::function<void()>)> completionPoster();
+    // A window password login; afterChange: the login that follows a first login's change of password.
+    void startPasswordLogin(const vms_common::network::AuthenticationRequest& request, SuccessCallback onSuccess,
+                            ErrorCallback onError, bool afterChange);
+    void startAutoLogin(const LoginCredentials& credentials, bool afterChange);
 
     void completePasswordLogin(const PasswordJob& job);
     void completeSsoWindowLogin(const SsoJob& job);
@@ -133,13 +154,13 @@ private:
     void completeSsoLogin(const SsoJob& job);
     void connectUserServer(const vms_common::network::AuthenticationResponse& response);
     void changeInitialPassword(const std::weak_ptr<IInitialPasswordChange>& change, const LoginCredentials& credentials,
-                               const vms_common::network::AuthenticationResponse& response);
-    // Runs the password-change dialog for a first login (none when the change is gone); true when the new
-    // password was sent. The login ends unaccepted either way: CurrentLogin is emptied once the change's
-    // request has its credentials. Nothing when the controller went or a logout came while the dialog ran:
-    // the caller must then touch nothing of the controller.
-    std::optional<bool> runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
-                                                 const vms_common::network::AuthenticationResponse& response);
+                               const vms_common::network::AuthenticationResponse& response, bool afterChange);
+    // Runs the password-change dialog for a first login (Cancelled when no change is available); its
+    // requests take this login's credentials. The login ends unaccepted either way (CurrentLogin is emptied):
+    // after a change the caller logs in with the new password. Gone when the controller went or a logout came
+    // while the dialog ran: the caller must then touch nothing of the controller.
+    InitialChange runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
+                                           const vms_common::network::AuthenticationResponse& response);
     void writeLogin(const vms_common::network::AuthenticationResponse& response, const std::string& password,
                     int loginKind);
 
@@ -155,9 +176,9 @@ private:
     uint64_t generation_ = 0;
     // Completions hold it weakly: gone with the controller.
     std::shared_ptr<int> alive_;
-    // The worker reads it when the password change's request asks for its credentials.
+    // The worker reads it when the password change's requests ask for their credentials.
     std::mutex pendingMutex_;
-    // Guarded by pendingMutex_.
+    // The refused first login's settings while its password change runs. Guarded by pendingMutex_.
     std::optional<vms_common::rest_collection::ConnectionInfo> pendingConnection_;
     std::unique_ptr<vms_common::core::AsioWorker> worker_;
 };

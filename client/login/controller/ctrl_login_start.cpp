@@ -57,8 +57,14 @@ void CtrlLogin::startLogin()
 
 void CtrlLogin::autoLogin(const LoginCredentials& credentials)
 {
+    startAutoLogin(credentials, false);
+}
+
+void CtrlLogin::startAutoLogin(const LoginCredentials& credentials, bool afterChange)
+{
     auto job = std::make_shared<AutomaticJob>();
     job->credentials = credentials;
+    job->afterChange = afterChange;
     if (!credentials.token.empty() && credentials.host.empty()) {
         job->windowHost = window_.host();
     }
@@ -99,7 +105,7 @@ void CtrlLogin::completeAutomaticLogin(const AutomaticJob& job)
         });
     }
     if (response.firstLogin) {
-        changeInitialPassword(job.passwordChange, job.credentials, response);
+        changeInitialPassword(job.passwordChange, job.credentials, response, job.afterChange);
     } else {
         connectUserServer(response);
     }
@@ -119,12 +125,30 @@ void CtrlLogin::connectUserServer(const AuthenticationResponse& response)
 }
 
 void CtrlLogin::changeInitialPassword(const std::weak_ptr<IInitialPasswordChange>& change,
-                                      const LoginCredentials& credentials, const AuthenticationResponse& response)
+                                      const LoginCredentials& credentials, const AuthenticationResponse& response,
+                                      bool afterChange)
 {
-    // The credentials still hold the old password: after a change the window retries with it unless the
-    // operator types the new one.
-    if (const std::optional<bool> sent = runInitialPasswordChange(change, response)) {
-        window_.showLogin(credentials, *sent ? LoginWindow::kAutomaticRetry : LoginWindow::kManual);
+    if (afterChange) {
+        // The server took the new password and still asks for one: no dialog in a loop.
+        CurrentLogin::instance().reset();
+        window_.showLogin(credentials, LoginWindow::kManual);
+        return;
+    }
+    InitialChange result = runInitialPasswordChange(change, response);
+    switch (result.outcome) {
+    case InitialChange::Gone:
+        return;
+    case InitialChange::Cancelled:
+        window_.showLogin(credentials, LoginWindow::kManual);
+        return;
+    case InitialChange::Changed: {
+        // The automatic login again, with the password the server has just taken.
+        LoginCredentials again = credentials;
+        again.password = result.newPassword;
+        crypto::wipe(result.newPassword);
+        startAutoLogin(again, true);
+        return;
+    }
     }
 }
 

@@ -1,9 +1,9 @@
 // The change of an initial password at a user's first login, which the user-management screens provide:
-// the change-password dialog and the user service that sends the new password over the login controller's
-// REST collection client.
+// the change-password dialog, which sends each new password the user confirms over the login controller's
+// REST collection client and closes once the user server has taken one.
 //
-//   if (auto password = change->askNewPassword(response.username, response.oldPasswords, 20)) {
-//       change->sendNewPassword(response.userId, *password);
+//   if (auto password = change->changePassword(response.userId, response.username, response.oldPasswords, 20)) {
+//       ... log in again with *password ...
 //   }
 //
 // UI thread only.
@@ -22,11 +22,11 @@ public:
 
     virtual ~IInitialPasswordChange() = default;
 
-    // Runs the change-password dialog modally for the user; the new password when the operator accepted it.
-    virtual std::optional<std::string> askNewPassword(const std::string& userName,
+    // Runs the change-password dialog modally for the user. A new password that the user confirms is sent
+    // as the change of the user's "password" field (request id 1) while the dialog waits, its button
+    // disabled; a refusal is shown in the dialog with the server's reason and the user may choose another.
+    // The password the server took (a secret: the caller wipes it), or nothing when the user cancelled. The
+    // request asks the controller for its credentials when it runs.
+    virtual std::optional<std::string> changePassword(const std::string& userId, const std::string& userName,
                                                       const std::vector<std::string>& oldPasswords, int options) = 0;
-    // Queues the change of the user's "password" field (request id 1) on the REST collection client and
-    // returns; its outcome goes to the service, not to the caller. The request asks the controller for its
-    // credentials when it runs.
-    virtual void sendNewPassword(const std::string& userId, const std::string& newPassword) = 0;
 };

@@ -17,6 +17,8 @@ const char* loginErrorSourceText(int type)
         return QT_TRANSLATE_NOOP("LoginWindow", "Enterprise authentication failed");
     case LoginErrorType::DualLoginRequired:
         return QT_TRANSLATE_NOOP("LoginWindow", "Dual login required for previous user.");
+    case LoginErrorType::AuthorizationRefused:
+        return QT_TRANSLATE_NOOP("LoginWindow", "The user server did not let this user in.");
     default:
         return nullptr;
     }

@@ -13,7 +13,7 @@ class AuthenticationResponse;
 }  // namespace vms_common::network
 
 // Why a login did not complete, as the window shows it (texts in the context "LoginWindow"; 0 and 4 hide
-// the error label).
+// the error label). A refused authorization shows the server's reason below its text.
 enum class LoginErrorType : int {
     None = 0,
     InvalidHost = 1,  // "The host you entered is invalid."
@@ -22,6 +22,7 @@ enum class LoginErrorType : int {
     PasswordChanged = 4,  // the initial password was changed: log in again with the new one
     EnterpriseAuthenticationFailed = 5,  // "Enterprise authentication failed"
     DualLoginRequired = 6,  // "Dual login required for previous user."
+    AuthorizationRefused = 7,  // "The user server did not let this user in."
 };
 
 // The untranslated text of a failure; nullptr for the values without one (0, 4 and any other value).
@@ -47,11 +48,19 @@ struct LoginWindowSettings {
     ~LoginWindowSettings();
 };
 
+// What a host check found: whether the host answers as a user server and, when it does, its identity
+// provider (or a default one).
+struct HostCheckResult {
+    bool answers = false;
+    vms_common::user_management_client::IdentityProvider provider;
+};
+
 // The login window's controller, as the window sees it. Every call comes on the UI thread.
 class ILoginWindowHandler {
 public:
     using SuccessCallback = std::function<void(const vms_common::network::AuthenticationResponse&)>;
     using ErrorCallback = std::function<void(LoginErrorType)>;
+    using HostCheckCallback = std::function<void(const HostCheckResult&)>;
 
     virtual ~ILoginWindowHandler() = default;
 
@@ -64,8 +73,7 @@ public:
     // The operator asked to close the window.
     virtual void loginWindowClosed() = 0;
     virtual void saveLoginSettings(const LoginWindowSettings& settings) = 0;
-    // True when the host answers as a user server. Blocks for one HTTP request.
-    virtual bool checkHost(const std::string& host) = 0;
-    // The host's identity provider (or a default one). Blocks for one HTTP request.
-    virtual vms_common::user_management_client::IdentityProvider identityProvider(const std::string& host) = 0;
+    // Asks whether the host answers as a user server and, when it does, for its identity provider; returns at
+    // once (a silent host must not hold the window). The callback runs later on the UI thread, at most once.
+    virtual void checkHost(const std::string& host, HostCheckCallback done) = 0;
 };

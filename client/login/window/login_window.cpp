@@ -5,6 +5,7 @@
 #include "client/login/records/login_credentials.h"
 #include "client/login/window/login_enterprise_result.h"
 #include "client/views/views_resources.h"
+#include "client/widgets/controls/busy_mark.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/http/login/enterprise_host.h"
@@ -20,13 +21,17 @@
 
 #include "ui_login_window.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPixmap>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 
@@ -51,11 +56,28 @@ std::string loginWindowUtf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-// A dynamic property changed: the style sheet's selectors see it only after the widget is polished again.
-void loginWindowRepolish(QWidget* widget)
+// The logo as designed (logical pixels) and its title's size.
+constexpr int kLoginLogoWidth = 300;
+constexpr int kLoginLogoHeight = 70;
+constexpr int kLoginLogoMinimumWidth = 350;
+constexpr int kLoginLogoMinimumHeight = 75;
+constexpr qreal kLoginTitlePoints = 50;
+// Below this scale the logo and the title give way to the login pages.
+constexpr qreal kLoginBrandSmallest = 0.3;
+
+// The logo at its logical size for a screen of the ratio: from its @2x picture where the ratio asks for
+// more pixels than the plain one has.
+QPixmap loginWindowLogo(const QSize& size, qreal ratio)
 {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    const QString plain = QStringLiteral(":/logo/images/logo/ostrel-logo.png");
+    const QString sharp = QStringLiteral(":/logo/images/logo/ostrel-logo@2x.png");
+    QPixmap source(ratio > 1.0 && QFile::exists(sharp) ? sharp : plain);
+    if (source.isNull()) {
+        return QPixmap();
+    }
+    QPixmap shown = source.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 bool loginWindowIsLoopbackName(const QString& host)
@@ -66,8 +88,8 @@ bool loginWindowIsLoopbackName(const QString& host)
 }  // namespace
 
 LoginWindow::LoginWindow(ILoginWindowHandler* handler)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ui_(new Ui::LoginWindow), handler_(handler),
-      retryTimer_(new QTimer(this)), dualLoginTimer_(new QTimer(this)),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ui_(new Ui::LoginWindow), hostBusy_(nullptr),
+      loginBusy_(nullptr), handler_(handler), retryTimer_(new QTimer(this)), dualLoginTimer_(new QTimer(this)),
       firstResponse_(std::make_unique<AuthenticationResponse>())
 {
     // The combo box's arrow image is one of the views library's resources.
@@ -78,13 +100,37 @@ LoginWindow::LoginWindow(ILoginWindowHandler* handler)
     setWindowTitle(windowTitle() + demonstrationSiteTitleSuffix());
     ui_->centralStackedWidget->setCurrentWidget(ui_->pageLogin);
     formTopMargin_ = ui_->verticalLayout->contentsMargins().top();
+    setBrandScale(1.0);
     dragFilter_ = new DragEventFilter(ui_->logo, this);
+    // The busy marks sit under the buttons whose request they stand for.
+    const auto addBusyMark = [](QPushButton* button, const char* name) {
+        auto* mark = new BusyMark(button->parentWidget());
+        mark->setObjectName(QString::fromLatin1(name));
+        if (auto* box = qobject_cast<QBoxLayout*>(button->parentWidget()->layout())) {
+            box->insertWidget(box->indexOf(button) + 1, mark, 0, Qt::AlignHCenter);
+        }
+        return mark;
+    };
+    hostBusy_ = addBusyMark(ui_->checkHost, "hostBusy");
+    loginBusy_ = addBusyMark(ui_->first_user_authenticate, "loginBusy");
+    // What a server says is shown as it is, never as rich text.
+    for (QLabel* label : {ui_->host_error, ui_->first_user_error, ui_->second_user_error}) {
+        label->setTextFormat(Qt::PlainText);
+    }
 
     connect(ui_->gotoSettings, &QPushButton::clicked, this, [this] {
         retryTimer_->stop();
         ui_->centralStackedWidget->setCurrentWidget(ui_->pageSettings);
     });
     connect(ui_->applySettings, &QPushButton::clicked, this, &LoginWindow::applySettings);
+    // On a low screen only the shown page takes room: another page fits the form again.
+    for (QStackedWidget* stack : {ui_->loginStackedWidget, ui_->centralStackedWidget}) {
+        connect(stack, &QStackedWidget::currentChanged, this, [this] {
+            if (compactPages_ && isVisible()) {
+                fitToScreen();
+            }
+        });
+    }
     connect(ui_->close, &QPushButton::clicked, this, [this] { QCoreApplication::postEvent(this, new QCloseEvent()); });
     connect(ui_->back_to_first_user, &QPushButton::clicked, this, [this] {
         ui_->loginStackedWidget->setCurrentWidget(ui_->firstLogin);
@@ -93,11 +139,7 @@ LoginWindow::LoginWindow(ILoginWindowHandler* handler)
         abandonDualLogin();
     });
     connect(ui_->host, &QLineEdit::textChanged, ui_->host_error, &QWidget::hide);
-    connect(ui_->checkHost, &QPushButton::clicked, this, [this] {
-        if (!verifyHost(host())) {
-            showError(LoginErrorType::InvalidHost, std::string());
-        }
-    });
+    connect(ui_->checkHost, &QPushButton::clicked, this, &LoginWindow::checkTypedHost);
     connect(ui_->back_to_host, &QPushButton::clicked, this, [this] {
         showError(LoginErrorType::None, std::string());
         ui_->loginStackedWidget->setCurrentWidget(ui_->hostPage);
@@ -166,6 +208,7 @@ std::string LoginWindow::password() const
 void LoginWindow::showError(LoginErrorType type, const std::string& detail)
 {
     ui_->pageLogin->setEnabled(true);
+    loginBusy_->setRunning(false);
     const char* source = loginErrorSourceText(static_cast<int>(type));
     QString message = source != nullptr ? QCoreApplication::translate("LoginWindow", source) : QString();
     QLabel* label = nullptr;
@@ -191,18 +234,73 @@ void LoginWindow::startRequest()
     ui_->first_user_error->hide();
     ui_->second_user_error->hide();
     ui_->pageLogin->setEnabled(false);
+    loginBusy_->setRunning(true);
 }
 
-bool LoginWindow::verifyHost(const std::string& hostText)
+void LoginWindow::endRequest()
 {
-    const bool answers = handler_->checkHost(hostText);
-    if (answers) {
-        identityProvider_ = handler_->identityProvider(hostText);
-        ui_->host_info->setText(QString::fromStdString(hostText));
-        ui_->enterprise_sso->setVisible(identityProvider_.enabled.oidc);
-        ui_->loginStackedWidget->setCurrentWidget(ui_->firstLogin);
+    ui_->pageLogin->setEnabled(true);
+    loginBusy_->setRunning(false);
+}
+
+void LoginWindow::checkHostThen(const std::string& hostText, bool keepKeys, std::function<void(bool answers)> then)
+{
+    const uint64_t check = ++hostCheck_;
+    hostCheckRunning_ = true;
+    ui_->checkHost->setEnabled(false);
+    hostBusy_->setRunning(true);
+    if (keepKeys && !holdingKeys_) {
+        holdingKeys_ = true;
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    return answers;
+    handler_->checkHost(hostText, [this, check, hostText, then](const HostCheckResult& result) {
+        if (check != hostCheck_) {
+            return;
+        }
+        if (result.answers) {
+            identityProvider_ = result.provider;
+            ui_->host_info->setText(QString::fromStdString(hostText));
+            ui_->enterprise_sso->setVisible(identityProvider_.enabled.oidc);
+            ui_->loginStackedWidget->setCurrentWidget(ui_->firstLogin);
+        }
+        endHostCheck();
+        if (then) {
+            then(result.answers);
+        }
+    });
+}
+
+void LoginWindow::endHostCheck()
+{
+    hostCheckRunning_ = false;
+    hostBusy_->setRunning(false);
+    ui_->checkHost->setEnabled(true);
+    if (!holdingKeys_) {
+        return;
+    }
+    holdingKeys_ = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+    // The keys go where the user would have typed them once the page was there: one after the other to the
+    // field that has the focus by then (a Tab moves it on).
+    std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(heldKeys_);
+    heldKeys_.clear();
+    for (std::unique_ptr<QKeyEvent>& key : keys) {
+        if (QWidget* target = QApplication::focusWidget(); target != nullptr && target->window() == this) {
+            QApplication::sendEvent(target, key.get());
+        }
+    }
+}
+
+void LoginWindow::checkTypedHost()
+{
+    if (hostCheckRunning_) {
+        return;
+    }
+    checkHostThen(host(), true, [this](bool answers) {
+        if (!answers) {
+            showError(LoginErrorType::InvalidHost, std::string());
+        }
+    });
 }
 
 void LoginWindow::updateButtons()
@@ -236,12 +334,20 @@ void LoginWindow::firstUserLogin()
     handler_->authenticate(
         firstUserRequest(ui_->username->text(), ui_->password->text()),
         [this](const AuthenticationResponse& response) { acceptFirstUser(response); },
-        [this](LoginErrorType error) { showError(error, std::string()); });
+        [this](LoginErrorType error) {
+            endRequest();
+            showError(error, std::string());
+            if (error == LoginErrorType::InvalidCredentials && ui_->firstLogin->isVisibleTo(this)) {
+                // The user name stays; the password is typed again at once, over the wrong one.
+                ui_->password->setFocus(Qt::OtherFocusReason);
+                ui_->password->selectAll();
+            }
+        });
 }
 
 void LoginWindow::acceptFirstUser(const AuthenticationResponse& response)
 {
-    ui_->pageLogin->setEnabled(true);
+    endRequest();
     if (mode_ != kDualLogin || response.isAdmin) {
         // Administrators never need a second user.
         handler_->loginSucceeded(response);
@@ -260,12 +366,15 @@ void LoginWindow::secondUserLogin()
     handler_->authenticate(
         firstUserRequest(ui_->usernameAdmin->text(), ui_->passwordAdmin->text()),
         [this](const AuthenticationResponse& response) { acceptSecondUser(response); },
-        [this](LoginErrorType error) { showError(error, std::string()); });
+        [this](LoginErrorType error) {
+            endRequest();
+            showError(error, std::string());
+        });
 }
 
 void LoginWindow::acceptSecondUser(const AuthenticationResponse& second)
 {
-    ui_->pageLogin->setEnabled(true);
+    endRequest();
     if (second.userId == firstResponse_->userId) {
         resetSecondUser();
         showError(LoginErrorType::SameUser, std::string());
@@ -340,22 +449,25 @@ void LoginWindow::automaticAttempt()
 {
     retryTimer_->stop();
     startRequest();
-    if (!verifyHost(host())) {
-        showError(LoginErrorType::InvalidHost, std::string());
-        ui_->pageLogin->setEnabled(true);
-        retryTimer_->start();
-        return;
-    }
-    handler_->authenticate(
-        firstUserRequest(ui_->username->text(), ui_->password->text()),
-        [this](const AuthenticationResponse& response) {
-            ui_->pageLogin->setEnabled(true);
-            handler_->loginSucceeded(response);
-        },
-        [this](LoginErrorType error) {
-            showError(error, std::string());
+    checkHostThen(host(), false, [this](bool answers) {
+        if (!answers) {
+            endRequest();
+            showError(LoginErrorType::InvalidHost, std::string());
             retryTimer_->start();
-        });
+            return;
+        }
+        handler_->authenticate(
+            firstUserRequest(ui_->username->text(), ui_->password->text()),
+            [this](const AuthenticationResponse& response) {
+                endRequest();
+                handler_->loginSucceeded(response);
+            },
+            [this](LoginErrorType error) {
+                endRequest();
+                showError(error, std::string());
+                retryTimer_->start();
+            });
+    });
 }
 
 // ---- Enterprise login
@@ -388,7 +500,8 @@ void LoginWindow::runEnterpriseFlow()
     // An automatic attempt must not start inside the flow: it would disable the page and its Abort button.
     retryTimer_->stop();
     startRequest();
-    ui_->pageLogin->setEnabled(true);
+    // The flow has its own Abort button: no busy mark while the browser is out.
+    endRequest();
     ui_->authorizationCodeFlowAbort->setEnabled(true);
     setEnterpriseControlsEnabled(false);
     abortRequested_ = false;
@@ -415,13 +528,17 @@ void LoginWindow::runEnterpriseFlow()
         // The token login hands the request's hashed-password field to the token login method.
         request.hashedPassword = std::move(*outcome.idToken);
         crypto::wipe(*outcome.idToken);
+        loginBusy_->setRunning(true);
         handler_->authenticate(
             request,
             [this](const AuthenticationResponse& response) {
-                ui_->pageLogin->setEnabled(true);
+                endRequest();
                 handler_->loginSucceeded(response);
             },
-            [this](LoginErrorType error) { showError(error, std::string()); });
+            [this](LoginErrorType error) {
+                endRequest();
+                showError(error, std::string());
+            });
     }
     if (outcome.failed) {
         showError(LoginErrorType::EnterpriseAuthenticationFailed, outcome.detail);
@@ -460,8 +577,11 @@ void LoginWindow::showLogin(const LoginCredentials& credentials, int mode)
         showFullScreenOnTarget();
     }
     mode_ = mode;
-    // A request whose answer was dropped (a logout came first) must not leave the pages disabled.
-    ui_->pageLogin->setEnabled(true);
+    // A request whose answer was dropped (a logout came first) must not leave the pages disabled, nor a host
+    // check its answer to come.
+    endRequest();
+    ++hostCheck_;
+    endHostCheck();
     dualLoginTimer_->stop();
     *firstResponse_ = AuthenticationResponse();
     ui_->centralStackedWidget->setCurrentWidget(ui_->pageLogin);
@@ -478,6 +598,20 @@ void LoginWindow::showLogin(const LoginCredentials& credentials, int mode)
         showError(LoginErrorType::None, std::string());
         retryTimer_->start();
     }
+}
+
+void LoginWindow::showRefusal(const LoginCredentials& credentials, const std::string& reason)
+{
+    showLogin(credentials, kManual);
+    // The host answered a moment ago: the first-user page at once, with the provider known from then.
+    ui_->host_info->setText(QString::fromStdString(credentials.host));
+    ui_->enterprise_sso->setVisible(identityProvider_.enabled.oidc);
+    ui_->loginStackedWidget->setCurrentWidget(ui_->firstLogin);
+    updateButtons();
+    // A reason from the server, cut to what a label shows.
+    std::string shown = reason.substr(0, 200);
+    showError(LoginErrorType::AuthorizationRefused, shown);
+    ui_->password->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Settings page
@@ -561,10 +695,13 @@ void LoginWindow::applySettings()
     ui_->second_user_error->hide();
     ui_->centralStackedWidget->setCurrentWidget(ui_->pageLogin);
     ui_->loginStackedWidget->setCurrentWidget(ui_->hostPage);
-    if (!verifyHost(hostToUse)) {
-        showError(LoginErrorType::InvalidHost, std::string());
-    }
-    focusCredentials();
+    checkHostThen(hostToUse, false, [this](bool answers) {
+        if (!answers) {
+            showError(LoginErrorType::InvalidHost, std::string());
+            return;
+        }
+        focusCredentials();
+    });
 }
 
 void LoginWindow::focusCredentials()
@@ -580,15 +717,27 @@ void LoginWindow::focusCredentials()
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // While a host check runs, the keys typed into this window wait for the page that follows it.
+    if (holdingKeys_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                         event->type() == QEvent::ShortcutOverride)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            if (event->type() != QEvent::ShortcutOverride) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                heldKeys_.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                                                key->isAutoRepeat(),
+                                                                static_cast<ushort>(key->count())));
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             vms_common::logger::guardedCall("LoginWindow return key", [this] {
                 QWidget* page = ui_->loginStackedWidget->currentWidget();
                 if (page == ui_->hostPage) {
-                    if (!verifyHost(host())) {
-                        showError(LoginErrorType::InvalidHost, std::string());
-                    }
+                    checkTypedHost();
                 } else if (page == ui_->firstLogin) {
                     if (ui_->first_user_authenticate->isEnabled()) {
                         ui_->first_user_authenticate->click();
@@ -626,7 +775,6 @@ void LoginWindow::changeEvent(QEvent* event)
         ui_->retranslateUi(this);
         // The form's title comes back translated, without the run's suffix.
         setWindowTitle(windowTitle() + demonstrationSiteTitleSuffix());
-        loginWindowRepolish(ui_->host_error);
         ui_->label_Or->setText(QCoreApplication::translate("LoginWindow", "Or"));
         ui_->label_Or->setMinimumWidth(QFontMetrics(ui_->label_Or->font()).boundingRect(ui_->label_Or->text()).width());
     }
@@ -666,22 +814,71 @@ void LoginWindow::fitToScreen()
     const int room = screen->geometry().height();
     QMargins margins = ui_->verticalLayout->contentsMargins();
     const auto fits = [this, room] {
-        // A shown or hidden child is counted only once the layout has been told.
+        // A shown, hidden or resized child is counted only once every layout above it has been told: the
+        // layouts keep their children's sizes until then.
+        for (QWidget* child : findChildren<QWidget*>()) {
+            child->updateGeometry();
+            if (QLayout* own = child->layout()) {
+                own->invalidate();
+            }
+        }
         ui_->verticalLayout->invalidate();
         return ui_->verticalLayout->minimumSize().height() <= room;
     };
-    // The form as designed first; then less space above it; then without the logo.
+    // The form as designed first; then less space above it; then only the page shown takes room (the form
+    // then fits again whenever the page changes); then the logo and the title shrink with the room; only on
+    // a screen too low even for a small logo do they give way.
     margins.setTop(formTopMargin_);
     ui_->verticalLayout->setContentsMargins(margins);
     ui_->frLogo->show();
+    brandRatio_ = screen->devicePixelRatio();
+    setBrandScale(1.0);
+    setCompactPages(false);
     if (!fits()) {
         margins.setTop(margins.bottom());
         ui_->verticalLayout->setContentsMargins(margins);
+        if (!fits()) {
+            setCompactPages(true);
+        }
+        for (int step = 9; !fits() && step >= qRound(kLoginBrandSmallest * 10); --step) {
+            setBrandScale(step / 10.0);
+        }
         if (!fits()) {
             ui_->frLogo->hide();
         }
     }
     ui_->verticalLayout->activate();
+}
+
+void LoginWindow::setCompactPages(bool compact)
+{
+    compactPages_ = compact;
+    for (QStackedWidget* stack : {ui_->loginStackedWidget, ui_->centralStackedWidget}) {
+        for (int index = 0; index < stack->count(); ++index) {
+            QWidget* page = stack->widget(index);
+            // A page that is not shown asks for no room (its size is ignored by the stack).
+            const QSizePolicy::Policy policy =
+                !compact || page == stack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            page->setSizePolicy(policy, policy);
+        }
+        stack->updateGeometry();
+    }
+}
+
+void LoginWindow::setBrandScale(qreal scale)
+{
+    brandScale_ = scale;
+    const qreal ratio = brandRatio_ > 0 ? brandRatio_ : devicePixelRatioF();
+    ui_->logo->setMinimumSize(qRound(kLoginLogoMinimumWidth * scale), qRound(kLoginLogoMinimumHeight * scale));
+    ui_->logo->setPixmap(
+        loginWindowLogo(QSize(qRound(kLoginLogoWidth * scale), qRound(kLoginLogoHeight * scale)), ratio));
+    QFont title = ui_->label_4->font();
+    title.setPointSizeF(kLoginTitlePoints * scale);
+    ui_->label_4->setFont(title);
+    // The frame's own layout hears of its children's new sizes only when it runs again: at once here, so
+    // that the form's minimum is measured with them.
+    ui_->frLogo->layout()->invalidate();
+    ui_->frLogo->updateGeometry();
 }
 
 void LoginWindow::showFullScreenOnTarget()

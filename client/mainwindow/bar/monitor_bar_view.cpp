@@ -1,6 +1,7 @@
 #include "client/mainwindow/bar/monitor_bar_view.h"
 
 #include "client/mainwindow/clips/total_clip_progress_view.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "client/widgets/controls/custom_frame.h"
 #include "client/widgets/controls/custom_label.h"
@@ -86,12 +87,6 @@ bool barCallback(const char* what, const Callback& callback, Args&&... args)
     return answer;
 }
 
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 }  // namespace
 
 MonitorBarView::MonitorBarView(QWidget* parent)
@@ -155,8 +150,7 @@ void MonitorBarView::resetButtons()
     ui->btLogin->allowMultiCheck = false;
     ui->btLogin->hoverPreview = true;
     ui->btLogin->resetOnMouseFocusOut = true;
-    ui->laVideoWall->setProperty("state", QStringLiteral("idle"));
-    repolish(ui->laVideoWall);
+    setStyleProperty(ui->laVideoWall, "state", QStringLiteral("idle"));
 }
 
 void MonitorBarView::resetPages()
@@ -486,9 +480,8 @@ void MonitorBarView::update(const GenericModel* model, int code)
     }
     ui->monitorStackedWidget->setCurrentWidget(monitors->selectableMonitorCount() < 5 ? ui->Horizontaal : ui->DropDown);
     if (selected && dropDown != nullptr) {
-        dropDown->widget()->setProperty("state", monitors->selectedMonitorIsRemote() ? QStringLiteral("remote")
-                                                                                     : QStringLiteral("idle"));
-        repolish(dropDown->widget());
+        setStyleProperty(dropDown->widget(), "state",
+                         monitors->selectedMonitorIsRemote() ? QStringLiteral("remote") : QStringLiteral("idle"));
     }
 }
 

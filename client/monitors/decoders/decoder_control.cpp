@@ -5,6 +5,9 @@
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "common/model/devices/device_name_lookup.h"
 
+#include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
 #include <QLayout>
 
 namespace decoder {
@@ -41,24 +44,47 @@ void LayoutCtrl::init()
     model.addView(view);
 }
 
+void LayoutCtrl::submit(RestWorker::Job job)
+{
+    if (worker == nullptr) {
+        return;
+    }
+    worker->submit(std::move(job), [this](const LayoutReport& report) {
+        applyLayoutReport(model, report);
+        if (onReport) {
+            onReport(report);
+        }
+    });
+}
+
 void LayoutCtrl::setLayout(int dimension)
 {
     model.setLayout(dimension);
-    if (client == nullptr) {
-        return;
-    }
-    pushLayoutKind(*client, model);
-    syncLayoutModel(*client, model);
+    const int32_t kind = layoutKindOfDimension(dimension);
+    submit([kind](RestClient& client) {
+        if (kind != 0) {
+            client.setLayoutKind(0, kind);
+        }
+        return readLayoutReport(client);
+    });
 }
 
 void LayoutCtrl::setViewPort(int index, const std::string& name, const std::string& streamUri)
 {
     model.setViewPort(index, name, streamUri);
-    if (client == nullptr || index < 0) {
+    if (index < 0 || static_cast<size_t>(index) >= model.items.size()) {
         return;
     }
-    pushViewPort(*client, model, static_cast<size_t>(index));
-    syncLayoutModel(*client, model);
+    const std::string uri = model.items[static_cast<size_t>(index)].connectionUri;
+    submit([index, uri](RestClient& client) {
+        client.setViewPortUri(0, index, uri);
+        return readLayoutReport(client);
+    });
+}
+
+void LayoutCtrl::refresh()
+{
+    submit([](RestClient& client) { return readLayoutReport(client); });
 }
 
 void DeviceCtrl::setDevices(const DeviceNames& names)
@@ -101,8 +127,10 @@ void PelmarDecoderControl::init()
     decoders_.comboBox = view_->decoderComboBox();
     decoders_.attachView();
     layout_.view = view_->layoutView();
-    layout_.client = &client_;
+    layout_.worker = &worker_;
+    layout_.onReport = [this](const decoder::LayoutReport& report) { showReport(report); };
     layout_.init();
+    worker_.onBusyChanged = [this](bool busy) { showBusy(busy); };
     devices_.list = view_->deviceList();
     devices_.attachView();
 }
@@ -113,8 +141,39 @@ void PelmarDecoderControl::selectDecoder(const std::string& name, const std::str
     if (!found) {
         return;
     }
-    client_.setHost(found->address);
-    decoder::syncLayoutModel(client_, layout_.model);
+    // What was asked of the decoder before is no longer wanted.
+    worker_.cancelQueued();
+    host_ = found->address;
+    const std::string host = host_;
+    worker_.submit(
+        [host](decoder::RestClient& client) {
+            client.setHost(host);
+            return decoder::readLayoutReport(client);
+        },
+        [this](const decoder::LayoutReport& report) {
+            decoder::applyLayoutReport(layout_.model, report);
+            showReport(report);
+        });
+}
+
+void PelmarDecoderControl::showReport(const decoder::LayoutReport& report)
+{
+    if (report.answered) {
+        view_->setStatusText(QString());
+        return;
+    }
+    vms_common::logger::Logger::instance().warningf("Pelmar decoder %s did not answer", host_.c_str());
+    view_->setStatusText(QCoreApplication::translate("DecoderMainView", "The decoder does not answer"));
+}
+
+void PelmarDecoderControl::showBusy(bool busy)
+{
+    view_->setBusy(busy);
+    if (busy) {
+        view_->setStatusText(QCoreApplication::translate("DecoderMainView", "Waiting for the decoder..."));
+    } else if (view_->statusText() == QCoreApplication::translate("DecoderMainView", "Waiting for the decoder...")) {
+        view_->setStatusText(QString());
+    }
 }
 
 void PelmarDecoderControl::showIn(BasicLayoutPanelView* window)

@@ -10,12 +10,15 @@
 //   control.showIn(primaryWindow);       // over the primary monitor's window
 //   control.selectDecoder("Hall");       // reads the decoder's layout
 //
-// UI thread only; every REST call blocks it for at most the client's socket time-out.
+// UI thread only. The REST calls run on the control's worker thread (decoder_worker.h): the UI never waits
+// for a decoder. While they run the view says it waits for the decoder and its layout buttons are off; a
+// decoder that did not answer is said so, and its grid is emptied.
 #pragma once
 
 #include "client/monitors/decoders/decoder_main_view.h"
 #include "client/monitors/decoders/decoder_models.h"
 #include "client/monitors/decoders/decoder_rest_client.h"
+#include "client/monitors/decoders/decoder_worker.h"
 #include "common/base/lists/typed_list.h"
 
 #include <memory>
@@ -52,14 +55,21 @@ class LayoutCtrl {
 public:
     // The view's drops go to setViewPort; the view shows the model.
     void init();
-    // The grid of n x n to the decoder, then what the decoder reports.
+    // The grid of n x n at once, and to the decoder; then what the decoder reports.
     void setLayout(int dimension);
     // The camera's stream address to that viewport, then what the decoder reports.
     void setViewPort(int index, const std::string& name, const std::string& streamUri);
+    // What the decoder reports, read anew.
+    void refresh();
+    // On the UI thread with each report the decoder gave (answered or not).
+    std::function<void(const LayoutReport& report)> onReport;
 
     LayoutView* view = nullptr;  // Not owned.
     LayoutModel model;
-    RestClient* client = nullptr;  // Not owned.
+    RestWorker* worker = nullptr;  // Not owned.
+
+private:
+    void submit(RestWorker::Job job);
 };
 
 class DeviceCtrl {
@@ -94,16 +104,26 @@ public:
     void setDevices(const decoder::DeviceNames& names) { devices_.setDevices(names); }
 
     DecoderMainView* view() const { return view_.get(); }
-    decoder::RestClient& restClient() { return client_; }
+    // Set up before the first request (port, credentials); the worker's thread uses it from then on.
+    decoder::RestClient& restClient() { return worker_.client(); }
+    // The address of the decoder steered now ("" before the first choice).
+    const std::string& decoderHost() const { return host_; }
+    // REST calls submitted whose answer has not come back.
+    int pendingRequests() const { return worker_.pending(); }
     decoder::DecoderCtrl& decoders() { return decoders_; }
     decoder::LayoutCtrl& layout() { return layout_; }
     decoder::DeviceCtrl& devices() { return devices_; }
 
 private:
+    void showReport(const decoder::LayoutReport& report);
+    void showBusy(bool busy);
+
     decoder::DecoderCtrl decoders_;
     decoder::LayoutCtrl layout_;
-    decoder::RestClient client_;
     decoder::DeviceCtrl devices_;
+    std::string host_;
+    // Before the view, after the models: it goes after the view and before the models its reports reach.
+    decoder::RestWorker worker_;
     // Declared last so that it goes first: the models it observes outlive it.
     std::unique_ptr<DecoderMainView> view_;
 };

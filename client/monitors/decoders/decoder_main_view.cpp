@@ -247,6 +247,12 @@ void Ui_DecoderMainView::setupUi(QWidget* form)
     decoders->setObjectName(QStringLiteral("decoders"));
     decoders->setMinimumHeight(25);
     verticalLayout_3->addWidget(decoders);
+    status = new QLabel(frame_2);
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    status->setStyleSheet(QStringLiteral("#status { color: #C2CD23; }"));
+    status->hide();
+    verticalLayout_3->addWidget(status);
 
     frame = new QFrame(frame_2);
     frame->setObjectName(QStringLiteral("frame"));
@@ -317,6 +323,24 @@ void DecoderMainView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui_->retranslateUi(this);
+    }
+}
+
+void DecoderMainView::setStatusText(const QString& text)
+{
+    ui_->status->setText(text);
+    ui_->status->setVisible(!text.isEmpty());
+}
+
+QString DecoderMainView::statusText() const
+{
+    return ui_->status->text();
+}
+
+void DecoderMainView::setBusy(bool busy)
+{
+    for (QPushButton* button : {ui_->layoutType1x1, ui_->layoutType2x2, ui_->layoutType3x3}) {
+        button->setEnabled(!busy);
     }
 }
 

@@ -113,6 +113,8 @@ public:
     QVBoxLayout* verticalLayout_3 = nullptr;
     QLabel* label = nullptr;
     DecoderComboBox* decoders = nullptr;
+    // What the control says of the decoder (waiting for it, no answer); hidden while empty.
+    QLabel* status = nullptr;
     QFrame* frame = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QPushButton* layoutType1x1 = nullptr;
@@ -136,6 +138,11 @@ public:
     void setLayoutTypeCallback(std::function<void(int dimension)> callback) { onLayoutType_ = std::move(callback); }
     // The chosen decoder's name.
     void setDecoderCallback(std::function<void(const std::string& name)> callback) { onDecoder_ = std::move(callback); }
+    // A line about the decoder under the decoders' list; empty hides it.
+    void setStatusText(const QString& text);
+    QString statusText() const;
+    // While the control waits for the decoder its layout buttons are off (a click would only queue more).
+    void setBusy(bool busy);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -88,19 +88,31 @@ void pushViewPort(RestClient& client, const LayoutModel& layout, size_t position
     }
 }
 
-void syncLayoutModel(RestClient& client, LayoutModel& layout)
+LayoutReport readLayoutReport(RestClient& client)
 {
+    LayoutReport report;
     client.refreshMonitors();
-    layout.setLayout(dimensionOfLayoutKind(client.monitor(0).layoutKind));
-    if (!client.monitorsAnswered()) {
-        layout.setLayout(-1);
-    }
+    report.answered = client.monitorsAnswered();
+    report.dimension = report.answered ? dimensionOfLayoutKind(client.monitor(0).layoutKind) : -1;
     client.refreshViewPorts();
-    const std::vector<RestViewPort>& reported = client.viewPorts(0);
+    for (const RestViewPort& port : client.viewPorts(0)) {
+        report.connectionUris.push_back(port.connectionUri);
+    }
+    return report;
+}
+
+void applyLayoutReport(LayoutModel& layout, const LayoutReport& report)
+{
+    layout.setLayout(report.dimension);
     for (size_t i = 0; i < layout.items.size(); ++i) {
-        layout.items[i].connectionUri = i < reported.size() ? reported[i].connectionUri : std::string();
+        layout.items[i].connectionUri = i < report.connectionUris.size() ? report.connectionUris[i] : std::string();
     }
     layout.notifyViews();
+}
+
+void syncLayoutModel(RestClient& client, LayoutModel& layout)
+{
+    applyLayoutReport(layout, readLayoutReport(client));
 }
 
 }  // namespace decoder

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Decoder {
     std::string name;
@@ -68,8 +69,22 @@ void pushLayoutKind(RestClient& client, const LayoutModel& layout);
 // The connection address of the model's viewport at that position to viewport i of monitor 0; nothing for
 // a position the model does not hold.
 void pushViewPort(RestClient& client, const LayoutModel& layout, size_t position);
-// The decoder's monitor 0 into the model: its dimension and the connection addresses of its viewports (a
-// viewport the decoder did not report gets an empty address).
+// What the decoder reports of its monitor 0: its layout's dimension and the address of each viewport.
+struct LayoutReport {
+    // The monitors request got a reply body.
+    bool answered = false;
+    // As LayoutModel::dimension: -1 when the decoder did not answer.
+    int32_t dimension = -1;
+    std::vector<std::string> connectionUris;
+};
+
+// The monitors, then the viewports of each, as the decoder reports them (REST calls: a thread that may wait
+// for the decoder).
+LayoutReport readLayoutReport(RestClient& client);
+// The report into the model: its dimension, and each viewport's address (empty where none was reported);
+// notifies. UI thread.
+void applyLayoutReport(LayoutModel& layout, const LayoutReport& report);
+// The two in one: the decoder's monitor 0 into the model.
 void syncLayoutModel(RestClient& client, LayoutModel& layout);
 
 }  // namespace decoder

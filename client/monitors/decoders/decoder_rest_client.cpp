@@ -1,6 +1,7 @@
 #include "client/monitors/decoders/decoder_rest_client.h"
 
 #include "common/base/streams/memory_stream.h"
+#include "common/network/sockets/socket_clients.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 
@@ -158,12 +159,29 @@ std::string restViewPortBody(const std::string& connectionUri)
     return restDump(body);
 }
 
-RestClient::RestClient() : THttpClient(false)
+namespace details {
+
+RestSocketHolder::RestSocketHolder() : restSocket(std::make_unique<vms_common::network::TRyxTcpClient>())
+{
+}
+
+RestSocketHolder::~RestSocketHolder() = default;
+
+}  // namespace details
+
+RestClient::RestClient() : RestSocketHolder(), THttpClient(false, restSocket.get())
 {
     setReceiveTimeout(kSocketTimeoutMs);
     setAccept("application/json");
     setCredentials("Admin", "4716");
     defaultMonitor_.key = -1;
+}
+
+void RestClient::interrupt()
+{
+    // Closed first, so that the woken read sees no connection and ends instead of waiting out its time-out.
+    restSocket->close();
+    restSocket->interruptReceive();
 }
 
 void RestClient::setHost(const std::string& host)
@@ -194,6 +212,10 @@ void RestClient::send(const RestRequest& request, RestResponse& response)
     response.body.clear();
     if (reply.size() > 0) {
         response.body.assign(reply.memory(), static_cast<size_t>(reply.size()));
+    }
+    if (response.status == 0) {
+        // No reply in time: a late one would come on this connection and be taken for the next request's.
+        close();
     }
 }
 

@@ -11,16 +11,22 @@
 //
 // A refused (401, 403) or unanswered request clears the cookie and is sent once more after a new login; a
 // login counts only with a 2xx status. The password is held enciphered with the local key set and is never
-// logged. Every call blocks its caller (the UI thread) for at most the socket time-out of 3000 ms per socket
-// operation. One thread at a time.
+// logged. Every call blocks its caller for at most the socket time-out of 3000 ms per socket operation, so
+// the control makes its calls on a thread of its own (decoder_worker.h), never on the UI thread. One thread
+// at a time, but interrupt() may come from any.
 #pragma once
 
 #include "common/network/http/http_plain_client.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vms_common::network {
+class TRyxTcpClient;
+}
 
 namespace decoder {
 
@@ -74,7 +80,17 @@ std::string restLoginBody(const std::string& userName, const std::string& passwo
 std::string restLayoutKindBody(int32_t kind);
 std::string restViewPortBody(const std::string& connectionUri);
 
-class RestClient : public vms_common::network::THttpClient {
+namespace details {
+// The REST client's own socket, made before the HTTP client that uses it (a base before the other), so that
+// another thread can interrupt a receive on it.
+struct RestSocketHolder {
+    RestSocketHolder();
+    ~RestSocketHolder();
+    std::unique_ptr<vms_common::network::TRyxTcpClient> restSocket;
+};
+}  // namespace details
+
+class RestClient : private details::RestSocketHolder, public vms_common::network::THttpClient {
 public:
     static constexpr int kSocketTimeoutMs = 3000;
 
@@ -88,7 +104,8 @@ public:
     const std::string& loginUserName() const { return loginUser_; }
     bool isLoggedIn() const { return !cookie_.empty(); }
 
-    // One call as it is, without a login.
+    // One call as it is, without a login. Without a reply in time the connection is closed: the next call
+    // opens a new one, so a late reply is never read as another call's.
     void send(const RestRequest& request, RestResponse& response);
     // POST "/rest/login"; takes the cookie of a 2xx reply.
     void login();
@@ -108,6 +125,10 @@ public:
 
     void setLayoutKind(int monitorNumber, int32_t kind);
     void setViewPortUri(int monitorNumber, int viewPortNumber, const std::string& connectionUri);
+
+    // Any thread: closes the connection, and a receive waiting for the decoder gives up at once (the call
+    // then fails as unanswered). For the end of the client's use.
+    void interrupt();
 
 private:
     void put(const std::string& path, const std::string& body);

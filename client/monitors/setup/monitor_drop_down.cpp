@@ -90,7 +90,7 @@ void Ui_MonitorDropDownItem::retranslateUi(QWidget* form)
     const auto tr = [](const char* text) { return QCoreApplication::translate("MonitorDropDownItem", text); };
     form->setWindowTitle(QString());
     form->setToolTip(QString());
-    ipMonitorImage->setProperty("state", QVariant(tr("idle")));
+    setStyleProperty(ipMonitorImage, "state", QStringLiteral("idle"));
     laName->setText(tr("-"));
     laLayout->setText(tr("-"));
 }
@@ -146,8 +146,7 @@ void MonitorDropDownItem::showMonitor(TKovaMonitor* monitor)
     // Polishing is dear: only a changed state is given to the style again.
     const QString state = QString::fromLatin1(look.state);
     if (ui_->ipMonitorImage->property("state").toString() != state) {
-        ui_->ipMonitorImage->setProperty("state", state);
-        refreshStyle(ui_->ipMonitorImage);
+        setStyleProperty(ui_->ipMonitorImage, "state", state);
     }
     setEnabled(isMonitorSelectable(monitor));
 }
@@ -389,7 +388,7 @@ MonitorDropDownButton::MonitorDropDownButton(QWidget* parent) : QWidget(parent)
     setMaximumSize(16777215, 16777215);
     setWindowTitle(QStringLiteral("Form"));
     ipMonitorImage_ = dropDownMonitorLabel(this, "ipMonitorImage", QRect(9, 7, 22, 18));
-    ipMonitorImage_->setProperty("state", QVariant(QCoreApplication::translate("MonitorDropDownButton", "idle")));
+    setStyleProperty(ipMonitorImage_, "state", QStringLiteral("idle"));
     laMonitorNr_ = dropDownNumberLabel(this, QRect(11, 8, 18, 13));
     laArrowIcon_ = new QLabel(this);
     laArrowIcon_->setObjectName(QStringLiteral("laArrowIcon"));
@@ -407,8 +406,7 @@ void MonitorDropDownButton::setMonitorNumber(int number)
 
 void MonitorDropDownButton::setRemoteState(bool remote)
 {
-    ipMonitorImage_->setProperty("state", remote ? QStringLiteral("remote") : QStringLiteral("idle"));
-    refreshStyle(ipMonitorImage_);
+    setStyleProperty(ipMonitorImage_, "state", remote ? QStringLiteral("remote") : QStringLiteral("idle"));
 }
 
 void MonitorDropDownButton::showPopup()

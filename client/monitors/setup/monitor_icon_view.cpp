@@ -48,7 +48,7 @@ void Ui_MonitorColView::retranslateUi(QWidget* form)
 {
     form->setWindowTitle(QString());
     form->setToolTip(QString());
-    ipMonitorImage->setProperty("state", QVariant(QCoreApplication::translate("MonitorColView", "idle")));
+    setStyleProperty(ipMonitorImage, "state", QStringLiteral("idle"));
     laMonitorNr->setText(QStringLiteral("1"));
 }
 
@@ -96,8 +96,7 @@ void MonitorColView::showMonitor(TKovaMonitor* monitor)
     // Polishing is dear: only a changed state is given to the style again.
     const QString state = QString::fromLatin1(look.state);
     if (ui_->ipMonitorImage->property("state").toString() != state) {
-        ui_->ipMonitorImage->setProperty("state", state);
-        refreshStyle(ui_->ipMonitorImage);
+        setStyleProperty(ui_->ipMonitorImage, "state", state);
     }
     setEnabled(isMonitorSelectable(monitor));
 }

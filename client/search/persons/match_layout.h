@@ -17,6 +17,8 @@
 #include "client/search/persons/person_model.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/widgets/pictures/database_image_viewer.h"
+// The owning list of device names below deletes them in its inline destructor.
+#include "common/model/devices/device_name_lookup.h"
 
 #include <cstdint>
 #include <functional>

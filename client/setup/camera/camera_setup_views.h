@@ -200,6 +200,8 @@ public:
     // (0 General, 1 Advanced, 2 Streaming, 3 PTZ, 10 Onvif Edge), shows it and shows or hides its
     // reference-image button btSetRefImage.
     virtual void placeLiveImage(int frameTab, bool referenceButtonShown) = 0;
+    // What the live image view's reference-image button (btSetRefImage) runs; replaces the previous one.
+    virtual void setReferenceImageHandler(std::function<void()> handler) = 0;
     // Width and height in pixels of the PTZ tab's pan and tilt pad imPanTilt (it sizes both pads).
     virtual std::pair<int, int> panTiltPadSize() const = 0;
 

@@ -49,6 +49,10 @@ void SetupDevicesCamerasCtrl::init()
     }
     views_.list->setSelectionCallback([this](const std::string& uid) { selectCamera(cameras_->findByUid(uid)); });
     fillCameraCatalogue(*views_.detail, withDummyDevice, withWebcamDevice);
+    // The small live image with its reference-image button starts on the General tab (the tab shown first,
+    // which reports no change); the button asks the server to take the camera's live image as its reference.
+    views_.detail->setReferenceImageHandler([this] { setReferenceImage(); });
+    views_.detail->placeLiveImage(0, true);
     if (!sendPacket) {
         // Nothing could ever reach the server: the page is shown, but disabled, instead of failing later
         // inside a slot.

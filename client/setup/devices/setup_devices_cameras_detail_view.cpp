@@ -59,6 +59,7 @@ TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHa
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    lensDescriptions = [] { return vms_common::kova_core::deviceLensDescriptions().lines; };
 }
 
 TSetupDevicesCamerasDetailView_::~TSetupDevicesCamerasDetailView_()
@@ -111,11 +112,6 @@ void TSetupDevicesCamerasDetailView_::init()
     std::vector<std::string> lenses;
     if (lensDescriptions) {
         lenses = lensDescriptions();
-    } else {
-        const kova::StringList& known = vms_common::kova_core::deviceLensDescriptions();
-        for (int i = 0; i < known.count(); ++i) {
-            lenses.push_back(known.lines[static_cast<size_t>(i)]);
-        }
     }
     for (const std::string& lens : lenses) {
         form_->cbDewarpLensType->addItem(detailText(lens));
@@ -178,6 +174,15 @@ void TSetupDevicesCamerasDetailView_::setLiveImageView(SetupDevicesCamerasDetail
     liveImage_ = strip;
     if (strip != nullptr) {
         thumbnailViewer_->setParentWidget(strip->getRefImagePanel());
+        strip->onSetReferenceImage = referenceImageHandler_;
+    }
+}
+
+void TSetupDevicesCamerasDetailView_::setReferenceImageHandler(std::function<void()> handler)
+{
+    referenceImageHandler_ = std::move(handler);
+    if (liveImage_ != nullptr) {
+        liveImage_->onSetReferenceImage = referenceImageHandler_;
     }
 }
 

@@ -98,6 +98,8 @@ public:
     DewarpGraphicsView* dewarpView() override;
     void showNotice(const std::string& text) override;
     void placeLiveImage(int frameTab, bool referenceButtonShown) override;
+    // Given to the live image strip, now and when one is set later.
+    void setReferenceImageHandler(std::function<void()> handler) override;
     std::pair<int, int> panTiltPadSize() const override { return {panTiltPadWidth(), panTiltPadHeight()}; }
 
     // ---- Accessors the controller reads when it applies (UTF-8 texts)
@@ -338,6 +340,7 @@ private:
     CameraCapabilityLists lists_;
     const vms_common::kova_core_client::TDeviceSettingsList* deviceList_ = nullptr;  // Not owned.
     SetupDevicesCamerasDetailLiveImageView* liveImage_ = nullptr;  // Not owned.
+    std::function<void()> referenceImageHandler_;
     QWidget* geoLocation_ = nullptr;  // Not owned.
     std::unique_ptr<TDatabaseImageViewer> thumbnailViewer_;
     std::unique_ptr<TDatabaseImageViewer> snapshotViewer_;

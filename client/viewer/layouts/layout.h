@@ -154,6 +154,8 @@ public:
     void setSnapToGrid(bool on);
     void setGridSize(int size);
     void fitScrollArea(bool useDesignView);
+    // Outside edit mode: the background and every panel scaled into the container, a layout of a fixed
+    // resolution with its proportions kept, any other over the whole container (the monitor's shape).
     void scaleToContainer(bool keepAspect);
     void restoreDesignGeometry();
     void resetContainerSize();

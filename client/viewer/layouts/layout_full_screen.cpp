@@ -218,6 +218,17 @@ void TFullScreenLayout::setView(const FullScreenRequest& request)
 
 void TFullScreenLayout::fitPanels()
 {
+    // The camera goes over the whole layout area. The area's own Qt layout shares its room among every
+    // widget placed in it (the other layouts' backgrounds and the setup pages sit there too), so the
+    // background takes the area's rectangle itself, as a scaled layout does; a move or resize of the
+    // background by that layout brings it back here.
+    if (QWidget* area = background->parentWidget()) {
+        const QRect whole(QPoint(0, 0), area->size());
+        if (background->geometry() != whole) {
+            background->setGeometry(whole);
+        }
+        background->raise();
+    }
     const int cw = background->width();
     const int ch = background->height();
     if (isLive()) {

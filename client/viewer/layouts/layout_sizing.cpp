@@ -30,7 +30,8 @@ const QColor kGuideLineColor(0x66, 0x6C, 0x37);
 
 bool edgesNear(int a, int b)
 {
-    return std::abs(a - b) < kSnapDistance;
+    // A proposed edge may lie at the end of the int range (a keyboard step of a huge grid).
+    return std::abs(int64_t{a} - b) < kSnapDistance;
 }
 
 // One axis of the editor's scrolling towards a dragged or resized panel.
@@ -162,6 +163,9 @@ void TLayout::scaleToContainer(bool keepAspect)
     scaler.source = {0, 0, design.width(), design.height()};
     scaler.target = {0, 0, parent->width(), parent->height()};
     scaler.noShortcut = keepAspect;
+    // A layout of a fixed resolution keeps its proportions; any other takes the monitor's shape, so that a
+    // layout made on one monitor fills another (a 16:9 camera in a 16:9 monitor's cell stays 16:9).
+    scaler.fillTarget = !fixedResolution;
     if (!scaler.calculate()) {
         return;
     }

@@ -6,15 +6,34 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
-// The grid line nearest to the value; a value exactly halfway goes to the lower line. The remainder
-// keeps the value's sign (C remainder), so negative values go towards zero.
-int positioningSnap(int value, int grid)
+// Grid sizes, positions and spans come from layouts texts and keyboard steps of a grid's size: every sum
+// and difference of them is taken in 64 bits and brought back into the int range here (the setters then
+// clamp to the parent).
+int positioningToInt(int64_t value)
 {
-    const int remainder = value % grid;
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The grid line nearest to the value; a value exactly halfway goes to the lower line. The remainder
+// keeps the value's sign (C remainder), so negative values go towards zero. grid > 0.
+int64_t positioningSnap(int64_t value, int64_t grid)
+{
+    const int64_t remainder = value % grid;
     return value - remainder + (remainder > grid / 2 ? grid : 0);
+}
+
+// The proposed rectangle of a widget of the size at the place, its corners inclusive; kept within the int
+// range so that QRect's own arithmetic stays defined.
+QRect positioningProposed(QPoint origin, QSize size)
+{
+    return QRect(QPoint(origin.x(), origin.y()), QPoint(positioningToInt(int64_t{origin.x()} + size.width() - 1),
+                                                        positioningToInt(int64_t{origin.y()} + size.height() - 1)));
 }
 
 bool positioningHorizontalKey(int key)
@@ -38,7 +57,7 @@ bool PositioningHandler::setX(int value)
 {
     VEXOR_CHECK_OR_RETURN(hasParent(), false);
     // A widget wider than its parent gets a negative limit, and so a negative x.
-    const int limit = widget->parentWidget()->width() - widget->width();
+    const int limit = positioningToInt(int64_t{widget->parentWidget()->width()} - widget->width());
     value = std::max(value, 0);
     value = std::min(value, limit);
     if (value == x) {
@@ -53,7 +72,7 @@ bool PositioningHandler::setX(int value)
 bool PositioningHandler::setY(int value)
 {
     VEXOR_CHECK_OR_RETURN(hasParent(), false);
-    const int limit = widget->parentWidget()->height() - widget->height();
+    const int limit = positioningToInt(int64_t{widget->parentWidget()->height()} - widget->height());
     value = std::max(value, 0);
     value = std::min(value, limit);
     if (value == y) {
@@ -68,7 +87,7 @@ bool PositioningHandler::setY(int value)
 bool PositioningHandler::setWidth(int value)
 {
     VEXOR_CHECK_OR_RETURN(hasParent(), false);
-    const int room = widget->parentWidget()->width() - widget->x();
+    const int room = positioningToInt(int64_t{widget->parentWidget()->width()} - widget->x());
     value = std::max(value, minimumSize.width());
     value = std::min(value, room);
     if (value == width) {
@@ -83,7 +102,7 @@ bool PositioningHandler::setWidth(int value)
 bool PositioningHandler::setHeight(int value)
 {
     VEXOR_CHECK_OR_RETURN(hasParent(), false);
-    const int room = widget->parentWidget()->height() - widget->y();
+    const int room = positioningToInt(int64_t{widget->parentWidget()->height()} - widget->y());
     value = std::max(value, minimumSize.height());
     value = std::min(value, room);
     if (value == height) {
@@ -113,8 +132,8 @@ bool PositioningHandler::setGeometry(QRect geometry)
 {
     const bool movedX = setX(geometry.left());
     const bool movedY = setY(geometry.top());
-    const bool changedWidth = setWidth(geometry.right() - geometry.left() + 1);
-    const bool changedHeight = setHeight(geometry.bottom() - geometry.top() + 1);
+    const bool changedWidth = setWidth(positioningToInt(int64_t{geometry.right()} - geometry.left() + 1));
+    const bool changedHeight = setHeight(positioningToInt(int64_t{geometry.bottom()} - geometry.top() + 1));
     return movedX || movedY || changedWidth || changedHeight;
 }
 
@@ -145,20 +164,22 @@ bool PositioningHandler::handleKeyStep(QKeyEvent* event, int step)
         return false;
     }
     const int key = event->key();
+    // A step of a grid's size (up to 2^31 - 1) from a place or size near the int range's ends.
+    const auto stepped = [step](int from, int sign) { return positioningToInt(int64_t{from} + sign * int64_t{step}); };
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
         QSize size = widget->size();
         switch (key) {
         case Qt::Key_Left:
-            size.rwidth() -= step;
+            size.setWidth(stepped(size.width(), -1));
             break;
         case Qt::Key_Right:
-            size.rwidth() += step;
+            size.setWidth(stepped(size.width(), 1));
             break;
         case Qt::Key_Up:
-            size.rheight() -= step;
+            size.setHeight(stepped(size.height(), -1));
             break;
         case Qt::Key_Down:
-            size.rheight() += step;
+            size.setHeight(stepped(size.height(), 1));
             break;
         default:
             return false;
@@ -169,16 +190,16 @@ bool PositioningHandler::handleKeyStep(QKeyEvent* event, int step)
         QPoint position = widget->pos();
         switch (key) {
         case Qt::Key_Left:
-            position.rx() -= step;
+            position.setX(stepped(position.x(), -1));
             break;
         case Qt::Key_Right:
-            position.rx() += step;
+            position.setX(stepped(position.x(), 1));
             break;
         case Qt::Key_Up:
-            position.ry() -= step;
+            position.setY(stepped(position.y(), -1));
             break;
         case Qt::Key_Down:
-            position.ry() += step;
+            position.setY(stepped(position.y(), 1));
             break;
         default:
             break;
@@ -209,28 +230,26 @@ bool PanelPositioningHandler::move(QPoint position, int key)
     }
     if (snapToNeighbours && key == Qt::Key_unknown) {
         const QSize size = widget->size();
-        const SnapEdges edges =
-            neighbourEdges(QRect(QPoint(position.x(), position.y()),
-                                 QPoint(position.x() + size.width() - 1, position.y() + size.height() - 1)));
+        const SnapEdges edges = neighbourEdges(positioningProposed(position, size));
         // The bottom edge wins over the top one, the right edge over the left one.
         if (edges.top != 0) {
             position.setY(edges.top);
         }
         if (edges.bottom != 0) {
-            position.setY(edges.bottom - size.height());
+            position.setY(positioningToInt(int64_t{edges.bottom} - size.height()));
         }
         if (edges.left != 0) {
             position.setX(edges.left);
         }
         if (edges.right != 0) {
-            position.setX(edges.right - size.width());
+            position.setX(positioningToInt(int64_t{edges.right} - size.width()));
         }
     } else if (snapToGrid && gridSize > 0) {
         if (!positioningVerticalKey(key)) {
-            position.setX(positioningSnap(position.x(), gridSize));
+            position.setX(positioningToInt(positioningSnap(position.x(), gridSize)));
         }
         if (!positioningHorizontalKey(key)) {
-            position.setY(positioningSnap(position.y(), gridSize));
+            position.setY(positioningToInt(positioningSnap(position.y(), gridSize)));
         }
     }
     return PositioningHandler::move(position, key);
@@ -243,23 +262,22 @@ bool PanelPositioningHandler::resize(QSize size, int key)
     }
     const QPoint origin = widget->pos();
     if (snapToNeighbours && key == Qt::Key_unknown) {
-        const SnapEdges edges =
-            neighbourEdges(QRect(origin, QPoint(origin.x() + size.width() - 1, origin.y() + size.height() - 1)));
+        const SnapEdges edges = neighbourEdges(positioningProposed(origin, size));
         if (edges.bottom != 0) {
-            size.setHeight(edges.bottom - origin.y());
+            size.setHeight(positioningToInt(int64_t{edges.bottom} - origin.y()));
         }
         if (edges.right != 0) {
-            size.setWidth(edges.right - origin.x());
+            size.setWidth(positioningToInt(int64_t{edges.right} - origin.x()));
         }
     } else if (snapToGrid && gridSize > 0) {
         // The far edge snaps, not the size itself.
         if (!positioningVerticalKey(key)) {
-            const int right = origin.x() + size.width();
-            size.setWidth(positioningSnap(right, gridSize) - origin.x());
+            const int64_t right = int64_t{origin.x()} + size.width();
+            size.setWidth(positioningToInt(positioningSnap(right, gridSize) - origin.x()));
         }
         if (!positioningHorizontalKey(key)) {
-            const int bottom = origin.y() + size.height();
-            size.setHeight(positioningSnap(bottom, gridSize) - origin.y());
+            const int64_t bottom = int64_t{origin.y()} + size.height();
+            size.setHeight(positioningToInt(positioningSnap(bottom, gridSize) - origin.y()));
         }
     }
     return PositioningHandler::resize(size, key);

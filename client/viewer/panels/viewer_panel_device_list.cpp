@@ -32,6 +32,7 @@ TfoViewerPanelDeviceList::TfoViewerPanelDeviceList(QWidget* parent)
     ui->setupUi(this);
     setIcon("devicelist.png");
     selectOnChildClick = true;
+    alwaysSelectable = true;
     allowsMultiple = true;
     positioning.minimumSize = QSize(200, 200);
     box->onItemClicked = [this](const QModelIndex& index) { itemClicked(index); };

@@ -69,8 +69,11 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     form->setupUi(this);
     form->laPanelDisabled->hide();
     restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    // The user schemes over the panel's own client, which it follows while shown.
+    userSchemes_ = makeUserSchemeService(*restClient_, this);
     setIcon("eventlist.png");
     positioning.minimumSize = QSize(800, 250);
+    alwaysSelectable = true;
     allowsMultiple = false;
 
     std::vector<EventTypeFlag> marks = categoryMarks();

@@ -109,7 +109,8 @@ public:
     void layoutFilterRow();
     // Writes the settings into the panel state cache under the panel's tag.
     void saveState();
-    // Not owned; null: every event takes the default colour.
+    // The panel makes its own at construction (makeUserSchemeService); this replaces it. Null: every event
+    // takes the default colour.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
     vms_common::rest_collection::Client& restClient() { return *restClient_; }

@@ -5,12 +5,14 @@
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QUrl>
 #include <QWebSettings>
@@ -28,7 +30,46 @@ constexpr const char* kRunningBorder =
     "#paBorderPanel{ background: #333333; border-right: 1px solid #747474; border-bottom: 1px solid #747474; "
     "border-left: 1px solid #262626; border-top: 1px solid #262626; }";
 
+// The scheme a text starts with ("https" of "https://host", "javascript" of "javascript:x"); empty when it
+// names none. A host with a port ("intranet:8080/x") names none: what follows its colon is digits up to the
+// path.
+QString htmlPanelScheme(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = scheme.match(text);
+    if (!match.hasMatch()) {
+        return QString();
+    }
+    static const QRegularExpression port(QStringLiteral("^[0-9]+(?:[/?#].*)?$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    if (!match.captured(2).startsWith(QLatin1String("//")) && port.match(match.captured(2)).hasMatch()) {
+        return QString();
+    }
+    return match.captured(1).toLower();
+}
+
 }  // namespace
+
+QUrl htmlPanelWebAddress(const std::string& address)
+{
+    // Blanks and control characters around the text are what a browser drops too.
+    const QString text = QString::fromStdString(address).trimmed();
+    if (text.isEmpty()) {
+        return QUrl();
+    }
+    const QString scheme = htmlPanelScheme(text);
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return QUrl();
+    }
+    const QUrl url(scheme.isEmpty() ? QStringLiteral("http://") + text : text, QUrl::StrictMode);
+    const QString urlScheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (urlScheme != QLatin1String("http") && urlScheme != QLatin1String("https"))) {
+        return QUrl();
+    }
+    return url;
+}
 
 TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
 {
@@ -100,11 +141,18 @@ void TfoViewerPanelHTML::refresh()
     if (!address_.empty()) {
         htmlUi->noWebPage->hide();
         htmlUi->webView->show();
-        std::string address = address_;
-        if (address.find("http://") == std::string::npos && address.find("https://") == std::string::npos) {
-            address = "http://" + address;
+        const QUrl page = htmlPanelWebAddress(address_);
+        if (page.isEmpty()) {
+            // A layout may come from any command-API peer: its address never opens local files or scripts.
+            vms_common::logger::Logger::instance().warningf(
+                "HTML panel '%s': the address '%s' is not an http or https address; not loaded", name.c_str(),
+                address_.substr(0, 256).c_str());
+            htmlUi->webView->stop();
+            htmlUi->webView->hide();
+            htmlUi->noWebPage->show();
+            return;
         }
-        htmlUi->webView->load(QUrl(QString::fromStdString(address)));
+        htmlUi->webView->load(page);
         return;
     }
     if (!folder_.empty()) {

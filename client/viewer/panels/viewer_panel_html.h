@@ -5,6 +5,11 @@
 //
 //   panel->setFolder("");                   // only one of the two is set
 //   panel->setUrl("intranet.example/lobby"); // loaded as "http://intranet.example/lobby"
+//   panel->setUrl("file:///etc/passwd");     // refused with a log line: "No Webpage available"
+//
+// An address is loaded only as an http or https URL, decided by its scheme: a layout comes from whoever may
+// send one (a command-API peer too), and its page runs with JavaScript on every operator's desk. Local
+// pages come only from the folder the layout names.
 //
 // UI thread only.
 #pragma once
@@ -16,10 +21,15 @@
 #include <vector>
 
 class QCustomTimer;
+class QUrl;
 class QEvent;
 class QShowEvent;
 class QWebView;
 class Ui_foViewerPanelHTML;
+
+// The page an address names: the address with "http://" before it when it names no scheme; empty for any
+// other scheme than http and https (compared without case), and for an address without a host.
+QUrl htmlPanelWebAddress(const std::string& address);
 
 class TfoViewerPanelHTML : public TfoViewerPanel {
     Q_OBJECT

@@ -13,6 +13,9 @@
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QString>
 
@@ -95,6 +98,63 @@ void TfoViewerPanelFlashback::startFlashback(int32_t& counter)
     flashback->startFlashback(start, [tagText](const std::shared_ptr<engine::ViewerItem>&) {
         postObject(kFlashbackFinishedMessage, std::make_shared<QString>(tagText));
     });
+}
+
+void TfoViewerPanelFlashback::setDevice(const DeviceViewerPtr& viewer)
+{
+    TfoViewerPanelVideo::setDevice(viewer);
+    updateFlashbackMark();
+}
+
+void TfoViewerPanelFlashback::updateFlashbackMark()
+{
+    const bool replaying = deviceViewer && deviceViewer->displayType() == kFlashbackDisplayType;
+    if (!replaying) {
+        if (flashbackMark_ != nullptr) {
+            flashbackMark_->hide();
+        }
+        return;
+    }
+    if (flashbackMark_ == nullptr) {
+        // On the video widget, so that it lies over the picture the engine draws there.
+        flashbackMark_ = new QLabel(videoWidget());
+        flashbackMark_->setObjectName(QStringLiteral("laFlashbackMark"));
+        flashbackMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        flashbackMark_->setStyleSheet(QStringLiteral(
+            "#laFlashbackMark { background-color: #C2CD23; color: #000000; font-family: Tahoma; font-size: 12pt; "
+            "font-weight: bold; padding: 3px 8px; border: 1px solid #000000; }"));
+    }
+    flashbackMark_->setText(QCoreApplication::translate("foViewerPanelVideo", "Flashback"));
+    flashbackMark_->adjustSize();
+    placeFlashbackMark();
+    flashbackMark_->show();
+    flashbackMark_->raise();
+}
+
+void TfoViewerPanelFlashback::placeFlashbackMark()
+{
+    // Top right: cameras burn their clock and name in at the top left.
+    if (flashbackMark_ != nullptr) {
+        flashbackMark_->move(std::max(0, videoWidget()->width() - flashbackMark_->width() - 6), 6);
+    }
+}
+
+bool TfoViewerPanelFlashback::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = TfoViewerPanelVideo::eventFilter(watched, event);
+    // The video widget is placed after the panel: the mark follows the widget's own size.
+    if (flashbackMark_ != nullptr && watched == videoWidget() && event->type() == QEvent::Resize) {
+        placeFlashbackMark();
+    }
+    return handled;
+}
+
+void TfoViewerPanelFlashback::changeEvent(QEvent* event)
+{
+    TfoViewerPanelVideo::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && flashbackMark_ != nullptr && flashbackMark_->isVisible()) {
+        updateFlashbackMark();
+    }
 }
 
 // ---- Live

@@ -15,6 +15,10 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 
 #include <functional>
+
+class QEvent;
+class QLabel;
+class QObject;
 #include <memory>
 #include <string>
 
@@ -22,6 +26,8 @@
 constexpr int kFlashbackFinishedMessage = 117;
 
 // The live and event live panels' flashback (display type 12), with a request counter per panel class.
+// While a replay is shown the panel carries a mark over its picture ("Flashback", in the client's highlight
+// colour, at the top right), so the operator never takes the replay for live video.
 class TfoViewerPanelFlashback : public TfoViewerPanelVideo {
     Q_OBJECT
 
@@ -32,8 +38,22 @@ public:
     // picture the current viewer showed. Nothing without a viewer or a media service; a refused request
     // keeps the current viewer.
     void startFlashback(int32_t& counter);
+    // The base's, then the mark follows the viewer: shown exactly while a flashback viewer is attached.
+    void setDevice(const DeviceViewerPtr& viewer) override;
+    // Null until the first replay.
+    QLabel* flashbackMark() const { return flashbackMark_; }
 
     bool flashbackEnabled = false;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateFlashbackMark();
+    void placeFlashbackMark();
+
+    QLabel* flashbackMark_ = nullptr;  // Child of the video widget, made with the first replay.
 };
 
 class TfoViewerPanelLive : public TfoViewerPanelFlashback {

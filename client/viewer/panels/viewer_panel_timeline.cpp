@@ -103,6 +103,8 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
       restClient_(std::make_unique<vms_common::rest_collection::Client>(*this)), eventColours_(defaultEventColours()),
       loader_(std::make_unique<PlaybackImageLoader>())
 {
+    // The user schemes over the panel's own client, which it follows while shown.
+    userSchemes_ = makeUserSchemeService(*restClient_, this);
     state.currentDateTime = kova::TDateTime::nowUtc().value();
     state.rangeStart = 0;
     state.rangeEnd = kova::TDateTime::nowUtc().value();
@@ -111,6 +113,7 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
 
     form->setupUi(this);
     setIcon("timeline.png");
+    alwaysSelectable = true;
 
     calendar_.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     connect(&calendar_, &QCalendarWidget::clicked, this, &TfoViewerPanelTimeline::onDatePicked);

@@ -117,7 +117,8 @@ public:
     void setCameraLoading(uint64_t serverId, int deviceId, bool loading);
     // The detail view repaints on the next timer tick.
     void requestRepaint() { needsRepaint = true; }
-    // Not owned; null: schemes never replace the default colours.
+    // The panel makes its own at construction (makeUserSchemeService); this replaces it. Null: schemes never
+    // replace the default colours.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
     vms_common::rest_collection::Client& restClient() { return *restClient_; }

@@ -185,6 +185,9 @@ void TfoViewerPanelVideo::buildPanel()
     videoUi = new Ui_foViewerPanelVideo();
     videoUi->setupUi(this);
     setObjectName(QStringLiteral("foViewerPanelVideo"));
+    // A click selects a video panel in the live mode too: the live menu's cameras, PTZ drags and the
+    // keyboard act on the selected panel.
+    alwaysSelectable = true;
     zoom = 1.0;
     videoUi->paVideo->installEventFilter(this);
     videoUi->paVideo->setRepaintCallback([this] { onVideoPaint(); });
@@ -222,6 +225,11 @@ TfoViewerPanelVideo::~TfoViewerPanelVideo()
 void TfoViewerPanelVideo::setDeviceConfigLookup(const IDeviceConfigLookup* lookup)
 {
     gDeviceConfigLookup = lookup;
+}
+
+const IDeviceConfigLookup* TfoViewerPanelVideo::deviceConfigLookup()
+{
+    return gDeviceConfigLookup;
 }
 
 VideoWidget* TfoViewerPanelVideo::videoWidget() const

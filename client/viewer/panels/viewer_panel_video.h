@@ -104,6 +104,7 @@ public:
 
     // The process's device look-up for drops (not owned; null: drops of devices find nothing).
     static void setDeviceConfigLookup(const IDeviceConfigLookup* lookup);
+    static const IDeviceConfigLookup* deviceConfigLookup();
 
     // ---- Virtual operations of the panel kinds
     // Forgets the camera and lets the viewer go.

@@ -8,13 +8,28 @@
 //   int column = indexOf(schemes.columnNames(), "alarm");      // -1 when the scheme has no such field
 //   QVariant colour = schemes.displayData(row, column);        // invalid outside the table
 //
+// Each reader makes its own service over its own client when it is built (makeUserSchemeService); the
+// program installs the maker of the real service at start-up, and without one (tests, a build without the
+// user-management screens) the readers keep their default colours and export folder.
+//
+//   setUserSchemeServiceMaker([](Client& client, QObject* receiver) { return std::make_shared<...>(client, receiver); });
+//   userSchemes_ = makeUserSchemeService(*restClient_, this);   // null without a maker
+//
 // UI thread only.
 #pragma once
 
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
+
+namespace vms_common::rest_collection {
+class Client;
+}  // namespace vms_common::rest_collection
 
 class IUserSchemeService {
 public:
@@ -31,3 +46,14 @@ public:
     // The display text of a cell; an invalid value outside the table.
     virtual QVariant displayData(int row, int column) const = 0;
 };
+
+// client: the reader's own, which outlives the service; receiver: runs the service's posted functions (it hands
+// FunctionEvent to FunctionEvent::dispatch).
+using UserSchemeServiceMaker =
+    std::function<std::shared_ptr<IUserSchemeService>(vms_common::rest_collection::Client& client, QObject* receiver)>;
+
+// The process's maker (empty: none). Set before the first reader is built.
+void setUserSchemeServiceMaker(UserSchemeServiceMaker maker);
+// A new service of the installed maker; null without one.
+std::shared_ptr<IUserSchemeService> makeUserSchemeService(vms_common::rest_collection::Client& client,
+                                                          QObject* receiver);

@@ -12,3 +12,12 @@ void refreshStyle(QWidget* widget)
     widget->style()->polish(widget);
     widget->update();
 }
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
+{
+    if (!widget) {
+        return;
+    }
+    widget->setProperty(name, value);
+    refreshStyle(widget);
+}

@@ -19,8 +19,7 @@ QString validatorMessage(const char* text)
 void showOnLabel(QLabel* label, const QString& text, const QVariant& type)
 {
     label->setText(text);
-    label->setProperty("type", type);
-    refreshStyle(label);
+    setStyleProperty(label, "type", type);
 }
 
 }  // namespace
@@ -172,12 +171,11 @@ void ValidatorWidget::setOkay(bool ok)
             referenceValue_ = value();
         }
         statusLabel_->setText(QString());
-        statusLabel_->setProperty("type", QStringLiteral("okay"));
+        setStyleProperty(statusLabel_, "type", QStringLiteral("okay"));
     } else {
         statusLabel_->setText(QString());
-        statusLabel_->setProperty("type", QVariant());
+        setStyleProperty(statusLabel_, "type", QVariant());
     }
-    refreshStyle(statusLabel_);
     if (stateCallback) {
         stateCallback(ok);
     }

@@ -223,17 +223,6 @@ void fillComboBox(const kova::StringList& list, QComboBox* comboBox, bool clearF
     comboBox->addItems(toQStringList(list));
 }
 
-void setStyleProperty(QWidget* widget, const char* name, const QString& value)
-{
-    if (!widget) {
-        return;
-    }
-    widget->setProperty(name, value);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 void pushOverrideCursor(const QString& imageFile)
 {
     QApplication::setOverrideCursor(QCursor(QPixmap(imageFile), -1, -1));

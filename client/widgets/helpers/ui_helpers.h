@@ -4,6 +4,8 @@
 // fields. Only the column look-ups keep state (see there); all run on the UI thread.
 #pragma once
 
+#include "client/widgets/base/widget_style.h"
+
 #include <QPolygonF>
 #include <QString>
 #include <QStringList>
@@ -58,9 +60,6 @@ std::string comboCurrentData(const QComboBox* comboBox);
 QStringList toQStringList(const kova::StringList& list);
 // Appends the list's lines (after emptying the combo box when clearFirst).
 void fillComboBox(const kova::StringList& list, QComboBox* comboBox, bool clearFirst);
-
-// ---- Style sheet: sets the dynamic property and re-polishes, so rules on the property apply at once.
-void setStyleProperty(QWidget* widget, const char* name, const QString& value);
 
 // ---- The application's override cursor stack
 // Pushes the picture of the image file (or resource) as a cursor whose hot spot is its centre.

@@ -19,8 +19,7 @@ void ErrorLabel::showError(const QString& text)
     setVisible(!text.isEmpty());
     setText(text);
     resize(QFontMetrics(font()).horizontalAdvance(text), height());
-    setProperty("type", QStringLiteral("error"));
-    refreshStyle(this);
+    setStyleProperty(this, "type", QStringLiteral("error"));
     // One timer, started again: a second error keeps its full time instead of going with the first one's.
     // Without auto-hide, an earlier error's pending time must not hide this one either.
     if (autoHideError_) {

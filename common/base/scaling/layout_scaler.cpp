@@ -33,6 +33,13 @@ bool LayoutScaler::calculate()
         valid = false;
         return false;
     }
+    if (fillTarget) {
+        result = {0, 0, target.width(), target.height()};
+        scaleX = tw / sw;
+        scaleY = th / sh;
+        valid = true;
+        return true;
+    }
     if (!noShortcut && sh != th && sh / sw == th / tw) {
         result = {0, 0, target.width(), target.height()};
         scaleX = tw / sw;

@@ -1,5 +1,5 @@
 // Geometry of the viewer: fitting a layout designed for one size into a monitor window with its
-// proportions kept, and turning font point sizes into pixel heights for text drawn into video.
+// proportions kept (or, with fillTarget, over the whole window), and turning font point sizes into pixel heights for text drawn into video.
 //
 //   LayoutScaler scaler;
 //   scaler.source = {0, 0, 1600, 900};
@@ -43,6 +43,9 @@ public:
     LayoutRect target;  // the area it is shown in
     LayoutRect result;  // where the layout is placed in the target, in target coordinates
     bool noShortcut = false;
+    // The layout takes the target's shape: it covers the whole target, each axis scaled on its own (a
+    // layout without a fixed resolution on a monitor of another shape).
+    bool fillTarget = false;
     bool valid = false;
     double scaleX = 0;
     double scaleY = 0;

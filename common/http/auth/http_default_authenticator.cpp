@@ -204,6 +204,13 @@ DefaultAuthenticator::~DefaultAuthenticator()
 
 std::optional<AuthenticationResponse> DefaultAuthenticator::authenticate(const std::string& host)
 {
+    int status = 0;
+    return authenticate(host, status);
+}
+
+std::optional<AuthenticationResponse> DefaultAuthenticator::authenticate(const std::string& host, int& status)
+{
+    status = 0;
     using namespace vms_common::http::client;
     const std::string url =
         UrlBuilder().setScheme(scheme_).setHost(host).setPort(port_).setPath("/authentication/v1/basic").str();
@@ -222,6 +229,7 @@ std::optional<AuthenticationResponse> DefaultAuthenticator::authenticate(const s
         CurlClient client(false);
         client.execute(request, response);
     }
+    status = response.status;
     if (response.status / 100 != 2) {
         return std::nullopt;
     }

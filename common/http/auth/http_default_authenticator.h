@@ -36,6 +36,9 @@ public:
     DefaultAuthenticator& operator=(const DefaultAuthenticator&) = delete;
 
     std::optional<AuthenticationResponse> authenticate(const std::string& host) override;
+    // The same, and the HTTP status of the reply (0 when none came): an empty answer with 401 or 403 is the
+    // server refusing the user name or password, any other an answer that did not come or could not be read.
+    std::optional<AuthenticationResponse> authenticate(const std::string& host, int& status);
     int connectionType() const override { return connectionType_; }
     bool unixSocketAuthorization() const override { return false; }
 

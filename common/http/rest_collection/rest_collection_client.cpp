@@ -317,6 +317,9 @@ std::string Client::Impl::get(const std::string& path, const std::shared_ptr<IMo
     request.addHeader("vexor-originid", originId_);
     Response response;
     perform(request, response);
+    if (closing_->load()) {
+        return std::string();  // nothing of the owner's is there to tell
+    }
     if (restIsSuccess(response.status)) {
         return restBodyText(response);
     }
@@ -362,6 +365,27 @@ bool Client::Impl::waitForStepsOffTheOwner()
     std::unique_lock<std::mutex> lock(stepMutex_);
     stepChanged_.wait(lock, [this] { return stepsRunning_ == stepsInNetwork_; });
     return stepsInNetwork_ > 0;
+}
+
+void Client::Impl::getStep(const std::string& path, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId,
+                           const std::function<void(std::string)>& answer)
+{
+    const std::shared_ptr<IModelHandler> strong = handler.lock();
+    if (!strong) {
+        return;
+    }
+    // A failure has posted its error by now: the empty answer comes after it.
+    auto body = std::make_shared<std::string>(get(path, strong, requestId));
+    if (closing_->load()) {
+        crypto::wipe(*body);
+        return;
+    }
+    strong->post([handler, answer, body] {
+        if (handler.lock() && answer) {
+            answer(*body);
+        }
+        crypto::wipe(*body);
+    });
 }
 
 // POST, PATCH and DELETE: any 2xx is a success, whatever the body; otherwise the reply says why.
@@ -519,6 +543,20 @@ void Client::load(const std::string& path, const std::shared_ptr<IModelHandler>&
 std::string Client::get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
 {
     return impl_->get(path, handler, requestId);
+}
+
+void Client::getAsync(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId,
+                      std::function<void(const std::string& body)> answer)
+{
+    Impl* impl = impl_.get();
+    std::weak_ptr<IModelHandler> weak = handler;
+    std::function<void(std::string)> then = [answer = std::move(answer)](const std::string& body) {
+        if (answer) {
+            answer(body);
+        }
+    };
+    impl->queue("rest_collection::Client::getAsync",
+                [impl, path, weak, requestId, then] { impl->getStep(path, weak, requestId, then); });
 }
 
 void Client::post(const std::string& path, const nlohmann::json& body, const std::shared_ptr<IModelHandler>& handler,

@@ -11,7 +11,8 @@
 //   client.unsubscribe(usersModel);
 //   client.disconnect();
 //
-// Threads: the owner's thread (the UI thread) calls every operation; get blocks it for one HTTP exchange.
+// Threads: the owner's thread (the UI thread) calls every operation; get blocks it for one HTTP exchange
+// (getAsync does not).
 // One worker thread of the client runs the loads, the requests (one after another, in the order they were
 // asked for), the opening and closing of the websocket and the notifications. Every result reaches a
 // handler as a function given to that handler's post, so handler code runs on the handler's own thread.
@@ -124,6 +125,11 @@ public:
     void load(const std::string& path, const std::shared_ptr<IModelHandler>& handler);
     // On the calling thread: the reply body on success (2xx), else "" with the error reported to the handler.
     std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
+    // The same GET on the worker, after the requests asked for before it; returns at once. The answer runs
+    // through the handler's post with the reply body on success, or with "" after the error went to the
+    // handler's onError; not at all once the handler is gone. The body is wiped after the answer ran.
+    void getAsync(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId,
+                  std::function<void(const std::string& body)> answer);
     void post(const std::string& path, const nlohmann::json& body, const std::shared_ptr<IModelHandler>& handler,
               uint64_t requestId);
     void patch(const std::string& path, const nlohmann::json& body, const std::shared_ptr<IModelHandler>& handler,

@@ -1,6 +1,7 @@
 #include "common/recorded_video/export/export_compress_task.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/platform/platform_files.h"
 #include "common/platform/platform_process.h"
 #include "common/platform/platform_system.h"
 #include "common/system/crypto/crypto_wipe.h"
@@ -163,8 +164,14 @@ bool ExportCompressTask::packOne(const std::vector<std::string>& packArguments, 
     }
     if (status != 0) {
         log.errorf("compress process for %s ended with exit status %d", archive.c_str(), status);
+        // Read before the partial archive goes and gives its room back.
+        vexor::platform::DiskSpace space;
+        const bool full =
+            vexor::platform::diskSpace(std::filesystem::path(partial).parent_path().string(), space) == 0 &&
+            space.availableBytes < diskFullBytes;
         kova::DeleteFile(partial);
-        reportFailure(failedArchive);
+        exitStatus = status;
+        reportFailure(full ? failedDiskFull : failedArchive);
         return false;
     }
     // The archiver reads the password from standard input again when the archive needs one.
@@ -177,6 +184,7 @@ bool ExportCompressTask::packOne(const std::vector<std::string>& packArguments, 
     if (testStatus != 0) {
         log.errorf("test of compressed archive %s failed with exit status %d", archive.c_str(), testStatus);
         kova::DeleteFile(partial);
+        exitStatus = testStatus;
         reportFailure(failedArchive);
         return false;
     }
@@ -200,6 +208,7 @@ int32_t ExportCompressTask::execute()
     auto& log = logger::Logger::instance();
     processId = 0;
     failed = false;
+    exitStatus = 0;
     state = stateRunning;
 
     // The folder without its trailing separators: empty for "" or "/", which must never be packed (the

@@ -50,6 +50,10 @@ public:
     static constexpr int failedArchive = 3;
     // cancelCompression stopped the run; the source stays.
     static constexpr int failedCancelled = 4;
+    // As failedArchive, and the archive's disk had less than diskFullBytes left when the archiver gave up:
+    // it ran out of room. The source stays.
+    static constexpr int failedDiskFull = 5;
+    static constexpr uint64_t diskFullBytes = 1048576;
 
     explicit ExportCompressTask(ProcessTaskThread* thread = nullptr);
     // Wipes the password.
@@ -79,6 +83,8 @@ public:
     // The archiver running now; 0 when none.
     std::atomic<int32_t> processId{0};
     std::atomic<int32_t> state{stateIdle};
+    // The archiver's exit status of the last failed run (failedArchive, failedDiskFull); 0 otherwise.
+    std::atomic<int> exitStatus{0};
 
 protected:
     // Does nothing unless pending; returns 0, or -1 when the run failed or was stopped.

@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/logger/logger.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -84,6 +85,7 @@ void ExportStoreTask::reset()
     {
         std::lock_guard<std::mutex> lock(errorMutex_);
         lastError_.clear();
+        lastErrorNumber_ = 0;
     }
     // The stores close their files outside the lock.
     old.clear();
@@ -105,6 +107,12 @@ std::string ExportStoreTask::lastError() const
     return lastError_;
 }
 
+int ExportStoreTask::lastErrorNumber() const
+{
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastErrorNumber_;
+}
+
 std::string ExportStoreTask::fail(ExportStore& store, const kova_storage::StorageResult& result)
 {
     std::string text = result.text();
@@ -113,8 +121,24 @@ std::string ExportStoreTask::fail(ExportStore& store, const kova_storage::Storag
         text = "storage result " + std::to_string(result.code);
     }
     store.failed = true;
+    // The system's error of the file that failed; a store that stops short of the disk for want of room
+    // (-6) or of a shorter path (-9) says so without one, and so does one that could not start a block
+    // (-8, -2, -4) on a disk that has no room left.
+    int errorNumber = result.dataFileError != 0 ? result.dataFileError : result.indexFileError;
+    if (errorNumber == 0 && result.code == -6) {
+        errorNumber = ENOSPC;
+    } else if (errorNumber == 0 && result.code == -9) {
+        errorNumber = ENAMETOOLONG;
+    } else if (errorNumber == 0 && !store.storage->directories().empty()) {
+        vexor::platform::DiskSpace space;
+        if (vexor::platform::diskSpace(store.storage->directories().front(), space) == 0 &&
+            space.availableBytes < diskFullBytes) {
+            errorNumber = ENOSPC;
+        }
+    }
     std::lock_guard<std::mutex> lock(errorMutex_);
     lastError_ = exportStoreFailureText(store, text);
+    lastErrorNumber_ = errorNumber;
     return lastError_;
 }
 

@@ -91,6 +91,11 @@ public:
     uint64_t bytesWritten() const { return bytesWritten_.load(); }
     // The text of the last failed write; empty when none failed.
     std::string lastError() const;
+    // The system's error number (errno) of that failure, ENOSPC for a store that stopped for want of room
+    // or failed without one where its disk had less than diskFullBytes left; 0 when none failed or the
+    // failure has none.
+    int lastErrorNumber() const;
+    static constexpr uint64_t diskFullBytes = 1048576;
     // Called with the error text when a picture's write fails (on the task's strand, no lock held). Set
     // before pictures flow.
     std::function<void(const std::string&)> onFailed;
@@ -110,7 +115,9 @@ private:
     ProtectedSharedObject<std::vector<ExportStore>> stores_;
     std::atomic<uint64_t> bytesWritten_{0};
     mutable std::mutex errorMutex_;
-    std::string lastError_;  // Guarded by errorMutex_.
+    // Guarded by errorMutex_.
+    std::string lastError_;
+    int lastErrorNumber_ = 0;
 };
 
 }  // namespace vms_common::kova_core_client

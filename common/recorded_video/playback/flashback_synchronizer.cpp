@@ -24,6 +24,9 @@ constexpr double flashbackDayMs = 86400000.0;
 constexpr int32_t flashbackKindSingle = 3;
 constexpr int64_t flashbackMaxDelayMs = 500;
 constexpr std::chrono::seconds flashbackLimitTimer(20);
+// A server without a recording of the moment (or that does not answer) sends nothing: the replay ends then
+// instead of holding the panel's last live picture for the whole 20 s.
+constexpr std::chrono::seconds flashbackFirstAnswerTimer(3);
 
 void flashbackPark(ViewerItem& item)
 {
@@ -112,6 +115,16 @@ void TFlashbackSynchronizer::start(uint64_t serverId, int32_t deviceId, const ko
             self->finish(nullptr, self->entry_ ? self->entry_->deviceId : 0);
         }
     });
+    answered_ = false;
+    clock_->runAfter(flashbackFirstAnswerTimer, [weak, run] {
+        std::shared_ptr<TFlashbackSynchronizer> self = weak.lock();
+        if (self && self->run_ == run && self->running_ && !self->answered_) {
+            const int32_t device = self->entry_ ? self->entry_->deviceId : 0;
+            logger::Logger::instance().infof("Flashback for device %d: no recorded picture within %lld s; back to live",
+                                             device, static_cast<long long>(flashbackFirstAnswerTimer.count()));
+            self->finish(nullptr, device);
+        }
+    });
 }
 
 void TFlashbackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
@@ -132,6 +145,7 @@ void TFlashbackSynchronizer::handleImage(const std::shared_ptr<ViewerItem>& item
         item->result = -1;
         return;
     }
+    answered_ = true;
     const kova::TDateTime now = clock_->nowUtc();
     if (picture.frameStream()->size() == 0 || now.value() - flashbackStartTime_.value() > flashbackLimit ||
         std::fabs(picture.frameTime().value() - (now.value() + flashbackOffset_)) < flashbackCatchUp) {

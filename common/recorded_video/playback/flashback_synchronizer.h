@@ -8,9 +8,10 @@
 //   flashback->flashbackFinished = [](const std::shared_ptr<ViewerItem>& last) { ... };
 //   flashback->startFlashback(serverId, deviceId, moment);   // runs on the synchroniser's strand
 //
-// The replay ends at the first empty picture, on catching up, or 20 s after its start, also when no
-// picture comes at all (a timer on the strand); flashbackFinished is then called once, with the picture
-// that ended it (not shown) or with none when the time ran out without a picture. Pictures answering an
+// The replay ends at the first empty picture, on catching up, or 20 s after its start; when no picture
+// comes within 3 s of the start (no recording of the moment, a server that does not answer) it ends then
+// (timers on the strand). flashbackFinished is then called once, with the picture that ended it (not
+// shown) or with none when the time ran out without a picture. Pictures answering an
 // earlier run, or arriving after the end, are dropped.
 //
 // Threads: process, the start and the timers run on the synchroniser's strand; pacing is a timer there,
@@ -82,6 +83,8 @@ private:
     // Counts the starts: timers and delays of an earlier run see a newer number and do nothing.
     uint64_t run_ = 0;
     bool running_ = false;
+    // A picture of the present run arrived.
+    bool answered_ = false;
     bool delayPending_ = false;
     std::deque<std::shared_ptr<ViewerItem>> waiting_;
 };

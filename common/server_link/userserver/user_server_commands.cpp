@@ -312,24 +312,41 @@ void TCtrlUserServerConnection::sendStoredText(uint32_t command, uint32_t field,
     client->sendPooled(std::move(packet));
 }
 
-void TCtrlUserServerConnection::storeLayouts(const std::string& text)
+bool TCtrlUserServerConnection::storeUserText(uint32_t command, const char* what, const std::string& text)
 {
-    sendStoredText(0x401100FA, 0x40110014, text);
+    // A text handed over while the link is not logged in would wait in the send queue for whichever login
+    // comes next, perhaps another user's: it is refused, and the caller keeps it as unsaved.
+    if (!client->isLoggedIn()) {
+        logger::Logger::instance().warningf("The %s are not stored: the user server link is not logged in", what);
+        return false;
+    }
+    network::NVPacketHandle packet = packetFactory.create(command);
+    userServerAddCounted(*packet, text);
+    if (!client->sendPooled(std::move(packet))) {
+        logger::Logger::instance().warningf("The %s are not stored: the user server link refused them", what);
+        return false;
+    }
+    return true;
 }
 
-void TCtrlUserServerConnection::storeMultiLayouts(const std::string& text)
+bool TCtrlUserServerConnection::storeLayouts(const std::string& text)
 {
-    sendStoredText(0x40110100, 0x40110014, text);
+    return storeUserText(0x401100FA, "layouts", text);
 }
 
-void TCtrlUserServerConnection::storeMonitors(const std::string& text)
+bool TCtrlUserServerConnection::storeMultiLayouts(const std::string& text)
 {
-    sendStoredText(0x40110114, 0x40110014, text);
+    return storeUserText(0x40110100, "multi-layouts", text);
 }
 
-void TCtrlUserServerConnection::storeVideoWall(const std::string& text)
+bool TCtrlUserServerConnection::storeMonitors(const std::string& text)
 {
-    sendStoredText(0x4011011E, 0x40110014, text);
+    return storeUserText(0x40110114, "monitors", text);
+}
+
+bool TCtrlUserServerConnection::storeVideoWall(const std::string& text)
+{
+    return storeUserText(0x4011011E, "video wall settings", text);
 }
 
 void TCtrlUserServerConnection::storeServerList(const std::string& text)

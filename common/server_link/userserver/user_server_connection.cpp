@@ -103,6 +103,16 @@ void TCtrlUserServerConnection::installPacketHandler()
             handlePacket(*packet);
         }
     };
+    client->authorizationHandler = [this](const network::AuthorizationResponse& response) {
+        if (!response.success) {
+            logger::Logger::instance().warningf("UserServerClient: the user server refused the user %s: %s",
+                                                userServerAuditField(response.username.substr(0, 200)).c_str(),
+                                                userServerAuditField(response.error.substr(0, 200)).c_str());
+        }
+        if (onAuthorization) {
+            onAuthorization(response);
+        }
+    };
 }
 
 TCtrlUserServerConnection::~TCtrlUserServerConnection()

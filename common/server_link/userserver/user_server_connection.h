@@ -144,10 +144,13 @@ public:
     void handleRestData(network::TNVPacket& packet);
 
     // ---- senders
-    void storeLayouts(const std::string& text);
-    void storeMultiLayouts(const std::string& text);
-    void storeMonitors(const std::string& text);
-    void storeVideoWall(const std::string& text);
+    // The user's settings texts: true when the logged-in link took the text to send. The user server does
+    // not answer them; while the link is not logged in (or refuses the packet) nothing is sent and the
+    // answer is false, so the caller keeps the text as unsaved.
+    bool storeLayouts(const std::string& text);
+    bool storeMultiLayouts(const std::string& text);
+    bool storeMonitors(const std::string& text);
+    bool storeVideoWall(const std::string& text);
     void storeServerList(const std::string& text);
     void migrateLocalMonitors(const std::string& text);
     void checkLayoutName(const std::string& name);
@@ -177,6 +180,8 @@ public:
     std::function<void(const kova_core::TSignal&)> onSignal;
     std::function<void(const kova_core::TAction&)> onAction;
     std::function<void(const network::ClientConnections&)> onClientConnections;
+    // The user server's answer to the link's authorization, accepted or refused (its error then says why).
+    std::function<void(const network::AuthorizationResponse&)> onAuthorization;
 
     // Client identity handed to the connection by init.
     uint64_t clientId = 0;
@@ -184,6 +189,8 @@ public:
 
 private:
     void sendStoredText(uint32_t command, uint32_t field, const std::string& text);
+    // A settings text (counted, field 0x40110014) for the logged-in link only; `what` names it in the log.
+    bool storeUserText(uint32_t command, const char* what, const std::string& text);
     void sendRestRequest(int32_t method, const std::string& resource, const std::string* body);
     void callListener(int32_t slot, const std::string& text);
     // The settings both constructors make: texts, name, time-outs and keep-alive.

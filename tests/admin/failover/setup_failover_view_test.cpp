@@ -243,19 +243,20 @@ TEST(SetupFailoverView, MessagesShowForTenSecondsAndANewerOneIsNotClearedByAnOld
     SetupFailoverView page;
     Ui_SetupFailoverView& ui = *page.form();
     page.onError(0, 1, "Successfully saved");
-    EXPECT_EQ(ui.logEntry->text(), "http: Successfully saved");
+    EXPECT_EQ(ui.logEntry->text(), "Successfully saved");
     EXPECT_EQ(ui.logEntry->property("level").toString(), "info");
     EXPECT_EQ(page.messageTimer().interval(), 10000);
     EXPECT_TRUE(page.messageTimer().isActive());
     page.onError(1, 3, "https://127.0.0.1:30000/failover/v1/options/o1");
-    EXPECT_EQ(ui.logEntry->text(), "unknown: https://127.0.0.1:30000/failover/v1/options/o1");
+    EXPECT_EQ(ui.logEntry->text(), "The server refused a request or did not answer it.")
+        << "the request's address goes to the log only";
     EXPECT_EQ(ui.logEntry->property("level").toString(), "error");
-    page.onError(1, 2, "closed");
-    EXPECT_EQ(ui.logEntry->text(), "ws: closed");
+    page.onError(1, 2, "call open first");
+    EXPECT_EQ(ui.logEntry->text(), "The live updates from the server are interrupted; they come back by themselves.");
     // Debug and unknown severities leave the line, yet restart its timer.
     page.onError(2, 2, "{}");
     page.onError(5, 0, "x");
-    EXPECT_EQ(ui.logEntry->text(), "ws: closed");
+    EXPECT_EQ(ui.logEntry->text(), "The live updates from the server are interrupted; they come back by themselves.");
     // One timer: its expiry clears the line, whatever was shown before.
     ASSERT_TRUE(QMetaObject::invokeMethod(&page.messageTimer(), "timeout"));
     EXPECT_EQ(ui.logEntry->text(), "");

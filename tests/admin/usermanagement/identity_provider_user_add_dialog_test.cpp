@@ -165,7 +165,7 @@ TEST_F(UserImport_peer, ThreeCharactersStartASearchAndNamesAreEncoded)
     EXPECT_FALSE(execute->isEnabled());
     emit query->editingFinished();
     ASSERT_TRUE(waitFor([&] { return working->isHidden(); }));
-    EXPECT_EQ(log->text(), QStringLiteral("load model 'foreignuser'"));
+    EXPECT_EQ(log->text(), QStringLiteral("The list is up to date."));
     ASSERT_EQ(dialog->proxy().rowCount(), 1);
     EXPECT_TRUE(execute->isEnabled());
     std::vector<std::string> searches;
@@ -262,13 +262,13 @@ TEST_F(UserImport_peer, ReturnAddsTheCurrentUserAndAnErrorEndsTheBusyState)
     query->setText(QStringLiteral("carl"));
     emit query->editingFinished();
     ASSERT_TRUE(waitFor([&] { return working->isHidden(); }));
-    EXPECT_EQ(log->text(), QStringLiteral("not yours"));
+    EXPECT_EQ(log->text(), QStringLiteral("The user server refused it: not yours"));
     EXPECT_EQ(dialog->proxy().rowCount(), 4) << "the last hits stay";
     // clear empties the list and keeps the search and the log.
     dialog->clear();
     EXPECT_EQ(dialog->proxy().rowCount(), 0);
     EXPECT_EQ(query->text(), QStringLiteral("carl"));
-    EXPECT_EQ(log->text(), QStringLiteral("not yours"));
+    EXPECT_EQ(log->text(), QStringLiteral("The user server refused it: not yours"));
 }
 
 TEST_F(UserImport_peer, ScreenWithAKnownUserInTheClientStyle)

@@ -5,6 +5,7 @@
 #include "client/admin/usermanagement/reset_password_dialog.h"
 #include "client/admin/usermanagement/user_add_dialog.h"
 #include "client/admin/usermanagement/user_password_dialog.h"
+#include "client/widgets/controls/busy_mark.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
@@ -129,7 +130,8 @@ TEST(ResetPasswordDialog, ShowsWhatTheSourceGivesAndNeverOffersAnEmptyPassword)
     adminTestApp();
     std::vector<std::string> answers = {"Fir5t!password", "", "Th1rd!password"};
     size_t calls = 0;
-    ResetPasswordDlg dialog([&] { return answers.at(calls++); }, nullptr);
+    ResetPasswordDlg dialog([&](const std::function<void(const std::string&)>& done) { done(answers.at(calls++)); },
+                            nullptr);
     EXPECT_EQ(calls, 1U) << "asked once when made";
     EXPECT_EQ(dialog.form().laPassword->text(), "Fir5t!password");
     EXPECT_EQ(dialog.password(), "Fir5t!password");
@@ -148,6 +150,43 @@ TEST(ResetPasswordDialog, ShowsWhatTheSourceGivesAndNeverOffersAnEmptyPassword)
     EXPECT_TRUE(without.form().laPassword->text().isEmpty());
     EXPECT_EQ(without.password(), "");
     EXPECT_FALSE(without.okButton()->isEnabled());
+}
+
+// The source answers later, as the server's request does: meanwhile the dialog waits without holding the UI
+// thread, with OK and the generate button disabled and its busy mark turning.
+TEST(ResetPasswordDialog, WaitsForALateAnswerWithItsButtonsDisabled)
+{
+    adminTestApp();
+    std::vector<std::function<void(const std::string&)>> waiting;
+    ResetPasswordDlg dialog([&](std::function<void(const std::string&)> done) { waiting.push_back(std::move(done)); },
+                            nullptr);
+    dialog.show();
+    ASSERT_EQ(waiting.size(), 1U);
+    EXPECT_TRUE(dialog.fetching());
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    EXPECT_FALSE(dialog.form().pbGenerate->isEnabled());
+    EXPECT_TRUE(dialog.findChild<BusyMark*>()->isVisible());
+    dialog.form().pbGenerate->click();
+    EXPECT_EQ(waiting.size(), 1U) << "no second request while one runs";
+    waiting[0]("L8te!password");
+    EXPECT_FALSE(dialog.fetching());
+    EXPECT_EQ(dialog.password(), "L8te!password");
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_TRUE(dialog.form().pbGenerate->isEnabled());
+    EXPECT_FALSE(dialog.findChild<BusyMark*>()->isVisible());
+    dialog.hide();
+}
+
+// The dialog goes before its answer comes: the answer finds nothing to change.
+TEST(ResetPasswordDialog, AnAnswerAfterTheDialogWentIsDropped)
+{
+    adminTestApp();
+    std::function<void(const std::string&)> late;
+    {
+        ResetPasswordDlg dialog([&](std::function<void(const std::string&)> done) { late = std::move(done); }, nullptr);
+    }
+    ASSERT_TRUE(late);
+    late("Gone!password-1");
 }
 
 // ---- Change password
@@ -290,6 +329,47 @@ TEST_F(UserPasswordDialog, RuleErrorScreenInTheClientStyle)
         << "a field without error has no error background";
 }
 
+// A first login's change that the server refuses: while the answer comes the dialog shows its busy mark and
+// keeps OK and Cancel disabled; then the refusal stands in the dialog in the error style, whole, with the
+// server's reason, and the fields can be changed again.
+TEST_F(UserPasswordDialog, ServerRefusalScreenInTheClientStyle)
+{
+    const auto dialog = make(UserPasswordDlg::kFirstLogin | UserPasswordDlg::kMustDiffer);
+    dialog->setStyleSheet(adminStyleSheet());
+    UserPasswordDlg::Answer pending;
+    dialog->setSubmit([&pending](const std::string&, UserPasswordDlg::Answer answer) { pending = std::move(answer); });
+    pwdType(dialog->form().password, QStringLiteral("Br4nd!New-Pass"));
+    pwdType(dialog->form().passwordConfirm, QStringLiteral("Br4nd!New-Pass"));
+    pwdSettle();
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    dialog->okButton()->click();
+    ASSERT_TRUE(pending);
+    const QImage waiting = adminScreenshot(*dialog, QStringLiteral("user_password_waiting"));
+    const QWidget& busy = *dialog->findChild<BusyMark*>();
+    ASSERT_TRUE(busy.isVisible());
+    EXPECT_GT(adminCountPixels(waiting, *dialog, busy, busy.rect(), QColor(0xc2, 0xcd, 0x23), 40), 5)
+        << "the busy mark turns in the accent colour";
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+
+    pending(false, QStringLiteral("The user server refused it: this password was used before"));
+    pwdSettle();
+    const QImage shot = adminScreenshot(*dialog, QStringLiteral("user_password_refused"));
+    const QLabel& refusal = *dialog->refusalLabel();
+    ASSERT_TRUE(refusal.isVisible());
+    EXPECT_EQ(refusal.text(), "The user server refused it: this password was used before");
+    EXPECT_GE(refusal.height(), refusal.heightForWidth(refusal.width())) << "the whole text, on lines of its own";
+    const QRect inside = refusal.rect().adjusted(3, 3, -3, -3);
+    EXPECT_GT(adminCountPixels(shot, *dialog, refusal, inside, QColor(0xf1, 0xdf, 0xdf), 6),
+              inside.width() * inside.height() / 3)
+        << "the error label's own background";
+    EXPECT_GT(adminCountPixels(shot, *dialog, refusal, inside, QColor(0xa3, 0x41, 0x3e), 30), 10);
+    EXPECT_FALSE(busy.isVisible());
+    EXPECT_TRUE(dialog->okButton()->isEnabled()) << "the user may send it again, or another";
+    EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+    EXPECT_TRUE(dialog->form().password->isEnabled());
+}
+
 // ---- The forms' contract: the objects the dialogs reach, their kinds and texts.
 
 struct PwdFormEntry {
@@ -365,7 +445,7 @@ TEST(PasswordForms, ObjectsKindsAndTexts)
         EXPECT_EQ(dialog.form().buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     }
     {
-        ResetPasswordDlg dialog([] { return std::string("x"); }, nullptr);
+        ResetPasswordDlg dialog([](const std::function<void(const std::string&)>& done) { done("x"); }, nullptr);
         pwdCheckForm(dialog, "Dialog",
                      {{"laTitleBar", "QLabel", "Reset Password"},
                       {"framePassword_2", "QFrame", nullptr},

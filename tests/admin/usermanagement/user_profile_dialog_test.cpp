@@ -118,9 +118,20 @@ protected:
     {
         auto dialog = std::make_unique<UserProfileDlg>(UserProfileDlg::Rights{}, std::move(logout));
         dialog->connectionSource = [this] { return info; };
-        dialog->users().dialogs.changePassword = [this](const std::string& user, const std::vector<std::string>&, int) {
+        // The user confirms a new password; the dialog closes once the server took it.
+        dialog->users().dialogs.changePassword = [this](const std::string& user, const std::vector<std::string>&, int,
+                                                        const UserPasswordDlg::Submit& submit) {
             asked.push_back(user);
-            return std::optional<std::string>("N3w!Passw0rd-42x");
+            std::optional<std::string> taken;
+            bool answered = false;
+            submit("N3w!Passw0rd-42x", [&](bool ok, const QString&) {
+                answered = true;
+                if (ok) {
+                    taken = "N3w!Passw0rd-42x";
+                }
+            });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+            return taken;
         };
         return dialog;
     }

@@ -99,7 +99,7 @@ TEST_F(UserSchemesView_peer, AnEmptyExportFolderShowsTheDefaultAndSendsNothing)
     // The client's report after a load of the collection.
     page->onError(0, 1, "load model 'userscheme'");
     EXPECT_EQ(page->form().leExportPath->text(), "%userprofile%/Documents/");
-    EXPECT_EQ(page->form().logEntry->text(), "http: load model 'userscheme'");
+    EXPECT_EQ(page->form().logEntry->text(), "The list is up to date.");
     // A scheme with its own folder keeps it.
     select("Day");
     page->onError(0, 1, "load model 'userscheme'");

@@ -14,13 +14,18 @@
 #include "ui_reset_password_dialog.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -308,6 +313,8 @@ TEST_F(UserService_peer, ResetShowsTheSiteDecipheredPasswordAndPatchesIt)
     bool okEnabled = false;
     umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
         auto& dialog = static_cast<ResetPasswordDlg&>(widget);
+        // The generated password comes from the server while the dialog is open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.fetching(); }, 30000));
         shown = dialog.form().laPassword->text().toStdString();
         okEnabled = dialog.okButton()->isEnabled();
         dialog.okButton()->click();
@@ -324,6 +331,64 @@ TEST_F(UserService_peer, ResetShowsTheSiteDecipheredPasswordAndPatchesIt)
     EXPECT_TRUE(waitFor([&] { return resetField.statusLabel()->property("type").toString() == "okay"; }));
 }
 
+// The longest wait between two ticks of a 50 ms timer of the UI thread until finished holds.
+int64_t userServiceLongestGap(const std::function<void()>& start, const std::function<bool()>& finished)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int64_t last = 0;
+    int64_t longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const int64_t now = clock.elapsed();
+        longest = std::max<int64_t>(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 200; }, 5000));
+    last = clock.elapsed();
+    longest = 0;
+    start();
+    EXPECT_TRUE(QTest::qWaitFor(finished, 30000));
+    return std::max<int64_t>(longest, clock.elapsed() - last);
+}
+
+// The server takes 2.5 s to generate the password: the dialog waits for it without holding the UI thread (a
+// 50 ms timer never waits more than 100 ms), its buttons disabled meanwhile; the same request made on the UI
+// thread, as before, is measured beside it.
+TEST_F(UserService_peer, AResetAgainstASlowServerKeepsTheUiThreadFree)
+{
+    const std::string sealed = crypto::encrypt("Sl0w!Generated-1", crypto::KeySet::site).value_or("");
+    ASSERT_FALSE(sealed.empty()) << "no site key";
+    const std::string resetPath = std::string(kUsers) + "/u-alice/password/reset";
+    ASSERT_TRUE(standin->script(
+        resetPath, 200, nlohmann::json{{"password", vms_common::core::base64Encode(sealed)}}.dump(), "{}", 2500));
+    select("Alice");
+    int64_t onTheUiThread = 0;
+    int64_t withTheDialog = 0;
+    bool buttonsWaited = false;
+    std::string shown;
+    umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
+        auto& dialog = static_cast<ResetPasswordDlg&>(widget);
+        buttonsWaited = dialog.fetching() && !dialog.okButton()->isEnabled() && !dialog.form().pbGenerate->isEnabled();
+        withTheDialog = userServiceLongestGap([] {}, [&dialog] { return !dialog.fetching(); });
+        shown = dialog.form().laPassword->text().toStdString();
+        dialog.reject();
+    });
+    resetButton->click();
+    // The request as the dialog made it before: on the UI thread.
+    onTheUiThread = userServiceLongestGap([&] { client->get(resetPath, nullptr, 0); }, [] { return true; });
+    std::printf("longest gap of the UI thread's 50 ms timer: %lld ms with the reset's request on the UI thread, "
+                "%lld ms with the dialog's request\n",
+                static_cast<long long>(onTheUiThread), static_cast<long long>(withTheDialog));
+    EXPECT_TRUE(buttonsWaited);
+    EXPECT_EQ(shown, "Sl0w!Generated-1");
+    EXPECT_GE(onTheUiThread, 2000) << "the server was slow";
+    EXPECT_LE(withTheDialog, 100) << "the UI thread waited";
+}
+
 TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDisabled)
 {
     auto log = std::make_shared<vexor::test::RecordingLogSink>();
@@ -333,6 +398,7 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
     QString shown = QStringLiteral("unset");
     umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
         auto& dialog = static_cast<ResetPasswordDlg&>(widget);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.fetching(); }, 30000));
         shown = dialog.form().laPassword->text();
         okEnabled = dialog.okButton()->isEnabled();
         dialog.reject();
@@ -352,7 +418,7 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
     vms_common::logger::Logger::instance().removeSink(log);
     EXPECT_EQ(errors(), 2) << "one entry for the 404, one for the refused edit";
     EXPECT_TRUE(log->contains("status: standin 404"));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(shown.toStdString(), "No password came from the user server. Try again.");
     EXPECT_FALSE(okEnabled);
     EXPECT_TRUE(requestsOf("PATCH", std::string(kUsers) + "/u-alice/password").empty())
         << "an empty password is never set";

@@ -2,12 +2,16 @@
 // list) and the setup-mode controller reading device lists that server threads replace meanwhile.
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
+#include "client/app/setup/setup_calendar_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_sensit_bay_editor.h"
 #include "client/app/setup/setup_server_list_ctrl.h"
 #include "client/app/setup/setup_server_list_view.h"
 #include "client/app/setup/setup_servers_page.h"
 #include "client/app/setup/setup_vexor_sync_ctrl.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
@@ -267,6 +271,52 @@ TEST(SetupMainAdmin_threads, DeviceListsPushedWhileSelectServerReadsThem)
     b.join();
     admin.clearServer();
     EXPECT_EQ(admin.currentServer(), nullptr);
+}
+
+// A server thread writes the current server's profile list while the setup mode hands it to its pages (the
+// real calendar page among them, which reads it under its lock): no page reads it under a lock the setup
+// mode already holds, so a writer waiting between the two never stops the UI thread.
+TEST(SetupMainAdmin_threads, AProfileListWrittenWhileThePagesTakeItNeverStallsTheSetupMode)
+{
+    setupTestApp();
+    Journal journal;
+    FakeSetupPages pages(journal);
+    FakeServers servers(journal);
+    SetupPageFactories factories = pages.factories();
+    factories.blink = makeSetupCalendarPage;
+    TCtrlMainAdmin admin({}, {}, std::move(factories));
+    admin.servers = &servers;
+    admin.init();
+    vms_common::kova_core_client::TKovaServer server;
+    {
+        kova::TWriteLocker writer(*server.profiles->lock);
+        for (int id : {1, 4, 6}) {
+            auto* profile = new vms_common::kova_core::TProfile(std::string());
+            profile->setId(id);
+            profile->setName("p" + std::to_string(id));
+            server.profiles->Add(profile);
+        }
+    }
+    admin.selectServer(&server);
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::thread writer([&] {
+        int active = 1;
+        while (!stop.load()) {
+            kova::TWriteLocker locked(*server.profiles->lock);
+            server.profiles->setActiveProfileId(active);
+            active = active == 1 ? 4 : 1;
+            writes.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 2000 || writes.load() < 1000; ++i) {
+        admin.profileListChanged();
+        journal.clear();
+    }
+    stop.store(true);
+    writer.join();
+    EXPECT_GE(writes.load(), 1000);
+    admin.clearServer();
 }
 
 // The holder over the real list view of the server administration: rows from the info list, Cancel keeps

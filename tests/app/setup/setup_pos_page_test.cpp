@@ -327,6 +327,8 @@ TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
     start();
     sinceLastFence();
     editHost("kasse-2.lan");
+    std::vector<std::string> told;
+    bar.showSaveFailure = [&told](const QString& text) { told.push_back(text.toStdString()); };
     {
         vexor::test::ScopedTestKeyFile withoutSite(folder, true, false);
         bar.save();
@@ -334,6 +336,9 @@ TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
             << "neither an empty nor a plain text goes to the server";
     }
     EXPECT_TRUE(log->contains("no site key"));
+    ASSERT_EQ(told.size(), 1u) << "the operator is told once";
+    EXPECT_NE(told[0].find("the POS settings"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Your changes are kept"), std::string::npos) << told[0];
     EXPECT_EQ(auditLines(), 0u) << "nothing was saved";
     EXPECT_TRUE(page->isChanged());
     EXPECT_TRUE(bar.isModified()) << "the bar still offers the save";
@@ -346,6 +351,7 @@ TEST_F(SetupPosBar_peer, WithoutASiteKeyNothingOfThePageIsSentAndItsEditsStay)
     ASSERT_TRUE(pos.waitForSaves(2, 20s));
     EXPECT_NE(pos.saves()[0].plainText.find("Host=kasse-2.lan\r\n"), std::string::npos);
     EXPECT_EQ(auditLines(), 1u);
+    EXPECT_EQ(told.size(), 1u) << "a save that stored everything tells nothing";
 }
 
 TEST_F(SetupPosBar_peer, CancelAsksTheServerAgainAndItsRepliesOverwriteTheEdits)

@@ -6,23 +6,33 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/views/setup/profile_models.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/standin_session_support.h"
 
 #include <QBuffer>
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -180,6 +190,50 @@ TEST_F(SetupProfilesPage_real, ThePageAreaMayGoBeforeTheSetupMode)
     EXPECT_EQ(form->parentWidget(), nullptr);
     admin.reset();
     EXPECT_TRUE(form.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+class SetupProfilesPage_peer : public SetupProfilesPage_real {};
+
+// The real page as the setup mode holds it sends its commands to the server the setup mode selected: a
+// copy of the current profile reaches the stand-in (nothing is left unsent for want of a sender).
+TEST_F(SetupProfilesPage_peer, ThePagesCommandsReachTheSelectedServer)
+{
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    vexor::test::PostRecorder posts;
+    vexor::test::StandInSession standIn{"4242"};
+    standIn.link.state.profiles = {{1, "Default Profile", true}, {4, "Night", false}};
+    standIn.link.answerStartupRequests();
+    ASSERT_TRUE(standIn.start(posts, 1));
+    vms_common::kova_core_client::TKovaServer& server = *standIn.session;
+    server.SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupProfileList);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&server] {
+            kova::TReadLocker reader(*server.profiles->lock);
+            return server.profiles->Count() == 2;
+        },
+        20000));
+    admin->selectServer(&server);
+    admin->profileListChanged();
+    SetupProfilesAdminCtrl* ctrl = setupProfilesPageCtrl(page);
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_EQ(ctrl->server(), &server);
+    ASSERT_EQ(page->profileCount(), 2);
+
+    ctrl->selectProfileById(4);
+    page->copyProfile();
+    ASSERT_TRUE(standIn.server.waitForPacketCount(0x401100D3, 1, std::chrono::seconds(20)));
+    const vms_common::network::TNVPacket copy = standIn.server.received(0x401100D3).front().packet();
+    ASSERT_FALSE(copy.items().empty());
+    int32_t id = 0;
+    std::memcpy(&id, copy.items()[0].data, 4);
+    EXPECT_EQ(id, 4);
+    admin->selectServer(nullptr);
+    server.Stop();
 }
 
 }  // namespace

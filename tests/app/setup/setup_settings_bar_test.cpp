@@ -227,8 +227,9 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
                                                  "multiLayouts.clearChanged", "videoWall.clearChanged",
                                                  "monitors.applyEdits", "pos.reset(0)", "calendar.applyEdits",
                                                  "serverMacros.save", "plugins.save", "client.save"}));
-    EXPECT_LT(journal.indexOf("monitors.applyEdits"), journal.indexOf("monitors.monitorsText"));
-    EXPECT_LT(journal.indexOf("monitors.monitorsText"), journal.indexOf("monitors.notifyViews"));
+    // The monitors' edits are applied (their changed mark cleared) once their text is stored.
+    EXPECT_LT(journal.indexOf("monitors.monitorsText"), journal.indexOf("monitors.applyEdits"));
+    EXPECT_LT(journal.indexOf("monitors.applyEdits"), journal.indexOf("monitors.notifyViews"));
     EXPECT_LT(journal.indexOf("monitors.notifyViews"), journal.indexOf("pos.posSettingsText"));
     EXPECT_LT(journal.indexOf("pos.pumpSettingsText"), journal.indexOf("calendar.applyEdits"));
     EXPECT_FALSE(live.modified) << "the live controls were saved";
@@ -264,6 +265,106 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
     EXPECT_EQ(sinceFence(userStandIn),
               std::vector<uint32_t>({0x401100FA, kBarHttp, kBarHttp, 0x40110100, 0x4011011E, 0x40110114}));
     EXPECT_EQ(httpResources(), std::vector<std::string>({"POST usermanagement/osdstyles", "POST usermanagement/osm"}));
+}
+
+// The user server's texts (layouts, multi-layouts, video wall, monitors) leave their pages' unsaved state
+// only when the logged-in link took them: without a login, and after the link stopped, nothing goes, every
+// page keeps its changes, the bar stays modified and the operator is told once per save; once logged in the
+// same save stores them all.
+TEST_F(SettingsBar_peer, UserServerTextsTheLinkDoesNotTakeStayUnsavedAndTheOperatorIsTold)
+{
+    ASSERT_TRUE(recording.start(posts, 1));
+    bar.setServer(recording.session.get());
+    std::vector<std::string> told;
+    bar.showSaveFailure = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    const auto changeTheTexts = [this] {
+        layouts.layoutsChanged = true;
+        multiLayouts.changed = true;
+        videoWall.changed = true;
+        monitors.changed = true;
+        bar.setModified(true);
+        journal.clear();
+    };
+
+    changeTheTexts();
+    bar.save();
+    EXPECT_TRUE(layouts.layoutsChanged);
+    EXPECT_TRUE(multiLayouts.changed);
+    EXPECT_TRUE(videoWall.changed);
+    EXPECT_FALSE(journal.contains("monitors.applyEdits")) << "the monitors keep their edits";
+    EXPECT_FALSE(journal.contains("multiLayouts.clearChanged"));
+    EXPECT_TRUE(bar.isModified()) << "the bar still offers the save";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("the layouts, the multi-layouts, the video wall, the monitors"), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("Your changes are kept"), std::string::npos) << told[0];
+
+    // Logged in: the kept texts are stored by the next save, and nobody is told anything.
+    userLink.connection().setHost("127.0.0.1", "");
+    userLink.connection().setPort(userStandIn.commandPort());
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(userLink.authorize("127.0.0.1", userStandIn.commandPort(), request));
+    ASSERT_TRUE(userStandIn.waitForPacket(0x400200DF, std::chrono::seconds(20)).has_value());
+    fence();
+    bar.save();
+    fence();
+    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_FALSE(multiLayouts.changed);
+    EXPECT_FALSE(videoWall.changed);
+    EXPECT_TRUE(journal.contains("monitors.applyEdits"));
+    EXPECT_FALSE(bar.isModified());
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(sinceFence(userStandIn),
+              std::vector<uint32_t>({0x401100FA, kBarHttp, kBarHttp, 0x40110100, 0x4011011E, 0x40110114}));
+    EXPECT_EQ(userStandIn.received(0x401100FA).size(), 1u) << "nothing was queued for a later login";
+
+    // The link stopped (a logout, the program ending): refused again.
+    userLink.stop();
+    changeTheTexts();
+    bar.save();
+    EXPECT_TRUE(layouts.layoutsChanged);
+    EXPECT_TRUE(multiLayouts.changed);
+    EXPECT_TRUE(bar.isModified());
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(userStandIn.received(0x401100FA).size(), 1u);
+}
+
+// A calendar that cannot go to the recording server (no site key to encipher it, no server) is not taken as
+// saved: the page keeps its week, nothing of it is sent and the operator is told.
+TEST_F(SettingsBar_peer, ACalendarThatCannotBeSentKeepsItsWeek)
+{
+    start();
+    std::vector<std::string> told;
+    bar.showSaveFailure = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    calendar.changed = true;
+    bar.setModified(true);
+    journal.clear();
+    {
+        vexor::test::ScopedTestKeyFile withoutSite(folder, true, false);
+        bar.save();
+    }
+    fence();
+    EXPECT_FALSE(journal.contains("calendar.applyEdits"));
+    EXPECT_TRUE(bar.isModified());
+    EXPECT_EQ(sinceFence(recording.server, false), std::vector<uint32_t>({0x401100CC}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("the calendar"), std::string::npos) << told[0];
+
+    // The fixture's keys again (the scope above took the key file away).
+    vexor::test::ScopedTestKeyFile siteAgain(folder);
+    bar.setServer(nullptr);
+    bar.save();
+    EXPECT_FALSE(journal.contains("calendar.applyEdits")) << "no server to send it to";
+    EXPECT_EQ(told.size(), 2u);
+
+    bar.setServer(recording.session.get());
+    bar.save();
+    fence();
+    EXPECT_TRUE(journal.contains("calendar.applyEdits"));
+    EXPECT_FALSE(bar.isModified());
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(SettingsBar_peer, RevertTakesEveryChangedPageBackInItsOrder)

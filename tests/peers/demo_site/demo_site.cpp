@@ -8,13 +8,27 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
-#include "tests/media/media_test_streams.h"
+#include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clips.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_control.h"
+#include "tests/peers/demo_site/demo_site_events.h"
+#include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
+#include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
+#include "tests/peers/recording_devices.h"
+#include "tests/peers/recording_macros.h"
+#include "tests/peers/recording_pos.h"
+#include "tests/peers/recording_profiles.h"
+#include "tests/peers/recording_search.h"
+#include "tests/peers/recording_server_clips.h"
 #include "tests/peers/recording_server_link.h"
+#include "tests/peers/user_server_macros.h"
 
+#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
 #include <arpa/inet.h>
@@ -33,9 +47,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
-
-extern char** environ;
 
 namespace vexor::demo {
 
@@ -46,137 +62,86 @@ using vexor::test::HttpStandin;
 using vexor::test::NvRecordingServer;
 using vexor::test::PeerProcess;
 using vexor::test::RecordingServerLink;
+using vms_common::network::AuthenticationRequest;
+using vms_common::network::AuthenticationResponse;
 using vms_common::network::AuthorizationRequest;
 using vms_common::network::AuthorizationResponse;
 using vms_common::network::TNVPacket;
 namespace fs = std::filesystem;
 
 // What the user server pushes after the authorization of the user-server link.
-constexpr uint32_t kDemoLayoutsText = 0x401100F9;
-constexpr uint32_t kDemoServerListText = 0x40110105;
-constexpr uint32_t kDemoRightsText = 0x40110107;
-constexpr uint32_t kDemoOperatorNameText = 0x401100FB;
-constexpr uint32_t kDemoMonitorsText = 0x40110113;
-constexpr uint32_t kDemoVideoWallText = 0x4011011F;
-constexpr uint32_t kDemoUserDataComplete = 0x4011010A;
-constexpr uint32_t kDemoLiveList = 0x400300D2;
-constexpr const char* kDemoUserServerClient = "UserServerClient";
-constexpr int kDemoUserServerConnectionType = 2;
-constexpr const char* kDemoDescription = "Demonstration site";
+constexpr uint32_t kSiteLayoutsText = 0x401100F9;
+constexpr uint32_t kSiteServerListText = 0x40110105;
+constexpr uint32_t kSiteRightsText = 0x40110107;
+constexpr uint32_t kSiteOperatorNameText = 0x401100FB;
+constexpr uint32_t kSiteMonitorsText = 0x40110113;
+constexpr uint32_t kSiteVideoWallText = 0x4011011F;
+constexpr uint32_t kSiteDeviceGroupsText = 0x400102B9;
+constexpr uint32_t kSiteMultiLayoutsText = 0x40110102;
+constexpr uint32_t kSiteUserDataComplete = 0x4011010A;
+// What a user stores on the user server, and what the server pushes to the user's other clients for it.
+struct SiteStoredText {
+    uint32_t store;
+    uint32_t push;
+    const char* kind;
+};
+constexpr SiteStoredText kSiteStoredTexts[] = {
+    {0x401100FA, kSiteLayoutsText, "layouts"},        {0x40110100, 0x40110102, "multi-layouts"},
+    {0x40110114, kSiteMonitorsText, "monitors"},      {0x4011011E, kSiteVideoWallText, "video wall"},
+    {0x40110106, kSiteServerListText, "server list"}, {0x40110184, 0, "local monitors"},
+};
+constexpr uint32_t kSiteMapImageRequest = 0x40110111;
+constexpr uint32_t kSiteMapImage = 0x40110112;
+constexpr uint32_t kSiteMapImageStore = 0x4011010F;
+constexpr uint32_t kSiteLayoutNameCheck = 0x40110118;
+constexpr uint32_t kSiteLayoutNameAnswer = 0x40110119;
+// The map images a site keeps besides its floor plan, and the largest it takes.
+constexpr size_t kSiteMostMapImages = 32;
+constexpr size_t kSiteMostMapImageBytes = size_t(16) << 20;
+// Of the recording server.
+constexpr uint32_t kSiteLiveList = 0x400300D2;
+constexpr uint32_t kSitePtzCommand = 0x401100F0;
+constexpr uint32_t kSiteSystemStatusRequest = 0x40110131;
+constexpr uint32_t kSiteSystemStatus = 0x40110132;
+constexpr uint32_t kSiteCalendarRequest = 0x400300D9;
+constexpr uint32_t kSiteCalendar = 0x4001000E;
+constexpr uint32_t kSiteMacroListRequest = 0x400300D8;
+constexpr const char* kSiteUserServerClient = "UserServerClient";
+constexpr int kSiteUserServerConnectionType = 2;
+constexpr const char* kSiteDescription = "Demonstration site";
+constexpr const char* kSiteUserServerName = "Demonstration user server";
+// The site keeps no more of what it received than this many packets a server (it runs for hours).
+constexpr size_t kSiteMostKept = 1000;
+// The recording server's writes, logged as they come. The new lists a change of the devices or profiles
+// brings go to every client of the server, as a server pushes them; the other answers to the writer.
+struct SiteWrite {
+    uint32_t command;
+    const char* kind;
+    bool everyone;
+};
+constexpr SiteWrite kSiteRecorderWrites[] = {
+    {0x401100C9, "device added", true},      {0x401100CA, "device", true},
+    {0x401100CF, "device deleted", true},    {0x401100D0, "profile added", true},
+    {0x401100D1, "profile renamed", true},   {0x401100D2, "profile deleted", true},
+    {0x401100D3, "profile copied", true},    {0x401100D4, "profile settings", false},
+    {0x401100DA, "profile activated", true}, {0x401100FE, "pos settings", false},
+    {0x401100FD, "ftp settings", false},
+};
+constexpr SiteWrite kSiteUserServerWrites[] = {
+    {vexor::test::UserServerMacros::kStore, "viewer macro", false},
+    {vexor::test::UserServerMacros::kDelete, "viewer macro deleted", false},
+};
 
-// The design size of the layout and the effective height its panels share (the design height less 42
-// pixels, as layouts without a fixed resolution are shown).
-constexpr int kDemoLayoutWidth = 1280;
-constexpr int kDemoLayoutHeight = 1024;
-constexpr int kDemoLayoutShownHeight = kDemoLayoutHeight - 42;
-
-int demoCameraHue(int camera)
-{
-    return (camera - 1) * 360 / kDemoCameraCount;
-}
-
-std::string demoCameraName(int camera)
-{
-    return "Demo camera " + std::to_string(camera);
-}
-
-std::vector<uint8_t> demoCounted(uint32_t command, const std::string& text)
+std::vector<uint8_t> siteCounted(uint32_t command, const std::string& text)
 {
     TNVPacket packet(command);
     RecordingServerLink::addCounted(packet, text);
     return NvRecordingServer::packetBytes(packet);
 }
 
-// The stored server list: one section, named by the host, for the site's own recording server.
-std::string demoServerListText(uint16_t commandPort, uint16_t streamPort)
-{
-    std::ostringstream text;
-    text << "[127.0.0.1]\n"
-         << "id=" << kDemoServerId << "\n"
-         << "Description=" << kDemoDescription << "\n"
-         << "CommandPort=" << commandPort << "\n"
-         << "LoginAs=0\n"
-         << "StreamPort=" << streamPort << "\n";
-    return text.str();
-}
-
-// The layouts text: the one layout "Demo 2x2", four live panels (type 1) in two rows and two columns, camera
-// n in panel n, each picture stretched over its whole panel (fit mode 2: the panels are not 16:9). Its tag
-// is the all-zero one, which every client turns into the same name-based tag.
-std::string demoLayoutsText()
-{
-    std::ostringstream text;
-    text << "[" << kDemoLayout << "]\n"
-         << "PanelCount=" << kDemoCameraCount << "\n"
-         << "Version=2\n"
-         << "GridSize=10\n"
-         << "Width=" << kDemoLayoutWidth << "\n"
-         << "Height=" << kDemoLayoutHeight << "\n"
-         << "SnapToGrid=0\n"
-         << "FixedResolution=0\n"
-         << "HasTargetMode=1\n"
-         << "tag=AAAAAAAAAAAAAAAAAAAAAA==\n";
-    const int width = kDemoLayoutWidth / 2;
-    const int height = kDemoLayoutShownHeight / 2;
-    for (int n = 1; n <= kDemoCameraCount; ++n) {
-        const std::string key = "Panel." + std::to_string(n) + ".";
-        text << key << "Left=" << ((n - 1) % 2) * width << "\n"
-             << key << "Top=" << ((n - 1) / 2) * height << "\n"
-             << key << "Width=" << width << "\n"
-             << key << "Height=" << height << "\n"
-             << key << "Type=1\n"
-             << key << "Name=" << demoCameraName(n) << "\n"
-             << key << "Id=" << n << "\n"
-             << key << "ServerId=" << kDemoServerId << "\n"
-             << key << "DeviceId=" << n << "\n"
-             << key << "FitToWindow=2\n";
-    }
-    return text.str();
-}
-
-// The operator's rights: live video and what goes with watching it; nothing of the setup mode.
-std::string demoRightsText()
-{
-    std::string text;
-    for (const char* right : {"Live", "Close", "TreeviewLayouts", "TreeviewCameras", "PTZControl", "PlaybackControl",
-                              "EventListControl", "ExportImageControl"}) {
-        text += std::string("[") + right + "]\nOn=1\n";
-    }
-    return text;
-}
-
-// The operator's monitors text: one section "<name> @ <address>" per monitor of another client (kind 2),
-// active; the client gives each its id and tag.
-std::string demoMonitorsText(const std::vector<std::pair<std::string, std::string>>& monitors)
-{
-    std::ostringstream text;
-    for (const auto& [name, address] : monitors) {
-        text << "[" << name << " @ " << address << "]\n"
-             << "startup=0\nactive=1\nprimary=0\ntype=2\nscreenindex=0\n"
-             << "name=" << name << "\n"
-             << "address=" << address << "\n";
-    }
-    return text.str();
-}
-
-// The video wall: one row, a cell per monitor. The cells carry no monitor id: the client finds each monitor
-// by its name and address among its own.
-std::string demoVideoWallText(const std::vector<std::pair<std::string, std::string>>& cells)
-{
-    std::ostringstream text;
-    text << "[Videowall]\nRows=1\nColumns=" << cells.size() << "\n";
-    for (size_t n = 0; n < cells.size(); ++n) {
-        text << "Monitor." << n << ".Id=\n"
-             << "Monitor." << n << ".Name=" << cells[n].first << "\n"
-             << "Monitor." << n << ".Address=" << cells[n].second << "\n"
-             << "Monitor." << n << ".ScreenIndex=0\n";
-    }
-    return text.str();
-}
-
 // The device status document a recording server sends as its HTTP message "status/devices": every camera
 // working. The client shows a camera's pictures only while its status is "CameraNormal".
-std::vector<uint8_t> demoDeviceStatusMessage()
+std::vector<uint8_t> siteDeviceStatusMessage()
 {
     std::string document = "<status>";
     for (int n = 1; n <= kDemoCameraCount; ++n) {
@@ -193,22 +158,22 @@ std::vector<uint8_t> demoDeviceStatusMessage()
 }
 
 // The name the live mode's audit lines give the operator, as a plain text field.
-std::vector<uint8_t> demoOperatorName()
+std::vector<uint8_t> siteOperatorName(const std::string& name)
 {
-    TNVPacket packet(kDemoOperatorNameText);
-    RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, kDemoUser);
+    TNVPacket packet(kSiteOperatorNameText);
+    RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, name);
     return NvRecordingServer::packetBytes(packet);
 }
 
-std::vector<uint8_t> demoUserDataComplete()
+std::vector<uint8_t> siteUserDataComplete()
 {
-    TNVPacket packet(kDemoUserDataComplete);
+    TNVPacket packet(kSiteUserDataComplete);
     RecordingServerLink::addInt(packet, 0x40110005, 1);
     return NvRecordingServer::packetBytes(packet);
 }
 
 // Random secrets of one key set.
-bool demoRandomSecrets(crypto::Secrets& secrets)
+bool siteRandomSecrets(crypto::Secrets& secrets)
 {
     const auto draw = [](std::string& field, size_t size) {
         field.assign(size, '\0');
@@ -218,7 +183,7 @@ bool demoRandomSecrets(crypto::Secrets& secrets)
 }
 
 // Writes a new file of mode 0600; false when it exists or cannot be written.
-bool demoWritePrivateFile(const std::string& path, const std::string& content)
+bool siteWritePrivateFile(const std::string& path, const std::string& content)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -237,7 +202,7 @@ bool demoWritePrivateFile(const std::string& path, const std::string& content)
 }
 
 // Where the private folder goes: the per-user runtime folder, else the per-user cache folder.
-std::string demoParentFolder()
+std::string siteParentFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code error;
@@ -258,8 +223,8 @@ std::string demoParentFolder()
     return fs::is_directory(folder, error) ? folder : std::string();
 }
 
-// Why a TCP port of 127.0.0.1 cannot be listened on; "" when it can.
-std::string demoPortProblem(uint16_t port)
+// Why a TCP port of the loopback address cannot be listened on; "" when it can.
+std::string sitePortProblem(uint16_t port, const char* host = kDemoUserServerHost)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -270,20 +235,35 @@ std::string demoPortProblem(uint16_t port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, host, &address.sin_addr);
     std::string problem;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        problem = errno == EADDRINUSE ? "port " + std::to_string(port) + " is in use"
-                                      : "port " + std::to_string(port) + " cannot be used: " + std::strerror(errno);
+        const std::string where = std::string(host) == kDemoUserServerHost
+                                      ? "port " + std::to_string(port)
+                                      : "port " + std::to_string(port) + " of " + host;
+        problem = errno == EADDRINUSE ? where + " is in use" : where + " cannot be used: " + std::strerror(errno);
     }
     ::close(fd);
     return problem;
 }
 
+// A port free on both hosts of the site, for the command ports that the user server and the recording server
+// share; 0 when none came up in a few tries.
+uint16_t siteFreeSharedPort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const uint16_t port = vexor::test::freeLoopbackPort();
+        if (port != 0 && sitePortProblem(port, kDemoRecorderHost).empty()) {
+            return port;
+        }
+    }
+    return 0;
+}
+
 // Runs the work with standard error sent to /dev/null, for helpers that report their progress there
 // (openssl's key generation); a failure is told by the result.
 template <typename Work>
-bool demoQuietly(Work work)
+bool siteQuietly(Work work)
 {
     std::fflush(stderr);
     const int saved = ::dup(2);
@@ -303,48 +283,167 @@ bool demoQuietly(Work work)
     return result;
 }
 
-// Runs the programs side by side, each from its argument list with its output discarded; true when every one
-// ended with 0.
-bool demoRunAll(const std::vector<std::vector<std::string>>& commands)
+// The text a write carries: its counted text (or its text field up to the first zero), deciphered with the
+// site set when it is enciphered; a text that does not decipher is told as such, never shown.
+std::string siteWrittenText(const TNVPacket& packet)
 {
-    std::vector<pid_t> started;
-    bool ok = true;
-    for (const auto& command : commands) {
-        std::vector<std::string> texts = command;
-        std::vector<char*> argv;
-        for (std::string& text : texts) {
-            argv.push_back(text.data());
+    std::string text;
+    bool found = false;
+    for (const vms_common::network::NVItem& item : packet.items()) {
+        if (item.id == 0x40110014) {
+            text = vms_common::network::nvItemText(item);
+            found = true;
+            break;
         }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            started.push_back(pid);
-        } else {
-            ok = false;
+    }
+    if (!found) {
+        for (const vms_common::network::NVItem& item : packet.items()) {
+            if (item.id == vms_common::network::kNVTextFieldId) {
+                text = vms_common::network::nvItemText(item);
+                text = text.substr(0, text.find('\0'));
+                found = true;
+                break;
+            }
         }
-        posix_spawn_file_actions_destroy(&actions);
     }
-    for (pid_t pid : started) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (crypto::hasEncryptedPrefix(text)) {
+        const std::optional<std::string> plain = crypto::tryDecrypt(text, crypto::KeySet::site);
+        return plain ? *plain : std::string("(enciphered, not with the site set)");
     }
-    return ok;
+    return text;
 }
 
 }  // namespace
 
 struct DemoSite::Impl {
-    std::unique_ptr<NvRecordingServer> server;
+    struct Front {
+        const char* host = kDemoUserServerHost;
+        uint16_t port = 0;
+        uint16_t backend = 0;
+        std::unique_ptr<PeerProcess> process;
+        // A plain forwarder to the backend port of the user server's host (a service that speaks TLS itself)
+        // instead of a TLS front.
+        bool plain = false;
+    };
+
+    std::unique_ptr<DemoReceivedLog> received;
+    DemoCameras cameras;
+    int64_t firstFrame = 0;
+    std::unique_ptr<NvRecordingServer> userServer;
+    std::unique_ptr<vexor::test::UserServerMacros> viewerMacros;
+    std::unique_ptr<NvRecordingServer> recorder;
     std::unique_ptr<RecordingServerLink> link;
-    // Shared with the live-list responder, which holds it only while it hands a list over.
-    std::shared_ptr<DemoStreams> streams;
+    std::unique_ptr<vexor::test::RecordingDevices> devices;
+    std::unique_ptr<vexor::test::RecordingProfiles> profiles;
+    std::unique_ptr<vexor::test::RecordingMacros> macros;
+    std::unique_ptr<vexor::test::RecordingPos> pos;
+    std::unique_ptr<vexor::test::RecordingSearch> search;
+    std::unique_ptr<DemoEvents> events;
+    std::unique_ptr<DemoStreams> streams;
+    std::unique_ptr<DemoRecorder> recordings;
+    std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
-    std::vector<std::unique_ptr<PeerProcess>> fronts;
+    Front userFront;
+    Front recorderCommandFront;
+    Front recorderStreamFront;
+    // The logins of the recording server's host: a client authenticates at every server it connects to.
+    std::vector<Front> recorderLoginFronts;
+    std::unique_ptr<DemoControl> control;
+    std::string socat;
+    std::string setpriv;
+    std::string folder;
+
+    std::mutex mutex;
+    std::string paused;  // "", "hang" or "drop"; guarded by mutex, as everything below
+    std::optional<std::string> refuseAdministrator;
+    // The user of each user-server link, by its connection number.
+    std::map<uint32_t, std::string> userOfClient;
+    // What each user stored, by its store command.
+    std::map<std::string, std::map<uint32_t, std::string>> storedTexts;
+    // Passwords changed through the user management, by user id.
+    std::map<std::string, std::string> changedPasswords;
+    // Map images stored by the map editor, by file name.
+    std::map<std::string, std::string> mapImages;
+
+    bool startFront(Front& front)
+    {
+        const std::string listen =
+            front.plain ? "TCP-LISTEN:" + std::to_string(front.port) + ",bind=" + front.host + ",reuseaddr,fork"
+                        : "OPENSSL-LISTEN:" + std::to_string(front.port) + ",bind=" + front.host +
+                              ",reuseaddr,fork,verify=0,cert=" + folder + "/server.pem,key=" + folder + "/server.key";
+        std::vector<std::string> arguments{"-lf", "/dev/null", listen,
+                                           "TCP:127.0.0.1:" + std::to_string(front.backend)};
+        std::string program = socat;
+        if (!setpriv.empty()) {
+            arguments.insert(arguments.begin(), {"--pdeathsig", "TERM", socat});
+            program = setpriv;
+        }
+        front.process = std::make_unique<PeerProcess>(program, arguments);
+        return front.process->started() && vexor::test::waitForListeningPort(front.host, front.port, 20s);
+    }
+
+    // The next authorization of the administrator is refused once, with the reason given.
+    bool takeAdministratorRefusal(const std::string& username, std::string& reason)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (username != kDemoAdministrator || !refuseAdministrator) {
+            return false;
+        }
+        reason = *refuseAdministrator;
+        refuseAdministrator.reset();
+        return true;
+    }
+
+    // Whether the hashed password is the user's, as set at start or changed since through the user
+    // management (asked of its stand-in only when the first does not match).
+    bool passwordMatches(const DemoUser& user, const std::string& hashed)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto changed = changedPasswords.find(user.userId);
+            if (changed != changedPasswords.end()) {
+                return crypto::hashPassword(changed->second) == hashed;
+            }
+        }
+        if (crypto::hashPassword(user.password) == hashed) {
+            return true;
+        }
+        const nlohmann::json state = nlohmann::json::parse(standin ? standin->state() : std::string(), nullptr, false);
+        if (!state.is_object() || !state.contains("passwords") || !state["passwords"].is_object()) {
+            return false;
+        }
+        const auto found = state["passwords"].find(user.userId);
+        if (found == state["passwords"].end() || !found->is_string()) {
+            return false;
+        }
+        const std::string password = found->get<std::string>();
+        std::lock_guard<std::mutex> lock(mutex);
+        changedPasswords[user.userId] = password;
+        return crypto::hashPassword(password) == hashed;
+    }
+
+    // Wraps the responders of the write commands so that every write is logged before it is answered.
+    void logWrites(NvRecordingServer& server, const char* name, const SiteWrite* writes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const SiteWrite write = writes[i];
+            NvRecordingServer::Responder inner = server.responderOf(write.command);
+            DemoReceivedLog* log = received.get();
+            NvRecordingServer* to = &server;
+            server.respond(write.command, [log, name, write, inner, to](const NvRecordingServer::ReceivedPacket& got) {
+                log->append(name, write.command, write.kind, siteWrittenText(got.packet()));
+                std::vector<NvRecordingServer::Answer> answers =
+                    inner ? inner(got) : std::vector<NvRecordingServer::Answer>();
+                if (!write.everyone) {
+                    return answers;
+                }
+                for (NvRecordingServer::Answer& answer : answers) {
+                    to->push(answer.channel, std::move(answer.bytes));
+                }
+                return std::vector<NvRecordingServer::Answer>();
+            });
+        }
+    }
 };
 
 DemoSite::DemoSite(Options options) : options_(std::move(options))
@@ -388,19 +487,24 @@ bool DemoSite::start()
         }
     }
     const uint16_t https = options_.defaultPorts ? kDemoDefaultHttpsPort : kDemoBypassHttpsPort;
-    std::vector<uint16_t> fixedPorts{https};
+    std::vector<std::pair<uint16_t, const char*>> fixedPorts{{https, kDemoUserServerHost}, {https, kDemoRecorderHost}};
     if (options_.defaultPorts) {
-        fixedPorts.insert(fixedPorts.end(), {kDemoDefaultCommandPort, kDemoDefaultStreamPort});
+        fixedPorts.insert(fixedPorts.end(), {{kDemoDefaultCommandPort, kDemoUserServerHost},
+                                             {kDemoDefaultCommandPort, kDemoRecorderHost},
+                                             {kDemoDefaultRecorderStreamPort, kDemoRecorderHost}});
+    } else {
+        fixedPorts.insert(fixedPorts.end(), {{kDemoBypassWebsocketPort, kDemoUserServerHost},
+                                             {kDemoBypassWebsocketPort, kDemoRecorderHost}});
     }
-    for (uint16_t port : fixedPorts) {
-        const std::string problem = demoPortProblem(port);
+    for (const auto& [port, host] : fixedPorts) {
+        const std::string problem = sitePortProblem(port, host);
         if (!problem.empty()) {
             return fail(problem);
         }
     }
 
     // The private folder, readable by this user alone.
-    const std::string parent = options_.parentFolder.empty() ? demoParentFolder() : options_.parentFolder;
+    const std::string parent = options_.parentFolder.empty() ? siteParentFolder() : options_.parentFolder;
     if (parent.empty()) {
         return fail("no per-user runtime or cache folder for the site's files");
     }
@@ -410,16 +514,22 @@ bool DemoSite::start()
     }
     folder_ = pattern;
     impl_ = std::make_unique<Impl>();
+    Impl& site = *impl_;
+    site.folder = folder_;
+    site.received = std::make_unique<DemoReceivedLog>(folder_ + "/received.log");
+    site.socat = vexor::test::findProgram("socat");
+    site.setpriv = vexor::test::findProgram("setpriv");
 
     // Certificates and keys.
-    if (!demoQuietly([this] { return vexor::test::makeTestCertificates(folder_, "IP:127.0.0.1,DNS:localhost"); })) {
+    if (!siteQuietly(
+            [this] { return vexor::test::makeTestCertificates(folder_, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"); })) {
         return fail("openssl could not make the site's certificates");
     }
     crypto::KeyFileContent keys;
     keys.local.emplace();
     keys.site.emplace();
-    if (!demoRandomSecrets(*keys.local) || !demoRandomSecrets(*keys.site) ||
-        !demoWritePrivateFile(keyFile(), crypto::keyFileText(keys))) {
+    if (!siteRandomSecrets(*keys.local) || !siteRandomSecrets(*keys.site) ||
+        !siteWritePrivateFile(keyFile(), crypto::keyFileText(keys))) {
         return fail("cannot write the key file " + keyFile());
     }
     // The rights travel enciphered with the site set, which the client reads from the same file.
@@ -427,134 +537,327 @@ bool DemoSite::start()
     const std::string settings = clientFolder() + "/vexor/vexorclient/settings";
     std::error_code made;
     fs::create_directories(settings, made);
-    if (made || !demoWritePrivateFile(settings + "/VexorClient.ini", "[KeyFile]\nValue=" + keyFile() + "\n")) {
+    if (made || !siteWritePrivateFile(settings + "/VexorClient.ini", "[KeyFile]\nValue=" + keyFile() + "\n")) {
         return fail("cannot write the client's settings in " + settings);
     }
 
-    // The clips, made side by side.
-    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
-    std::vector<std::vector<std::string>> commands;
-    for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
-        commands.push_back({ffmpeg,
-                            "-nostdin",
-                            "-v",
-                            "error",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc2=size=" + std::to_string(kDemoWidth) + "x" + std::to_string(kDemoHeight) +
-                                ":rate=" + std::to_string(kDemoFramesPerSecond),
-                            "-vf",
-                            "hue=h=" + std::to_string(demoCameraHue(camera)),
-                            "-frames:v",
-                            std::to_string(kDemoClipFrames),
-                            "-c:v",
-                            "libx264",
-                            "-preset",
-                            "veryfast",
-                            "-threads",
-                            "2",
-                            "-g",
-                            std::to_string(kDemoFramesPerSecond),
-                            "-keyint_min",
-                            std::to_string(kDemoFramesPerSecond),
-                            "-sc_threshold",
-                            "0",
-                            "-bf",
-                            "0",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-f",
-                            "h264",
-                            folder_ + "/camera-" + std::to_string(camera) + ".h264"});
+    // The cameras' pictures.
+    std::string why;
+    if (!site.cameras.make(folder_, &why)) {
+        return fail(why);
     }
-    if (!demoRunAll(commands)) {
-        return fail("ffmpeg could not make the cameras' clips");
-    }
-    std::vector<std::vector<std::string>> clips;
-    for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
-        const auto frames = vexor::test::media::splitH264(
-            vexor::test::readFile(folder_ + "/camera-" + std::to_string(camera) + ".h264"));
-        if (frames.size() != static_cast<size_t>(kDemoClipFrames)) {
-            return fail("the clip of camera " + std::to_string(camera) + " has " + std::to_string(frames.size()) +
-                        " pictures");
-        }
-        std::vector<std::string> pictures;
-        for (const auto& frame : frames) {
-            pictures.emplace_back(frame->rawData(), static_cast<size_t>(frame->rawSize()));
-        }
-        clips.push_back(std::move(pictures));
-    }
+    site.firstFrame = demoFrameNow() - int64_t(kDemoRecordedBeforeStart) * kDemoFramesPerSecond;
 
-    // The NVPacket side: the user server and the recording server in one.
-    NvRecordingServer::Options serverOptions;
-    serverOptions.version = kDemoVersion;
-    serverOptions.greetingText = kDemoDescription;
-    serverOptions.serverId = std::stoull(kDemoServerId);
-    serverOptions.accounts = {{kDemoUser, crypto::hashPassword(kDemoPassword), "", kDemoUserId, false}};
-    impl_->server = std::make_unique<NvRecordingServer>(serverOptions);
-    impl_->link = std::make_unique<RecordingServerLink>(*impl_->server);
-    RecordingServerLink::State& state = impl_->link->state;
+    // ---- The recording server.
+    NvRecordingServer::Options recorderOptions;
+    recorderOptions.version = kDemoVersion;
+    recorderOptions.greetingText = kSiteDescription;
+    recorderOptions.serverId = std::stoull(kDemoServerId);
+    recorderOptions.numberConnections = true;
+    recorderOptions.mostKept = kSiteMostKept;
+    for (const DemoUser& user : demoUsers()) {
+        recorderOptions.accounts.push_back(
+            {user.name, crypto::hashPassword(user.password), "", user.userId, user.administrator});
+    }
+    site.recorder = std::make_unique<NvRecordingServer>(recorderOptions);
+    NvRecordingServer& recorder = *site.recorder;
+    site.link = std::make_unique<RecordingServerLink>(recorder);
+    RecordingServerLink::State& state = site.link->state;
     state.version = kDemoVersion;
     state.uniqueId = kDemoServerId;
-    state.description = kDemoDescription;
+    state.description = kSiteDescription;
     state.managementAddress = "127.0.0.1";
     for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
         state.cameras.push_back({camera, demoCameraName(camera), "127.0.0.1", false});
     }
-    state.profiles = {{1, "Always", true}};
+    state.profiles = {{1, "Always", true}, {2, "Night", false}};
     try {
-        impl_->link->answerStartupRequests();
+        site.link->answerStartupRequests();
     } catch (const std::exception& e) {
         return fail(std::string("the recording server's replies: ") + e.what());
     }
-    impl_->streams = std::make_shared<DemoStreams>(*impl_->server, std::move(clips));
-    std::weak_ptr<DemoStreams> streams = impl_->streams;
-    impl_->server->respond(kDemoLiveList, [streams](const NvRecordingServer::ReceivedPacket& received) {
-        if (const std::shared_ptr<DemoStreams> live = streams.lock()) {
-            live->setLive(demoLiveCameras(received.packet()));
+    // The recording profiles' week.
+    {
+        TNVPacket calendar(kSiteCalendar);
+        RecordingServerLink::addText(calendar, vms_common::network::kNVTextFieldId, demoCalendarText());
+        recorder.on(kSiteCalendarRequest, {{NvRecordingServer::packetBytes(calendar)}});
+    }
+    std::vector<vexor::test::RecordingDevices::Device> devices;
+    for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
+        devices.push_back({camera, demoCameraSettings(camera)});
+    }
+    site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
+    site.profiles = std::make_unique<vexor::test::RecordingProfiles>(
+        recorder, std::vector<vexor::test::RecordingProfiles::Profile>{{1, "Always", true}, {2, "Night", false}});
+    site.macros = std::make_unique<vexor::test::RecordingMacros>(
+        recorder, std::vector<vexor::test::RecordingMacros::Macro>{{1, "[macro]\nid=1\nname=Door alarm\nactive=1\n"}});
+    // The macro list request of a client's start and of its setup page is answered with the macros kept, as
+    // the list after a write is (the recorder stops answering before the store goes).
+    {
+        const vexor::test::RecordingMacros* macros = site.macros.get();
+        recorder.respond(kSiteMacroListRequest, [macros](const NvRecordingServer::ReceivedPacket&) {
+            return std::vector<NvRecordingServer::Answer>{
+                {NvRecordingServer::Channel::Command, vexor::test::RecordingMacros::listReply(macros->macros())}};
+        });
+    }
+    site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
+    const uint64_t serverId = std::stoull(kDemoServerId);
+    site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
+    site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
+    site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
+    site.recordings = std::make_unique<DemoRecorder>(recorder, site.cameras, *site.streams, site.firstFrame, serverId);
+    site.clips =
+        std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
+    DemoStreams* streams = site.streams.get();
+    DemoEvents* events = site.events.get();
+    DemoCameras* cameras = &site.cameras;
+    streams->onFrame = [events, cameras](int64_t frame) {
+        events->tick(frame);
+        cameras->dome().viewAt(frame);
+    };
+    recorder.respond(kSiteLiveList, [streams](const NvRecordingServer::ReceivedPacket& received) {
+        streams->setLive(received.clientNumber, demoLiveCameras(received.packet()));
+        return std::vector<NvRecordingServer::Answer>();
+    });
+    recorder.setClosedHandler([streams](NvRecordingServer::Channel channel, uint32_t number) {
+        if (channel == NvRecordingServer::Channel::Stream) {
+            streams->forget(number);
+        }
+    });
+    recorder.respond(kSitePtzCommand, [cameras](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        int32_t device = 0;
+        packet.getValue(0x00110003, device);
+        const vms_common::network::NVItem* data = packet.findItem(0x40110008);
+        if (device == kDemoDomeCamera && data != nullptr && data->data != nullptr && data->size >= 44) {
+            // A field pads its bytes to whole words: the record is its first 44.
+            cameras->dome().command(std::string(reinterpret_cast<const char*>(data->data), 44), demoFrameNow());
         }
         return std::vector<NvRecordingServer::Answer>();
     });
-
-    // Of the HTTP messages inside packets the site answers only the request for the device statuses.
-    impl_->server->respond(vms_common::network::kCmdHttpRequest, [](const NvRecordingServer::ReceivedPacket& received) {
-        vms_common::network::HttpRequestPayload request;
-        std::vector<NvRecordingServer::Answer> answers;
-        if (request.readFrom(received.packet()) && request.method == vms_common::network::HttpMessage::Get &&
-            request.pathText() == "status/devices") {
-            answers.push_back({NvRecordingServer::Channel::Command, demoDeviceStatusMessage()});
+    const int64_t firstFrame = site.firstFrame;
+    recorder.respond(kSiteSystemStatusRequest, [firstFrame](const NvRecordingServer::ReceivedPacket&) {
+        std::vector<std::pair<int, std::string>> names;
+        for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
+            names.emplace_back(camera, demoCameraName(camera));
         }
+        TNVPacket reply(kSiteSystemStatus);
+        RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId,
+                                     demoSystemStatusText(kDemoServerId, demoDayCountOfFrame(firstFrame),
+                                                          demoDayCountOfFrame(demoFrameNow()), names));
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
+    });
+    // The HTTP messages inside packets: the device statuses, else the server macros.
+    {
+        NvRecordingServer::Responder macros = recorder.responderOf(vms_common::network::kCmdHttpRequest);
+        DemoReceivedLog* log = site.received.get();
+        recorder.respond(
+            vms_common::network::kCmdHttpRequest, [macros, log](const NvRecordingServer::ReceivedPacket& received) {
+                vms_common::network::HttpRequestPayload request;
+                const TNVPacket packet = received.packet();
+                if (!request.readFrom(packet)) {
+                    return std::vector<NvRecordingServer::Answer>();
+                }
+                if (request.method == vms_common::network::HttpMessage::Get && request.pathText() == "status/devices") {
+                    return std::vector<NvRecordingServer::Answer>{
+                        {NvRecordingServer::Channel::Command, siteDeviceStatusMessage()}};
+                }
+                if (request.method != vms_common::network::HttpMessage::Get) {
+                    const char* method = request.method == vms_common::network::HttpMessage::Post  ? "POST"
+                                         : request.method == vms_common::network::HttpMessage::Put ? "PUT"
+                                                                                                   : "DELETE";
+                    std::string body = request.getBody();
+                    if (crypto::hasEncryptedPrefix(body)) {
+                        const std::optional<std::string> plain = crypto::tryDecrypt(body, crypto::KeySet::site);
+                        body = plain ? *plain : std::string("(enciphered, not with the site set)");
+                    }
+                    log->append("recording", vms_common::network::kCmdHttpRequest,
+                                std::string("server macro ") + method + " " + request.pathText(), body);
+                }
+                return macros ? macros(received) : std::vector<NvRecordingServer::Answer>();
+            });
+    }
+    site.logWrites(recorder, "recording", kSiteRecorderWrites,
+                   sizeof(kSiteRecorderWrites) / sizeof(kSiteRecorderWrites[0]));
+    Impl* self = impl_.get();
+    recorder.respond(vms_common::network::kCmdAuthenticationRequest,
+                     [self](const NvRecordingServer::ReceivedPacket& received) {
+                         AuthenticationRequest request;
+                         vms_common::network::nv::readPayload(request, received.packet());
+                         AuthenticationResponse response;
+                         const DemoUser* user = demoUserNamed(request.username);
+                         if (user != nullptr && self->passwordMatches(*user, request.hashedPassword)) {
+                             response.success = true;
+                             response.userId = user->userId;
+                             response.username = user->name;
+                             response.isAdmin = user->administrator;
+                         }
+                         return std::vector<NvRecordingServer::Answer>{
+                             {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+                     });
+    recorder.respond(vms_common::network::kCmdAuthorizationRequest,
+                     [self](const NvRecordingServer::ReceivedPacket& received) {
+                         AuthorizationRequest request;
+                         vms_common::network::nv::readPayload(request, received.packet());
+                         AuthorizationResponse response;
+                         response.username = request.username;
+                         response.userId = request.userId;
+                         const DemoUser* user = demoUserWithId(request.userId);
+                         std::string reason;
+                         if (self->takeAdministratorRefusal(request.username, reason)) {
+                             response.error = reason;
+                         } else {
+                             response.success =
+                                 !request.unixSocketAuthorization && user != nullptr && request.username == user->name;
+                             if (!response.success) {
+                                 response.error = "access denied";
+                             }
+                         }
+                         std::vector<NvRecordingServer::Answer> answers{
+                             {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+                         if (response.success) {
+                             // The server's features: its event clips download in chunks.
+                             answers.push_back({NvRecordingServer::Channel::Command,
+                                                vexor::test::RecordingServerClips::chunkedFeature()});
+                         }
+                         return answers;
+                     });
+
+    // ---- The user server.
+    NvRecordingServer::Options userOptions;
+    userOptions.version = kDemoVersion;
+    userOptions.greetingText = kSiteUserServerName;
+    userOptions.serverId = std::stoull(kDemoServerId) + 1;
+    userOptions.numberConnections = true;
+    userOptions.mostKept = kSiteMostKept;
+    site.userServer = std::make_unique<NvRecordingServer>(userOptions);
+    NvRecordingServer& userServer = *site.userServer;
+    site.viewerMacros = std::make_unique<vexor::test::UserServerMacros>(userServer);
+    site.logWrites(userServer, "user", kSiteUserServerWrites,
+                   sizeof(kSiteUserServerWrites) / sizeof(kSiteUserServerWrites[0]));
+    for (const SiteStoredText& stored : kSiteStoredTexts) {
+        NvRecordingServer* server = site.userServer.get();
+        userServer.respond(stored.store, [self, stored, server](const NvRecordingServer::ReceivedPacket& received) {
+            const TNVPacket packet = received.packet();
+            std::string text;
+            if (const vms_common::network::NVItem* item = packet.findItem(0x40110014)) {
+                text = vms_common::network::nvItemText(*item);
+            }
+            self->received->append("user", stored.store, stored.kind, siteWrittenText(packet));
+            std::vector<uint32_t> others;
+            {
+                std::lock_guard<std::mutex> lock(self->mutex);
+                const auto user = self->userOfClient.find(received.clientNumber);
+                if (user == self->userOfClient.end()) {
+                    return std::vector<NvRecordingServer::Answer>();
+                }
+                self->storedTexts[user->second][stored.store] = text;
+                for (const auto& [client, userId] : self->userOfClient) {
+                    if (userId == user->second && client != received.clientNumber) {
+                        others.push_back(client);
+                    }
+                }
+            }
+            if (stored.push != 0) {
+                for (uint32_t client : others) {
+                    server->pushTo(NvRecordingServer::Channel::Command, client, siteCounted(stored.push, text));
+                }
+            }
+            return std::vector<NvRecordingServer::Answer>();
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(site.mutex);
+        site.mapImages[kDemoFloorPlanFile] = demoFloorPlanJpeg();
+    }
+    userServer.respond(kSiteMapImageRequest, [self](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::string name;
+        packet.getString(vms_common::network::kNVTextFieldId, name);
+        std::vector<NvRecordingServer::Answer> answers;
+        std::string image;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            const auto found = self->mapImages.find(name);
+            if (found == self->mapImages.end()) {
+                return answers;
+            }
+            image = found->second;
+        }
+        TNVPacket reply(kSiteMapImage);
+        RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId, name);
+        reply.addField(0x40110008, image.data(), static_cast<int32_t>(image.size()),
+                       vms_common::network::NVKind::Field);
+        answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
         return answers;
     });
-
-    // The TLS fronts; their ports go into the server list the operator receives.
-    const std::string socat = vexor::test::findProgram("socat");
-    const std::string setpriv = vexor::test::findProgram("setpriv");
-    const auto front = [&](uint16_t port, uint16_t backend) {
-        std::vector<std::string> arguments{"-lf", "/dev/null",
-                                           "OPENSSL-LISTEN:" + std::to_string(port) +
-                                               ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" + folder_ +
-                                               "/server.pem,key=" + folder_ + "/server.key",
-                                           "TCP:127.0.0.1:" + std::to_string(backend)};
-        std::string program = socat;
-        if (!setpriv.empty()) {
-            arguments.insert(arguments.begin(), {"--pdeathsig", "TERM", socat});
-            program = setpriv;
+    // A map image the editor uploads: kept for the requests of its name (a name that could be a path is not).
+    userServer.respond(kSiteMapImageStore, [self](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::string name;
+        packet.getString(vms_common::network::kNVTextFieldId, name);
+        const vms_common::network::NVItem* image = packet.findItem(0x40110008);
+        const bool plain =
+            !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+        const bool fits = image != nullptr && image->data != nullptr && image->size > 0 &&
+                          static_cast<size_t>(image->size) <= kSiteMostMapImageBytes;
+        self->received->append("user", kSiteMapImageStore, "map image",
+                               name + " (" + std::to_string(image != nullptr ? image->size : 0) + " bytes" +
+                                   (plain && fits ? ")" : ", refused)"));
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (plain && fits && (self->mapImages.count(name) != 0 || self->mapImages.size() < kSiteMostMapImages)) {
+            self->mapImages[name].assign(reinterpret_cast<const char*>(image->data), static_cast<size_t>(image->size));
         }
-        impl_->fronts.push_back(std::make_unique<PeerProcess>(program, arguments));
-        return impl_->fronts.back()->started() && vexor::test::waitForListeningPort(port, 20s);
-    };
-    commandPort_ = options_.defaultPorts ? kDemoDefaultCommandPort : vexor::test::freeLoopbackPort();
-    streamPort_ = options_.defaultPorts ? kDemoDefaultStreamPort : vexor::test::freeLoopbackPort();
-    if (commandPort_ == 0 || streamPort_ == 0 || !front(commandPort_, impl_->server->commandPort()) ||
-        !front(streamPort_, impl_->server->streamPort())) {
-        return fail("socat did not listen on ports " + std::to_string(commandPort_) + " and " +
-                    std::to_string(streamPort_));
+        return std::vector<NvRecordingServer::Answer>();
+    });
+    // Whether a layout name is free among the user's layouts.
+    userServer.respond(kSiteLayoutNameCheck, [self](const NvRecordingServer::ReceivedPacket& received) {
+        const TNVPacket packet = received.packet();
+        std::string name;
+        packet.getString(vms_common::network::kNVTextFieldId, name);
+        std::string layouts = demoLayoutsText(kDemoServerId);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            const auto user = self->userOfClient.find(received.clientNumber);
+            if (user != self->userOfClient.end()) {
+                const auto& stored = self->storedTexts[user->second];
+                const auto found = stored.find(0x401100FA);
+                if (found != stored.end()) {
+                    layouts = found->second;
+                }
+            }
+        }
+        const bool unique = layouts.find("[" + name + "]") == std::string::npos;
+        TNVPacket reply(kSiteLayoutNameAnswer);
+        RecordingServerLink::addByte(reply, 0x40110002, unique ? 1 : 0);
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
+    });
+    userServer.setClosedHandler([self](NvRecordingServer::Channel channel, uint32_t number) {
+        if (channel == NvRecordingServer::Channel::Command) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->userOfClient.erase(number);
+        }
+    });
+
+    // ---- The TLS fronts; their ports go into the server list the users receive.
+    commandPort_ = options_.defaultPorts ? kDemoDefaultCommandPort : siteFreeSharedPort();
+    recorderCommandPort_ = commandPort_;
+    recorderStreamPort_ = options_.defaultPorts ? kDemoDefaultRecorderStreamPort : siteFreeSharedPort();
+    site.userFront = {kDemoUserServerHost, commandPort_, userServer.commandPort(), nullptr};
+    site.recorderCommandFront = {kDemoRecorderHost, recorderCommandPort_, recorder.commandPort(), nullptr};
+    site.recorderStreamFront = {kDemoRecorderHost, recorderStreamPort_, recorder.streamPort(), nullptr};
+    if (commandPort_ == 0 || recorderCommandPort_ == 0 || recorderStreamPort_ == 0 ||
+        !site.startFront(site.userFront) || !site.startFront(site.recorderCommandFront) ||
+        !site.startFront(site.recorderStreamFront)) {
+        return fail("socat did not listen on port " + std::to_string(commandPort_) + " of 127.0.0.1 and ports " +
+                    std::to_string(recorderCommandPort_) + " and " + std::to_string(recorderStreamPort_) +
+                    " of 127.0.0.2");
     }
 
-    const uint16_t listCommandPort = commandPort_;
-    const uint16_t listStreamPort = streamPort_;
+    const std::string serverList = demoServerListText(kDemoRecorderHost, kDemoServerId, kSiteDescription,
+                                                      recorderCommandPort_, recorderStreamPort_);
     const std::string monitors =
         options_.remoteMonitors.empty()
             ? std::string()
@@ -569,86 +872,241 @@ bool DemoSite::start()
     if (!options_.videoWall.empty() && videoWall.empty()) {
         return fail("the video wall text cannot be enciphered with the site key set");
     }
-    impl_->server->respond(
-        vms_common::network::kCmdAuthorizationRequest,
-        [listCommandPort, listStreamPort, monitors, videoWall](const NvRecordingServer::ReceivedPacket& received) {
-            AuthorizationRequest request;
-            vms_common::network::nv::readPayload(request, received.packet());
-            AuthorizationResponse response;
-            response.username = request.username;
-            response.userId = request.userId;
-            response.success =
-                !request.unixSocketAuthorization && request.userId == kDemoUserId && request.username == kDemoUser;
-            if (!response.success) {
-                response.error = "access denied";
-            }
-            std::vector<NvRecordingServer::Answer> answers{
-                {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
-            // The user-server link: the window's and the single sign-on's logins name it, the automatic
-            // login (a remote login command's) sends no description on the same connection type.
-            const bool userServerLink =
-                request.description == kDemoUserServerClient ||
-                (request.description.empty() && request.connectionType == kDemoUserServerConnectionType);
-            if (response.success && userServerLink) {
-                const std::string rights = vms_common::kova_core::encipherForPeer(demoRightsText(), "demo site rights");
-                for (auto bytes :
-                     {demoCounted(kDemoServerListText, demoServerListText(listCommandPort, listStreamPort)),
-                      demoCounted(kDemoLayoutsText, demoLayoutsText()), demoCounted(kDemoRightsText, rights),
-                      demoOperatorName(), demoUserDataComplete()}) {
-                    answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
-                }
-                if (!monitors.empty()) {
-                    // Before "user data complete", which is the last.
-                    answers.insert(answers.end() - 1,
-                                   NvRecordingServer::Answer{NvRecordingServer::Channel::Command,
-                                                             demoCounted(kDemoMonitorsText, monitors)});
-                }
-                if (!videoWall.empty()) {
-                    answers.insert(answers.end() - 1,
-                                   NvRecordingServer::Answer{NvRecordingServer::Channel::Command,
-                                                             demoCounted(kDemoVideoWallText, videoWall)});
-                }
-            }
-            return answers;
-        });
+    userServer.respond(vms_common::network::kCmdAuthorizationRequest,
+                       [self, serverList, monitors, videoWall](const NvRecordingServer::ReceivedPacket& received) {
+                           AuthorizationRequest request;
+                           vms_common::network::nv::readPayload(request, received.packet());
+                           AuthorizationResponse response;
+                           response.username = request.username;
+                           response.userId = request.userId;
+                           const DemoUser* user = demoUserWithId(request.userId);
+                           std::string reason;
+                           if (self->takeAdministratorRefusal(request.username, reason)) {
+                               response.error = reason;
+                           } else {
+                               response.success = !request.unixSocketAuthorization && user != nullptr &&
+                                                  request.username == user->name;
+                               if (!response.success) {
+                                   response.error = "access denied";
+                               }
+                           }
+                           std::vector<NvRecordingServer::Answer> answers{
+                               {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+                           // The user-server link: the window's and the single sign-on's logins name it, the automatic
+                           // login (a remote login command's) sends no description on the same connection type.
+                           const bool userServerLink =
+                               request.description == kSiteUserServerClient ||
+                               (request.description.empty() && request.connectionType == kSiteUserServerConnectionType);
+                           if (!response.success || !userServerLink) {
+                               return answers;
+                           }
+                           std::map<uint32_t, std::string> stored;
+                           {
+                               std::lock_guard<std::mutex> lock(self->mutex);
+                               self->userOfClient[received.clientNumber] = user->userId;
+                               for (const auto& [command, text] : self->storedTexts[user->userId]) {
+                                   stored[command] = text;
+                               }
+                           }
+                           const auto text = [&stored](uint32_t store, const std::string& fallback) {
+                               const auto found = stored.find(store);
+                               return found != stored.end() ? found->second : fallback;
+                           };
+                           const std::string rights =
+                               vms_common::kova_core::encipherForPeer(demoRightsText(*user), "demo site rights");
+                           const auto push = [&answers](std::vector<uint8_t> bytes) {
+                               answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
+                           };
+                           push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
+                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, demoLayoutsText(kDemoServerId))));
+                           push(siteCounted(kSiteRightsText, rights));
+                           push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
+                           push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, demoMultiLayoutsText())));
+                           push(siteOperatorName(user->name));
+                           const std::string userMonitors = text(0x40110114, monitors);
+                           if (!userMonitors.empty()) {
+                               push(siteCounted(kSiteMonitorsText, userMonitors));
+                           }
+                           const std::string userWall = text(0x4011011E, videoWall);
+                           if (!userWall.empty()) {
+                               push(siteCounted(kSiteVideoWallText, userWall));
+                           }
+                           push(siteUserDataComplete());
+                           return answers;
+                       });
 
-    // The password login.
+    // ---- The password login and the user management.
     HttpStandin::Options standinOptions;
     standinOptions.certificate = folder_ + "/server.pem";
     standinOptions.key = folder_ + "/server.key";
     standinOptions.port = https;
+    standinOptions.extraPort = options_.defaultPorts ? 0 : kDemoBypassWebsocketPort;
     standinOptions.endWithParent = true;
-    standinOptions.accounts = {{kDemoUser, kDemoPassword,
-                                std::string(R"({"success": true, "userId": ")") + kDemoUserId +
-                                    R"(", "foreignKey": "", "username": ")" + kDemoUser +
-                                    R"(", "isAdmin": false, "firstLogin": false})"}};
-    if (options_.administrator) {
-        standinOptions.accounts.push_back({kDemoAdministrator, kDemoAdministratorPassword,
-                                           std::string(R"({"success": true, "userId": "uid-demo-admin", )") +
-                                               R"("foreignKey": "", "username": ")" + kDemoAdministrator +
-                                               R"(", "isAdmin": true, "firstLogin": false})"});
+    standinOptions.receivedLog = site.received->path();
+    const std::string seed = folder_ + "/user-management.json";
+    if (!siteWritePrivateFile(seed, demoUserManagementSeed(kDemoServerId))) {
+        return fail("cannot write " + seed);
     }
-    impl_->standin = std::make_unique<HttpStandin>(standinOptions);
-    if (!impl_->standin->ok()) {
-        const std::string problem = demoPortProblem(https);
+    standinOptions.seed = seed;
+    for (const DemoUser& user : demoUsers()) {
+        standinOptions.accounts.push_back({user.name, user.password,
+                                           nlohmann::json{{"success", true},
+                                                          {"userId", user.userId},
+                                                          {"foreignKey", ""},
+                                                          {"username", user.name},
+                                                          {"isAdmin", user.administrator},
+                                                          {"firstLogin", user.firstLogin}}
+                                               .dump()});
+    }
+    site.standin = std::make_unique<HttpStandin>(standinOptions);
+    if (!site.standin->ok()) {
+        const std::string problem = sitePortProblem(https);
         return fail(problem.empty() ? "the authentication service did not start on port " + std::to_string(https)
                                     : problem);
     }
-    impl_->standin->script("/usermanagement/v1/info", 200, "{}");
-    impl_->standin->script("/usermanagement/v1/providers", 200, R"({"count": 0, "items": []})");
+    site.standin->script("/usermanagement/v1/info", 200, "{}");
     httpsPort_ = https;
+    std::vector<uint16_t> loginPorts{https};
+    if (!options_.defaultPorts) {
+        loginPorts.push_back(kDemoBypassWebsocketPort);
+    }
+    for (uint16_t port : loginPorts) {
+        site.recorderLoginFronts.push_back({kDemoRecorderHost, port, port, nullptr, true});
+        if (!site.startFront(site.recorderLoginFronts.back())) {
+            return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.2");
+        }
+    }
+
+    // Pictures go from now on; then the control channel opens.
+    site.streams->start();
+    site.control = std::make_unique<DemoControl>(folder_ + "/control.sock",
+                                                 [this](const std::string& line) { return control(line); });
+    if (!site.control->ok()) {
+        return fail("the control socket " + folder_ + "/control.sock cannot be made");
+    }
     return true;
+}
+
+std::string DemoSite::control(const std::string& line)
+{
+    if (!impl_) {
+        return "ERROR the site is not running";
+    }
+    Impl& site = *impl_;
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "ping") {
+        return "OK";
+    }
+    if (command == "status") {
+        std::lock_guard<std::mutex> lock(site.mutex);
+        std::string silent;
+        for (int32_t camera : site.streams->silentCameras()) {
+            silent += (silent.empty() ? "" : ",") + std::to_string(camera);
+        }
+        return "OK paused=" + (site.paused.empty() ? std::string("none") : site.paused) +
+               " silent=" + (silent.empty() ? std::string("none") : silent);
+    }
+    if (command == "pause") {
+        std::string kind;
+        words >> kind;
+        if (kind != "hang" && kind != "drop") {
+            return "ERROR pause hang or pause drop";
+        }
+        {
+            std::lock_guard<std::mutex> lock(site.mutex);
+            if (!site.paused.empty()) {
+                return "ERROR already paused (" + site.paused + ")";
+            }
+            site.paused = kind;
+        }
+        site.recorder->setSilent(true);
+        site.streams->setPaused(true);
+        site.events->setPaused(true);
+        if (kind == "drop") {
+            // A stopped server: its connections end and its ports close.
+            site.recorder->setRefusing(true);
+            site.recorder->dropConnections(NvRecordingServer::Channel::Command);
+            site.recorder->dropConnections(NvRecordingServer::Channel::Stream);
+            site.recorderCommandFront.process.reset();
+            site.recorderStreamFront.process.reset();
+        }
+        return "OK paused=" + kind;
+    }
+    if (command == "resume") {
+        std::string was;
+        {
+            std::lock_guard<std::mutex> lock(site.mutex);
+            was = site.paused;
+            site.paused.clear();
+        }
+        if (was.empty()) {
+            return "ERROR not paused";
+        }
+        site.recorder->setRefusing(false);
+        site.recorder->setSilent(false);
+        site.streams->setPaused(false);
+        site.events->setPaused(false);
+        if (was == "drop" &&
+            (!site.startFront(site.recorderCommandFront) || !site.startFront(site.recorderStreamFront))) {
+            return "ERROR the recording server's ports did not open again";
+        }
+        return "OK resumed";
+    }
+    if (command == "silence" || command == "unsilence") {
+        int camera = 0;
+        if (!(words >> camera) || camera < 1 || camera > kDemoCameraCount) {
+            return "ERROR " + command + " <camera 1 to 4>";
+        }
+        site.streams->setSilent(camera, command == "silence");
+        return "OK";
+    }
+    if (command == "refuse-admin-once") {
+        std::string reason;
+        std::getline(words, reason);
+        const size_t start = reason.find_first_not_of(' ');
+        reason = start == std::string::npos ? std::string() : reason.substr(start);
+        if (reason.empty()) {
+            return "ERROR refuse-admin-once <reason>";
+        }
+        std::lock_guard<std::mutex> lock(site.mutex);
+        site.refuseAdministrator = reason;
+        return "OK";
+    }
+    return "ERROR unknown command '" + command + "'";
 }
 
 void DemoSite::stop()
 {
     if (impl_) {
-        // Pictures first, then the doors, then the servers behind them.
+        // The control channel first; then the servers' threads, so that no responder runs into what goes
+        // below; then the pictures, the doors and the parts behind them.
+        impl_->control.reset();
+        if (impl_->userServer) {
+            impl_->userServer->shutdown();
+        }
+        if (impl_->recorder) {
+            impl_->recorder->shutdown();
+        }
         impl_->streams.reset();
-        impl_->fronts.clear();
+        impl_->userFront.process.reset();
+        impl_->recorderCommandFront.process.reset();
+        impl_->recorderStreamFront.process.reset();
+        impl_->recorderLoginFronts.clear();
         impl_->standin.reset();
+        impl_->clips.reset();
+        impl_->recordings.reset();
+        impl_->events.reset();
+        impl_->search.reset();
+        impl_->pos.reset();
+        impl_->macros.reset();
+        impl_->profiles.reset();
+        impl_->devices.reset();
         impl_->link.reset();
-        impl_->server.reset();
+        impl_->viewerMacros.reset();
+        impl_->recorder.reset();
+        impl_->userServer.reset();
         impl_.reset();
     }
     if (!folder_.empty()) {
@@ -658,7 +1116,8 @@ void DemoSite::stop()
         folder_.clear();
     }
     commandPort_ = 0;
-    streamPort_ = 0;
+    recorderCommandPort_ = 0;
+    recorderStreamPort_ = 0;
     httpsPort_ = 0;
 }
 

@@ -5,26 +5,41 @@
 //   DemoSite site(DemoSite::Options{});
 //   if (!site.start()) { print site.error(); }
 //   ... the client logs in to 127.0.0.1, command port site.commandPort(), as "demo" / "demo" ...
+//   site.control("pause drop");                     // what a road test asks of it (demo_site_control.h)
 //   site.stop();                                    // also when it goes
 //
 // What it is made of, all on 127.0.0.1 and all behind TLS:
 // - a private folder (mkdtemp in the per-user runtime or cache folder), removed with everything in it when
 //   the site stops: a throw-away certificate authority (ca.pem) and a certificate for 127.0.0.1 and
-//   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), the four clips
-//   (camera-1.h264 ... camera-4.h264, raw H.264), and the client's configuration folder (client/) whose
-//   VexorClient.ini names that key file;
-// - one NVPacket recording-server stand-in (version 2.7.0) behind socat TLS fronts, playing the user server
-//   (operator "demo", no administrator) and a recording server of four cameras: after the authorization
-//   of the user-server link ("UserServerClient") it pushes the operator's texts (the server list naming
-//   itself, the layout "Demo 2x2" of four live panels, the rights enciphered with the site key set, with
-//   remoteMonitors the monitors text enciphered with it too, with videoWall the video wall text) and then
-//   "user data complete" (0x4011010A); it answers the recording server's start-up requests, and streams
-//   every camera of the last live list it received (0x400300D2) at 25 pictures a second from H.264 clips
-//   that ffmpeg makes at start (testsrc2, 640x360, a key frame a second, a hue of its own per camera);
-// - the authentication service's stand-in over HTTPS, which answers the password login of "demo" and
-//   refuses every other (401), on port 10000 (the port the client uses with VEXOR_BYPASS_HTTP_PROXY=true)
-//   or, with defaultPorts, on 443.
-// The command and stream fronts take free ports, or 51410 and 51411 with defaultPorts.
+//   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), each camera's loop as
+//   the tests compare with it (camera-1.mjpeg ... camera-4.mjpeg, demo_site_cameras.h), the control socket
+//   (control.sock), the log of what the site received (received.log) and the client's configuration
+//   folder (client/) whose VexorClient.ini names that key file;
+// - the user server, an NVPacket server (version 2.7.0) behind a socat TLS front on the command port: the
+//   users "demo" (operator), "demo-admin" (administrator, every right of the setup mode) and "guard"
+//   (operator whose account asks for a new password at its first login; demo_site_texts.h); after the
+//   authorization of a user's user-server link ("UserServerClient") it pushes the user's texts (the server
+//   list naming the recording server, the layouts "Demo 2x2", "Demo timeline", "Demo map" and "Demo 16",
+//   the rights enciphered with the site key set, the device groups, with remoteMonitors the monitors text
+//   enciphered with it too, with videoWall the video wall text) and then "user data complete"
+//   (0x4011010A); it stores the texts a user writes (layouts, monitors, video wall, server list) for that
+//   user's next login and pushes them to the user's other clients, keeps the viewer macros
+//   (UserServerMacros) and answers the map panel's request for the floor plan;
+// - the recording server, another NVPacket server behind TLS fronts on a host address of its own,
+//   127.0.0.2, as the server list names it: on the user server's command port (a client reaches every
+//   recording server on its own command port) and on its stream port; id 7300, of four cameras: the live pictures of each client's live list
+//   (DemoStreams), the recordings of every camera from an hour before the site started on (DemoRecorder),
+//   the events (DemoEvents) in the searches (RecordingSearch), camera 3's dome (DemoDome), and the setup
+//   screens' reads and writes: devices (RecordingDevices), recording profiles with the week
+//   (RecordingProfiles), server macros (RecordingMacros), POS and FTP settings (RecordingPos) and the
+//   system status; every write is appended to received.log;
+// - the authentication service's stand-in over HTTPS, with the password login of the three users and the
+//   user management's REST collections (users, roles, device groups, user schemes) and their notification
+//   websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
+//   VEXOR_BYPASS_HTTP_PROXY=true) or, with defaultPorts, on 443, of both hosts (a client authenticates at
+//   each server it connects to).
+// The fronts take free ports, or 51410 (user server, and the recording server's command port) and 51411 (the
+// recording server's stream port) with defaultPorts.
 //
 // Helper programs (openssl, ffmpeg, socat, python3) are started from argument lists and stopped by their
 // process ids; they also get SIGTERM when the site's process ends (parent-death signal).
@@ -41,25 +56,37 @@ namespace vexor::demo {
 constexpr const char* kDemoUser = "demo";
 constexpr const char* kDemoPassword = "demo";
 constexpr const char* kDemoUserId = "uid-demo";
-// With Options::administrator: an administrator the password login knows (and no other service: it cannot
-// log a client in), for tools that drive a client's command API.
+// An administrator: the password login and the user server accept it, with every right of the setup mode.
 constexpr const char* kDemoAdministrator = "demo-admin";
 constexpr const char* kDemoAdministratorPassword = "demo-admin";
+// An operator whose account asks for a new password at its first login.
+constexpr const char* kDemoGuard = "guard";
+constexpr const char* kDemoGuardPassword = "guard";
 constexpr const char* kDemoLayout = "Demo 2x2";
+constexpr const char* kDemoTimelineLayout = "Demo timeline";
+constexpr const char* kDemoMapLayout = "Demo map";
+constexpr const char* kDemoSixteenLayout = "Demo 16";
 constexpr const char* kDemoServerId = "7300";
 constexpr const char* kDemoVersion = "2.7.0";
 constexpr int kDemoCameraCount = 4;
 constexpr int kDemoFramesPerSecond = 25;
 constexpr int kDemoWidth = 640;
 constexpr int kDemoHeight = 360;
-// Each camera's clip: this many pictures, a key frame every second, played in a loop.
+// Each camera's loop: this many pictures played by the clock (picture f shows loop picture f mod 250).
 constexpr int kDemoClipFrames = 250;
+// How far the recordings reach back before the site started, in seconds.
+constexpr int kDemoRecordedBeforeStart = 3600;
 // Ports the client expects of an installation.
 constexpr uint16_t kDemoDefaultCommandPort = 51410;
-constexpr uint16_t kDemoDefaultStreamPort = 51411;
+constexpr uint16_t kDemoDefaultRecorderStreamPort = 51411;
+// The recording server's host: another address of the loopback network, so that it can take the command
+// port of the user server, as a recording server of an installation does on a machine of its own.
+constexpr const char* kDemoUserServerHost = "127.0.0.1";
+constexpr const char* kDemoRecorderHost = "127.0.0.2";
 constexpr uint16_t kDemoDefaultHttpsPort = 443;
-// The port of the password login under VEXOR_BYPASS_HTTP_PROXY=true.
+// The ports of the password login and of the notification websocket under VEXOR_BYPASS_HTTP_PROXY=true.
 constexpr uint16_t kDemoBypassHttpsPort = 10000;
+constexpr uint16_t kDemoBypassWebsocketPort = 10001;
 
 class DemoSite {
 public:
@@ -68,7 +95,7 @@ public:
         // Where the private folder is made; empty: $XDG_RUNTIME_DIR when it is a folder, else the per-user
         // cache folder ($XDG_CACHE_HOME or ~/.cache).
         std::string parentFolder;
-        // The password login also knows kDemoAdministrator.
+        // Kept for the tools that ask for it: the administrator is always there.
         bool administrator = false;
         // Monitors of other clients (kind 2) in the operator's monitors text, as name and address.
         std::vector<std::pair<std::string, std::string>> remoteMonitors;
@@ -82,16 +109,22 @@ public:
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
-    // Makes the folder, the certificates, the keys and the clips, and starts the servers. False with error()
-    // telling why (a busy port is named); whatever was made is taken down again.
+    // Makes the folder, the certificates, the keys and the pictures, and starts the servers. False with
+    // error() telling why (a busy port is named); whatever was made is taken down again.
     bool start();
     // Stops the helpers and the servers and removes the folder. Idempotent.
     void stop();
+    // One command of the control channel (demo_site_control.h) and its reply line. Any thread.
+    std::string control(const std::string& line);
 
     const std::string& error() const { return error_; }
-    // The command port (the user server's and the recording server's), valid after start.
+    // The user server's command port (the client's -commandPort), valid after start.
     uint16_t commandPort() const { return commandPort_; }
-    uint16_t streamPort() const { return streamPort_; }
+    // The recording server's host and ports, as the server list names them (its command port is the user
+    // server's).
+    const char* recorderHost() const { return kDemoRecorderHost; }
+    uint16_t recorderCommandPort() const { return recorderCommandPort_; }
+    uint16_t recorderStreamPort() const { return recorderStreamPort_; }
     uint16_t httpsPort() const { return httpsPort_; }
     // The private folder; its ca.pem is the authority to trust (SSL_CERT_FILE).
     const std::string& folder() const { return folder_; }
@@ -110,7 +143,8 @@ private:
     std::string folder_;
     std::string error_;
     uint16_t commandPort_ = 0;
-    uint16_t streamPort_ = 0;
+    uint16_t recorderCommandPort_ = 0;
+    uint16_t recorderStreamPort_ = 0;
     uint16_t httpsPort_ = 0;
 };
 

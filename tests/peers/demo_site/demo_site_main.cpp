@@ -3,15 +3,17 @@
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
 //                 [--video-wall NAME@ADDRESS]...
 //
-// --administrator: the password login also knows "demo-admin" (password "demo-admin"), an administrator
-// for tools that drive a client's command API; --remote-monitor: the operator's monitors text names that
-// monitor of the client at that address; --video-wall: the operator's video wall text puts that monitor in
-// the next cell of its one row.
+// --administrator: kept for the tools that ask for the administrator ("demo-admin", password "demo-admin"),
+// who is always there; --remote-monitor: the operator's monitors text names that monitor of the client at
+// that address; --video-wall: the operator's video wall text puts that monitor in the next cell of its one
+// row.
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
-// configuration folder) and then "READY <command port>" once every server listens; runs until SIGTERM,
-// SIGINT or SIGHUP, or until its parent ends (which sends it SIGTERM); then stops its helpers, removes the
-// folder and ends with 0. When the site cannot start it prints why on standard error and ends with 1.
+// configuration folder, control.sock the control channel, received.log what the site received), then
+// "RECORDER <host> <command port> <stream port>" (the recording server's) and "READY <command port>" (the user
+// server's) once every server listens; runs until SIGTERM, SIGINT or SIGHUP, or until its parent ends
+// (which sends it SIGTERM); then stops its helpers, removes the folder and ends with 0. When the site cannot
+// start it prints why on standard error and ends with 1.
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site.h"
 
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("FOLDER %s\n", site.folder().c_str());
+    std::printf("RECORDER %s %u %u\n", site.recorderHost(), static_cast<unsigned>(site.recorderCommandPort()),
+                static_cast<unsigned>(site.recorderStreamPort()));
     std::printf("READY %u\n", static_cast<unsigned>(site.commandPort()));
     std::fflush(stdout);
 

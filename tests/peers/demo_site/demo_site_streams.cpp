@@ -1,7 +1,8 @@
 #include "tests/peers/demo_site/demo_site_streams.h"
 
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/peers/demo_site/demo_site.h"
+#include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
@@ -16,22 +17,18 @@ using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vms_common::network::TNVPacket;
 
-constexpr uint32_t kDemoLivePicture = 0x400D012D;
-constexpr int32_t kDemoMostCameras = 1024;
+constexpr uint32_t kStreamsLivePicture = 0x400D012D;
+constexpr int32_t kStreamsMostCameras = 1024;
+constexpr uint16_t kStreamsJpegType = 0;
+constexpr uint16_t kStreamsKeyFrame = 0x0008;
 
-// The present as a day count since 30 December 1899, UTC: the time field of a picture message.
-double demoDayCount()
+std::vector<uint8_t> streamsLivePicture(int32_t camera, const std::string& frame, double dayCount)
 {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return 25569.0 + std::chrono::duration<double>(since).count() / 86400.0;
-}
-
-std::vector<uint8_t> demoPicture(int32_t camera, const std::string& frame)
-{
-    TNVPacket packet(kDemoLivePicture);
+    TNVPacket packet(kStreamsLivePicture);
     RecordingServerLink::addInt(packet, 0x110003, camera);
     packet.addField(0x40010046, frame.data(), static_cast<int32_t>(frame.size()), 2);
-    RecordingServerLink::addDouble(packet, 0x400D0001, demoDayCount());
+    RecordingServerLink::addDouble(packet, 0x400D0001, dayCount);
+    RecordingServerLink::addDouble(packet, 0x400D0016, dayCount);
     return NvRecordingServer::packetBytes(packet);
 }
 
@@ -53,10 +50,10 @@ std::vector<int32_t> demoLiveCameras(const TNVPacket& packet)
         return cameras;
     }
     size_t at = 1;
-    for (int32_t n = 0; n < std::min(count, kDemoMostCameras); ++n) {
+    for (int32_t n = 0; n < std::min(count, kStreamsMostCameras); ++n) {
         int32_t camera = 0;
         int32_t pairs = 0;
-        if (!intAt(at, camera) || !intAt(at + 1, pairs) || pairs < 0 || pairs > kDemoMostCameras) {
+        if (!intAt(at, camera) || !intAt(at + 1, pairs) || pairs < 0 || pairs > kStreamsMostCameras) {
             break;
         }
         cameras.push_back(camera);
@@ -65,10 +62,18 @@ std::vector<int32_t> demoLiveCameras(const TNVPacket& packet)
     return cameras;
 }
 
-DemoStreams::DemoStreams(NvRecordingServer& server, std::vector<std::vector<std::string>> clips)
-    : server_(server), clips_(std::move(clips)), interval_(1000000 / kDemoFramesPerSecond)
+std::string demoFrameBytes(const std::string& jpeg, int64_t frame)
 {
-    thread_ = std::thread([this] { run(); });
+    std::string bytes(12, '\0');
+    const double dayCount = demoDayCountOfFrame(frame);
+    std::memcpy(&bytes[0], &kStreamsJpegType, 2);
+    std::memcpy(&bytes[2], &kStreamsKeyFrame, 2);
+    std::memcpy(&bytes[4], &dayCount, 8);
+    return bytes + jpeg;
+}
+
+DemoStreams::DemoStreams(NvRecordingServer& server, DemoCameras& cameras) : server_(server), cameras_(cameras)
+{
 }
 
 DemoStreams::~DemoStreams()
@@ -78,53 +83,134 @@ DemoStreams::~DemoStreams()
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
-void DemoStreams::setLive(const std::vector<int32_t>& cameras)
+void DemoStreams::start()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    thread_ = std::thread([this] { run(); });
+}
+
+void DemoStreams::setLive(uint32_t client, const std::vector<int32_t>& cameras)
+{
     std::vector<int32_t> live;
     for (int32_t camera : cameras) {
-        const bool known = camera >= 1 && static_cast<size_t>(camera) <= clips_.size();
-        if (known && std::find(live.begin(), live.end(), camera) == live.end()) {
+        if (camera >= 1 && camera <= 4 && std::find(live.begin(), live.end(), camera) == live.end()) {
             live.push_back(camera);
         }
     }
-    std::map<int32_t, size_t> next;
-    for (int32_t camera : live) {
-        const auto kept = next_.find(camera);
-        next[camera] = kept != next_.end() ? kept->second : 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (live.empty()) {
+        live_.erase(client);
+    } else {
+        live_[client] = std::move(live);
     }
-    live_ = std::move(live);
-    next_ = std::move(next);
+}
+
+void DemoStreams::forget(uint32_t client)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    live_.erase(client);
+    for (auto it = deferred_.begin(); it != deferred_.end();) {
+        it = it->second.first == client ? deferred_.erase(it) : std::next(it);
+    }
+}
+
+void DemoStreams::setSilent(int32_t camera, bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (silent) {
+        silent_.insert(camera);
+    } else {
+        silent_.erase(camera);
+    }
+}
+
+std::set<int32_t> DemoStreams::silentCameras() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return silent_;
+}
+
+void DemoStreams::setPaused(bool paused)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = paused;
+    if (paused) {
+        deferred_.clear();
+    }
+}
+
+void DemoStreams::sendAt(int64_t frame, uint32_t client, std::vector<uint8_t> bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (paused_) {
+            return;
+        }
+        if (frame > demoFrameNow()) {
+            deferred_.emplace(frame, std::make_pair(client, std::move(bytes)));
+            return;
+        }
+    }
+    server_.pushTo(NvRecordingServer::Channel::Stream, client, std::move(bytes));
 }
 
 void DemoStreams::run()
 {
-    auto due = std::chrono::steady_clock::now();
+    int64_t last = demoFrameNow() - 1;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_until(lock, due, [this] { return stopping_; })) {
-        std::vector<std::vector<uint8_t>> pictures;
-        for (int32_t camera : live_) {
-            const std::vector<std::string>& clip = clips_[static_cast<size_t>(camera - 1)];
-            if (clip.empty()) {
-                continue;
-            }
-            size_t& next = next_[camera];
-            pictures.push_back(demoPicture(camera, clip[next % clip.size()]));
-            next = (next + 1) % clip.size();
+    while (!stopping_) {
+        const int64_t frame = demoFrameNow();
+        if (frame == last) {
+            // Until the next picture's moment on the wall clock, measured on the steady clock.
+            const auto now = std::chrono::system_clock::now();
+            const auto next = std::chrono::system_clock::time_point(
+                std::chrono::microseconds((frame + 1) * (1000000 / kDemoClockFramesPerSecond)));
+            wake_.wait_for(
+                lock, std::max(next - now, std::chrono::system_clock::duration(0)) + std::chrono::microseconds(200),
+                [this] { return stopping_; });
+            continue;
         }
+        last = frame;
+        const std::function<void(int64_t)> timed = onFrame;
         lock.unlock();
-        for (auto& picture : pictures) {
-            server_.push(NvRecordingServer::Channel::Stream, std::move(picture));
+        if (timed) {
+            timed(frame);
         }
         lock.lock();
-        due += interval_;
-        const auto now = std::chrono::steady_clock::now();
-        if (due + std::chrono::seconds(1) < now) {
-            due = now;
+        if (paused_) {
+            continue;
         }
+        // Each camera's picture once, whatever number of clients show it.
+        std::map<int32_t, std::vector<uint32_t>> viewers;
+        for (const auto& [client, cameras] : live_) {
+            for (int32_t camera : cameras) {
+                if (silent_.count(camera) == 0) {
+                    viewers[camera].push_back(client);
+                }
+            }
+        }
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> due;
+        while (!deferred_.empty() && deferred_.begin()->first <= frame) {
+            due.push_back(std::move(deferred_.begin()->second));
+            deferred_.erase(deferred_.begin());
+        }
+        lock.unlock();
+        const double dayCount = demoDayCountOfFrame(frame);
+        for (const auto& [camera, clients] : viewers) {
+            const std::string jpeg = cameras_.picture(camera, frame);
+            const std::vector<uint8_t> message = streamsLivePicture(camera, demoFrameBytes(jpeg, frame), dayCount);
+            for (uint32_t client : clients) {
+                server_.pushTo(NvRecordingServer::Channel::Stream, client, message, true);
+            }
+        }
+        for (auto& [client, bytes] : due) {
+            server_.pushTo(NvRecordingServer::Channel::Stream, client, std::move(bytes));
+        }
+        lock.lock();
     }
 }
 

@@ -1,20 +1,26 @@
-// The demonstration site's live pictures: every camera of the last live list the client sent is streamed at
-// 25 pictures a second, as a recording server sends them (0x400D012D on the stream connections), from the
-// camera's clip in a loop. A camera that joins the list starts at its clip's first picture, a key frame, so
-// the client's decoder has what it needs at once.
+// The demonstration site's live pictures and its clock: a thread of its own wakes at every picture time
+// (25 a second, on the wall clock: picture number f at f / 25 s since 1970) and sends each client the
+// pictures of the cameras of the last live list that client sent (0x400300D2), as a recording server sends
+// them (0x400D012D on the client's stream connection), made by DemoCameras for that moment; then it runs the
+// site's timed work for the picture number (events, the dome) and sends the recorded pictures that were
+// asked for before they existed. After a stall it goes on from the present, with no burst.
 //
-//   DemoStreams streams(server, clips);     // clips[camera - 1]: the encoded pictures of camera 1, 2...
-//   streams.setLive({2, 3});                // from the responder of 0x400300D2
+//   DemoStreams streams(server, cameras);
+//   streams.setLive(client, {2, 3});                  // from the responder of 0x400300D2
+//   streams.setSilent(2, true);                       // camera 2 sends nothing, its connection stays
+//   streams.onFrame = [](int64_t frame) { ... };      // before the thread starts: start()
+//   streams.start();
 //
-// The pictures leave on a thread of its own, paced by the steady clock (after a stall it goes on from the
-// present, with no burst). setLive may be called from any thread.
+// Every public function may be called from any thread; onFrame runs on the stream thread.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,35 +35,56 @@ class NvRecordingServer;
 
 namespace vexor::demo {
 
+class DemoCameras;
+
 // The cameras of a live list (0x400300D2: a count, then per camera its id, a count of size pairs and the
 // pairs, then the trailer); reading stops at the first item that is missing or malformed, and at 1024
 // cameras.
 std::vector<int32_t> demoLiveCameras(const vms_common::network::TNVPacket& packet);
 
+// The frame a picture message carries: its 12-byte header (type 0, JPEG, a key frame, the picture's time)
+// and the JPEG.
+std::string demoFrameBytes(const std::string& jpeg, int64_t frame);
+
 class DemoStreams {
 public:
-    // clips[i]: camera i + 1's pictures, each a whole encoded frame with its 12-byte header. The server is
-    // not owned and outlives this object.
-    DemoStreams(vexor::test::NvRecordingServer& server, std::vector<std::vector<std::string>> clips);
+    // Neither is owned; both outlive this object.
+    DemoStreams(vexor::test::NvRecordingServer& server, DemoCameras& cameras);
     ~DemoStreams();
     DemoStreams(const DemoStreams&) = delete;
     DemoStreams& operator=(const DemoStreams&) = delete;
 
-    // Ids outside 1 .. number of clips, and repeated ones, are left out.
-    void setLive(const std::vector<int32_t>& cameras);
+    // Starts the thread (set onFrame first).
+    void start();
+    // The client's live list; ids outside 1..4 and repeated ones are left out. An empty list ends its live
+    // pictures.
+    void setLive(uint32_t client, const std::vector<int32_t>& cameras);
+    void forget(uint32_t client);
+    // A silent camera sends no live pictures (its clients stay connected).
+    void setSilent(int32_t camera, bool silent);
+    std::set<int32_t> silentCameras() const;
+    // While paused nothing is sent (live or deferred); the clock and onFrame go on.
+    void setPaused(bool paused);
+    // Sends the bytes to the client's stream connection once the picture number has come (at once when it
+    // has); dropped while paused.
+    void sendAt(int64_t frame, uint32_t client, std::vector<uint8_t> bytes);
+
+    // Called once a picture number with the number, before the pictures go.
+    std::function<void(int64_t)> onFrame;
 
 private:
     void run();
 
     vexor::test::NvRecordingServer& server_;
-    const std::vector<std::vector<std::string>> clips_;
-    const std::chrono::microseconds interval_;
+    DemoCameras& cameras_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;  // Guarded by mutex_
-    std::vector<int32_t> live_;  // Guarded by mutex_
-    std::map<int32_t, size_t> next_;  // the next picture per live camera; guarded by mutex_
+    bool stopping_ = false;  // Guarded by mutex_, as everything below.
+    bool paused_ = false;
+    std::map<uint32_t, std::vector<int32_t>> live_;
+    std::set<int32_t> silent_;
+    std::multimap<int64_t, std::pair<uint32_t, std::vector<uint8_t>>> deferred_;
     std::thread thread_;
 };
 

@@ -7,6 +7,9 @@
 CtrlPlavikAvailableCountries::CtrlPlavikAvailableCountries()
     : view_(new PlavikAvailableCountriesView()), dialog_(std::make_unique<TfoPlavikAvailableCountries>())
 {
+    warn = [](const QString& text) {
+        QCustomMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok).exec();
+    };
 }
 
 CtrlPlavikAvailableCountries::~CtrlPlavikAvailableCountries()
@@ -77,7 +80,5 @@ void CtrlPlavikAvailableCountries::showWarning(const QString& text)
 {
     if (warn) {
         warn(text);
-        return;
     }
-    QCustomMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok).exec();
 }

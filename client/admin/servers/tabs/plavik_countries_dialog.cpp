@@ -19,6 +19,10 @@ TfoPlavikAvailableCountries::TfoPlavikAvailableCountries(QWidget* parent)
     setObjectName(QStringLiteral("foPlavikAvailableCountries"));
     setWindowFlags(Qt::FramelessWindowHint);
     new DragEventFilter(form_->laTitleBar, this);
+    runModal = [this] { return exec(); };
+    warn = [](const QString& text) {
+        QCustomMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok).exec();
+    };
 }
 
 TfoPlavikAvailableCountries::~TfoPlavikAvailableCountries() = default;
@@ -59,7 +63,7 @@ std::string TfoPlavikAvailableCountries::selectedCountries() const
 bool TfoPlavikAvailableCountries::execSelection()
 {
     for (;;) {
-        const int result = runModal ? runModal() : exec();
+        const int result = runModal ? runModal() : QDialog::Rejected;
         if (result != QDialog::Accepted) {
             return false;
         }
@@ -69,8 +73,6 @@ bool TfoPlavikAvailableCountries::execSelection()
         const QString text = QCoreApplication::translate("TfoPlavikAvailableCountries", "Select at least 1 country");
         if (warn) {
             warn(text);
-        } else {
-            QCustomMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok).exec();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "client/admin/servers/tabs/edit_server_database.h"
 #include "client/admin/servers/tabs/server_ctrl_interface.h"
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/database_config_dlg.h"
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/records/database_config_records.h"
@@ -34,9 +35,8 @@ bool generalIsAdministrator()
 
 void generalSetType(QWidget* label, const char* type)
 {
-    label->setProperty("type", generalTr(type));
-    label->style()->unpolish(label);
-    label->style()->polish(label);
+    // A style selector, never a text: not translated.
+    setStyleProperty(label, "type", QString::fromLatin1(type));
 }
 
 constexpr const char* kGeneralLoopbackAddress = "127.0.0.1";

@@ -15,6 +15,8 @@ struct CtrlLogin::PasswordJob {
     ErrorCallback onError;
     std::weak_ptr<IInitialPasswordChange> passwordChange;
     std::optional<vms_common::network::AuthenticationResponse> response;
+    // The login right after a first login's change of password: a first login again is not asked again.
+    bool afterChange = false;
 };
 
 // An automatic login with remembered or commanded credentials.
@@ -25,6 +27,7 @@ struct CtrlLogin::AutomaticJob {
     int loginKind = 1;  // 1 password, 4 token
     std::weak_ptr<IInitialPasswordChange> passwordChange;
     std::optional<vms_common::network::AuthenticationResponse> response;
+    bool afterChange = false;
 };
 
 // A single sign-on with the desktop account; from the window it carries the window's callbacks.

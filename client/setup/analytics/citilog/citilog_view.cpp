@@ -1,7 +1,9 @@
 #include "client/setup/analytics/citilog/citilog_view.h"
 
 #include "client/setup/analytics/citilog/citilog_service.h"
+#include "client/views/rest/rest_status_text.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/widget_style.h"
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -127,13 +129,13 @@ void CitilogView::onError(int level, int kind, const std::string& text)
     case 1: {
         ::Error entry(0);
         entry.cmd(source).add("msg", text);
-        showReport(source, text, "error");
+        showReport(level, kind, text);
         break;
     }
     case 0: {
         Info entry(0);
         entry.cmd(source).add("msg", text);
-        showReport(source, text, "info");
+        showReport(level, kind, text);
         break;
     }
     case 2: {
@@ -160,23 +162,15 @@ void CitilogView::onError(int level, int kind, const std::string& text)
     setCitilogStatus(status->get_ref<const std::string&>() == "Connected");
 }
 
-std::string CitilogView::reportText(const std::string& text) const
+void CitilogView::showReport(int level, int kind, const std::string& text)
 {
-    if (text.find('\'') == std::string::npos) {
-        return text;
+    // The log has the report's own text; the line says it in the user's words, or nothing.
+    const QString shown = restStatusText(level, kind, text);
+    if (shown.isEmpty()) {
+        return;
     }
-    const std::size_t split = text.find(" '");
-    if (split == std::string::npos) {
-        return translator_.translate("logging", text);
-    }
-    return translator_.translate("logging", text.substr(0, split)) + text.substr(split);
-}
-
-void CitilogView::showReport(const std::string& source, const std::string& text, const char* level)
-{
-    form_->logEntry->setText(
-        QStringLiteral("%1: %2").arg(QString::fromStdString(source), QString::fromStdString(reportText(text))));
-    setStyleProperty(form_->logEntry, "level", QString::fromLatin1(level));
+    form_->logEntry->setText(shown);
+    setStyleProperty(form_->logEntry, "level", level == 1 ? QStringLiteral("error") : QStringLiteral("info"));
 }
 
 void CitilogView::setCitilogStatus(bool connected)
@@ -184,13 +178,6 @@ void CitilogView::setCitilogStatus(bool connected)
     form_->citilogStatus->setText(connected ? QCoreApplication::translate("CitilogView", "Connected")
                                             : QCoreApplication::translate("CitilogView", "Disconnected"));
     setStyleProperty(form_->citilogStatus, "type", connected ? QStringLiteral("info") : QStringLiteral("error"));
-}
-
-void CitilogView::setStyleProperty(QLabel* label, const char* property, const QString& value)
-{
-    label->setProperty(property, value);
-    label->style()->unpolish(label);
-    label->style()->polish(label);
 }
 
 // ---- Qt

@@ -14,7 +14,6 @@
 
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
-#include "common/translator/translator.h"
 
 #include <QWidget>
 
@@ -49,10 +48,6 @@ public:
     // level 0 information, 1 error, 2 debug; kind 1 HTTP, 2 websocket.
     void onError(int level, int kind, const std::string& text) override;
 
-    // The shown text of a report: a text with an apostrophe has its head (up to the first blank that is
-    // followed by an apostrophe) translated in the context "logging".
-    std::string reportText(const std::string& text) const;
-
     // For tests: the form and the pieces behind it.
     Ui_CitilogView& form() { return *form_; }
     CitilogService& service() { return *service_; }
@@ -68,12 +63,11 @@ protected:
 
 private:
     void setCitilogStatus(bool connected);
-    void showReport(const std::string& source, const std::string& text, const char* level);
-    void setStyleProperty(QLabel* label, const char* property, const QString& value);
+    // The report line: what the report means to the user (level 0 information, 1 error).
+    void showReport(int level, int kind, const std::string& text);
     void endSubscription();
 
     std::unique_ptr<Ui_CitilogView> form_;
-    ryx::Translator translator_;
     std::unique_ptr<vms_common::rest_collection::Client> client_;
     std::shared_ptr<CitilogService> service_;
     ValidatorLineEdit hostField_;

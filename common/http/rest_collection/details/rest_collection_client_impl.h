@@ -23,6 +23,7 @@ class AsioWorker;
 namespace vms_common::http::client {
 class IClient;
 class Request;
+class Response;
 }  // namespace vms_common::http::client
 
 namespace vms_common::rest_collection {
@@ -44,6 +45,9 @@ public:
     void subscribe(const std::shared_ptr<IModelHandler>& handler);
     void unsubscribe(const std::shared_ptr<IModelHandler>& handler);
     std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
+    // The worker's step of getAsync.
+    void getStep(const std::string& path, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId,
+                 const std::function<void(std::string)>& answer);
     // Runs the step on the worker, after every step queued before it.
     void queue(const char* what, std::function<void()> step);
     // The owner is closing the client (its thread, before the destructor): functions already handed to the

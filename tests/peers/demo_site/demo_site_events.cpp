@@ -1,0 +1,106 @@
+#include "tests/peers/demo_site/demo_site_events.h"
+
+#include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/nvpacket_recording_server.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vexor::demo {
+
+namespace {
+
+using vexor::test::RecordingSearch;
+
+constexpr int64_t kEventsFramesPerSecond = kDemoClockFramesPerSecond;
+constexpr int64_t kEventsMinute = 60 * kEventsFramesPerSecond;
+
+// The first multiple of the step above from, and then each one up to to (both in picture numbers).
+template <typename Make>
+void eventsEvery(int64_t from, int64_t to, int64_t step, int64_t offset, Make make)
+{
+    int64_t at = from - ((from - offset) % step + step) % step + step;
+    for (; at <= to; at += step) {
+        make(at);
+    }
+}
+
+}  // namespace
+
+DemoEvents::DemoEvents(vexor::test::NvRecordingServer& server, RecordingSearch& search, uint64_t serverId,
+                       int64_t firstFrame)
+    : server_(server), search_(search), serverId_(serverId)
+{
+    const int64_t now = demoFrameNow();
+    search_.setEvents(between(firstFrame, now));
+    last_ = now;
+}
+
+std::vector<RecordingSearch::Event> DemoEvents::between(int64_t fromFrame, int64_t toFrame)
+{
+    std::vector<RecordingSearch::Event> events;
+    if (toFrame <= fromFrame) {
+        return events;
+    }
+    const auto event = [](int64_t frame, int32_t device, const std::string& type, const std::string& value) {
+        RecordingSearch::Event made;
+        made.time = demoDayCountOfFrame(frame);
+        made.deviceId = device;
+        made.type = type;
+        made.value = value;
+        return made;
+    };
+    const int64_t door = kDemoDoorPeriodSeconds * kEventsFramesPerSecond;
+    eventsEvery(fromFrame, toFrame, door, 0,
+                [&](int64_t at) { events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputHigh", "Door open")); });
+    eventsEvery(fromFrame, toFrame, door, kDemoDoorOpenSeconds * kEventsFramesPerSecond,
+                [&](int64_t at) { events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputLow", "Door open")); });
+    eventsEvery(fromFrame, toFrame, kDemoLoopFrames, 0,
+                [&](int64_t at) { events.push_back(event(at, kDemoMotionCamera, "Motion", "Zone 1")); });
+    eventsEvery(fromFrame, toFrame, kEventsMinute, 30 * kEventsFramesPerSecond, [&](int64_t at) {
+        char plate[16];
+        std::snprintf(plate, sizeof(plate), "VX%04d", static_cast<int>((at / kEventsMinute) % 10000));
+        events.push_back(event(at, kDemoPlateCamera, "LicensePlateFound", plate));
+    });
+    eventsEvery(fromFrame, toFrame, kEventsMinute, 45 * kEventsFramesPerSecond, [&](int64_t at) {
+        RecordingSearch::Event pos = event(at, kDemoPosCamera, "POS.FillingStarted", "Pump 1");
+        const std::string token = std::to_string((at / kEventsMinute) % 100000);
+        pos.parameters = {{"pump", "1"}, {"fillingtoken", token}, {"ticket", token}};
+        events.push_back(std::move(pos));
+    });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const RecordingSearch::Event& a, const RecordingSearch::Event& b) { return a.time < b.time; });
+    return events;
+}
+
+std::vector<uint8_t> DemoEvents::signal(const RecordingSearch::Event& event) const
+{
+    return RecordingSearch::signalMessage(serverId_, event);
+}
+
+void DemoEvents::setPaused(bool paused)
+{
+    paused_ = paused;
+}
+
+void DemoEvents::tick(int64_t frame)
+{
+    std::vector<RecordingSearch::Event> fresh;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (frame <= last_) {
+            return;
+        }
+        fresh = between(last_, frame);
+        last_ = frame;
+    }
+    for (const RecordingSearch::Event& event : fresh) {
+        search_.addEvent(event);
+        if (!paused_) {
+            server_.push(vexor::test::NvRecordingServer::Channel::Command, signal(event));
+        }
+    }
+}
+
+}  // namespace vexor::demo
