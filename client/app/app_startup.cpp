@@ -1,5 +1,6 @@
 #include "client/app/app_startup.h"
 
+#include "client/widgets/helpers/dark_palette.h"
 #include "client/widgets/helpers/design_fonts.h"
 
 #include "common/base/ini/ini_file.h"
@@ -75,7 +76,8 @@ void applyScreenDensity(const QScreen* screen)
 
 void applyStartupPalette()
 {
-    QPalette palette = QApplication::palette();
+    // The dark theme's colours where the style sheet does not reach.
+    QPalette palette = vexor::ui::darkPalette(QApplication::palette());
     palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 255)));
     QApplication::setPalette(palette);
 }
