@@ -33,6 +33,7 @@
 #include "client/widgets/pickers/multi_select_combo_box.h"
 #include "common/media/tags/video_tag.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "tests/screen_walk/screen_walk.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_search_tagged_video_form.h"
@@ -162,6 +163,18 @@ TEST_F(SearchVideoTags, ReplacingTheTagsKeepsTheCurrentRowWithinTheNewOnes)
     // A negative row selects the last one.
     fresh.selectRow(-1);
     EXPECT_EQ(fresh.currentRow(), 4);
+}
+
+// Before its first tags the panel shows none of its form's sample texts ("laTaggedStorageStatus").
+TEST_F(SearchVideoTags, AFreshPanelShowsNoSampleTexts)
+{
+    VideoTagLayoutWidget fresh;
+    const QList<QLabel*> labels = fresh.findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels) {
+        EXPECT_FALSE(vexor::test::looksLikePlaceholder(label->text()))
+            << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
 }
 
 struct VideoTagRightsCase {
