@@ -520,6 +520,11 @@ TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
     EXPECT_FALSE(widgets_test::saveScreenshot(
                      shot, shot.devicePixelRatioF() > 1 ? "video_tags_filtered_x2" : "video_tags_filtered_x1", "search")
                      .empty());
+    {
+        // The search result's columns (the Date/Time one) and labels: every text whole, none over another.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&list);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     // Two rows are left: the table's first two rows differ from its empty area below.
     QTableView* table = ui()->twVideoTag;
     ASSERT_EQ(list.proxy().rowCount(), 2);
