@@ -98,10 +98,8 @@ int runVexorClient(int argc, char** argv)
     // Inputs the forms leave unnamed are named by their labels and tool tips for screen readers.
     AccessibleNameFilter accessibleNames;
     application.installEventFilter(&accessibleNames);
-    // Font sizes in points become pixels at the screen's own density (on-screen-message boxes).
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        vexor::platform::setScreenLogicalDpiY(qRound(screen->logicalDotsPerInchY()));
-    }
+    // Font sizes in points become pixels at the screen's own density.
+    applyScreenDensity(QGuiApplication::primaryScreen());
 
     // 6, 7. Display adapters and the palette.
     chooseQuickRenderer();

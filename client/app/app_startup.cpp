@@ -1,6 +1,10 @@
 #include "client/app/app_startup.h"
 
+#include "client/widgets/helpers/dark_palette.h"
+#include "client/widgets/helpers/design_fonts.h"
+
 #include "common/base/ini/ini_file.h"
+#include "common/base/scaling/layout_scaler.h"
 #include "common/base/text/text_conversions.h"
 #include "common/platform/platform_display.h"
 #include "common/platform/platform_files.h"
@@ -9,16 +13,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
 
 namespace {
-
-constexpr char kStartupWineTahoma[] = "/usr/share/wine/fonts/tahoma.ttf";
-constexpr char kStartupWineTahomaBold[] = "/usr/share/wine/fonts/tahomabd.ttf";
 
 void startupQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -63,9 +64,20 @@ std::string readKeyFileEntry(const std::string& optionsFile)
     return kova::trim(ini.readString("KeyFile", "Value", ""));
 }
 
+void applyScreenDensity(const QScreen* screen)
+{
+    if (screen == nullptr) {
+        return;
+    }
+    const qreal logical = screen->logicalDotsPerInchY();
+    vexor::platform::setScreenLogicalDpiY(qRound(logical));
+    FontSize::setScreenDpi(qRound(logical * screen->devicePixelRatio()));
+}
+
 void applyStartupPalette()
 {
-    QPalette palette = QApplication::palette();
+    // The dark theme's colours where the style sheet does not reach.
+    QPalette palette = vexor::ui::darkPalette(QApplication::palette());
     palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 255)));
     QApplication::setPalette(palette);
 }
@@ -77,19 +89,11 @@ void routeQtMessagesToLogger()
 
 void loadApplicationFonts()
 {
+    // DejaVu Sans, compiled in: the last stand-in of the designs' faces where no other is installed.
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf"));
-    QFont::insertSubstitution(QStringLiteral("Avenir Book"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Avenir Heavy"), QStringLiteral("DejaVu Sans"));
-    // The clock and counter panels' seven-segment digits (fonts-dseg).
-    QFont::insertSubstitution(QStringLiteral("Digital Readout ExpUpright"), QStringLiteral("DSEG7 Classic"));
-    const int tahoma = QFontDatabase::addApplicationFont(QString::fromLatin1(kStartupWineTahoma));
-    QFontDatabase::addApplicationFont(QString::fromLatin1(kStartupWineTahomaBold));
-    const QStringList families = tahoma >= 0 ? QFontDatabase::applicationFontFamilies(tahoma) : QStringList();
-    if (families.isEmpty()) {
-        QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    } else if (families.front() != QLatin1String("Tahoma")) {
-        QFont::insertSubstitution(QStringLiteral("Tahoma"), families.front());
+    if (!vexor::ui::installDesignFonts()) {
+        vms_common::logger::Logger::instance().warning("the design fonts' table could not be read");
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "tests/common/client_style_sheet.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <cstdlib>
 #include <memory>
@@ -52,8 +53,10 @@ inline QImage adminScreenshot(QWidget& widget, const QString& name)
 {
     const QPixmap pixmap = widget.grab();
     const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-    image.save(adminScreenshotFolder() +
-               QStringLiteral("/%1_x%2.png").arg(name).arg(static_cast<int>(pixmap.devicePixelRatio())));
+    const QString file = QStringLiteral("%1_x%2").arg(name).arg(static_cast<int>(pixmap.devicePixelRatio()));
+    image.save(adminScreenshotFolder() + QLatin1Char('/') + file + QStringLiteral(".png"));
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkScreen(&widget).save("admin/" + file.toStdString());
     return image;
 }
 

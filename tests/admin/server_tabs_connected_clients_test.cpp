@@ -64,7 +64,7 @@ TEST(ClientConnectionStatusView, TheFormAsTheDialogUsesIt)
     EXPECT_EQ(f.dialog.objectName(), "ClientConnectionStatusView");
     EXPECT_EQ(f.dialog.windowTitle(), "Vexor Client Connections");
     EXPECT_EQ(f.dialog.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
-    EXPECT_EQ(f.dialog.form()->laSummary->text(), "laSummary") << "until the first refresh";
+    EXPECT_EQ(f.dialog.form()->laSummary->text(), "") << "nothing until the first refresh, not the form's sample";
     QTableWidget& table = f.table();
     ASSERT_EQ(table.columnCount(), 4);
     const std::vector<std::string> headers = {"Type", "Address", "Username", "Vexor ID"};

@@ -10,6 +10,7 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/common/client_style_sheet.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +92,11 @@ TEST_F(MacroPageScreens, TheDialogsTitleStripAndATakenName)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QImage shot = pageScreenshot(dialog, QStringLiteral("macro_rules"));
+    {
+        // The macro rules page: its summary column and buttons: every text whole in its rectangle, none over another, no sample text.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&dialog);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
 
     const QRect title = inTop(dialog, *dialog.form().laTitleBar);
     EXPECT_GT(pagePixels(shot, dialog, title.adjusted(0, 0, 0, -3), QColor(0x20, 0x20, 0x20)),
@@ -127,6 +133,11 @@ TEST_F(MacroPageScreens, AnInactiveMacrosRowHasItsBoxClear)
     auto* inactive = qobject_cast<MacroView*>(view->indexWidget(view->model()->index(1, 0)));
     ASSERT_NE(inactive, nullptr);
     const QImage shot = pageScreenshot(list, QStringLiteral("server_macros"));
+    {
+        // The macro list: every text whole in its rectangle, none over another, no sample text.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&list);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     EXPECT_FALSE(inactive->form().cxMacroActive->isChecked());
     EXPECT_TRUE(qobject_cast<MacroView*>(view->indexWidget(view->model()->index(0, 0)))->isActiveChecked());
     EXPECT_GT(pagePixels(shot, list, inTop(list, *inactive->form().laInvalidMacro), QColor(255, 0, 0), 60), 5)

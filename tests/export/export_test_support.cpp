@@ -14,6 +14,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/threads/sanitizer_hand_over.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +142,8 @@ std::string saveScreenshot(const QImage& picture, const std::string& name)
     }
     const QString suffix = picture.devicePixelRatio() > 1.5 ? QStringLiteral("_x2") : QString();
     const QString file = folder + QLatin1Char('/') + QString::fromStdString(name) + suffix + QStringLiteral(".png");
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkShownWindows("export/" + name + suffix.toStdString());
     return picture.save(file) ? file.toStdString() : std::string();
 }
 

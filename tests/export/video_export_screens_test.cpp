@@ -23,6 +23,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/export/export_test_support.h"
+#include "tests/screen_walk/screen_walk.h"
 
 namespace {
 
@@ -104,6 +105,11 @@ TEST_F(VideoExportDialogScreenshot, SizeOver100GbIsRedAndOkLooksDisabled)
     dialog.repaint();
     const QImage fine = export_test::windowPixels(dialog);
     export_test::saveScreenshot(fine, "video_export_ok_enabled");
+    {
+        // The export dialog's buttons: every text whole in its rectangle, none over another, no sample text.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&dialog);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     const QRect ok = export_test::areaIn(dialog, *ui.btOk);
     const QRect cancel = export_test::areaIn(dialog, *ui.btCancel);
     EXPECT_GT(screensMeanDifference(over, fine, ok), 4.0);

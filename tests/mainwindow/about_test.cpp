@@ -10,6 +10,7 @@
 #include "common/platform/platform_network.h"
 #include "mainwindow_test_support.h"
 #include "tests/common/test_support.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QFile>
@@ -258,6 +259,11 @@ TEST_F(AboutPageTest, ScreenshotOfThePageWithTheClientsStyle)
     about.show();
     const QImage picture = mainwindow_test::grab(about);
     mainwindow_test::saveScreenshot(picture, "about_page");
+    {
+        // The "V" about panel: every text whole in its rectangle, none over another, no sample text.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&about);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     // The page's own background away from its frames and buttons.
     EXPECT_EQ(mainwindow_test::colorAt(picture, QPoint(0, 0)).name(), QStringLiteral("#474747"));
     EXPECT_EQ(mainwindow_test::colorAt(picture, QPoint(about.width() - 1, about.height() - 1)).name(),

@@ -1,6 +1,7 @@
 #include "mainwindow_test_support.h"
 
 #include "client/widgets/buttons/multi_check_button.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,6 +47,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name)
     }
     const QString suffix = image.devicePixelRatio() > 1.5 ? QStringLiteral("_x2") : QString();
     const QString file = folder + QLatin1Char('/') + QString::fromStdString(name) + suffix + QStringLiteral(".png");
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkShownWindows("mainwindow/" + name + suffix.toStdString());
     return image.save(file) ? file.toStdString() : std::string();
 }
 

@@ -17,6 +17,7 @@
 #include "common/system/messages/message_poster.h"
 #include "mainwindow_test_support.h"
 #include "tests/common/test_support.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -593,8 +594,14 @@ TEST_F(MonitorBarTest, MicrophoneDateAndTime)
     bar.setMicrophoneStatus(false, "");
     EXPECT_FALSE(bar.form()->laMic->isVisible());
 
-    EXPECT_EQ(bar.form()->laDate->text(), QStringLiteral("12-04-2013"));
-    EXPECT_EQ(bar.form()->laTime->text(), QStringLiteral("88:88:88"));
+    // From the first paint the clock reads the time of its making, never the form's samples ("12-04-2013",
+    // "88:88:88"): the session's tick comes later.
+    const kova::TDateTime made = kova::TDateTime::now();
+    EXPECT_TRUE(bar.form()->laDate->text().toStdString() == made.toString(2) ||
+                bar.form()->laDate->text().toStdString() == made.plusMinutes(-1).toString(2))
+        << bar.form()->laDate->text().toStdString();
+    EXPECT_FALSE(vexor::test::looksLikePlaceholder(bar.form()->laTime->text()));
+    EXPECT_FALSE(bar.form()->laTime->text().isEmpty());
     const kova::TDateTime now = kova::TDateTime::now();
     bar.setDateTime(now);
     EXPECT_EQ(bar.form()->laDate->text().toStdString(), now.toString(2));

@@ -178,7 +178,7 @@ TEST(PluginCalendarForms, MonthAndDayForms)
     Ui_PluginCalendarMonthView ui;
     ui.setupUi(&month);
     pcfCheck(month, {{"PluginCalendarMonthView", "windowTitle", "Form"},
-                     {"laMonth", "text", "month name"},
+                     {"laMonth", "text", ""},  // the month is written by the view, never a sample
                      {"btPrev", "text", ""},
                      {"btNext", "text", ""}});
     EXPECT_EQ(month.size(), QSize(345, 260));

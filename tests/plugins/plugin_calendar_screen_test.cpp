@@ -13,12 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -129,6 +131,21 @@ TEST(PluginCalendarScreen, TodayEventAndRowShadesInTheClientStyle)
         EXPECT_EQ(pcsPixel(image, calendar.view(), *viewport, slot.center(), ratio), QColor(shade, shade, shade))
             << "free slot " << row;
     }
+    // The corner over the week's hour column is the headers' dark grey, not a light square of the platform's.
+    const QColor header(0x2d, 0x2d, 0x2d);
+    const QPoint corner(week->frameWidth() + week->verticalHeader()->width() / 2,
+                        week->frameWidth() + week->horizontalHeader()->height() / 2);
+    EXPECT_EQ(pcsPixel(image, calendar.view(), *week, corner, ratio), header) << "the table's corner";
+    // The week's headings all in one form: seven of one line count, the weekday names all long or all short.
+    std::set<int> lineCounts;
+    std::set<bool> shortNames;
+    for (int column = 0; column < 7; ++column) {
+        const QStringList lines = week->horizontalHeaderItem(column)->text().split('\n');
+        lineCounts.insert(lines.size());
+        shortNames.insert(lines.first().section(' ', 0, 0).size() <= 3);
+    }
+    EXPECT_EQ(lineCounts.size(), 1U);
+    EXPECT_EQ(shortNames.size(), 1U);
     calendar.setActive(false);
     app.setStyleSheet(QString());
 }

@@ -10,10 +10,12 @@
 #include "ui_plugin_calendar_week_view.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -261,29 +263,60 @@ namespace {
 
 TEST_F(PluginCalendarWeekViewTest, LongHeadingsAreShownWholeAtEveryWidth)
 {
+    // Headings of unlike lengths: at some widths "Friday 2 January" fits on one line where "Wednesday 31
+    // December" does not, and the week must still read in one form.
     model.columnLabels = {"Wednesday 31 December", "Thursday 1 January", "Friday 2 January", "Saturday 3 January",
                           "Sunday 4 January",      "Monday 5 January",   "Tuesday 6 January"};
     model.notifyViews();
     QHeaderView* header = table()->horizontalHeader();
     const QFontMetrics metrics = header->fontMetrics();
+    const int wholeWidth = metrics.horizontalAdvance(QStringLiteral("Wednesday 31 December"));
+    const int twoLineWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Wednesday")),
+                                      metrics.horizontalAdvance(QStringLiteral("31 December")));
+    const int shortWidth = metrics.horizontalAdvance(QStringLiteral("31 Dec"));
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    // What the table takes beside its seven sections (frame, row headings, scroll bar), to give each case the
+    // section width it wants.
+    view.resize(2200, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(0) > 200; }, 10000));
+    const int besides = 2200 - 7 * header->sectionSize(0);
+    view.hide();
+    const auto weekFor = [&](int section) { return besides + 7 * section + 3; };
     struct Case {
         int width;
         const char* first;  // the first heading as shown
+        int lines;
+        bool shortNames;
     };
-    for (const Case& c :
-         {Case{2200, "Wednesday 31 December"}, Case{1000, "Wednesday\n31 December"}, Case{500, "Wed\n31 Dec"}}) {
+    const Case cases[] = {
+        {weekFor(wholeWidth + margin + 10), "Wednesday 31 December", 1, false},
+        // Here "Friday 2 January" would fit on one line, the first heading not.
+        {weekFor(wholeWidth + margin - 4), "Wednesday\n31 December", 2, false},
+        {weekFor(twoLineWidth + margin + 2), "Wednesday\n31 December", 2, false},
+        {weekFor(twoLineWidth + margin - 6), "Wed\n31 Dec", 2, true},
+        {weekFor(shortWidth + margin + 2), "Wed\n31 Dec", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
         view.resize(c.width, 600);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        EXPECT_EQ(table()->horizontalHeaderItem(0)->text().toStdString(), c.first) << c.width;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table()->horizontalHeaderItem(0)->text() == c.first; }, 10000))
+            << table()->horizontalHeaderItem(0)->text().toStdString() << " at sections of " << header->sectionSize(0);
         for (int column = 0; column < 7; ++column) {
             QTableWidgetItem* item = table()->horizontalHeaderItem(column);
             EXPECT_EQ(item->toolTip().toStdString(), model.columnLabels[static_cast<size_t>(column)]);
-            for (const QString& line : item->text().split('\n')) {
+            const QStringList lines = item->text().split('\n');
+            // One form for the whole week: never "Thu\n1 Jan" beside "Wednesday\n31 December".
+            EXPECT_EQ(lines.size(), c.lines) << item->text().toStdString();
+            EXPECT_EQ(lines.first().size() == 3, c.shortNames) << item->text().toStdString();
+            for (const QString& line : lines) {
                 EXPECT_LE(metrics.horizontalAdvance(line), header->sectionSize(column))
-                    << c.width << ": " << line.toStdString() << " is cut";
+                    << line.toStdString() << " is cut";
             }
-            EXPECT_GE(header->height(), metrics.height() * item->text().split('\n').size()) << "every line shown";
+            EXPECT_GE(header->height(), metrics.height() * lines.size()) << "every line shown";
         }
         view.hide();
     }

@@ -11,6 +11,9 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +33,10 @@ int pssPixelsOf(const QImage& image, QWidget& form, QWidget& label, const QColor
     int count = 0;
     for (int y = static_cast<int>(area.top() * ratio); y < static_cast<int>((area.bottom() + 1) * ratio); ++y) {
         for (int x = static_cast<int>(area.left() * ratio); x < static_cast<int>((area.right() + 1) * ratio); ++x) {
-            if (image.pixelColor(x, y) == color) {
+            // Near the colour: the strokes of a small face are mostly edges, smoothed into the background.
+            const QColor found = image.pixelColor(x, y);
+            if (std::abs(found.red() - color.red()) <= 16 && std::abs(found.green() - color.green()) <= 16 &&
+                std::abs(found.blue() - color.blue()) <= 16) {
                 ++count;
             }
         }

@@ -33,6 +33,7 @@
 #include "client/widgets/pickers/multi_select_combo_box.h"
 #include "common/media/tags/video_tag.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "tests/screen_walk/screen_walk.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_search_tagged_video_form.h"
@@ -162,6 +163,18 @@ TEST_F(SearchVideoTags, ReplacingTheTagsKeepsTheCurrentRowWithinTheNewOnes)
     // A negative row selects the last one.
     fresh.selectRow(-1);
     EXPECT_EQ(fresh.currentRow(), 4);
+}
+
+// Before its first tags the panel shows none of its form's sample texts ("laTaggedStorageStatus").
+TEST_F(SearchVideoTags, AFreshPanelShowsNoSampleTexts)
+{
+    VideoTagLayoutWidget fresh;
+    const QList<QLabel*> labels = fresh.findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels) {
+        EXPECT_FALSE(vexor::test::looksLikePlaceholder(label->text()))
+            << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
 }
 
 struct VideoTagRightsCase {
@@ -507,6 +520,11 @@ TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
     EXPECT_FALSE(widgets_test::saveScreenshot(
                      shot, shot.devicePixelRatioF() > 1 ? "video_tags_filtered_x2" : "video_tags_filtered_x1", "search")
                      .empty());
+    {
+        // The search result's columns (the Date/Time one) and labels: every text whole, none over another.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&list);
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     // Two rows are left: the table's first two rows differ from its empty area below.
     QTableView* table = ui()->twVideoTag;
     ASSERT_EQ(list.proxy().rowCount(), 2);

@@ -1,6 +1,7 @@
 #include "tests/viewer/layouts_test_support.h"
 
 #include "client/viewer/layouts/resolution_store.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name)
     const QString ratio =
         image.devicePixelRatio() != 1 ? QStringLiteral("_x%1").arg(image.devicePixelRatio()) : QString();
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + ratio + QStringLiteral(".png");
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkShownWindows("vexor_viewer/" + name + ratio.toStdString());
     return image.save(path, "PNG") ? path.toStdString() : std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "client/viewer/controls/playback_form.h"
 
 #include "tests/foundation/time_zone_fixture.h"
+#include "tests/screen_walk/screen_walk.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 
@@ -327,6 +328,10 @@ TEST_F(PlaybackFormTest, StripLooksAsTheStyleSheetSays)
     QTest::mouseClick(child<QPushButton>("btShowExportRange"), Qt::LeftButton);
     const QImage image = form.grab().toImage();
     saveScreenshot(image, "playback_strip");
+    // The recordings' first and last times stand whole in their frames, no text over another.
+    const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&window);
+    EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    EXPECT_FALSE(child<QLabel>("laStartDateTime")->text().isEmpty());
     EXPECT_EQ(pixelAt(image, 0, 100), QColor("#262626"));
     EXPECT_EQ(pixelAt(image, 717, 100), QColor("#747474"));
     EXPECT_EQ(pixelAt(image, 300, 174), QColor("#747474"));

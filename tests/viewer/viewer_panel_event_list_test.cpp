@@ -25,6 +25,7 @@
 #include "common/base/events/event_types.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "tests/screen_walk/screen_walk.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -445,6 +446,11 @@ TEST_F(EventListPanelTest, Screenshot)
         },
         20000));
     widgets_test::saveScreenshot(image, "event_list_panel" + panels_test::screenshotVariant(), "vexor_viewer");
+    {
+        // The event list's labels and columns: every text whole in its rectangle, none over another, no sample text.
+        const vexor::test::ScreenWalk walk = vexor::test::walkScreen(panel.get());
+        EXPECT_TRUE(walk.clean()) << walk.listing().toStdString();
+    }
     EXPECT_FALSE(schemeTextIn(image, 0)) << "the newest event, an alarm, has no colour in this scheme";
     EXPECT_TRUE(form().paFilterSettings->isVisible());
     EXPECT_EQ(form().edFilterDevice->x(), table().horizontalHeader()->sectionViewportPosition(2));

@@ -1,6 +1,7 @@
 #include "tests/views/views_test_support.h"
 
 #include "common/model/devices/device_settings.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -92,6 +93,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name)
     const QString suffix =
         image.devicePixelRatio() > 1 ? QStringLiteral("_x%1").arg(image.devicePixelRatio()) : QString();
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + suffix + QStringLiteral(".png");
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkShownWindows("views/" + name + suffix.toStdString());
     return image.save(path, "PNG") ? path.toStdString() : std::string();
 }
 

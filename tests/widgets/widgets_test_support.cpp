@@ -1,6 +1,7 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include "tests/foundation/time_zone_fixture.h"
+#include "tests/screen_walk/screen_walk.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -112,6 +113,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name, const s
                            QString::fromStdString(folderName);
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
+    // What a person reads on the screen beside its picture: every caption, its text's width and its rectangle.
+    vexor::test::walkShownWindows(folderName + "/" + name);
     return image.save(path, "PNG") ? path.toStdString() : std::string();
 }
 

@@ -227,9 +227,9 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     line_2 = separatorLine(paDateTime, "line_2");
     horizontalLayout_4->addWidget(line_2);
     verticalLayout_2 = formBox<QVBoxLayout>(nullptr, "verticalLayout_2", 0, QMargins(-1, 5, -1, 5));
-    laDate = dateTimeLabel(paDateTime, "laDate", "12-04-2013");
+    laDate = dateTimeLabel(paDateTime, "laDate", "");
     verticalLayout_2->addWidget(laDate);
-    laTime = dateTimeLabel(paDateTime, "laTime", "88:88:88");
+    laTime = dateTimeLabel(paDateTime, "laTime", "");
     verticalLayout_2->addWidget(laTime);
     horizontalLayout_4->addLayout(verticalLayout_2);
     horizontalLayout_7->addWidget(paDateTime);

@@ -95,6 +95,9 @@ MonitorBarView::MonitorBarView(QWidget* parent)
 {
     ui->setupUi(this);
     ui->statusStackedWidget->setCurrentWidget(ui->pageEmpty);
+    // The clock reads the time from the first paint on, not the form's sample texts; the session's tick keeps
+    // it going.
+    setDateTime(kova::TDateTime::now());
     logPlaceWhenPainted(ui->laVideoWall, "Monitor bar video wall entry");
     connect(ui->paExportStatus, &QCustomFrame::pressed, this, &MonitorBarView::exportStatusClicked);
     connect(ui->paClipStatus, &TotalClipProgressView::showClipView, this, &MonitorBarView::setClipProgressVisible);

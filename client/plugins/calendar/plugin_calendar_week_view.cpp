@@ -288,28 +288,42 @@ void PluginCalendarWeekView::fitHeadings()
         }
         return true;
     };
+    // One form for the whole week, the first in which every heading fits: "Monday 28 December" on one line,
+    // then on two, then with the names cut to three letters ("Mon" / "28 Dec"). Chosen per column, a week
+    // would read "Thu 31 Dec" beside "Friday 1 January".
+    const auto twoLines = [](const QString& full, bool shortNames) {
+        QStringList words = full.split(' ', Qt::SkipEmptyParts);
+        QString weekday = words.isEmpty() ? QString() : words.takeFirst();
+        if (shortNames) {
+            weekday = weekday.left(3);
+            for (QString& word : words) {
+                if (word.size() > 3 && !word.at(0).isDigit()) {
+                    word.truncate(3);
+                }
+            }
+        }
+        return weekday + '\n' + words.join(' ');
+    };
+    const int columns = std::min(static_cast<int>(headings_.size()), table->columnCount());
+    int form = 0;
+    for (; form < 2; ++form) {
+        bool all = true;
+        for (int column = 0; column < columns && all; ++column) {
+            const QString& full = headings_[column];
+            all = fits(form == 0 ? full : twoLines(full, false), header->sectionSize(column));
+        }
+        if (all) {
+            break;
+        }
+    }
     int lines = 1;
-    for (int column = 0; column < headings_.size() && column < table->columnCount(); ++column) {
+    for (int column = 0; column < columns; ++column) {
         QTableWidgetItem* item = table->horizontalHeaderItem(column);
         if (item == nullptr) {
             continue;
         }
         const QString& full = headings_[column];
-        const int width = header->sectionSize(column);
-        QString shown = full;
-        if (!fits(shown, width)) {
-            QStringList words = full.split(' ', Qt::SkipEmptyParts);
-            const QString weekday = words.isEmpty() ? QString() : words.takeFirst();
-            shown = weekday + '\n' + words.join(' ');
-            if (!fits(shown, width)) {
-                for (QString& word : words) {
-                    if (word.size() > 3 && !word.at(0).isDigit()) {
-                        word.truncate(3);
-                    }
-                }
-                shown = weekday.left(3) + '\n' + words.join(' ');
-            }
-        }
+        const QString shown = form == 0 ? full : twoLines(full, form == 2);
         if (item->text() != shown) {
             item->setText(shown);
         }

@@ -157,6 +157,8 @@ void TfoTaggedVideoList::changeEvent(QEvent* event)
 VideoTagLayoutWidget::VideoTagLayoutWidget(QWidget* parent) : QWidget(parent), ui_(new Ui_VideoTagLayout)
 {
     ui_->setupUi(this);
+    // The storage line says nothing until the tags' servers report, not the form's sample text.
+    ui_->laTaggedStorageStatus->clear();
     ui_->twVideoTag->horizontalHeader()->setObjectName(QStringLiteral("VideoTagTableHeader"));
     // The icon of the panel switch follows the pointer over it.
     ui_->pbChangeLayoutType->installEventFilter(this);

@@ -129,6 +129,8 @@ TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
     // A plain widget paints a style sheet's background only when asked to.
     setAttribute(Qt::WA_StyledBackground, true);
     new DragEventFilter(ui_->laLayoutManagerTitleBar, this);
+    // Until a layout is chosen its fields show nothing, not the form's sample values ("888", "800 x 600").
+    clearLayoutFields();
 }
 
 // The models' owner unregisters the view before either goes: the layout controller destroys its layout model

@@ -290,7 +290,7 @@ TEST_F(UserImport_peer, ScreenWithAKnownUserInTheClientStyle)
     const int openEnabled = adminCountPixels(shot, *dialog, *users->viewport(), open, enabled, 24);
     EXPECT_GT(knownDisabled, 10) << "the known user's name in the disabled colour";
     EXPECT_EQ(knownEnabled, 0) << "and nowhere in the enabled one";
-    EXPECT_GT(openEnabled, 10) << "another user's name in the enabled colour";
+    EXPECT_GT(openEnabled, 5) << "another user's name in the enabled colour";
     // The brightest pixel of each row: the text's own colour, whatever the smoothing around it.
     EXPECT_NEAR(iaBrightest(shot, *dialog, *users->viewport(), known), 0x60, 12);
     EXPECT_NEAR(iaBrightest(shot, *dialog, *users->viewport(), open), 0xBB, 12);

@@ -350,6 +350,22 @@ TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
     EXPECT_EQ(adminCountPixels(shot, *page, *users->viewport(), alice, foreign, 30), 0) << "Alice is no foreign user";
     // The role tree shows both roles.
     EXPECT_GT(page->form().userGroups->visualRect(page->roles().proxy().index(0, 0)).height(), 0);
+    // Their names stand in the text grey on the dark page, not grey on the platform's light grey showing
+    // through the translucent list frame; and no light strip of that grey anywhere on the page.
+    QTreeView* roles = page->form().userGroups;
+    const QRect firstRole = roles->visualRect(page->roles().proxy().index(0, 0));
+    const QColor text(0xBB, 0xBB, 0xBB);
+    const QColor platformGrey(0xEF, 0xEF, 0xEF);
+    EXPECT_GT(adminCountPixels(shot, *page, *roles->viewport(), firstRole, text, 24), 10) << "the role's name";
+    EXPECT_EQ(adminCountPixels(shot, *page, *roles->viewport(), firstRole, QColor(0xD8, 0xD8, 0xD8), 24), 0)
+        << "a light backdrop behind the role's name";
+    for (QWidget* part : {roles->viewport(), static_cast<QWidget*>(page->form().frButtons)}) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_EQ(adminCountPixels(shot, *page, *part, part->rect(), platformGrey, 2), 0)
+            << "light grey in the role pane";
+    }
+    EXPECT_EQ(adminCountPixels(shot, *page, *page, QRect(0, 0, 8, 8), QColor(0x30, 0x30, 0x30), 2), 64)
+        << "the page's own background the window colour";
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ ClientConnectionStatusView::ClientConnectionStatusView(QWidget* parent)
 {
     form_->setupUi(this);
     form_->laSummary->setTextFormat(Qt::PlainText);
+    // Until the first refresh the summary says nothing, not the form's sample text.
+    form_->laSummary->clear();
     setWindowFlags(Qt::FramelessWindowHint);
     new DragEventFilter(form_->laTitleBar, this);
 }

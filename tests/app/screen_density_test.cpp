@@ -1,0 +1,181 @@
+// Texts drawn into video frames keep their size on the screen at every scale: frames are drawn 1:1 in device
+// pixels, so the start-up gives the frame texts the screen's device-pixel density. Run at QT_SCALE_FACTOR=1
+// and 2 (app_osd_caption_scale_2_offscreen): the OSD bar of a panel and its caption cover the same part of
+// the panel at both.
+#include "client/app/app_startup.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/scaling/layout_scaler.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_osd.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/model/devices/device_settings.h"
+#include "common/platform/platform_display.h"
+#include "common/translator/translator.h"
+#include "tests/common/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using vms_common::graphics::RyxBitmap;
+using vms_common::kova_core_client::DeviceViewerEngine;
+using vms_common::kova_core_client::DisplayTask;
+using vms_common::kova_core_client::StatusIcons;
+using vms_common::kova_core_client::TDisplayContextItem;
+using vms_common::kova_core_client::ViewerItem;
+namespace osd = vms_common::kova_core_client::osd;
+
+class DensityTestHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
+public:
+    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+};
+
+class DensityTestOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    void draw(const RyxBitmap&) override {}
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    DensityTestHandle handle_;
+};
+
+class ScreenDensity : public ::testing::Test {
+protected:
+    ScreenDensity() : app_(argc_, argv_) {}
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+};
+
+// Rows of the column, from the top, in the bar's blend of black over the frame's grey 100.
+int densityBarRows(const RyxBitmap& shown, int x)
+{
+    const uint32_t bar = ((100 * 128) >> 8) * 0x010101u;
+    int rows = 0;
+    while (rows < shown.height() && shown.pixel(x, rows) == bar) {
+        ++rows;
+    }
+    return rows;
+}
+
+// Rows of the bar that hold a pixel of the caption's white text.
+int densityCaptionRows(const RyxBitmap& shown, int barRows)
+{
+    int rows = 0;
+    for (int y = 0; y < barRows; ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == 0xFFFFFFu) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
+{
+    const int savedDpi = FontSize::screenDpi();
+    const int savedLogicalDpi = vexor::platform::screenLogicalDpiY();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const qreal ratio = screen->devicePixelRatio();
+    applyScreenDensity(screen);
+    const int deviceDpi = qRound(screen->logicalDotsPerInchY() * ratio);
+    EXPECT_EQ(FontSize::screenDpi(), deviceDpi);
+    EXPECT_EQ(vexor::platform::screenLogicalDpiY(), qRound(screen->logicalDotsPerInchY()));
+
+    // A panel of 320 x 120 on the screen, its frame in device pixels as the panel asks for it; the bar on top
+    // with the camera's name at 9 points.
+    DeviceViewerEngine engine{"", 0, 1};
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.CameraUid->setText("uid-7");
+        device.CameraName->setText("Entrance gate");
+    });
+    StatusIcons icons;
+    DisplayTask task{nullptr, &icons, std::make_unique<ryx::Translator>()};
+    task.renderTime = kova::TDateTime(46000.5);
+    const int width = qRound(320 * ratio);
+    const int height = qRound(120 * ratio);
+    TDisplayContextItem* panel = nullptr;
+    {
+        std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> output = std::make_unique<DensityTestOutput>();
+        kova::TWriteLocker writer(*engine.displayContexts().lock);
+        panel = engine.displayContexts().add(output, width, height);
+    }
+    for (auto& [number, on] : panel->style.indicators) {
+        on = false;
+    }
+    panel->style.indicators[osd::TextDeviceName] = true;
+    panel->viewerFlags = 8;
+    panel->style.position = 1;
+    panel->style.backgroundColor = 0;
+    panel->style.fontColor = 0xFFFFFF;
+    panel->style.fontSize = 9;
+
+    std::shared_ptr<ViewerItem> item = engine.createItem();
+    RyxBitmap& picture = *item->resource->bitmap();
+    picture.setFormat(vms_common::graphics::BGR24);
+    picture.resize(width, height, false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, 100, 100, 100);
+        }
+    }
+    const char encoded = 1;
+    item->resource->frameStream()->write(&encoded, 1);
+    item->resource->setFrameTime(task.renderTime);
+    item->resource->releaseExtraBitmaps();
+    task.render(*item->resource, *panel);
+    const RyxBitmap* shown = nullptr;
+    for (const auto& [target, bitmap] : item->resource->extraBitmaps()) {
+        if (target == panel) {
+            shown = bitmap.get();
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->width(), width);
+
+    const QImage image = bitmapToImage(*shown);
+    const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QString::fromUtf8(binaryDir != nullptr ? binaryDir : ".") + QStringLiteral("/screenshots/vexor_app");
+    QDir().mkpath(folder);
+    const QString suffix = ratio != 1 ? QStringLiteral("_x%1").arg(ratio) : QString();
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/osd_caption") + suffix + QStringLiteral(".png")));
+
+    // 9 points at the device pixels' density, and a row above and below: 14 rows at 96 dpi, 26 at 192.
+    const int barRows = densityBarRows(*shown, width - 4);
+    EXPECT_EQ(barRows, 9 * deviceDpi / 72 + 2);
+    // On the screen the bar keeps its logical height (within the rounding of the point size).
+    EXPECT_NEAR(barRows / ratio, 14.0, 1.0);
+    // The caption's glyphs grow with it: "Entrance gate" spans most of the bar's rows at every scale.
+    const int captionRows = densityCaptionRows(*shown, barRows);
+    EXPECT_GE(captionRows, barRows / 2) << "caption rows " << captionRows << " of " << barRows;
+
+    FontSize::setScreenDpi(savedDpi);
+    vexor::platform::setScreenLogicalDpiY(savedLogicalDpi);
+}
+
+TEST_F(ScreenDensity, WithoutAScreenNothingChanges)
+{
+    const int savedDpi = FontSize::screenDpi();
+    applyScreenDensity(nullptr);
+    EXPECT_EQ(FontSize::screenDpi(), savedDpi);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The program's start-up palette under its style sheet: a page shown as a window of its own and the parts a
+// style draws from the palette (a table's corner, a plain widget that fills its background) take the dark
+// theme, where the platform's palette gave them its light grey 239; the disabled bevel stays black.
+#include "client/app/app_startup.h"
+#include "tests/common/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class StartupPalette : public ::testing::Test {
+protected:
+    StartupPalette() : app_(argc_, argv_) {}
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+};
+
+TEST_F(StartupPalette, APageOnItsOwnAndPaletteDrawnPartsTakeTheDarkTheme)
+{
+    applyStartupPalette();
+    const QString sheet = styleSheetText();
+    ASSERT_FALSE(sheet.isEmpty());
+    app_.setStyleSheet(sheet);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::Light), QColor(Qt::black));
+
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* filled = new QWidget;
+    filled->setAutoFillBackground(true);
+    filled->setFixedHeight(20);
+    layout->addWidget(filled);
+    auto* table = new QTableWidget(4, 3);
+    layout->addWidget(table);
+    page.resize(320, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QPixmap grab = page.grab();
+    const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    shot.save(folder + QStringLiteral("/startup_palette_page_x%1.png").arg(static_cast<int>(grab.devicePixelRatio())));
+    const qreal ratio = grab.devicePixelRatio();
+    const auto at = [&](QWidget& widget, QPoint local) {
+        const QPoint point = widget.mapTo(&page, local);
+        return shot.pixelColor(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio));
+    };
+    const QColor window(0x30, 0x30, 0x30);
+    EXPECT_EQ(at(page, QPoint(2, 2)), window) << "the page's own background";
+    EXPECT_EQ(at(*filled, QPoint(filled->width() / 2, 10)), window) << "a widget filling its background";
+    const QPoint corner(table->frameWidth() + table->verticalHeader()->width() / 2,
+                        table->frameWidth() + table->horizontalHeader()->height() / 2);
+    EXPECT_LT(at(*table, corner).lightness(), 0x50) << "the table's corner";
+    app_.setStyleSheet(QString());
+}
+
+}  // namespace

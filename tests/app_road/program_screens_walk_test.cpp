@@ -1,0 +1,244 @@
+// The screen walk over the real program's windows: the built client against the demonstration site, with the
+// walk's plug-in loaded (tests/screen_walk/plugin/). At scales 1 and 2, logged in as the operator "demo", the
+// live mode's monitor window and the about panel are walked; logged in as the administrator "demo-admin",
+// every tab of the setup mode. Every caption, its text's width in its font and its rectangle go to
+// screenshots/app/program_<screen>_x<scale>_walk.txt beside a grab of the screen; no text is cut, no two
+// captions overlap, no design placeholder shows.
+#include "tests/app_road/app_road.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/netns_runner.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vexor::road;
+
+// One request to the plug-in in the client: its answer's lines up to the closing ".", or "" when the client did
+// not answer within the time.
+std::string walkRequest(const std::string& socketPath, const std::string& line, std::chrono::seconds timeout = 60s)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return {};
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        const std::string request = line + "\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            const auto deadline = std::chrono::steady_clock::now() + timeout;
+            while (answer.find("\n.\n") == std::string::npos && answer.rfind(".\n", 0) != 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                pollfd readable{fd, POLLIN, 0};
+                if (::poll(&readable, 1, 1000) <= 0) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+                if (got <= 0) {
+                    break;
+                }
+                answer.append(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+// "captions C problems P" of a walk's answer: the problems, -1 when the answer is no walk's.
+int walkProblems(const std::string& answer)
+{
+    int captions = 0;
+    int problems = 0;
+    return std::sscanf(answer.c_str(), "captions %d problems %d", &captions, &problems) == 2 ? problems : -1;
+}
+
+struct ProgramWalk {
+    // The road, in the calling process's network namespace: the client logged in, the plug-in listening.
+    Road road;
+    std::string socketPath;
+    std::string suffix;
+    nlohmann::json walks = nlohmann::json::object();
+
+    static Road::Options options(const std::string& name, int scale, const std::string& socketPath)
+    {
+        Road::Options options;
+        options.name = name + "_x" + std::to_string(scale);
+        // The live layout's own size in the client's pixels at either scale.
+        options.screen = RoadScreen{kRoadWideWidth * scale, kRoadWideHeight * scale, static_cast<double>(scale)};
+        options.clientEnvironment = {"QT_PLUGIN_PATH=" + roadBinaryDir() + "/tests/qt_plugins",
+                                     "QT_QPA_GENERIC_PLUGINS=vexorscreenwalk",
+                                     "VEXOR_SCREEN_WALK_SOCKET=" + socketPath};
+        return options;
+    }
+
+    ProgramWalk(const std::string& name, int scale, const std::string& socketPath)
+        : road(options(name, scale, socketPath)), socketPath(socketPath), suffix("_x" + std::to_string(scale))
+    {
+    }
+
+    // Grabs the screen and walks every shown window as program_<screen>_x<scale>.
+    void walk(const std::string& screen)
+    {
+        roadGrab(road.display(), roadBinaryDir() + "/screenshots/app/program_" + screen + suffix + ".png", road.tools(),
+                 road.screen().width, road.screen().height);
+        walks[screen] = walkRequest(socketPath, "walk app/program_" + screen + suffix);
+    }
+
+    nlohmann::json report(const std::string& stoppedAt = std::string(), const std::string& why = std::string())
+    {
+        nlohmann::json result = stoppedAt.empty() ? nlohmann::json::object() : road.failure(stoppedAt, why);
+        if (stoppedAt.empty()) {
+            result["stoppedAt"] = "";
+        }
+        result["walks"] = walks;
+        return result;
+    }
+};
+
+nlohmann::json walkOperatorScreens(int scale)
+{
+    vexor::test::TempDir sockets;
+    ProgramWalk program("program_operator", scale, sockets.file("walk"));
+    Road& road = program.road;
+    if (!road.ok()) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    if (road.startClient().empty() || !road.logIn("demo", "demo")) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    // The live layout's four panels showing pictures: the monitor window is whole.
+    const std::vector<RoadPanel> panels = roadPanels(road.screen());
+    if (road.waitForScreen(
+                "pictures", [&](const QImage& shot) { return roadPanelsShowPictures(shot, panels); }, 120s)
+            .isNull()) {
+        return program.report("pictures", "the live panels showed no pictures");
+    }
+    program.walks["ratio"] = walkRequest(program.socketPath, "ratio");
+    program.walk("live");
+    program.walks["pressLogo"] = walkRequest(program.socketPath, "press imKovaLogo");
+    program.walks["waitAbout"] = walkRequest(program.socketPath, "wait foKovaAbout");
+    program.walk("about");
+    return program.report();
+}
+
+nlohmann::json walkSetupScreens(int scale)
+{
+    vexor::test::TempDir sockets;
+    ProgramWalk program("program_setup", scale, sockets.file("walk"));
+    Road& road = program.road;
+    if (!road.ok()) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    if (road.startClient().empty() || !road.logIn("demo-admin", "demo-admin")) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    program.walks["clickSetup"] = walkRequest(program.socketPath, "click btSettings");
+    // The setup mode's page tabs, once its window shows them.
+    std::string tabs;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        tabs = walkRequest(program.socketPath, "tabs");
+        if (std::count(tabs.begin(), tabs.end(), '\n') > 3) {
+            break;
+        }
+        road.waitForWindow("", "", 1s);
+    }
+    program.walks["tabs"] = tabs;
+    std::istringstream lines(tabs);
+    int index = 0;
+    for (std::string line; std::getline(lines, line) && line != ".";) {
+        std::string screen = "setup_" + std::to_string(index) + "_" + line;
+        std::replace_if(
+            screen.begin(), screen.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        program.walks["tab " + std::to_string(index)] = walkRequest(program.socketPath, "tab " + std::to_string(index));
+        program.walk(screen);
+        ++index;
+    }
+    return program.report();
+}
+
+class ProgramScreens_peer_netns_slow : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// What every walk of a report answered: something walked, nothing wrong on it.
+void expectCleanWalks(const nlohmann::json& walks, int scale, size_t least)
+{
+    size_t walked = 0;
+    for (const auto& [screen, answer] : walks.items()) {
+        const std::string text = answer.is_string() ? answer.get<std::string>() : std::string();
+        if (text.rfind("captions ", 0) != 0) {
+            continue;
+        }
+        ++walked;
+        SCOPED_TRACE(screen + " at scale " + std::to_string(scale));
+        EXPECT_EQ(text.rfind("captions 0 ", 0), std::string::npos) << text;
+        EXPECT_EQ(walkProblems(text), 0) << text;
+    }
+    EXPECT_GE(walked, least) << walks.dump(1);
+}
+
+TEST_P(ProgramScreens_peer_netns_slow, TheOperatorsScreensShowNoCutTextNoOverlapAndNoPlaceholder)
+{
+    const int scale = GetParam();
+    const vexor::test::NamespaceRun run =
+        vexor::test::runInNetworkNamespace([scale] { return walkOperatorScreens(scale).dump(); }, 900s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    const nlohmann::json& walks = report["walks"];
+    EXPECT_EQ(walks.value("ratio", std::string()), std::to_string(scale) + "\n.\n");
+    EXPECT_EQ(walks.value("pressLogo", std::string()), "pressed\n.\n");
+    EXPECT_EQ(walks.value("waitAbout", std::string()), "shown\n.\n");
+    expectCleanWalks(walks, scale, 2);
+}
+
+TEST_P(ProgramScreens_peer_netns_slow, TheSetupScreensShowNoCutTextNoOverlapAndNoPlaceholder)
+{
+    const int scale = GetParam();
+    const vexor::test::NamespaceRun run =
+        vexor::test::runInNetworkNamespace([scale] { return walkSetupScreens(scale).dump(); }, 900s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    const nlohmann::json& walks = report["walks"];
+    EXPECT_EQ(walks.value("clickSetup", std::string()), "clicked\n.\n");
+    // The administrator's setup tabs, each walked.
+    const std::string tabs = walks.value("tabs", std::string());
+    EXPECT_NE(tabs.find("Servers\n"), std::string::npos) << tabs;
+    expectCleanWalks(walks, scale, static_cast<size_t>(std::count(tabs.begin(), tabs.end(), '\n') - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProgramScreens_peer_netns_slow, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+
+}  // namespace
