@@ -426,9 +426,10 @@ LayoutRect operatorMarkCorner(const RoadPanel& panel, double scale)
 }
 
 // The moment of a picture whose clock's code is partly covered at its right end (where the flashback mark
-// stands): the two reference cells and the value's low 26 bits (cells 2 to 27, columns 23 to 35 of the 40),
-// without the check the covered cells hold; the moment nearest to now with those bits (26 bits of pictures
-// are 31 days). Nothing when the reference cells do not differ clearly.
+// stands): the two reference cells and the value's low 22 bits (cells 2 to 23, columns 23 to 33 of the 40;
+// the mark covers columns 35 and on of a panel of "Demo 2x2"), without the check the covered cells hold; the
+// moment nearest to now with those bits (22 bits of pictures are 46 hours). Nothing when the reference cells
+// do not differ clearly.
 std::optional<int64_t> operatorCoveredClock(const QImage& screen, const LayoutRect& picture)
 {
     const auto cell = [&](int i) {
@@ -446,7 +447,7 @@ std::optional<int64_t> operatorCoveredClock(const QImage& screen, const LayoutRe
         return std::nullopt;
     }
     const int threshold = (white + black) / 2;
-    constexpr int kBits = 26;
+    constexpr int kBits = 22;
     int64_t low = 0;
     for (int bit = 0; bit < kBits; ++bit) {
         const int value = cell(2 + bit);
