@@ -418,8 +418,18 @@ nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels)
 {
+    std::vector<int> cameras;
+    for (size_t p = 0; p < panels.size(); ++p) {
+        cameras.push_back(static_cast<int>(p % kRoadCameras) + 1);
+    }
+    return roadMatches(site, grabs, panels, cameras);
+}
+
+nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras)
+{
     nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv");
-    if (roadMatchesOwnCameras(matches)) {
+    if (roadMatchesCameras(matches, cameras)) {
         return matches;
     }
     return roadMatchesInRange(site, grabs, panels, std::string());
@@ -427,11 +437,26 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 
 bool roadMatchesOwnCameras(const nlohmann::json& matches)
 {
-    if (!matches.is_array() || matches.empty() || matches.size() > static_cast<size_t>(kRoadCameras)) {
+    if (!matches.is_array() || matches.size() > static_cast<size_t>(kRoadCameras)) {
+        return false;
+    }
+    std::vector<int> cameras;
+    for (size_t p = 0; p < matches.size(); ++p) {
+        cameras.push_back(static_cast<int>(p) + 1);
+    }
+    return roadMatchesCameras(matches, cameras);
+}
+
+bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& cameras)
+{
+    if (!matches.is_array() || matches.empty() || matches.size() != cameras.size()) {
         return false;
     }
     for (size_t p = 0; p < matches.size(); ++p) {
-        const nlohmann::json& own = matches[p][p];
+        if (cameras[p] < 1 || cameras[p] > kRoadCameras) {
+            return false;
+        }
+        const nlohmann::json& own = matches[p][static_cast<size_t>(cameras[p] - 1)];
         if (!(own["first"].get<double>() <= kRoadMatchLimit && own["second"].get<double>() <= kRoadMatchLimit)) {
             return false;
         }

@@ -128,9 +128,15 @@ nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::
 // something else covers.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels);
+// The same with the camera each panel is expected to show (from 1), which picks the range the pictures'
+// levels are read in.
+nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras);
 // Whether every panel of the matches (panel n, camera n + 1) lies within the limit of its own camera in both
 // grabs.
 bool roadMatchesOwnCameras(const nlohmann::json& matches);
+// Whether panel n of the matches lies within the limit of camera cameras[n] in both grabs.
+bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& cameras);
 
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();

@@ -1,8 +1,10 @@
 // The operator's day walked through the built client against the demonstration site on a 1920x1080 screen:
 // each road logs in as "demo", waits for the four live pictures of "Demo 2x2" and goes on as an operator
-// does (a double click for full screen, a right click for the last seconds again, the recording server
-// stopping under the panels), checking what the screen shows against the cameras' own pictures, their
-// burnt-in clocks and the site's own moments. Screens: <build>/screenshots/app/<road>-<step>.png.
+// does: the live menu's layouts, a double click for full screen, a click on the timeline and the player's
+// buttons, a right click for the last seconds again, the door alarm in the event list, the dome steered from
+// its panel, the recording server stopping under the panels. What the screen shows is checked against the
+// cameras' own pictures, their burnt-in clocks, the site's own moments and the client's logs. Screens:
+// <build>/screenshots/app/<road>-<step>.png.
 #include "tests/app_road/app_road.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
@@ -18,6 +20,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -85,9 +90,16 @@ int operatorPixelsNear(const QImage& screen, const LayoutRect& rect, QColor colo
     return found;
 }
 
-// How the panels given match the four clips on two grabs a second apart; empty when a grab failed.
-nlohmann::json operatorMatches(Road& road, const std::vector<RoadPanel>& panels, const std::string& step)
+// How the panels given match the four clips on two grabs a second apart (panel n expected to show the
+// camera cameras[n], by default n + 1); empty when a grab failed.
+nlohmann::json operatorMatches(Road& road, const std::vector<RoadPanel>& panels, const std::string& step,
+                               std::vector<int> cameras = {})
 {
+    if (cameras.empty()) {
+        for (size_t p = 0; p < panels.size(); ++p) {
+            cameras.push_back(static_cast<int>(p % kRoadCameras) + 1);
+        }
+    }
     std::array<QImage, 2> grabs;
     grabs[0] = road.grab(step + "-first");
     if (road.client()->wait(1s).ended) {
@@ -97,7 +109,7 @@ nlohmann::json operatorMatches(Road& road, const std::vector<RoadPanel>& panels,
     if (grabs[0].isNull() || grabs[1].isNull()) {
         return nlohmann::json();
     }
-    return roadMatches(road.site(), grabs, panels);
+    return roadMatches(road.site(), grabs, panels, cameras);
 }
 
 // Camera `camera` (from 1) is within the limit in both grabs of the panel's matches, every other camera
@@ -412,6 +424,349 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitches
 INSTANTIATE_TEST_SUITE_P(Screens, AppRoadLayouts_peer_netns_slow, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
 
+// ---- Events
+
+// Camera 2 carries the door's alarm input.
+constexpr int kOperatorDoorCamera = 2;
+
+// The client's debug log so far.
+std::string operatorDebugLog(const Road& road)
+{
+    return vexor::test::readFilesInFolder(road.logFolder(), "-DEBUG");
+}
+
+// Where the debug log last placed the widget ("Widget '<name>' at x,y wxh"), in screen pixels.
+std::optional<LayoutRect> operatorPlace(const std::string& log, const std::string& widget)
+{
+    const std::string marker = "Widget '" + widget + "' at ";
+    const size_t at = log.rfind(marker);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%d,%d %dx%d", &x, &y, &width, &height) != 4 || width <= 0 ||
+        height <= 0) {
+        return std::nullopt;
+    }
+    return LayoutRect{x, y, x + width, y + height};
+}
+
+// The event list's rows as the debug log added them, oldest first: their words and the rows' height.
+struct OperatorEventRow {
+    std::string words;
+    int height = 0;
+};
+
+std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
+{
+    std::vector<OperatorEventRow> rows;
+    const std::string marker = "Event list row added: ";
+    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+        const size_t end = log.find_first_of("\r\n", at);
+        const std::string line =
+            log.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
+        const size_t high = line.rfind(" (rows ");
+        OperatorEventRow row;
+        row.words = line.substr(0, high);
+        row.height = high == std::string::npos ? 0 : std::atoi(line.c_str() + high + 7);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// "Demo timeline" shown through the live menu's layouts list (at scale 1).
+bool operatorShowTimeline(Road& road, OperatorReport& out)
+{
+    const LayoutRect underTheList{80, 200, 200, 400};
+    if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+        road.waitForScreen(
+                "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
+            .isNull()) {
+        return out.stop("list", "the layouts list did not open within 30 s");
+    }
+    if (!road.click(kRoadListRowX, roadLayoutRowY(4)) ||
+        road.waitForScreen(
+                "timeline",
+                [&](const QImage& shown) {
+                    return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline") >= 1 &&
+                           operatorBrightness(shown, underTheList) < 60;
+                },
+                60s)
+            .isNull()) {
+        return out.stop("timeline", "\"Demo timeline\" was not shown within 60 s of its row's click");
+    }
+    return true;
+}
+
+// On "Demo timeline", camera 2's door alarm comes into the event list panel as a row of its own, on the
+// screen within 2 s of the moment it fired (every whole 20 s of the site's clock); a click on that row
+// shows the alarm's recording in the layout's video panel: camera 2's picture, its clock at the alarm's
+// moment.
+TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndAClickShowsItsRecording)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road6_events", screen, [&](Road& road, OperatorReport& out) {
+            if (!operatorShowTimeline(road, out)) {
+                return false;
+            }
+            const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
+            std::optional<LayoutRect> rows;
+            const auto placed = OperatorClock::now() + 60s;
+            while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) &&
+                   OperatorClock::now() < placed && !road.client()->wait(250ms).ended) {}
+            if (!rows) {
+                return out.stop("event list", "the event list's rows were not placed within 60 s");
+            }
+            const size_t before = operatorEventRows(operatorDebugLog(road)).size();
+            constexpr int64_t kDoorPeriod = 20 * 25;
+            // Up to three alarms: a row that moved between the reading and the click is tried again.
+            for (int alarm = 0; alarm < 3; ++alarm) {
+                // The next door alarm's row, and the first grab with its words on the screen.
+                std::vector<OperatorEventRow> added;
+                size_t index = 0;
+                int64_t fired = 0;
+                const QImage shown = road.waitForScreen(
+                    "alarm_row",
+                    [&](const QImage& grab) {
+                        added = operatorEventRows(operatorDebugLog(road));
+                        for (index = before; index < added.size(); ++index) {
+                            if (added[index].words.find("CamAlarmInputHigh") != std::string::npos) {
+                                break;
+                            }
+                        }
+                        if (index >= added.size() || added[index].height <= 0) {
+                            return false;
+                        }
+                        const int top = rows->top + static_cast<int>(added.size() - 1 - index) * added[index].height;
+                        const LayoutRect row{rows->left, top, rows->right, top + added[index].height};
+                        const int64_t now = vexor::demo::demoFrameNow();
+                        fired = now - now % kDoorPeriod;
+                        return row.bottom <= rows->bottom &&
+                               operatorLightPixels(grab, row) +
+                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) >
+                                   20;
+                    },
+                    90s);
+                if (shown.isNull()) {
+                    return out.stop("alarm row", "no door alarm row on the screen within 90 s");
+                }
+                const double seenAfter = static_cast<double>(vexor::demo::demoFrameNow() - fired) / 25.0;
+                out.json["alarmWords"] = added[index].words;
+                out.json["rowSeenSecondsAfterFiring"].push_back(seenAfter);
+                // The rows that came with it (camera 1's motion fires at the same whole seconds) are in: then
+                // the click, and the rows counted again.
+                road.client()->wait(1500ms);
+                const std::vector<OperatorEventRow> now = operatorEventRows(operatorDebugLog(road));
+                const int height = added[index].height;
+                const int top = rows->top + static_cast<int>(now.size() - 1 - index) * height;
+                if (!road.click((rows->left + rows->right) / 2, top + height / 2)) {
+                    return out.stop("click", "xdotool failed");
+                }
+                if (operatorEventRows(operatorDebugLog(road)).size() != now.size()) {
+                    continue;
+                }
+                const auto clicked = OperatorClock::now();
+                std::optional<int64_t> clock;
+                const QImage recording = road.waitForScreen(
+                    "alarm_recording",
+                    [&](const QImage& grab) {
+                        clock = operatorClock(grab, timeline[0]);
+                        return clock && std::llabs(*clock - fired) <= 15 * 25;
+                    },
+                    60s);
+                if (recording.isNull()) {
+                    return out.stop("recording", "the video panel did not show the alarm's moment within 60 s");
+                }
+                out.json["recordingSeconds"] = operatorSeconds(clicked);
+                out.json["recordingFromFiring"] = static_cast<double>(*clock - fired) / 25.0;
+                out.json["matches"] = operatorMatches(road, {timeline[0]}, "alarm_camera", {kOperatorDoorCamera});
+                return true;
+            }
+            return out.stop("click", "the rows moved under every click of three alarms");
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road6_events: the alarm's row seen " << report["rowSeenSecondsAfterFiring"].dump()
+              << " s after it fired; its recording shown " << report["recordingSeconds"] << " s after the click, at "
+              << report["recordingFromFiring"] << " s from the firing\n";
+    EXPECT_NE(report["alarmWords"].get<std::string>().find("Door open"), std::string::npos) << report["alarmWords"];
+    for (const auto& seen : report["rowSeenSecondsAfterFiring"]) {
+        EXPECT_LE(seen.get<double>(), 2.0) << "measured to the grab that showed it";
+    }
+    ASSERT_EQ(report["matches"].size(), 1u) << report.dump(1);
+    EXPECT_TRUE(operatorPanelIsCamera(report["matches"][0], 2)) << report["matches"][0].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- Playback
+
+// The moment of the last "SetPlaybackDateTime" audit line in the user log (local time, seconds), as a
+// picture number; nothing before the first.
+std::optional<int64_t> operatorPlaybackMoment(const Road& road)
+{
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-USER");
+    const std::string marker = ";SetPlaybackDateTime;Operator;Live;DateTime=";
+    const size_t at = log.rfind(marker);
+    std::tm moment{};
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%d-%d-%d %d:%d:%d", &moment.tm_year, &moment.tm_mon,
+                    &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec) != 6 ||
+        moment.tm_year < 2000) {
+        return std::nullopt;
+    }
+    moment.tm_year -= 1900;
+    moment.tm_mon -= 1;
+    moment.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&moment);
+    return static_cast<int64_t>(seconds) * 25;
+}
+
+// The timeline's "now" line: the red column in the row of camera 1's track, the rightmost (event marks of
+// the past lie left of it); -1 when there is none.
+int operatorNowLine(const QImage& screen, int row)
+{
+    for (int x = screen.width() - 1; x >= 0; --x) {
+        const QColor pixel = screen.pixelColor(x, row);
+        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+// On "Demo timeline", a click on camera 1's track some ten minutes left of the now line shows the recorded
+// picture of the moment clicked (its burnt-in clock within 2 s of the moment the client took, which lies
+// five to fifteen minutes back); Play moves the picture on, Stop holds it, Play (Backwards) moves it back;
+// and "Demo 2x2" chosen again is live.
+TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road4_playback", screen, [&](Road& road, OperatorReport& out) {
+            if (!operatorShowTimeline(road, out)) {
+                return false;
+            }
+            const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
+            const RoadPanel& video = timeline[0];
+            const LayoutRect& track = timeline[2].panel;
+            // Camera 1's track is the timeline's first row, under its tool bar; the player's buttons lie at
+            // the timeline's bottom left (the form's places at this size).
+            const int trackY = track.top + 41;
+            const int buttonsY = track.bottom - 42;
+            int nowX = -1;
+            if (road.waitForScreen(
+                        "track", [&](const QImage& shown) { return (nowX = operatorNowLine(shown, trackY)) > 0; }, 60s)
+                    .isNull()) {
+                return out.stop("track", "no now line on camera 1's track within 60 s");
+            }
+            out.json["nowX"] = nowX;
+            const int64_t clickedAt = vexor::demo::demoFrameNow();
+            // The time ruler under the tracks takes the click (a drag on a track scrolls it).
+            const int rulerY = track.bottom - 33;
+            if (!road.click(nowX - 20, rulerY)) {
+                return out.stop("click", "xdotool failed");
+            }
+            std::optional<int64_t> moment;
+            std::optional<int64_t> clock;
+            const QImage shown = road.waitForScreen(
+                "moment",
+                [&](const QImage& grab) {
+                    moment = operatorPlaybackMoment(road);
+                    clock = operatorClock(grab, video);
+                    return moment && clock && std::llabs(*clock - *moment) <= 3 * 25;
+                },
+                60s);
+            out.json["backMinutes"] = moment ? static_cast<double>(clickedAt - *moment) / 25.0 / 60.0 : -1.0;
+            if (shown.isNull()) {
+                return out.stop("moment", "the video panel did not show the clicked moment within 60 s");
+            }
+            // The audit line holds whole seconds: the picture lies within 2 s of the moment and the second's
+            // part the line leaves out.
+            out.json["clockFromMomentSeconds"] = static_cast<double>(*clock - *moment) / 25.0;
+            const int64_t still = *clock;
+            // Play, Stop, Play (Backwards), Stop: the clock goes on, stands, goes back.
+            const auto press = [&](int x, const std::string& step, const std::function<bool(int64_t)>& wanted) {
+                if (!road.click(x, buttonsY)) {
+                    return false;
+                }
+                return !road.waitForScreen(
+                                step,
+                                [&](const QImage& grab) {
+                                    clock = operatorClock(grab, video);
+                                    return clock && wanted(*clock);
+                                },
+                                60s)
+                            .isNull();
+            };
+            if (!press(187, "play", [&](int64_t c) { return c > still + 2 * 25; })) {
+                return out.stop("play", "Play did not move the picture on within 60 s");
+            }
+            int64_t held = *clock;
+            if (!press(149, "stop", [&](int64_t c) {
+                    const bool same = c == held;
+                    held = c;
+                    return same;
+                })) {
+                return out.stop("stop", "Stop did not hold the picture within 60 s");
+            }
+            out.json["heldAt"] = held;
+            const int64_t stopped = held;
+            if (!press(112, "reverse", [&](int64_t c) { return c < stopped - 2 * 25; })) {
+                return out.stop("reverse", "Play (Backwards) did not move the picture back within 60 s");
+            }
+            out.json["reversedBy"] = static_cast<double>(stopped - *clock) / 25.0;
+            if (!press(149, "stop_again", [&](int64_t c) {
+                    const bool same = c == held;
+                    held = c;
+                    return same;
+                })) {
+                return out.stop("stop again", "Stop did not hold the picture within 60 s");
+            }
+            out.json["matches"] = operatorMatches(road, {video}, "recorded_camera");
+            // Back to live: "Demo 2x2" again.
+            if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+                road.waitForScreen(
+                        "list_again",
+                        [&](const QImage& grab) {
+                            return operatorBrightness(grab, {80, 200, 200, 400}) < 60;
+                        },
+                        30s)
+                    .isNull() ||
+                !road.click(kRoadListRowX, roadLayoutRowY(1))) {
+                return out.stop("live list", "the layouts list did not open again within 30 s");
+            }
+            const std::vector<RoadPanel> four = roadPanels(screen);
+            if (road.waitForScreen(
+                        "live_again",
+                        [&](const QImage& grab) {
+                            return std::all_of(four.begin(), four.end(),
+                                               [&](const RoadPanel& panel) { return operatorLive(grab, panel); });
+                        },
+                        60s)
+                    .isNull()) {
+                return out.stop("live again", "the four live pictures did not come back within 60 s");
+            }
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road4_playback: clicked " << report["backMinutes"] << " min back, the picture "
+              << report["clockFromMomentSeconds"] << " s from it; reversed by " << report["reversedBy"] << " s\n";
+    EXPECT_GE(report["backMinutes"].get<double>(), 5.0);
+    EXPECT_LE(report["backMinutes"].get<double>(), 15.0);
+    EXPECT_GE(report["clockFromMomentSeconds"].get<double>(), -2.0);
+    EXPECT_LE(report["clockFromMomentSeconds"].get<double>(), 3.0);
+    ASSERT_EQ(report["matches"].size(), 1u) << report.dump(1);
+    EXPECT_TRUE(operatorPanelIsCamera(report["matches"][0], 1)) << report["matches"][0].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
 // ---- Flashback
 
 // The mark the replaying panel carries at the top right of its picture.
@@ -537,6 +892,171 @@ TEST_F(AppRoadOperator_peer_netns_slow, ARightClickReplaysTheLastSecondsWithAMar
     const nlohmann::json& matches = report["matches"];
     ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
     EXPECT_TRUE(operatorPanelIsCamera(matches[1], 2)) << matches[1].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- PTZ
+
+// A part of the screen as grey levels, every `step`th pixel of every `step`th row.
+struct OperatorGrey {
+    int width = 0;
+    int height = 0;
+    std::vector<int> levels;
+    int at(int x, int y) const { return levels[static_cast<size_t>(y) * width + x]; }
+};
+
+OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step)
+{
+    OperatorGrey grey;
+    grey.width = part.width() / step;
+    grey.height = part.height() / step;
+    for (int y = 0; y < grey.height; ++y) {
+        for (int x = 0; x < grey.width; ++x) {
+            grey.levels.push_back(qGray(screen.pixel(part.left + x * step, part.top + y * step)));
+        }
+    }
+    return grey;
+}
+
+// The mean difference of the part's grey levels in two grabs, unmoved.
+double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    const OperatorGrey a = operatorGrey(before, part, 4);
+    const OperatorGrey b = operatorGrey(after, part, 4);
+    int64_t sum = 0;
+    for (size_t i = 0; i < a.levels.size() && i < b.levels.size(); ++i) {
+        sum += std::abs(a.levels[i] - b.levels[i]);
+    }
+    return a.levels.empty() ? 255 : static_cast<double>(sum) / static_cast<double>(a.levels.size());
+}
+
+// How far the content of the part moved between two grabs, in screen pixels (right and down positive): of
+// the shifts up to a quarter of the part's width and height, the one whose overlap differs least, with that
+// mean difference.
+struct OperatorShift {
+    int dx = 0;
+    int dy = 0;
+    double difference = 255;
+};
+
+OperatorShift operatorShift(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    constexpr int kStep = 4;
+    const OperatorGrey a = operatorGrey(before, part, kStep);
+    const OperatorGrey b = operatorGrey(after, part, kStep);
+    OperatorShift best;
+    const int rangeX = a.width / 4;
+    const int rangeY = a.height / 4;
+    for (int dy = -rangeY; dy <= rangeY; ++dy) {
+        for (int dx = -rangeX; dx <= rangeX; ++dx) {
+            int64_t sum = 0;
+            int64_t count = 0;
+            for (int y = std::max(0, -dy); y < std::min(a.height, a.height - dy); y += 2) {
+                for (int x = std::max(0, -dx); x < std::min(a.width, a.width - dx); x += 2) {
+                    sum += std::abs(a.at(x, y) - b.at(x + dx, y + dy));
+                    ++count;
+                }
+            }
+            const double difference = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 255;
+            if (difference < best.difference) {
+                best = {dx * kStep, dy * kStep, difference};
+            }
+        }
+    }
+    return best;
+}
+
+// Camera 3, the dome, steered from its panel: the wheel zooms in (the picture is no longer the home view's),
+// and a drag to the right pans right, so the picture's content moves left on the panel (the first grab that
+// moved is the zoomed picture shifted left); it stands still again once the button is released.
+TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWayTheMouseSays)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road9_ptz", screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> panels = roadPanels(screen);
+            const RoadPanel& dome = panels[2];
+            const LayoutRect& video = dome.video;
+            const int middleX = (video.left + video.right) / 2;
+            const int middleY = (video.top + video.bottom) / 2;
+            // The panel is selected by a click.
+            if (!road.click(middleX, middleY)) {
+                return out.stop("select", "xdotool failed");
+            }
+            // Zoomed in by the wheel until the picture settles away from the home view.
+            const QImage home = road.grab("home_view");
+            for (int notch = 0; notch < 3; ++notch) {
+                if (!road.click(middleX, middleY, 4)) {
+                    return out.stop("zoom", "xdotool failed");
+                }
+            }
+            QImage previous = home;
+            const auto settledAwayFrom = [&](const QImage& from) {
+                return [&previous, &dome, from](const QImage& shown) {
+                    const bool away = operatorShift(from, shown, dome.compared).difference > 8.0;
+                    const bool settled = operatorStillDifference(previous, shown, dome.compared) < 3.0;
+                    previous = shown;
+                    return away && settled;
+                };
+            };
+            const QImage zoomed = road.waitForScreen("zoomed", settledAwayFrom(home), 60s);
+            if (zoomed.isNull()) {
+                return out.stop("zoomed", "the dome's picture did not zoom in and settle within 60 s of the wheel");
+            }
+            // A drag to the right, held until the content has moved, then released.
+            const int dragX = middleX + video.width() / 8;
+            bool dragged = road.moveTo(middleX, middleY) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok;
+            for (int step = 1; dragged && step <= 6; ++step) {
+                dragged = road.moveTo(middleX + (dragX - middleX) * step / 6, middleY);
+            }
+            if (!dragged) {
+                return out.stop("drag", "xdotool failed");
+            }
+            const auto pressed = OperatorClock::now();
+            const QImage moving = road.waitForScreen(
+                "panning",
+                [&](const QImage& shown) {
+                    const OperatorShift shift = operatorShift(zoomed, shown, dome.compared);
+                    return shift.difference < 8.0 && std::abs(shift.dx) >= 16;
+                },
+                60s);
+            const bool released = roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+            if (moving.isNull() || !released) {
+                return out.stop("panning", "the dome's picture did not move within 60 s of the drag");
+            }
+            out.json["panSeconds"] = operatorSeconds(pressed);
+            // The first grab that moved, against the zoomed picture: the pan's direction.
+            const OperatorShift shift = operatorShift(zoomed, moving, dome.compared);
+            out.json["pan"] = {{"dx", shift.dx}, {"dy", shift.dy}, {"difference", shift.difference}};
+            // Where the pan left the picture once it stands still again.
+            previous = moving;
+            const QImage stopped = road.waitForScreen(
+                "panned",
+                [&](const QImage& shown) {
+                    const bool settled = operatorStillDifference(previous, shown, dome.compared) < 3.0;
+                    previous = shown;
+                    return settled;
+                },
+                60s);
+            if (stopped.isNull()) {
+                return out.stop("panned", "the dome's picture did not stand still within 60 s of the release");
+            }
+            out.json["stoppedSeconds"] = operatorSeconds(pressed);
+            out.json["othersLive"] = operatorLive(stopped, panels[0]) && operatorLive(stopped, panels[3]);
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road9_ptz: moved " << report["panSeconds"] << " s after the drag, by " << report["pan"].dump()
+              << "\n";
+    const nlohmann::json& pan = report["pan"];
+    // Panned right: the content went left, mostly sideways, and matches the zoomed picture so moved.
+    EXPECT_LE(pan["dx"].get<int>(), -16);
+    EXPECT_LE(std::abs(pan["dy"].get<int>()), std::abs(pan["dx"].get<int>()) / 2);
+    EXPECT_LT(pan["difference"].get<double>(), 8.0);
+    EXPECT_TRUE(report["othersLive"].get<bool>());
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
