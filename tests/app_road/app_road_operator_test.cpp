@@ -475,17 +475,18 @@ std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
     return rows;
 }
 
-// "Demo timeline" shown through the live menu's layouts list (at scale 1).
-bool operatorShowTimeline(Road& road, OperatorReport& out)
+// "Demo timeline" shown through the live menu's layouts list.
+bool operatorShowTimeline(Road& road, OperatorReport& out, double scale = 1.0)
 {
-    const LayoutRect underTheList{80, 200, 200, 400};
-    if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+    const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
+    if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
         road.waitForScreen(
                 "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
             .isNull()) {
         return out.stop("list", "the layouts list did not open within 30 s");
     }
-    if (!road.click(kRoadListRowX, roadLayoutRowY(4)) ||
+    if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(4))) ||
         road.waitForScreen(
                 "timeline",
                 [&](const QImage& shown) {
@@ -625,8 +626,8 @@ std::optional<int64_t> operatorPlaybackMoment(const Road& road)
     return static_cast<int64_t>(seconds) * 25;
 }
 
-// The timeline's "now" line: the red column in the row of camera 1's track, the rightmost (event marks of
-// the past lie left of it); -1 when there is none.
+// The timeline's playback cursor (at the now line while live): the red column in the row of camera 1's
+// track, the rightmost (event marks of the past lie left of it); -1 when there is none.
 int operatorNowLine(const QImage& screen, int row)
 {
     for (int x = screen.width() - 1; x >= 0; --x) {
@@ -638,16 +639,29 @@ int operatorNowLine(const QImage& screen, int row)
     return -1;
 }
 
-// On "Demo timeline", a click on camera 1's track some ten minutes left of the now line shows the recorded
-// picture of the moment clicked (its burnt-in clock within 2 s of the moment the client took, which lies
-// five to fifteen minutes back); Play moves the picture on, Stop holds it, Play (Backwards) moves it back;
+class AppRoadPlayback_peer_netns_slow : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// On "Demo timeline", a click on the time ruler ten minutes left of the now line (by the ruler's own scale,
+// which a first click tells) shows the recorded picture of the moment clicked (its burnt-in clock within 2 s
+// of the moment the client took, which lies eight to twelve minutes back); Play moves the picture on, Stop holds it, Play (Backwards) moves it back;
 // and "Demo 2x2" chosen again is live.
-TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
+TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
 {
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
-        return operatorRoad("road4_playback", screen, [&](Road& road, OperatorReport& out) {
-            if (!operatorShowTimeline(road, out)) {
+    const double scale = GetParam();
+    const std::string name = std::string("road4_playback") + (scale == 1.0 ? "" : "_scale2");
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+        return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
+            const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+            if (!operatorShowTimeline(road, out, scale)) {
                 return false;
             }
             const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
@@ -655,8 +669,8 @@ TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
             const LayoutRect& track = timeline[2].panel;
             // Camera 1's track is the timeline's first row, under its tool bar; the player's buttons lie at
             // the timeline's bottom left (the form's places at this size).
-            const int trackY = track.top + 41;
-            const int buttonsY = track.bottom - 42;
+            const int trackY = track.top + at(41);
+            const int buttonsY = track.bottom - at(42);
             int nowX = -1;
             if (road.waitForScreen(
                         "track", [&](const QImage& shown) { return (nowX = operatorNowLine(shown, trackY)) > 0; }, 60s)
@@ -664,25 +678,52 @@ TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
                 return out.stop("track", "no now line on camera 1's track within 60 s");
             }
             out.json["nowX"] = nowX;
-            const int64_t clickedAt = vexor::demo::demoFrameNow();
-            // The time ruler under the tracks takes the click (a drag on a track scrolls it).
-            const int rulerY = track.bottom - 33;
-            if (!road.click(nowX - 20, rulerY)) {
-                return out.stop("click", "xdotool failed");
-            }
+            // The time ruler under the tracks takes the click (a drag on a track scrolls it). The ruler's scale
+            // is the client's own: a first click 40 of the client's pixels left of the now line (the playback
+            // cursor at live; some twenty minutes back) tells the time a pixel holds, and the second goes to
+            // ten minutes back by it.
+            const int rulerY = track.bottom - at(33);
             std::optional<int64_t> moment;
             std::optional<int64_t> clock;
-            const QImage shown = road.waitForScreen(
-                "moment",
-                [&](const QImage& grab) {
-                    moment = operatorPlaybackMoment(road);
-                    clock = operatorClock(grab, video);
-                    return moment && clock && std::llabs(*clock - *moment) <= 3 * 25;
-                },
-                60s);
+            const auto seek = [&](int x, const std::string& step) {
+                const std::optional<int64_t> before = operatorPlaybackMoment(road);
+                return road.click(x, rulerY) && !road.waitForScreen(
+                                                         step,
+                                                         [&](const QImage& grab) {
+                                                             moment = operatorPlaybackMoment(road);
+                                                             clock = operatorClock(grab, video);
+                                                             return moment && moment != before && clock &&
+                                                                    std::llabs(*clock - *moment) <= 3 * 25;
+                                                         },
+                                                         60s)
+                                                     .isNull();
+            };
+            int64_t clickedAt = vexor::demo::demoFrameNow();
+            if (!seek(nowX - at(40), "calibration")) {
+                return out.stop("calibration", "the video panel did not show the clicked moment within 60 s");
+            }
+            const double framesPerPixel = static_cast<double>(clickedAt - *moment) / at(40);
+            out.json["secondsPerPixel"] = framesPerPixel / 25.0;
+            if (framesPerPixel <= 0) {
+                return out.stop("calibration", "the ruler's click went forward");
+            }
+            // The ruler keeps the playback cursor (the red line) where it stood and scrolls under it: the
+            // first moment is at the cursor now, found again on the screen.
+            const int64_t first = *moment;
+            int cursorX = -1;
+            if (road.waitForScreen(
+                        "cursor", [&](const QImage& grab) { return (cursorX = operatorNowLine(grab, trackY)) > 0; },
+                        60s)
+                    .isNull()) {
+                return out.stop("cursor", "no playback cursor on camera 1's track within 60 s");
+            }
+            clickedAt = vexor::demo::demoFrameNow();
+            const int64_t wanted = clickedAt - 10 * 60 * 25;
+            const int x = cursorX - static_cast<int>(std::lround(static_cast<double>(first - wanted) / framesPerPixel));
+            const bool shown = x > track.left && x < track.right && seek(x, "moment");
             out.json["backMinutes"] = moment ? static_cast<double>(clickedAt - *moment) / 25.0 / 60.0 : -1.0;
-            if (shown.isNull()) {
-                return out.stop("moment", "the video panel did not show the clicked moment within 60 s");
+            if (!shown) {
+                return out.stop("moment", "the video panel did not show the moment ten minutes back within 60 s");
             }
             // The audit line holds whole seconds: the picture lies within 2 s of the moment and the second's
             // part the line leaves out.
@@ -690,7 +731,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
             const int64_t still = *clock;
             // Play, Stop, Play (Backwards), Stop: the clock goes on, stands, goes back.
             const auto press = [&](int x, const std::string& step, const std::function<bool(int64_t)>& wanted) {
-                if (!road.click(x, buttonsY)) {
+                if (!road.click(at(x), buttonsY)) {
                     return false;
                 }
                 return !road.waitForScreen(
@@ -728,15 +769,15 @@ TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
             }
             out.json["matches"] = operatorMatches(road, {video}, "recorded_camera");
             // Back to live: "Demo 2x2" again.
-            if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+            if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
                 road.waitForScreen(
                         "list_again",
                         [&](const QImage& grab) {
-                            return operatorBrightness(grab, {80, 200, 200, 400}) < 60;
+                            return operatorBrightness(grab, {at(80), at(200), at(200), at(400)}) < 60;
                         },
                         30s)
                     .isNull() ||
-                !road.click(kRoadListRowX, roadLayoutRowY(1))) {
+                !road.click(at(kRoadListRowX), at(roadLayoutRowY(1)))) {
                 return out.stop("live list", "the layouts list did not open again within 30 s");
             }
             const std::vector<RoadPanel> four = roadPanels(screen);
@@ -756,16 +797,20 @@ TEST_F(AppRoadOperator_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    std::cout << "road4_playback: clicked " << report["backMinutes"] << " min back, the picture "
+    std::cout << name << ": clicked " << report["backMinutes"] << " min back, the picture "
               << report["clockFromMomentSeconds"] << " s from it; reversed by " << report["reversedBy"] << " s\n";
-    EXPECT_GE(report["backMinutes"].get<double>(), 5.0);
-    EXPECT_LE(report["backMinutes"].get<double>(), 15.0);
+    // Aimed by the ruler's pixels (half a minute each at scale 1, a quarter at scale 2).
+    EXPECT_GE(report["backMinutes"].get<double>(), 8.0);
+    EXPECT_LE(report["backMinutes"].get<double>(), 12.0);
     EXPECT_GE(report["clockFromMomentSeconds"].get<double>(), -2.0);
     EXPECT_LE(report["clockFromMomentSeconds"].get<double>(), 3.0);
     ASSERT_EQ(report["matches"].size(), 1u) << report.dump(1);
     EXPECT_TRUE(operatorPanelIsCamera(report["matches"][0], 1)) << report["matches"][0].dump();
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadPlayback_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
 
 // ---- Flashback
 
@@ -1186,5 +1231,99 @@ INSTANTIATE_TEST_SUITE_P(
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
         return name;
     });
+
+// ---- The road's own measures, on screens made for them
+
+// A 640x360 camera picture of a known moment: grey with the clock's code cells, as the site draws them.
+QImage operatorClockPicture(int64_t frame)
+{
+    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    const auto cells = vexor::demo::demoClockCells(frame);
+    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
+        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
+        const int row = i % 2;
+        for (int y = row * 16; y < row * 16 + 16; ++y) {
+            for (int x = column * 16; x < column * 16 + 16; ++x) {
+                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
+            }
+        }
+    }
+    return picture;
+}
+
+// The flashback mark over the right end of a panel's picture hides the clock's check (the full reading
+// fails or, by chance, passes with a wrong moment); the reading of the cells left of it gives the moment
+// back, at the sizes of the roads' panels.
+TEST(AppRoadMeasures, AClockPartlyCoveredByTheMarkReadsItsMomentFromTheCellsLeftOfIt)
+{
+    const int64_t frame = vexor::demo::demoFrameNow() - 9 * 25;
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{934, 518}, {1246, 719}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
+        screen.fill(Qt::black);
+        const QImage scaled =
+            operatorClockPicture(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const LayoutRect picture{60, 50, 60 + width, 50 + height};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                screen.setPixel(picture.left + x, picture.top + y, scaled.pixel(x, y));
+            }
+        }
+        // The mark: 112 x 25 at 6 pixels from the top right.
+        for (int y = picture.top + 6; y < picture.top + 31; ++y) {
+            for (int x = picture.right - 118; x < picture.right - 6; ++x) {
+                screen.setPixelColor(x, y, kOperatorFlashbackMark);
+            }
+        }
+        const std::optional<int64_t> read = operatorCoveredClock(screen, picture);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, frame);
+        EXPECT_FALSE(operatorCoveredClock(screen, {1000, 700, 1000 + 300, 700 + 170}).has_value()) << "no clock there";
+    }
+}
+
+// The shift between two grabs: a picture moved left and a little up is found by its move, near exactly, and
+// an unmoved one by none.
+TEST(AppRoadMeasures, TheShiftOfAPanelsContentIsTheMoveBetweenTwoGrabs)
+{
+    QImage scene(1200, 700, QImage::Format_RGB888);
+    for (int y = 0; y < scene.height(); ++y) {
+        for (int x = 0; x < scene.width(); ++x) {
+            // Bars, a diagonal and a checker: content every shift tells apart.
+            const int bar = (x / 90) % 5;
+            const bool diagonal = std::abs((x - 2 * y) % 240) < 12;
+            const bool checker = ((x / 24) + (y / 24)) % 2 == 0 && y > 400;
+            scene.setPixelColor(x, y,
+                                diagonal ? QColor(250, 250, 250)
+                                         : QColor(40 + bar * 45, checker ? 30 : 200 - bar * 30, 90 + bar * 20));
+        }
+    }
+    const LayoutRect part{200, 100, 900, 500};
+    const auto shifted = [&](int dx, int dy) {
+        QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
+        screen.fill(Qt::black);
+        for (int y = 0; y < scene.height(); ++y) {
+            for (int x = 0; x < scene.width(); ++x) {
+                const int tx = x + dx;
+                const int ty = y + dy;
+                if (tx >= 0 && ty >= 0 && tx < screen.width() && ty < screen.height()) {
+                    screen.setPixel(tx, ty, scene.pixel(x, y));
+                }
+            }
+        }
+        return screen;
+    };
+    const QImage before = shifted(0, 0);
+    const OperatorShift moved = operatorShift(before, shifted(-68, -8), part);
+    EXPECT_NEAR(moved.dx, -68, 4);
+    EXPECT_NEAR(moved.dy, -8, 4);
+    EXPECT_LT(moved.difference, 8.0);
+    const OperatorShift still = operatorShift(before, before, part);
+    EXPECT_EQ(still.dx, 0);
+    EXPECT_EQ(still.dy, 0);
+    EXPECT_LT(operatorStillDifference(before, before, part), 0.01);
+    EXPECT_GT(operatorStillDifference(before, shifted(-68, -8), part), 3.0);
+}
 
 }  // namespace
