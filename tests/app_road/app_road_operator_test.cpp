@@ -651,8 +651,8 @@ protected:
 
 // On "Demo timeline", a click on the time ruler ten minutes left of the now line (by the ruler's own scale,
 // which a first click tells) shows the recorded picture of the moment clicked (its burnt-in clock within 2 s
-// of the moment the client took, which lies eight to twelve minutes back); Play moves the picture on, Stop holds it, Play (Backwards) moves it back;
-// and "Demo 2x2" chosen again is live.
+// of the moment the client took, which lies eight to twelve minutes back); Play moves the picture on, Stop
+// holds it, Play (Backwards) moves it back; and "Demo 2x2" chosen again is live.
 TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
 {
     const double scale = GetParam();
