@@ -723,6 +723,13 @@ GOALS = [
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers",
             unsteady=WAKE_UPS),
+    # The demonstration site's "Demo 2x2" and "Demo 16" switched both ways: 4 live panels' forms built and 16
+    # let go, then 16 built and 4 let go, over the same four cameras, against the same streams started into
+    # bare 2 x 2 and 4 x 4 widgets (1.85 measured with the benchmarks at -O0 and the libraries at -O1 on a busy
+    # machine, 96.8 ms against 52.4 ms a switch; set with the report).
+    Counter("layout_switch_bench", "LayoutSwitchDemo2x2And16", "cpu_ratio", "<=", 2.5, on="cpu",
+            note="\"Demo 2x2\" to \"Demo 16\" and back until every panel painted / the same cameras into bare widgets",
+            unsteady=WAKE_UPS),
     # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
     # report): 24 monitor rows of about 190 entries each rebuilt with their combo boxes / the same
     # rows given the same texts; 1,000 layout names into the manager's list / QComboBox::addItems.

@@ -601,11 +601,14 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
                                  layouts.readInteger("Demo 2x2", key + "Top", -1));
         }
         EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{0, 0}, {640, 0}, {0, 491}, {640, 491}}));
-        // The timeline layout: recorded video, the event list and the timeline.
+        // The timeline layout: recorded video of the chosen event's camera, the event list and the timeline.
         EXPECT_EQ(layouts.readInteger("Demo timeline", "PanelCount", 0), 3);
-        EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.1.Type", 0), 2);
+        EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.1.Type", 0), 6) << "event playback";
         EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.2.Type", 0), 3);
         EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.3.Type", 0), 28);
+        // An event list without enabled event types shows none: the site's own types are enabled.
+        EXPECT_EQ(layouts.readString("Demo timeline", "Panel.2.EnabledEvents", ""),
+                  "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted");
         // The map: one map panel whose map holds the four cameras, each at its own place.
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Type", 0), 11);
         EXPECT_EQ(layouts.readString("Demo map", "Panel.1.Map.1.File", ""), "demo-floor-plan.jpg");

@@ -93,10 +93,11 @@ bool roadViewable(const std::string& id, const std::vector<std::string>& environ
     return roadRun({"xwininfo", "-id", id}, environment).output.find("Map State: IsViewable") != std::string::npos;
 }
 
-// The CPU seconds (user and system) the process has used so far; -1 when it cannot be read.
-double roadCpuSeconds(pid_t pid)
+// The CPU seconds (user and system) the process (or one of its threads: its stat file) has used so far; -1
+// when it cannot be read.
+double roadCpuSecondsOf(const std::string& statFile)
 {
-    const std::string stat = vexor::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = vexor::test::readFile(statFile);
     const size_t name = stat.rfind(')');
     if (name == std::string::npos) {
         return -1;
@@ -111,6 +112,11 @@ double roadCpuSeconds(pid_t pid)
         return -1;
     }
     return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double roadCpuSeconds(pid_t pid)
+{
+    return roadCpuSecondsOf("/proc/" + std::to_string(pid) + "/stat");
 }
 
 // A picture as rows of RGB bytes.
@@ -213,11 +219,23 @@ LayoutRect roadScaled(const LayoutRect& rect, double scale)
 // menu: in the client's own pixels (the screen's divided by the scale), then in the screen's.
 std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
 {
+    std::vector<LayoutRect> rects;
+    for (int n = 0; n < kRoadCameras; ++n) {
+        const int left = (n % 2) * kRoadPanelWidth;
+        const int top = (n / 2) * kRoadPanelHeight;
+        rects.push_back({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
+    }
+    return roadPanelsOf(screen, kRoadLayoutWidth, kRoadLayoutHeight, rects);
+}
+
+std::vector<RoadPanel> roadPanelsOf(const RoadScreen& screen, int designWidth, int designHeight,
+                                    const std::vector<LayoutRect>& rects)
+{
     const double scale = screen.scale > 0 ? screen.scale : 1.0;
     LayoutScaler scaler;
     // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels,
     // and takes the shape of the area it is shown in.
-    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
+    scaler.source = {0, 0, designWidth, designHeight - 42};
     scaler.target = {0, 0, static_cast<int>(std::lround(screen.width / scale)) - kRoadLiveMenuWidth,
                      static_cast<int>(std::lround(screen.height / scale)) - kRoadBarHeight};
     scaler.fillTarget = true;
@@ -225,32 +243,42 @@ std::vector<RoadPanel> roadPanels(const RoadScreen& screen)
     if (!scaler.calculate()) {
         return panels;
     }
-    for (int n = 0; n < kRoadCameras; ++n) {
-        const int left = (n % 2) * kRoadPanelWidth;
-        const int top = (n / 2) * kRoadPanelHeight;
-        LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
+    for (const LayoutRect& design : rects) {
+        LayoutRect rect = scaler.mapRect(design);
         rect.left += scaler.result.left + kRoadLiveMenuWidth;
         rect.right += scaler.result.left + kRoadLiveMenuWidth;
         rect.top += scaler.result.top + kRoadBarHeight;
         rect.bottom += scaler.result.top + kRoadBarHeight;
-        const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
-                               rect.bottom - kRoadVideoMargin};
-        RoadPanel panel;
-        panel.panel = roadScaled(rect, scale);
-        panel.video = roadScaled(video, scale);
-        // Inside the border, below the clock's band (and a line more, where its blocks blur into the picture)
-        // and above the OSD bar.
-        const int clockBottom =
-            panel.video.top +
-            static_cast<int>(std::ceil(panel.video.height() * (kRoadClockRows + 2.0) / kRoadPictureHeight));
-        panel.compared = {
-            panel.panel.left + static_cast<int>(std::lround(kRoadPanelInset * scale)),
-            std::max(panel.panel.top + static_cast<int>(std::lround(kRoadPanelInset * scale)), clockBottom),
-            panel.panel.right - static_cast<int>(std::lround(kRoadPanelInset * scale)),
-            panel.panel.bottom - static_cast<int>(std::lround(kRoadOsdBarHeight * scale))};
-        panels.push_back(panel);
+        panels.push_back(roadPanelAt(rect, scale));
     }
     return panels;
+}
+
+RoadPanel roadPanelAt(const LayoutRect& rect, double scale)
+{
+    const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
+                           rect.bottom - kRoadVideoMargin};
+    RoadPanel panel;
+    panel.panel = roadScaled(rect, scale);
+    panel.video = roadScaled(video, scale);
+    // Inside the border, below the clock's band (and a line more, where its blocks blur into the picture)
+    // and above the OSD bar.
+    const int clockBottom =
+        panel.video.top +
+        static_cast<int>(std::ceil(panel.video.height() * (kRoadClockRows + 2.0) / kRoadPictureHeight));
+    panel.compared = {panel.panel.left + static_cast<int>(std::lround(kRoadPanelInset * scale)),
+                      std::max(panel.panel.top + static_cast<int>(std::lround(kRoadPanelInset * scale)), clockBottom),
+                      panel.panel.right - static_cast<int>(std::lround(kRoadPanelInset * scale)),
+                      panel.panel.bottom - static_cast<int>(std::lround(kRoadOsdBarHeight * scale))};
+    return panel;
+}
+
+RoadPanel roadLayoutArea(const RoadScreen& screen)
+{
+    const double scale = screen.scale > 0 ? screen.scale : 1.0;
+    return roadPanelAt({kRoadLiveMenuWidth, kRoadBarHeight, static_cast<int>(std::lround(screen.width / scale)),
+                        static_cast<int>(std::lround(screen.height / scale))},
+                       scale);
 }
 
 bool roadPanelsShowPictures(const QImage& screen)
@@ -390,8 +418,18 @@ nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels)
 {
+    std::vector<int> cameras;
+    for (size_t p = 0; p < panels.size(); ++p) {
+        cameras.push_back(static_cast<int>(p % kRoadCameras) + 1);
+    }
+    return roadMatches(site, grabs, panels, cameras);
+}
+
+nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras)
+{
     nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv");
-    if (roadMatchesOwnCameras(matches)) {
+    if (roadMatchesCameras(matches, cameras)) {
         return matches;
     }
     return roadMatchesInRange(site, grabs, panels, std::string());
@@ -399,11 +437,26 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 
 bool roadMatchesOwnCameras(const nlohmann::json& matches)
 {
-    if (!matches.is_array() || matches.empty() || matches.size() > static_cast<size_t>(kRoadCameras)) {
+    if (!matches.is_array() || matches.size() > static_cast<size_t>(kRoadCameras)) {
+        return false;
+    }
+    std::vector<int> cameras;
+    for (size_t p = 0; p < matches.size(); ++p) {
+        cameras.push_back(static_cast<int>(p) + 1);
+    }
+    return roadMatchesCameras(matches, cameras);
+}
+
+bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& cameras)
+{
+    if (!matches.is_array() || matches.empty() || matches.size() != cameras.size()) {
         return false;
     }
     for (size_t p = 0; p < matches.size(); ++p) {
-        const nlohmann::json& own = matches[p][p];
+        if (cameras[p] < 1 || cameras[p] > kRoadCameras) {
+            return false;
+        }
+        const nlohmann::json& own = matches[p][static_cast<size_t>(cameras[p] - 1)];
         if (!(own["first"].get<double>() <= kRoadMatchLimit && own["second"].get<double>() <= kRoadMatchLimit)) {
             return false;
         }
@@ -616,6 +669,15 @@ bool Road::key(const std::string& keys)
 double Road::clientCpuSeconds() const
 {
     return client_ && client_->started() ? roadCpuSeconds(client_->pid()) : -1;
+}
+
+double Road::uiThreadCpuSeconds() const
+{
+    if (!client_ || !client_->started()) {
+        return -1;
+    }
+    const std::string pid = std::to_string(client_->pid());
+    return roadCpuSecondsOf("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
 std::string Road::logFolder() const

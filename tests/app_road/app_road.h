@@ -102,6 +102,15 @@ struct RoadPanel {
 
 // The four panels of "Demo 2x2" on the screen (by default the first road's).
 std::vector<RoadPanel> roadPanels(const RoadScreen& screen = RoadScreen{kRoadScreenWidth, kRoadScreenHeight, 1.0});
+// The panels of a layout designed for that size (without a fixed resolution), its panels' rectangles given
+// in its design's pixels, as the monitor window shows it on the screen.
+std::vector<RoadPanel> roadPanelsOf(const RoadScreen& screen, int designWidth, int designHeight,
+                                    const std::vector<LayoutRect>& rects);
+// A panel at that rectangle of the client's own pixels (the screen's divided by the scale), in the screen's.
+RoadPanel roadPanelAt(const LayoutRect& rect, double scale);
+// The whole layout area of the monitor window (right of the live menu, below the bar) as one panel: where a
+// panel shown full screen lies.
+RoadPanel roadLayoutArea(const RoadScreen& screen);
 // Whether every panel shows a picture on the screen grab (not its black background or a text).
 bool roadPanelsShowPictures(const QImage& screen);
 bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& panels);
@@ -119,9 +128,15 @@ nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::
 // something else covers.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels);
+// The same with the camera each panel is expected to show (from 1), which picks the range the pictures'
+// levels are read in.
+nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras);
 // Whether every panel of the matches (panel n, camera n + 1) lies within the limit of its own camera in both
 // grabs.
 bool roadMatchesOwnCameras(const nlohmann::json& matches);
+// Whether panel n of the matches lies within the limit of camera cameras[n] in both grabs.
+bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& cameras);
 
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();
@@ -188,6 +203,8 @@ public:
     vexor::test::ChildProgram* client() { return client_.get(); }
     // The client's CPU seconds (user and system) so far; -1 when not running.
     double clientCpuSeconds() const;
+    // The same for the client's UI thread alone (its main thread).
+    double uiThreadCpuSeconds() const;
     std::string logFolder() const;
     // How often the text stands in the client's log files whose names contain the part.
     size_t countInLog(const std::string& nameContains, const std::string& text) const;
@@ -223,12 +240,20 @@ struct RoadOptions {
 };
 
 // Where the live menu's buttons and its cameras list's rows lie on the road's screen at scale 1 (the menu's
-// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top; the
-// list hangs right of the menu, a row per camera below its search bar).
+// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top: the
+// layouts, the camera sequences, the cameras; the list hangs right of the menu, a row per camera below its
+// search bar).
 inline constexpr int kRoadMenuButtonX = 25;
 inline constexpr int kRoadLayoutsButtonY = 66;
-inline constexpr int kRoadCamerasButtonY = 106;
+inline constexpr int kRoadSequencesButtonY = 106;
+inline constexpr int kRoadCamerasButtonY = 146;
 inline constexpr int kRoadListRowX = 170;
+// The middle of the layouts list's row n (from 1; the layouts in the order of their names, each row with its
+// miniature).
+inline constexpr int roadLayoutRowY(int row)
+{
+    return 92 + (row - 1) * 50;
+}
 // The middle of camera n's row (from 1).
 inline constexpr int roadCameraRowY(int camera)
 {

@@ -1,6 +1,7 @@
 // The way in, walked through the built client against the demonstration site: a wrong password is said on
-// the login window (its error colour on the screen), which keeps the user name and the focus in the password,
-// so the right password typed at once, with nothing else, reaches the four live pictures.
+// the login window (its error colour on the screen, and its words: the credentials, not the host), which
+// keeps the user name and the focus in the password, so the right password typed at once, with nothing
+// else, reaches the four live pictures.
 #include "tests/app_road/app_road.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
@@ -158,6 +159,10 @@ nlohmann::json roadLoginWrongPasswordBody()
     }
     result["errorPixels"] = errorPixels;
     result["loginWindowsAfterWrong"] = roadLoginWindows(kRoadLoginTitle, tools).size();
+    // What the window said, in the words of its debug line, beside the user's fields.
+    result["credentialsSaid"] = vexor::test::countTextInFolder(
+        logFolder, "", "Login window says 'The credentials you entered are invalid.' (first_user_error)");
+    result["hostSaid"] = vexor::test::countTextInFolder(logFolder, "", "The host you entered is invalid");
     if (errorPixels <= 2000) {
         return stopAndSay("wrong password", "no error label on the screen within 30 s");
     }
@@ -205,6 +210,9 @@ TEST_F(AppRoadLogin_peer_netns_slow, AWrongPasswordIsSaidAndTheRightOneTypedAtOn
     EXPECT_EQ(report["errorPixelsBefore"], 0) << "no error before the Return";
     EXPECT_GT(report["errorPixels"].get<int>(), 2000);
     EXPECT_EQ(report["loginWindowsAfterWrong"], 1) << "the login window stays";
+    EXPECT_GE(report["credentialsSaid"].get<int>(), 1)
+        << "the user name or the password is wrong, said by the user's fields";
+    EXPECT_EQ(report["hostSaid"], 0) << "not the host";
     EXPECT_TRUE(report["pictures"].get<bool>());
     EXPECT_EQ(report["loginLines"], 1) << "one login, the one with the right password";
     EXPECT_TRUE(report["clientEnded"].get<bool>());

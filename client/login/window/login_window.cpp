@@ -16,6 +16,7 @@
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 
@@ -227,6 +228,12 @@ void LoginWindow::showError(LoginErrorType type, const std::string& detail)
     }
     label->setText(message);
     label->setVisible(!message.isEmpty());
+    // What the window says, for the operator's support and for tools driving the window (the label is not
+    // otherwise readable from outside the program).
+    if (!message.isEmpty()) {
+        vms_common::logger::Logger::instance().debugf("Login window says '%s' (%s)", message.toUtf8().constData(),
+                                                      label->objectName().toUtf8().constData());
+    }
 }
 
 void LoginWindow::startRequest()

@@ -7,6 +7,7 @@
 #include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/views/search/event_text_translation.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/helpers/place_log.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/base/events/event_types.h"
@@ -68,6 +69,7 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     signalMetaType();
     form->setupUi(this);
     form->laPanelDisabled->hide();
+    logPlaceWhenPainted(form->lvEventList->viewport(), "Event list rows");
     restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
     // The user schemes over the panel's own client, which it follows while shown.
     userSchemes_ = makeUserSchemeService(*restClient_, this);
@@ -179,6 +181,14 @@ void TfoViewerPanelEventList::addEvent(const Signal& signal)
         item->setForeground(colour);
         table->setItem(0, column, item);
     }
+    // The row's words as the server sent them, and the rows' height, for the operator's support and for tools
+    // that find a row on the screen (the new row is the first).
+    std::string words;
+    for (int column = 0; column < count; ++column) {
+        words += (column == 0 ? "" : " | ") + signal->displayText(column);
+    }
+    vms_common::logger::Logger::instance().debugf("Event list row added: %s (rows %d high)", words.c_str(),
+                                                  table->verticalHeader()->defaultSectionSize());
 }
 
 void TfoViewerPanelEventList::limitRows()

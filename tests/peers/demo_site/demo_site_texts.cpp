@@ -18,6 +18,9 @@ constexpr const char* kTextsZeroTag = "AAAAAAAAAAAAAAAAAAAAAA==";
 // The map panel's tag ("demo-map-panel-1"), which its maps name as their parent.
 constexpr const char* kTextsMapPanelTag = "ZGVtby1tYXAtcGFuZWwtMQ==";
 constexpr const char* kTextsMapUid = "demo-floor-plan";
+// The event types the site sends (DemoEvents).
+constexpr const char* kTextsEnabledEvents =
+    "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted";
 
 // "Demo 2x2": designed for 1280x1024 with the height less 42 shared by its panels, as it always was.
 constexpr int kTexts2x2Width = 1280;
@@ -190,11 +193,12 @@ std::string demoLayoutsText(const std::string& serverId)
         }
         textsLayout(text, "Demo 2x2", kTexts2x2Width, kTexts2x2Height, panels, serverId);
     }
-    // "Demo timeline": recorded video of camera 1 at the top left, the event list beside it, the timeline
-    // below both.
+    // "Demo timeline": recorded video at the top left (camera 1 at first, an event's camera once the event is
+    // chosen in the list: an event playback panel), the event list beside it, the timeline below both. An
+    // event list shows only the event types its panel enables: the site's own.
     {
-        std::vector<TextsPanel> panels{{0, 0, 1280, 720, 2, demoCameraName(1), 1, {}},
-                                       {1280, 0, 640, 720, 3, "Events", 0, {}},
+        std::vector<TextsPanel> panels{{0, 0, 1280, 720, 6, demoCameraName(1), 1, {}},
+                                       {1280, 0, 640, 720, 3, "Events", 0, {{"EnabledEvents", kTextsEnabledEvents}}},
                                        {0, 720, kTextsWideWidth, kTextsWideShownHeight - 720, 28, "Timeline", 0, {}}};
         textsLayout(text, "Demo timeline", kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }

@@ -1,0 +1,1329 @@
+// The operator's day walked through the built client against the demonstration site on a 1920x1080 screen:
+// each road logs in as "demo", waits for the four live pictures of "Demo 2x2" and goes on as an operator
+// does: the live menu's layouts, a double click for full screen, a click on the timeline and the player's
+// buttons, a right click for the last seconds again, the door alarm in the event list, the dome steered from
+// its panel, the recording server stopping under the panels. What the screen shows is checked against the
+// cameras' own pictures, their burnt-in clocks, the site's own moments and the client's logs. Screens:
+// <build>/screenshots/app/<road>-<step>.png.
+#include "tests/app_road/app_road.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/netns_runner.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vexor::road;
+using OperatorClock = std::chrono::steady_clock;
+
+double operatorSeconds(OperatorClock::time_point since)
+{
+    return std::chrono::duration<double>(OperatorClock::now() - since).count();
+}
+
+// What a road's steps write into its report; a failed step names itself and why.
+struct OperatorReport {
+    nlohmann::json json = nlohmann::json::object();
+    bool stop(const std::string& step, const std::string& why)
+    {
+        json["stoppedAt"] = step;
+        json["why"] = why;
+        return false;
+    }
+};
+
+// The panel's part on the screen shows a camera's picture (bright, uneven), not a status text or black.
+bool operatorShowsPicture(const QImage& screen, const RoadPanel& panel)
+{
+    return roadPanelsShowPictures(screen, {panel});
+}
+
+// The moment the panel's burnt-in clock reads (its picture stretched over the panel or kept at 16:9).
+std::optional<int64_t> operatorClock(const QImage& screen, const RoadPanel& panel)
+{
+    const std::optional<LayoutRect> picture = roadFindPicture(screen, panel);
+    return picture ? roadReadClock(screen, *picture) : std::nullopt;
+}
+
+// The clock reads a moment of the last 3 s.
+bool operatorLive(const QImage& screen, const RoadPanel& panel)
+{
+    const std::optional<int64_t> clock = operatorClock(screen, panel);
+    const int64_t now = vexor::demo::demoFrameNow();
+    return clock && now - *clock <= 3 * 25 && now - *clock >= -25;
+}
+
+// Pixels of the screen's part within a few steps of the colour.
+int operatorPixelsNear(const QImage& screen, const LayoutRect& rect, QColor colour, int within = 12)
+{
+    int found = 0;
+    const QImage part = screen.copy(rect.left, rect.top, rect.width(), rect.height());
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            const QColor pixel = part.pixelColor(x, y);
+            found += std::abs(pixel.red() - colour.red()) <= within &&
+                             std::abs(pixel.green() - colour.green()) <= within &&
+                             std::abs(pixel.blue() - colour.blue()) <= within
+                         ? 1
+                         : 0;
+        }
+    }
+    return found;
+}
+
+// How the panels given match the four clips on two grabs a second apart (panel n expected to show the
+// camera cameras[n], by default n + 1); empty when a grab failed.
+nlohmann::json operatorMatches(Road& road, const std::vector<RoadPanel>& panels, const std::string& step,
+                               std::vector<int> cameras = {})
+{
+    if (cameras.empty()) {
+        for (size_t p = 0; p < panels.size(); ++p) {
+            cameras.push_back(static_cast<int>(p % kRoadCameras) + 1);
+        }
+    }
+    std::array<QImage, 2> grabs;
+    grabs[0] = road.grab(step + "-first");
+    if (road.client()->wait(1s).ended) {
+        return nlohmann::json();
+    }
+    grabs[1] = road.grab(step + "-second");
+    if (grabs[0].isNull() || grabs[1].isNull()) {
+        return nlohmann::json();
+    }
+    return roadMatches(road.site(), grabs, panels, cameras);
+}
+
+// Camera `camera` (from 1) is within the limit in both grabs of the panel's matches, every other camera
+// farther than it.
+bool operatorPanelIsCamera(const nlohmann::json& panel, int camera)
+{
+    if (!panel.is_array() || panel.size() != static_cast<size_t>(kRoadCameras)) {
+        return false;
+    }
+    for (int other = 1; other <= kRoadCameras; ++other) {
+        const nlohmann::json& match = panel[static_cast<size_t>(other - 1)];
+        const bool near =
+            match["first"].get<double>() <= kRoadMatchLimit && match["second"].get<double>() <= kRoadMatchLimit;
+        if (near != (other == camera)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The road: Xvfb and the site, the client started and logged in as "demo", the four pictures of "Demo 2x2"
+// awaited; then the steps. The report's "stoppedAt" is empty when the steps reached their end.
+nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
+                            const std::function<bool(Road&, OperatorReport&)>& steps)
+{
+    Road road({name, screen, {"--default-ports"}, {}, {}});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    if (road.startClient().empty() || !road.logIn("demo", "demo", 90s)) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    const std::vector<RoadPanel> panels = roadPanels(screen);
+    if (road.waitForScreen(
+                "pictures",
+                [&](const QImage& shown) {
+                    return std::all_of(panels.begin(), panels.end(),
+                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
+                },
+                120s)
+            .isNull()) {
+        return road.failure("pictures", "the four panels did not show live pictures within 120 s of the login");
+    }
+    OperatorReport report;
+    const auto started = OperatorClock::now();
+    const bool done = steps(road, report);
+    report.json["stepsSeconds"] = operatorSeconds(started);
+    if (done) {
+        report.json["stoppedAt"] = "";
+    } else if (!report.json.contains("stoppedAt")) {
+        report.stop("steps", "a step failed without saying why");
+    }
+    report.json["clientEnded"] = road.stopClient();
+    if (!done) {
+        const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
+        report.json["log"] = log.size() > 20000 ? log.substr(log.size() - 20000) : log;
+        report.json["clientOutput"] = road.client() ? road.client()->output() : std::string();
+    }
+    return report.json;
+}
+
+// Runs the road in a network namespace of its own.
+vexor::test::NamespaceRun operatorRun(const std::function<nlohmann::json()>& body)
+{
+    return vexor::test::runInNetworkNamespace([&] { return body().dump(); }, 900s);
+}
+
+// The road's report, or one naming why there is none.
+nlohmann::json operatorReportOf(const vexor::test::NamespaceRun& run)
+{
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    if (report.is_discarded() || !report.is_object()) {
+        return {{"stoppedAt", "report"}, {"why", run.text}};
+    }
+    return report;
+}
+
+class AppRoadOperator_peer_netns_slow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// The scale of a parameterised road, named for the test's name.
+std::string operatorScaleName(double scale)
+{
+    return scale == 1.0 ? "Scale1" : "Scale2";
+}
+
+// ---- Full screen
+
+class AppRoadFullScreen_peer_netns_slow : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// A double click on camera 1's panel shows its picture over the whole layout area: the panel is the area
+// less the bar (and the live menu beside it), its picture stretched over it (its clock reads there), and it
+// matches camera 1's frames and no other camera's. A second double click brings the four panels back.
+TEST_P(AppRoadFullScreen_peer_netns_slow, ADoubleClickShowsCamera1OverTheAreaAndASecondBringsTheFourBack)
+{
+    const double scale = GetParam();
+    const std::string name = std::string("road3_full_screen") + (scale == 1.0 ? "" : "_scale2");
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+        return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> panels = roadPanels(screen);
+            const RoadPanel area = roadLayoutArea(screen);
+            const LayoutRect& first = panels[0].video;
+            const auto clicked = OperatorClock::now();
+            if (!road.click((first.left + first.right) / 2, (first.top + first.bottom) / 2, 1, 2)) {
+                return out.stop("double click", "xdotool failed");
+            }
+            // Full screen: the clock reads at the area's own top left, which no panel of the four has.
+            if (road.waitForScreen(
+                        "full", [&](const QImage& shown) { return operatorLive(shown, area); }, 60s)
+                    .isNull()) {
+                return out.stop("full screen", "camera 1's picture did not cover the layout area within 60 s");
+            }
+            out.json["fullSeconds"] = operatorSeconds(clicked);
+            out.json["fullMatches"] = operatorMatches(road, {area}, "full");
+            if (!operatorPanelIsCamera(out.json["fullMatches"][0], 1)) {
+                return out.stop("full screen camera", "the full panel is not camera 1's picture alone");
+            }
+            const LayoutRect& middle = area.video;
+            const auto back = OperatorClock::now();
+            if (!road.click((middle.left + middle.right) / 2, (middle.top + middle.bottom) / 2, 1, 2)) {
+                return out.stop("second double click", "xdotool failed");
+            }
+            if (road.waitForScreen(
+                        "four_again",
+                        [&](const QImage& shown) {
+                            return std::all_of(panels.begin(), panels.end(),
+                                               [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
+                        },
+                        60s)
+                    .isNull()) {
+                return out.stop("four again", "the four panels did not come back within 60 s");
+            }
+            out.json["fourSeconds"] = operatorSeconds(back);
+            out.json["fourMatches"] = operatorMatches(road, panels, "four");
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << name << ": full screen shown " << report["fullSeconds"] << " s after the double click, the four "
+              << report["fourSeconds"] << " s after the second; road " << report["stepsSeconds"] << " s\n";
+    const nlohmann::json& four = report["fourMatches"];
+    ASSERT_EQ(four.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        EXPECT_TRUE(operatorPanelIsCamera(four[static_cast<size_t>(p)], p + 1))
+            << "panel " << p + 1 << ": " << four[static_cast<size_t>(p)].dump();
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadFullScreen_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
+
+// ---- Layouts
+
+// The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
+double operatorBrightness(const QImage& screen, const LayoutRect& rect)
+{
+    const QImage part =
+        screen.copy(rect.left, rect.top, rect.width(), rect.height()).convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        const uint8_t* line = part.constScanLine(y);
+        for (int x = 0; x < part.width() * 3; ++x) {
+            sum += line[x];
+        }
+    }
+    const double count = static_cast<double>(part.width()) * part.height() * 3;
+    return count > 0 ? sum / count : 0;
+}
+
+// The light pixels (a text's) of the screen's part.
+int operatorLightPixels(const QImage& screen, const LayoutRect& rect)
+{
+    int found = 0;
+    const QImage part = screen.copy(rect.left, rect.top, rect.width(), rect.height());
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            found += qGray(part.pixel(x, y)) > 150 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+// "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's recorded video, the event
+// list beside it, the timeline below both.
+std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
+{
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
+                        {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
+}
+
+class AppRoadLayouts_peer_netns_slow : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// The live menu's Layouts list opens from the monitor window's left edge and lists the site's four layouts
+// (a row each, none more); choosing "Demo timeline" shows it (the audit line, its event list and timeline
+// where pictures were), and choosing "Demo 2x2" again shows its four cameras live. Each switch's time on
+// the client's UI thread (its CPU seconds) is logged.
+TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitchesBetweenThem)
+{
+    const double scale = GetParam();
+    const std::string name = std::string("road2_layouts") + (scale == 1.0 ? "" : "_scale2");
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+        return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
+            const auto at = [&](int value) { return static_cast<int>(std::lround(value * scale)); };
+            const std::vector<RoadPanel> four = roadPanels(screen);
+            const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
+            const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
+            const auto openList = [&](const std::string& step) {
+                return road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) &&
+                       !road.waitForScreen(
+                                step, [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; },
+                                30s)
+                            .isNull();
+            };
+            // Chooses the list's row; true once the screen shows what `shown` wants. The switch's wall and UI
+            // thread times go into the report under the step's name.
+            const auto choose = [&](int row, const std::string& step, const std::function<bool(const QImage&)>& shown) {
+                const double uiBefore = road.uiThreadCpuSeconds();
+                const double cpuBefore = road.clientCpuSeconds();
+                const auto clicked = OperatorClock::now();
+                if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(row))) ||
+                    road.waitForScreen(step, shown, 60s).isNull()) {
+                    return false;
+                }
+                out.json[step] = {{"seconds", operatorSeconds(clicked)},
+                                  {"uiThreadCpuSeconds", road.uiThreadCpuSeconds() - uiBefore},
+                                  {"clientCpuSeconds", road.clientCpuSeconds() - cpuBefore}};
+                std::cout << name << ": " << step << " " << out.json[step].dump() << "\n";
+                return true;
+            };
+            if (!openList("list")) {
+                return out.stop("list", "the layouts list did not open within 30 s");
+            }
+            // A row per layout: its name's light text beside its miniature, and nothing below the fourth.
+            const QImage list = road.grab("list_rows");
+            for (int row = 1; row <= 5; ++row) {
+                const LayoutRect text{at(125), at(roadLayoutRowY(row) - 8), at(260), at(roadLayoutRowY(row) + 8)};
+                out.json["rowText"].push_back(operatorLightPixels(list, text));
+            }
+            if (!choose(4, "timeline", [&](const QImage& shown) {
+                    return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline") >= 1 &&
+                           !operatorLive(shown, four[1]) && !operatorShowsPicture(shown, timeline[1]) &&
+                           !operatorShowsPicture(shown, timeline[2]);
+                })) {
+                return out.stop("timeline", "\"Demo timeline\" was not shown within 60 s of its row's click");
+            }
+            out.json["timelineLines"] = road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline");
+            if (!openList("list_again")) {
+                return out.stop("list again", "the layouts list did not open again within 30 s");
+            }
+            if (!choose(1, "four", [&](const QImage& shown) {
+                    return std::all_of(four.begin(), four.end(),
+                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
+                })) {
+                return out.stop("four", "\"Demo 2x2\" did not show its four cameras within 60 s of its row's click");
+            }
+            out.json["fourLines"] = road.countInLog("-USER", kRoadLayoutLine);
+            out.json["matches"] = operatorMatches(road, four, "four_cameras");
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << name << ": Demo timeline " << report["timeline"].dump() << ", Demo 2x2 " << report["four"].dump()
+              << "\n";
+    const nlohmann::json& rows = report["rowText"];
+    ASSERT_EQ(rows.size(), 5u);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_GT(rows[static_cast<size_t>(row)].get<int>(), static_cast<int>(20 * scale * scale))
+            << "row " << row + 1 << " names a layout";
+    }
+    EXPECT_EQ(rows[4].get<int>(), 0) << "four layouts, no fifth row";
+    EXPECT_EQ(report["timelineLines"], 1);
+    EXPECT_EQ(report["fourLines"], 2) << "Demo 2x2 at login and once more";
+    const nlohmann::json& matches = report["matches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        EXPECT_TRUE(operatorPanelIsCamera(matches[static_cast<size_t>(p)], p + 1))
+            << "panel " << p + 1 << ": " << matches[static_cast<size_t>(p)].dump();
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadLayouts_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
+
+// ---- Events
+
+// Camera 2 carries the door's alarm input.
+constexpr int kOperatorDoorCamera = 2;
+
+// The client's debug log so far.
+std::string operatorDebugLog(const Road& road)
+{
+    return vexor::test::readFilesInFolder(road.logFolder(), "-DEBUG");
+}
+
+// Where the debug log last placed the widget ("Widget '<name>' at x,y wxh"), in screen pixels.
+std::optional<LayoutRect> operatorPlace(const std::string& log, const std::string& widget)
+{
+    const std::string marker = "Widget '" + widget + "' at ";
+    const size_t at = log.rfind(marker);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%d,%d %dx%d", &x, &y, &width, &height) != 4 || width <= 0 ||
+        height <= 0) {
+        return std::nullopt;
+    }
+    return LayoutRect{x, y, x + width, y + height};
+}
+
+// The event list's rows as the debug log added them, oldest first: their words and the rows' height.
+struct OperatorEventRow {
+    std::string words;
+    int height = 0;
+};
+
+std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
+{
+    std::vector<OperatorEventRow> rows;
+    const std::string marker = "Event list row added: ";
+    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+        const size_t end = log.find_first_of("\r\n", at);
+        const std::string line =
+            log.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
+        const size_t high = line.rfind(" (rows ");
+        OperatorEventRow row;
+        row.words = line.substr(0, high);
+        row.height = high == std::string::npos ? 0 : std::atoi(line.c_str() + high + 7);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// "Demo timeline" shown through the live menu's layouts list.
+bool operatorShowTimeline(Road& road, OperatorReport& out, double scale = 1.0)
+{
+    const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
+    if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
+        road.waitForScreen(
+                "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
+            .isNull()) {
+        return out.stop("list", "the layouts list did not open within 30 s");
+    }
+    if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(4))) ||
+        road.waitForScreen(
+                "timeline",
+                [&](const QImage& shown) {
+                    return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline") >= 1 &&
+                           operatorBrightness(shown, underTheList) < 60;
+                },
+                60s)
+            .isNull()) {
+        return out.stop("timeline", "\"Demo timeline\" was not shown within 60 s of its row's click");
+    }
+    return true;
+}
+
+// On "Demo timeline", camera 2's door alarm comes into the event list panel as a row of its own, on the
+// screen within 2 s of the moment it fired (every whole 20 s of the site's clock); a click on that row
+// shows the alarm's recording in the layout's video panel: camera 2's picture, its clock at the alarm's
+// moment.
+TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndAClickShowsItsRecording)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road6_events", screen, [&](Road& road, OperatorReport& out) {
+            if (!operatorShowTimeline(road, out)) {
+                return false;
+            }
+            const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
+            std::optional<LayoutRect> rows;
+            const auto placed = OperatorClock::now() + 60s;
+            while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) &&
+                   OperatorClock::now() < placed && !road.client()->wait(250ms).ended) {}
+            if (!rows) {
+                return out.stop("event list", "the event list's rows were not placed within 60 s");
+            }
+            const size_t before = operatorEventRows(operatorDebugLog(road)).size();
+            constexpr int64_t kDoorPeriod = 20 * 25;
+            // Up to three alarms: a row that moved between the reading and the click is tried again.
+            for (int alarm = 0; alarm < 3; ++alarm) {
+                // The next door alarm's row, and the first grab with its words on the screen.
+                std::vector<OperatorEventRow> added;
+                size_t index = 0;
+                int64_t fired = 0;
+                const QImage shown = road.waitForScreen(
+                    "alarm_row",
+                    [&](const QImage& grab) {
+                        added = operatorEventRows(operatorDebugLog(road));
+                        for (index = before; index < added.size(); ++index) {
+                            if (added[index].words.find("CamAlarmInputHigh") != std::string::npos) {
+                                break;
+                            }
+                        }
+                        if (index >= added.size() || added[index].height <= 0) {
+                            return false;
+                        }
+                        const int top = rows->top + static_cast<int>(added.size() - 1 - index) * added[index].height;
+                        const LayoutRect row{rows->left, top, rows->right, top + added[index].height};
+                        const int64_t now = vexor::demo::demoFrameNow();
+                        fired = now - now % kDoorPeriod;
+                        return row.bottom <= rows->bottom &&
+                               operatorLightPixels(grab, row) +
+                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) >
+                                   20;
+                    },
+                    90s);
+                if (shown.isNull()) {
+                    return out.stop("alarm row", "no door alarm row on the screen within 90 s");
+                }
+                const double seenAfter = static_cast<double>(vexor::demo::demoFrameNow() - fired) / 25.0;
+                out.json["alarmWords"] = added[index].words;
+                out.json["rowSeenSecondsAfterFiring"].push_back(seenAfter);
+                // The rows that came with it (camera 1's motion fires at the same whole seconds) are in: then
+                // the click, and the rows counted again.
+                road.client()->wait(1500ms);
+                const std::vector<OperatorEventRow> now = operatorEventRows(operatorDebugLog(road));
+                const int height = added[index].height;
+                const int top = rows->top + static_cast<int>(now.size() - 1 - index) * height;
+                if (!road.click((rows->left + rows->right) / 2, top + height / 2)) {
+                    return out.stop("click", "xdotool failed");
+                }
+                if (operatorEventRows(operatorDebugLog(road)).size() != now.size()) {
+                    continue;
+                }
+                const auto clicked = OperatorClock::now();
+                std::optional<int64_t> clock;
+                const QImage recording = road.waitForScreen(
+                    "alarm_recording",
+                    [&](const QImage& grab) {
+                        clock = operatorClock(grab, timeline[0]);
+                        return clock && std::llabs(*clock - fired) <= 15 * 25;
+                    },
+                    60s);
+                if (recording.isNull()) {
+                    return out.stop("recording", "the video panel did not show the alarm's moment within 60 s");
+                }
+                out.json["recordingSeconds"] = operatorSeconds(clicked);
+                out.json["recordingFromFiring"] = static_cast<double>(*clock - fired) / 25.0;
+                out.json["matches"] = operatorMatches(road, {timeline[0]}, "alarm_camera", {kOperatorDoorCamera});
+                return true;
+            }
+            return out.stop("click", "the rows moved under every click of three alarms");
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road6_events: the alarm's row seen " << report["rowSeenSecondsAfterFiring"].dump()
+              << " s after it fired; its recording shown " << report["recordingSeconds"] << " s after the click, at "
+              << report["recordingFromFiring"] << " s from the firing\n";
+    EXPECT_NE(report["alarmWords"].get<std::string>().find("Door open"), std::string::npos) << report["alarmWords"];
+    for (const auto& seen : report["rowSeenSecondsAfterFiring"]) {
+        EXPECT_LE(seen.get<double>(), 2.0) << "measured to the grab that showed it";
+    }
+    ASSERT_EQ(report["matches"].size(), 1u) << report.dump(1);
+    EXPECT_TRUE(operatorPanelIsCamera(report["matches"][0], 2)) << report["matches"][0].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- Playback
+
+// The moment of the last "SetPlaybackDateTime" audit line in the user log (local time, seconds), as a
+// picture number; nothing before the first.
+std::optional<int64_t> operatorPlaybackMoment(const Road& road)
+{
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-USER");
+    const std::string marker = ";SetPlaybackDateTime;Operator;Live;DateTime=";
+    const size_t at = log.rfind(marker);
+    std::tm moment{};
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%d-%d-%d %d:%d:%d", &moment.tm_year, &moment.tm_mon,
+                    &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec) != 6 ||
+        moment.tm_year < 2000) {
+        return std::nullopt;
+    }
+    moment.tm_year -= 1900;
+    moment.tm_mon -= 1;
+    moment.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&moment);
+    return static_cast<int64_t>(seconds) * 25;
+}
+
+// The timeline's playback cursor (at the now line while live): the red column in the row of camera 1's
+// track, the rightmost (event marks of the past lie left of it); -1 when there is none.
+int operatorNowLine(const QImage& screen, int row)
+{
+    for (int x = screen.width() - 1; x >= 0; --x) {
+        const QColor pixel = screen.pixelColor(x, row);
+        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+class AppRoadPlayback_peer_netns_slow : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// On "Demo timeline", a click on the time ruler ten minutes left of the now line (by the ruler's own scale,
+// which a first click tells) shows the recorded picture of the moment clicked (its burnt-in clock within 2 s
+// of the moment the client took, which lies eight to twelve minutes back); Play moves the picture on, Stop
+// holds it, Play (Backwards) moves it back; and "Demo 2x2" chosen again is live.
+TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
+{
+    const double scale = GetParam();
+    const std::string name = std::string("road4_playback") + (scale == 1.0 ? "" : "_scale2");
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+        return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
+            const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+            if (!operatorShowTimeline(road, out, scale)) {
+                return false;
+            }
+            const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
+            const RoadPanel& video = timeline[0];
+            const LayoutRect& track = timeline[2].panel;
+            // Camera 1's track is the timeline's first row, under its tool bar; the player's buttons lie at
+            // the timeline's bottom left (the form's places at this size).
+            const int trackY = track.top + at(41);
+            const int buttonsY = track.bottom - at(42);
+            int nowX = -1;
+            if (road.waitForScreen(
+                        "track", [&](const QImage& shown) { return (nowX = operatorNowLine(shown, trackY)) > 0; }, 60s)
+                    .isNull()) {
+                return out.stop("track", "no now line on camera 1's track within 60 s");
+            }
+            out.json["nowX"] = nowX;
+            // The time ruler under the tracks takes the click (a drag on a track scrolls it). The ruler's scale
+            // is the client's own: a first click 40 of the client's pixels left of the now line (the playback
+            // cursor at live; some twenty minutes back) tells the time a pixel holds, and the second goes to
+            // ten minutes back by it.
+            const int rulerY = track.bottom - at(33);
+            std::optional<int64_t> moment;
+            std::optional<int64_t> clock;
+            const auto seek = [&](int x, const std::string& step) {
+                const std::optional<int64_t> before = operatorPlaybackMoment(road);
+                return road.click(x, rulerY) && !road.waitForScreen(
+                                                         step,
+                                                         [&](const QImage& grab) {
+                                                             moment = operatorPlaybackMoment(road);
+                                                             clock = operatorClock(grab, video);
+                                                             return moment && moment != before && clock &&
+                                                                    std::llabs(*clock - *moment) <= 3 * 25;
+                                                         },
+                                                         60s)
+                                                     .isNull();
+            };
+            int64_t clickedAt = vexor::demo::demoFrameNow();
+            if (!seek(nowX - at(40), "calibration")) {
+                return out.stop("calibration", "the video panel did not show the clicked moment within 60 s");
+            }
+            const double framesPerPixel = static_cast<double>(clickedAt - *moment) / at(40);
+            out.json["secondsPerPixel"] = framesPerPixel / 25.0;
+            if (framesPerPixel <= 0) {
+                return out.stop("calibration", "the ruler's click went forward");
+            }
+            // The ruler keeps the playback cursor (the red line) where it stood and scrolls under it: the
+            // first moment is at the cursor now, found again on the screen.
+            const int64_t first = *moment;
+            int cursorX = -1;
+            if (road.waitForScreen(
+                        "cursor", [&](const QImage& grab) { return (cursorX = operatorNowLine(grab, trackY)) > 0; },
+                        60s)
+                    .isNull()) {
+                return out.stop("cursor", "no playback cursor on camera 1's track within 60 s");
+            }
+            clickedAt = vexor::demo::demoFrameNow();
+            const int64_t wanted = clickedAt - 10 * 60 * 25;
+            const int x = cursorX - static_cast<int>(std::lround(static_cast<double>(first - wanted) / framesPerPixel));
+            const bool shown = x > track.left && x < track.right && seek(x, "moment");
+            out.json["backMinutes"] = moment ? static_cast<double>(clickedAt - *moment) / 25.0 / 60.0 : -1.0;
+            if (!shown) {
+                return out.stop("moment", "the video panel did not show the moment ten minutes back within 60 s");
+            }
+            // The audit line holds whole seconds: the picture lies within 2 s of the moment and the second's
+            // part the line leaves out.
+            out.json["clockFromMomentSeconds"] = static_cast<double>(*clock - *moment) / 25.0;
+            const int64_t still = *clock;
+            // Play, Stop, Play (Backwards), Stop: the clock goes on, stands, goes back.
+            const auto press = [&](int x, const std::string& step, const std::function<bool(int64_t)>& wanted) {
+                if (!road.click(at(x), buttonsY)) {
+                    return false;
+                }
+                return !road.waitForScreen(
+                                step,
+                                [&](const QImage& grab) {
+                                    clock = operatorClock(grab, video);
+                                    return clock && wanted(*clock);
+                                },
+                                60s)
+                            .isNull();
+            };
+            if (!press(187, "play", [&](int64_t c) { return c > still + 2 * 25; })) {
+                return out.stop("play", "Play did not move the picture on within 60 s");
+            }
+            int64_t held = *clock;
+            if (!press(149, "stop", [&](int64_t c) {
+                    const bool same = c == held;
+                    held = c;
+                    return same;
+                })) {
+                return out.stop("stop", "Stop did not hold the picture within 60 s");
+            }
+            out.json["heldAt"] = held;
+            const int64_t stopped = held;
+            if (!press(112, "reverse", [&](int64_t c) { return c < stopped - 2 * 25; })) {
+                return out.stop("reverse", "Play (Backwards) did not move the picture back within 60 s");
+            }
+            out.json["reversedBy"] = static_cast<double>(stopped - *clock) / 25.0;
+            if (!press(149, "stop_again", [&](int64_t c) {
+                    const bool same = c == held;
+                    held = c;
+                    return same;
+                })) {
+                return out.stop("stop again", "Stop did not hold the picture within 60 s");
+            }
+            out.json["matches"] = operatorMatches(road, {video}, "recorded_camera");
+            // Back to live: "Demo 2x2" again.
+            if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
+                road.waitForScreen(
+                        "list_again",
+                        [&](const QImage& grab) {
+                            return operatorBrightness(grab, {at(80), at(200), at(200), at(400)}) < 60;
+                        },
+                        30s)
+                    .isNull() ||
+                !road.click(at(kRoadListRowX), at(roadLayoutRowY(1)))) {
+                return out.stop("live list", "the layouts list did not open again within 30 s");
+            }
+            const std::vector<RoadPanel> four = roadPanels(screen);
+            if (road.waitForScreen(
+                        "live_again",
+                        [&](const QImage& grab) {
+                            return std::all_of(four.begin(), four.end(),
+                                               [&](const RoadPanel& panel) { return operatorLive(grab, panel); });
+                        },
+                        60s)
+                    .isNull()) {
+                return out.stop("live again", "the four live pictures did not come back within 60 s");
+            }
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << name << ": clicked " << report["backMinutes"] << " min back, the picture "
+              << report["clockFromMomentSeconds"] << " s from it; reversed by " << report["reversedBy"] << " s\n";
+    // Aimed by the ruler's pixels (half a minute each at scale 1, a quarter at scale 2).
+    EXPECT_GE(report["backMinutes"].get<double>(), 8.0);
+    EXPECT_LE(report["backMinutes"].get<double>(), 12.0);
+    EXPECT_GE(report["clockFromMomentSeconds"].get<double>(), -2.0);
+    EXPECT_LE(report["clockFromMomentSeconds"].get<double>(), 3.0);
+    ASSERT_EQ(report["matches"].size(), 1u) << report.dump(1);
+    EXPECT_TRUE(operatorPanelIsCamera(report["matches"][0], 1)) << report["matches"][0].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadPlayback_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
+
+// ---- Flashback
+
+// The mark the replaying panel carries at the top right of its picture.
+const QColor kOperatorFlashbackMark(0xc2, 0xcd, 0x23);
+
+// The top right corner of the panel's picture, where the mark stands.
+LayoutRect operatorMarkCorner(const RoadPanel& panel, double scale)
+{
+    const int width = static_cast<int>(std::lround(140 * scale));
+    const int height = static_cast<int>(std::lround(40 * scale));
+    return {panel.video.right - width, panel.video.top, panel.video.right, panel.video.top + height};
+}
+
+// The moment of a picture whose clock's code is partly covered at its right end (where the flashback mark
+// stands): the two reference cells and the value's low 22 bits (cells 2 to 23, columns 23 to 33 of the 40;
+// the mark covers columns 35 and on of a panel of "Demo 2x2"), without the check the covered cells hold; the
+// moment nearest to now with those bits (22 bits of pictures are 46 hours). Nothing when the reference cells
+// do not differ clearly.
+std::optional<int64_t> operatorCoveredClock(const QImage& screen, const LayoutRect& picture)
+{
+    const auto cell = [&](int i) {
+        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
+        const int row = i % 2;
+        const int x = picture.left + (column * vexor::demo::kDemoClockBlock + vexor::demo::kDemoClockBlock / 2) *
+                                         picture.width() / vexor::demo::kDemoClockPictureWidth;
+        const int y = picture.top + (row * vexor::demo::kDemoClockBlock + vexor::demo::kDemoClockBlock / 2) *
+                                        picture.height() / vexor::demo::kDemoClockPictureHeight;
+        return x >= 0 && y >= 0 && x < screen.width() && y < screen.height() ? qGray(screen.pixel(x, y)) : -1;
+    };
+    const int white = cell(0);
+    const int black = cell(1);
+    if (white < 0 || black < 0 || white - black < 100) {
+        return std::nullopt;
+    }
+    const int threshold = (white + black) / 2;
+    constexpr int kBits = 22;
+    int64_t low = 0;
+    for (int bit = 0; bit < kBits; ++bit) {
+        const int value = cell(2 + bit);
+        if (value < 0) {
+            return std::nullopt;
+        }
+        low |= static_cast<int64_t>(value > threshold ? 1 : 0) << bit;
+    }
+    const int64_t period = int64_t{1} << kBits;
+    const int64_t now = vexor::demo::demoFrameNow();
+    const int64_t base = now - (now % period);
+    int64_t best = base + low;
+    for (const int64_t candidate : {base + low - period, base + low + period}) {
+        if (std::llabs(candidate - now) < std::llabs(best - now)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+// A right click on camera 2's live panel replays its last seconds: the panel's clock reads a moment some
+// seconds back while a mark stands on the panel, and the panel goes back to live by itself (the clock reads
+// the last seconds again, the mark is gone) with no further click.
+TEST_F(AppRoadOperator_peer_netns_slow, ARightClickReplaysTheLastSecondsWithAMarkAndReturnsToLive)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road5_flashback", screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> panels = roadPanels(screen);
+            const RoadPanel& panel = panels[1];
+            const LayoutRect corner = operatorMarkCorner(panel, screen.scale);
+            const QImage before = road.grab("live");
+            out.json["markPixelsBefore"] = operatorPixelsNear(before, corner, kOperatorFlashbackMark);
+            const LayoutRect& video = panel.video;
+            const int64_t clickedFrame = vexor::demo::demoFrameNow();
+            const auto clicked = OperatorClock::now();
+            if (!road.click((video.left + video.right) / 2, (video.top + video.bottom) / 2, 3)) {
+                return out.stop("right click", "xdotool failed");
+            }
+            // The replay: the mark on the panel and the clock at a moment before the click.
+            int64_t replayed = 0;
+            const QImage replay = road.waitForScreen(
+                "replay",
+                [&](const QImage& shown) {
+                    const std::optional<int64_t> clock = operatorCoveredClock(shown, panel.video);
+                    if (!clock || operatorPixelsNear(shown, corner, kOperatorFlashbackMark) < 200) {
+                        return false;
+                    }
+                    replayed = *clock;
+                    return vexor::demo::demoFrameNow() - *clock > 3 * 25;
+                },
+                60s);
+            if (replay.isNull()) {
+                return out.stop("replay", "no replayed picture with its mark within 60 s of the right click");
+            }
+            out.json["replaySeconds"] = operatorSeconds(clicked);
+            out.json["markPixels"] = operatorPixelsNear(replay, corner, kOperatorFlashbackMark);
+            out.json["replayedBeforeClickFrames"] = clickedFrame - replayed;
+            // The other panels stay live meanwhile.
+            out.json["othersLive"] = operatorLive(replay, panels[0]) && operatorLive(replay, panels[3]);
+            // Back to live by itself.
+            const QImage live = road.waitForScreen(
+                "live_again",
+                [&](const QImage& shown) {
+                    return operatorLive(shown, panel) && operatorPixelsNear(shown, corner, kOperatorFlashbackMark) < 20;
+                },
+                120s);
+            if (live.isNull()) {
+                return out.stop("live again", "the panel did not return to live within 120 s of the replay");
+            }
+            out.json["liveAgainSeconds"] = operatorSeconds(clicked);
+            out.json["matches"] = operatorMatches(road, panels, "after");
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road5_flashback: replay " << report["replaySeconds"] << " s after the right click, from "
+              << report["replayedBeforeClickFrames"].get<int64_t>() / 25.0 << " s before it; live again after "
+              << report["liveAgainSeconds"] << " s\n";
+    EXPECT_EQ(report["markPixelsBefore"].get<int>(), 0) << "no mark on a live panel";
+    // The replay starts some seconds back, not at the live moment, and not minutes away.
+    EXPECT_GT(report["replayedBeforeClickFrames"].get<int64_t>(), 0);
+    EXPECT_LT(report["replayedBeforeClickFrames"].get<int64_t>(), 60 * 25);
+    EXPECT_TRUE(report["othersLive"].get<bool>());
+    const nlohmann::json& matches = report["matches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    EXPECT_TRUE(operatorPanelIsCamera(matches[1], 2)) << matches[1].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- PTZ
+
+// A part of the screen as grey levels, every `step`th pixel of every `step`th row.
+struct OperatorGrey {
+    int width = 0;
+    int height = 0;
+    std::vector<int> levels;
+    int at(int x, int y) const { return levels[static_cast<size_t>(y) * width + x]; }
+};
+
+OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step)
+{
+    OperatorGrey grey;
+    grey.width = part.width() / step;
+    grey.height = part.height() / step;
+    for (int y = 0; y < grey.height; ++y) {
+        for (int x = 0; x < grey.width; ++x) {
+            grey.levels.push_back(qGray(screen.pixel(part.left + x * step, part.top + y * step)));
+        }
+    }
+    return grey;
+}
+
+// The mean difference of the part's grey levels in two grabs, unmoved.
+double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    const OperatorGrey a = operatorGrey(before, part, 4);
+    const OperatorGrey b = operatorGrey(after, part, 4);
+    int64_t sum = 0;
+    for (size_t i = 0; i < a.levels.size() && i < b.levels.size(); ++i) {
+        sum += std::abs(a.levels[i] - b.levels[i]);
+    }
+    return a.levels.empty() ? 255 : static_cast<double>(sum) / static_cast<double>(a.levels.size());
+}
+
+// How far the content of the part moved between two grabs, in screen pixels (right and down positive): of
+// the shifts up to a quarter of the part's width and height, the one whose overlap differs least, with that
+// mean difference.
+struct OperatorShift {
+    int dx = 0;
+    int dy = 0;
+    double difference = 255;
+};
+
+OperatorShift operatorShift(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    constexpr int kStep = 4;
+    const OperatorGrey a = operatorGrey(before, part, kStep);
+    const OperatorGrey b = operatorGrey(after, part, kStep);
+    OperatorShift best;
+    const int rangeX = a.width / 4;
+    const int rangeY = a.height / 4;
+    for (int dy = -rangeY; dy <= rangeY; ++dy) {
+        for (int dx = -rangeX; dx <= rangeX; ++dx) {
+            int64_t sum = 0;
+            int64_t count = 0;
+            for (int y = std::max(0, -dy); y < std::min(a.height, a.height - dy); y += 2) {
+                for (int x = std::max(0, -dx); x < std::min(a.width, a.width - dx); x += 2) {
+                    sum += std::abs(a.at(x, y) - b.at(x + dx, y + dy));
+                    ++count;
+                }
+            }
+            const double difference = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 255;
+            if (difference < best.difference) {
+                best = {dx * kStep, dy * kStep, difference};
+            }
+        }
+    }
+    return best;
+}
+
+// Camera 3, the dome, steered from its panel: the wheel zooms in (the picture is no longer the home view's),
+// and a drag to the right pans right, so the picture's content moves left on the panel (the first grab that
+// moved is the zoomed picture shifted left); it stands still again once the button is released.
+TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWayTheMouseSays)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road9_ptz", screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> panels = roadPanels(screen);
+            const RoadPanel& dome = panels[2];
+            const LayoutRect& video = dome.video;
+            const int middleX = (video.left + video.right) / 2;
+            const int middleY = (video.top + video.bottom) / 2;
+            // The panel is selected by a click.
+            if (!road.click(middleX, middleY)) {
+                return out.stop("select", "xdotool failed");
+            }
+            // Zoomed in by the wheel until the picture settles away from the home view.
+            const QImage home = road.grab("home_view");
+            for (int notch = 0; notch < 3; ++notch) {
+                if (!road.click(middleX, middleY, 4)) {
+                    return out.stop("zoom", "xdotool failed");
+                }
+            }
+            QImage previous = home;
+            const auto settledAwayFrom = [&](const QImage& from) {
+                return [&previous, &dome, from](const QImage& shown) {
+                    const bool away = operatorShift(from, shown, dome.compared).difference > 8.0;
+                    const bool settled = operatorStillDifference(previous, shown, dome.compared) < 3.0;
+                    previous = shown;
+                    return away && settled;
+                };
+            };
+            const QImage zoomed = road.waitForScreen("zoomed", settledAwayFrom(home), 60s);
+            if (zoomed.isNull()) {
+                return out.stop("zoomed", "the dome's picture did not zoom in and settle within 60 s of the wheel");
+            }
+            // A drag to the right, held until the content has moved, then released.
+            const int dragX = middleX + video.width() / 8;
+            bool dragged = road.moveTo(middleX, middleY) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok;
+            for (int step = 1; dragged && step <= 6; ++step) {
+                dragged = road.moveTo(middleX + (dragX - middleX) * step / 6, middleY);
+            }
+            if (!dragged) {
+                return out.stop("drag", "xdotool failed");
+            }
+            const auto pressed = OperatorClock::now();
+            const QImage moving = road.waitForScreen(
+                "panning",
+                [&](const QImage& shown) {
+                    const OperatorShift shift = operatorShift(zoomed, shown, dome.compared);
+                    return shift.difference < 8.0 && std::abs(shift.dx) >= 16;
+                },
+                60s);
+            const bool released = roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+            if (moving.isNull() || !released) {
+                return out.stop("panning", "the dome's picture did not move within 60 s of the drag");
+            }
+            out.json["panSeconds"] = operatorSeconds(pressed);
+            // The first grab that moved, against the zoomed picture: the pan's direction.
+            const OperatorShift shift = operatorShift(zoomed, moving, dome.compared);
+            out.json["pan"] = {{"dx", shift.dx}, {"dy", shift.dy}, {"difference", shift.difference}};
+            // Where the pan left the picture once it stands still again.
+            previous = moving;
+            const QImage stopped = road.waitForScreen(
+                "panned",
+                [&](const QImage& shown) {
+                    const bool settled = operatorStillDifference(previous, shown, dome.compared) < 3.0;
+                    previous = shown;
+                    return settled;
+                },
+                60s);
+            if (stopped.isNull()) {
+                return out.stop("panned", "the dome's picture did not stand still within 60 s of the release");
+            }
+            out.json["stoppedSeconds"] = operatorSeconds(pressed);
+            out.json["othersLive"] = operatorLive(stopped, panels[0]) && operatorLive(stopped, panels[3]);
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road9_ptz: moved " << report["panSeconds"] << " s after the drag, by " << report["pan"].dump()
+              << "\n";
+    const nlohmann::json& pan = report["pan"];
+    // Panned right: the content went left, mostly sideways, and matches the zoomed picture so moved.
+    EXPECT_LE(pan["dx"].get<int>(), -16);
+    EXPECT_LE(std::abs(pan["dy"].get<int>()), std::abs(pan["dx"].get<int>()) / 2);
+    EXPECT_LT(pan["difference"].get<double>(), 8.0);
+    EXPECT_TRUE(report["othersLive"].get<bool>());
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- A server that stops
+
+struct OperatorOutage {
+    const char* name;
+    // The control command that stops the pictures, and the one that lets them go on.
+    const char* stop;
+    const char* go;
+    // The cameras whose panels lose their pictures (0: all four).
+    int camera;
+    // The stream watch's text of a stopped panel in the client's log ("": the connection's loss tells the
+    // panels, not the watch).
+    const char* status;
+};
+
+// The panel shows a status text rather than a picture: no longer a camera's bright, uneven picture, and a
+// few pixels of its yellow text in its middle rows.
+bool operatorShowsStatus(const QImage& screen, const RoadPanel& panel)
+{
+    if (operatorShowsPicture(screen, panel)) {
+        return false;
+    }
+    const LayoutRect& v = panel.video;
+    const int middle = (v.top + v.bottom) / 2;
+    const LayoutRect band{v.left, middle - v.height() / 6, v.right, middle + v.height() / 6};
+    const int light = operatorPixelsNear(screen, band, QColor(255, 255, 0), 30);
+    return light > 20 && light < band.width() * band.height() / 4;
+}
+
+class AppRoadOutage_peer_netns_slow : public ::testing::TestWithParam<OperatorOutage> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+// The site's recording server stops (it hangs with its connections open, or drops them and closes its
+// ports), or one camera goes silent with its stream connected: within 6 s each panel concerned shows its
+// status (its picture replaced by the status text, the client's stream watch naming it), the others keep
+// their live pictures; when the site goes on, every panel shows live pictures again without a click.
+TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithoutAClick)
+{
+    const OperatorOutage outage = GetParam();
+    const std::string name = std::string("road10_") + outage.name;
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> panels = roadPanels(screen);
+            const auto concerned = [&](size_t p) {
+                return outage.camera == 0 || outage.camera == static_cast<int>(p) + 1;
+            };
+            const size_t statusBefore = road.countInLog("", outage.status);
+            const auto stopped = OperatorClock::now();
+            const std::string reply = road.site().control(outage.stop);
+            out.json["stopReply"] = reply;
+            if (reply.rfind("OK", 0) != 0) {
+                return out.stop("stop", "the site's control channel said \"" + reply + "\"");
+            }
+            const QImage told = road.waitForScreen(
+                "stopped",
+                [&](const QImage& shown) {
+                    for (size_t p = 0; p < panels.size(); ++p) {
+                        if (concerned(p) ? !operatorShowsStatus(shown, panels[p]) : !operatorLive(shown, panels[p])) {
+                            return false;
+                        }
+                    }
+                    return true;
+                },
+                60s);
+            if (told.isNull()) {
+                return out.stop("stopped", "the panels did not show their status within 60 s");
+            }
+            out.json["statusSeconds"] = operatorSeconds(stopped);
+            out.json["statusLines"] = road.countInLog("", outage.status) - statusBefore;
+            const auto resumed = OperatorClock::now();
+            const std::string goReply = road.site().control(outage.go);
+            if (goReply.rfind("OK", 0) != 0) {
+                return out.stop("go on", "the site's control channel said \"" + goReply + "\"");
+            }
+            if (road.waitForScreen(
+                        "recovered",
+                        [&](const QImage& shown) {
+                            return std::all_of(panels.begin(), panels.end(),
+                                               [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
+                        },
+                        120s)
+                    .isNull()) {
+                return out.stop("recovered", "the panels did not show live pictures within 120 s of the site going on");
+            }
+            out.json["recoveredSeconds"] = operatorSeconds(resumed);
+            out.json["matches"] = operatorMatches(road, panels, "after");
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << name << ": status on the screen " << report["statusSeconds"] << " s after the stop, live again "
+              << report["recoveredSeconds"] << " s after the site went on\n";
+    // Measured from the command to the first grab that showed it, which a busy machine only lengthens.
+    EXPECT_LE(report["statusSeconds"].get<double>(), 6.0);
+    if (*outage.status != '\0') {
+        EXPECT_GE(report["statusLines"].get<size_t>(), outage.camera == 0 ? static_cast<size_t>(kRoadCameras) : 1u)
+            << "the stream watch names \"" << outage.status << "\" for each panel concerned";
+    }
+    const nlohmann::json& matches = report["matches"];
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        EXPECT_TRUE(operatorPanelIsCamera(matches[static_cast<size_t>(p)], p + 1))
+            << "panel " << p + 1 << ": " << matches[static_cast<size_t>(p)].dump();
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, AppRoadOutage_peer_netns_slow,
+    ::testing::Values(OperatorOutage{"server_hangs", "pause hang", "resume", 0, ": ConnectionLost"},
+                      OperatorOutage{"server_drops", "pause drop", "resume", 0, ""},
+                      OperatorOutage{"camera2_silent", "silence 2", "unsilence 2", 2, "device 2: NoVideo"}),
+    [](const ::testing::TestParamInfo<OperatorOutage>& info) {
+        std::string name = info.param.name;
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+// ---- The road's own measures, on screens made for them
+
+// A 640x360 camera picture of a known moment: grey with the clock's code cells, as the site draws them.
+QImage operatorClockPicture(int64_t frame)
+{
+    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    const auto cells = vexor::demo::demoClockCells(frame);
+    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
+        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
+        const int row = i % 2;
+        for (int y = row * 16; y < row * 16 + 16; ++y) {
+            for (int x = column * 16; x < column * 16 + 16; ++x) {
+                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
+            }
+        }
+    }
+    return picture;
+}
+
+// The flashback mark over the right end of a panel's picture hides the clock's check (the full reading
+// fails or, by chance, passes with a wrong moment); the reading of the cells left of it gives the moment
+// back, at the sizes of the roads' panels.
+TEST(AppRoadMeasures, AClockPartlyCoveredByTheMarkReadsItsMomentFromTheCellsLeftOfIt)
+{
+    const int64_t frame = vexor::demo::demoFrameNow() - 9 * 25;
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{934, 518}, {1246, 719}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
+        screen.fill(Qt::black);
+        const QImage scaled =
+            operatorClockPicture(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const LayoutRect picture{60, 50, 60 + width, 50 + height};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                screen.setPixel(picture.left + x, picture.top + y, scaled.pixel(x, y));
+            }
+        }
+        // The mark: 112 x 25 at 6 pixels from the top right.
+        for (int y = picture.top + 6; y < picture.top + 31; ++y) {
+            for (int x = picture.right - 118; x < picture.right - 6; ++x) {
+                screen.setPixelColor(x, y, kOperatorFlashbackMark);
+            }
+        }
+        const std::optional<int64_t> read = operatorCoveredClock(screen, picture);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, frame);
+        EXPECT_FALSE(operatorCoveredClock(screen, {1000, 700, 1000 + 300, 700 + 170}).has_value()) << "no clock there";
+    }
+}
+
+// The shift between two grabs: a picture moved left and a little up is found by its move, near exactly, and
+// an unmoved one by none.
+TEST(AppRoadMeasures, TheShiftOfAPanelsContentIsTheMoveBetweenTwoGrabs)
+{
+    QImage scene(1200, 700, QImage::Format_RGB888);
+    for (int y = 0; y < scene.height(); ++y) {
+        for (int x = 0; x < scene.width(); ++x) {
+            // Bars, a diagonal and a checker: content every shift tells apart.
+            const int bar = (x / 90) % 5;
+            const bool diagonal = std::abs((x - 2 * y) % 240) < 12;
+            const bool checker = ((x / 24) + (y / 24)) % 2 == 0 && y > 400;
+            scene.setPixelColor(x, y,
+                                diagonal ? QColor(250, 250, 250)
+                                         : QColor(40 + bar * 45, checker ? 30 : 200 - bar * 30, 90 + bar * 20));
+        }
+    }
+    const LayoutRect part{200, 100, 900, 500};
+    const auto shifted = [&](int dx, int dy) {
+        QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
+        screen.fill(Qt::black);
+        for (int y = 0; y < scene.height(); ++y) {
+            for (int x = 0; x < scene.width(); ++x) {
+                const int tx = x + dx;
+                const int ty = y + dy;
+                if (tx >= 0 && ty >= 0 && tx < screen.width() && ty < screen.height()) {
+                    screen.setPixel(tx, ty, scene.pixel(x, y));
+                }
+            }
+        }
+        return screen;
+    };
+    const QImage before = shifted(0, 0);
+    const OperatorShift moved = operatorShift(before, shifted(-68, -8), part);
+    EXPECT_NEAR(moved.dx, -68, 4);
+    EXPECT_NEAR(moved.dy, -8, 4);
+    EXPECT_LT(moved.difference, 8.0);
+    const OperatorShift still = operatorShift(before, before, part);
+    EXPECT_EQ(still.dx, 0);
+    EXPECT_EQ(still.dy, 0);
+    EXPECT_LT(operatorStillDifference(before, before, part), 0.01);
+    EXPECT_GT(operatorStillDifference(before, shifted(-68, -8), part), 3.0);
+}
+
+}  // namespace
