@@ -112,6 +112,12 @@ def main():
                 continue
         except Exception:
             continue
+        # The registry's client keeps what it read of a program (its states among it) and changes it only
+        # as the program's events come: read afresh, so a focus that moved on is not seen twice.
+        try:
+            application.clear_cache()
+        except Exception:
+            pass
         counter = [0]
         tree = read(application, 0, counter, every)
         print(json.dumps({"found": True, "nodes": counter[0], "tree": tree}))
