@@ -944,6 +944,11 @@ void TCtrlMain::applyUser(bool player)
     if (admin_) {
         admin_->serverListChanged(&list);
     }
+    // The setup pages of one recording server (devices, profiles, status) show the first server until the
+    // administrator picks another: without a selection they open empty.
+    if (ctrlServers_ && ctrlServers_->selectedServerId().empty()) {
+        ctrlServers_->selectFirstServer();
+    }
     // 10, 11
     if (clientApi_) {
         clientApi_->setUser(login.userName, currentOperator);

@@ -326,27 +326,43 @@ TEST_F(SlPage, TabsFollowTheCurrentServerTheLockAndReadOnly)
     EXPECT_TRUE(lockShown());
 }
 
-// A server that is not usable yet disables every tab and one that is enables them again: the tab the
-// administrator had open stays the current one (Qt alone would move it on to the last tab).
-TEST_F(SlPage, TheCurrentTabStaysWhileTheTabsAreDisabledAndEnabled)
+// The server chosen at the login still connects when the page first shows it: its tabs are disabled, and
+// the tab bar must not move the administrator's tab to the country tab, which comes with the server.
+TEST_F(SlPage, TheCurrentTabStaysWhileTheServerConnectsAndOnceItIsUsable)
 {
+    infos.current = nullptr;
+    infos.notifyViews(3);
     QTabWidget* tabs = page.form()->tabWidget;
-    KovaServerInfo& info = *(*infos.items)[0];
-    for (int chosen : {0, 1}) {
-        SCOPED_TRACE(chosen);
+    for (QWidget* chosen : {page.form()->tabClientSettings, tabs->widget(1)}) {
+        SCOPED_TRACE(chosen->objectName().toStdString());
+        KovaServerInfo& info = *(*infos.items)[0];
         info.connected = true;
         info.authenticated = true;
+        info.restarting = false;
         infos.current = &info;
         infos.notifyViews(3);
-        tabs->setCurrentIndex(chosen);
+        tabs->setCurrentWidget(chosen);
+        ASSERT_EQ(tabs->currentWidget(), chosen);
+        // Connecting again (a restart), then usable.
         info.connected = false;
         infos.notifyViews(3);
-        EXPECT_EQ(tabs->currentIndex(), chosen);
+        EXPECT_EQ(tabs->currentWidget(), chosen);
         info.connected = true;
         infos.notifyViews(3);
-        EXPECT_EQ(tabs->currentIndex(), chosen);
-        EXPECT_TRUE(tabs->isTabEnabled(chosen));
+        EXPECT_EQ(tabs->currentWidget(), chosen);
+        EXPECT_TRUE(tabs->isTabEnabled(tabs->currentIndex()));
+        // Deselected and selected again: the country tab goes and comes, the tab stays.
+        infos.current = nullptr;
+        infos.notifyViews(3);
+        infos.current = &info;
+        infos.notifyViews(3);
+        EXPECT_EQ(tabs->currentWidget(), chosen);
     }
+    // The page's first showing of a server starts at the first tab, also while it connects.
+    (*infos.items)[0]->connected = false;
+    page.showFirstTab();
+    infos.notifyViews(3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 // ---- the forms' contracts

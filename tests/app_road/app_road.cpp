@@ -507,16 +507,50 @@ Road::Road(Options options) : options_(std::move(options))
     }
     home_ = std::make_unique<vexor::test::TempDir>();
     tools_ = roadEnvironmentWithout({"HOME", "DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "SSL_CERT_FILE",
-                                     "VEXOR_BYPASS_HTTP_PROXY", "VEXOR_DISABLE_TLS", "XAUTHORITY"});
+                                     "VEXOR_BYPASS_HTTP_PROXY", "VEXOR_DISABLE_TLS", "XAUTHORITY",
+                                     "DBUS_SESSION_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"});
     tools_.push_back("HOME=" + home_->path());
     tools_.push_back("DISPLAY=" + display_);
     std::filesystem::create_directories(roadBinaryDir() + "/screenshots/app");
+    if (options_.accessible && !startBus()) {
+        stop("session bus", "dbus-daemon did not start: " + (bus_ ? bus_->output() : std::string()));
+    }
+}
+
+bool Road::startBus()
+{
+    // The bus starts the accessibility bus (at-spi-bus-launcher) when the client first asks for it; both
+    // keep their sockets in a runtime folder of the road's own.
+    const std::string runtime = home_->path() + "/runtime";
+    std::error_code made;
+    std::filesystem::create_directories(runtime, made);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, made);
+    const std::string address = "unix:path=" + runtime + "/bus";
+    std::vector<std::string> environment = tools_;
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    bus_ = std::make_unique<ChildProgram>(
+        vexor::test::findProgram("dbus-daemon"),
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address"},
+        environment);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (bus_->output().find(runtime + "/bus") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (bus_->wait(100ms).ended) {
+            return false;
+        }
+    }
+    if (bus_->output().find(runtime + "/bus") == std::string::npos) {
+        return false;
+    }
+    tools_.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+    tools_.push_back("XDG_RUNTIME_DIR=" + runtime);
+    return true;
 }
 
 Road::~Road()
 {
     stopClient();
     site_.reset();
+    bus_.reset();
     xvfb_.reset();
 }
 
@@ -528,6 +562,9 @@ std::string Road::startClient(std::chrono::seconds timeout)
     std::vector<std::string> environment = tools_;
     environment.push_back("QT_QPA_PLATFORM=xcb");
     environment.push_back("SSL_CERT_FILE=" + site_->authorityFile());
+    if (options_.accessible) {
+        environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    }
     if (options_.screen.scale != 1.0) {
         std::ostringstream factor;
         factor << options_.screen.scale;

@@ -156,6 +156,9 @@ public:
         // Further arguments and environment entries of the client.
         std::vector<std::string> clientArguments;
         std::vector<std::string> clientEnvironment;
+        // A session bus of the road's own with the accessibility bus on it, and the client's accessibility on:
+        // the road reads the client's windows as a screen reader does (app_road_accessible.h).
+        bool accessible = false;
     };
 
     explicit Road(Options options);
@@ -170,7 +173,8 @@ public:
     const RoadScreen& screen() const { return options_.screen; }
     vexor::test::DemoSiteProcess& site() { return *site_; }
     const std::string& display() const { return display_; }
-    // The environment of the tools that talk to the X server (xdotool, ffmpeg).
+    // The environment of the tools that talk to the X server (xdotool, ffmpeg) and, with accessible, to the
+    // session bus.
     const std::vector<std::string>& tools() const { return tools_; }
 
     // Starts the client and waits until its login window is viewable; its window id, "" when it did not come.
@@ -215,10 +219,13 @@ public:
     nlohmann::json failure(const std::string& step, const std::string& why);
 
 private:
+    bool startBus();
+
     Options options_;
     std::string why_;
     std::string stoppedAt_;
     std::unique_ptr<vexor::test::ChildProgram> xvfb_;
+    std::unique_ptr<vexor::test::ChildProgram> bus_;
     std::unique_ptr<vexor::test::DemoSiteProcess> site_;
     std::unique_ptr<vexor::test::ChildProgram> client_;
     std::unique_ptr<vexor::test::TempDir> home_;

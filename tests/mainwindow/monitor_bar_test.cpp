@@ -316,6 +316,31 @@ TEST_F(MonitorBarTest, SecondSetupClickOnlyCallsOnSettingsPressed)
     bar.hide();
 }
 
+// The modes are reached without the mouse: Tab brings the focus to the Setup and Live buttons, the space
+// key switches the mode.
+TEST_F(MonitorBarTest, TheTabKeyReachesTheModeButtonsAndTheSpaceKeySwitches)
+{
+    bar.setUserProfile(profileWith("[Live]\n[Close]\n[ServerManagement]\n", true));
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    for (QWidget* button : {static_cast<QWidget*>(bar.form()->btSettings), static_cast<QWidget*>(bar.form()->btLive)}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        bar.form()->btLogin->setFocus(Qt::OtherFocusReason);
+        bool reached = false;
+        for (int press = 0; press < 20 && !reached; ++press) {
+            QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &bar;
+            QTest::keyClick(focused, Qt::Key_Tab);
+            reached = QApplication::focusWidget() == button;
+        }
+        ASSERT_TRUE(reached);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{2, 1}));
+    bar.hide();
+}
+
 TEST_F(MonitorBarTest, ARefusedSwitchLeavesTheWidgetsAndRestoreChecksTheCurrentMode)
 {
     bar.show();

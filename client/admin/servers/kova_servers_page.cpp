@@ -17,6 +17,7 @@ TfoKovaServers::~TfoKovaServers() = default;
 void TfoKovaServers::showFirstTab()
 {
     form_->tabWidget->setCurrentIndex(0);
+    keptTab_ = form_->tabWidget->currentWidget();
 }
 
 QFrame* TfoKovaServers::listFrame() const
@@ -51,14 +52,20 @@ QFrame* TfoKovaServers::serverStatusFrame() const
 
 void TfoKovaServers::setTabsEnabled(bool enabled)
 {
-    // Qt moves the current tab on to the next enabled one when it disables the current tab, so disabling
-    // them in order would leave the last tab current; the administrator's tab stays current instead.
-    const int current = form_->tabWidget->currentIndex();
-    for (int index = 0; index < form_->tabWidget->count(); ++index) {
-        form_->tabWidget->setTabEnabled(index, enabled);
+    // A disabled current tab makes the tab bar move on to the next enabled one (the country tab, added
+    // enabled while the server still connects): the administrator's tab is kept and shown again.
+    QTabWidget* tabs = form_->tabWidget;
+    if (keptTab_.isNull() || tabs->indexOf(keptTab_) < 0) {
+        keptTab_ = tabs->currentWidget();
     }
-    if (current >= 0 && current < form_->tabWidget->count()) {
-        form_->tabWidget->setCurrentIndex(current);
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setTabEnabled(index, enabled);
+    }
+    if (!keptTab_.isNull() && tabs->indexOf(keptTab_) >= 0) {
+        tabs->setCurrentWidget(keptTab_);
+    }
+    if (enabled) {
+        keptTab_.clear();
     }
 }
 

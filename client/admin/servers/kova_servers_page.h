@@ -8,6 +8,9 @@
 #include "client/widgets/base/custom_widget.h"
 #include "common/base/models/generic_model.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 class QFrame;
@@ -48,4 +51,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::foKovaServers> form_;
+    // The tab the administrator had while the tabs are disabled (none while they are usable).
+    QPointer<QWidget> keptTab_;
 };

@@ -103,13 +103,14 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     horizontalLayout_7->addWidget(paButtons);
     horizontalLayout_3 = formBox<QHBoxLayout>(paButtons, "horizontalLayout_3", 0, QMargins(0, 0, 0, 0));
     horizontalLayout_2 = formBox<QHBoxLayout>(nullptr, "horizontalLayout_2", 0, QMargins(5, -1, -1, -1));
-    btLive = modeButton(paButtons, "btLive", ":/TopMenu/images/TopMenu/Live.svg", Qt::ClickFocus, "1");
+    // The mode buttons take the focus by the Tab key as well, so the modes are reached without the mouse.
+    btLive = modeButton(paButtons, "btLive", ":/TopMenu/images/TopMenu/Live.svg", Qt::StrongFocus, "1");
     btLive->setChecked(true);
     horizontalLayout_2->addWidget(btLive);
     btInvestigate =
-        modeButton(paButtons, "btInvestigate", ":/TopMenu/images/TopMenu/Tools.svg", Qt::ClickFocus, nullptr);
+        modeButton(paButtons, "btInvestigate", ":/TopMenu/images/TopMenu/Tools.svg", Qt::StrongFocus, nullptr);
     horizontalLayout_2->addWidget(btInvestigate);
-    btSettings = modeButton(paButtons, "btSettings", ":/TopMenu/images/TopMenu/Settings.svg", Qt::ClickFocus, "2");
+    btSettings = modeButton(paButtons, "btSettings", ":/TopMenu/images/TopMenu/Settings.svg", Qt::StrongFocus, "2");
     horizontalLayout_2->addWidget(btSettings);
     btLogin = modeButton(paButtons, "btLogin", ":/TopMenu/images/TopMenu/Exit.svg", Qt::StrongFocus, "3");
     horizontalLayout_2->addWidget(btLogin);

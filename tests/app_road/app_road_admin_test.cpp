@@ -1,0 +1,878 @@
+// The administrator's work walked through the built client against the demonstration site: a refused
+// authorization back at the login window, the setup mode's tabs and pages with the site's data, the servers
+// page's status, and the way there by the keyboard alone. The client is read as a screen reader reads it
+// (app_road_accessible.h): a control is found by its name and clicked at its place, and what it shows is
+// checked on the screen's pixels there.
+#include "tests/app_road/app_road.h"
+#include "tests/app_road/app_road_accessible.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/netns_runner.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vexor::road;
+
+// The site's administrator, and the reason the site gives when told to refuse him once.
+constexpr char kAdminRoadUser[] = "demo-admin";
+constexpr char kAdminRoadReason[] = "The account is locked for maintenance";
+
+// The tabs an administrator with every setup right sees, in their order, while the site's recording server
+// (which is not the user server's host) is the selected one.
+const std::vector<std::string> kAdminRoadTabs{
+    "Servers",         "Devices",       "Edge Server",  "Citilog", "Profiles", "Calendar",
+    "Statistics",      "Server Macros", "POS",          "Layouts", "Monitors", "Viewer Macros",
+    "User Management", "Device Groups", "User Schemes", "Plugins", "System"};
+
+// What a client writes when a part of it is left out of the running program.
+const std::vector<std::string> kAdminRoadLeftOut{"skipped", "not available", "not offered"};
+
+std::vector<std::string> adminRoadLeftOutLines(const Road& road)
+{
+    std::vector<std::string> found;
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        for (const std::string& word : kAdminRoadLeftOut) {
+            if (line.find(word) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+// Whether the tab at the rectangle is the current one on the grab: the current tab's text and underline are
+// drawn in the accent colour (about 194, 205, 35), every other tab's in grey.
+bool adminRoadTabCurrent(const QImage& grab, const LayoutRect& rect)
+{
+    int accent = 0;
+    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); ++y) {
+        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); ++x) {
+            const QRgb pixel = grab.pixel(x, y);
+            accent += qRed(pixel) > 120 && qGreen(pixel) > 120 && qBlue(pixel) < 90 ? 1 : 0;
+        }
+    }
+    return accent >= std::max(20, rect.width());
+}
+
+// The part of a control's place its text takes (a list's row spans the list; the text stands at its left).
+LayoutRect adminRoadTextPart(const RoadNode& node, double scale)
+{
+    const std::string& text = node.hasText && !node.text.empty() ? node.text : node.name;
+    if (text.empty()) {
+        return node.rect;
+    }
+    const int width = static_cast<int>((12 * static_cast<double>(text.size()) + 24) * scale);
+    return {node.rect.left, node.rect.top, std::min(node.rect.right, node.rect.left + width), node.rect.bottom};
+}
+
+std::function<bool(const RoadNode&)> adminRoadFocused()
+{
+    // A tab bar's tabs and a list's rows say "focused" of their current one, wherever the keyboard is.
+    static const std::vector<std::string> notFocus{"filler", "frame", "panel", "page tab", "list item", "table cell"};
+    return [](const RoadNode& node) {
+        return node.has("focused") && std::find(notFocus.begin(), notFocus.end(), node.role) == notFocus.end();
+    };
+}
+
+// Presses the key until the focused control is the one the test takes (at most that many presses); the
+// control, none when the focus never came there.
+std::optional<RoadNode> adminRoadKeyTo(Road& road, const std::string& key,
+                                       const std::function<bool(const RoadNode&)>& test, int presses,
+                                       std::vector<std::string>* visited = nullptr)
+{
+    for (int press = 0; press <= presses; ++press) {
+        if (press > 0 && !road.key(key)) {
+            return std::nullopt;
+        }
+        // The focus moves when the client has handled the key: the tree is read until it settles.
+        std::optional<RoadNode> focused;
+        for (int read = 0; read < 3 && !focused; ++read) {
+            const std::optional<RoadNode> tree = roadAccessibleTree(road);
+            if (tree) {
+                if (const RoadNode* found = tree->find(adminRoadFocused())) {
+                    focused = *found;
+                }
+            }
+        }
+        if (focused) {
+            if (visited) {
+                visited->push_back(focused->role + " '" + focused->name + "'");
+            }
+            if (test(*focused)) {
+                return focused;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The login as the administrator: the monitor window and its Setup button on the screen.
+bool adminRoadLogIn(Road& road, nlohmann::json& report, const std::string& user = kAdminRoadUser)
+{
+    if (!road.ok() || road.startClient().empty() || !road.logIn(user, user)) {
+        report = road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
+        return false;
+    }
+    if (!roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 120s)) {
+        report = road.failure("setup button", "no Setup button on the monitor bar within 120 s of the login");
+        return false;
+    }
+    return true;
+}
+
+// The setup mode's tab bar on the screen: the names of its tabs in their order.
+std::vector<std::string> adminRoadTabs(const RoadNode& tree)
+{
+    std::vector<std::string> names;
+    const RoadNode* bar = tree.find([](const RoadNode& node) {
+        return node.role == "page tab list" && node.find(roadByRoleAndName("page tab", "Servers")) != nullptr;
+    });
+    if (bar) {
+        for (const RoadNode& tab : bar->children) {
+            if (tab.role == "page tab") {
+                names.push_back(tab.name);
+            }
+        }
+    }
+    return names;
+}
+
+bool adminRoadEnterSetup(Road& road, nlohmann::json& report)
+{
+    const std::optional<RoadNode> setup = roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 60s);
+    if (!setup || !roadClickNode(road, *setup)) {
+        report = road.failure("setup button", "the Setup button could not be clicked");
+        return false;
+    }
+    if (!roadWaitForNode(road, roadByRoleAndName("page tab", "Servers"), 120s)) {
+        report = road.failure("setup mode", "no setup tab bar within 120 s of the Setup button");
+        return false;
+    }
+    return true;
+}
+
+// ---- Road 1: a refused authorization
+
+nlohmann::json adminRoadRefusedBody()
+{
+    nlohmann::json report;
+    Road road({"admin_refused", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!road.ok()) {
+        return road.failure(road.stoppedAt(), road.why());
+    }
+    report["control"] = road.site().control(std::string("refuse-admin-once ") + kAdminRoadReason);
+    if (road.startClient().empty() || !road.typeLogin(kAdminRoadUser, kAdminRoadUser)) {
+        return road.failure("login", road.why());
+    }
+    // The reason on the login window.
+    const std::optional<RoadNode> reason = roadWaitForNode(road, roadShowingText(kAdminRoadReason), 120s);
+    if (!reason) {
+        road.grab("no-reason");
+        return road.failure("reason", "the refusal's reason did not show within 120 s");
+    }
+    const QImage told = road.grab("refused");
+    report["reasonShowsText"] = roadShowsText(told, reason->rect);
+    report["reasonRole"] = reason->role;
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    report["titles"] = road.windowTitles();
+    // The user name is kept in its field; the password field is there to type into.
+    const RoadNode* userField = tree ? tree->find([](const RoadNode& node) {
+        return (node.role == "text" || node.role == "entry") && node.has("editable") && node.text == kAdminRoadUser;
+    })
+                                     : nullptr;
+    report["userKept"] = userField != nullptr;
+    if (userField) {
+        report["userFieldShowsText"] = roadShowsText(told, userField->rect);
+    }
+    const RoadNode* password =
+        tree ? tree->find([](const RoadNode& node) { return node.role == "password text"; }) : nullptr;
+    report["passwordField"] = password != nullptr;
+    report["loginLinesRefused"] = road.countInLog("-USER", std::string(kAdminRoadUser) + ";UserLogin");
+    report["setupButtonAfterRefusal"] = tree && tree->find(roadByRoleAndName("check box", "Setup")) != nullptr;
+    // Nothing is left half logged in: the password typed again (the refusal was for once) logs in whole.
+    if (!password || !roadClickNode(road, *password) || !road.key("ctrl+a") || !road.type(kAdminRoadUser) ||
+        !road.key("Return")) {
+        return road.failure("second login", "the password could not be typed again");
+    }
+    if (road.waitForWindow("", kRoadLoginTitle, 90s).empty() ||
+        !roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 120s)) {
+        road.grab("second-login-timeout");
+        return road.failure("second login", "no monitor window with its Setup button after the second login");
+    }
+    road.grab("second-login");
+    report["loginLines"] = road.countInLog("-USER", std::string(kAdminRoadUser) + ";UserLogin");
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 2: the setup mode's tabs and pages
+
+struct AdminRoadPage {
+    const char* tab;
+    // The site's data the page shows (a control the test finds), or null where the page is checked only for
+    // being filled.
+    std::function<bool(const RoadNode&)> data;
+    const char* what;
+};
+
+std::vector<AdminRoadPage> adminRoadPages()
+{
+    return {
+        {"Servers", [](const RoadNode& node) { return node.role == "text" && node.text == "Demonstration site"; },
+         "the recording server's description"},
+        {"Devices",
+         [](const RoadNode& node) {
+             return node.role == "text" && node.name == "Name" && node.text.rfind("Demo camera", 0) == 0;
+         },
+         "a camera's name from the site"},
+        {"Profiles", nullptr, nullptr},
+        {"Server Macros", nullptr, nullptr},
+        {"POS", nullptr, nullptr},
+        {"Monitors", nullptr, nullptr},
+        {"Viewer Macros", nullptr, nullptr},
+        {"User Management", roadByRoleAndName("list item", "guard"), "the site's user guard"},
+        {"System", roadByRoleAndName("check box", "Enable Dual Login"), "the system settings"},
+        {"Edge Server", nullptr, nullptr},
+    };
+}
+
+nlohmann::json adminRoadSetupBody(const std::string& name, double scale)
+{
+    nlohmann::json report;
+    Road road({name, {kRoadWideWidth, kRoadWideHeight, scale}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    // The tabs arrive with the selected server's: read until the tab bar holds the server's own tabs.
+    std::vector<std::string> tabs;
+    const auto tabsDeadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < tabsDeadline) {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        tabs = tree ? adminRoadTabs(*tree) : std::vector<std::string>();
+        if (std::find(tabs.begin(), tabs.end(), "POS") != tabs.end()) {
+            break;
+        }
+    }
+    report["tabs"] = tabs;
+    // Below the tab bar, above the settings bar.
+    const int top = static_cast<int>(68 * scale);
+    const LayoutRect page{0, top, kRoadWideWidth, kRoadWideHeight - static_cast<int>(40 * scale)};
+    nlohmann::json pages = nlohmann::json::object();
+    for (const AdminRoadPage& wanted : adminRoadPages()) {
+        nlohmann::json& entry = pages[wanted.tab];
+        const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", wanted.tab), 30s);
+        if (!tab) {
+            entry["opened"] = false;
+            continue;
+        }
+        if (tab->rect.right <= kRoadWideWidth) {
+            roadClickNode(road, *tab);
+        } else {
+            // A tab the bar scrolls out of the screen (at twice the scale): Ctrl+Tab goes there.
+            for (int press = 0; press < static_cast<int>(kAdminRoadTabs.size()); ++press) {
+                road.key("ctrl+Tab");
+                if (roadWaitForNode(
+                        road,
+                        [&wanted](const RoadNode& node) {
+                            return node.role == "page tab" && node.name == wanted.tab && node.has("focused");
+                        },
+                        5s)) {
+                    break;
+                }
+            }
+        }
+        // The page is there when its tab is the selected one and, where it has one, its data shows.
+        std::optional<RoadNode> tree;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool shown = false;
+        const std::string step = std::string("page-") + wanted.tab;
+        QImage grab;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            tree = roadAccessibleTree(road);
+            grab = road.grab(step);
+            const RoadNode* current = tree ? tree->find(roadByRoleAndName("page tab", wanted.tab)) : nullptr;
+            // The current tab is drawn in the accent colour; one scrolled out of the screen says so itself.
+            shown = current != nullptr &&
+                    (current->rect.right <= kRoadWideWidth ? adminRoadTabCurrent(grab, current->rect)
+                                                           : current->has("focused")) &&
+                    (!wanted.data || tree->find(wanted.data) != nullptr);
+        }
+        entry["opened"] = shown;
+        entry["spread"] = roadSpread(grab, page);
+        if (tree) {
+            const std::vector<std::string> placeholders = roadPlaceholders(*tree);
+            entry["placeholders"] = placeholders;
+            int texts = 0;
+            for (const RoadNode* node : tree->findAll([&page](const RoadNode& node) {
+                     return (node.role == "label" || node.role == "page tab" || node.role == "list item" ||
+                             node.role == "table cell") &&
+                            !node.name.empty() && node.rect.top >= page.top && node.rect.bottom <= page.bottom &&
+                            node.rect.width() > 0;
+                 })) {
+                texts += roadShowsText(grab, adminRoadTextPart(*node, scale)) ? 1 : 0;
+            }
+            entry["textsOnScreen"] = texts;
+            if (wanted.data) {
+                const RoadNode* data = tree->find(wanted.data);
+                entry["data"] = data != nullptr;
+                entry["dataWhat"] = wanted.what;
+                if (data) {
+                    entry["dataOnScreen"] = roadShowsText(grab, adminRoadTextPart(*data, scale));
+                }
+            }
+        }
+    }
+    report["pages"] = pages;
+    report["leftOut"] = adminRoadLeftOutLines(road);
+    report["setupLines"] = road.countInLog("-USER", "demo-admin;SelectSetupMode");
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 3: a camera's settings
+
+// The mean difference of two grabs' grey levels inside the rectangle.
+double adminRoadDifference(const QImage& a, const QImage& b, const LayoutRect& rect)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(0, rect.top); y < std::min({a.height(), b.height(), rect.bottom}); ++y) {
+        for (int x = std::max(0, rect.left); x < std::min({a.width(), b.width(), rect.right}); ++x) {
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::string& kind)
+{
+    std::vector<vexor::test::DemoSiteWrite> found;
+    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
+        if (write.kind == kind) {
+            found.push_back(write);
+        }
+    }
+    return found;
+}
+
+nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
+{
+    nlohmann::json report;
+    Road road({name, {kRoadWideWidth, kRoadWideHeight, scale}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    const std::optional<RoadNode> devicesTab = roadWaitForNode(road, roadByRoleAndName("page tab", "Devices"), 60s);
+    if (!devicesTab || !roadClickNode(road, *devicesTab)) {
+        return road.failure("devices tab", "no Devices tab");
+    }
+    const auto nameIs = [](const std::string& text) {
+        return [text](const RoadNode& node) { return node.role == "text" && node.name == "Name" && node.text == text; };
+    };
+    if (!roadWaitForNode(road, nameIs("Demo camera 1"), 60s)) {
+        return road.failure("devices page", "the devices page did not show camera 1 within 60 s");
+    }
+    // Camera 4's row in the camera list (drawn rows of 50 pixels below the list's search bar).
+    const int rowX = static_cast<int>(120 * scale);
+    const int rowY = static_cast<int>((195 + 3 * 50) * scale);
+    road.click(rowX, rowY);
+    std::optional<RoadNode> field = roadWaitForNode(road, nameIs("Demo camera 4"), 60s);
+    if (!field) {
+        return road.failure("camera 4", "camera 4's settings did not open from its row");
+    }
+    // The live image of the General tab carries the camera's caption at its bottom.
+    const QImage before = road.grab("camera4");
+    const size_t devicesBefore = adminRoadWrites(road, "device").size();
+    roadClickNode(road, *field);
+    road.key("ctrl+a");
+    road.type("Gate");
+    if (!roadWaitForNode(road, nameIs("Gate"), 30s)) {
+        return road.failure("rename", "the name field did not take \"Gate\"");
+    }
+    // The recording stream on the Streaming tab: the combo box right of the "Record" label.
+    const std::optional<RoadNode> streaming = roadWaitForNode(road, roadByRoleAndName("page tab", "Streaming"), 30s);
+    if (!streaming || !roadClickNode(road, *streaming)) {
+        return road.failure("streaming tab", "no Streaming tab");
+    }
+    const std::optional<RoadNode> recordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Record"), 30s);
+    std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const RoadNode* record = recordLabel && tree ? tree->find([&recordLabel](const RoadNode& node) {
+        return node.role == "combo box" && node.rect.left > recordLabel->rect.left &&
+               std::abs(node.rect.top - recordLabel->rect.top) < 8;
+    })
+                                                 : nullptr;
+    if (!record) {
+        return road.failure("record stream", "no combo box beside the Record label");
+    }
+    report["recordBefore"] = record->name;
+    const std::string wantedStream = record->name == "Stream 2" ? "Stream 1" : "Stream 2";
+    // The recording stream is chosen once the camera streams more than one.
+    if (const RoadNode* multi = tree->find(roadByRoleAndName("check box", "Enable multi streaming"))) {
+        if (!multi->has("checked")) {
+            roadClickNode(road, *multi);
+            roadWaitForNode(
+                road,
+                [](const RoadNode& node) {
+                    return node.role == "check box" && node.name == "Enable multi streaming" && node.has("checked");
+                },
+                20s);
+        }
+    }
+    // The list opens by a click; the next entry is taken by the keys.
+    roadClickNode(road, *record);
+    road.key("Down");
+    road.key("Return");
+    const LayoutRect recordRect = record->rect;
+    report["recordChosen"] =
+        roadWaitForNode(
+            road,
+            [&wantedStream, &recordRect](const RoadNode& node) {
+                return node.role == "combo box" && node.name == wantedStream && node.rect.top == recordRect.top;
+            },
+            30s)
+            .has_value();
+    // Leaving the tab with the changes unsaved asks; Cancel stays on the devices page with the changes.
+    const std::optional<RoadNode> profiles = roadWaitForNode(road, roadByRoleAndName("page tab", "Profiles"), 30s);
+    if (!profiles || !roadClickNode(road, *profiles)) {
+        return road.failure("profiles tab", "no Profiles tab");
+    }
+    const std::optional<RoadNode> cancel = roadWaitForNode(road, roadByRoleAndName("push button", "Cancel"), 60s);
+    report["asked"] = cancel.has_value();
+    road.grab("asked");
+    if (cancel) {
+        roadClickNode(road, *cancel);
+        roadWaitForNode(
+            road, [](const RoadNode& node) { return node.role == "push button" && node.name == "Apply"; }, 30s);
+    }
+    QImage stayed = road.grab("cancelled");
+    tree = roadAccessibleTree(road);
+    const RoadNode* devicesNow = tree ? tree->find(roadByRoleAndName("page tab", "Devices")) : nullptr;
+    report["stayed"] = devicesNow && adminRoadTabCurrent(stayed, devicesNow->rect) &&
+                       tree->find(roadByRoleAndName("push button", "Cancel")) == nullptr;
+    // Saved: the site receives the changed settings text once.
+    const std::optional<RoadNode> apply = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "push button" && node.name == "Apply"; }, 30s);
+    if (!apply || !roadClickNode(road, *apply)) {
+        return road.failure("apply", "no Apply button");
+    }
+    report["saved"] = road.site().waitForReceived("device", devicesBefore + 1, 60s);
+    // The site pushes the new list; the page and the live image's caption follow it.
+    const std::optional<RoadNode> general = roadWaitForNode(road, roadByRoleAndName("page tab", "General"), 30s);
+    if (general) {
+        roadClickNode(road, *general);
+    }
+    report["nameAfterPush"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
+    // The caption band at the live image's bottom (its picture on the General tab, left of the reference).
+    const LayoutRect caption{static_cast<int>(392 * scale), static_cast<int>(460 * scale),
+                             static_cast<int>(560 * scale), static_cast<int>(478 * scale)};
+    double captionChange = 0;
+    road.waitForScreen(
+        "caption",
+        [&](const QImage& screen) {
+            captionChange = adminRoadDifference(before, screen, caption);
+            return captionChange > 4;
+        },
+        60s);
+    report["captionChange"] = captionChange;
+    std::vector<vexor::test::DemoSiteWrite> devices = adminRoadWrites(road, "device");
+    report["deviceWrites"] = devices.size() - devicesBefore;
+    const std::string saved = devices.empty() ? std::string() : devices.back().text;
+    report["savedHasGate"] = saved.find("Gate") != std::string::npos;
+    report["savedText"] = saved.substr(0, 4000);
+    // A second edit, reverted: nothing more reaches the site, and the page shows the saved name.
+    field = roadWaitForNode(road, nameIs("Gate"), 30s);
+    if (!field) {
+        return road.failure("second edit", "no name field with Gate");
+    }
+    roadClickNode(road, *field);
+    road.key("ctrl+a");
+    road.type("Gate 2");
+    tree = roadAccessibleTree(road);
+    const RoadNode* revert = tree ? tree->find([](const RoadNode& node) {
+        return node.role == "push button" && (node.name == "Revert" || node.name == "Cancel") && node.has("enabled");
+    })
+                                  : nullptr;
+    report["revertButton"] = revert != nullptr;
+    if (revert) {
+        roadClickNode(road, *revert);
+    } else {
+        // The page's own way back: the camera chosen again drops the unsaved edit.
+        road.click(rowX, rowY);
+        if (const std::optional<RoadNode> discard = roadWaitForNode(
+                road,
+                [](const RoadNode& node) {
+                    return node.role == "push button" &&
+                           (node.name == "Discard" || node.name == "No" || node.name == "Don't Save");
+                },
+                20s)) {
+            roadClickNode(road, *discard);
+        }
+    }
+    report["revertedName"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
+    road.grab("reverted");
+    devices = adminRoadWrites(road, "device");
+    report["deviceWritesAfterRevert"] = devices.size() - devicesBefore;
+    report["leftOut"] = adminRoadLeftOutLines(road);
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 5: the servers page
+
+nlohmann::json adminRoadServersBody()
+{
+    nlohmann::json report;
+    Road road({"admin_servers", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    const auto memory = [](const RoadNode& node) {
+        return node.role == "label" && node.name.size() > 3 && node.name.compare(node.name.size() - 3, 3, " MB") == 0;
+    };
+    const auto statusCurrent = [](const std::optional<RoadNode>& tree, const QImage& grab) {
+        const RoadNode* tab = tree ? tree->find(roadByRoleAndName("page tab", "Server Status")) : nullptr;
+        return tab != nullptr && adminRoadTabCurrent(grab, tab->rect);
+    };
+    // The servers page opens with the site's server chosen; its status tab fills from its system status.
+    const std::optional<RoadNode> statusTab =
+        roadWaitForNode(road, roadByRoleAndName("page tab", "Server Status"), 60s);
+    if (!statusTab || !roadClickNode(road, *statusTab)) {
+        return road.failure("status tab", "no Server Status tab on the servers page");
+    }
+    const std::optional<RoadNode> status = roadWaitForNode(road, memory, 60s);
+    report["statusFilled"] = status.has_value();
+    QImage shown = road.grab("status");
+    std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const RoadNode* row = tree ? tree->find([](const RoadNode& node) { return node.role == "list item"; }) : nullptr;
+    report["row"] = row != nullptr;
+    if (row) {
+        report["rowShowsText"] = roadShowsText(shown, adminRoadTextPart(*row, 1.0));
+    }
+    if (status) {
+        report["statusOnScreen"] = roadShowsText(shown, status->rect);
+        report["status"] = status->name;
+    }
+    report["statusTabCurrent"] = statusCurrent(tree, shown);
+    const RoadNode* search = tree ? tree->find([](const RoadNode& node) {
+        return node.role == "text" && node.name == "Search" && node.rect.left < 400;
+    })
+                                  : nullptr;
+    if (!row || !search) {
+        report.update(road.failure("server row", "the servers list has no row or no search field"));
+        report["tree"] = tree ? tree->outline() : std::string("none");
+        return report;
+    }
+    // The row filtered away by the search and chosen again: the tab stays, no question comes. (The page
+    // keeps its server while the search hides it; "deselectedClears" tells whether the status emptied.)
+    const LayoutRect rowRect = row->rect;
+    roadClickNode(road, *search);
+    road.type("no such server");
+    const std::optional<RoadNode> cleared = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "label" && node.name == "..."; }, 30s);
+    report["deselectedClears"] = cleared.has_value();
+    road.grab("deselected");
+    road.key("ctrl+a");
+    road.key("BackSpace");
+    const std::optional<RoadNode> back = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "list item"; }, 30s);
+    if (back) {
+        roadClickNode(road, *back);
+    } else {
+        road.click((rowRect.left + rowRect.right) / 2, (rowRect.top + rowRect.bottom) / 2);
+    }
+    const std::optional<RoadNode> again = roadWaitForNode(road, memory, 60s);
+    report["statusAgain"] = again.has_value();
+    tree = roadAccessibleTree(road);
+    const QImage selectedAgain = road.grab("selected-again");
+    if (again) {
+        report["statusAgainOnScreen"] = roadShowsText(selectedAgain, again->rect);
+    }
+    report["statusTabKept"] = statusCurrent(tree, selectedAgain);
+    report["question"] = tree && tree->find([](const RoadNode& node) {
+        return node.role == "dialog" || node.role == "alert" || node.has("modal");
+    }) != nullptr;
+    report["titles"] = road.windowTitles();
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 7: the keyboard only
+
+nlohmann::json adminRoadKeyboardBody()
+{
+    nlohmann::json report;
+    Road road({"admin_keyboard", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    // The login is typed (Road::typeLogin uses the keys only).
+    if (!road.ok() || road.startClient().empty()) {
+        return road.failure(road.stoppedAt().empty() ? "client" : road.stoppedAt(), road.why());
+    }
+    if (const std::optional<RoadNode> login = roadAccessibleTree(road)) {
+        report["loginUnnamed"] = roadUnnamedInputs(*login).size();
+    }
+    if (!road.logIn(kAdminRoadUser, kAdminRoadUser) ||
+        !roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 120s)) {
+        return road.failure("login", road.why());
+    }
+    // Tab to the Setup button and press it.
+    std::vector<std::string> visited;
+    const std::optional<RoadNode> setup =
+        adminRoadKeyTo(road, "Tab", roadByRoleAndName("check box", "Setup"), 40, &visited);
+    report["tabbedToSetup"] = setup.has_value();
+    if (!setup) {
+        report["visited"] = visited;
+        report.update(road.failure("setup by keyboard", "the Tab key never reached the Setup button"));
+        return report;
+    }
+    if (!road.key("space") || !roadWaitForNode(road, roadByRoleAndName("page tab", "Servers"), 120s)) {
+        return road.failure("setup by keyboard", "the space key on the Setup button opened no setup mode");
+    }
+    // Ctrl+Tab goes to the next setup tab, the Devices tab.
+    const auto currentTab = [](const std::string& name) {
+        return [name](const RoadNode& node) {
+            return node.role == "page tab" && node.name == name && node.has("focused");
+        };
+    };
+    road.key("ctrl+Tab");
+    const std::optional<RoadNode> devices = roadWaitForNode(road, currentTab("Devices"), 30s);
+    report["devicesByKeys"] = devices.has_value();
+    if (!devices) {
+        return road.failure("devices by keyboard", "Ctrl+Tab did not go to the Devices tab");
+    }
+    const auto nameField = [](const RoadNode& node) {
+        return node.role == "text" && node.name == "Name" && node.text.rfind("Demo camera", 0) == 0;
+    };
+    if (!roadWaitForNode(road, nameField, 60s)) {
+        return road.failure("devices page", "the devices page showed no camera's name within 60 s");
+    }
+    // The device tabs by the keyboard: Tab to their tab bar, the arrows to the next tabs and back.
+    const std::optional<RoadNode> general = adminRoadKeyTo(
+        road, "Tab",
+        [](const RoadNode& node) {
+            return node.role == "page tab list" && node.find(roadByRoleAndName("page tab", "General")) != nullptr &&
+                   node.find(roadByRoleAndName("page tab", "Streaming")) != nullptr;
+        },
+        60, &visited);
+    report["deviceTabsReached"] = general.has_value();
+    std::vector<std::string> deviceTabs;
+    if (general) {
+        for (const char* name : {"Advanced", "Streaming", "PTZ"}) {
+            road.key("Right");
+            if (roadWaitForNode(road, currentTab(name), 20s)) {
+                deviceTabs.push_back(name);
+            }
+        }
+        for (int back = 0; back < 3; ++back) {
+            road.key("Left");
+        }
+        if (roadWaitForNode(road, currentTab("General"), 20s)) {
+            deviceTabs.push_back("General");
+        }
+    } else {
+        report["visited"] = visited;
+    }
+    report["deviceTabs"] = deviceTabs;
+    road.grab("device-tabs");
+    // Every input the page shows has a name a screen reader says.
+    if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+        std::vector<std::string> unnamed;
+        for (const RoadNode* node : roadUnnamedInputs(*tree)) {
+            unnamed.push_back(node->role + " at " + std::to_string(node->rect.left) + "," +
+                              std::to_string(node->rect.top));
+        }
+        report["devicesUnnamed"] = unnamed;
+    }
+    // The name typed and the save pressed, by keys.
+    const std::optional<RoadNode> name = adminRoadKeyTo(road, "Tab", nameField, 60);
+    report["nameByKeys"] = name.has_value();
+    if (name) {
+        road.key("ctrl+a");
+        road.type("Gate");
+        const size_t before = road.site().received().size();
+        const std::optional<RoadNode> save = adminRoadKeyTo(
+            road, "Tab",
+            [](const RoadNode& node) {
+                return node.role == "push button" && (node.name == "Apply" || node.name == "Save") &&
+                       node.has("enabled");
+            },
+            80, &visited);
+        report["saveByKeys"] = save.has_value();
+        if (save) {
+            road.key("space");
+            report["saved"] = road.site().waitForReceived("device", 1, 60s);
+            std::string written;
+            const std::vector<vexor::test::DemoSiteWrite> writes = road.site().received();
+            for (size_t i = before; i < writes.size(); ++i) {
+                written += writes[i].kind + ": " + writes[i].text.substr(0, 200) + "\n";
+            }
+            report["writes"] = written;
+        } else {
+            report["visited"] = visited;
+        }
+    }
+    road.grab("saved");
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+vexor::test::NamespaceRun adminRoadRun(const std::function<nlohmann::json()>& body)
+{
+    return vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
+}
+
+nlohmann::json adminRoadReport(const vexor::test::NamespaceRun& run)
+{
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
+}
+
+class AppRoadAdmin_peer_netns_slow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program :
+             {"Xvfb", "xdotool", "ffmpeg", "openssl", "socat", "dbus-daemon", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+TEST_F(AppRoadAdmin_peer_netns_slow, ARefusedAuthorizationIsToldAtTheLoginWindowWithTheUserKept)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadRefusedBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_EQ(report["control"], "OK") << report.dump(1);
+    EXPECT_TRUE(report["reasonShowsText"].get<bool>()) << "the reason is drawn where the window says it is";
+    EXPECT_TRUE(report["userKept"].get<bool>()) << report.dump(1);
+    EXPECT_TRUE(report.value("userFieldShowsText", false));
+    EXPECT_TRUE(report["passwordField"].get<bool>());
+    EXPECT_EQ(report["loginLinesRefused"], 0) << "nothing of the refused login is kept";
+    EXPECT_FALSE(report["setupButtonAfterRefusal"].get<bool>()) << "no monitor bar behind the login window";
+    EXPECT_EQ(report["loginLines"], 1) << "the second login, whole";
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+class AppRoadAdminSetup_peer_netns_slow : public AppRoadAdmin_peer_netns_slow,
+                                          public ::testing::WithParamInterface<double> {};
+
+TEST_P(AppRoadAdminSetup_peer_netns_slow, EveryTabTheRightsAllowOpensItsPageWithTheSitesData)
+{
+    const double scale = GetParam();
+    const std::string name = scale == 1.0 ? "admin_setup" : "admin_setup_scale2";
+    const vexor::test::NamespaceRun run = adminRoadRun([&] { return adminRoadSetupBody(name, scale); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_EQ(report["tabs"].get<std::vector<std::string>>(), kAdminRoadTabs);
+    for (const auto& [tab, page] : report["pages"].items()) {
+        SCOPED_TRACE(tab + ": " + page.dump());
+        EXPECT_TRUE(page.value("opened", false));
+        EXPECT_GT(page.value("spread", 0.0), 1.5) << "not a flat page";
+        EXPECT_GE(page.value("textsOnScreen", 0), 2) << "its texts on the screen";
+        EXPECT_TRUE(page.value("placeholders", nlohmann::json::array()).empty());
+        if (page.contains("dataWhat")) {
+            EXPECT_TRUE(page.value("data", false)) << page["dataWhat"];
+            EXPECT_TRUE(page.value("dataOnScreen", false)) << page["dataWhat"];
+        }
+    }
+    EXPECT_EQ(report["pages"].size(), adminRoadPages().size());
+    EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
+    EXPECT_EQ(report["setupLines"], 1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminSetup_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return std::string(info.param == 1.0 ? "Scale1" : "Scale2");
+                         });
+
+class AppRoadAdminCamera_peer_netns_slow : public AppRoadAdmin_peer_netns_slow,
+                                           public ::testing::WithParamInterface<double> {};
+
+TEST_P(AppRoadAdminCamera_peer_netns_slow, ARenamedCameraIsSavedOnceShownAfterThePushAndARevertSendsNothing)
+{
+    const double scale = GetParam();
+    const std::string name = scale == 1.0 ? "admin_camera" : "admin_camera_scale2";
+    const vexor::test::NamespaceRun run = adminRoadRun([&] { return adminRoadCameraBody(name, scale); });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(report["recordChosen"].get<bool>());
+    EXPECT_TRUE(report["asked"].get<bool>()) << "leaving the page with unsaved changes asks";
+    EXPECT_TRUE(report["stayed"].get<bool>()) << "Cancel stays";
+    EXPECT_TRUE(report["saved"].get<bool>());
+    EXPECT_EQ(report["deviceWrites"], 1) << "one settings text for one save";
+    EXPECT_TRUE(report["savedHasGate"].get<bool>()) << report["savedText"];
+    EXPECT_TRUE(report["nameAfterPush"].get<bool>());
+    EXPECT_GT(report["captionChange"].get<double>(), 4.0) << "the live image's caption changed";
+    EXPECT_TRUE(report["revertedName"].get<bool>());
+    EXPECT_EQ(report["deviceWritesAfterRevert"], 1) << "a revert sends nothing";
+    EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminCamera_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return std::string(info.param == 1.0 ? "Scale1" : "Scale2");
+                         });
+
+TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeepsItsTabAcrossASelection)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadServersBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(report["statusFilled"].get<bool>()) << "the first server is chosen at the login";
+    EXPECT_TRUE(report.value("statusOnScreen", false));
+    EXPECT_TRUE(report.value("rowShowsText", false));
+    EXPECT_TRUE(report["statusTabCurrent"].get<bool>());
+    EXPECT_TRUE(report["statusAgain"].get<bool>());
+    EXPECT_TRUE(report.value("statusAgainOnScreen", false));
+    EXPECT_TRUE(report["statusTabKept"].get<bool>());
+    EXPECT_FALSE(report["question"].get<bool>()) << report["titles"].dump();
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+TEST_F(AppRoadAdmin_peer_netns_slow, TheSetupModeAndTheDevicesPageAreReachedAndSavedByTheKeyboard)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadKeyboardBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_EQ(report.value("loginUnnamed", 99), 0);
+    EXPECT_TRUE(report["tabbedToSetup"].get<bool>());
+    EXPECT_TRUE(report["devicesByKeys"].get<bool>());
+    EXPECT_TRUE(report["deviceTabsReached"].get<bool>()) << report.dump(1);
+    EXPECT_EQ(report["deviceTabs"].size(), 4u) << report["deviceTabs"].dump();
+    EXPECT_TRUE(report["devicesUnnamed"].empty()) << report["devicesUnnamed"].dump(1);
+    EXPECT_TRUE(report["nameByKeys"].get<bool>());
+    EXPECT_TRUE(report.value("saveByKeys", false)) << report.dump(1);
+    EXPECT_TRUE(report.value("saved", false)) << report.dump(1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+}  // namespace
