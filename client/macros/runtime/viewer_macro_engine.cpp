@@ -100,7 +100,7 @@ bool ViewerMacroEngine::executeMacro(const std::string& name, const std::string&
         }
         if (!unlessSignal.empty()) {
             MacroViewer& macro = **named;
-            kova::TReadLocker signals(*macro.expectedSignals.lock);
+            kova::TReadLocker expectedLock(*macro.expectedSignals.lock);
             for (const TSignal* expected : macro.expectedSignals) {
                 if (expected != nullptr && expected->text == unlessSignal && expected->getValue() == name) {
                     return false;
