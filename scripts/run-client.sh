@@ -67,14 +67,14 @@ else
   else
     echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
   fi
-  # The site is one of the test peers: the demonstration configures the test tree too, and builds only the
-  # two programs.
-  tests=OFF
+  # The site stands on the test peers: the demonstration adds the site and the peers it plays, not the test
+  # tree; their code, which serves four cameras on this machine, needs no more than -O1.
+  site=(-DVEXOR_BUILD_DEMO_SITE=OFF)
   if $demo; then
-    tests=ON
+    site=(-DVEXOR_BUILD_DEMO_SITE=ON -DVEXOR_TEST_OPTIMIZATION=-O1)
   fi
-  VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=$tests \
-    -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
+  VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=OFF \
+    "${site[@]}" -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
 fi
 
 if ! $demo; then

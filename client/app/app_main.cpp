@@ -10,7 +10,9 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/start_arguments.h"
+#include "client/app/startup_times.h"
 #include "client/app/win_event_filter.h"
+#include "client/login/window/login_window.h"
 #include "client/widgets/base/accessible_name_filter.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
@@ -215,6 +217,11 @@ int runVexorClient(int argc, char** argv)
     appFilter->onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain->handleKeyPress(event); };
     appFilter->isActivityWatched = [&ctrlMain] { return ctrlMain->isActivityWatched(); };
     application.installEventFilter(appFilter.get());
+    // The waits for the login window, the monitor window and the pictures after the login, in the log.
+    StartupTimes startupTimes(startupProcessStart(), [](const QWidget* window) {
+        return qobject_cast<const LoginWindow*>(window) != nullptr;
+    });
+    application.installEventFilter(&startupTimes);
 
     // 21. The event loop; it always ends with 0.
     const int exitCode = QApplication::exec();

@@ -749,13 +749,24 @@ int wsSessionThreadNumber()
     return highest;
 }
 
-TEST(Websocket, EachClientHasItsNumberedThread)
+TEST(Websocket, EachClientStartsItsNumberedThreadAtItsFirstOpen)
 {
     WsRecordingHandler handler;
+    const int before = wsSessionThreadNumber();
     auto first = std::make_unique<Client>(handler);
-    const int number = wsSessionThreadNumber();
-    ASSERT_GE(number, 1);
     Client second(handler);
+    // A client that has not opened keeps no thread.
+    EXPECT_EQ(wsSessionThreadNumber(), before);
+    // Nothing listens on port 1: the open fails, on the thread it started.
+    first->open("ws://127.0.0.1:1/", "", "", "", 5s);
+    const int number = wsSessionThreadNumber();
+    EXPECT_GT(number, before);
+    second.open("ws://127.0.0.1:1/", "", "", "", 5s);
+    EXPECT_EQ(wsSessionThreadNumber(), number + 1);
+    // A second open reuses the thread.
+    ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds();
+    first->close();
+    first->open("ws://127.0.0.1:1/", "", "", "", 5s);
     EXPECT_EQ(wsSessionThreadNumber(), number + 1);
     first.reset();
     EXPECT_EQ(wsSessionThreadNumber(), number + 1);

@@ -61,7 +61,6 @@ void Ui_BasicLayoutPanelView::setupUi(QWidget* form)
     fixHeight(paTabs, 27);
     paTabs->setFrameShape(QFrame::StyledPanel);
     paTabs->setFrameShadow(QFrame::Raised);
-    paTabs->setStyleSheet(QStringLiteral("#paTabs{border:none; border-bottom:1px solid #202020;}"));
     gridLayout_4 = emptyGrid(paTabs, "gridLayout_4");
     verticalLayout->addWidget(paTabs);
 
@@ -76,8 +75,6 @@ void Ui_BasicLayoutPanelView::setupUi(QWidget* form)
     scrollArea = new QScrollArea(paContent);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
     scrollArea->setAcceptDrops(true);
-    scrollArea->setStyleSheet(
-        QStringLiteral("#scrollArea{\nbackground-color:#323232;  /*Fixes white square*/\nborder:none;\n}"));
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setFrameShadow(QFrame::Plain);
     scrollArea->setLineWidth(0);

@@ -116,14 +116,13 @@ struct ClientCommandApi::LoginState {
     std::atomic<bool> closed{false};
 };
 
-ClientCommandApi::ClientCommandApi(int listenPort)
-    : listenPort_(listenPort), server_(std::make_unique<TKovaTcpServer>(listenPort_))
+ClientCommandApi::ClientCommandApi(int listenPort) : listenPort_(listenPort)
 {
 }
 
 ClientCommandApi::~ClientCommandApi()
 {
-    if (!stopped_) {
+    if (!stopped_ && server_) {
         server_->Stop();
     }
 }
@@ -158,13 +157,6 @@ void ClientCommandApi::fillHandlers()
 void ClientCommandApi::init()
 {
     fillHandlers();
-    server_->connectionCallback = [this](TBeastTcpClient* client, bool connected) {
-        onConnection(client, connected);
-        return true;
-    };
-    server_->packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) {
-        commandPacketReceived(client, packet);
-    };
     if (certificateFolder.empty()) {
         std::string folder = vexor::platform::allUsersDataFolder();
         if (!folder.empty() && folder.back() != '/') {
@@ -183,6 +175,18 @@ void ClientCommandApi::init()
     if (localSocketPath.empty()) {
         localSocketPath = apiDefaultSocketPath();
     }
+    // The server and its thread pool exist only while the API is on: an installation without the API
+    // keeps no idle threads for it.
+    if (!server_) {
+        server_ = std::make_unique<TKovaTcpServer>(listenPort_);
+    }
+    server_->connectionCallback = [this](TBeastTcpClient* client, bool connected) {
+        onConnection(client, connected);
+        return true;
+    };
+    server_->packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) {
+        commandPacketReceived(client, packet);
+    };
     vms_common::network::TKovaTcpServer::AuthenticationRules rules;
     rules.deadline = authenticationDeadline.value_or(
         std::chrono::seconds(vms_common::kova_core_client::ClientEnvironment::instance().options.getInt(
@@ -205,7 +209,9 @@ void ClientCommandApi::stop()
         monitor_messages::writeBare(packet, monitor_messages::kCmdUserLoggedOut);
         sendToAll(packet);
     }
-    server_->Stop();
+    if (server_) {
+        server_->Stop();
+    }
     stopped_ = true;
     alive_.reset();
     monitors = nullptr;
@@ -317,12 +323,16 @@ void ClientCommandApi::broadcastAllMonitorInfo()
 
 void ClientCommandApi::sendToAll(TNVPacket& packet)
 {
-    server_->SendPacket(-1, &packet);
+    if (server_) {
+        server_->SendPacket(-1, &packet);
+    }
 }
 
 void ClientCommandApi::sendTo(int32_t connection, TNVPacket& packet)
 {
-    server_->SendPacket(connection, &packet);
+    if (server_) {
+        server_->SendPacket(connection, &packet);
+    }
 }
 
 void ClientCommandApi::sendText(const std::string& text, int32_t connection, const std::string& host)

@@ -72,7 +72,7 @@ public:
 
     static constexpr int kMaxFailedAuthentications = 5;
 
-    // The listener is built (not listening) on the port.
+    // Nothing listens yet: init builds the server on the port when the API is set up.
     explicit ClientCommandApi(int listenPort);
     ~ClientCommandApi() override;
     ClientCommandApi(const ClientCommandApi&) = delete;

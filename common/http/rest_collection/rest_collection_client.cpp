@@ -86,7 +86,7 @@ Client::Impl::Impl(IConnectionHandler& handler) : Impl(handler, std::make_unique
 Client::Impl::Impl(IConnectionHandler& handler, std::unique_ptr<http::client::IClient> httpClient)
     : connectionHandler_(handler), curlClient_(std::move(httpClient)),
       websocketClient_(std::make_unique<websocket::Client>(*this)), originId_(kova::createUuid()),
-      alive_(std::make_shared<char>(0)), aliveWeak_(alive_), pool_(std::make_unique<core::AsioWorker>("RestCollection"))
+      alive_(std::make_shared<char>(0)), aliveWeak_(alive_)
 {
 }
 
@@ -113,6 +113,7 @@ Client::Impl::~Impl()
     {
         std::lock_guard<std::mutex> lock(poolMutex_);
         worker = std::move(pool_);
+        poolClosed_ = true;
     }
     // Joins once the step under way has ended (at most about a second for a request); the steps queued
     // behind it find the client closing and do nothing.
@@ -135,8 +136,12 @@ void Client::Impl::releaseHandlers()
 void Client::Impl::queue(const char* what, std::function<void()> step)
 {
     std::lock_guard<std::mutex> lock(poolMutex_);
-    if (!pool_) {
+    if (poolClosed_) {
         return;
+    }
+    if (!pool_) {
+        // The worker's thread starts with the first step: clients that never connect keep none.
+        pool_ = std::make_unique<core::AsioWorker>("RestCollection");
     }
     boost::asio::post(pool_->ioContext(), [this, what, step = std::move(step), closing = closing_] {
         if (closing->load()) {

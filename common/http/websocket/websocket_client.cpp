@@ -82,8 +82,14 @@ private:
     mutable std::mutex sessionMutex_;
     std::weak_ptr<ISession> sessionRef_;  // Guarded by sessionMutex_. The session owns itself.
 
+    // The I/O thread, started by the first open: a client that never opens keeps none.
+    core::AsioWorker& worker();
+
+    std::mutex workerMutex_;
+    // Set once with worker_, read without the lock by onIoThread.
+    std::atomic<core::AsioWorker*> workerSet_{nullptr};
     // Last member: stopped and joined first, while everything the sessions call is still there.
-    std::unique_ptr<core::AsioWorker> worker_;
+    std::unique_ptr<core::AsioWorker> worker_;  // Made under workerMutex_.
 };
 
 Client::Impl::Impl(IClientHandler& handler)
@@ -93,9 +99,18 @@ Client::Impl::Impl(IClientHandler& handler)
     if (!network::tls::configureClientContext(tlsContext_.native_handle(), problem)) {
         throw std::runtime_error("websocket TLS context: " + problem);
     }
-    worker_ = std::make_unique<core::AsioWorker>("WS_Session " + std::to_string(++clientThreadCounter));
-    // Returns once the thread runs (named, its id known), as the owner may rely on.
-    worker_->sync();
+}
+
+core::AsioWorker& Client::Impl::worker()
+{
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    if (!worker_) {
+        worker_ = std::make_unique<core::AsioWorker>("WS_Session " + std::to_string(++clientThreadCounter));
+        // Returns once the thread runs (named, its id known), as the owner may rely on.
+        worker_->sync();
+        workerSet_.store(worker_.get());
+    }
+    return *worker_;
 }
 
 Client::Impl::~Impl()
@@ -105,13 +120,23 @@ Client::Impl::~Impl()
     }
     close();
     // Nothing of a session is left to run; whatever a stopped context still holds is released with it.
-    worker_->ioContext().stop();
-    worker_.reset();
+    std::unique_ptr<core::AsioWorker> worker;
+    {
+        // Joined outside the lock: a handler still running may reach worker().
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        worker = std::move(worker_);
+    }
+    if (worker) {
+        worker->ioContext().stop();
+        workerSet_.store(nullptr);
+        worker.reset();
+    }
 }
 
 bool Client::Impl::onIoThread() const
 {
-    return worker_ && static_cast<uint32_t>(worker_->threadId(0)) == kova::currentThreadId();
+    const core::AsioWorker* worker = workerSet_.load();
+    return worker && static_cast<uint32_t>(worker->threadId(0)) == kova::currentThreadId();
 }
 
 std::shared_ptr<ISession> Client::Impl::liveSession() const
@@ -165,9 +190,9 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
     }
     std::shared_ptr<ISession> session;
     if (secure) {
-        session = std::make_shared<SSLSession>(worker_->ioContext(), *this, tlsContext_);
+        session = std::make_shared<SSLSession>(worker().ioContext(), *this, tlsContext_);
     } else {
-        session = std::make_shared<Session>(worker_->ioContext(), *this);
+        session = std::make_shared<Session>(worker().ioContext(), *this);
     }
     // Configured before it is published: senders on other threads may reach it from then on.
     session->setCompression(compression_);

@@ -144,8 +144,10 @@ private:
     // which never changes after construction.
     std::shared_ptr<char> alive_;
     const std::weak_ptr<char> aliveWeak_;
-    // Joined first by the destructor, while everything its steps use is still there; null from then on.
+    // Made by the first queued step; joined first by the destructor, while everything its steps use is
+    // still there; null from then on, and never made again (poolClosed_).
     std::unique_ptr<core::AsioWorker> pool_;  // Guarded by poolMutex_.
+    bool poolClosed_ = false;  // Guarded by poolMutex_.
 };
 
 }  // namespace vms_common::rest_collection
