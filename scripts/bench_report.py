@@ -151,6 +151,7 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
+    Program("layouts_text_bench", repetitions=3),
     Program("layout_editor_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
@@ -714,6 +715,11 @@ GOALS = [
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice", sides=True),
+    # The layouts text applied: one parse, the four kinds of records read in one pass, no widget for a layout
+    # until it is shown; against one read of the same text by the ini reader, at 1, 100, 1,000 and 5,000
+    # layouts of four panels.
+    Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
+         note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
     # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).

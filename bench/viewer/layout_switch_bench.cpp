@@ -1,17 +1,16 @@
-// Switching the live layout: the layout controller shows one layout of 16 live panels in place of another
-// (the old cameras go, the new ones come), measured from showLayout until every new panel has painted its
-// first picture. The reference does the same camera work bare: the old 16 viewers let go and the same 16
-// new cameras started with IMediaService::start into 16 bare video widgets, as the live road test sets a
-// panel's stream up, until each widget has painted its first picture.
+// Switching the live layout: the layout controller shows one layout of 4, 16 or 64 live panels (the
+// argument) in place of another of as many (the old cameras go, the new ones come), measured from showLayout
+// until every new panel has painted its first picture. The reference does the same camera work bare: the
+// old viewers let go and the same new cameras started with IMediaService::start into as many bare video
+// widgets, as the live road test sets a panel's stream up, until each widget has painted its first picture.
 //
 // The recording-server stand-in streams the cameras of the latest live stream list, 25 intra-coded pictures
 // a second each (640 x 360, made by ffmpeg), as a server streams what a client asks for. The first
 // layout a process shows (cold: panels, forms and decoders built for the first time) is measured apart from
 // later switches (warm), each cold side in a process of its own; warm switches are interleaved (candidate,
 // reference, ...) and judged on process CPU time. Counters: "cpu_ratio" candidate / reference (warm),
-// "candidate_ms", "reference_ms" per switch. The demonstration site's own pair, "Demo 2x2" and "Demo 16"
-// (4 and 16 live panels over the same four cameras), is switched both ways against the same cameras started
-// into bare 2 x 2 and 4 x 4 widgets.
+// "candidate_ms", "reference_ms" per switch, and "layout_ms_per_panel": the layout's own cost of a switch
+// (candidate less reference) per panel.
 #include "bench/bench_main.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -40,6 +39,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QRect>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -64,10 +64,10 @@ using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 
 constexpr uint64_t kSwitchServer = 31;
-constexpr int kSwitchPanels = 16;
+// The most panels a layout of the benchmark has: the world holds twice as many cameras.
+constexpr int kSwitchMostPanels = 64;
+constexpr std::array<int, 3> kSwitchPanelCounts = {4, 16, 64};
 constexpr int kSwitchWarmRounds = 8;
-// The demonstration site's cameras, which "Demo 2x2" shows once and "Demo 16" four times each.
-constexpr int kSwitchDemoCameras = 4;
 
 double switchProcessSeconds()
 {
@@ -90,40 +90,46 @@ bool switchWaitFor(const std::function<bool()>& condition)
     return true;
 }
 
-// A layout of 16 live panels, 4 x 4 of 320 x 180, showing the cameras from `firstCamera` on.
-std::string switchLayoutSection(const std::string& name, int firstCamera)
+// Columns of a square grid of that many panels.
+int switchColumns(int panels)
 {
-    std::string text = "[" + name + "]\r\nid=" + name +
-                       "\r\nVersion=2\r\nWidth=1280\r\nHeight=720\r\n"
-                       "FixedResolution=1\r\nPanelCount=16\r\n";
-    for (int i = 0; i < kSwitchPanels; ++i) {
-        const std::string p = "Panel." + std::to_string(i + 1) + ".";
-        text += p + "Type=1\r\n" + p + "Left=" + std::to_string(i % 4 * 320) + "\r\n" + p +
-                "Top=" + std::to_string(i / 4 * 180) + "\r\n" + p + "Width=320\r\n" + p + "Height=180\r\n" + p +
-                "Id=" + std::to_string(i + 1) + "\r\n" + p + "ServerId=" + std::to_string(kSwitchServer) + "\r\n" + p +
-                "DeviceId=" + std::to_string(firstCamera + i) + "\r\n" + p + "FitToWindow=2\r\n";
+    int columns = 1;
+    while (columns * columns < panels) {
+        ++columns;
     }
-    return text + "\r\n";
+    return columns;
 }
 
-// "Demo 2x2" and "Demo 16" of the demonstration site: `columns` x `columns` live panels over 1280 x 720,
-// cameras 1 to 4 in turn.
-std::string switchDemoSection(const std::string& name, int columns)
+// The rectangle of panel i of a grid of that many panels over 1280 x 720.
+QRect switchPanelRect(int panels, int i)
 {
-    const int width = 1280 / columns;
-    const int height = 720 / columns;
-    const int count = columns * columns;
+    const int columns = switchColumns(panels);
+    const int w = 1280 / columns;
+    const int h = 720 / columns;
+    return QRect(i % columns * w, i / columns * h, w, h);
+}
+
+// "A16", "B16"...: the layouts of `panels` live panels over 1280 x 720, A showing the cameras 1 to panels, B
+// the next as many.
+std::string switchLayoutName(char which, int panels)
+{
+    return std::string(1, which) + std::to_string(panels);
+}
+
+std::string switchLayoutSection(const std::string& name, int panels, int firstCamera)
+{
     std::string text = "[" + name + "]\r\nid=" + name +
                        "\r\nVersion=2\r\nWidth=1280\r\nHeight=720\r\n"
                        "FixedResolution=1\r\nPanelCount=" +
-                       std::to_string(count) + "\r\n";
-    for (int i = 0; i < count; ++i) {
+                       std::to_string(panels) + "\r\n";
+    for (int i = 0; i < panels; ++i) {
+        const QRect r = switchPanelRect(panels, i);
         const std::string p = "Panel." + std::to_string(i + 1) + ".";
-        text += p + "Type=1\r\n" + p + "Left=" + std::to_string(i % columns * width) + "\r\n" + p +
-                "Top=" + std::to_string(i / columns * height) + "\r\n" + p + "Width=" + std::to_string(width) + "\r\n" +
-                p + "Height=" + std::to_string(height) + "\r\n" + p + "Id=" + std::to_string(i + 1) + "\r\n" + p +
+        text += p + "Type=1\r\n" + p + "Left=" + std::to_string(r.x()) + "\r\n" + p + "Top=" + std::to_string(r.y()) +
+                "\r\n" + p + "Width=" + std::to_string(r.width()) + "\r\n" + p +
+                "Height=" + std::to_string(r.height()) + "\r\n" + p + "Id=" + std::to_string(i + 1) + "\r\n" + p +
                 "ServerId=" + std::to_string(kSwitchServer) + "\r\n" + p +
-                "DeviceId=" + std::to_string(i % kSwitchDemoCameras + 1) + "\r\n" + p + "FitToWindow=2\r\n";
+                "DeviceId=" + std::to_string(firstCamera + i) + "\r\n" + p + "FitToWindow=2\r\n";
     }
     return text + "\r\n";
 }
@@ -172,7 +178,7 @@ private:
 };
 
 // The client, logged in to the stand-in, with its media service, a layout controller over one screen and
-// the reference's 16 bare video widgets.
+// the reference's bare video widgets.
 struct SwitchWorld {
     // Before any widget member.
     struct Application {
@@ -206,7 +212,7 @@ struct SwitchWorld {
         frame = std::string(reinterpret_cast<const char*>(frames[0]->rawData()), frames[0]->rawSize());
         link.state.uniqueId = std::to_string(kSwitchServer);
         link.state.managementAddress = "127.0.0.1";
-        for (int camera = 1; camera <= 2 * kSwitchPanels; ++camera) {
+        for (int camera = 1; camera <= 2 * kSwitchMostPanels; ++camera) {
             link.state.cameras.push_back(
                 {camera, "Camera " + std::to_string(camera), "10.0.1." + std::to_string(camera), false});
         }
@@ -244,7 +250,7 @@ struct SwitchWorld {
         session->SendStartupRequest(switch_engine::TKovaServer::StartupServerSettings);
         session->SendStartupRequest(switch_engine::TKovaServer::StartupDeviceList);
         requests = std::make_unique<switch_engine::RemoteServersRequestService>(*servers);
-        if (!switchWaitFor([&] { return requests->hasDevice(kSwitchServer, 2 * kSwitchPanels); })) {
+        if (!switchWaitFor([&] { return requests->hasDevice(kSwitchServer, 2 * kSwitchMostPanels); })) {
             error = "the stand-in's cameras did not arrive";
             return;
         }
@@ -262,29 +268,20 @@ struct SwitchWorld {
         engine = std::make_unique<switch_engine::ClientEngine>(4);
         service = std::make_shared<switch_engine::ClientMediaService>(*engine, 0, *requests);
         layouts.mediaService = service;
-        layouts.setLayoutsText(switchLayoutSection("A", 1) + switchLayoutSection("B", 1 + kSwitchPanels) +
-                               switchDemoSection("Demo 2x2", 2) + switchDemoSection("Demo 16", 4));
+        std::string text;
+        for (int panels : kSwitchPanelCounts) {
+            text += switchLayoutSection(switchLayoutName('A', panels), panels, 1) +
+                    switchLayoutSection(switchLayoutName('B', panels), panels, 1 + panels);
+        }
+        layouts.setLayoutsText(text);
         layouts.monitors = {&screen};
         bareWindow.resize(1280, 720);
-        for (int i = 0; i < kSwitchPanels; ++i) {
+        for (int i = 0; i < kSwitchMostPanels; ++i) {
             auto* widget = new VideoWidget(&bareWindow);
-            widget->setGeometry(i % 4 * 320, i / 4 * 180, 320, 180);
+            widget->hide();
             bare.push_back(widget);
         }
         bareWindow.show();
-        // The demonstration layouts' panels as bare widgets: 2 x 2 and 4 x 4 over the same window, one shown.
-        for (int side : {2, 4}) {
-            auto* holder = new QWidget(&demoWindow);
-            holder->setGeometry(0, 0, 1280, 720);
-            std::vector<VideoWidget*>& widgets = side == 2 ? demoBare4 : demoBare16;
-            for (int i = 0; i < side * side; ++i) {
-                auto* widget = new VideoWidget(holder);
-                widget->setGeometry(i % side * (1280 / side), i / side * (720 / side), 1280 / side, 720 / side);
-                widgets.push_back(widget);
-            }
-            (side == 2 ? demoHolder4 : demoHolder16) = holder;
-        }
-        demoWindow.resize(1280, 720);
         pusher = std::thread([this] {
             while (!stopping) {
                 std::vector<int32_t> cameras;
@@ -324,7 +321,7 @@ struct SwitchWorld {
         return NvRecordingServer::packetBytes(packet);
     }
 
-    // ---- The candidate: the layout controller shows the layout; true once its 16 panels painted.
+    // ---- The candidate: the layout controller shows the layout; true once all its panels painted.
     bool showLayout(const std::string& name)
     {
         TLayout* layout = layouts.layouts.findByName(name);
@@ -335,10 +332,26 @@ struct SwitchWorld {
                 auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
                 painted += video != nullptr && video->videoWidget()->framePaintCount() > 0 ? 1 : 0;
             }
-            return painted == static_cast<int>(layout->panels.size());
+            return painted == layout->panels.Count();
         });
     }
     void clearScreen() { layouts.clearAllMonitors(); }
+
+    // The first `panels` bare widgets placed as a layout of that many panels, the others hidden.
+    void arrangeBare(int panels)
+    {
+        for (int i = 0; i < kSwitchMostPanels; ++i) {
+            VideoWidget* widget = bare[static_cast<size_t>(i)];
+            if (i < panels) {
+                widget->setGeometry(switchPanelRect(panels, i));
+                widget->show();
+            } else {
+                widget->hide();
+            }
+        }
+        barePanels = panels;
+        QCoreApplication::processEvents();
+    }
 
     // ---- The reference: the old viewers go, the cameras from firstCamera on start into the bare widgets.
     bool startBare(int firstCamera)
@@ -350,7 +363,7 @@ struct SwitchWorld {
         releaseBare();
         {
             const std::shared_ptr<switch_engine::StreamRequestGuard> pass = service->streamRequestGuard();
-            for (int i = 0; i < kSwitchPanels; ++i) {
+            for (int i = 0; i < barePanels; ++i) {
                 vms_common::kova_core::StreamRequest request;
                 request.serverId = kSwitchServer;
                 request.deviceId = firstCamera + i;
@@ -364,7 +377,7 @@ struct SwitchWorld {
             }
         }
         return switchWaitFor([&] {
-            for (size_t i = 0; i < bare.size(); ++i) {
+            for (size_t i = 0; i < static_cast<size_t>(barePanels); ++i) {
                 if (bare[i]->framePaintCount() <= before[i]) {
                     return false;
                 }
@@ -372,45 +385,6 @@ struct SwitchWorld {
             return true;
         });
     }
-    // ---- The demonstration layouts' reference: the old viewers go, and the cameras of the bare 2 x 2 (side
-    // 2) or 4 x 4 (side 4) widgets start into them, the other set hidden; true once each widget painted.
-    bool startDemoBare(int side)
-    {
-        std::vector<VideoWidget*>& widgets = side == 2 ? demoBare4 : demoBare16;
-        std::vector<int> before;
-        for (VideoWidget* widget : widgets) {
-            before.push_back(widget->framePaintCount());
-        }
-        releaseBare();
-        (side == 2 ? demoHolder16 : demoHolder4)->hide();
-        (side == 2 ? demoHolder4 : demoHolder16)->show();
-        demoWindow.show();
-        {
-            const std::shared_ptr<switch_engine::StreamRequestGuard> pass = service->streamRequestGuard();
-            for (size_t i = 0; i < widgets.size(); ++i) {
-                vms_common::kova_core::StreamRequest request;
-                request.serverId = kSwitchServer;
-                request.deviceId = static_cast<int32_t>(i) % kSwitchDemoCameras + 1;
-                request.width = widgets[i]->pixelSize().width();
-                request.height = widgets[i]->pixelSize().height();
-                request.displayType = 1;
-                request.playbackStreamType = 0;
-                request.stream = -1;
-                request.bitmapOutput = createWinGDIOutput(widgets[i]);
-                bareViewers.push_back(service->start(request));
-            }
-        }
-        return switchWaitFor([&] {
-            for (size_t i = 0; i < widgets.size(); ++i) {
-                if (widgets[i]->framePaintCount() <= before[i]) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-    void hideDemoBare() { demoWindow.hide(); }
-
     void releaseBare()
     {
         for (const std::shared_ptr<switch_engine::TDeviceViewer>& viewer : bareViewers) {
@@ -443,11 +417,7 @@ struct SwitchWorld {
     SwitchScreen screen;
     QWidget bareWindow;
     std::vector<VideoWidget*> bare;  // Children of bareWindow.
-    QWidget demoWindow;
-    QWidget* demoHolder4 = nullptr;  // Children of demoWindow, holding the demonstration layouts' widgets.
-    QWidget* demoHolder16 = nullptr;
-    std::vector<VideoWidget*> demoBare4;
-    std::vector<VideoWidget*> demoBare16;
+    int barePanels = 0;  // The widgets the reference streams into.
     std::vector<std::shared_ptr<switch_engine::TDeviceViewer>> bareViewers;
 };
 
@@ -467,7 +437,7 @@ SwitchWorld& switchWorld()
     return *world;
 }
 
-// A fresh process's first layout of 16 live panels (each run alone in its own process).
+// A fresh process's first layout of that many live panels (each run alone in its own process).
 void LayoutSwitchCold(benchmark::State& state)
 {
     SwitchWorld& world = switchWorld();
@@ -475,15 +445,16 @@ void LayoutSwitchCold(benchmark::State& state)
         state.SkipWithError(world.error.c_str());
         return;
     }
+    const int panels = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        if (!world.showLayout("A")) {
+        if (!world.showLayout(switchLayoutName('A', panels))) {
             state.SkipWithError("the panels did not paint");
             return;
         }
     }
 }
 
-// A fresh process's first 16 cameras into bare widgets (each run alone in its own process).
+// A fresh process's first cameras into as many bare widgets (each run alone in its own process).
 void BareViewersSwitchCold(benchmark::State& state)
 {
     SwitchWorld& world = switchWorld();
@@ -491,6 +462,7 @@ void BareViewersSwitchCold(benchmark::State& state)
         state.SkipWithError(world.error.c_str());
         return;
     }
+    world.arrangeBare(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!world.startBare(1)) {
             state.SkipWithError("the widgets did not paint");
@@ -499,7 +471,8 @@ void BareViewersSwitchCold(benchmark::State& state)
     }
 }
 
-// Warm switches, interleaved: the candidate from layout B to A, the reference from cameras 17-32 to 1-16.
+// Warm switches, interleaved: the candidate from layout B to A, the reference from the cameras of B to those
+// of A in the bare widgets.
 void LayoutSwitchWarm(benchmark::State& state)
 {
     SwitchWorld& world = switchWorld();
@@ -507,13 +480,17 @@ void LayoutSwitchWarm(benchmark::State& state)
         state.SkipWithError(world.error.c_str());
         return;
     }
+    const int panels = static_cast<int>(state.range(0));
+    const std::string a = switchLayoutName('A', panels);
+    const std::string b = switchLayoutName('B', panels);
     // Both sides once, so that neither pays for first use.
-    if (!world.showLayout("A") || !world.showLayout("B")) {
+    if (!world.showLayout(a) || !world.showLayout(b)) {
         state.SkipWithError("the panels did not paint");
         return;
     }
     world.clearScreen();
-    if (!world.startBare(1 + kSwitchPanels) || !world.startBare(1)) {
+    world.arrangeBare(panels);
+    if (!world.startBare(1 + panels) || !world.startBare(1)) {
         state.SkipWithError("the widgets did not paint");
         return;
     }
@@ -522,12 +499,12 @@ void LayoutSwitchWarm(benchmark::State& state)
         double candidate = 0;
         double reference = 0;
         for (int round = 0; round < kSwitchWarmRounds; ++round) {
-            bool painted = world.showLayout("B");
+            bool painted = world.showLayout(b);
             double began = switchProcessSeconds();
-            painted = painted && world.showLayout("A");
+            painted = painted && world.showLayout(a);
             candidate += switchProcessSeconds() - began;
             world.clearScreen();
-            painted = painted && world.startBare(1 + kSwitchPanels);
+            painted = painted && world.startBare(1 + panels);
             began = switchProcessSeconds();
             painted = painted && world.startBare(1);
             reference += switchProcessSeconds() - began;
@@ -540,57 +517,24 @@ void LayoutSwitchWarm(benchmark::State& state)
         state.counters["candidate_ms"] = candidate * 1e3 / kSwitchWarmRounds;
         state.counters["reference_ms"] = reference * 1e3 / kSwitchWarmRounds;
         state.counters["cpu_ratio"] = candidate / reference;
+        state.counters["layout_ms_per_panel"] = (candidate - reference) * 1e3 / kSwitchWarmRounds / panels;
     }
-}
-
-// The demonstration site's switch, interleaved: the candidate from "Demo 2x2" to "Demo 16" and back, the
-// reference the same cameras into the bare 4 x 4 widgets and back into the bare 2 x 2.
-void LayoutSwitchDemo2x2And16(benchmark::State& state)
-{
-    SwitchWorld& world = switchWorld();
-    if (!world.error.empty()) {
-        state.SkipWithError(world.error.c_str());
-        return;
-    }
-    // Both sides once, so that neither pays for first use.
-    if (!world.showLayout("Demo 2x2") || !world.showLayout("Demo 16")) {
-        state.SkipWithError("the panels did not paint");
-        return;
-    }
-    world.clearScreen();
-    if (!world.startDemoBare(2) || !world.startDemoBare(4)) {
-        state.SkipWithError("the widgets did not paint");
-        return;
-    }
-    world.releaseBare();
-    world.hideDemoBare();
-    for (auto _ : state) {
-        double candidate = 0;
-        double reference = 0;
-        for (int round = 0; round < kSwitchWarmRounds; ++round) {
-            double began = switchProcessSeconds();
-            bool painted = world.showLayout("Demo 2x2") && world.showLayout("Demo 16");
-            candidate += switchProcessSeconds() - began;
-            world.clearScreen();
-            began = switchProcessSeconds();
-            painted = painted && world.startDemoBare(2) && world.startDemoBare(4);
-            reference += switchProcessSeconds() - began;
-            world.releaseBare();
-            world.hideDemoBare();
-            if (!painted) {
-                state.SkipWithError("a switch did not paint");
-                return;
-            }
-        }
-        state.counters["candidate_ms"] = candidate * 1e3 / (2 * kSwitchWarmRounds);
-        state.counters["reference_ms"] = reference * 1e3 / (2 * kSwitchWarmRounds);
-        state.counters["cpu_ratio"] = candidate / reference;
-    }
+    world.arrangeBare(0);
 }
 
 }  // namespace
 
-BENCHMARK(LayoutSwitchCold)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BareViewersSwitchCold)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(LayoutSwitchWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(LayoutSwitchDemo2x2And16)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LayoutSwitchCold)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BareViewersSwitchCold)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(LayoutSwitchWarm)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();

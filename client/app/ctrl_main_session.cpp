@@ -986,12 +986,8 @@ void TCtrlMain::applyUser(bool player)
         admin_->loadIoDevices();
         admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
     }
-    // 14: the monitors keep the wall mode of the login. The servers connected in step 8; the first listed one
-    // becomes the selected server, which the setup pages bound to a server show. The player has no layouts
-    // text arriving later: the configurations take it now, unchanged for the settings bar.
-    if (ctrlServers_) {
-        ctrlServers_->selectFirstServer();
-    }
+    // 14: the monitors keep the wall mode of the login. The player has no layouts text arriving later: the
+    // configurations take it now, unchanged for the settings bar.
     if (player) {
         applyUserLayoutsToConfigs();
     }

@@ -542,6 +542,11 @@ void LayoutConfigSet::readIni(const std::string& text)
     }
     kova::TIniFile ini(nullptr, false);
     ini.setText(*plain);
+    readIni(ini);
+}
+
+void LayoutConfigSet::readIni(const kova::TIniFile& ini)
+{
     details::LayoutIniReader reader(*this, ini);
     for (const std::string& section : ini.getSections()) {
         reader.readSection(section);

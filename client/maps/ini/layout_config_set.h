@@ -57,6 +57,8 @@ public:
     // Appends what the text holds to the four lists (nothing is cleared). A text with the enciphered prefix
     // that does not decipher with the site key set reads as nothing (logged), never as plain text.
     void readIni(const std::string& text);
+    // The same for a text already parsed into a plain ini (what readIni of its text reads).
+    void readIni(const kova::TIniFile& ini);
 
     // ---- ILayoutConfigSet
     // Shared references of one list: 1 layouts, 2 panels, 10 map images, any other kind map items.

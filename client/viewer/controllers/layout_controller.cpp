@@ -110,7 +110,8 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     if (name.empty()) {
         return nullptr;
     }
-    auto layout = std::make_unique<TLayout>();
+    // Its widgets are made when it is first shown or given panels.
+    auto layout = std::make_unique<TLayout>(TLayout::DeferWidgets{});
     layout->userSettings = settings;
     layout->sectionName = name;
     layout->editMode = editMode;
@@ -208,8 +209,11 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
     layoutsLoaded = false;
     layoutsIni->setText(text);
     loadLayouts();
+    // The four kinds' records from one read of the ini just parsed (the layouts' tags written into it).
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(*layoutsIni);
     for (int kind : kLayoutsIniConfigKinds) {
-        publishLayoutConfigs(kind);
+        publishLayoutConfigSet(kind, set);
     }
     if (mapPanelCtrl) {
         mapPanelCtrl->reloadMapItems();
@@ -220,12 +224,20 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
 
 void TCtrlLayout::publishLayoutConfigs(int kind)
 {
+    if (!ConfigCtrlRegistry::instance().controller(kind)) {
+        return;
+    }
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(*layoutsIni);
+    publishLayoutConfigSet(kind, set);
+}
+
+void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set)
+{
     QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
     if (!records) {
         return;
     }
-    vms_common::config::LayoutConfigSet set;
-    set.readIni(layoutsIni->getText());
     switch (kind) {
     case 1:
         // The layouts' controller keeps its built-in layouts after those of the text.

@@ -60,7 +60,8 @@ class TNetworkAdapterList;
 }  // namespace vms_common::network
 namespace vms_common::config {
 class ILayoutConfigSet;
-}
+class LayoutConfigSet;
+}  // namespace vms_common::config
 
 namespace vms_common::kova_core_client {
 class ICounterStatus;
@@ -705,6 +706,9 @@ protected:
     virtual TLayout* createLayout(const std::string& name);
 
 private:
+    // The records of that kind from the set to its configuration controller (see publishLayoutConfigs).
+    void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
+
     using KeptSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
 
     // The section's keys and values in key order.

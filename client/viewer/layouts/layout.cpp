@@ -139,11 +139,24 @@ TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& me
 // Construction
 
 TLayout::TLayout()
-    : tag(randomTag()), grid(new LayoutGrid),
-      iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
-      panelNames(std::make_unique<kova::StringList>()), background(new QCustomLabel)
+    : tag(randomTag()), iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
+      panelNames(std::make_unique<kova::StringList>())
 {
     mapConfig = makeLayoutMapWriter();
+    buildWidgets();
+}
+
+TLayout::TLayout(DeferWidgets)
+    : tag(randomTag()), iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
+      panelNames(std::make_unique<kova::StringList>())
+{
+    mapConfig = makeLayoutMapWriter();
+}
+
+void TLayout::buildWidgets()
+{
+    grid = new LayoutGrid;
+    background = new QCustomLabel;
     background->setObjectName(QStringLiteral("backgroundLayout"));
     background->setStyleSheet(QStringLiteral("#backgroundLayout{ border: 1px solid #272727; }"));
     background->hide();
@@ -153,10 +166,34 @@ TLayout::TLayout()
     grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
 }
 
+void TLayout::ensureWidgets()
+{
+    if (background != nullptr) {
+        return;
+    }
+    buildWidgets();
+    const PendingWidgetState pending = pending_;
+    pending_ = {};
+    if (pending.geometry) {
+        background->setGeometry(*pending.geometry);
+    }
+    if (pending.snapToGrid) {
+        grid->setSnapToGrid(*pending.snapToGrid);
+    }
+    if (pending.gridSize) {
+        grid->setGridSize(*pending.gridSize);
+    }
+    if (pending.gridEditMode) {
+        grid->setEditMode(*pending.gridEditMode);
+    }
+}
+
 TLayout::~TLayout()
 {
     release();
-    background->setParent(nullptr);
+    if (background != nullptr) {
+        background->setParent(nullptr);
+    }
     delete grid;
     grid = nullptr;
     delete background;
@@ -183,6 +220,7 @@ void TLayout::setContainer(QWidget* widget)
     if (container == nullptr) {
         return;
     }
+    ensureWidgets();
     if (container->layout() != nullptr) {
         container->layout()->addWidget(background);
     } else {
@@ -194,6 +232,7 @@ void TLayout::setContainer(QWidget* widget)
 
 void TLayout::setContentWidget(QWidget* widget)
 {
+    ensureWidgets();
     delete background->layout();
     auto* layout = new QGridLayout(background);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -207,7 +246,7 @@ TfoViewerPanel* TLayout::createPanel(DisplayType code)
 {
     TfoViewerPanel* panel = makeViewerPanel(code, mediaService);
     setFormProperties(panel, code);
-    if (background->parentWidget() != nullptr) {
+    if (background != nullptr && background->parentWidget() != nullptr) {
         panel->setVisible(true);
     }
     return panel;
@@ -328,7 +367,7 @@ void TLayout::clearSelection()
     if (onPanelSelected) {
         onPanelSelected(nullptr);
     }
-    if (visibleUpToTop(background)) {
+    if (background != nullptr && visibleUpToTop(background)) {
         background->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -426,7 +465,11 @@ void TLayout::setEditMode(bool on)
 {
     editMode = on;
     panels.setEditMode(on);
-    grid->setEditMode(on);
+    if (grid != nullptr) {
+        grid->setEditMode(on);
+    } else {
+        pending_.gridEditMode = on;
+    }
     if (on) {
         releaseVideoDevices(0);
     }
@@ -460,6 +503,7 @@ void TLayout::releaseVideoDevices(uint64_t serverId)
 void TLayout::setLayoutVisible(bool visible)
 {
     if (visible) {
+        ensureWidgets();
         background->show();
         if (onShown) {
             onShown();
@@ -478,7 +522,10 @@ void TLayout::setLayoutVisible(bool visible)
         panels.setVisible(true);
         return;
     }
-    background->hide();
+    // A layout whose widgets were never built has nothing on screen to hide.
+    if (background != nullptr) {
+        background->hide();
+    }
     if (onHidden) {
         onHidden();
     }

@@ -71,6 +71,10 @@ public:
 
     // Draws a random tag from the system's random source and builds the background (hidden) and the grid.
     TLayout();
+    // The same, with the background and the grid left to ensureWidgets: a layout of a long layouts text is
+    // often never shown, and its widgets (a style-sheeted label and a grid) are most of what it costs.
+    struct DeferWidgets {};
+    explicit TLayout(DeferWidgets);
     virtual ~TLayout();
     TLayout(const TLayout&) = delete;
     TLayout& operator=(const TLayout&) = delete;
@@ -89,6 +93,10 @@ public:
     virtual void setFormProperties(TfoViewerPanel* panel, DisplayType code);
 
     // ---- Construction and container
+    // Builds the background (hidden) and the grid of a layout made with DeferWidgets, as the other
+    // constructor would have, with the geometry and the grid settings given since; nothing when they exist.
+    // Every operation that needs them calls it.
+    void ensureWidgets();
     // Drops all panels and the four controls callbacks.
     void release();
     // Puts the background into the container's Qt layout and relays the background's mouseDown to the
@@ -304,6 +312,16 @@ protected:
 private:
     // The tag rule of loadFromIni.
     void readTag(kova::TIniFile& ini);
+    void buildWidgets();
+
+    // What a deferred layout was told before its widgets existed, given to them when they are built.
+    struct PendingWidgetState {
+        std::optional<QRect> geometry;
+        std::optional<bool> snapToGrid;
+        std::optional<int> gridSize;
+        std::optional<bool> gridEditMode;
+    };
+    PendingWidgetState pending_;
 
     QMetaObject::Connection containerRelay_;
 };

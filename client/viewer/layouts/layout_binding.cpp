@@ -59,6 +59,7 @@ void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
     if (panel == nullptr) {
         return;
     }
+    ensureWidgets();
     panel->setParent(background);
     panel->positioning.gridSize = gridSize;
     panel->positioning.setSnapToGrid(snapToGrid);

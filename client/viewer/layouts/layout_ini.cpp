@@ -126,7 +126,11 @@ void TLayout::loadFromIni(const std::shared_ptr<kova::TIniFile>& ini)
         readTag(*ini);
         if (version >= 2) {
             const QSize design = designSize();
-            background->setGeometry(0, 0, design.width(), design.height());
+            if (background != nullptr) {
+                background->setGeometry(0, 0, design.width(), design.height());
+            } else {
+                pending_.geometry = QRect(0, 0, design.width(), design.height());
+            }
         }
     } catch (...) {
         logCaughtException("loadFromIni", ExceptionLogLevel::Critical);

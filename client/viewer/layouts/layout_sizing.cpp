@@ -99,6 +99,7 @@ void TLayout::adjustToContainer()
 
 void TLayout::resizeContainer()
 {
+    ensureWidgets();
     background->resize(designSize());
 }
 
@@ -107,11 +108,13 @@ void TLayout::setResolution(QSize size)
     width = size.width();
     height = size.height();
     fitScrollArea(true);
+    ensureWidgets();
     background->resize(designSize());
 }
 
 void TLayout::setFixedResolution(bool on)
 {
+    ensureWidgets();
     fixedResolution = on;
     background->resize(designSize());
     fitScrollArea(true);
@@ -121,14 +124,22 @@ void TLayout::setSnapToGrid(bool on)
 {
     snapToGrid = on;
     panels.setSnapToGrid(on);
-    grid->setSnapToGrid(on);
+    if (grid != nullptr) {
+        grid->setSnapToGrid(on);
+    } else {
+        pending_.snapToGrid = on;
+    }
 }
 
 void TLayout::setGridSize(int size)
 {
     gridSize = size;
     panels.setGridSize(size);
-    grid->setGridSize(size);
+    if (grid != nullptr) {
+        grid->setGridSize(size);
+    } else {
+        pending_.gridSize = size;
+    }
 }
 
 void TLayout::fitScrollArea(bool useDesignView)
@@ -136,6 +147,7 @@ void TLayout::fitScrollArea(bool useDesignView)
     if (scrollArea == nullptr) {
         return;
     }
+    ensureWidgets();
     QWidget* host = background->parentWidget();
     QWidget* viewport = host != nullptr ? host->parentWidget() : nullptr;
     if (useDesignView && designViewQuery && designViewQuery() && viewport != nullptr) {
@@ -153,6 +165,7 @@ void TLayout::fitScrollArea(bool useDesignView)
 
 void TLayout::scaleToContainer(bool keepAspect)
 {
+    ensureWidgets();
     QWidget* parent = background->parentWidget();
     if (parent == nullptr) {
         return;
@@ -186,6 +199,7 @@ void TLayout::scaleToContainer(bool keepAspect)
 
 void TLayout::restoreDesignGeometry()
 {
+    ensureWidgets();
     const QSize design = designSize();
     background->setGeometry(0, 0, design.width(), design.height());
     for (int i = 0; i < panels.Count(); ++i) {
@@ -237,6 +251,7 @@ void TLayout::scrollToSelectedPanel()
 
 void TLayout::showGuideLines(int panelNumber)
 {
+    ensureWidgets();
     grid->clearGuideLines();
     const TfoViewerPanel* dragged = panels.findByNumber(panelNumber);
     if (dragged == nullptr) {
@@ -273,6 +288,7 @@ void TLayout::showGuideLines(int panelNumber)
 
 void TLayout::hideGuideLines()
 {
+    ensureWidgets();
     grid->clearGuideLines();
 }
 
@@ -326,6 +342,7 @@ QRect TLayout::newPanelRect() const
     if (reference == nullptr) {
         return QRect(QPoint(0, 0), QPoint(240, 180));
     }
+    // A panel lives on the background, which was built with it.
     const QRect r = reference->geometry();
     const int cw = background->width();
     const int ch = background->height();

@@ -30,7 +30,12 @@
 
 std::string panelKey(int panelIndex, const std::string& name)
 {
-    return kova::format("Panel.%d.%s", panelIndex, name.c_str());
+    // Built directly: a formatted print per key was a large share of reading a long layouts text.
+    std::string key = "Panel.";
+    key += std::to_string(panelIndex);
+    key += '.';
+    key += name;
+    return key;
 }
 
 std::string panelMapKey(int panelIndex, int mapIndex, const std::string& name)

@@ -7,6 +7,7 @@
 #include "common/base/text/text_conversions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <locale>
 #include <optional>
@@ -89,13 +90,19 @@ bool iniIsInteger(const std::string& text)
     return digits != std::string::npos && text.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
+// The whole text as one number of T, as the stream extraction of the classic locale reads an integer text:
+// one leading '-' for a signed T, one leading '+' for either; false on any other sign, a digit missing or
+// overflow. (from_chars: a stream per value cost more than the rest of a layouts text's reading.)
 template <typename T>
 bool readNumber(const std::string& text, T& value)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    in >> value;
-    return !in.fail();
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    return read.ec == std::errc() && read.ptr == last;
 }
 
 }  // namespace

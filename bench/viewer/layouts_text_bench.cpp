@@ -1,0 +1,114 @@
+// Applying the operator's layouts text: TCtrlLayout::setLayoutsText of a text of 1, 100, 1,000 and 5,000
+// layouts of four live panels each (the layouts read, the configuration controllers of the layouts, panels,
+// map images and map items given their records, the map panels told), until the layouts are in place,
+// against one read of the same text by the project's ini reader (TIniFile::setText), in the same process.
+//
+// Two texts that differ in one value take turns on the candidate's side, so that each call really has a new
+// text to apply. Both sides run on the UI thread of an offscreen application with the configuration
+// registry built, as in the client; the candidate's work off the UI thread counts in the process CPU time.
+#include "bench/bench_offscreen_app.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "common/base/ini/ini_file.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+// A layouts text of `count` layouts of four live panels each (2 x 2 over 1280 x 720), as the client saves
+// them; `generation` changes one value of the first layout.
+std::string layoutsTextBenchText(int count, int generation)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(count) * 900);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Layout " + std::to_string(100000 + i);
+        text += "[" + name + "]\r\nFixedResolution=1\r\nGridSize=10\r\nHasTargetMode=1\r\nHeight=720\r\nid=" +
+                std::to_string(5000 + i) + "\r\nPanelCount=4\r\n";
+        for (int p = 1; p <= 4; ++p) {
+            const std::string key = "Panel." + std::to_string(p) + ".";
+            text += key + "DeviceId=" + std::to_string((i * 4 + p) % 64 + 1) + "\r\n" + key + "FitToWindow=2\r\n" +
+                    key + "Height=360\r\n" + key + "Id=" + std::to_string(p) + "\r\n" + key +
+                    "Left=" + std::to_string((p - 1) % 2 * 640) + "\r\n" + key + "ServerId=31\r\n" + key +
+                    "Top=" + std::to_string((p - 1) / 2 * 360) + "\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n";
+        }
+        text += "SnapToGrid=" + std::to_string(i == 0 ? generation % 2 : 0) +
+                "\r\ntag=AAAAAAAAAAAAAAAAAAAAAA==\r\nVersion=2\r\nWidth=1280\r\n\r\n";
+    }
+    return text;
+}
+
+// Runs the event loop until the controller holds the text's layouts; false after 120 s.
+bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generation)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        if (layouts.layouts.Count() == count) {
+            const TLayout* first = layouts.layouts.findByName("Layout 100000");
+            if (first != nullptr && first->snapToGrid == (generation % 2 == 1)) {
+                return true;
+            }
+        }
+        if (timer.elapsed() > 120000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void LayoutsTextApply(benchmark::State& state)
+{
+    benchOffscreenApplication("viewer_bench");
+    ConfigCtrlRegistry::instance();
+    const int count = static_cast<int>(state.range(0));
+    const std::array<std::string, 2> texts = {layoutsTextBenchText(count, 0), layoutsTextBenchText(count, 1)};
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts(playbacks);
+    int generation = 0;
+    for (auto _ : state) {
+        ++generation;
+        layouts.setLayoutsText(texts[static_cast<size_t>(generation % 2)]);
+        if (!layoutsTextBenchApplied(layouts, count, generation)) {
+            state.SkipWithError("the layouts were not applied");
+            return;
+        }
+    }
+    state.counters["text_kib"] = static_cast<double>(texts[0].size()) / 1024.0;
+    layouts.clearLayouts();
+}
+
+void LayoutsTextIniRead(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string text = layoutsTextBenchText(count, 1);
+    kova::TIniFile ini(nullptr, false);
+    for (auto _ : state) {
+        ini.setText(text);
+        benchmark::DoNotOptimize(ini.sectionExists("Layout 100000"));
+    }
+    state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(LayoutsTextApply)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(LayoutsTextIniRead)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
