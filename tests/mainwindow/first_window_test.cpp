@@ -336,6 +336,11 @@ protected:
     {
         stopStreaming();
         layouts.monitors.clear();
+        // The screen lets go of its layout before the layouts go: it would reach a deleted one at its end.
+        if (TLayout* shown = screen.layout()) {
+            shown->setContainer(nullptr);
+            screen.setLayout(nullptr);
+        }
         layouts.clearLayouts();
         layoutController.reset();
         if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =
