@@ -180,11 +180,26 @@ bool TIniFile::valueExists(const std::string& section, const std::string& key) c
     return s != sections_.end() && s->second.count(key) != 0;
 }
 
+namespace {
+
+// The stored value, null when the section or key is absent; valid until the ini next changes.
+const std::string* iniValueOf(const TIniFile& ini, const std::string& section, const std::string& key)
+{
+    const TIniFile::KeyMap* keys = ini.findSection(section);
+    if (keys == nullptr) {
+        return nullptr;
+    }
+    const auto found = keys->find(key);
+    return found != keys->end() ? &found->second : nullptr;
+}
+
+}  // namespace
+
 std::string TIniFile::readString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    std::string value;
-    return getValue(section, key, value) ? value : defaultValue;
+    const std::string* value = iniValueOf(*this, section, key);
+    return value != nullptr ? *value : defaultValue;
 }
 
 std::string TIniFile::readString(const std::string& section, const std::string& key, const char* defaultValue) const
@@ -492,10 +507,11 @@ bool TIniFile::getValue(const std::string& section, const std::string& key, std:
 
 int TIniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::string text = readString(section, key, std::string());
-    if (text.empty()) {
+    const std::string* stored = iniValueOf(*this, section, key);
+    if (stored == nullptr || stored->empty()) {
         return defaultValue;
     }
+    const std::string& text = *stored;
     if (iniIsInteger(text)) {
         if (text.front() == '-') {
             int64_t value = 0;
@@ -515,11 +531,11 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
 
 bool TIniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
-    const std::string text = readString(section, key, std::string());
-    if (text.empty()) {
+    const std::string* value = iniValueOf(*this, section, key);
+    if (value == nullptr || value->empty()) {
         return defaultValue;
     }
-    const std::string word = kova::lowerCase(kova::trim(text));
+    const std::string word = kova::lowerCase(kova::trim(*value));
     return word != "0" && word != "false";
 }
 
