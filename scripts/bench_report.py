@@ -721,6 +721,13 @@ GOALS = [
     # layouts of four panels.
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
          note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
+    # Saving with one layout edited: the layouts never shown keep their sections as read (no panel built to
+    # write them), the edited one is written anew; the whole text is still made for the user server, so the
+    # save grows with the count of layouts while writing the one section does not.
+    Pair("layouts_text_bench", "LayoutsTextSave/*", "LayoutsTextSectionWrite/*", 2.0,
+         note="layoutsText with one of N layouts edited / saveToIni and getText of that layout alone"),
+    Counter("layouts_text_bench", "LayoutsTextSave/5000", "rss_growth_mib", "<=", 5.0, on="count",
+            note="resident size after 20 saves of 5,000 layouts less that after the first (MiB)"),
     # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).
