@@ -27,6 +27,18 @@
 
 namespace {
 
+// A panel's stored tag, as a client that saved the panel wrote it: 16 bytes in base64, one per panel.
+std::string layoutsTextBenchPanelTag(int panel)
+{
+    std::string digits = std::to_string(panel);
+    digits.insert(0, 10 - digits.size(), '0');
+    std::string tag = "Q";
+    for (char digit : digits) {
+        tag += static_cast<char>('A' + (digit - '0'));
+    }
+    return tag + "AAAAAAAAAAA==";
+}
+
 // A layouts text of `count` layouts of four live panels each (2 x 2 over 1280 x 720), as the client saves
 // them; `generation` changes one value of the first layout.
 std::string layoutsTextBenchText(int count, int generation)
@@ -42,7 +54,8 @@ std::string layoutsTextBenchText(int count, int generation)
             text += key + "DeviceId=" + std::to_string((i * 4 + p) % 64 + 1) + "\r\n" + key + "FitToWindow=2\r\n" +
                     key + "Height=360\r\n" + key + "Id=" + std::to_string(p) + "\r\n" + key +
                     "Left=" + std::to_string((p - 1) % 2 * 640) + "\r\n" + key + "ServerId=31\r\n" + key +
-                    "Top=" + std::to_string((p - 1) / 2 * 360) + "\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n";
+                    "Top=" + std::to_string((p - 1) / 2 * 360) + "\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n" +
+                    key + "tag=" + layoutsTextBenchPanelTag(i * 4 + p) + "\r\n";
         }
         text += "SnapToGrid=" + std::to_string(i == 0 ? generation % 2 : 0) +
                 "\r\ntag=AAAAAAAAAAAAAAAAAAAAAA==\r\nVersion=2\r\nWidth=1280\r\n\r\n";

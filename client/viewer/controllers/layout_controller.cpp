@@ -318,18 +318,17 @@ void TCtrlLayout::layoutsText(std::string& out)
         out = layoutsIni->getText();
         return;
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string lowerA = kova::lowerCase(a);
-        const std::string lowerB = kova::lowerCase(b);
-        return lowerA != lowerB ? lowerA < lowerB : a < b;
-    });
+    // Each name lowered once, not at every comparison.
+    std::vector<std::pair<std::string, std::string>> order;
+    order.reserve(names.size());
+    for (std::string& name : names) {
+        std::string lower = kova::lowerCase(name);
+        order.emplace_back(std::move(lower), std::move(name));
+    }
+    std::sort(order.begin(), order.end());
     out.clear();
-    for (const std::string& name : names) {
-        kova::TIniFile one(nullptr, false);
-        if (const kova::TIniFile::KeyMap* keys = layoutsIni->findSection(name)) {
-            one.setSection(name, *keys);
-        }
-        out += one.getText();
+    for (const auto& entry : order) {
+        layoutsIni->appendSectionText(entry.second, out);
     }
 }
 

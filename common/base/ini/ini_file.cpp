@@ -221,6 +221,24 @@ bool TIniFile::writeString(const std::string& section, const std::string& key, c
     return true;
 }
 
+namespace {
+
+// "[name]" and a line per key, without the line end after the last.
+void iniAppendSection(const std::string& name, const TIniFile::KeyMap& keys, std::string& text)
+{
+    text += '[';
+    text += name;
+    text += ']';
+    for (const auto& [key, value] : keys) {
+        text += "\r\n";
+        text += key;
+        text += '=';
+        text += value;
+    }
+}
+
+}  // namespace
+
 std::string TIniFile::plainText() const
 {
     if (sections_.empty()) {
@@ -229,19 +247,24 @@ std::string TIniFile::plainText() const
     std::string text;
     bool first = true;
     for (const auto& [name, keys] : sections_) {
-        text += first ? "[" : "\r\n\r\n[";
-        first = false;
-        text += name;
-        text += ']';
-        for (const auto& [key, value] : keys) {
-            text += "\r\n";
-            text += key;
-            text += '=';
-            text += value;
+        if (!first) {
+            text += "\r\n\r\n";
         }
+        first = false;
+        iniAppendSection(name, keys, text);
     }
     text += "\r\n\r\n";
     return text;
+}
+
+void TIniFile::appendSectionText(const std::string& section, std::string& out) const
+{
+    const auto found = sections_.find(section);
+    if (found == sections_.end()) {
+        return;
+    }
+    iniAppendSection(found->first, found->second, out);
+    out += "\r\n\r\n";
 }
 
 std::optional<std::string> TIniFile::storedText() const
