@@ -597,9 +597,16 @@ GOALS = [
          note="every server's list read in place against one merged list already there"),
     Pair("setup_device_configs_bench", "BM_SetupPublishDeviceConfigs", "BM_SetupConfigsFromFreshMerge", 1.0,
          note="against merging the lists afresh first"),
-    Pair("first_window_bench", "BM_FirstWindowFromReturn", "BM_FirstWindowBareSession", 5.0, on="manual",
+    Pair("first_window_bench", "BM_FirstWindowFromReturn", "BM_FirstWindowBareSession", 2.0, on="manual",
          note="the client's CPU seconds from the Return on the password to four pictures on the screen, against "
               "one bare session's login, lists and four streams into video widgets"),
+    # The three waits the client logs itself at its start, and the threads it has made before anyone logs in.
+    Counter("first_window_bench", "BM_FirstWindowFromReturn", "login_window_ms", "<=", 800, cores=2,
+            note="the client's start to its login window on the screen"),
+    Counter("first_window_bench", "BM_FirstWindowFromReturn", "threads_at_login_window", "<=", 20, on="count",
+            note="the client's threads when its login window shows"),
+    Counter("first_window_bench", "BM_FirstWindowFromReturn", "pictures_ms", "<=", 500, cores=2,
+            note="the Return on the password to every picture of \"Demo 2x2\" drawn"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click"),

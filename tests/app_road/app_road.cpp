@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -858,6 +860,45 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
 
 }  // namespace
 
+nlohmann::json roadStartupTimes(const std::string& log)
+{
+    nlohmann::json times = nlohmann::json::object();
+    // "<what> <ms> ms (<cpu> CPU s, <threads> threads)", as the client writes each of the three.
+    const auto read = [&](const std::string& what, const char* msKey, const char* threadsKey) {
+        int lines = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + what.size())) {
+            long long ms = -1;
+            double cpu = 0;
+            int threads = -1;
+            if (std::sscanf(log.c_str() + at + what.size(), " %lld ms (%lf CPU s, %d threads)", &ms, &cpu, &threads) ==
+                3) {
+                ++lines;
+                times[msKey] = ms;
+                if (threadsKey != nullptr) {
+                    times[threadsKey] = threads;
+                }
+            }
+        }
+        times[std::string(msKey) + "Lines"] = lines;
+    };
+    read("Start-up: the login window showed after", "loginWindowMs", "threadsAtLoginWindow");
+    read("Login: the monitor window showed after the Return in", "monitorWindowMs", nullptr);
+    // "Login: all <n> pictures drew after the Return in": the count is the client's own.
+    int lines = 0;
+    for (size_t at = log.find("Login: all "); at != std::string::npos; at = log.find("Login: all ", at + 1)) {
+        int pictures = 0;
+        long long ms = -1;
+        if (std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms", &pictures, &ms) ==
+            2) {
+            ++lines;
+            times["pictures"] = pictures;
+            times["picturesMs"] = ms;
+        }
+    }
+    times["picturesMsLines"] = lines;
+    return times;
+}
+
 // The step the road reached, and what was seen on it.
 nlohmann::json roadBody(const RoadOptions& options)
 {
@@ -945,6 +986,19 @@ nlohmann::json roadBody(const RoadOptions& options)
     // Every controller the client's macro actions drive is there, or the program says which is not.
     result["macroActionsOff"] = road.countInLog("", "MACRO: the client macro actions are off");
     result["clientEnded"] = road.stopClient();
+    // Read once the client has ended, with its log written out: its main files alone (the debug file
+    // repeats their lines, the audit file has its own).
+    std::string mainLog;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(road.logFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.find("-DEBUG") == std::string::npos &&
+            name.find("-USER") == std::string::npos) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            mainLog.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    result["startup"] = roadStartupTimes(mainLog);
     result["stoppedAt"] = moving ? "" : "video";
     if (!moving) {
         result["why"] = "the panels did not all show their own cameras within 60 s";

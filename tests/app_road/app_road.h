@@ -271,7 +271,12 @@ inline constexpr int roadCameraRowY(int camera)
 // namespace. "stoppedAt" is empty when it reached its end, else the step it did not pass, with "why";
 // "clientCpuSecondsToPictures" is the client's CPU time from the Return on the password to the first screen
 // with four pictures; "clocks" the picture number each panel's clock read on the second grab, and "now"
-// the site's picture number of that grab.
+// the site's picture number of that grab; "startup" the client's own start-up lines (roadStartupTimes).
 nlohmann::json roadBody(const RoadOptions& options = {});
+
+// The three waits the client logs at its start, read from its log text: "loginWindowMs" and
+// "threadsAtLoginWindow" (from the start to the login window), "monitorWindowMs" and "picturesMs" (from the
+// Return on the password), each with how often its line stands ("...Lines"); a wait not logged is left out.
+nlohmann::json roadStartupTimes(const std::string& log);
 
 }  // namespace vexor::road
