@@ -507,26 +507,22 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     roadClickNode(road, *field);
     road.key("ctrl+a");
     road.type("Gate 2");
-    tree = roadAccessibleTree(road);
-    const RoadNode* revert = tree ? tree->find([](const RoadNode& node) {
-        return node.role == "push button" && (node.name == "Revert" || node.name == "Cancel") && node.has("enabled");
-    })
-                                  : nullptr;
-    report["revertButton"] = revert != nullptr;
-    if (revert) {
-        roadClickNode(road, *revert);
-    } else {
-        // The page's own way back: the camera chosen again drops the unsaved edit.
+    // The page's revert: leaving it, the question answered No; back on the page the saved name shows.
+    const std::optional<RoadNode> away = roadWaitForNode(road, roadByRoleAndName("page tab", "Profiles"), 30s);
+    if (!away || !roadClickNode(road, *away)) {
+        return road.failure("revert", "no Profiles tab");
+    }
+    const std::optional<RoadNode> no = roadWaitForNode(road, roadByRoleAndName("push button", "No"), 60s);
+    report["askedAgain"] = no.has_value();
+    if (no) {
+        roadClickNode(road, *no);
+    }
+    const std::optional<RoadNode> back = roadWaitForNode(road, roadByRoleAndName("page tab", "Devices"), 30s);
+    if (back && roadWaitForNode(road, roadByRoleAndName("page tab", "Profiles"), 30s)) {
+        roadClickNode(road, *back);
+    }
+    if (!roadWaitForNode(road, nameIs("Gate"), 20s)) {
         road.click(rowX, rowY);
-        if (const std::optional<RoadNode> discard = roadWaitForNode(
-                road,
-                [](const RoadNode& node) {
-                    return node.role == "push button" &&
-                           (node.name == "Discard" || node.name == "No" || node.name == "Don't Save");
-                },
-                20s)) {
-            roadClickNode(road, *discard);
-        }
     }
     report["revertedName"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
     road.grab("reverted");
@@ -829,6 +825,7 @@ TEST_P(AppRoadAdminCamera_peer_netns_slow, ARenamedCameraIsSavedOnceShownAfterTh
     EXPECT_TRUE(report["savedHasGate"].get<bool>()) << report["savedText"];
     EXPECT_TRUE(report["nameAfterPush"].get<bool>());
     EXPECT_GT(report["captionChange"].get<double>(), 4.0) << "the live image's caption changed";
+    EXPECT_TRUE(report["askedAgain"].get<bool>());
     EXPECT_TRUE(report["revertedName"].get<bool>());
     EXPECT_EQ(report["deviceWritesAfterRevert"], 1) << "a revert sends nothing";
     EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
