@@ -594,14 +594,23 @@ std::string Road::startClient(std::chrono::seconds timeout)
     return loginWindow_;
 }
 
+std::string Road::waitForLoginWindow(std::chrono::seconds timeout)
+{
+    const std::string window = waitForWindow(kRoadLoginTitle, "", timeout);
+    if (!window.empty()) {
+        loginWindow_ = window;
+    }
+    return window;
+}
+
 bool Road::typeLogin(const std::string& user, const std::string& password)
 {
-    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
-    // field may hold already, as the start argument's host).
+    // Typed as a person types: the focus on the login window, then the keys (each field typed over what it
+    // may hold already: the start argument's host, the user of the session before a logout).
     const bool typed = !loginWindow_.empty() &&
                        roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok && key("ctrl+a") &&
-                       type("127.0.0.1") && key("Return") && type(user) && key("Tab") && type(password) &&
-                       !grab("login-typed").isNull() && key("Return");
+                       type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) && key("Tab") &&
+                       key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
     if (!typed) {
         stoppedAt_ = "typing";
         why_ = "xdotool failed";

@@ -179,6 +179,9 @@ public:
 
     // Starts the client and waits until its login window is viewable; its window id, "" when it did not come.
     std::string startClient(std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Waits for the login window again (after a logout) and types into it from then on; its id, "" when it
+    // did not come in time.
+    std::string waitForLoginWindow(std::chrono::seconds timeout);
     // Types the server, the user and the password into the login window as a person does, the last key the
     // Return; the screen before that Return is kept as <name>-login-typed.png.
     bool typeLogin(const std::string& user, const std::string& password);
