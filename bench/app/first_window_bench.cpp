@@ -71,8 +71,21 @@ void BM_FirstWindowFromReturn(benchmark::State& state)
                                     .c_str());
             return;
         }
+        // The client's own lines: from its start to the login window (with the threads it had then), and
+        // from the Return to the monitor window and to every picture.
+        const nlohmann::json& startup = report["startup"];
+        for (const char* key : {"loginWindowMs", "threadsAtLoginWindow", "monitorWindowMs", "picturesMs"}) {
+            if (!startup.contains(key)) {
+                state.SkipWithError(("the client did not log its start-up waits: " + startup.dump()).c_str());
+                return;
+            }
+        }
         state.SetIterationTime(report["clientCpuSecondsToPictures"].get<double>());
         state.counters["wall_seconds"] = report.value("picturesSeconds", 0.0);
+        state.counters["login_window_ms"] = startup["loginWindowMs"].get<double>();
+        state.counters["threads_at_login_window"] = startup["threadsAtLoginWindow"].get<double>();
+        state.counters["monitor_window_ms"] = startup["monitorWindowMs"].get<double>();
+        state.counters["pictures_ms"] = startup["picturesMs"].get<double>();
     }
 }
 BENCHMARK(BM_FirstWindowFromReturn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,13 @@ private:
     // The wiring steps whose controller is missing, named once by init.
     void logSkippedSteps() const;
 
+    // The layouts text last applied and the layouts controller's own text right after it; none after a
+    // logout.
+    struct AppliedLayouts {
+        std::string received;
+        std::string result;
+    };
+    std::optional<AppliedLayouts> appliedLayouts_;
     // The servers that took the report being sent; only compared, never used (one may be gone).
     std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.

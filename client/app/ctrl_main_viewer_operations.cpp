@@ -23,6 +23,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/timeline/timeline_cache_client.h"
+#include "common/system/logger/logger.h"
 
 #include <QWidget>
 
@@ -289,6 +290,7 @@ void TCtrlMainViewer::stopLiveViews()
 
 void TCtrlMainViewer::logout()
 {
+    appliedLayouts_.reset();
     stopLiveViews();
     if (ctrlSystemWarnings) {
         ctrlSystemWarnings->close();
@@ -614,8 +616,24 @@ void TCtrlMainViewer::closeSystemWarnings()
 
 void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 {
+    // A login hands the same text twice (the user server's text, then the applying of the user): the second
+    // is skipped while the layouts are still as the first left them. Any change since (an edit, a save, a
+    // logout) applies the text again.
+    if (appliedLayouts_ && appliedLayouts_->received == text) {
+        std::string current;
+        ctrlLayout->layoutsText(current);
+        if (current == appliedLayouts_->result) {
+            vms_common::logger::Logger::instance().debug(
+                "Layouts text unchanged since it was applied: not applied again");
+            return;
+        }
+    }
     ctrlEventList->setLayout(nullptr);
     ctrlLayout->setLayoutsText(text);
+    AppliedLayouts applied;
+    applied.received = text;
+    ctrlLayout->layoutsText(applied.result);
+    appliedLayouts_ = std::move(applied);
 }
 
 void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)

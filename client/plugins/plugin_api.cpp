@@ -80,7 +80,7 @@ std::string pluginPath(const std::string& pluginName, const std::string& operati
     return "/plugins/" + segment + "/" + operation;
 }
 
-CommandClient::CommandClient(uint16_t port) : port_(port), worker_([this] { run(); })
+CommandClient::CommandClient(uint16_t port) : port_(port)
 {
 }
 
@@ -93,7 +93,9 @@ CommandClient::~CommandClient()
         tasks_.clear();
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
 }
 
 void CommandClient::execute(const std::string& path, const Request& request, Callback callback)
@@ -125,6 +127,9 @@ void CommandClient::execute(const std::string& path, const Request& request, Cal
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_.push_back(std::move(task));
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this] { run(); });
+        }
     }
     wake_.notify_one();
 }

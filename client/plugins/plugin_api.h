@@ -70,7 +70,8 @@ public:
     static constexpr uint16_t kPort = 443;
     static constexpr size_t kMaxPathBytes = 2048;
 
-    // port: the plug-in manager's HTTPS port on the login host.
+    // port: the plug-in manager's HTTPS port on the login host. Its worker thread starts with the first
+    // exchange.
     explicit CommandClient(uint16_t port = kPort);
     // Drops the exchanges not yet started, waits for the running one, and keeps every posted result from
     // reaching its callback.
@@ -97,7 +98,8 @@ private:
     std::condition_variable wake_;
     std::deque<Task> tasks_;  // Guarded by mutex_.
     bool stopping_ = false;  // Guarded by mutex_.
-    std::thread worker_;
+    // Started by the first exchange: the plug-in pages make their clients long before any is used.
+    std::thread worker_;  // Guarded by mutex_ until the destructor.
 };
 
 class PluginApi : public IPluginApi {

@@ -691,7 +691,6 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     drainPosts();
 
     EXPECT_EQ(currentOperator, "ann");
-    // The first server is chosen as soon as the list is there, before the pages that show it hear of the user.
     expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
                         "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
                         "Servers.selectFirstServer", "ClientApi.setUser ann ann", "Monitors.setUserProfile",

@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1323,6 +1324,67 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     setupLayoutsEnabled(layouts, false);
     EXPECT_FALSE(manager->isEnabled()) << "without the right or a connected server";
     setupLayoutsEditing(layouts, false);
+}
+
+// A login hands the layouts text twice; the second, unchanged, is not applied again, while a change of the
+// layouts in between, or a logout, applies it again.
+TEST_F(LiveModeOrder, TheSameLayoutsTextIsAppliedOncePerLoginUnlessTheLayoutsChanged)
+{
+    makeAndInit();
+    const auto skipped = [this] {
+        int count = 0;
+        for (const vexor::test::RecordingLogSink::Line& line : sink_->lines()) {
+            count += line.text.find("Layouts text unchanged") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    const auto rawText = [this] {
+        std::string out;
+        viewer->ctrlLayout->layoutsText(out);
+        return out;
+    };
+    // The layouts text without the tags, which each apply draws afresh for a layout that has none.
+    const auto text = [&rawText] {
+        const std::string out = rawText();
+        std::string kept;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("tag=", 0) != 0) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    };
+    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    const std::string applied = text();
+    const std::string firstTags = rawText();
+    ASSERT_NE(applied.find("[L5]"), std::string::npos) << applied;
+    EXPECT_EQ(skipped(), 0);
+
+    // Not applied again: the layouts keep the tags the first apply drew.
+    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    EXPECT_EQ(skipped(), 1);
+    EXPECT_EQ(rawText(), firstTags);
+
+    // Another text is applied.
+    viewer->userLayoutsReceived("[Other]\r\nname=Other\r\nVersion=2\r\n\r\n");
+    EXPECT_EQ(text().find("[L5]"), std::string::npos);
+    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    EXPECT_EQ(skipped(), 1);
+    EXPECT_EQ(text(), applied);
+
+    // A layout renamed since: the same text puts it back.
+    viewer->ctrlLayout->renameLayout("L1", "Renamed");
+    ASSERT_NE(text().find("Renamed"), std::string::npos);
+    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    EXPECT_EQ(skipped(), 1);
+    EXPECT_EQ(text(), applied);
+
+    // After a logout the next login applies it.
+    viewer->logout();
+    viewer->userLayoutsReceived(live_test::liveFiveLayouts());
+    EXPECT_EQ(skipped(), 1);
+    EXPECT_EQ(text(), applied);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // default ports and the built client, typed into with xdotool and grabbed with ffmpeg's x11grab.
 #include "tests/app_road/app_road.h"
 
+#include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -14,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -592,14 +595,23 @@ std::string Road::startClient(std::chrono::seconds timeout)
     return loginWindow_;
 }
 
+std::string Road::waitForLoginWindow(std::chrono::seconds timeout)
+{
+    const std::string window = waitForWindow(kRoadLoginTitle, "", timeout);
+    if (!window.empty()) {
+        loginWindow_ = window;
+    }
+    return window;
+}
+
 bool Road::typeLogin(const std::string& user, const std::string& password)
 {
-    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
-    // field may hold already, as the start argument's host).
+    // Typed as a person types: the focus on the login window, then the keys (each field typed over what it
+    // may hold already: the start argument's host, the user of the session before a logout).
     const bool typed = !loginWindow_.empty() &&
                        roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok && key("ctrl+a") &&
-                       type("127.0.0.1") && key("Return") && type(user) && key("Tab") && type(password) &&
-                       !grab("login-typed").isNull() && key("Return");
+                       type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) && key("Tab") &&
+                       key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
     if (!typed) {
         stoppedAt_ = "typing";
         why_ = "xdotool failed";
@@ -775,6 +787,19 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         result["menuWhy"] = why;
     };
     const auto click = [&road](int x, int y) { return road.click(x, y); };
+    // The menu's Layouts and Devices buttons, found by the names a screen reader says: where they stand
+    // depends on which of the menu's buttons the user's rights and the site's lists show.
+    struct Place {
+        int x = 0;
+        int y = 0;
+    };
+    const auto buttonPlace = [&road](const std::string& name) -> std::optional<Place> {
+        const std::optional<RoadNode> node = roadWaitForNode(road, roadByRoleAndName("push button", name), 60s);
+        if (!node || node->rect.width() <= 0 || node->rect.height() <= 0) {
+            return std::nullopt;
+        }
+        return Place{(node->rect.left + node->rect.right) / 2, (node->rect.top + node->rect.bottom) / 2};
+    };
     // The part of panel 1 the popup list hangs over.
     const LayoutRect underTheList{80, 200, 200, 400};
     // Grabs until the part's brightness is on the wanted side of the limit (or the time is up).
@@ -787,11 +812,18 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     // The menu is at the window's left edge: its column is not the layout's.
     const QImage shown = road.grab("live_menu");
     result["menuColumnBrightness"] = shown.isNull() ? -1.0 : roadBrightness(shown, {5, 200, 45, 900});
+    const std::optional<Place> layouts = buttonPlace("Layouts");
+    const std::optional<Place> devices = buttonPlace("Devices");
+    if (!layouts || !devices) {
+        return stop("menu buttons", "the live menu's \"Layouts\" and \"Devices\" buttons were not on the "
+                                    "accessibility bus within 60 s");
+    }
+    result["menuButtons"] = {{"layouts", {layouts->x, layouts->y}}, {"devices", {devices->x, devices->y}}};
     // Layouts opens the list of the site's layouts over panel 1; a second press closes it.
-    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, true, "layouts_list")) {
+    if (!click(layouts->x, layouts->y) || !waitForPart(underTheList, true, "layouts_list")) {
         return stop("layouts list", "the layouts list did not open over panel 1 within 30 s");
     }
-    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, false, "layouts_closed")) {
+    if (!click(layouts->x, layouts->y) || !waitForPart(underTheList, false, "layouts_closed")) {
         return stop("layouts list closed", "the layouts list stayed open within 30 s of the second press");
     }
     // Camera 2 dragged from the cameras list onto panel 4, in steps: the drag begins with the row under the
@@ -800,7 +832,7 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     const std::vector<RoadPanel> panels = roadPanels(road.screen());
     const int targetX = (panels[3].video.left + panels[3].video.right) / 2;
     const int targetY = (panels[3].video.top + panels[3].video.bottom) / 2;
-    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, true, "cameras_list")) {
+    if (!click(devices->x, devices->y) || !waitForPart(underTheList, true, "cameras_list")) {
         return stop("cameras list", "the cameras list did not open within 30 s");
     }
     bool dragged =
@@ -814,13 +846,13 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     if (!dragged || !waitForPart(underTheList, true, "cameras_after_drag")) {
         return stop("drag", "xdotool failed, or the cameras list did not come back after the drag");
     }
-    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, false, "cameras_closed")) {
+    if (!click(devices->x, devices->y) || !waitForPart(underTheList, false, "cameras_closed")) {
         return stop("cameras list closed", "the cameras list stayed open within 30 s");
     }
     // Camera 3 chosen in the list for panel 1, which a click selected: the list closes.
     const int firstX = (panels[0].video.left + panels[0].video.right) / 2;
     const int firstY = (panels[0].video.top + panels[0].video.bottom) / 2;
-    if (!click(firstX, firstY) || !click(kRoadMenuButtonX, kRoadCamerasButtonY) ||
+    if (!click(firstX, firstY) || !click(devices->x, devices->y) ||
         !waitForPart(underTheList, true, "cameras_list_again") || !click(kRoadListRowX, roadCameraRowY(3)) ||
         !waitForPart(underTheList, false, "camera_chosen")) {
         return stop("camera chosen", "the cameras list did not open and close again within 30 s");
@@ -839,14 +871,9 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         if (grabs[0].isNull() || grabs[1].isNull()) {
             return stop("grab", "ffmpeg's x11grab gave no picture");
         }
-        matches = roadMatches(road.site(), grabs, panels);
-        bool placed = true;
-        for (size_t p = 0; p < wanted.size(); ++p) {
-            const nlohmann::json& own = matches[p][static_cast<size_t>(wanted[p] - 1)];
-            placed = placed && own["first"].get<double>() <= kRoadMatchLimit &&
-                     own["second"].get<double>() <= kRoadMatchLimit;
-        }
-        if (placed) {
+        // The cameras now placed pick the levels the pictures are compared in.
+        matches = roadMatches(road.site(), grabs, panels, {wanted.begin(), wanted.end()});
+        if (roadMatchesCameras(matches, {wanted.begin(), wanted.end()})) {
             break;
         }
     }
@@ -858,10 +885,50 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
 
 }  // namespace
 
+nlohmann::json roadStartupTimes(const std::string& log)
+{
+    nlohmann::json times = nlohmann::json::object();
+    // "<what> <ms> ms (<cpu> CPU s, <threads> threads)", as the client writes each of the three.
+    const auto read = [&](const std::string& what, const char* msKey, const char* threadsKey) {
+        int lines = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + what.size())) {
+            long long ms = -1;
+            double cpu = 0;
+            int threads = -1;
+            if (std::sscanf(log.c_str() + at + what.size(), " %lld ms (%lf CPU s, %d threads)", &ms, &cpu, &threads) ==
+                3) {
+                ++lines;
+                times[msKey] = ms;
+                if (threadsKey != nullptr) {
+                    times[threadsKey] = threads;
+                }
+            }
+        }
+        times[std::string(msKey) + "Lines"] = lines;
+    };
+    read("Start-up: the login window showed after", "loginWindowMs", "threadsAtLoginWindow");
+    read("Login: the monitor window showed after the Return in", "monitorWindowMs", nullptr);
+    // "Login: all <n> pictures drew after the Return in": the count is the client's own.
+    int lines = 0;
+    for (size_t at = log.find("Login: all "); at != std::string::npos; at = log.find("Login: all ", at + 1)) {
+        int pictures = 0;
+        long long ms = -1;
+        if (std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms", &pictures, &ms) ==
+            2) {
+            ++lines;
+            times["pictures"] = pictures;
+            times["picturesMs"] = ms;
+        }
+    }
+    times["picturesMsLines"] = lines;
+    return times;
+}
+
 // The step the road reached, and what was seen on it.
 nlohmann::json roadBody(const RoadOptions& options)
 {
-    Road road({options.name, options.screen, {"--default-ports"}, {}, {}});
+    // The live menu's steps find its buttons as a screen reader does.
+    Road road({options.name, options.screen, {"--default-ports"}, {}, {}, options.liveMenu});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }
@@ -945,9 +1012,26 @@ nlohmann::json roadBody(const RoadOptions& options)
     // Every controller the client's macro actions drive is there, or the program says which is not.
     result["macroActionsOff"] = road.countInLog("", "MACRO: the client macro actions are off");
     result["clientEnded"] = road.stopClient();
+    // Read once the client has ended, with its log written out: its main files alone (the debug file
+    // repeats their lines, the audit file has its own).
+    std::string mainLog;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(road.logFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.find("-DEBUG") == std::string::npos &&
+            name.find("-USER") == std::string::npos) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            mainLog.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    result["startup"] = roadStartupTimes(mainLog);
     result["stoppedAt"] = moving ? "" : "video";
     if (!moving) {
-        result["why"] = "the panels did not all show their own cameras within 60 s";
+        // A menu step that failed names itself; else the panels never showed their cameras.
+        result["why"] = result.contains("menuStoppedAt")
+                            ? "the live menu's step \"" + result["menuStoppedAt"].get<std::string>() +
+                                  "\" failed: " + result.value("menuWhy", std::string())
+                            : std::string("the panels did not all show their own cameras within 60 s");
         result["log"] = vexor::test::readFilesInFolder(road.logFolder(), "");
     }
     return result;

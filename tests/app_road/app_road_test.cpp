@@ -121,6 +121,15 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     EXPECT_EQ(report["layoutLines"], 1);
     EXPECT_EQ(report["macroActionsOff"], 0) << "the program lacks a controller of the client's macro actions";
     EXPECT_TRUE(report["clientEnded"].get<bool>());
+    // The three waits of the start, each logged once, and no more than 20 threads before anyone logs in
+    // (servers, engines and sessions start theirs when first needed).
+    const nlohmann::json& startup = report["startup"];
+    EXPECT_EQ(startup["loginWindowMsLines"], 1) << startup.dump();
+    EXPECT_EQ(startup["monitorWindowMsLines"], 1) << startup.dump();
+    EXPECT_EQ(startup["picturesMsLines"], 1) << startup.dump();
+    EXPECT_EQ(startup.value("pictures", 0), kRoadCameras) << startup.dump();
+    EXPECT_LE(startup.value("threadsAtLoginWindow", 1000), 20) << startup.dump();
+    EXPECT_GT(startup.value("threadsAtLoginWindow", 0), 0) << startup.dump();
 }
 
 // The live menu of the real program: it stands at the window's left edge after the login, its layouts list
@@ -218,6 +227,41 @@ TEST(AppRoadPictures, ScreensWithoutPicturesAreNotTakenForVideo)
                                        std::pair{"light grey", light}, std::pair{"status texts", texts}}) {
         EXPECT_FALSE(roadPanelsShowPictures(screen)) << name;
     }
+}
+
+// The client's start-up lines read from its log: each wait with how often it stands; a line cut short or
+// missing is not taken for a figure.
+TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
+{
+    const std::string full =
+        "2026-12-30 10:00:00.100 INFO Start-up: the login window showed after 612 ms (0.55 CPU s, 14 threads)\n"
+        "2026-12-30 10:00:04.000 INFO Login: the monitor window showed after the Return in 95 ms (1.02 CPU s, 31 "
+        "threads)\n"
+        "2026-12-30 10:00:04.400 INFO Login: all 4 pictures drew after the Return in 420 ms (1.40 CPU s, 40 "
+        "threads)\n";
+    const nlohmann::json times = roadStartupTimes(full);
+    EXPECT_EQ(times["loginWindowMs"], 612);
+    EXPECT_EQ(times["threadsAtLoginWindow"], 14);
+    EXPECT_EQ(times["monitorWindowMs"], 95);
+    EXPECT_EQ(times["picturesMs"], 420);
+    EXPECT_EQ(times["pictures"], 4);
+    for (const char* lines : {"loginWindowMsLines", "monitorWindowMsLines", "picturesMsLines"}) {
+        EXPECT_EQ(times[lines], 1) << lines;
+    }
+
+    // A second login logs the last two again; a line cut short is not counted.
+    const nlohmann::json twice = roadStartupTimes(
+        full + "Login: the monitor window showed after the Return in 80 ms (2.00 CPU s, 33 threads)\n" +
+        "Login: all 4 pictures drew after the Return in\n");
+    EXPECT_EQ(twice["monitorWindowMsLines"], 2);
+    EXPECT_EQ(twice["monitorWindowMs"], 80);
+    EXPECT_EQ(twice["picturesMsLines"], 1);
+    EXPECT_EQ(twice["picturesMs"], 420);
+
+    const nlohmann::json none = roadStartupTimes("Start-up: the login window showed after\n");
+    EXPECT_FALSE(none.contains("loginWindowMs"));
+    EXPECT_FALSE(none.contains("picturesMs"));
+    EXPECT_EQ(none["loginWindowMsLines"], 0);
 }
 
 }  // namespace

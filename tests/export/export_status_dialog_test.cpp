@@ -33,7 +33,7 @@ struct StatusMessage {
 struct StatusCase {
     const char* name;
     std::vector<StatusMessage> messages;
-    std::string label;  // the step label afterwards (empty until a step is named: no sample text)
+    std::string label;  // the step label afterwards
     int32_t stepCount;
     int barMaximum;
     int barValue;

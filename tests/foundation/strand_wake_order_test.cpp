@@ -102,6 +102,34 @@ TEST(StrandWakeOrder, EveryThreadTakesStrandWorkWhileTheOthersAreBusy)
     EXPECT_TRUE(pool.waitUntilIdle(10s));
 }
 
+// An idle pool keeps only the two threads that wait for the context; strand work that finds them busy
+// starts the others, up to the pool's size, and no more.
+TEST(StrandWakeOrder, ThreadsBeyondTheTwoWaitingStartWhenStrandWorkNeedsThem)
+{
+    HeldWork held;
+    AsioThreadPool pool(5, "Engine", mostRecentFirst);
+    ASSERT_TRUE(pool.waitUntilIdle(10s));
+    EXPECT_NE(pool.threadId(1), 0);
+    EXPECT_EQ(pool.threadId(2), 0);
+    std::vector<std::shared_ptr<StrandExecutionContext>> strands;
+    for (int i = 0; i < 6; ++i) {
+        strands.push_back(std::make_shared<StrandExecutionContext>(pool.ioContext(), StrandExecutionContext::noLimit));
+        strands.back()->post(held.job());
+        if (i < 5) {
+            EXPECT_TRUE(held.waitRunning(i + 1)) << "work " << i << " waited for a thread the pool may start";
+        }
+    }
+    EXPECT_NE(pool.threadId(4), 0);
+    // The sixth waits for one of the five.
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        EXPECT_EQ(held.running, 5);
+    }
+    held.release();
+    EXPECT_TRUE(held.waitRunning(6));
+    EXPECT_TRUE(pool.waitUntilIdle(10s));
+}
+
 // The context's timers are served while strand work holds all threads but one: the waiting thread watches
 // them.
 TEST(StrandWakeOrder, TimersFireWhileStrandWorkHoldsTheOtherThreads)

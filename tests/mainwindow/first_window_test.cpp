@@ -335,12 +335,12 @@ protected:
     void TearDown() override
     {
         stopStreaming();
-        layouts.monitors.clear();
-        // The screen lets go of its layout before the layouts go: it would reach a deleted one at its end.
+        // The screen lets go of its layout before the controller deletes the layouts.
         if (TLayout* shown = screen.layout()) {
             shown->setContainer(nullptr);
             screen.setLayout(nullptr);
         }
+        layouts.monitors.clear();
         layouts.clearLayouts();
         layoutController.reset();
         if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =

@@ -581,9 +581,20 @@ TEST_F(MonitorBarTest, DraggingTheBarReportsTheWindowPositionAndAboutHangsBelowI
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], bar.mapToGlobal(QPoint(310, 25)) - QPoint(300, 20));
 
+    // The about page and its credits dialog are made when first asked for, not with the bar.
+    const auto windowsOf = [](const char* className) {
+        int count = 0;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            count += window->inherits(className) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(windowsOf("TfoKovaAbout"), 0);
     bar.setUserProfile(profileWith("[Live]\n", false));
     QTest::mouseClick(bar.form()->imKovaLogo, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(bar.aboutPopup().isVisible(), 5000);
+    EXPECT_EQ(windowsOf("TfoKovaAbout"), 1);
+    EXPECT_EQ(windowsOf("ufoCreditsDialog"), 0);
     const QPoint topRight = bar.form()->tbMainMenu->mapToGlobal(
         QPoint(bar.form()->tbMainMenu->width(), bar.form()->tbMainMenu->height() + 1));
     EXPECT_EQ(bar.aboutPopup().pos(), topRight - QPoint(bar.aboutPopup().width(), 0));

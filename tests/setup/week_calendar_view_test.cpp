@@ -223,6 +223,14 @@ TEST_F(WeekCalendar, CellsArePaintedWithTheirProfilesAndHourLinesFromFourToNinet
     }
     const QRect first = grid->visualRect(grid->model()->index(0, 0));
     EXPECT_EQ(pixelAt(pixels, QPoint(first.left(), first.center().y())), QColor(255, 0, 0));
+    // The lines come from the grid's one style sheet: no cell parses a sheet of its own.
+    int ownSheets = 0;
+    for (int row = 0; row < 7; ++row) {
+        for (int column = 0; column < 96; ++column) {
+            ownSheets += grid->cellWidget(row, column)->styleSheet().isEmpty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(ownSheets, 0);
     const QRect fifth = grid->visualRect(grid->model()->index(0, 5));
     EXPECT_EQ(pixelAt(pixels, QPoint(fifth.left(), fifth.center().y())), QColor(255, 0, 0));
 }

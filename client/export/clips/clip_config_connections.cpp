@@ -88,8 +88,7 @@ struct ClipConfigServerConnections::Timers {
 };
 
 ClipConfigServerConnections::ClipConfigServerConnections(ClientOfServer clientOf, std::chrono::milliseconds answerTime)
-    : clientOf_(std::move(clientOf)), answerTime_(answerTime), timers_(std::make_unique<Timers>()),
-      alive_(std::make_shared<Alive>())
+    : clientOf_(std::move(clientOf)), answerTime_(answerTime), alive_(std::make_shared<Alive>())
 {
     alive_->self = this;
 }
@@ -184,6 +183,9 @@ ConfigResult ClipConfigServerConnections::addConfig(const Record& record)
         std::lock_guard<std::mutex> pendingLock(pendingMutex_);
         const uint64_t serial = ++nextSerial_;
         pending_[uid] = Pending{std::make_shared<EventClipConfig>(*config), serial};
+        if (!timers_) {
+            timers_ = std::make_unique<Timers>();
+        }
         auto timer = std::make_shared<boost::asio::steady_timer>(timers_->io, answerTime_);
         timer->async_wait([this, timer, uid, serial](const boost::system::error_code& error) {
             if (!error) {

@@ -121,6 +121,8 @@ private:
     mutable std::mutex pendingMutex_;
     std::map<std::string, Pending> pending_;
     uint64_t nextSerial_ = 0;  // Guarded by pendingMutex_.
+    // Made with the first add request, whose time-out it keeps: a client that adds no clip keeps no thread.
+    // Guarded by pendingMutex_ until the destructor.
     std::unique_ptr<Timers> timers_;
     // What the clients' added handlers reach this object through: they outlive it on sessions that stay,
     // and find it gone once the destructor has cleared the flag (under the lock they run under).

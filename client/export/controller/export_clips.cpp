@@ -114,7 +114,7 @@ void CtrlExport::nextClipReport()
         Page{report.path, clipReportCommentLines(run.finish.comments), run.finish.reference, operatorName_});
     TPdfExport* pdf = reportPdf_.get();
     const std::chrono::milliseconds wait = reportPictureWait;
-    boost::asio::post(worker_->ioContext(), [this, pdf, page, cancelled, wait, done, share] {
+    boost::asio::post(worker().ioContext(), [this, pdf, page, cancelled, wait, done, share] {
         vms_common::logger::guardedCall("writeReport", [&] {
             pdf->fileName = QString::fromUtf8(page->path.c_str());
             bool written = pdf->begin();

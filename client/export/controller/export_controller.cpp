@@ -213,8 +213,7 @@ public:
 }  // namespace
 
 CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
-    : worker_(std::make_unique<vms_common::core::AsioWorker>("AsioExecutor")), storageExport_(storageExport),
-      videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
+    : storageExport_(storageExport), videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
       imageExportDialog_(std::make_unique<TfoImageExportDlg>()), bookmarkDialog_(std::make_unique<TfoBookmarkDlg>()),
       videoTagDialog_(std::make_unique<TfoAddVideotagDlg>()),
       exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
@@ -383,7 +382,17 @@ kova::TDateTime CtrlExport::proposedEnd() const
 
 void CtrlExport::syncWorker()
 {
-    worker_->sync();
+    if (worker_) {
+        worker_->sync();
+    }
+}
+
+vms_common::core::AsioWorker& CtrlExport::worker()
+{
+    if (!worker_) {
+        worker_ = std::make_unique<vms_common::core::AsioWorker>("AsioExecutor");
+    }
+    return *worker_;
 }
 
 // ---- What a failure tells the operator
@@ -1021,7 +1030,7 @@ void CtrlExport::setupExportLocation()
     job->devices->copyFrom(*exportDevices_);
     std::weak_ptr<kcc::ExportStoreTask> weakStore = storeTask_;
 
-    boost::asio::dispatch(worker_->ioContext(), [this, job, weakStore] {
+    boost::asio::dispatch(worker().ioContext(), [this, job, weakStore] {
         vms_common::logger::guardedCall("prepareExportFolders", [&] {
             currentStep_ = setupStep;
             post(Code::StepRange, setupStep, 100);
@@ -1239,7 +1248,7 @@ void CtrlExport::copyPlayerFiles(bool includePlayer)
     const std::string programFolder = exportFolder_ + "Program/";
     const std::vector<std::string> sources = copySources_;
     const std::vector<std::string> targets = copyTargets_;
-    boost::asio::dispatch(worker_->ioContext(), [this, includePlayer, programFolder, sources, targets] {
+    boost::asio::dispatch(worker().ioContext(), [this, includePlayer, programFolder, sources, targets] {
         vms_common::logger::guardedCall("copyPlayerFiles", [&] {
             currentStep_ = playerStep;
             post(Code::StepRange, playerStep, static_cast<int64_t>(sources.size()));
@@ -1402,7 +1411,7 @@ void CtrlExport::removeRunFolder()
     if (created && folder.parent_path() == fs::path(destination_) &&
         folder.filename().string().rfind("Vexor", 0) == 0) {
         const std::string path = folder.string();
-        boost::asio::post(worker_->ioContext(), [path, created] {
+        boost::asio::post(worker().ioContext(), [path, created] {
             if (created->load()) {
                 vms_common::logger::guardedCall("removeRunFolder", [&] { kova::RemoveDirRecursive(path); });
             }

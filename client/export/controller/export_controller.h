@@ -467,6 +467,8 @@ private:
     void setDeviceParameters(vms_common::kova_core::TAction& action,
                              const vms_common::kova_core_client::TDeviceViewer& viewer) const;
 
+    // The folder, copy and removal jobs' thread, made with the first job. UI thread only.
+    vms_common::core::AsioWorker& worker();
     std::unique_ptr<vms_common::core::AsioWorker> worker_;
     std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer_;
     std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask_;

@@ -532,7 +532,7 @@ void CtrlExport::startReportStep()
     reportCancelled_ = cancelled;
     TPdfExport* report = reportPdf_.get();
     const std::chrono::milliseconds wait = reportPictureWait;
-    boost::asio::post(worker_->ioContext(), [this, report, path, comments, reference, operatorName, cancelled, wait] {
+    boost::asio::post(worker().ioContext(), [this, report, path, comments, reference, operatorName, cancelled, wait] {
         vms_common::logger::guardedCall("writeReport", [&] {
             report->fileName = QString::fromUtf8(path.c_str());
             bool written = report->begin();

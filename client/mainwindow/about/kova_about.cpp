@@ -121,7 +121,15 @@ void TfoKovaAbout::prepare()
         QString::fromStdString(vms_common::kova_core_client::ClientEnvironment::instance().versionInfo.version));
     ui->frBuild->hide();
     systemInfo->prepare();
-    credits.prepare();
+}
+
+ufoCreditsDialog& TfoKovaAbout::creditsDialog()
+{
+    if (!credits) {
+        credits = std::make_unique<ufoCreditsDialog>();
+        credits->prepare();
+    }
+    return *credits;
 }
 
 void TfoKovaAbout::on_userprofile_clicked()
@@ -144,7 +152,7 @@ void TfoKovaAbout::on_btShowSystemInfo_clicked()
 
 void TfoKovaAbout::on_btShowCredits_clicked()
 {
-    credits.exec();
+    creditsDialog().exec();
 }
 
 void TfoKovaAbout::changeEvent(QEvent* event)

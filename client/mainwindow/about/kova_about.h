@@ -62,12 +62,14 @@ public:
     TfoKovaAbout(std::unique_ptr<TfoSystemInfoDialog> systemInfo, QWidget* parent);
     ~TfoKovaAbout() override;
 
-    // Popup flags, the version text, the build row hidden, both dialogs prepared.
+    // Popup flags, the version text, the build row hidden, the system information dialog prepared (the
+    // credits dialog is made and prepared when it is first asked for).
     void prepare();
 
     Ui_foKovaAbout* form() const { return ui.get(); }
     TfoSystemInfoDialog& systemInfoDialog() { return *systemInfo; }
-    ufoCreditsDialog& creditsDialog() { return credits; }
+    // Made at the first call: its licence texts are read only when someone opens it.
+    ufoCreditsDialog& creditsDialog();
 
     MenuRights menuRights;
     std::function<void()> logoutFunction;
@@ -82,6 +84,6 @@ private slots:
 
 private:
     std::unique_ptr<TfoSystemInfoDialog> systemInfo;  // no parent: a window of its own
-    ufoCreditsDialog credits;  // no parent: a window of its own
+    std::unique_ptr<ufoCreditsDialog> credits;  // no parent: a window of its own
     std::unique_ptr<Ui_foKovaAbout> ui;
 };

@@ -115,7 +115,6 @@ void MonitorBarView::init()
     updateLogos();
     resetPages();
     ui->laMic->hide();
-    about.prepare();
     exitChoice.onLogout = [this] {
         if (onLogout && barCallback("onLogout", onLogout)) {
             resetButtons();
@@ -487,17 +486,27 @@ void MonitorBarView::update(const GenericModel* model, int code)
 
 // ---- Logos, exit and window dragging
 
+TfoKovaAbout& MonitorBarView::aboutPopup()
+{
+    if (!about) {
+        about = std::make_unique<TfoKovaAbout>();
+        about->prepare();
+    }
+    return *about;
+}
+
 void MonitorBarView::showAbout()
 {
-    const QPoint corner(ui->tbMainMenu->width() - about.width(), ui->tbMainMenu->height() + 1);
-    about.move(ui->tbMainMenu->mapToGlobal(corner));
-    about.menuRights = rights;
+    TfoKovaAbout& page = aboutPopup();
+    const QPoint corner(ui->tbMainMenu->width() - page.width(), ui->tbMainMenu->height() + 1);
+    page.move(ui->tbMainMenu->mapToGlobal(corner));
+    page.menuRights = rights;
     if (onLogout) {
-        about.logoutFunction = [logout = onLogout] { (void)logout(); };
+        page.logoutFunction = [logout = onLogout] { (void)logout(); };
     } else {
-        about.logoutFunction = nullptr;
+        page.logoutFunction = nullptr;
     }
-    about.show();
+    page.show();
 }
 
 void MonitorBarView::on_imKovaLogo_clicked()

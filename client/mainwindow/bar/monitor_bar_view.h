@@ -160,7 +160,8 @@ public:
 
     Ui_MonitorBarView* form() const { return ui.get(); }
     TfoExitChoice& exitPopup() { return exitChoice; }
-    TfoKovaAbout& aboutPopup() { return about; }
+    // The about page, made and prepared when it is first shown or asked for.
+    TfoKovaAbout& aboutPopup();
     const std::map<std::string, bool>& menuRights() const { return rights; }
     const vms_common::kova_core_client::SignalViewer* alarm() const { return alarm_.get(); }
     bool isPrimary() const { return primary; }
@@ -219,7 +220,7 @@ private:
     std::unique_ptr<Ui_MonitorBarView> ui;
     std::unique_ptr<QCustomMultiCheckButtonGroup> modeGroup;
     std::unique_ptr<vms_common::kova_core_client::SignalViewer> alarm_;
-    TfoKovaAbout about;  // no parent: a popup window of its own
+    std::unique_ptr<TfoKovaAbout> about;  // no parent: a popup window of its own
     TfoExitChoice exitChoice;  // no parent: a popup window of its own
     std::map<std::string, bool> rights;
     MonitorSelectorWidget* iconView = nullptr;  // Not owned.

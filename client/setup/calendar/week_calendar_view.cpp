@@ -89,8 +89,15 @@ WeekCalendarView::~WeekCalendarView()
 void WeekCalendarView::createCells()
 {
     QCustomTableWidget* table = form_->tableWidget;
+    // One style sheet on the table for its 672 overlays, found by their names: a sheet of each overlay's
+    // own would be parsed, and would restyle its widget, once per cell.
+    table->setStyleSheet(
+        QStringLiteral("QWidget#weekCell { background: transparent; }\n"
+                       "QWidget#weekHourCell { background: transparent; border-left: 1px solid black; }"));
     table->setRowCount(kDays);
     table->setColumnCount(kSlots);
+    const QString cellName = QStringLiteral("weekCell");
+    const QString hourCellName = QStringLiteral("weekHourCell");
     for (int row = 0; row < kDays; ++row) {
         for (int column = 0; column < kSlots; ++column) {
             table->setItem(row, column, new QTableWidgetItem());
@@ -99,8 +106,7 @@ void WeekCalendarView::createCells()
             overlay->setAutoFillBackground(false);
             // Every full hour but midnight gets its line.
             const bool hourLine = column % 4 == 0 && column != 0;
-            overlay->setStyleSheet(hourLine ? QStringLiteral("background:transparent; border-left: 1px solid black")
-                                            : QStringLiteral("background:transparent;"));
+            overlay->setObjectName(hourLine ? hourCellName : cellName);
             table->setCellWidget(row, column, overlay);
         }
     }

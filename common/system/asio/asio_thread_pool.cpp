@@ -9,8 +9,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -61,8 +63,12 @@ public:
     size_t threads = 0;
     // Set when the pool ends: no thread is set aside any more. Guarded by mutex.
     bool stopping = false;
+    // Starts one more thread of the pool (counted in threads) while it has fewer than it may have; false
+    // when it has them all or the thread cannot be started. Set by the pool; called with mutex held.
+    std::function<bool()> startOneLocked;
 
-    // Calls in the most recently active thread set aside. Called with mutex held.
+    // Calls in the most recently active thread set aside, or, with none aside, starts one more.
+    // Called with mutex held.
     void callInLocked()
     {
         if (!aside.empty()) {
@@ -70,6 +76,8 @@ public:
             aside.pop_back();
             thread->calledIn = true;
             thread->wake.notify_one();
+        } else if (!stopping && startOneLocked) {
+            startOneLocked();
         }
     }
     bool idleLocked() const { return static_cast<size_t>(waiting) + aside.size() == threads; }
@@ -126,7 +134,6 @@ struct AsioThreadPool::Private {
                                                    : nullptr)
     {
         if (gate != nullptr) {
-            gate->threads = static_cast<size_t>(count);
             // A timer makes the context watch timers and sockets with a thread of its own (its reactor) from
             // the start: that thread is woken for new work only when no other waits for it, so of the two
             // waiting threads the one that finished work last takes it up.
@@ -151,8 +158,32 @@ AsioThreadPool::AsioThreadPool(uint64_t count, std::string name, WakeOrder order
     : d_(std::make_unique<Private>(count, std::move(name), order))
 {
     d_->threads.reserve(static_cast<size_t>(count));
+    // A pool that wakes its most recently active thread first starts the threads that wait for the
+    // context; the others start when strand work finds no thread waiting and none set aside (a client's
+    // engine pool, one thread a core, would otherwise idle a thread a core before any video is shown).
+    size_t first = static_cast<size_t>(count);
+    if (d_->gate != nullptr) {
+        first = std::min(first, static_cast<size_t>(details::asioPoolWaitingThreads));
+        d_->gate->threads = first;
+        d_->gate->startOneLocked = [this, count] {
+            const size_t index = d_->threads.size();
+            if (index >= count) {
+                return false;
+            }
+            try {
+                d_->threads.emplace_back(&AsioThreadPool::runThread, this, index);
+            } catch (const std::exception& e) {
+                // The threads already running take up the work.
+                logger::Logger::instance().normalDebugf("Thread %s %zu not started: %s", d_->name.c_str(), index,
+                                                        e.what());
+                return false;
+            }
+            ++d_->gate->threads;
+            return true;
+        };
+    }
     try {
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < first; ++i) {
             d_->threads.emplace_back(&AsioThreadPool::runThread, this, i);
         }
     } catch (...) {

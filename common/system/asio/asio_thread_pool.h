@@ -46,7 +46,10 @@ public:
 
     // Starts count threads named after the pool: the name alone for one thread, otherwise the name, a
     // blank and the index from 0 ("Engine 0", "Engine 1"). When a thread cannot be started, the threads
-    // already running are stopped and joined and the error is thrown.
+    // already running are stopped and joined and the error is thrown. A pool of the MostRecentFirst order
+    // starts the two threads that wait for the context at once and each of the others, up to count, when
+    // strand work finds no thread waiting and none set aside (one that then cannot be started is logged,
+    // and the running threads take the work).
     AsioThreadPool(uint64_t count, std::string name, WakeOrder order = WakeOrder::Asio);
     // The same with defaultThreadCount() threads.
     explicit AsioThreadPool(std::string name);
