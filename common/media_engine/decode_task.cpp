@@ -233,8 +233,10 @@ int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame, graphics::RyxBitmap& 
         result = decodeJpeg(frame, bitmap, rotation);
     } else {
         frame.setScaleDivisor(1);
+        // The frame's time, for frames whose header has none (a camera's multicast stream): its capture or
+        // receive time.
         result = decoders->decode(picture, frameType, bitmap, rotation, 1, halfHeight, interlaced,
-                                  frame.sequenceNumber(), nullptr);
+                                  frame.sequenceNumber(), nullptr, frame.frameTime().value());
         if (result == graphics::DecodeNoPicture) {
             if (!frame.flushFlag()) {
                 frame.setDecodeResult(result);

@@ -241,6 +241,38 @@ TEST_F(DecoderSetFallback_parser, ASlowHardwareDecoderFallsBackToSoftwareAtTheNe
     EXPECT_EQ(environment.made.back(), "");
 }
 
+// A camera's multicast frames carry no time stamp in their header: the frame time the caller gives
+// serves, and the decoder is judged at the same frame.
+TEST_F(DecoderSetFallback_parser, FramesWithoutStampsAreMeasuredAgainstTheirGivenTime)
+{
+    SlowHardwareEnvironment environment([](int) { return 60; });
+    ScopedLogCapture log;
+    VideoDecoderSet set("vaapi", 0);
+    RyxBitmap bitmap;
+    bitmap.setFormat(YUV420P);
+    int judged = -1;
+    for (size_t i = 0; i < frames.size() && judged < 0; ++i) {
+        frames[i]->setTimestamp(0.0);
+        EXPECT_EQ(set.decode(frames[i].get(), frames[i]->frameType(), bitmap, 0, 1, false, false,
+                             static_cast<int64_t>(i), nullptr, stampOf(static_cast<int>(i))),
+                  DecodeOk);
+        if (set.fallbackState() != VideoDecoderSet::NoFallback) {
+            judged = static_cast<int>(i);
+        }
+    }
+    EXPECT_EQ(judged, 100);
+
+    // Without either time, nothing is judged.
+    SlowHardwareEnvironment again([](int) { return 3000; });
+    VideoDecoderSet unstamped("vaapi", 0);
+    for (size_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(unstamped.decode(frames[i].get(), frames[i]->frameType(), bitmap, 0, 1, false, false,
+                                   static_cast<int64_t>(i), nullptr),
+                  DecodeOk);
+    }
+    EXPECT_EQ(unstamped.fallbackState(), VideoDecoderSet::NoFallback);
+}
+
 // Slow for a few frames, or one long stall: the hardware decoder keeps the stream.
 TEST_F(DecoderSetFallback_parser, ABrieflySlowHardwareDecoderKeepsTheStream)
 {

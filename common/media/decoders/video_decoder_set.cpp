@@ -108,7 +108,8 @@ int VideoDecoderSet::prepare(int kind, int width, int height, int pictures)
 }
 
 int VideoDecoderSet::decode(TVideoDataStream* stream, int frameType, RyxBitmap& bitmap, int rotation, int scale,
-                            bool halfHeight, bool interlaced, int64_t sequence, const JpegImageInfo* info)
+                            bool halfHeight, bool interlaced, int64_t sequence, const JpegImageInfo* info,
+                            double streamTime)
 {
     if (!stream || stream->size() == 0) {
         return DecodeEmptyFrame;
@@ -142,7 +143,8 @@ int VideoDecoderSet::decode(TVideoDataStream* stream, int frameType, RyxBitmap& 
     const int64_t started = watched ? clock_() : 0;
     const int result = kind == 1 ? decoder->decodeScaled(*stream, target, scale, info, bitmap.format())
                                  : decoder->decode(*stream, frameType, target);
-    if (watched && lagWatch_.add(stream->timestamp(), clock_() - started)) {
+    const double stamp = stream->timestamp() > 0 ? stream->timestamp() : streamTime;
+    if (watched && lagWatch_.add(stamp, clock_() - started)) {
         // The picture of this frame is still good; the decoder goes, the frames after it go to software.
         fallBackToSoftware(kind);
     } else if (result == DecodeOk && softwareOnly_ && kind != 1) {

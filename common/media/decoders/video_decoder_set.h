@@ -67,9 +67,10 @@ public:
 
     // Decodes one frame into bitmap. rotation in degrees (0, 90, 180, 270); scale the JPEG divisor (1, 2, 4
     // or 8); sequence raised by one per frame of the stream, -1 for no order check; info the JPEG header
-    // when already read.
+    // when already read; streamTime the frame's time (a day count) for a frame whose header has no time
+    // stamp (a camera's multicast stream), which the hardware's lag is measured against.
     int decode(TVideoDataStream* stream, int frameType, RyxBitmap& bitmap, int rotation, int scale, bool halfHeight,
-               bool interlaced, int64_t sequence, const JpegImageInfo* info);
+               bool interlaced, int64_t sequence, const JpegImageInfo* info, double streamTime = 0.0);
     // Takes a held picture out of the decoder of the frame type and finishes it like decode.
     int flush(int frameType, RyxBitmap& bitmap, int rotation, bool halfHeight, bool interlaced);
     // Resets the decoder of the frame type (creating it when missing) and forgets the sequence.
