@@ -898,9 +898,10 @@ void TCtrlMain::applyUser(bool player)
         player_->setPlayerUser();
     }
     const OperatorRights rights = player ? *player_->rights() : userSettings();
-    const UserProfile profile(player ? player_->rightsText() : userServer_->userText(UserTextSlot::Rights),
-                              player ? std::string() : userServer_->userText(UserTextSlot::UserSettings),
-                              rights.givenFlag, false, {});
+    // The named features (Search, Database, ...) are granted by sections of their names, as the rights are.
+    const std::string rightsText = player ? player_->rightsText() : userServer_->userText(UserTextSlot::Rights);
+    const UserProfile profile(rightsText, player ? std::string() : userServer_->userText(UserTextSlot::UserSettings),
+                              rights.givenFlag, false, grantedFeatures(rightsText));
     // 4
     const std::string host = userServer_->connection().getHost();
     clientSettings_.setUserServerAddress(host);

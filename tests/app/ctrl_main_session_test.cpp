@@ -876,6 +876,51 @@ TEST_F(MainCtlFixture, AUserAppliedAgainInTheLiveModeShowsTheLiveMenuAgain)
     ClientEnvironment::instance().setupMode = false;
 }
 
+// The named features of the profile the windows get are the rights text's sections of those exact names,
+// and Tools follows the operator's own settings text.
+struct ProfileCase {
+    const char* name;
+    const char* rights;
+    const char* settings;
+    std::vector<std::string> features;
+    bool tools;
+};
+
+class MainCtlProfiles : public MainCtlFixture, public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(MainCtlProfiles, TheFeaturesAreTheRightsSectionsOfTheirNames)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, GetParam().rights);
+    ctrl->userServer().setUserText(UserTextSlot::UserSettings, GetParam().settings);
+    ctrl->applyNewUser();
+    ASSERT_NE(monitors, nullptr);
+    EXPECT_EQ(monitors->profileFeatures, GetParam().features);
+    EXPECT_EQ(monitors->profileTools, GetParam().tools);
+    ClientEnvironment::instance().setupMode = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainCtlProfiles,
+    ::testing::Values(
+        ProfileCase{"WithSearch",
+                    "[Live]\r\nOn=1\r\n[Vexor Search]\r\nOn=1\r\n",
+                    "[General]\r\nOn=1\r\n",
+                    {"Vexor Search"},
+                    true},
+        ProfileCase{"WithoutSearch", "[Live]\r\nOn=1\r\n[EventListControl]\r\nOn=1\r\n", "", {}, false},
+        // Case matters, and a key of the name is no section.
+        ProfileCase{
+            "NearNames", "[Live]\r\nOn=1\r\n[vexor search]\r\nOn=1\r\n[Other]\r\nVexor Search=1\r\n", "", {}, false},
+        ProfileCase{"SeveralInTheirOrder",
+                    "[Video Tags]\r\nOn=1\r\n[Live]\r\nOn=1\r\n[Database]\r\nOn=1\r\n[System Events]\r\nOn=1\r\n"
+                    "[Edge Recordings]\r\nOn=1\r\n",
+                    "",
+                    {"Database", "System Events", "Video Tags", "Edge Recordings"},
+                    false}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
 // Every accepted switch tells the monitor windows the mode, their live menus show it (a refused one: below).
 TEST_F(MainCtlFixture, EveryAcceptedModeSwitchReachesTheMonitorWindows)
 {

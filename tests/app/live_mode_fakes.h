@@ -18,6 +18,7 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/devices/device_name_lookup.h"
+#include "common/server_link/rights/user_profile.h"
 #include "common/server_link/server/kova_server.h"
 
 #include <QGridLayout>
@@ -216,7 +217,12 @@ public:
     void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
     void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
     void checkDisplays() override { rec.record("checkDisplays"); }
-    void setUserProfile(const vms_common::kova_core_client::UserProfile&) override { rec.record("setUserProfile"); }
+    void setUserProfile(const vms_common::kova_core_client::UserProfile& profile) override
+    {
+        rec.record("setUserProfile");
+        profileFeatures = profile.features;
+        profileTools = profile.tools();
+    }
     void setBarUserProfile(const vms_common::kova_core_client::UserProfile&) override
     {
         rec.record("setBarUserProfile");
@@ -240,6 +246,9 @@ public:
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;
     std::map<ILayoutMonitorView*, std::string> remoteTexts;
+    // The last profile's named features and Tools flag.
+    std::vector<std::string> profileFeatures;
+    bool profileTools = false;
 };
 
 class LiveFakeVideoWall : public VideoWallCtrl {

@@ -2,13 +2,19 @@
 // each road logs in as "demo", waits for the four live pictures of "Demo 2x2" and goes on as an operator
 // does: the live menu's layouts, a double click for full screen, a click on the timeline and the player's
 // buttons, a right click for the last seconds again, the door alarm in the event list, the dome steered from
-// its panel, the recording server stopping under the panels. What the screen shows is checked against the
-// cameras' own pictures, their burnt-in clocks, the site's own moments and the client's logs. Screens:
-// <build>/screenshots/app/<road>-<step>.png.
+// its panel, the recording server stopping under the panels, a minute of camera 1 exported with the player
+// and played from its bundle elsewhere, ten switches between a light and a heavy layout. What the screen
+// shows is checked against the cameras' own pictures, their burnt-in clocks, the site's own moments and the
+// client's logs. Screens: <build>/screenshots/app/<road>-<step>.png.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/app_road_accessible.h"
+#include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/netns_runner.h"
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QColor>
 #include <QImage>
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -133,9 +140,9 @@ bool operatorPanelIsCamera(const nlohmann::json& panel, int camera)
 // The road: Xvfb and the site, the client started and logged in as "demo", the four pictures of "Demo 2x2"
 // awaited; then the steps. The report's "stoppedAt" is empty when the steps reached their end.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
-                            const std::function<bool(Road&, OperatorReport&)>& steps)
+                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false)
 {
-    Road road({name, screen, {"--default-ports"}, {}, {}});
+    Road road({name, screen, {"--default-ports"}, {}, {}, accessible});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }
@@ -1206,6 +1213,313 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
     EXPECT_LT(pan["difference"].get<double>(), 8.0);
     EXPECT_TRUE(report["othersLive"].get<bool>());
     EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// ---- Export
+
+// The export's end box says so in the system's own words.
+constexpr char kOperatorExportDone[] = "Export finished succesfully";
+
+// The player a bundle's launcher started: the process whose program is the bundle's player; 0 when none.
+pid_t operatorPlayerProcess(const std::string& player)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error).string() == player) {
+            return static_cast<pid_t>(std::stol(name));
+        }
+    }
+    return 0;
+}
+
+// The bundle's player on "another computer": a network namespace of its own (the caller's), a fresh X
+// server, an empty HOME and nothing but the bundle's folder; its launcher is started in that folder as a user
+// double-clicks it. The player's Devices list shows camera 1 with the picture the export stored; the screen
+// with it is kept as <name>-player.png and its place reported.
+nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bundle)
+{
+    nlohmann::json out;
+    vexor::test::TempDir home;
+    std::vector<std::string> plain = roadEnvironmentWithout({"HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
+    vexor::test::ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
+                                   {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"},
+                                   plain);
+    std::string display;
+    const auto shown = OperatorClock::now() + 60s;
+    while (display.empty() && OperatorClock::now() < shown && !xvfb.wait(100ms).ended) {
+        const std::string& text = xvfb.output();
+        const size_t end = text.find('\n');
+        if (end != std::string::npos && end > 0 && text.find_first_not_of("0123456789") == end) {
+            display = ":" + text.substr(0, end);
+        }
+    }
+    if (display.empty()) {
+        return {{"stoppedAt", "xvfb"}, {"why", "Xvfb gave no display: " + xvfb.output()}};
+    }
+    std::vector<std::string> environment = plain;
+    environment.push_back("HOME=" + home.path());
+    environment.push_back("DISPLAY=" + display);
+    std::string launcher;
+    for (const auto& entry : std::filesystem::directory_iterator(bundle)) {
+        if (entry.is_regular_file() && entry.path().extension().empty()) {
+            launcher = entry.path().string();
+        }
+    }
+    vexor::test::ChildProgram start(launcher, {launcher}, environment, bundle);
+    const vexor::test::ChildEnd started = start.wait(60s);
+    out["launcherEnded"] = started.ended;
+    const std::string player = bundle + "/Program/VexorPlayer";
+    pid_t pid = 0;
+    const auto found = OperatorClock::now() + 60s;
+    while ((pid = operatorPlayerProcess(player)) == 0 && OperatorClock::now() < found) {
+        xvfb.wait(200ms);
+    }
+    out["playerStarted"] = pid > 0;
+    if (pid <= 0) {
+        out["stoppedAt"] = "player";
+        out["why"] = "the launcher started no player: " + start.output();
+        return out;
+    }
+    const std::string folder = roadBinaryDir() + "/screenshots/app/";
+    std::filesystem::create_directories(folder);
+    // The menu's Devices button (the player's menu: Layouts, then Devices) opens the list of the export's
+    // cameras, a picture beside each name.
+    const std::vector<std::string> tools{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+    const auto grab = [&](const std::string& step) {
+        return roadGrab(display, folder + name + "-" + step + ".png", tools, kRoadWideWidth, kRoadWideHeight);
+    };
+    std::optional<LayoutRect> picture;
+    const auto listed = OperatorClock::now() + 90s;
+    while (!picture && OperatorClock::now() < listed) {
+        roadRun({"xdotool", "mousemove", "25", "106", "click", "1"}, tools);
+        xvfb.wait(2s);
+        const QImage screen = grab("player");
+        // The row's picture: the coloured pixels of the list's first row, right of the menu.
+        LayoutRect box{kRoadWideWidth, kRoadWideHeight, 0, 0};
+        for (int y = 60; !screen.isNull() && y < 140; ++y) {
+            for (int x = 60; x < 200; ++x) {
+                const QColor pixel = screen.pixelColor(x, y);
+                if (pixel.saturation() > 120 && pixel.value() > 90) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+                }
+            }
+        }
+        if (box.width() >= 24 && box.height() >= 12) {
+            picture = box;
+        }
+    }
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100 && operatorPlayerProcess(player) != 0; ++i) {
+        xvfb.wait(200ms);
+    }
+    if (!picture) {
+        out["stoppedAt"] = "player list";
+        out["why"] = "the player listed no camera with its picture within 90 s";
+        return out;
+    }
+    out["picture"] = {picture->left, picture->top, picture->right, picture->bottom};
+    out["stoppedAt"] = "";
+    return out;
+}
+
+// From camera 1's panel on "Demo timeline": one minute chosen on the timeline's ruler, the panel's Export
+// opens the export dialog, which takes camera 1, the native format with the player and the user's export
+// folder; the run's progress shows in the monitor bar and its end is said. Then the bundle, copied alone to
+// another place, is played as on another computer: its launcher starts the player, which lists camera 1 with
+// a picture of the exported minute (compared with camera 1's own pictures).
+TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1OnAnotherComputer)
+{
+    vexor::test::TempDir kept;
+    const std::string& keptPath = kept.path();
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad(
+            "road7_export", screen,
+            [&](Road& road, OperatorReport& out) {
+                if (!operatorShowTimeline(road, out)) {
+                    return false;
+                }
+                const LayoutRect track = operatorTimelinePanels(screen)[2].panel;
+                int nowX = -1;
+                if (road.waitForScreen(
+                            "track",
+                            [&](const QImage& shown) { return (nowX = operatorNowLine(shown, track.top + 41)) > 0; },
+                            60s)
+                        .isNull()) {
+                    return out.stop("track", "no now line on camera 1's track within 60 s");
+                }
+                // A drag along the ruler selects; at the ruler's scale (30 s a pixel) two pixels are a minute.
+                const int rulerY = track.bottom - 33;
+                const bool selected = road.moveTo(nowX - 12, rulerY) &&
+                                      roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
+                                      road.moveTo(nowX - 11, rulerY) && road.moveTo(nowX - 10, rulerY) &&
+                                      roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+                const std::optional<RoadNode> exportButton =
+                    roadWaitForNode(road, roadByRoleAndName("push button", "Export"), 60s);
+                if (!selected || !exportButton || !roadClickNode(road, *exportButton)) {
+                    return out.stop("export button", "no selection on the ruler or no Export button on the screen");
+                }
+                std::optional<RoadNode> dialog =
+                    roadWaitForNode(road, roadByRoleAndName("dialog", "Export Video"), 60s);
+                if (!dialog) {
+                    return out.stop("dialog", "the export dialog did not open within 60 s of Export");
+                }
+                const RoadNode* format = dialog->find(roadByRoleAndName("combo box", "Native format"));
+                const RoadNode* withPlayer = dialog->find(roadByRoleAndName("check box", "Include Vexor Player"));
+                const RoadNode* start = dialog->find(roadByRoleAndName("spin button", "Start date/time"));
+                const RoadNode* end = dialog->find(roadByRoleAndName("spin button", "End date/time"));
+                const std::vector<const RoadNode*> lists =
+                    dialog->findAll([](const RoadNode& node) { return node.role == "list" && node.rect.width() > 0; });
+                if (format == nullptr || withPlayer == nullptr || start == nullptr || end == nullptr ||
+                    lists.size() < 2) {
+                    return out.stop("dialog",
+                                    "the dialog lacks its format, player, times or lists: " + dialog->outline());
+                }
+                out.json["withPlayer"] = withPlayer->has("checked");
+                out.json["range"] = {start->text, end->text};
+                // Camera 1 from the offered list into the export's, by the upper of the arrows between them.
+                const RoadNode* offered = lists[0]->find(roadByRoleAndName("list item", "Demo camera 1"));
+                const std::vector<const RoadNode*> arrows = dialog->findAll([&](const RoadNode& node) {
+                    return node.role == "push button" && node.name.empty() && node.rect.left > lists[0]->rect.right &&
+                           node.rect.left < lists[1]->rect.left;
+                });
+                if (offered == nullptr || arrows.empty() || !roadClickNode(road, *offered)) {
+                    return out.stop("camera", "no \"Demo camera 1\" offered or no arrow to take it");
+                }
+                const RoadNode* add = *std::min_element(arrows.begin(), arrows.end(), [](const auto* a, const auto* b) {
+                    return a->rect.top < b->rect.top;
+                });
+                if (!roadClickNode(road, *add)) {
+                    return out.stop("camera", "xdotool failed");
+                }
+                const LayoutRect chosenList = lists[1]->rect;
+                dialog = roadWaitForNode(
+                    road,
+                    [&](const RoadNode& node) {
+                        return node.role == "dialog" && node.name == "Export Video" &&
+                               node.find([&](const RoadNode& item) {
+                                   return item.role == "list item" && item.name == "Demo camera 1" &&
+                                          item.rect.left >= chosenList.left;
+                               }) != nullptr;
+                    },
+                    30s);
+                if (!dialog) {
+                    return out.stop("camera", "camera 1 did not come into the export's list within 30 s");
+                }
+                // The user's export folder (the harness's HOME is bare; a desktop's has its Documents), and the
+                // comment an operator without the right to leave it empty writes.
+                const RoadNode* where = dialog->find([](const RoadNode& node) {
+                    return node.role == "text" && node.text.find("/Documents") != std::string::npos;
+                });
+                const RoadNode* comment =
+                    dialog->find([](const RoadNode& node) { return node.role == "text" && node.rect.height() > 80; });
+                if (where == nullptr || comment == nullptr) {
+                    return out.stop("dialog", "no export folder or comment field: " + dialog->outline());
+                }
+                const std::string destination = where->text;
+                std::filesystem::create_directories(destination);
+                if (!roadClickNode(road, *comment) || !road.type("Camera 1, one minute, for the road")) {
+                    return out.stop("comment", "xdotool failed");
+                }
+                const auto enabledExport = [](const RoadNode& node) {
+                    return node.role == "push button" && node.name == "Export" && node.has("enabled");
+                };
+                dialog = roadWaitForNode(
+                    road,
+                    [&](const RoadNode& node) {
+                        return node.role == "dialog" && node.name == "Export Video" &&
+                               node.find(enabledExport) != nullptr;
+                    },
+                    30s);
+                const RoadNode* go = dialog ? dialog->find(enabledExport) : nullptr;
+                if (go == nullptr || !roadClickNode(road, *go)) {
+                    return out.stop("export", "the dialog's Export did not become enabled within 30 s of the comment");
+                }
+                const auto clicked = OperatorClock::now();
+                // The progress in the monitor bar (the step's name with its number), then the end's box.
+                std::string progress;
+                std::optional<RoadNode> told;
+                while (!told && OperatorClock::now() < clicked + 180s && !road.client()->wait(100ms).ended) {
+                    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+                    if (!tree) {
+                        continue;
+                    }
+                    if (const RoadNode* step = tree->find([](const RoadNode& node) {
+                            return node.role == "label" && node.rect.top < kRoadBarHeight &&
+                                   node.name.find("/") != std::string::npos && node.name.find("(") != std::string::npos;
+                        })) {
+                        progress = step->name;
+                    }
+                    if (const RoadNode* done = tree->find(roadShowingText(kOperatorExportDone))) {
+                        told = *done;
+                    }
+                }
+                out.json["progress"] = progress;
+                road.grab("told");
+                if (!told) {
+                    return out.stop("export end", "no end of the export said within 180 s");
+                }
+                out.json["exportSeconds"] = operatorSeconds(clicked);
+                out.json["told"] = told->name;
+                // The bundle alone, where the road's HOME does not take it away.
+                std::string bundle;
+                for (const auto& entry : std::filesystem::directory_iterator(destination)) {
+                    if (entry.is_directory() && entry.path().filename().string().rfind("VexorExport_", 0) == 0) {
+                        bundle = entry.path().string();
+                    }
+                }
+                if (bundle.empty()) {
+                    return out.stop("bundle", "no bundle in " + destination);
+                }
+                const std::string copy = keptPath + "/" + std::filesystem::path(bundle).filename().string();
+                std::filesystem::copy(bundle, copy, std::filesystem::copy_options::recursive);
+                out.json["bundle"] = copy;
+                return true;
+            },
+            true);
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road7_export: " << report["range"].dump() << " exported in " << report["exportSeconds"]
+              << " s, progress seen: " << report["progress"] << "\n";
+    EXPECT_TRUE(report["withPlayer"].get<bool>());
+    EXPECT_NE(report["progress"].get<std::string>().find("/"), std::string::npos) << "a progress was shown";
+    EXPECT_NE(report["told"].get<std::string>().find(kOperatorExportDone), std::string::npos);
+
+    const std::string bundle = report["bundle"];
+    const vexor::test::NamespaceRun played =
+        vexor::test::runInNetworkNamespace([&] { return operatorPlayBundle("road7_export", bundle).dump(); }, 300s);
+    VEXOR_REQUIRE_NAMESPACE(played);
+    const nlohmann::json player = operatorReportOf(played);
+    ASSERT_EQ(player.value("stoppedAt", std::string("?")), "") << player.dump(1);
+    EXPECT_TRUE(player["launcherEnded"].get<bool>()) << "the launcher starts the player and ends";
+    // The listed picture against the four cameras' own pictures: camera 1's, and by far.
+    const QImage screen(QString::fromStdString(roadBinaryDir() + "/screenshots/app/road7_export-player.png"));
+    ASSERT_FALSE(screen.isNull());
+    const nlohmann::json& at = player["picture"];
+    const LayoutRect box{at[0].get<int>(), at[1].get<int>(), at[2].get<int>(), at[3].get<int>()};
+    RoadPanel thumbnail;
+    thumbnail.panel = box;
+    thumbnail.video = box;
+    thumbnail.compared = {box.left + 2, box.top + box.height() / 4, box.right - 2, box.bottom - 2};
+    vexor::test::DemoSiteProcess site;
+    ASSERT_TRUE(site.ok()) << site.output();
+    const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
+    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {thumbnail}, {1});
+    ASSERT_EQ(matches.size(), 1u);
+    const double own = matches[0][0]["first"].get<double>();
+    std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << matches[0].dump()
+              << "\n";
+    for (int camera = 2; camera <= kRoadCameras; ++camera) {
+        EXPECT_LT(own * 3, matches[0][static_cast<size_t>(camera - 1)]["first"].get<double>())
+            << "the player's picture is camera 1's: " << matches.dump();
+    }
 }
 
 // ---- A server that stops

@@ -26,9 +26,7 @@ OperatorRights::OperatorRights(const std::string& rightsText, const std::string&
     setText(rightsPlainText(text));
     hasOwnSections = !getSections().empty();
 
-    kova::TIniFile rights(crypto::settingsIniCipher(), false);
-    rights.setText(rightsPlainText(rightsText));
-    const std::vector<std::string> names = rights.getSections();
+    const std::vector<std::string> names = rightsSectionNames(rightsText);
     const auto has = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     live = has("Live");
     setup = has("ServerManagement") || has("ViewerManagement");
@@ -56,6 +54,13 @@ OperatorRights::OperatorRights(const std::string& rightsText, const std::string&
     allowEmptyVideoExportComment = has("AllowEmptyVideoExportComment");
     deleteVideoTag = has("DeleteVideoTag");
     updateVideoTag = has("UpdateVideoTag");
+}
+
+std::vector<std::string> rightsSectionNames(const std::string& rightsText)
+{
+    kova::TIniFile rights(crypto::settingsIniCipher(), false);
+    rights.setText(rightsPlainText(rightsText));
+    return rights.getSections();
 }
 
 bool iniHasSection(const kova::TIniFile& ini, const std::string& name)

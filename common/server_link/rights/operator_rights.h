@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vms_common::kova_core_client {
 
@@ -53,6 +54,10 @@ public:
     bool deleteVideoTag = false;
     bool updateVideoTag = false;
 };
+
+// The section names of a rights text from the user server, deciphered as the rights are (none when it
+// does not decipher).
+std::vector<std::string> rightsSectionNames(const std::string& rightsText);
 
 // Whether one of the ini's section names is exactly the name (case matters).
 bool iniHasSection(const kova::TIniFile& ini, const std::string& name);

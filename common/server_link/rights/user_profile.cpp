@@ -20,6 +20,20 @@ bool UserProfile::hasFeature(const std::string& name) const
     return std::find(features.begin(), features.end(), name) != features.end();
 }
 
+std::vector<std::string> grantedFeatures(const std::string& rightsText)
+{
+    static const char* const kFeatures[] = {"Database",      "Vexor Search", "Vexor Match",    "Edge Request",
+                                            "System Events", "Video Tags",   "Edge Recordings"};
+    const std::vector<std::string> sections = rightsSectionNames(rightsText);
+    std::vector<std::string> features;
+    for (const char* feature : kFeatures) {
+        if (std::find(sections.begin(), sections.end(), feature) != sections.end()) {
+            features.emplace_back(feature);
+        }
+    }
+    return features;
+}
+
 std::map<std::string, bool> menuRights(const UserProfile& profile)
 {
     return {

@@ -4,7 +4,7 @@
 // Recordings"). "Applying new user" builds it; the monitor bar, the live menu, layouts and panels get a
 // copy.
 //
-//   UserProfile profile(rightsText, settingsText, 0, sudo, {"Database", "Video Tags"});
+//   UserProfile profile(rightsText, settingsText, 0, sudo, grantedFeatures(rightsText));
 //   if (profile.hasFeature("Database")) { ... }
 //   std::map<std::string, bool> rights = menuRights(profile);   // the 26 menu keys
 #pragma once
@@ -33,6 +33,10 @@ public:
     bool sudo = false;
     std::vector<std::string> features;
 };
+
+// The named features a rights text grants: those of the seven names it has a section of exactly that name,
+// as the rights flags are granted by the sections of theirs.
+std::vector<std::string> grantedFeatures(const std::string& rightsText);
 
 // The menu rights the monitor bar keeps and hands to the about page: 26 keys ("Live", "Tools", "Setup",
 // "MultiLayouts", ..., "EdgeRecordings") with the profile's answers.

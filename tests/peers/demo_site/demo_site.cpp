@@ -73,6 +73,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kSiteLayoutsText = 0x401100F9;
 constexpr uint32_t kSiteServerListText = 0x40110105;
 constexpr uint32_t kSiteRightsText = 0x40110107;
+constexpr uint32_t kSiteUserSettingsText = 0x4011010C;
 constexpr uint32_t kSiteOperatorNameText = 0x401100FB;
 constexpr uint32_t kSiteMonitorsText = 0x40110113;
 constexpr uint32_t kSiteVideoWallText = 0x4011011F;
@@ -938,6 +939,10 @@ bool DemoSite::start()
                            push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
                            push(siteCounted(kSiteLayoutsText, text(0x401100FA, demoLayoutsText(kDemoServerId))));
                            push(siteCounted(kSiteRightsText, rights));
+                           const std::string settings = demoUserSettingsText(*user);
+                           if (!settings.empty()) {
+                               push(siteCounted(kSiteUserSettingsText, settings));
+                           }
                            push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
                            push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, demoMultiLayoutsText())));
                            push(siteOperatorName(user->name));

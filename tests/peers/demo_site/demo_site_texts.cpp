@@ -229,17 +229,11 @@ std::string demoMultiLayoutsText()
 
 std::string demoRightsText(const DemoUser& user)
 {
-    static const char* const kOperator[] = {"Live",
-                                            "Close",
-                                            "TreeviewLayouts",
-                                            "TreeviewCameras",
-                                            "TreeviewCameraSequence",
-                                            "PTZControl",
-                                            "PTZStorePresetControl",
-                                            "PlaybackControl",
-                                            "EventListControl",
-                                            "ExportControl",
-                                            "ExportImageControl"};
+    static const char* const kOperator[] = {
+        "Live", "Close", "TreeviewLayouts", "TreeviewCameras", "TreeviewCameraSequence", "PTZControl",
+        "PTZStorePresetControl", "PlaybackControl", "EventListControl", "ExportControl", "ExportImageControl",
+        // The search tool (motion, events, plates, POS) of the Tools menu.
+        "Vexor Search"};
     static const char* const kAdministrator[] = {
         "ServerManagement",    "ViewerManagement", "TreeviewMultiLayouts",   "PTZToursControl",
         "PTZTraceControl",     "AudioControl",     "KeepLayoutState",        "CounterPanelControl",
@@ -255,6 +249,15 @@ std::string demoRightsText(const DemoUser& user)
         }
     }
     return text;
+}
+
+std::string demoUserSettingsText(const DemoUser& user)
+{
+    // The operator's own settings: a text with a section gives the operator the Tools mode.
+    if (std::string(user.name) != "demo") {
+        return std::string();
+    }
+    return "[Tools]\nSearch=1\n";
 }
 
 std::string demoServerListText(const std::string& host, const std::string& serverId, const std::string& description,

@@ -35,6 +35,8 @@ std::string demoLayoutsText(const std::string& serverId);
 std::string demoMultiLayoutsText();
 // The rights of the user: an operator's live work; an administrator's every right.
 std::string demoRightsText(const DemoUser& user);
+// The user's own settings text: "demo"'s has a section (the Tools mode), the others' are empty.
+std::string demoUserSettingsText(const DemoUser& user);
 // The stored server list: one section, named by its host, for the site's recording server.
 std::string demoServerListText(const std::string& host, const std::string& serverId, const std::string& description,
                                uint16_t commandPort, uint16_t streamPort);
