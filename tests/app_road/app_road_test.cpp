@@ -174,28 +174,49 @@ TEST_F(AppRoad_peer_netns_slow, TheLiveMenuOpensAndItsCamerasGoWhereDraggedOrCho
 
 // The comparison itself, on screens made of the clips' own pictures: each panel finds its camera at the
 // frame placed there, and none of the other three.
-TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
+// The site listens on fixed ports (10000, 10001): it runs in a network namespace of its own, so that another
+// site on this machine (a demonstration run, another test) neither blocks it nor is blocked.
+TEST(AppRoadMatch_netns_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
     VEXOR_REQUIRE_PROGRAM(socat, "socat");
-    DemoSiteProcess site;
-    ASSERT_TRUE(site.ok()) << site.output();
-    vexor::test::TempDir folder;
-    const std::array<QImage, 2> screens{roadComposedScreen(site, 30, folder.path()),
-                                        roadComposedScreen(site, 55, folder.path())};
-    ASSERT_FALSE(screens[0].isNull());
-    ASSERT_FALSE(screens[1].isNull());
-    EXPECT_TRUE(roadPanelsShowPictures(screens[0]));
-    // One panel left black, as before its first picture, and the screen waits on.
-    QImage oneBlack = screens[0].copy();
-    const LayoutRect third = roadPanels()[2].video;
-    for (int y = third.top; y < third.top + third.height(); ++y) {
-        std::fill(oneBlack.scanLine(y) + third.left * 3, oneBlack.scanLine(y) + (third.left + third.width()) * 3,
-                  uint8_t{0});
-    }
-    EXPECT_FALSE(roadPanelsShowPictures(oneBlack));
-    const nlohmann::json matches = roadMatches(site, screens);
+    const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
+        [] {
+            nlohmann::json report;
+            DemoSiteProcess site;
+            if (!site.ok()) {
+                report["siteError"] = site.output();
+                return report.dump();
+            }
+            vexor::test::TempDir folder;
+            const std::array<QImage, 2> screens{roadComposedScreen(site, 30, folder.path()),
+                                                roadComposedScreen(site, 55, folder.path())};
+            report["composed"] = !screens[0].isNull() && !screens[1].isNull();
+            if (!report["composed"].get<bool>()) {
+                return report.dump();
+            }
+            report["showsPictures"] = roadPanelsShowPictures(screens[0]);
+            // One panel left black, as before its first picture, and the screen waits on.
+            QImage oneBlack = screens[0].copy();
+            const LayoutRect third = roadPanels()[2].video;
+            for (int y = third.top; y < third.top + third.height(); ++y) {
+                std::fill(oneBlack.scanLine(y) + third.left * 3,
+                          oneBlack.scanLine(y) + (third.left + third.width()) * 3, uint8_t{0});
+            }
+            report["oneBlackShowsPictures"] = roadPanelsShowPictures(oneBlack);
+            report["matches"] = roadMatches(site, screens);
+            return report.dump();
+        },
+        600s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_FALSE(report.contains("siteError")) << report.value("siteError", std::string());
+    ASSERT_TRUE(report.value("composed", false)) << report.dump(1);
+    EXPECT_TRUE(report["showsPictures"].get<bool>());
+    EXPECT_FALSE(report["oneBlackShowsPictures"].get<bool>());
+    const nlohmann::json& matches = report["matches"];
     roadExpectPanelsShowTheirCameras(matches);
     for (int p = 0; p < kRoadCameras; ++p) {
         const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
