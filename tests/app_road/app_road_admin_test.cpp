@@ -376,6 +376,24 @@ std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::s
     return found;
 }
 
+// The node, scrolled onto the screen where the page's scroll area holds it below or above (at twice the
+// scale the devices page is taller than the screen): the wheel is turned over the area's scroll bar at the
+// screen's right edge until the node lies between the tab bar and the settings bar.
+std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(const RoadNode&)>& test)
+{
+    const double scale = road.screen().scale;
+    const int top = static_cast<int>(100 * scale);
+    const int bottom = kRoadWideHeight - static_cast<int>(50 * scale);
+    for (int turn = 0; turn < 40; ++turn) {
+        const std::optional<RoadNode> node = roadWaitForNode(road, test, 10s);
+        if (!node || (node->rect.top >= top && node->rect.bottom <= bottom)) {
+            return node;
+        }
+        road.click(kRoadWideWidth - 12, kRoadWideHeight / 2, node->rect.top < top ? 4 : 5);
+    }
+    return roadWaitForNode(road, test, 10s);
+}
+
 nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
 {
     nlohmann::json report;
@@ -401,6 +419,7 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     if (!field) {
         return road.failure("camera 4", "camera 4's settings did not open from its row");
     }
+    field = adminRoadOnScreen(road, nameIs("Demo camera 4"));
     // The live image of the General tab carries the camera's caption at its bottom.
     const QImage before = road.grab("camera4");
     const size_t devicesBefore = adminRoadWrites(road, "device").size();
@@ -415,11 +434,14 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     if (!streaming || !roadClickNode(road, *streaming)) {
         return road.failure("streaming tab", "no Streaming tab");
     }
-    const std::optional<RoadNode> recordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Record"), 30s);
+    const std::optional<RoadNode> recordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Record"), 30s)
+                                                    ? adminRoadOnScreen(road, roadByRoleAndName("label", "Record"))
+                                                    : std::nullopt;
     std::optional<RoadNode> tree = roadAccessibleTree(road);
-    const RoadNode* record = recordLabel && tree ? tree->find([&recordLabel](const RoadNode& node) {
+    const int rowSlack = static_cast<int>(8 * scale);
+    const RoadNode* record = recordLabel && tree ? tree->find([&recordLabel, rowSlack](const RoadNode& node) {
         return node.role == "combo box" && node.rect.left > recordLabel->rect.left &&
-               std::abs(node.rect.top - recordLabel->rect.top) < 8;
+               std::abs(node.rect.top - recordLabel->rect.top) < rowSlack;
     })
                                                  : nullptr;
     if (!record) {
@@ -501,7 +523,7 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     report["savedHasGate"] = saved.find("Gate") != std::string::npos;
     report["savedText"] = saved.substr(0, 4000);
     // A second edit, reverted: nothing more reaches the site, and the page shows the saved name.
-    field = roadWaitForNode(road, nameIs("Gate"), 30s);
+    field = roadWaitForNode(road, nameIs("Gate"), 30s) ? adminRoadOnScreen(road, nameIs("Gate")) : std::nullopt;
     if (!field) {
         return road.failure("second edit", "no name field with Gate");
     }
