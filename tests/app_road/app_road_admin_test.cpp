@@ -376,6 +376,24 @@ std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::s
     return found;
 }
 
+// The node, scrolled onto the screen where the page's scroll area holds it below or above (at twice the
+// scale the devices page is taller than the screen): the wheel is turned over the area's scroll bar at the
+// screen's right edge until the node lies between the tab bar and the settings bar.
+std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(const RoadNode&)>& test)
+{
+    const double scale = road.screen().scale;
+    const int top = static_cast<int>(100 * scale);
+    const int bottom = kRoadWideHeight - static_cast<int>(50 * scale);
+    for (int turn = 0; turn < 40; ++turn) {
+        const std::optional<RoadNode> node = roadWaitForNode(road, test, 10s);
+        if (!node || (node->rect.top >= top && node->rect.bottom <= bottom)) {
+            return node;
+        }
+        road.click(kRoadWideWidth - 12, kRoadWideHeight / 2, node->rect.top < top ? 4 : 5);
+    }
+    return roadWaitForNode(road, test, 10s);
+}
+
 nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
 {
     nlohmann::json report;
@@ -401,6 +419,7 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     if (!field) {
         return road.failure("camera 4", "camera 4's settings did not open from its row");
     }
+    field = adminRoadOnScreen(road, nameIs("Demo camera 4"));
     // The live image of the General tab carries the camera's caption at its bottom.
     const QImage before = road.grab("camera4");
     const size_t devicesBefore = adminRoadWrites(road, "device").size();
@@ -415,11 +434,14 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     if (!streaming || !roadClickNode(road, *streaming)) {
         return road.failure("streaming tab", "no Streaming tab");
     }
-    const std::optional<RoadNode> recordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Record"), 30s);
+    const std::optional<RoadNode> recordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Record"), 30s)
+                                                    ? adminRoadOnScreen(road, roadByRoleAndName("label", "Record"))
+                                                    : std::nullopt;
     std::optional<RoadNode> tree = roadAccessibleTree(road);
-    const RoadNode* record = recordLabel && tree ? tree->find([&recordLabel](const RoadNode& node) {
+    const int rowSlack = static_cast<int>(8 * scale);
+    const RoadNode* record = recordLabel && tree ? tree->find([&recordLabel, rowSlack](const RoadNode& node) {
         return node.role == "combo box" && node.rect.left > recordLabel->rect.left &&
-               std::abs(node.rect.top - recordLabel->rect.top) < 8;
+               std::abs(node.rect.top - recordLabel->rect.top) < rowSlack;
     })
                                                  : nullptr;
     if (!record) {
@@ -501,7 +523,7 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     report["savedHasGate"] = saved.find("Gate") != std::string::npos;
     report["savedText"] = saved.substr(0, 4000);
     // A second edit, reverted: nothing more reaches the site, and the page shows the saved name.
-    field = roadWaitForNode(road, nameIs("Gate"), 30s);
+    field = roadWaitForNode(road, nameIs("Gate"), 30s) ? adminRoadOnScreen(road, nameIs("Gate")) : std::nullopt;
     if (!field) {
         return road.failure("second edit", "no name field with Gate");
     }
@@ -791,6 +813,136 @@ nlohmann::json adminRoadUsersBody()
         }
     }
     report["passwordWrites"] = passwordWrites;
+    report["leftOut"] = adminRoadLeftOutLines(road);
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 6: a viewer macro made in the editor and saved
+
+// A control named so, or described so (a button that shows only its icon says what it does in its tool tip).
+std::function<bool(const RoadNode&)> adminRoadButtonSaying(const std::string& text)
+{
+    return [text](const RoadNode& node) {
+        return node.role == "push button" && (node.name == text || node.description == text) && node.has("enabled");
+    };
+}
+
+nlohmann::json adminRoadMacroBody()
+{
+    nlohmann::json report;
+    Road road({"admin_macro", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    const auto outline = [&road] {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        return tree ? tree->outline() : std::string("none");
+    };
+    const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", "Viewer Macros"), 60s);
+    if (!tab || !roadClickNode(road, *tab)) {
+        return road.failure("viewer macros", "no Viewer Macros tab");
+    }
+    const std::optional<RoadNode> add = roadWaitForNode(road, adminRoadButtonSaying("Add new viewerMacro"), 60s);
+    if (!add || !roadClickNode(road, *add)) {
+        report["page"] = outline();
+        report["stoppedAt"] = "add";
+        return report;
+    }
+    if (!roadWaitForNode(road, roadShowingText("Macro Rules"), 30s)) {
+        report["stoppedAt"] = "macro dialog";
+        report["page"] = outline();
+        return report;
+    }
+    road.grab("dialog");
+    // The rows' lists are not on the accessibility bus: each is opened by a click at its place in the row (open
+    // once the screen changed around it) and its entry chosen by the name's first word, as the keyboard search
+    // of a list does, and downs from there.
+    const auto opened = [&road](const QImage& before, int x, int y) {
+        const LayoutRect around{x - 300, y - 600, x + 300, y + 600};
+        return !road.waitForScreen(
+                        "list", [&](const QImage& screen) { return adminRoadDifference(before, screen, around) > 0.5; },
+                        10s)
+                    .isNull();
+    };
+    const auto choose = [&road, &opened](int x, int y, const std::string& entry, int downs = 0) {
+        const QImage before = road.grab("before-list");
+        if (!road.click(x, y) || !opened(before, x, y) || !road.type(entry)) {
+            return false;
+        }
+        for (int down = 0; down < downs; ++down) {
+            road.key("Down");
+        }
+        const QImage open = road.grab("list-open");
+        return road.key("Return") && opened(open, x, y);
+    };
+    const std::optional<RoadNode> addSignal = roadWaitForNode(road, adminRoadButtonSaying("Add signal"), 30s);
+    if (!addSignal || !roadClickNode(road, *addSignal)) {
+        report["stoppedAt"] = "add signal";
+        return report;
+    }
+    std::optional<RoadNode> signalRow = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "list item" && node.rect.height() >= 30; }, 30s);
+    if (!signalRow) {
+        report["stoppedAt"] = "signal row";
+        return report;
+    }
+    report["signalRow"] = {signalRow->rect.left, signalRow->rect.top};
+    report["sourcesChosen"] = choose(signalRow->rect.left + 73, signalRow->rect.top + 19, "Camera");
+    road.grab("signal-camera");
+    const std::optional<RoadNode> addAction = roadWaitForNode(road, adminRoadButtonSaying("Add action"), 30s);
+    if (!addAction || !roadClickNode(road, *addAction)) {
+        report["stoppedAt"] = "add action";
+        return report;
+    }
+    const int signalTop = signalRow->rect.top;
+    const std::optional<RoadNode> actionRow = roadWaitForNode(
+        road,
+        [signalTop](const RoadNode& node) {
+            return node.role == "list item" && node.rect.height() >= 30 && node.rect.top > signalTop + 100;
+        },
+        30s);
+    if (!actionRow) {
+        report["stoppedAt"] = "action row";
+        return report;
+    }
+    report["actionRow"] = {actionRow->rect.left, actionRow->rect.top};
+    report["sourcesChosen"] =
+        report["sourcesChosen"].get<bool>() && choose(actionRow->rect.left + 73, actionRow->rect.top + 19, "Viewer");
+    road.grab("action-viewer");
+    // Camera 2 (the list: any device, then the cameras by name), its alarm input going high, and the layout
+    // switched to.
+    report["chosen"] = {choose(signalRow->rect.left + 370, signalRow->rect.top + 19, "Demo", 1),
+                        choose(signalRow->rect.left + 518, signalRow->rect.top + 19, "Cam"),
+                        choose(actionRow->rect.left + 241, actionRow->rect.top + 19, "Switch")};
+    road.grab("chosen");
+    // The layouts by name: "Database" first, then "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
+    report["layoutChosen"] = choose(actionRow->rect.left + 410, actionRow->rect.top + 19, "Demo", 3);
+    road.grab("layout-chosen");
+    const std::optional<RoadNode> name = roadWaitForNode(road, roadByRoleAndName("text", "Name"), 10s);
+    if (name) {
+        roadClickNode(road, *name);
+        road.type("Door");
+    }
+    const std::optional<RoadNode> ok = roadWaitForNode(road, adminRoadButtonSaying("Ok"), 20s);
+    report["okEnabled"] = ok.has_value();
+    road.grab("named");
+    if (!ok || !roadClickNode(road, *ok)) {
+        report["stoppedAt"] = "ok";
+        return report;
+    }
+    const size_t before = adminRoadWrites(road, "viewer macro").size();
+    const std::optional<RoadNode> save = roadWaitForNode(road, adminRoadButtonSaying("Save"), 30s);
+    if (!save || !roadClickNode(road, *save)) {
+        report["page"] = outline();
+        report["stoppedAt"] = "save";
+        return report;
+    }
+    report["saved"] = road.site().waitForReceived("viewer macro", before + 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> stored = adminRoadWrites(road, "viewer macro");
+    report["macroText"] = stored.empty() ? std::string() : stored.back().text;
+    road.grab("saved");
     report["leftOut"] = adminRoadLeftOutLines(road);
     report["clientEnded"] = road.stopClient();
     report["stoppedAt"] = "";
@@ -1141,6 +1293,31 @@ TEST_F(AppRoadAdmin_peer_netns_slow, AnAddedUserAndTheSitesGuardChooseTheirPassw
         if (id != "uid-guard") {
             EXPECT_EQ(count, 1) << id;
         }
+    }
+    EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAsItsIniText)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadMacroBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(report["sourcesChosen"].get<bool>());
+    EXPECT_EQ(report["chosen"], nlohmann::json({true, true, true}));
+    EXPECT_TRUE(report.value("layoutChosen", false));
+    EXPECT_TRUE(report["okEnabled"].get<bool>());
+    // The ini text the site received: camera 2's alarm input going high switches to "Demo timeline".
+    ASSERT_TRUE(report["saved"].get<bool>());
+    std::string text = report["macroText"].get<std::string>();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    for (const char* line :
+         {"name=Door\n", "active=1\n", "signal.count=1\n", "signal.0.name=CamAlarmInputHigh\n",
+          "signal.0.parameter.2.name=deviceid\nsignal.0.parameter.2.type=string\nsignal.0.parameter.2.value=2\n",
+          "action.count=1\n", "action.0.name=SwitchLayout\n",
+          "action.0.parameter.4.name=value\naction.0.parameter.4.value=Demo timeline\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     }
     EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
     EXPECT_TRUE(report["clientEnded"].get<bool>());
