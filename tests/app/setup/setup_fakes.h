@@ -44,13 +44,17 @@ using SetupHomePreset = std::function<void(int, int, int)>;
 using SetupProcessRequest = std::function<void(int, int, int, int)>;
 using SetupKeyboardSettings = std::function<void(int, bool, int, bool)>;
 
+// The running application, else a new one that stays: the cases of a batch before this one may have made
+// and ended applications of their own, so a kept pointer could name one that is gone.
 inline QApplication& setupTestApp()
 {
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return *running;
+    }
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
+    return *new QApplication(argc, argv);
 }
 
 // Answers the next question box with the button once the nested loop runs; records its text.
