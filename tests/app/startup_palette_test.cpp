@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QHeaderView>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTabBar>
@@ -21,17 +23,33 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
+// The application of the test program when one runs (the cases of a batch share it: a second one would take
+// its place and leave the others none once it went), else one of its own. The palette and the sheet go back as
+// they were once a test's widgets are gone: they leave under the style that polished them.
 class StartupPalette : public ::testing::Test {
 protected:
-    StartupPalette() : app_(argc_, argv_) {}
+    StartupPalette()
+        : own_(QCoreApplication::instance() == nullptr ? std::make_unique<QApplication>(argc_, argv_) : nullptr),
+          app_(*qApp), palette_(QApplication::palette()), sheet_(app_.styleSheet())
+    {
+    }
+    ~StartupPalette() override
+    {
+        app_.setStyleSheet(sheet_);
+        QApplication::setPalette(palette_);
+    }
 
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
-    QApplication app_;
+    std::unique_ptr<QApplication> own_;
+    QApplication& app_;
+    const QPalette palette_;
+    const QString sheet_;
 };
 
 TEST_F(StartupPalette, APageOnItsOwnAndPaletteDrawnPartsTakeTheDarkTheme)
@@ -70,7 +88,6 @@ TEST_F(StartupPalette, APageOnItsOwnAndPaletteDrawnPartsTakeTheDarkTheme)
     const QPoint corner(table->frameWidth() + table->verticalHeader()->width() / 2,
                         table->frameWidth() + table->horizontalHeader()->height() / 2);
     EXPECT_LT(at(*table, corner).lightness(), 0x50) << "the table's corner";
-    app_.setStyleSheet(QString());
 }
 
 // The strips a style draws between the style sheet's parts: the base line of a tab bar right of its tabs, the
@@ -88,8 +105,8 @@ TEST_F(StartupPalette, TabBarBaseAndSplitterHandleStandDarkOnTheDarkPage)
     tabs->addTab(new QWidget, QStringLiteral("Network"));
     layout->addWidget(tabs);
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(new QTableWidget(2, 2));
-    splitter->addWidget(new QTableWidget(2, 2));
+    splitter->addWidget(new QFrame);
+    splitter->addWidget(new QFrame);
     splitter->setHandleWidth(6);
     layout->addWidget(splitter);
     page.resize(480, 320);
@@ -125,7 +142,6 @@ TEST_F(StartupPalette, TabBarBaseAndSplitterHandleStandDarkOnTheDarkPage)
     ASSERT_NE(handle, nullptr);
     const QPoint handleAt = handle->mapTo(&page, QPoint());
     EXPECT_LT(lightest(QRect(handleAt, handle->size())), 0x50) << "the splitter's handle";
-    app_.setStyleSheet(QString());
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ using SetupHomePreset = std::function<void(int, int, int)>;
 using SetupProcessRequest = std::function<void(int, int, int, int)>;
 using SetupKeyboardSettings = std::function<void(int, bool, int, bool)>;
 
-// The application of the process: the one a fixture of the same program made, or one made here and kept. A
-// fixture's own application going away leaves none, so the check is made at every call, not once.
+// The running application, else a new one that stays: the cases of a batch before this one may have made
+// and ended applications of their own, so a kept pointer could name one that is gone.
 inline QApplication& setupTestApp()
 {
     if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) {
