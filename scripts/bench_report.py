@@ -340,7 +340,9 @@ GOALS = [
     # its sync) measured 10.6 of one fwrite of the same prepared bytes; the match layout's refill of 1000
     # matches over 10,000 persons and 500 devices 2.9 of a QTableWidget filled with the prepared texts (load 9,
     # -O1 library, -O0 benchmark).
-    Pair("person_csv_bench", "PersonCsvExport100k", "PersonCsvFwriteReference", 15.0),
+    # The reference is one fwrite of bytes prepared beforehand: its work is the kernel's file write, which
+    # user-space instructions do not see (counted, the ratio came out at 213,000).
+    Pair("person_csv_bench", "PersonCsvExport100k", "PersonCsvFwriteReference", 15.0, uncounted=KERNEL_COPIES),
     Pair("person_csv_bench", "PersonMatchShow1000", "PersonMatchTableReference", 4.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost",

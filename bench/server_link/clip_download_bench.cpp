@@ -3,6 +3,7 @@
 // NVMessageClient that asks for the same clip and only counts the same chunk packets as they arrive.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -30,7 +31,9 @@ using vms_common::network::TNVPacket;
 
 constexpr uint64_t kClipBenchId = 900;
 constexpr int kClipBenchChunks = 64;
-constexpr size_t kClipBenchChunkSize = 1 << 20;
+// 1 KiB short of 1 MiB: the stand-in queues the whole answer at once and closes a connection that leaves more
+// than 64 MiB unread, which 64 whole MiB and their packet headers passed before the client had read a byte.
+constexpr size_t kClipBenchChunkSize = (1 << 20) - 1024;
 
 // The stand-in announces chunked clips and answers a download with the status and 64 chunks.
 struct ClipBenchServer {
@@ -121,8 +124,13 @@ void BM_BareClientSameChunks64MiB(benchmark::State& state)
         const uint64_t id = kClipBenchId;
         request.addField(0x40110012, &id, 8, vms_common::network::NVKind::Field);
         client.send(request);
+        // A limit far beyond a download's time, so that a lost chunk ends the run with an error rather
+        // than holding the report until its time-out.
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return chunks >= kClipBenchChunks; });
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return chunks >= kClipBenchChunks; })) {
+            state.SkipWithError(("only " + std::to_string(chunks) + " of the chunks came within 30 s").c_str());
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
     client.stop();
