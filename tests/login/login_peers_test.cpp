@@ -17,6 +17,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/scoped_env.h"
+#include "tests/common/ui_timer_gaps.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/login/login_test_support.h"
 #include "tests/peers/http_peers.h"
@@ -559,32 +560,6 @@ TEST_F(LoginPeers_peer_netns, AWrongPasswordIsSaidAsSuchAndTheUserTypesOn)
     EXPECT_EQ(report["results"], nlohmann::json::array({1}));
 }
 
-// The longest wait between two ticks of a 50 ms timer of the UI thread while the work runs.
-int64_t loginPeerLongestGap(const std::function<void()>& start, const std::function<bool()>& finished)
-{
-    QElapsedTimer clock;
-    clock.start();
-    int64_t last = 0;
-    int64_t longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const int64_t now = clock.elapsed();
-        longest = std::max<int64_t>(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    // A few ticks first, so that the gaps measured are the timer's own.
-    login_test::runUntil([&] { return clock.elapsed() >= 200; }, 5s);
-    last = clock.elapsed();
-    longest = 0;
-    start();
-    login_test::runUntil(finished, 30s);
-    const int64_t now = clock.elapsed();
-    return std::max<int64_t>(longest, now - last);
-}
-
 // A host that takes the connection and never answers (port 443 of the namespace): the window's host check
 // keeps the UI thread free, a timer that must tick every 50 ms never waits more than 100 ms, and the host is
 // said to be invalid once the check gives up. Before, the check ran on the UI thread and held it for the
@@ -606,16 +581,17 @@ TEST_F(LoginPeers_peer_netns, ASilentHostLeavesTheWindowResponsive)
             window.showLogin(LoginCredentials("https", "127.0.0.1", "", "", ""), LoginWindow::kManual);
             QElapsedTimer took;
             // On the UI thread, as the window asked before.
-            const int64_t onTheUiThread =
-                loginPeerLongestGap([&link] { link.isUserServerAvailable("127.0.0.1"); }, [] { return true; });
+            const vexor::test::UiTimerGaps onTheUiThread = vexor::test::measureUiTimerGaps(
+                [&link] { link.isUserServerAvailable("127.0.0.1"); }, [] { return true; });
             took.start();
-            const int64_t withTheWindow =
-                loginPeerLongestGap([&window] { window.findChild<QPushButton*>("checkHost")->click(); },
-                                    [&window] { return !window.checkingHost(); });
+            const vexor::test::UiTimerGaps withTheWindow =
+                vexor::test::measureUiTimerGaps([&window] { window.findChild<QPushButton*>("checkHost")->click(); },
+                                                [&window] { return !window.checkingHost(); });
             const int64_t checkMs = took.elapsed();
             auto* error = window.findChild<QLabel*>("host_error");
-            return nlohmann::json{{"onTheUiThreadMs", onTheUiThread},
-                                  {"withTheWindowMs", withTheWindow},
+            return nlohmann::json{{"onTheUiThreadMs", onTheUiThread.longestOwnMs},
+                                  {"withTheWindowMs", withTheWindow.longestOwnMs},
+                                  {"withTheWindowClockMs", withTheWindow.longestMs},
                                   {"checkMs", checkMs},
                                   {"shownError", error->isVisible() ? error->text().toStdString() : ""},
                                   {"page", window.findChild<QWidget*>("hostPage")->isVisible()}}
@@ -625,10 +601,12 @@ TEST_F(LoginPeers_peer_netns, ASilentHostLeavesTheWindowResponsive)
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
     ASSERT_FALSE(report.is_discarded() || report.contains("error")) << run.text;
+    // The gaps less the time the UI thread stood ready while the machine's other work had the cores.
     std::printf("longest gap of the UI thread's 50 ms timer: %lld ms with the request on the UI thread, %lld ms "
-                "with the window's check (which took %lld ms)\n",
+                "(%lld ms by the clock) with the window's check (which took %lld ms)\n",
                 static_cast<long long>(report["onTheUiThreadMs"].get<int64_t>()),
                 static_cast<long long>(report["withTheWindowMs"].get<int64_t>()),
+                static_cast<long long>(report["withTheWindowClockMs"].get<int64_t>()),
                 static_cast<long long>(report["checkMs"].get<int64_t>()));
     EXPECT_GE(report["onTheUiThreadMs"].get<int64_t>(), 2000) << "the peer hung the request";
     EXPECT_GE(report["checkMs"].get<int64_t>(), 2000) << "the check waited for the silent peer";

@@ -8,6 +8,7 @@
 #include "client/monitors/monitors_ctrl.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "tests/common/test_support.h"
+#include "tests/common/ui_timer_gaps.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
 #include "tests/peers/http_peers.h"
@@ -261,35 +262,31 @@ TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesN
     control.view()->resize(1111, 772);
     control.view()->show();
 
-    std::vector<std::chrono::steady_clock::time_point> ticks;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ticks.push_back(std::chrono::steady_clock::now()); });
-    timer.start(50);
-    ticks.push_back(std::chrono::steady_clock::now());
-
-    control.selectDecoder("Hall");
-    EXPECT_EQ(control.view()->statusText(), QStringLiteral("Waiting for the decoder..."));
-    EXPECT_FALSE(control.view()->form()->layoutType2x2->isEnabled()) << "no clicks queue up behind a silent decoder";
-    control.layout().setLayout(2);
-    control.layout().setViewPort(1, "Lobby", "rtsp://10.0.0.9/lobby");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control.pendingRequests() == 0; }, 120000));
+    // A timer of the UI thread that must fire every 50 ms keeps firing while the calls wait for the decoder.
+    const auto began = std::chrono::steady_clock::now();
+    const vexor::test::UiTimerGaps gaps = vexor::test::measureUiTimerGaps(
+        [&] {
+            control.selectDecoder("Hall");
+            EXPECT_EQ(control.view()->statusText(), QStringLiteral("Waiting for the decoder..."));
+            EXPECT_FALSE(control.view()->form()->layoutType2x2->isEnabled())
+                << "no clicks queue up behind a silent decoder";
+            control.layout().setLayout(2);
+            control.layout().setViewPort(1, "Lobby", "rtsp://10.0.0.9/lobby");
+        },
+        [&] { return control.pendingRequests() == 0; }, std::chrono::seconds(120));
+    // The timer's first 200 ms of ticks come before the calls.
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() - 0.2;
+    ASSERT_TRUE(gaps.finished);
+    EXPECT_GT(waited, 3.0) << "the calls did wait for the decoder";
     EXPECT_EQ(control.view()->statusText(), QStringLiteral("The decoder does not answer"));
     EXPECT_TRUE(control.view()->form()->status->isVisible());
     EXPECT_TRUE(control.view()->form()->layoutType2x2->isEnabled());
     EXPECT_EQ(control.layout().model.dimension, -1);
-    timer.stop();
-    ticks.push_back(std::chrono::steady_clock::now());
-
-    double longest = 0;
-    for (size_t i = 1; i < ticks.size(); ++i) {
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
-    }
-    const double waited = std::chrono::duration<double>(ticks.back() - ticks.front()).count();
-    std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << longest << " ms over " << waited
-              << " s of a decoder that does not answer" << std::endl;
-    EXPECT_GT(waited, 3.0) << "the calls did wait for the decoder";
-    EXPECT_LE(longest, 100.0);
+    // The gap less the time the UI thread stood ready while the machine's other work had the cores.
+    std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << gaps.longestOwnMs << " ms ("
+              << gaps.longestMs << " ms by the clock) over " << waited << " s of a decoder that does not answer"
+              << std::endl;
+    EXPECT_LE(gaps.longestOwnMs, 100);
 
     // The decoder answers again: its layout and the status line go back to what it reports.
     ASSERT_TRUE(standInControl("/_delay", R"({"ms": 0})"));

@@ -9,6 +9,7 @@
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/ui_timer_gaps.h"
 #include "tests/foundation/crypto_test_keys.h"
 
 #include "ui_reset_password_dialog.h"
@@ -331,30 +332,6 @@ TEST_F(UserService_peer, ResetShowsTheSiteDecipheredPasswordAndPatchesIt)
     EXPECT_TRUE(waitFor([&] { return resetField.statusLabel()->property("type").toString() == "okay"; }));
 }
 
-// The longest wait between two ticks of a 50 ms timer of the UI thread until finished holds.
-int64_t userServiceLongestGap(const std::function<void()>& start, const std::function<bool()>& finished)
-{
-    QElapsedTimer clock;
-    clock.start();
-    int64_t last = 0;
-    int64_t longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const int64_t now = clock.elapsed();
-        longest = std::max<int64_t>(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 200; }, 5000));
-    last = clock.elapsed();
-    longest = 0;
-    start();
-    EXPECT_TRUE(QTest::qWaitFor(finished, 30000));
-    return std::max<int64_t>(longest, clock.elapsed() - last);
-}
-
 // The server takes 2.5 s to generate the password: the dialog waits for it without holding the UI thread (a
 // 50 ms timer never waits more than 100 ms), its buttons disabled meanwhile; the same request made on the UI
 // thread, as before, is measured beside it.
@@ -366,27 +343,30 @@ TEST_F(UserService_peer, AResetAgainstASlowServerKeepsTheUiThreadFree)
     ASSERT_TRUE(standin->script(
         resetPath, 200, nlohmann::json{{"password", vms_common::core::base64Encode(sealed)}}.dump(), "{}", 2500));
     select("Alice");
-    int64_t onTheUiThread = 0;
-    int64_t withTheDialog = 0;
+    vexor::test::UiTimerGaps onTheUiThread;
+    vexor::test::UiTimerGaps withTheDialog;
     bool buttonsWaited = false;
     std::string shown;
     umtest::whenModalNamed(QStringLiteral("ResetPasswordDlg"), [&](QWidget& widget) {
         auto& dialog = static_cast<ResetPasswordDlg&>(widget);
         buttonsWaited = dialog.fetching() && !dialog.okButton()->isEnabled() && !dialog.form().pbGenerate->isEnabled();
-        withTheDialog = userServiceLongestGap([] {}, [&dialog] { return !dialog.fetching(); });
+        withTheDialog = vexor::test::measureUiTimerGaps([] {}, [&dialog] { return !dialog.fetching(); });
         shown = dialog.form().laPassword->text().toStdString();
         dialog.reject();
     });
     resetButton->click();
     // The request as the dialog made it before: on the UI thread.
-    onTheUiThread = userServiceLongestGap([&] { client->get(resetPath, nullptr, 0); }, [] { return true; });
+    onTheUiThread = vexor::test::measureUiTimerGaps([&] { client->get(resetPath, nullptr, 0); }, [] { return true; });
+    // The gaps less the time the UI thread stood ready while the machine's other work had the cores.
     std::printf("longest gap of the UI thread's 50 ms timer: %lld ms with the reset's request on the UI thread, "
-                "%lld ms with the dialog's request\n",
-                static_cast<long long>(onTheUiThread), static_cast<long long>(withTheDialog));
+                "%lld ms (%lld ms by the clock) with the dialog's request\n",
+                static_cast<long long>(onTheUiThread.longestOwnMs), static_cast<long long>(withTheDialog.longestOwnMs),
+                static_cast<long long>(withTheDialog.longestMs));
     EXPECT_TRUE(buttonsWaited);
     EXPECT_EQ(shown, "Sl0w!Generated-1");
-    EXPECT_GE(onTheUiThread, 2000) << "the server was slow";
-    EXPECT_LE(withTheDialog, 100) << "the UI thread waited";
+    EXPECT_GE(onTheUiThread.longestOwnMs, 2000) << "the server was slow";
+    EXPECT_TRUE(withTheDialog.finished);
+    EXPECT_LE(withTheDialog.longestOwnMs, 100) << "the UI thread waited";
 }
 
 TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDisabled)
