@@ -343,6 +343,10 @@ struct SwitchWorld {
         if (pusher.joinable()) {
             pusher.join();
         }
+        // The screen lets go of its layout before the layouts go: its own destructor would otherwise reach
+        // the deleted layout.
+        layouts.clearAllMonitors();
+        screen.setLayout(nullptr);
         layouts.monitors.clear();
         layouts.clearLayouts();
         bareViewers.clear();
