@@ -7,6 +7,7 @@
 # has no effect.
 
 set(VEXOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+include(VexorTestCosts)
 
 # Flags every target gets.
 add_compile_definitions(
@@ -163,6 +164,13 @@ endfunction()
 # library only).
 function(vexor_add_test area)
   cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS;ALONE;APART" ${ARGN})
+  # The folder's own tests (screen suites again at scale 2 or on Xvfb) get their measured seconds once the
+  # folder has added them all.
+  get_property(costs_deferred DIRECTORY PROPERTY VEXOR_TEST_COSTS_DEFERRED)
+  if(NOT costs_deferred)
+    set_property(DIRECTORY PROPERTY VEXOR_TEST_COSTS_DEFERRED TRUE)
+    cmake_language(DEFER CALL vexor_apply_test_costs)
+  endif()
   set(library ${area})
   if(ARG_LIBRARY)
     set(library ${ARG_LIBRARY})
@@ -285,6 +293,7 @@ function(_vexor_write_test_registration target)
   set(program ${CMAKE_BINARY_DIR}/tests/${target})
   set(report ${CMAKE_BINARY_DIR}/tests/vexor_case_report)
   set(module ${VEXOR_SOURCE_ROOT}/cmake/VexorTestDiscovery.cmake)
+  set(costs ${VEXOR_TEST_COSTS_FILE})
   file(CONFIGURE OUTPUT ${registration} @ONLY CONTENT "# The cases of @target@ (written by vexor_add_test).
 @table@
 set(_vexor_target [==[@target@]==])
@@ -298,6 +307,7 @@ set(_vexor_workdir [==[@folder@]==])
 set(_vexor_folder [==[@folder@/@target@_cases]==])
 set(_vexor_tests_file [==[@folder@/@target@_tests.cmake]==])
 set(_vexor_registration \"\${CMAKE_CURRENT_LIST_FILE}\")
+set(_vexor_costs [==[@costs@]==])
 include([==[@module@]==])
 ")
 endfunction()

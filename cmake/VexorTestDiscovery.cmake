@@ -7,6 +7,7 @@
 #   _vexor_apart       gtest patterns (":") of cases that run in batches apart from the others
 #   _vexor_report      the case reporter program   _vexor_folder    a folder for lists and results
 #   _vexor_tests_file  the file of add_test calls made here
+#   _vexor_costs       the table of measured seconds (tests/test_costs.txt)
 #
 # Every case is a CTest test of its own, named and labelled as gtest_discover_tests would name it, labelled
 # with its library and each word of its suite name that is parser, numbers, peer, netns or slow. The cases
@@ -18,6 +19,11 @@
 # that match its APART patterns run in batches of their own, "<target>/batch/<labels>/apart".
 #
 # The list is made again when the program or this registration is newer than the file of add_test calls.
+#
+# CTest starts the tests that are ready by their COST, the dearest first, and a fresh build folder has no
+# times of its own: a test or batch in the table of measured seconds gets its time there, the others a guess
+# (a slow case 100, a netns case 30, a batch a tenth of a second a case). A long test started last would
+# hold the whole run for its length on cores that are otherwise idle.
 #
 # A batch or case that computes (no peer, slow or netns word) takes VEXOR_TEST_CPU_SLOTS of CTest's slots
 # (-j), 1 unless set: with -j four times the cores and 3 slots each, the computing tests keep every core busy
@@ -164,8 +170,9 @@ function(_vexor_discover_tests)
       if(disabled)
         string(APPEND properties " DISABLED TRUE")
       endif()
-      # The longest first: CTest starts tests by their cost, a fresh build folder has no measured costs.
-      if("slow" IN_LIST labels)
+      if(DEFINED "_vexor_cost_of_${name}")
+        string(APPEND properties " COST ${_vexor_cost_of_${name}}")
+      elseif("slow" IN_LIST labels)
         string(APPEND properties " COST 100")
       elseif("netns" IN_LIST labels)
         string(APPEND properties " COST 30")
@@ -201,6 +208,9 @@ function(_vexor_discover_tests)
     # A batch's cases take about a tenth of a second each; its limit leaves room for a loaded machine (each
     # case has its own limit inside, VEXOR_CASE_TIMEOUT).
     math(EXPR cost "${count_${group}} / 10 + 1")
+    if(DEFINED "_vexor_cost_of_${batch}")
+      set(cost "${_vexor_cost_of_${batch}}")
+    endif()
     math(EXPR timeout "1800 + 10 * ${count_${group}}")
     set(slots "")
     if(NOT waits_${group})
@@ -221,11 +231,22 @@ else()
   set(_vexor_cpu_slots 1)
 endif()
 
+# "<seconds> <test name>" lines; the same reader as cmake/VexorTestCosts.cmake's.
+if(EXISTS "${_vexor_costs}")
+  file(STRINGS "${_vexor_costs}" cost_lines REGEX "^[0-9]+ +[^ ]")
+  foreach(line IN LISTS cost_lines)
+    if(line MATCHES "^([0-9]+) +(.*[^ ]) *$")
+      set("_vexor_cost_of_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
+
 if(NOT EXISTS "${_vexor_program}")
   add_test(${_vexor_target}_NOT_BUILT ${_vexor_target}_NOT_BUILT)
 elseif(NOT EXISTS "${_vexor_tests_file}" OR NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_program}" OR
        NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_registration}" OR
-       NOT "${_vexor_tests_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+       NOT "${_vexor_tests_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
+       (EXISTS "${_vexor_costs}" AND NOT "${_vexor_tests_file}" IS_NEWER_THAN "${_vexor_costs}"))
   _vexor_discover_tests()
   include("${_vexor_tests_file}")
 else()

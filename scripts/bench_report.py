@@ -162,7 +162,8 @@ PROGRAMS = [
     Program("export_two_cameras_bench", repetitions=5),
     Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
-    Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
+    Program("layout_switch_bench", repetitions=3,
+            alone=["LayoutSwitchCold/16", "LayoutSwitchCold/64", "BareViewersSwitchCold/16", "BareViewersSwitchCold/64"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
     Program("map_show_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
@@ -727,14 +728,32 @@ GOALS = [
     # layouts of four panels.
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
          note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
+    # Saving with one layout edited: the layouts never shown keep their sections as read (no panel built to
+    # write them), the edited one is written anew; the whole text is still made for the user server, so the
+    # save grows with the count of layouts while writing the one section does not.
+    Pair("layouts_text_bench", "LayoutsTextSave/*", "LayoutsTextSectionWrite/*", 2.0,
+         note="layoutsText with one of N layouts edited / saveToIni and getText of that layout alone"),
+    Counter("layouts_text_bench", "LayoutsTextSave/5000", "rss_growth_mib", "<=", 5.0, on="count",
+            note="resident size after 20 saves of 5,000 layouts less that after the first (MiB)"),
     # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
     # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
     # set with the report).
-    Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
+    Pair("layout_switch_bench", "LayoutSwitchCold/16", "BareViewersSwitchCold/16", 1.3,
          note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets",
          unsteady=WAKE_UPS, uncounted=SWITCH_UNCOUNTED),
-    Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
+    Pair("layout_switch_bench", "LayoutSwitchCold/64", "BareViewersSwitchCold/64", 1.3,
+         note="a fresh process's first layout of 64 live panels / the same cameras into 64 bare widgets",
+         unsteady=WAKE_UPS, uncounted=SWITCH_UNCOUNTED),
+    # Warm switches of 4, 16 and 64 panels; the counter "layout_ms_per_panel" gives the layout's own cost per
+    # panel, which should not grow with the panel count (the goal for 4 panels set with the report).
+    Counter("layout_switch_bench", "LayoutSwitchWarm/4", "cpu_ratio", "<=", 1.2, on="cpu",
+            note="switching between two layouts of 4 live panels until every panel painted / bare viewers",
+            unsteady=WAKE_UPS),
+    Counter("layout_switch_bench", "LayoutSwitchWarm/16", "cpu_ratio", "<=", 1.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers",
+            unsteady=WAKE_UPS),
+    Counter("layout_switch_bench", "LayoutSwitchWarm/64", "cpu_ratio", "<=", 1.3, on="cpu",
+            note="switching between two layouts of 64 live panels until every panel painted / bare viewers",
             unsteady=WAKE_UPS),
     # The demonstration site's "Demo 2x2" and "Demo 16" switched both ways: 4 live panels' forms built and 16
     # let go, then 16 built and 4 let go, over the same four cameras, against the same streams started into

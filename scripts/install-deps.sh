@@ -15,11 +15,34 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
+# Two runs on one machine (two clones' CI, a helper's build) would otherwise meet at apt's and dpkg's locks,
+# and the one that comes second fails at once ("Could not get lock /var/lib/apt/lists/lock"). Our runs take a
+# lock of their own for the installs and locale generation; against other apt users apt itself waits.
+lock_file=${TMPDIR:-/tmp}/vexor-install-deps.lock
+if exec {lock_fd}>>"$lock_file"; then
+  if ! flock -w 1800 "$lock_fd"; then
+    echo "install-deps: another installation has held $lock_file for 30 minutes" >&2
+    exit 1
+  fi
+else
+  echo "install-deps: cannot open $lock_file; going on without it" >&2
+fi
+apt_wait=(-o DPkg::Lock::Timeout=900)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  # Another run may have installed them while this one waited for the lock.
+  still_missing=()
+  for pkg in "${missing[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == ii* ]] || still_missing+=("$pkg")
+  done
+  missing=("${still_missing[@]}")
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" update -q
+  "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # de_DE for the locale tests; en_US for the clock's 12-hour time.

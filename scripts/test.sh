@@ -14,12 +14,21 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+# Each stage's line gives the clock (UTC) and the minutes since the run began, so a log tells each stage's
+# time.
+run_start=$(date +%s)
+stage() {
+  local elapsed=$(($(date +%s) - run_start))
+  printf '== [%s +%d:%02d] %s\n' "$(date -u +%H:%M:%S)" $((elapsed / 60)) $((elapsed % 60)) "$*"
+}
+
+stage "installing what is missing"
 bash scripts/install-deps.sh
 
 # The cases of a test program run in batches, one process each (tests/common/test_batch.h), in an order
 # shuffled by this seed: a case that passes or fails by the order fails with the seed that repeats it.
 export VEXOR_TEST_SEED=${VEXOR_TEST_SEED:-142}
-echo "== the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
+stage "the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
 
 # Run in batches, most tests compute; those that wait on peers, child programs and timers are the ones with
 # a peer, slow or netns word. CTest gets four slots a core, a computing test takes three of them
@@ -30,7 +39,7 @@ ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((4 * $(nproc
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
 
-echo "== formatting of the changed files"
+stage "formatting of the changed files"
 base=$(git merge-base HEAD main 2>/dev/null || true)
 if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
   base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
@@ -40,7 +49,7 @@ if [ ${#changed[@]} -gt 0 ]; then
   bash scripts/check-format.sh "${changed[@]}"
 fi
 
-echo "== build"
+stage "build"
 # Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
 # run, at -O0 (the benchmarks also without debug information): they are most of the compile time. The libraries and programs they check at -O1, each one
 # batch: their time is mostly code generation, which -O2 makes dearer and smaller batches repeat for the
@@ -49,7 +58,7 @@ echo "== build"
 # keep the system compiler, so both compilers keep building the code.
 CC=clang-14 CXX=clang++-14 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
   "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
-echo "== tidy checks of the changed files"
+stage "tidy checks of the changed files"
 # The files tidy.sh picks (the changed ones outside fuzz/), each parsed on its own with the command of its
 # unity batch in the build just made, whose generated headers are there: no third build folder.
 mapfile -t tidied < <(printf '%s\n' "${changed[@]}" | grep -v '^fuzz/' | grep -v '^$' || true)
@@ -76,22 +85,24 @@ fi
 # programs and timers in part of their time, and the build runs only then (the idle scheduling class), so
 # it takes nothing from them. What is left of it is built at full speed after them.
 asan_log=build-asan.log
-echo "== sanitizer build (beside the tests; its output in $asan_log)"
+stage "sanitizer build (beside the tests; its output in $asan_log)"
 # A session of its own, so that its processes are found, raised and ended as one group.
+# Its last line tells when it ended, beside the tests or after them.
 CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt --idle 0 nice -n 19 \
-  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
+  bash -c 'bash scripts/build.sh "$@" && echo "sanitizer build ended at $(date -u +%H:%M:%S)"' build-asan \
+  build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
   -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}" >"$asan_log" 2>&1 &
 asan_build=$!
 # A failing stage ends the run without leaving the build behind.
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
 
-echo "== all tests"
+stage "all tests"
 (cd build && time ctest "${ctest_args[@]}")
 
-echo "== number tests under de_DE.UTF-8"
+stage "number tests under de_DE.UTF-8"
 (cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
 
-echo "== parser tests under address and undefined sanitizers"
+stage "the rest of the sanitizer build, at full speed"
 # The rest of the build gets the CPU now: its processes go back to the normal class (the compilers it starts
 # from now on with them). Without the right to raise them (not root), they keep running when nothing else
 # does.
@@ -106,6 +117,7 @@ if ! wait "$asan_build"; then
 fi
 trap - EXIT
 tail -n 3 "$asan_log"
+stage "parser tests under address and undefined sanitizers"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
   echo "the sanitizer build lists $(parser_tests build-asan) parser tests, the main build $(parser_tests build)" >&2
@@ -113,3 +125,4 @@ if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
 fi
 (cd build-asan && time env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest "${ctest_args[@]}" -L '^parser$')
+stage "done"

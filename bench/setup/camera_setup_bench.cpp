@@ -58,7 +58,6 @@ public:
     void showNotice(const std::string&) override {}
     std::pair<int, int> panTiltPadSize() const override { return {200, 200}; }
     void placeLiveImage(int, bool) override {}
-    void setReferenceImageHandler(std::function<void()>) override {}
 
     CameraCapabilityLists lists;
     CameraDetailValues form;

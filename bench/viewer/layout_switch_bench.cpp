@@ -10,7 +10,9 @@
 // later switches (warm), each cold side in a process of its own; warm switches are interleaved (candidate,
 // reference, ...) and judged on process CPU time. Counters: "cpu_ratio" candidate / reference (warm),
 // "candidate_ms", "reference_ms" per switch, and "layout_ms_per_panel": the layout's own cost of a switch
-// (candidate less reference) per panel.
+// (candidate less reference) per panel. The demonstration site's own pair, "Demo 2x2" and "Demo 16" (4 and 16
+// live panels over the same four cameras), is switched both ways against the same cameras started into bare
+// 2 x 2 and 4 x 4 widgets.
 #include "bench/bench_main.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -68,6 +70,8 @@ constexpr uint64_t kSwitchServer = 31;
 constexpr int kSwitchMostPanels = 64;
 constexpr std::array<int, 3> kSwitchPanelCounts = {4, 16, 64};
 constexpr int kSwitchWarmRounds = 8;
+// The demonstration site's cameras, which "Demo 2x2" shows once and "Demo 16" four times each.
+constexpr int kSwitchDemoCameras = 4;
 
 double switchProcessSeconds()
 {
@@ -130,6 +134,27 @@ std::string switchLayoutSection(const std::string& name, int panels, int firstCa
                 "Height=" + std::to_string(r.height()) + "\r\n" + p + "Id=" + std::to_string(i + 1) + "\r\n" + p +
                 "ServerId=" + std::to_string(kSwitchServer) + "\r\n" + p +
                 "DeviceId=" + std::to_string(firstCamera + i) + "\r\n" + p + "FitToWindow=2\r\n";
+    }
+    return text + "\r\n";
+}
+
+// "Demo 2x2" and "Demo 16" of the demonstration site: `columns` x `columns` live panels over 1280 x 720,
+// cameras 1 to 4 in turn.
+std::string switchDemoSection(const std::string& name, int columns)
+{
+    const int count = columns * columns;
+    std::string text = "[" + name + "]\r\nid=" + name +
+                       "\r\nVersion=2\r\nWidth=1280\r\nHeight=720\r\n"
+                       "FixedResolution=1\r\nPanelCount=" +
+                       std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const QRect r = switchPanelRect(count, i);
+        const std::string p = "Panel." + std::to_string(i + 1) + ".";
+        text += p + "Type=1\r\n" + p + "Left=" + std::to_string(r.x()) + "\r\n" + p + "Top=" + std::to_string(r.y()) +
+                "\r\n" + p + "Width=" + std::to_string(r.width()) + "\r\n" + p +
+                "Height=" + std::to_string(r.height()) + "\r\n" + p + "Id=" + std::to_string(i + 1) + "\r\n" + p +
+                "ServerId=" + std::to_string(kSwitchServer) + "\r\n" + p +
+                "DeviceId=" + std::to_string(i % kSwitchDemoCameras + 1) + "\r\n" + p + "FitToWindow=2\r\n";
     }
     return text + "\r\n";
 }
@@ -273,6 +298,7 @@ struct SwitchWorld {
             text += switchLayoutSection(switchLayoutName('A', panels), panels, 1) +
                     switchLayoutSection(switchLayoutName('B', panels), panels, 1 + panels);
         }
+        text += switchDemoSection("Demo 2x2", 2) + switchDemoSection("Demo 16", 4);
         layouts.setLayoutsText(text);
         layouts.monitors = {&screen};
         bareWindow.resize(1280, 720);
@@ -282,6 +308,20 @@ struct SwitchWorld {
             bare.push_back(widget);
         }
         bareWindow.show();
+        // The demonstration layouts' panels as bare widgets: 2 x 2 and 4 x 4 over a window of their own, one
+        // set shown at a time.
+        for (int side : {2, 4}) {
+            auto* holder = new QWidget(&demoWindow);
+            holder->setGeometry(0, 0, 1280, 720);
+            std::vector<VideoWidget*>& widgets = side == 2 ? demoBare4 : demoBare16;
+            for (int i = 0; i < side * side; ++i) {
+                auto* widget = new VideoWidget(holder);
+                widget->setGeometry(switchPanelRect(side * side, i));
+                widgets.push_back(widget);
+            }
+            (side == 2 ? demoHolder4 : demoHolder16) = holder;
+        }
+        demoWindow.resize(1280, 720);
         pusher = std::thread([this] {
             while (!stopping) {
                 std::vector<int32_t> cameras;
@@ -385,6 +425,45 @@ struct SwitchWorld {
             return true;
         });
     }
+    // ---- The demonstration layouts' reference: the old viewers go, and the cameras of the bare 2 x 2 (side
+    // 2) or 4 x 4 (side 4) widgets start into them, the other set hidden; true once each widget painted.
+    bool startDemoBare(int side)
+    {
+        std::vector<VideoWidget*>& widgets = side == 2 ? demoBare4 : demoBare16;
+        std::vector<int> before;
+        for (VideoWidget* widget : widgets) {
+            before.push_back(widget->framePaintCount());
+        }
+        releaseBare();
+        (side == 2 ? demoHolder16 : demoHolder4)->hide();
+        (side == 2 ? demoHolder4 : demoHolder16)->show();
+        demoWindow.show();
+        {
+            const std::shared_ptr<switch_engine::StreamRequestGuard> pass = service->streamRequestGuard();
+            for (size_t i = 0; i < widgets.size(); ++i) {
+                vms_common::kova_core::StreamRequest request;
+                request.serverId = kSwitchServer;
+                request.deviceId = static_cast<int32_t>(i) % kSwitchDemoCameras + 1;
+                request.width = widgets[i]->pixelSize().width();
+                request.height = widgets[i]->pixelSize().height();
+                request.displayType = 1;
+                request.playbackStreamType = 0;
+                request.stream = -1;
+                request.bitmapOutput = createWinGDIOutput(widgets[i]);
+                bareViewers.push_back(service->start(request));
+            }
+        }
+        return switchWaitFor([&] {
+            for (size_t i = 0; i < widgets.size(); ++i) {
+                if (widgets[i]->framePaintCount() <= before[i]) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    void hideDemoBare() { demoWindow.hide(); }
+
     void releaseBare()
     {
         for (const std::shared_ptr<switch_engine::TDeviceViewer>& viewer : bareViewers) {
@@ -418,6 +497,11 @@ struct SwitchWorld {
     QWidget bareWindow;
     std::vector<VideoWidget*> bare;  // Children of bareWindow.
     int barePanels = 0;  // The widgets the reference streams into.
+    QWidget demoWindow;
+    QWidget* demoHolder4 = nullptr;  // Children of demoWindow, holding the demonstration layouts' widgets.
+    QWidget* demoHolder16 = nullptr;
+    std::vector<VideoWidget*> demoBare4;
+    std::vector<VideoWidget*> demoBare16;
     std::vector<std::shared_ptr<switch_engine::TDeviceViewer>> bareViewers;
 };
 
@@ -522,6 +606,51 @@ void LayoutSwitchWarm(benchmark::State& state)
     world.arrangeBare(0);
 }
 
+// The demonstration site's switch, interleaved: the candidate from "Demo 2x2" to "Demo 16" and back, the
+// reference the same cameras into the bare 4 x 4 widgets and back into the bare 2 x 2.
+void LayoutSwitchDemo2x2And16(benchmark::State& state)
+{
+    SwitchWorld& world = switchWorld();
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
+    // Both sides once, so that neither pays for first use.
+    if (!world.showLayout("Demo 2x2") || !world.showLayout("Demo 16")) {
+        state.SkipWithError("the panels did not paint");
+        return;
+    }
+    world.clearScreen();
+    if (!world.startDemoBare(2) || !world.startDemoBare(4)) {
+        state.SkipWithError("the widgets did not paint");
+        return;
+    }
+    world.releaseBare();
+    world.hideDemoBare();
+    for (auto _ : state) {
+        double candidate = 0;
+        double reference = 0;
+        for (int round = 0; round < kSwitchWarmRounds; ++round) {
+            double began = switchProcessSeconds();
+            bool painted = world.showLayout("Demo 2x2") && world.showLayout("Demo 16");
+            candidate += switchProcessSeconds() - began;
+            world.clearScreen();
+            began = switchProcessSeconds();
+            painted = painted && world.startDemoBare(2) && world.startDemoBare(4);
+            reference += switchProcessSeconds() - began;
+            world.releaseBare();
+            world.hideDemoBare();
+            if (!painted) {
+                state.SkipWithError("a switch did not paint");
+                return;
+            }
+        }
+        state.counters["candidate_ms"] = candidate * 1e3 / (2 * kSwitchWarmRounds);
+        state.counters["reference_ms"] = reference * 1e3 / (2 * kSwitchWarmRounds);
+        state.counters["cpu_ratio"] = candidate / reference;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(LayoutSwitchCold)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -538,3 +667,4 @@ BENCHMARK(LayoutSwitchWarm)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK(LayoutSwitchDemo2x2And16)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -6,6 +6,10 @@
 // Two texts that differ in one value take turns on the candidate's side, so that each call really has a new
 // text to apply. Both sides run on the UI thread of an offscreen application with the configuration
 // registry built, as in the client; the candidate's work off the UI thread counts in the process CPU time.
+//
+// Saving: with the text applied and one layout shown and edited, TCtrlLayout::layoutsText (the text the
+// client stores on the user server) against writing that one layout's section alone; the counter
+// "rss_growth_mib" is the resident size after 20 saves or more less that after the first.
 #include "bench/bench_offscreen_app.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -17,9 +21,23 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
+
+// A panel's stored tag, as a client that saved the panel wrote it: 16 bytes in base64, one per panel.
+std::string layoutsTextBenchPanelTag(int panel)
+{
+    std::string digits = std::to_string(panel);
+    digits.insert(0, 10 - digits.size(), '0');
+    std::string tag = "Q";
+    for (char digit : digits) {
+        tag += static_cast<char>('A' + (digit - '0'));
+    }
+    return tag + "AAAAAAAAAAA==";
+}
 
 // A layouts text of `count` layouts of four live panels each (2 x 2 over 1280 x 720), as the client saves
 // them; `generation` changes one value of the first layout.
@@ -36,7 +54,8 @@ std::string layoutsTextBenchText(int count, int generation)
             text += key + "DeviceId=" + std::to_string((i * 4 + p) % 64 + 1) + "\r\n" + key + "FitToWindow=2\r\n" +
                     key + "Height=360\r\n" + key + "Id=" + std::to_string(p) + "\r\n" + key +
                     "Left=" + std::to_string((p - 1) % 2 * 640) + "\r\n" + key + "ServerId=31\r\n" + key +
-                    "Top=" + std::to_string((p - 1) / 2 * 360) + "\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n";
+                    "Top=" + std::to_string((p - 1) / 2 * 360) + "\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n" +
+                    key + "tag=" + layoutsTextBenchPanelTag(i * 4 + p) + "\r\n";
         }
         text += "SnapToGrid=" + std::to_string(i == 0 ? generation % 2 : 0) +
                 "\r\ntag=AAAAAAAAAAAAAAAAAAAAAA==\r\nVersion=2\r\nWidth=1280\r\n\r\n";
@@ -96,6 +115,79 @@ void LayoutsTextIniRead(benchmark::State& state)
     state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
 }
 
+// The process's resident size in MiB (0 where /proc is not there).
+double layoutsTextBenchResidentMib()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void LayoutsTextSave(benchmark::State& state)
+{
+    benchOffscreenApplication("viewer_bench");
+    ConfigCtrlRegistry::instance();
+    const int count = static_cast<int>(state.range(0));
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts(playbacks);
+    layouts.setLayoutsText(layoutsTextBenchText(count, 0));
+    if (!layoutsTextBenchApplied(layouts, count, 0)) {
+        state.SkipWithError("the layouts were not applied");
+        return;
+    }
+    // The layout an operator edits: its panels loaded, one value changed before every save.
+    TLayout* edited = layouts.layouts.findByName("Layout 100000");
+    edited->loadPanelsFromIni(true);
+    std::string text;
+    bool snap = false;
+    double afterFirst = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        snap = !snap;
+        edited->setSnapToGrid(snap);
+        layouts.layoutsText(text);
+        if (++saves == 1) {
+            afterFirst = layoutsTextBenchResidentMib();
+        }
+    }
+    while (saves < 20) {
+        layouts.layoutsText(text);
+        ++saves;
+    }
+    state.counters["rss_growth_mib"] = layoutsTextBenchResidentMib() - afterFirst;
+    state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
+    layouts.clearLayouts();
+}
+
+// Writing the edited layout's section alone, as the client writes it.
+void LayoutsTextSectionWrite(benchmark::State& state)
+{
+    benchOffscreenApplication("viewer_bench");
+    ConfigCtrlRegistry::instance();
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts(playbacks);
+    layouts.setLayoutsText(layoutsTextBenchText(1, 0));
+    if (!layoutsTextBenchApplied(layouts, 1, 0)) {
+        state.SkipWithError("the layout was not applied");
+        return;
+    }
+    TLayout* edited = layouts.layouts.findByName("Layout 100000");
+    edited->loadPanelsFromIni(true);
+    const std::shared_ptr<kova::TIniFile> own = edited->iniFile;
+    bool snap = false;
+    for (auto _ : state) {
+        snap = !snap;
+        edited->setSnapToGrid(snap);
+        auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+        edited->saveToIni(ini);
+        benchmark::DoNotOptimize(ini->getText());
+    }
+    edited->iniFile = own;
+    layouts.clearLayouts();
+}
+
 }  // namespace
 
 BENCHMARK(LayoutsTextApply)
@@ -106,6 +198,20 @@ BENCHMARK(LayoutsTextApply)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK(LayoutsTextIniRead)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(LayoutsTextSave)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(LayoutsTextSectionWrite)
     ->Arg(1)
     ->Arg(100)
     ->Arg(1000)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/random.h>
 
@@ -190,8 +191,14 @@ std::string nameUid(const std::string& name)
 {
     std::string input(16, '\0');
     input += name;
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+    // The digest's implementation is fetched once: SHA1() fetches it at every call, which cost more than
+    // the rest of reading a layout that derives its uid from its name. Never freed; shared by threads.
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (sha1 == nullptr || EVP_Digest(input.data(), input.size(), digest, &length, sha1, nullptr) != 1 || length < 16) {
+        SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+    }
     digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x50);
     digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
     return core::base64Encode(digest, 16);

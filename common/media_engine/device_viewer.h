@@ -137,6 +137,10 @@ public:
     // new stream request, a reconnected server.
     void restartStreamWatch(int64_t steadyMs) { expectingSinceMs_ = steadyMs; }
     int64_t expectingPicturesSince() const { return expectingSinceMs_; }
+    // When the watch first saw that the viewer's decoding left a slow hardware decoder for software (steady
+    // clock, milliseconds; 0 before): it shows the switch for a while from then.
+    int64_t decoderSwitchSeenAt() const { return decoderSwitchSeenMs_; }
+    void setDecoderSwitchSeenAt(int64_t steadyMs) { decoderSwitchSeenMs_ = steadyMs; }
 
     // ---- Streams
 
@@ -244,6 +248,7 @@ private:
     // UI thread only.
     std::string streamWatchStatus_;
     int64_t expectingSinceMs_ = 0;
+    int64_t decoderSwitchSeenMs_ = 0;
 };
 
 }  // namespace vms_common::kova_core_client

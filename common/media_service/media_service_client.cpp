@@ -16,6 +16,7 @@
 #include "common/link_records/status/status_list.h"
 #include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
@@ -813,6 +814,24 @@ bool mediaServerReportsNormal(TDeviceViewer& viewer)
     return reported == nullptr || reported->value.empty() || reported->value == media_texts::kCameraNormal;
 }
 
+// The viewer's decoding left a hardware decoder that could not keep up: shown as a stream that starts
+// again ("InitStream") until the software decoder's first picture, and for at least
+// kDecoderSwitchShownMs, so that the operator sees why the picture paused.
+constexpr int64_t kDecoderSwitchShownMs = 2000;
+
+bool mediaDecoderSwitchShown(TDeviceViewer& viewer, int64_t steadyNowMs)
+{
+    const graphics::VideoDecoderSet::FallbackState state = viewer.engine()->decoders().fallbackState();
+    if (state == graphics::VideoDecoderSet::NoFallback) {
+        return false;
+    }
+    if (viewer.decoderSwitchSeenAt() == 0) {
+        viewer.setDecoderSwitchSeenAt(steadyNowMs);
+    }
+    return state == graphics::VideoDecoderSet::FallbackWaitingForPicture ||
+           steadyNowMs - viewer.decoderSwitchSeenAt() < kDecoderSwitchShownMs;
+}
+
 }  // namespace
 
 void ClientMediaService::checkLiveStreams(int64_t steadyNowMs)
@@ -853,6 +872,8 @@ void ClientMediaService::checkLiveStreams(int64_t steadyNowMs)
                     text = serverSilent ? media_texts::kConnectionLost : media_texts::kNoVideo;
                 } else if (one.viewer->isNoVideo()) {
                     text = media_texts::kNoVideo;
+                } else if (mediaDecoderSwitchShown(*one.viewer, steadyNowMs)) {
+                    text = media_texts::kInitStream;
                 }
             }
             if (text != one.viewer->streamWatchStatus()) {

@@ -693,9 +693,9 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     EXPECT_EQ(currentOperator, "ann");
     expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
                         "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
-                        "ClientApi.setUser ann ann", "Monitors.setUserProfile",
-                        "Monitors.setMonitorsSource monitors-text", "Servers.selectFirstServer",
-                        "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
+                        "Servers.selectFirstServer", "ClientApi.setUser ann ann", "Monitors.setUserProfile",
+                        "Monitors.setMonitorsSource monitors-text", "MacroEngine.setActive 1",
+                        "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
     EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
     EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
     // Last, the primary bar enters the first mode the user may use, and with it the live mode.

@@ -9,11 +9,11 @@
 #include "client/viewer/layouts/layout.h"
 #include "common/model/environment/client_environment.h"
 #include "tests/app/live_mode_test_support.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTabWidget>
@@ -35,11 +35,8 @@ class LiveToolsLayoutsScreen : public live_test::LiveModeFixture {
 protected:
     LiveToolsLayoutsScreen()
     {
-        const char* data = std::getenv("VEXOR_TEST_DATA");
-        QFile css(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
-        if (css.open(QIODevice::ReadOnly)) {
-            qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
-        }
+        qApp->setStyleSheet(vexor::test::clientStyleSheet());
+        EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the client's style sheet was not found";
         adjustParts = [](LiveModeParts& parts) {
             parts = composeMainControllerParts(ClientEnvironment::instance().directories).live;
         };

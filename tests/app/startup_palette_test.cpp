@@ -9,12 +9,17 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -65,6 +70,61 @@ TEST_F(StartupPalette, APageOnItsOwnAndPaletteDrawnPartsTakeTheDarkTheme)
     const QPoint corner(table->frameWidth() + table->verticalHeader()->width() / 2,
                         table->frameWidth() + table->horizontalHeader()->height() / 2);
     EXPECT_LT(at(*table, corner).lightness(), 0x50) << "the table's corner";
+    app_.setStyleSheet(QString());
+}
+
+// The strips a style draws between the style sheet's parts: the base line of a tab bar right of its tabs, the
+// pane under them and a splitter's handle between two pages stand dark on the dark page, not the platform's
+// grey 239.
+TEST_F(StartupPalette, TabBarBaseAndSplitterHandleStandDarkOnTheDarkPage)
+{
+    applyStartupPalette();
+    app_.setStyleSheet(styleSheetText());
+
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("General"));
+    tabs->addTab(new QWidget, QStringLiteral("Network"));
+    layout->addWidget(tabs);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(new QTableWidget(2, 2));
+    splitter->addWidget(new QTableWidget(2, 2));
+    splitter->setHandleWidth(6);
+    layout->addWidget(splitter);
+    page.resize(480, 320);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QPixmap grab = page.grab();
+    const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    const qreal ratio = grab.devicePixelRatio();
+    shot.save(folder + QStringLiteral("/startup_palette_strips_x%1.png").arg(static_cast<int>(ratio)));
+    // The lightest pixel of a rectangle of the page (logical pixels).
+    const auto lightest = [&](QRect area) {
+        int most = 0;
+        const QRect device(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
+                           QPoint(qCeil((area.right() + 1) * ratio) - 1, qCeil((area.bottom() + 1) * ratio) - 1));
+        for (int y = device.top(); y <= device.bottom(); ++y) {
+            for (int x = device.left(); x <= device.right(); ++x) {
+                most = std::max(most, shot.pixelColor(x, y).lightness());
+            }
+        }
+        return most;
+    };
+    const QTabBar* bar = tabs->tabBar();
+    const QRect lastTab = bar->tabRect(bar->count() - 1);
+    const QPoint barAt = bar->mapTo(&page, QPoint());
+    // Right of the last tab, from the bar's top to a few pixels into the pane below it.
+    const QRect base(barAt.x() + lastTab.right() + 4, barAt.y(), tabs->width() - lastTab.right() - 12,
+                     bar->height() + 4);
+    EXPECT_LT(lightest(base), 0x50) << "the tab bar's base";
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QPoint handleAt = handle->mapTo(&page, QPoint());
+    EXPECT_LT(lightest(QRect(handleAt, handle->size())), 0x50) << "the splitter's handle";
     app_.setStyleSheet(QString());
 }
 

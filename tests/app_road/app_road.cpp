@@ -2,6 +2,7 @@
 // default ports and the built client, typed into with xdotool and grabbed with ffmpeg's x11grab.
 #include "tests/app_road/app_road.h"
 
+#include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -594,14 +595,23 @@ std::string Road::startClient(std::chrono::seconds timeout)
     return loginWindow_;
 }
 
+std::string Road::waitForLoginWindow(std::chrono::seconds timeout)
+{
+    const std::string window = waitForWindow(kRoadLoginTitle, "", timeout);
+    if (!window.empty()) {
+        loginWindow_ = window;
+    }
+    return window;
+}
+
 bool Road::typeLogin(const std::string& user, const std::string& password)
 {
-    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
-    // field may hold already, as the start argument's host).
+    // Typed as a person types: the focus on the login window, then the keys (each field typed over what it
+    // may hold already: the start argument's host, the user of the session before a logout).
     const bool typed = !loginWindow_.empty() &&
                        roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok && key("ctrl+a") &&
-                       type("127.0.0.1") && key("Return") && type(user) && key("Tab") && type(password) &&
-                       !grab("login-typed").isNull() && key("Return");
+                       type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) && key("Tab") &&
+                       key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
     if (!typed) {
         stoppedAt_ = "typing";
         why_ = "xdotool failed";
@@ -777,6 +787,19 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         result["menuWhy"] = why;
     };
     const auto click = [&road](int x, int y) { return road.click(x, y); };
+    // The menu's Layouts and Devices buttons, found by the names a screen reader says: where they stand
+    // depends on which of the menu's buttons the user's rights and the site's lists show.
+    struct Place {
+        int x = 0;
+        int y = 0;
+    };
+    const auto buttonPlace = [&road](const std::string& name) -> std::optional<Place> {
+        const std::optional<RoadNode> node = roadWaitForNode(road, roadByRoleAndName("push button", name), 60s);
+        if (!node || node->rect.width() <= 0 || node->rect.height() <= 0) {
+            return std::nullopt;
+        }
+        return Place{(node->rect.left + node->rect.right) / 2, (node->rect.top + node->rect.bottom) / 2};
+    };
     // The part of panel 1 the popup list hangs over.
     const LayoutRect underTheList{80, 200, 200, 400};
     // Grabs until the part's brightness is on the wanted side of the limit (or the time is up).
@@ -789,11 +812,18 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     // The menu is at the window's left edge: its column is not the layout's.
     const QImage shown = road.grab("live_menu");
     result["menuColumnBrightness"] = shown.isNull() ? -1.0 : roadBrightness(shown, {5, 200, 45, 900});
+    const std::optional<Place> layouts = buttonPlace("Layouts");
+    const std::optional<Place> devices = buttonPlace("Devices");
+    if (!layouts || !devices) {
+        return stop("menu buttons", "the live menu's \"Layouts\" and \"Devices\" buttons were not on the "
+                                    "accessibility bus within 60 s");
+    }
+    result["menuButtons"] = {{"layouts", {layouts->x, layouts->y}}, {"devices", {devices->x, devices->y}}};
     // Layouts opens the list of the site's layouts over panel 1; a second press closes it.
-    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, true, "layouts_list")) {
+    if (!click(layouts->x, layouts->y) || !waitForPart(underTheList, true, "layouts_list")) {
         return stop("layouts list", "the layouts list did not open over panel 1 within 30 s");
     }
-    if (!click(kRoadMenuButtonX, kRoadLayoutsButtonY) || !waitForPart(underTheList, false, "layouts_closed")) {
+    if (!click(layouts->x, layouts->y) || !waitForPart(underTheList, false, "layouts_closed")) {
         return stop("layouts list closed", "the layouts list stayed open within 30 s of the second press");
     }
     // Camera 2 dragged from the cameras list onto panel 4, in steps: the drag begins with the row under the
@@ -802,7 +832,7 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     const std::vector<RoadPanel> panels = roadPanels(road.screen());
     const int targetX = (panels[3].video.left + panels[3].video.right) / 2;
     const int targetY = (panels[3].video.top + panels[3].video.bottom) / 2;
-    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, true, "cameras_list")) {
+    if (!click(devices->x, devices->y) || !waitForPart(underTheList, true, "cameras_list")) {
         return stop("cameras list", "the cameras list did not open within 30 s");
     }
     bool dragged =
@@ -816,13 +846,13 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
     if (!dragged || !waitForPart(underTheList, true, "cameras_after_drag")) {
         return stop("drag", "xdotool failed, or the cameras list did not come back after the drag");
     }
-    if (!click(kRoadMenuButtonX, kRoadCamerasButtonY) || !waitForPart(underTheList, false, "cameras_closed")) {
+    if (!click(devices->x, devices->y) || !waitForPart(underTheList, false, "cameras_closed")) {
         return stop("cameras list closed", "the cameras list stayed open within 30 s");
     }
     // Camera 3 chosen in the list for panel 1, which a click selected: the list closes.
     const int firstX = (panels[0].video.left + panels[0].video.right) / 2;
     const int firstY = (panels[0].video.top + panels[0].video.bottom) / 2;
-    if (!click(firstX, firstY) || !click(kRoadMenuButtonX, kRoadCamerasButtonY) ||
+    if (!click(firstX, firstY) || !click(devices->x, devices->y) ||
         !waitForPart(underTheList, true, "cameras_list_again") || !click(kRoadListRowX, roadCameraRowY(3)) ||
         !waitForPart(underTheList, false, "camera_chosen")) {
         return stop("camera chosen", "the cameras list did not open and close again within 30 s");
@@ -841,14 +871,9 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         if (grabs[0].isNull() || grabs[1].isNull()) {
             return stop("grab", "ffmpeg's x11grab gave no picture");
         }
-        matches = roadMatches(road.site(), grabs, panels);
-        bool placed = true;
-        for (size_t p = 0; p < wanted.size(); ++p) {
-            const nlohmann::json& own = matches[p][static_cast<size_t>(wanted[p] - 1)];
-            placed = placed && own["first"].get<double>() <= kRoadMatchLimit &&
-                     own["second"].get<double>() <= kRoadMatchLimit;
-        }
-        if (placed) {
+        // The cameras now placed pick the levels the pictures are compared in.
+        matches = roadMatches(road.site(), grabs, panels, {wanted.begin(), wanted.end()});
+        if (roadMatchesCameras(matches, {wanted.begin(), wanted.end()})) {
             break;
         }
     }
@@ -902,7 +927,8 @@ nlohmann::json roadStartupTimes(const std::string& log)
 // The step the road reached, and what was seen on it.
 nlohmann::json roadBody(const RoadOptions& options)
 {
-    Road road({options.name, options.screen, {"--default-ports"}, {}, {}});
+    // The live menu's steps find its buttons as a screen reader does.
+    Road road({options.name, options.screen, {"--default-ports"}, {}, {}, options.liveMenu});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }
@@ -1001,7 +1027,11 @@ nlohmann::json roadBody(const RoadOptions& options)
     result["startup"] = roadStartupTimes(mainLog);
     result["stoppedAt"] = moving ? "" : "video";
     if (!moving) {
-        result["why"] = "the panels did not all show their own cameras within 60 s";
+        // A menu step that failed names itself; else the panels never showed their cameras.
+        result["why"] = result.contains("menuStoppedAt")
+                            ? "the live menu's step \"" + result["menuStoppedAt"].get<std::string>() +
+                                  "\" failed: " + result.value("menuWhy", std::string())
+                            : std::string("the panels did not all show their own cameras within 60 s");
         result["log"] = vexor::test::readFilesInFolder(road.logFolder(), "");
     }
     return result;

@@ -179,6 +179,9 @@ public:
 
     // Starts the client and waits until its login window is viewable; its window id, "" when it did not come.
     std::string startClient(std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Waits for the login window again (after a logout) and types into it from then on; its id, "" when it
+    // did not come in time.
+    std::string waitForLoginWindow(std::chrono::seconds timeout);
     // Types the server, the user and the password into the login window as a person does, the last key the
     // Return; the screen before that Return is kept as <name>-login-typed.png.
     bool typeLogin(const std::string& user, const std::string& password);
@@ -246,14 +249,12 @@ struct RoadOptions {
     bool liveMenu = false;
 };
 
-// Where the live menu's buttons and its cameras list's rows lie on the road's screen at scale 1 (the menu's
-// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top: the
-// layouts, the camera sequences, the cameras; the list hangs right of the menu, a row per camera below its
-// search bar).
+// Where the live menu's Layouts button and its lists' rows lie on the road's screen at scale 1 (the menu's
+// form: 50 pixels wide below the bar, its visible buttons 40 pixels high from 5 pixels below its top, the
+// Layouts button first; the list hangs right of the menu, a row per entry below its search bar). The roads
+// that go further find the menu's buttons by their accessible names.
 inline constexpr int kRoadMenuButtonX = 25;
 inline constexpr int kRoadLayoutsButtonY = 66;
-inline constexpr int kRoadSequencesButtonY = 106;
-inline constexpr int kRoadCamerasButtonY = 146;
 inline constexpr int kRoadListRowX = 170;
 // The middle of the layouts list's row n (from 1; the layouts in the order of their names, each row with its
 // miniature).

@@ -1,6 +1,7 @@
 // The administrator's work walked through the built client against the demonstration site: a refused
-// authorization back at the login window, the setup mode's tabs and pages with the site's data, the servers
-// page's status, and the way there by the keyboard alone. The client is read as a screen reader reads it
+// authorization back at the login window, the setup mode's tabs and pages with the site's data, a camera's
+// settings, a user added and the first logins' password change, the servers page's status, and the way
+// there by the keyboard alone. The client is read as a screen reader reads it
 // (app_road_accessible.h): a control is found by its name and clicked at its place, and what it shows is
 // checked on the screen's pixels there.
 #include "tests/app_road/app_road.h"
@@ -507,31 +508,289 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     roadClickNode(road, *field);
     road.key("ctrl+a");
     road.type("Gate 2");
-    tree = roadAccessibleTree(road);
-    const RoadNode* revert = tree ? tree->find([](const RoadNode& node) {
-        return node.role == "push button" && (node.name == "Revert" || node.name == "Cancel") && node.has("enabled");
-    })
-                                  : nullptr;
-    report["revertButton"] = revert != nullptr;
-    if (revert) {
-        roadClickNode(road, *revert);
-    } else {
-        // The page's own way back: the camera chosen again drops the unsaved edit.
+    // The page's revert: leaving it, the question answered No; back on the page the saved name shows.
+    const std::optional<RoadNode> away = roadWaitForNode(road, roadByRoleAndName("page tab", "Profiles"), 30s);
+    if (!away || !roadClickNode(road, *away)) {
+        return road.failure("revert", "no Profiles tab");
+    }
+    const std::optional<RoadNode> no = roadWaitForNode(road, roadByRoleAndName("push button", "No"), 60s);
+    report["askedAgain"] = no.has_value();
+    if (no) {
+        roadClickNode(road, *no);
+    }
+    const std::optional<RoadNode> back = roadWaitForNode(road, roadByRoleAndName("page tab", "Devices"), 30s);
+    if (back && roadWaitForNode(road, roadByRoleAndName("page tab", "Profiles"), 30s)) {
+        roadClickNode(road, *back);
+    }
+    if (!roadWaitForNode(road, nameIs("Gate"), 20s)) {
         road.click(rowX, rowY);
-        if (const std::optional<RoadNode> discard = roadWaitForNode(
-                road,
-                [](const RoadNode& node) {
-                    return node.role == "push button" &&
-                           (node.name == "Discard" || node.name == "No" || node.name == "Don't Save");
-                },
-                20s)) {
-            roadClickNode(road, *discard);
-        }
     }
     report["revertedName"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
     road.grab("reverted");
     devices = adminRoadWrites(road, "device");
     report["deviceWritesAfterRevert"] = devices.size() - devicesBefore;
+    report["leftOut"] = adminRoadLeftOutLines(road);
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
+// ---- Road 4: users, and the first-login password change
+
+constexpr char kAdminRoadNewUser[] = "night";
+// A password the policy refuses, the words it refuses it with (the first of its rules the password breaks),
+// and one it takes (no three characters of "night" or "guard" in a row).
+constexpr char kAdminRoadWeakPassword[] = "short";
+constexpr char kAdminRoadPolicyWords[] = "Password must be at least 12 characters";
+constexpr char kAdminRoadGoodPassword[] = "Evening-Watch-2027";
+// What the user management says when told to refuse a user's next new password.
+constexpr char kAdminRoadServerReason[] = "The password was used on this site before";
+
+std::function<bool(const RoadNode&)> adminRoadEnabledButton(const std::string& name)
+{
+    return
+        [name](const RoadNode& node) { return node.role == "push button" && node.name == name && node.has("enabled"); };
+}
+
+// The first-login form of the password dialog, as a user who logs in for the first time meets it: a password
+// the policy refuses is told with the policy's words and OK stays disabled; a good one typed twice is taken
+// (with serverRefuses, the server refuses it once first and the dialog says so); the user reaches the live
+// mode with the four cameras' pictures.
+nlohmann::json adminRoadFirstLogin(Road& road, const std::string& user, const std::string& password, bool serverRefuses)
+{
+    nlohmann::json out;
+    if (road.waitForLoginWindow(120s).empty() || !road.typeLogin(user, password)) {
+        out["stoppedAt"] = "login window";
+        return out;
+    }
+    const std::optional<RoadNode> dialog = roadWaitForNode(road, roadShowingText("Please choose a new password"), 120s);
+    out["dialog"] = dialog.has_value();
+    if (!dialog) {
+        road.grab(user + "-no-dialog");
+        out["stoppedAt"] = "first-login dialog";
+        out["titles"] = road.windowTitles();
+        return out;
+    }
+    std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const RoadNode* newPassword = tree ? tree->find(roadByRoleAndName("password text", "New Password")) : nullptr;
+    const RoadNode* confirmPassword =
+        tree ? tree->find(roadByRoleAndName("password text", "Confirm Password")) : nullptr;
+    out["passwordFields"] = newPassword != nullptr && confirmPassword != nullptr;
+    if (!newPassword || !confirmPassword) {
+        out["stoppedAt"] = "password fields";
+        out["tree"] = tree ? tree->outline() : std::string("none");
+        return out;
+    }
+    const RoadNode newField = *newPassword;
+    const RoadNode confirmField = *confirmPassword;
+    roadClickNode(road, newField);
+    road.type(kAdminRoadWeakPassword);
+    roadClickNode(road, confirmField);
+    road.type(kAdminRoadWeakPassword);
+    const std::optional<RoadNode> policy = roadWaitForNode(road, roadShowingText(kAdminRoadPolicyWords), 30s);
+    const QImage refused = road.grab(user + "-policy");
+    out["policyWords"] = policy.has_value();
+    out["policyOnScreen"] = policy && roadShowsText(refused, adminRoadTextPart(*policy, road.screen().scale));
+    tree = roadAccessibleTree(road);
+    const RoadNode* ok = tree ? tree->find(roadByRoleAndName("push button", "OK")) : nullptr;
+    out["okDisabledForWeak"] = ok != nullptr && !ok->has("enabled");
+    // The good password, typed over the weak one in both fields.
+    roadClickNode(road, newField);
+    road.key("ctrl+a");
+    road.type(kAdminRoadGoodPassword);
+    roadClickNode(road, confirmField);
+    road.key("ctrl+a");
+    road.type(kAdminRoadGoodPassword);
+    if (serverRefuses) {
+        out["refusal"] = road.site().control("refuse-password-once " + user + " " + kAdminRoadServerReason);
+    }
+    std::optional<RoadNode> okNow = roadWaitForNode(road, adminRoadEnabledButton("OK"), 30s);
+    out["okEnabledForGood"] = okNow.has_value();
+    if (!okNow || !roadClickNode(road, *okNow)) {
+        out["stoppedAt"] = "OK";
+        return out;
+    }
+    if (serverRefuses) {
+        const std::optional<RoadNode> reason = roadWaitForNode(road, roadShowingText(kAdminRoadServerReason), 60s);
+        const QImage told = road.grab(user + "-server-refused");
+        out["serverReason"] = reason ? reason->name + reason->text : std::string();
+        out["serverReasonOnScreen"] = reason && roadShowsText(told, adminRoadTextPart(*reason, road.screen().scale));
+        out["dialogStayed"] = roadWaitForNode(road, roadShowingText("Please choose a new password"), 10s).has_value();
+        // The same password sent again: the server takes it now.
+        okNow = roadWaitForNode(road, adminRoadEnabledButton("OK"), 30s);
+        if (!okNow || !roadClickNode(road, *okNow)) {
+            out["stoppedAt"] = "OK again";
+            return out;
+        }
+    }
+    const std::string monitor = road.waitForWindow("", kRoadLoginTitle, 120s);
+    out["monitorWindow"] = !monitor.empty();
+    const std::vector<RoadPanel> panels = roadPanels(road.screen());
+    const QImage live = road.waitForScreen(
+        user + "-live", [&panels](const QImage& screen) { return roadPanelsShowPictures(screen, panels); }, 120s);
+    out["live"] = !live.isNull();
+    out["stoppedAt"] = "";
+    return out;
+}
+
+// The logout through the monitor bar's exit button and its Logout entry; "" when the login window came, else
+// what was missing (with the bar's controls).
+std::string adminRoadLogOut(Road& road)
+{
+    const auto barControls = [&road] {
+        std::string found;
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            for (const RoadNode* node : tree->findAll([](const RoadNode& node) {
+                     return node.rect.top >= 0 && node.rect.bottom <= 45 && node.rect.width() > 0 &&
+                            node.role != "filler" && node.role != "panel";
+                 })) {
+                found += node->role + " '" + node->name + "' at " + std::to_string(node->rect.left) + "; ";
+            }
+        }
+        return found;
+    };
+    const std::optional<RoadNode> exit = roadWaitForNode(
+        road,
+        [](const RoadNode& node) {
+            return node.name == "Close application" && (node.role == "check box" || node.role == "push button");
+        },
+        60s);
+    if (!exit || !roadClickNode(road, *exit)) {
+        return "no exit button: " + barControls();
+    }
+    // The exit menu drops below the button, its Logout entry first (a popup window of 125 by 80 pixels of
+    // the client's, which the accessibility bus does not always list).
+    const std::optional<RoadNode> logout = roadWaitForNode(road, roadByRoleAndName("push button", "Logout"), 10s);
+    road.grab("exit-menu");
+    const double scale = road.screen().scale;
+    if (logout ? !roadClickNode(road, *logout)
+               : !road.click(exit->rect.left + static_cast<int>(60 * scale),
+                             exit->rect.bottom + static_cast<int>(20 * scale))) {
+        return "no Logout entry: " + barControls();
+    }
+    // A question about leaving the session is answered Yes where it comes.
+    if (const std::optional<RoadNode> yes = roadWaitForNode(road, adminRoadEnabledButton("Yes"), 5s)) {
+        roadClickNode(road, *yes);
+    }
+    return road.waitForLoginWindow(120s).empty() ? "no login window within 120 s of the logout" : "";
+}
+
+nlohmann::json adminRoadUsersBody()
+{
+    nlohmann::json report;
+    Road road({"admin_users", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    const std::optional<RoadNode> users = roadWaitForNode(road, roadByRoleAndName("page tab", "User Management"), 60s);
+    if (!users || !roadClickNode(road, *users)) {
+        return road.failure("user management", "no User Management tab");
+    }
+    if (!roadWaitForNode(road, roadByRoleAndName("list item", "guard"), 60s)) {
+        return road.failure("user list", "the site's users did not show within 60 s");
+    }
+    // The users' list and its add button are on the page's Users tab.
+    if (const std::optional<RoadNode> usersTab = roadWaitForNode(road, roadByRoleAndName("page tab", "Users"), 10s)) {
+        roadClickNode(road, *usersTab);
+    }
+    const std::optional<RoadNode> add = roadWaitForNode(road, adminRoadEnabledButton("Add User"), 30s);
+    if (!add || !roadClickNode(road, *add)) {
+        report = road.failure("add user", "no Add User button");
+        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
+            report["tree"] = tree->outline();
+        }
+        return report;
+    }
+    // The dialog opens with its user name field focused and a generated initial password beside its label.
+    const std::optional<RoadNode> passwordLabel = roadWaitForNode(road, roadByRoleAndName("label", "Password"), 30s);
+    if (!passwordLabel) {
+        return road.failure("add user dialog", "the Add User dialog did not open");
+    }
+    road.type(kAdminRoadNewUser);
+    std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const LayoutRect labelRect = passwordLabel->rect;
+    const RoadNode* generated = tree ? tree->find([&labelRect](const RoadNode& node) {
+        return node.role == "label" && node.rect.left > labelRect.right &&
+               std::abs(node.rect.top - labelRect.top) < 12 && node.name.size() >= 12;
+    })
+                                     : nullptr;
+    const std::string initial = generated ? generated->name : std::string();
+    report["initialPasswordShown"] = !initial.empty();
+    const size_t writesBefore = road.site().received().size();
+    const std::optional<RoadNode> ok = roadWaitForNode(road, adminRoadEnabledButton("OK"), 30s);
+    if (initial.empty() || !ok || !roadClickNode(road, *ok)) {
+        report.update(road.failure("add user dialog", "no initial password or no enabled OK"));
+        report["tree"] = tree ? tree->outline() : std::string("none");
+        return report;
+    }
+    // The site receives the user record once, the password left out of its log.
+    const std::string usersPath = "/usermanagement/v1/users";
+    report["userCreated"] = road.site().waitForReceived(usersPath, 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> created = adminRoadWrites(road, usersPath);
+    report["userWrites"] = created.size();
+    if (!created.empty()) {
+        const nlohmann::json record = nlohmann::json::parse(created.front().text, nullptr, false);
+        report["userRecord"] = record;
+        report["userRecordMethod"] = created.front().command;
+    }
+    // The new user dragged from the users' list onto the operators' role.
+    const std::optional<RoadNode> row = roadWaitForNode(road, roadByRoleAndName("list item", kAdminRoadNewUser), 60s);
+    const std::optional<RoadNode> role = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.name == "Operators" && node.rect.width() > 0; }, 30s);
+    report["newUserListed"] = row.has_value();
+    if (row && role) {
+        const int fromX = row->rect.left + 20;
+        const int fromY = (row->rect.top + row->rect.bottom) / 2;
+        const int toX = role->rect.left + 30;
+        const int toY = (role->rect.top + role->rect.bottom) / 2;
+        bool dragged = road.moveTo(fromX, fromY) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
+                       road.moveTo(fromX + 6, fromY) && road.moveTo(fromX + 14, fromY);
+        for (int step = 1; dragged && step <= 12; ++step) {
+            dragged = road.moveTo(fromX + (toX - fromX) * step / 12, fromY + (toY - fromY) * step / 12);
+        }
+        dragged = dragged && road.moveTo(toX + 2, toY) && roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+        report["dragged"] = dragged;
+    }
+    const std::string rolePath = "/usermanagement/v1/roles/role-operators/users";
+    report["roleJoined"] = road.site().waitForReceived(rolePath, 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> joined = adminRoadWrites(road, rolePath);
+    report["roleWrite"] = joined.empty() ? std::string() : joined.front().text;
+    road.grab("user-added");
+    std::string written;
+    const std::vector<vexor::test::DemoSiteWrite> writes = road.site().received();
+    for (size_t i = writesBefore; i < writes.size(); ++i) {
+        if (writes[i].server == "rest") {
+            written += writes[i].command + " " + writes[i].kind + ": " + writes[i].text.substr(0, 300) + "\n";
+        }
+    }
+    report["writes"] = written;
+    // The new user's first login, then the site's guard's, whose new password the server refuses once.
+    if (const std::string problem = adminRoadLogOut(road); !problem.empty()) {
+        report.update(road.failure("logout", problem));
+        return report;
+    }
+    report["night"] = adminRoadFirstLogin(road, kAdminRoadNewUser, initial, false);
+    if (report["night"].value("stoppedAt", "?") != "") {
+        report["stoppedAt"] = "night";
+        return report;
+    }
+    if (const std::string problem = adminRoadLogOut(road); !problem.empty()) {
+        report.update(road.failure("logout after night", problem));
+        return report;
+    }
+    report["guard"] = adminRoadFirstLogin(road, "guard", "guard", true);
+    // The site's record of what it received: the new passwords set, by user (guard's refused once before).
+    nlohmann::json passwordWrites = nlohmann::json::object();
+    const std::string prefix = usersPath + "/";
+    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
+        const std::string& path = write.kind;
+        if (path.rfind(prefix, 0) == 0 && path.size() > prefix.size() + 9 &&
+            path.compare(path.size() - 9, 9, "/password") == 0) {
+            const std::string id = path.substr(prefix.size(), path.size() - prefix.size() - 9);
+            passwordWrites[id] = passwordWrites.value(id, 0) + 1;
+        }
+    }
+    report["passwordWrites"] = passwordWrites;
     report["leftOut"] = adminRoadLeftOutLines(road);
     report["clientEnded"] = road.stopClient();
     report["stoppedAt"] = "";
@@ -829,6 +1088,7 @@ TEST_P(AppRoadAdminCamera_peer_netns_slow, ARenamedCameraIsSavedOnceShownAfterTh
     EXPECT_TRUE(report["savedHasGate"].get<bool>()) << report["savedText"];
     EXPECT_TRUE(report["nameAfterPush"].get<bool>());
     EXPECT_GT(report["captionChange"].get<double>(), 4.0) << "the live image's caption changed";
+    EXPECT_TRUE(report["askedAgain"].get<bool>());
     EXPECT_TRUE(report["revertedName"].get<bool>());
     EXPECT_EQ(report["deviceWritesAfterRevert"], 1) << "a revert sends nothing";
     EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
@@ -839,6 +1099,52 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminCamera_peer_netns_slow, ::testing:
                          [](const ::testing::TestParamInfo<double>& info) {
                              return std::string(info.param == 1.0 ? "Scale1" : "Scale2");
                          });
+
+TEST_F(AppRoadAdmin_peer_netns_slow, AnAddedUserAndTheSitesGuardChooseTheirPasswordsAtTheFirstLogin)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadUsersBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(report["initialPasswordShown"].get<bool>());
+    // The user record as the site received it: once, no administrator, the password kept out of the log.
+    EXPECT_EQ(report["userWrites"], 1) << report["writes"];
+    EXPECT_EQ(report.value("userRecordMethod", std::string()), "POST");
+    const nlohmann::json record = report.value("userRecord", nlohmann::json::object());
+    EXPECT_EQ(record.value("username", std::string()), kAdminRoadNewUser) << record.dump();
+    EXPECT_EQ(record.value("password", std::string()), "(set)") << record.dump();
+    EXPECT_EQ(record.value("isAdmin", true), false) << record.dump();
+    EXPECT_TRUE(report["roleJoined"].get<bool>()) << report["writes"];
+    EXPECT_NE(report["roleWrite"].get<std::string>().find(kAdminRoadNewUser), std::string::npos) << report["roleWrite"];
+    for (const char* user : {kAdminRoadNewUser, "guard"}) {
+        SCOPED_TRACE(user);
+        const nlohmann::json login = report.value(user, nlohmann::json::object());
+        EXPECT_EQ(login.value("stoppedAt", std::string("?")), "") << login.dump(1);
+        EXPECT_TRUE(login.value("policyWords", false)) << "the policy's words for a weak password";
+        EXPECT_TRUE(login.value("policyOnScreen", false));
+        EXPECT_TRUE(login.value("okDisabledForWeak", false));
+        EXPECT_TRUE(login.value("okEnabledForGood", false));
+        EXPECT_TRUE(login.value("monitorWindow", false));
+        EXPECT_TRUE(login.value("live", false)) << "the live mode's pictures after the first login";
+    }
+    const nlohmann::json guard = report.value("guard", nlohmann::json::object());
+    EXPECT_EQ(guard.value("refusal", std::string()), "OK");
+    EXPECT_NE(guard.value("serverReason", std::string()).find(kAdminRoadServerReason), std::string::npos)
+        << guard.dump(1);
+    EXPECT_TRUE(guard.value("serverReasonOnScreen", false));
+    EXPECT_TRUE(guard.value("dialogStayed", false)) << "a refused password keeps the dialog open";
+    // The site set night's new password once, and guard's once after the refused one.
+    const nlohmann::json& writes = report["passwordWrites"];
+    EXPECT_EQ(writes.value("uid-guard", 0), 2) << writes.dump();
+    ASSERT_EQ(writes.size(), 2u) << writes.dump();
+    for (const auto& [id, count] : writes.items()) {
+        if (id != "uid-guard") {
+            EXPECT_EQ(count, 1) << id;
+        }
+    }
+    EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
 
 TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeepsItsTabAcrossASelection)
 {

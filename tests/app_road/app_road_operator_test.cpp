@@ -424,6 +424,109 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitches
 INSTANTIATE_TEST_SUITE_P(Screens, AppRoadLayouts_peer_netns_slow, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
 
+// ---- Switching between a light and a heavy layout
+
+// "Demo 16" as the site describes it (designed for 1920x1080): four rows of four live panels, the four
+// cameras in turn.
+std::vector<RoadPanel> operatorSixteenPanels(const RoadScreen& screen)
+{
+    constexpr int kWidth = kRoadWideWidth / 4;
+    constexpr int kHeight = (kRoadWideHeight - 42) / 4;
+    std::vector<LayoutRect> rects;
+    for (int n = 0; n < 16; ++n) {
+        const int left = (n % 4) * kWidth;
+        const int top = (n / 4) * kHeight;
+        rects.push_back({left, top, left + kWidth, top + kHeight});
+    }
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight, rects);
+}
+
+// Ten times "Demo 16" chosen in the live menu's layouts list and then "Demo 2x2" again: each switch ends on
+// the first screen where every panel of the new layout shows its camera live, and its wall and UI-thread
+// times are logged. Every switch is audited once; at the end the sixteen panels and then the four match
+// their cameras' own pictures.
+TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16ShowsEachLayoutLive)
+{
+    constexpr int kSwitches = 10;
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad("road_layout_switches", screen, [&](Road& road, OperatorReport& out) {
+            const std::vector<RoadPanel> four = roadPanels(screen);
+            const std::vector<RoadPanel> sixteen = operatorSixteenPanels(screen);
+            const LayoutRect underTheList{80, 200, 200, 400};
+            const auto allLive = [](const std::vector<RoadPanel>& panels) {
+                return [&panels](const QImage& shown) {
+                    return std::all_of(panels.begin(), panels.end(),
+                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
+                };
+            };
+            // The list's row chosen (2: "Demo 16", 1: "Demo 2x2", the layouts in their names' natural order)
+            // until the layout's panels are all live.
+            const auto switchTo = [&](int row, const std::vector<RoadPanel>& panels, const std::string& step) {
+                if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+                    road.waitForScreen(
+                            step + "-list",
+                            [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
+                        .isNull()) {
+                    return out.stop(step, "the layouts list did not open within 30 s");
+                }
+                const double uiBefore = road.uiThreadCpuSeconds();
+                const auto clicked = OperatorClock::now();
+                if (!road.click(kRoadListRowX, roadLayoutRowY(row)) ||
+                    road.waitForScreen(step, allLive(panels), 90s).isNull()) {
+                    return out.stop(step, "the layout's panels were not all live within 90 s of its row's click");
+                }
+                out.json["switches"].push_back({{"step", step},
+                                                {"seconds", operatorSeconds(clicked)},
+                                                {"uiThreadCpuSeconds", road.uiThreadCpuSeconds() - uiBefore}});
+                return true;
+            };
+            for (int n = 1; n <= kSwitches; ++n) {
+                const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+                if (!switchTo(2, sixteen, "to16_" + number)) {
+                    return false;
+                }
+                if (n == kSwitches) {
+                    out.json["sixteenMatches"] = operatorMatches(road, sixteen, "sixteen");
+                }
+                if (!switchTo(1, four, "to4_" + number)) {
+                    return false;
+                }
+            }
+            out.json["fourMatches"] = operatorMatches(road, four, "four");
+            out.json["sixteenLines"] = road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo 16");
+            out.json["fourLines"] = road.countInLog("-USER", kRoadLayoutLine);
+            return true;
+        });
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    ASSERT_EQ(report["switches"].size(), static_cast<size_t>(2 * kSwitches)) << report.dump(1);
+    // Each switch from its row's click to the first screen with every panel live, and the UI thread's CPU
+    // time in it.
+    for (const nlohmann::json& each : report["switches"]) {
+        std::cout << "road_layout_switches: " << each["step"].get<std::string>() << " shown in "
+                  << each["seconds"].get<double>() << " s, UI thread " << each["uiThreadCpuSeconds"].get<double>()
+                  << " s\n";
+    }
+    EXPECT_EQ(report["sixteenLines"], kSwitches);
+    EXPECT_EQ(report["fourLines"], kSwitches + 1) << "Demo 2x2 at login and after each switch back";
+    const nlohmann::json& sixteen = report["sixteenMatches"];
+    ASSERT_EQ(sixteen.size(), 16u) << report.dump(1);
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_TRUE(operatorPanelIsCamera(sixteen[static_cast<size_t>(p)], p % kRoadCameras + 1))
+            << "Demo 16 panel " << p + 1 << ": " << sixteen[static_cast<size_t>(p)].dump();
+    }
+    const nlohmann::json& four = report["fourMatches"];
+    ASSERT_EQ(four.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        EXPECT_TRUE(operatorPanelIsCamera(four[static_cast<size_t>(p)], p + 1))
+            << "Demo 2x2 panel " << p + 1 << ": " << four[static_cast<size_t>(p)].dump();
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
 // ---- Events
 
 // Camera 2 carries the door's alarm input.

@@ -1,7 +1,9 @@
 // The screen walk over the real program's windows: the built client against the demonstration site, with the
 // walk's plug-in loaded (tests/screen_walk/plugin/). At scales 1 and 2, logged in as the operator "demo", the
-// live mode's monitor window and the about panel are walked; logged in as the administrator "demo-admin",
-// every tab of the setup mode. Every caption, its text's width in its font and its rectangle go to
+// live mode's monitor window, each list of its live menu, each of the site's layouts, the about panel and its
+// dialogs are walked (the site gives its operator no Tools menu: those screens are walked by their own
+// tests); logged in as the administrator "demo-admin", every tab of the setup mode with every tab of its page.
+// Every caption, its text's width in its font and its rectangle go to
 // screenshots/app/program_<screen>_x<scale>_walk.txt beside a grab of the screen; no text is cut, no two
 // captions overlap, no design placeholder shows.
 #include "tests/app_road/app_road.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +108,13 @@ struct ProgramWalk {
         walks[screen] = walkRequest(socketPath, "walk app/program_" + screen + suffix);
     }
 
+    // One request on the way to a screen, kept under key with the answer it should have had.
+    void step(const std::string& key, const std::string& request, const std::string& wanted)
+    {
+        walks[key] = walkRequest(socketPath, request);
+        expected[key] = wanted + "\n.\n";
+    }
+
     nlohmann::json report(const std::string& stoppedAt = std::string(), const std::string& why = std::string())
     {
         nlohmann::json result = stoppedAt.empty() ? nlohmann::json::object() : road.failure(stoppedAt, why);
@@ -112,8 +122,11 @@ struct ProgramWalk {
             result["stoppedAt"] = "";
         }
         result["walks"] = walks;
+        result["expected"] = expected;
         return result;
     }
+
+    nlohmann::json expected = nlohmann::json::object();
 };
 
 nlohmann::json walkOperatorScreens(int scale)
@@ -136,9 +149,54 @@ nlohmann::json walkOperatorScreens(int scale)
     }
     program.walks["ratio"] = walkRequest(program.socketPath, "ratio");
     program.walk("live");
-    program.walks["pressLogo"] = walkRequest(program.socketPath, "press imKovaLogo");
-    program.walks["waitAbout"] = walkRequest(program.socketPath, "wait foKovaAbout");
+    // The live menu's lists, each opened by its button and closed by it again.
+    const std::pair<const char*, const char*> lists[] = {
+        {"pbLayouts", "live_layouts"}, {"pbDeviceSequense", "live_sequences"}, {"pbDevices", "live_cameras"}};
+    for (const auto& [button, screen] : lists) {
+        program.step(std::string("open ") + screen, std::string("click ") + button, "clicked");
+        program.step(std::string("wait ") + screen, "wait ResourceList", "shown");
+        program.walk(screen);
+        program.step(std::string("close ") + screen, std::string("click ") + button, "clicked");
+    }
+    // The site's other layouts, each chosen from the layouts list (its rows: "Demo 2x2", "Demo 16", "Demo map",
+    // "Demo timeline"; the timeline's layout has the event list). The list closes on the choice, once the
+    // monitor window shows the layout.
+    const auto at = [scale](int value) { return value * scale; };
+    const std::pair<int, const char*> layouts[] = {{2, "Demo_16"}, {3, "Demo_map"}, {4, "Demo_timeline"}};
+    for (const auto& [row, layout] : layouts) {
+        const std::string screen = std::string("layout_") + layout;
+        program.step("open " + screen, "click pbLayouts", "clicked");
+        program.step("wait " + screen, "wait ResourceList", "shown");
+        if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(row)))) {
+            return program.report("choose " + screen, "xdotool failed");
+        }
+        program.step("chosen " + screen, "gone ResourceList", "gone");
+        program.walk(screen);
+    }
+    program.step("pressLogo", "press imKovaLogo", "pressed");
+    program.step("waitAbout", "wait foKovaAbout", "shown");
     program.walk("about");
+    // The about panel's dialogs, each opened by its button and closed by its own. The panel is a popup that a
+    // dialog may close: the logo shows it again where it did.
+    const struct {
+        const char* button;
+        const char* dialog;
+        const char* close;
+        const char* screen;
+    } dialogs[] = {{"userprofile", "UserProfileDlg", "close", "about_user_profile"},
+                   {"btShowSystemInfo", "foSystemInfoDialog", "btClose", "about_system_info"},
+                   {"btShowCredits", "ufoCreditsDialog", "btClose", "about_credits"}};
+    for (const auto& dialog : dialogs) {
+        const std::string screen = dialog.screen;
+        program.step("about for " + screen, "show foKovaAbout imKovaLogo", "shown");
+        program.step("open " + screen, std::string("open ") + dialog.button, "opening");
+        program.step("wait " + screen, std::string("wait ") + dialog.dialog, "shown");
+        program.walk(screen);
+        program.walks[screen + " tabs"] =
+            walkRequest(program.socketPath, "walkalltabs app/program_" + screen + program.suffix);
+        program.step("close " + screen, std::string("click ") + dialog.close, "clicked");
+        program.step("closed " + screen, std::string("gone ") + dialog.dialog, "gone");
+    }
     return program.report();
 }
 
@@ -153,7 +211,7 @@ nlohmann::json walkSetupScreens(int scale)
     if (road.startClient().empty() || !road.logIn("demo-admin", "demo-admin")) {
         return program.report(road.stoppedAt(), road.why());
     }
-    program.walks["clickSetup"] = walkRequest(program.socketPath, "click btSettings");
+    program.step("clickSetup", "click btSettings", "clicked");
     // The setup mode's page tabs, once its window shows them.
     std::string tabs;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -173,6 +231,9 @@ nlohmann::json walkSetupScreens(int scale)
             screen.begin(), screen.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         program.walks["tab " + std::to_string(index)] = walkRequest(program.socketPath, "tab " + std::to_string(index));
         program.walk(screen);
+        // The page's own tabs, each walked.
+        program.walks[screen + " tabs"] =
+            walkRequest(program.socketPath, "walktabs app/program_" + screen + program.suffix);
         ++index;
     }
     return program.report();
@@ -188,9 +249,14 @@ protected:
     }
 };
 
-// What every walk of a report answered: something walked, nothing wrong on it.
-void expectCleanWalks(const nlohmann::json& walks, int scale, size_t least)
+// What every walk of a report answered: something walked, nothing wrong on it; each step on the way answered
+// as it should.
+void expectCleanWalks(const nlohmann::json& report, int scale, size_t least)
 {
+    const nlohmann::json& walks = report["walks"];
+    for (const auto& [key, wanted] : report["expected"].items()) {
+        EXPECT_EQ(walks.value(key, std::string()), wanted.get<std::string>()) << key << " at scale " << scale;
+    }
     size_t walked = 0;
     for (const auto& [screen, answer] : walks.items()) {
         const std::string text = answer.is_string() ? answer.get<std::string>() : std::string();
@@ -216,9 +282,8 @@ TEST_P(ProgramScreens_peer_netns_slow, TheOperatorsScreensShowNoCutTextNoOverlap
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     const nlohmann::json& walks = report["walks"];
     EXPECT_EQ(walks.value("ratio", std::string()), std::to_string(scale) + "\n.\n");
-    EXPECT_EQ(walks.value("pressLogo", std::string()), "pressed\n.\n");
-    EXPECT_EQ(walks.value("waitAbout", std::string()), "shown\n.\n");
-    expectCleanWalks(walks, scale, 2);
+    // The monitor window, the three lists, the three layouts, the about panel and its three dialogs.
+    expectCleanWalks(report, scale, 11);
 }
 
 TEST_P(ProgramScreens_peer_netns_slow, TheSetupScreensShowNoCutTextNoOverlapAndNoPlaceholder)
@@ -231,11 +296,10 @@ TEST_P(ProgramScreens_peer_netns_slow, TheSetupScreensShowNoCutTextNoOverlapAndN
     ASSERT_FALSE(report.is_discarded()) << run.text;
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     const nlohmann::json& walks = report["walks"];
-    EXPECT_EQ(walks.value("clickSetup", std::string()), "clicked\n.\n");
     // The administrator's setup tabs, each walked.
     const std::string tabs = walks.value("tabs", std::string());
     EXPECT_NE(tabs.find("Servers\n"), std::string::npos) << tabs;
-    expectCleanWalks(walks, scale, static_cast<size_t>(std::count(tabs.begin(), tabs.end(), '\n') - 1));
+    expectCleanWalks(report, scale, static_cast<size_t>(std::count(tabs.begin(), tabs.end(), '\n') - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ProgramScreens_peer_netns_slow, ::testing::Values(1, 2),

@@ -233,9 +233,9 @@ TEST_F(MacroEditorScreens, PluginWindowMarksTheTextBeyondItsLimitRed)
     const QColor red(255, 0, 0);
     const double marked = editorShare(shot, editorDeviceRect(shot, window, cell(10, 15)), red);
     const double unmarked = editorShare(shot, editorDeviceRect(shot, window, cell(0, 10)), red);
-    // Behind the last five characters the background is pure red (the glyphs themselves are not); none of
-    // it behind the first ten.
-    EXPECT_GT(marked, 0.4);
+    // Behind the last five characters the background is pure red (the glyphs themselves are not, and cover
+    // more of the cell in a heavier face); none of it behind the first ten.
+    EXPECT_GT(marked, 0.3);
     EXPECT_EQ(unmarked, 0.0);
     plugins.removeView(&window);
 }

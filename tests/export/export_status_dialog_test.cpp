@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Channel, ExportStatusMessages,
     ::testing::Values(
         // Before any message: the form's own state.
-        StatusCase{"nothing_yet", {}, "TextLabel", 0, 100, 24},
+        StatusCase{"nothing_yet", {}, "", 0, 100, 24},
         StatusCase{
             "run_of_four_then_step_five_third", {{1, 18, 4}, {5, 17, 3}}, "Copy data to location (3/4) ", 4, 4, 0},
         StatusCase{"started_before_any_run_range", {{2, 17, 1}}, "Setup Location (1/0) ", 0, 100, 24},
@@ -99,19 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    100,
                    0},
-        StatusCase{"progress_inside_the_range", {{5, 18, 100}, {5, 20, 37}}, "TextLabel", 0, 100, 37},
-        StatusCase{"progress_outside_the_range_is_ignored",
-                   {{5, 18, 100}, {5, 20, 37}, {5, 20, 140}},
-                   "TextLabel",
-                   0,
-                   100,
-                   37},
-        StatusCase{"finished_fills_to_the_maximum", {{5, 18, 60}, {5, 20, 10}, {5, 21, 0}}, "TextLabel", 0, 60, 60},
-        StatusCase{"failed_empties", {{5, 18, 60}, {5, 20, 10}, {5, 22, 0}}, "TextLabel", 0, 60, 0},
-        StatusCase{"stopped_at_a_value_inside", {{5, 18, 100}, {1, 19, 100}}, "TextLabel", 0, 100, 100},
-        StatusCase{"stopped_at_a_value_outside", {{5, 18, 50}, {5, 20, 5}, {1, 19, 100}}, "TextLabel", 0, 50, 5},
-        StatusCase{
-            "other_codes_change_nothing", {{5, 18, 50}, {5, 20, 5}, {5, 16, 40}, {5, 23, 40}}, "TextLabel", 0, 50, 5}),
+        StatusCase{"progress_inside_the_range", {{5, 18, 100}, {5, 20, 37}}, "", 0, 100, 37},
+        StatusCase{"progress_outside_the_range_is_ignored", {{5, 18, 100}, {5, 20, 37}, {5, 20, 140}}, "", 0, 100, 37},
+        StatusCase{"finished_fills_to_the_maximum", {{5, 18, 60}, {5, 20, 10}, {5, 21, 0}}, "", 0, 60, 60},
+        StatusCase{"failed_empties", {{5, 18, 60}, {5, 20, 10}, {5, 22, 0}}, "", 0, 60, 0},
+        StatusCase{"stopped_at_a_value_inside", {{5, 18, 100}, {1, 19, 100}}, "", 0, 100, 100},
+        StatusCase{"stopped_at_a_value_outside", {{5, 18, 50}, {5, 20, 5}, {1, 19, 100}}, "", 0, 50, 5},
+        StatusCase{"other_codes_change_nothing", {{5, 18, 50}, {5, 20, 5}, {5, 16, 40}, {5, 23, 40}}, "", 0, 50, 5}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 class ExportStatusDialog : public ::testing::Test, public export_test::WithApp {};

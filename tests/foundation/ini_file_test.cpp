@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         IniCheckCase{"binary file", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}, false},
         IniCheckCase{"keys without a section", "k=v\r\nx=1\r\n", {}, false},
         IniCheckCase{
-            "text after a NUL byte", std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2", 20), {{"A", {{"x", "1"}}}}, false},
+            "text after a NUL byte", std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2", 19), {{"A", {{"x", "1"}}}}, false},
         IniCheckCase{"NUL bytes at the end only", std::string("[A]\r\nx=1\r\n\0\0", 12), {{"A", {{"x", "1"}}}}, true},
         IniCheckCase{"empty", "", {}, true}, IniCheckCase{"blanks and breaks", " \t\r\n\r\n", {}, true},
         IniCheckCase{"UTF-8 mark alone", "\xEF\xBB\xBF", {}, true},
@@ -179,6 +179,25 @@ TEST(IniText, WritesSectionsKeysAndBreaks)
     EXPECT_TRUE(text == "[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\n\r\n" || text == "[B]\r\nz=3\r\n\r\n[A]\r\nx=1\r\n\r\n")
         << text;
     EXPECT_EQ(parse(text), contentOf(two));
+}
+
+TEST(IniText, ASectionsTextIsWhatAnIniOfThatSectionAloneWrites)
+{
+    TIniFile two(nullptr, false);
+    two.writeString("A", "x", "1");
+    two.writeString("A", "Y", "2");
+    two.writeString("B", "z", "3");
+    two.setSection("Empty", {});
+    for (const char* name : {"A", "B", "Empty"}) {
+        TIniFile alone(nullptr, false);
+        alone.setSection(name, *two.findSection(name));
+        std::string text = "kept";
+        two.appendSectionText(name, text);
+        EXPECT_EQ(text, std::string("kept") + alone.getText()) << name;
+    }
+    std::string text = "kept";
+    two.appendSectionText("Absent", text);
+    EXPECT_EQ(text, "kept");
 }
 
 TEST(IniFile, KeysMatchWithoutCaseAndKeepTheirFirstSpelling)

@@ -335,6 +335,11 @@ protected:
     void TearDown() override
     {
         stopStreaming();
+        // The screen lets go of its layout before the controller deletes the layouts.
+        if (TLayout* shown = screen.layout()) {
+            shown->setContainer(nullptr);
+            screen.setLayout(nullptr);
+        }
         layouts.monitors.clear();
         layouts.clearLayouts();
         layoutController.reset();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/marshalling/geometry/geometry_rect_vector.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/ffmpeg_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
 #include "common/media_engine/blur_task.h"
 #include "common/media_engine/decode_task.h"
 #include "common/media_engine/device_viewer.h"
@@ -332,4 +335,109 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
     viewer.reset();
 }
 
+// The engine's clock for the decoders of the next test (microseconds): the "hardware" decoder there takes
+// 3 s a picture on it, while it really decodes in software at once.
+std::atomic<int64_t> chainDecoderClock{7'000'000'000};
+
+class ChainSlowHardwareDecoder : public vms_common::graphics::IVideoDecoder {
+public:
+    int decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap) override
+    {
+        chainDecoderClock += 3'000'000;
+        return software_.decode(stream, frameType, bitmap);
+    }
+    int decodeScaled(TRyxMemoryStream&, RyxBitmap&, int, const vms_common::graphics::JpegImageInfo*, int) override
+    {
+        return vms_common::graphics::DecodeUnsupported;
+    }
+    int decodeBuffer(const uint8_t*, uint64_t, RyxBitmap&, int, const vms_common::graphics::JpegImageInfo*,
+                     int) override
+    {
+        return vms_common::graphics::DecodeUnsupported;
+    }
+    int flush(RyxBitmap& bitmap) override { return software_.flush(bitmap); }
+    vms_common::graphics::JpegImageInfo imageInfo(const uint8_t*, uint64_t) override { return {}; }
+    void reset() override { software_.reset(); }
+    bool decodesOnHardware() const override { return true; }
+
+private:
+    vms_common::graphics::TH264Decoder software_{"", 0};
+};
+
+// A live viewer set to "vaapi" whose hardware decoder takes 3 s a picture: the decode step gives the
+// hardware up at the third frame, and from the next key frame (10) the panel gets the software decoder's
+// pictures, each as ffmpeg scales it; the frames between give the panel nothing new to show.
+TEST(EngineChain_parser, ASlowHardwareDecoderGivesWayToSoftwarePicturesAtThePanel)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string clip =
+        m::ffmpegFile(ffmpeg, "chain640.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                       "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    ASSERT_FALSE(clip.empty());
+    const std::string reference =
+        m::ffmpegFile(ffmpeg, "chain640.bgr",
+                      {"-i", clip, "-vf", "scale=320:240:flags=bilinear", "-pix_fmt", "bgr24", "-f", "rawvideo"});
+    ASSERT_FALSE(reference.empty());
+    const std::string expected = vexor::test::readFile(reference);
+    m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 25u);
+    ASSERT_TRUE(frames[10]->isKeyFrame());
+    const size_t frameBytes = 320 * 240 * 3;
+
+    vms_common::graphics::VideoDecoderSet::setEnvironment(
+        {[](int kind, const std::string& hardware, int) -> std::unique_ptr<vms_common::graphics::IVideoDecoder> {
+             if (kind == 5 && hardware == "vaapi") {
+                 return std::make_unique<ChainSlowHardwareDecoder>();
+             }
+             return nullptr;
+         },
+         [] { return chainDecoderClock.load(); }});
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    auto viewer = std::make_unique<DeviceViewerEngine>("vaapi", 0, 1);
+    vms_common::graphics::VideoDecoderSet::setEnvironment({});
+    vexor::test::ScopedLogCapture log;
+    auto capture = std::make_unique<vexor::test::CapturingOutput>();
+    vexor::test::CapturingOutput* output = capture.get();
+    {
+        std::unique_ptr<IBitmapOutput> owned = std::move(capture);
+        kova::TWriteLocker writer(*viewer->displayContexts().lock);
+        TDisplayContextItem* panel = viewer->displayContexts().add(owned, 320, 240);
+        ASSERT_TRUE(panel);
+        panel->viewerFlags &= ~8;
+    }
+    ASSERT_TRUE(engine->buildChain(*viewer, 1, false));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        // One frame at a time: each reaches the panel before the next goes in, so that none is dropped.
+        frames[i]->setTimestamp(46000.5 + static_cast<double>(i) / 86400.0 / 25.0);
+        std::shared_ptr<ViewerItem> item = viewer->createItem();
+        ASSERT_TRUE(item);
+        item->resource->setFrameData(*frames[i]);
+        item->resource->setReceiveTime(kova::TDateTime(46000.5 + static_cast<double>(i) / 86400.0 / 25.0));
+        item->run();
+        ASSERT_TRUE(output->waitFor(i + 1)) << "frame " << i;
+    }
+    EXPECT_EQ(viewer->decoders().fallbackState(), vms_common::graphics::VideoDecoderSet::FallbackDecoding);
+    EXPECT_TRUE(log->contains("info", "Decoder h264 on vaapi is slower than real time"));
+    std::lock_guard<std::mutex> lock(output->mutex);
+    ASSERT_EQ(output->frames.size(), frames.size());
+    const auto differs = [&](size_t shown, size_t picture) {
+        int64_t total = 0;
+        for (size_t b = 0; b < frameBytes; ++b) {
+            total += std::abs(static_cast<int>(static_cast<uint8_t>(output->frames[shown][b])) -
+                              static_cast<int>(static_cast<uint8_t>(expected[picture * frameBytes + b])));
+        }
+        return static_cast<double>(total) / static_cast<double>(frameBytes);
+    };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i >= 3 && i < 10) {
+            // Waiting for the key frame: an empty picture, which a panel's widget passes over, keeping the
+            // hardware's last picture.
+            EXPECT_TRUE(output->frames[i].empty()) << "frame " << i;
+            continue;
+        }
+        ASSERT_EQ(output->frames[i].size(), frameBytes) << "frame " << i;
+        EXPECT_LE(differs(i, i), 2.0) << "frame " << i;
+    }
+}
 }  // namespace

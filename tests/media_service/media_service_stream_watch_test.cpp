@@ -6,12 +6,16 @@
 // real picture message is what is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/link_records/requests/stream_requests.h"
 #include "common/link_records/status/status_list.h"
+#include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/process_factory_viewer.h"
@@ -290,6 +294,137 @@ TEST_F(StreamWatchTest, ARoutedPictureCountsAsArrivedAlsoWhenNoItemTakesIt)
     auto other = live(5, 4, 2, otherTexts);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->engine()->lastPictureArrival(), 0);
+}
+
+}  // namespace media_stream_watch_test
+
+namespace media_stream_watch_test {
+
+namespace graphics = vms_common::graphics;
+
+// The test's clock (microseconds) and a decoder that gives a picture in the time it is told, on a
+// "hardware device" or not.
+int64_t decoderClock = 5'000'000'000;
+
+class TimedDecoder : public graphics::IVideoDecoder {
+public:
+    TimedDecoder(int64_t decodeMs, bool hardware) : decodeMs_(decodeMs), hardware_(hardware) {}
+    int decode(TRyxMemoryStream&, int, graphics::RyxBitmap&) override
+    {
+        decoderClock += decodeMs_ * 1000;
+        return graphics::DecodeOk;
+    }
+    int decodeScaled(TRyxMemoryStream&, graphics::RyxBitmap&, int, const graphics::JpegImageInfo*, int) override
+    {
+        return graphics::DecodeUnsupported;
+    }
+    int decodeBuffer(const uint8_t*, uint64_t, graphics::RyxBitmap&, int, const graphics::JpegImageInfo*, int) override
+    {
+        return graphics::DecodeUnsupported;
+    }
+    int flush(graphics::RyxBitmap&) override { return graphics::DecodeDrained; }
+    graphics::JpegImageInfo imageInfo(const uint8_t*, uint64_t) override { return {}; }
+    void reset() override {}
+    bool decodesOnHardware() const override { return hardware_; }
+
+private:
+    int64_t decodeMs_;
+    bool hardware_;
+};
+
+// A viewer whose hardware decoder takes 3 s a picture falls back to software: its panel shows
+// "InitStream" from the watch's next look until the software decoder's first picture, and at least 2 s,
+// then the device's status again.
+TEST_F(StreamWatchTest, ASlowHardwareDecoderShowsTheStreamStartingAgainUntilSoftwarePicturesCome)
+{
+    const std::vector<std::string> names = graphics::hardwareDecoderNames();
+    if (std::find(names.begin(), names.end(), "vaapi") == names.end()) {
+        GTEST_SKIP() << "libavutil built without VA-API: the media service accepts no such decoder name";
+    }
+    graphics::VideoDecoderSet::setEnvironment(
+        {[](int, const std::string& hardware, int) -> std::unique_ptr<graphics::IVideoDecoder> {
+             return std::make_unique<TimedDecoder>(hardware.empty() ? 5 : 3000, !hardware.empty());
+         },
+         [] { return decoderClock; }});
+    service.setVideoDecoder("vaapi");
+    std::shared_ptr<std::vector<std::string>> aTexts;
+    auto a = live(5, 3, 1, aTexts);
+    graphics::VideoDecoderSet::setEnvironment({});
+    ASSERT_TRUE(a);
+    report(0, "CameraNormal");
+    arrived(a, t0 + 100);
+    service.checkLiveStreams(t0 + 200);
+    EXPECT_EQ(last(aTexts), "CameraNormal");
+
+    graphics::VideoDecoderSet& decoders = a->engine()->decoders();
+    ASSERT_EQ(decoders.hardwareType(), "vaapi");
+    graphics::RyxBitmap bitmap;
+    int64_t sequence = 0;
+    const auto decodeFrame = [&](int type) {
+        graphics::TVideoDataStream frame;
+        frame.setFrameType(type);
+        frame.write("\0\0\0\1", 4);
+        frame.setTimestamp(46000.5 + static_cast<double>(sequence) * 0.04 / 86400.0);
+        return decoders.decode(&frame, type, bitmap, 0, 1, false, false, sequence++, nullptr);
+    };
+    EXPECT_EQ(decodeFrame(7), graphics::DecodeOk);
+    EXPECT_EQ(decodeFrame(8), graphics::DecodeOk);
+    EXPECT_EQ(decoders.fallbackState(), graphics::VideoDecoderSet::NoFallback);
+    EXPECT_EQ(decodeFrame(8), graphics::DecodeOk);
+    ASSERT_EQ(decoders.fallbackState(), graphics::VideoDecoderSet::FallbackWaitingForPicture);
+
+    service.checkLiveStreams(t0 + 500);
+    EXPECT_EQ(last(aTexts), "InitStream");
+    EXPECT_TRUE(log->contains("info", "live stream of server 5, device 3: InitStream"));
+    // No software picture yet (the delta frames wait for a key frame): it stays.
+    EXPECT_EQ(decodeFrame(8), graphics::DecodeMissingReference);
+    arrived(a, t0 + 2900);
+    service.checkLiveStreams(t0 + 3000);
+    EXPECT_EQ(last(aTexts), "InitStream");
+
+    EXPECT_EQ(decodeFrame(7), graphics::DecodeOk);
+    EXPECT_EQ(decoders.fallbackState(), graphics::VideoDecoderSet::FallbackDecoding);
+    service.checkLiveStreams(t0 + 3100);
+    EXPECT_EQ(last(aTexts), "CameraNormal");
+    EXPECT_TRUE(log->contains("info", "slower than real time"));
+}
+
+// A switch whose software picture comes at once is still shown for 2 s from the watch's first look.
+TEST_F(StreamWatchTest, TheSwitchToSoftwareDecodingIsShownForAtLeastTwoSeconds)
+{
+    const std::vector<std::string> names = graphics::hardwareDecoderNames();
+    if (std::find(names.begin(), names.end(), "vaapi") == names.end()) {
+        GTEST_SKIP() << "libavutil built without VA-API: the media service accepts no such decoder name";
+    }
+    graphics::VideoDecoderSet::setEnvironment(
+        {[](int, const std::string& hardware, int) -> std::unique_ptr<graphics::IVideoDecoder> {
+             return std::make_unique<TimedDecoder>(hardware.empty() ? 5 : 3000, !hardware.empty());
+         },
+         [] { return decoderClock; }});
+    service.setVideoDecoder("vaapi");
+    std::shared_ptr<std::vector<std::string>> aTexts;
+    auto a = live(5, 3, 1, aTexts);
+    graphics::VideoDecoderSet::setEnvironment({});
+    ASSERT_TRUE(a);
+    report(0, "CameraNormal");
+    graphics::VideoDecoderSet& decoders = a->engine()->decoders();
+    graphics::RyxBitmap bitmap;
+    for (int i = 0; i < 4; ++i) {
+        graphics::TVideoDataStream frame;
+        frame.setFrameType(7);
+        frame.write("\0\0\0\1", 4);
+        frame.setTimestamp(46000.5 + static_cast<double>(i) * 0.04 / 86400.0);
+        EXPECT_EQ(decoders.decode(&frame, 7, bitmap, 0, 1, false, false, i, nullptr), graphics::DecodeOk) << i;
+    }
+    ASSERT_EQ(decoders.fallbackState(), graphics::VideoDecoderSet::FallbackDecoding);
+    arrived(a, t0 + 100);
+    service.checkLiveStreams(t0 + 200);
+    EXPECT_EQ(last(aTexts), "InitStream");
+    arrived(a, t0 + 2000);
+    service.checkLiveStreams(t0 + 2199);
+    EXPECT_EQ(last(aTexts), "InitStream");
+    service.checkLiveStreams(t0 + 2200);
+    EXPECT_EQ(last(aTexts), "CameraNormal");
 }
 
 }  // namespace media_stream_watch_test

@@ -53,7 +53,11 @@ user-management service and its notification websocket:
   GET  <path>/<id>/password/reset
                                 {"password": the seeded base64 text}; 404 without one
   POST <path>                   a new item (id "n1", "n2"... after nextIds) from the object sent, 201 with it; a
-                                "password" member is kept apart, never in the item
+                                "password" member is kept apart, never in the item; a new user's "firstLogin" is
+                                true unless sent; with accounts, a new user
+                                with a password is an account of the password login from then on (its
+                                answer from the item), and
+                                a deleted user's account goes
   PATCH <path>/<id>             the members sent replace the item's, 200 with the item
   PATCH <path>/<id>/password[/reset]
                                 {"password": text}: kept as the user's password, 200 with the item; the
@@ -222,8 +226,12 @@ async def collection_reply(request, body):
             item["id"] = next_ids.pop(0) if next_ids else "n%d" % created[0]
             item["type"] = name
             item["href"] = cpath + "/" + item["id"]
+            if name == "user":
+                # As the service does: a user added logs in for the first time with a new password.
+                item.setdefault("firstLogin", True)
             if "password" in sent:
                 passwords[item["id"]] = sent["password"]
+                add_account(name, item, sent["password"])
             collection["items"].append(item)
             await notify("create", origin, resource_of(collection, item))
             return web.json_response(item, status=201)
@@ -245,6 +253,9 @@ async def collection_reply(request, body):
             return web.json_response(item)
         if method == "DELETE":
             collection["items"].remove(item)
+            if name == "user":
+                accounts[:] = [a for a in accounts
+                               if not (isinstance(a.get("answer"), dict) and a["answer"].get("userId") == item["id"])]
             await notify("delete", origin, resource_of(collection, item))
             return web.Response(status=204)
         return error_reply(405, name, "not allowed")
@@ -428,6 +439,17 @@ def take_new_password(user_id, password):
         if isinstance(answer, dict) and answer.get("userId") == user_id:
             account["password"] = password
             answer["firstLogin"] = False
+
+
+def add_account(name, item, password):
+    """A user the user management created logs in with its password, as the site's own accounts do (only
+    where the password login has accounts)."""
+    if name != "user" or not accounts or not isinstance(password, str) or not isinstance(item.get("username"), str):
+        return
+    accounts.append({"username": item["username"], "password": password,
+                     "answer": {"success": True, "userId": item["id"], "foreignKey": item.get("foreignKey", ""),
+                                "username": item["username"], "isAdmin": item.get("isAdmin") is True,
+                                "firstLogin": item.get("firstLogin") is not False}})
 
 
 def account_login(body):

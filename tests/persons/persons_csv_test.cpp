@@ -108,6 +108,13 @@ TEST(PersonCsv_parser, ValuesAreQuotedOnlyWhenTheyMustBe)
         {"cr\r", ";", "\"cr\r\""},
         {"a b", " ", "\"a b\""},
         {"", ",", ""},
+        // A delimiter of several characters quotes only where all of it occurs; none quotes only quotes
+        // and line breaks.
+        {"a::b", "::", "\"a::b\""},
+        {"a:b", "::", "a:b"},
+        {"say \"hi\"", "::", "\"say \"\"hi\"\"\""},
+        {"a,b", "", "a,b"},
+        {"a\nb", "", "\"a\nb\""},
     };
     for (const auto& [value, delimiter, written] : cases) {
         EXPECT_EQ(person_csv::csvValue(value, delimiter), written) << value;

@@ -88,8 +88,8 @@ ScreenWalkText screenWalkWrappedText(const QFont& font, const QString& text, int
     const QFontMetrics metrics(font);
     ScreenWalkText measured;
     measured.font = screenWalkFontName(font);
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
-                                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    const int flags = static_cast<int>(Qt::TextWordWrap) | static_cast<int>(Qt::AlignLeft | Qt::AlignTop);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), flags, text);
     measured.height = bounds.height();
     measured.width = std::min(bounds.width(), width);
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -237,8 +237,11 @@ private:
                                            .arg(available.height())});
         }
         if (!skip && !caption.textRect.isEmpty()) {
-            // A text that is its widget's own object name was never filled in.
-            const bool ownName = !owner->objectName().isEmpty() && text == owner->objectName();
+            // A text that is its widget's own object name was never filled in, unless the name is one
+            // capitalised word: a check box "Live" named after the right it stands for says what it means.
+            static const QRegularExpression word(QStringLiteral("^[A-Z][a-z]+$"));
+            const bool ownName =
+                !owner->objectName().isEmpty() && text == owner->objectName() && !word.match(text).hasMatch();
             if (looksLikePlaceholder(text, options_.placeholders) || ownName) {
                 walk_.problems.push_back(
                     {ScreenFault::Placeholder, QStringLiteral("%1 %2 shows the placeholder \"%3\"")

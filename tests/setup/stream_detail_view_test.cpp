@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -558,16 +559,24 @@ int streamViewRedPixels(const QImage& image)
     return count;
 }
 
-// The darkest grey level of the picture: the text of a label on its lighter background.
-int streamViewDarkest(const QImage& image)
+// How far the text of a label stands from its background: the largest difference of a grey level from the
+// picture's most common one (the background), whichever of the two is the lighter.
+int streamViewTextContrast(const QImage& image)
 {
-    int darkest = 255;
+    std::array<int, 256> counts{};
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            ++counts[static_cast<size_t>(qGray(image.pixel(x, y)))];
         }
     }
-    return darkest;
+    const int background = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    int contrast = 0;
+    for (int grey = 0; grey < 256; ++grey) {
+        if (counts[static_cast<size_t>(grey)] > 0) {
+            contrast = std::max(contrast, std::abs(grey - background));
+        }
+    }
+    return contrast;
 }
 
 TEST_F(StreamViewAddress, ScreenshotShowsANonMulticastAddressInRedAndADisabledStreamGreyedOut)
@@ -595,10 +604,11 @@ TEST_F(StreamViewAddress, ScreenshotShowsANonMulticastAddressInRedAndADisabledSt
     const QImage greyed = view.grab().toImage();
     widgets_test::saveScreenshot(greyed, "stream_settings_disabled_stream", "setup");
     ASSERT_FALSE(child<QFrame>("frStreamInfo")->isEnabled());
-    const int enabledText = streamViewDarkest(child<QLabel>("laGeneral")->grab().toImage());
-    const int disabledText = streamViewDarkest(child<QLabel>("laStreamInfo")->grab().toImage());
-    EXPECT_GT(disabledText, enabledText + 40);
-    EXPECT_GT(streamViewDarkest(child<QLabel>("laMultiCastSettings")->grab().toImage()), enabledText + 40);
+    // Disabled text stands nearer its background than enabled text does, on a light or a dark theme.
+    const int enabledText = streamViewTextContrast(child<QLabel>("laGeneral")->grab().toImage());
+    const int disabledText = streamViewTextContrast(child<QLabel>("laStreamInfo")->grab().toImage());
+    EXPECT_LT(disabledText + 40, enabledText);
+    EXPECT_LT(streamViewTextContrast(child<QLabel>("laMultiCastSettings")->grab().toImage()) + 40, enabledText);
 }
 
 // ---- Stream parameters

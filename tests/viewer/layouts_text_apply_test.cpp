@@ -1,7 +1,7 @@
 // Applying a layouts text: the layouts of the text get their widgets only when first shown (or given
 // panels), with the geometry and grid settings that the text gave them, also after the text changed; and the
 // configuration records of the four kinds come from the same read as the layouts, tags written by the
-// layouts included.
+// layouts included; a save keeps the sections of layouts never shown as they were read, building no panel.
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -242,6 +242,56 @@ TEST_F(LayoutsTextApplyTest, TheRecordsComeFromTheSameReadAsTheLayoutsWithTheirW
         EXPECT_FALSE(config && config->name.value == "Wide");
     }
     EXPECT_EQ(only, 1);
+}
+
+TEST_F(LayoutsTextApplyTest, ASaveKeepsTheSectionsOfLayoutsNeverShownAndWritesTheOthersAnew)
+{
+    const std::string panel = "PanelCount=1\r\nPanel.1.Type=15\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\n"
+                              "Panel.1.Width=640\r\nPanel.1.Height=360\r\n";
+    const std::string head = "Version=2\r\nWidth=1280\r\nHeight=720\r\nGridSize=10\r\nSnapToGrid=0\r\n";
+    // "Extra" is no key of a panel: a panel built to be written again leaves it out.
+    const std::string extra = "Panel.1.Extra=kept\r\n";
+    std::string text = "[Edited]\r\n" + head + "tag=AAECAwQFBgcICQoLDA0ODw==\r\n" + panel;
+    text += "Panel.1.tag=EBESExQVFhcYGRobHB0eHw==\r\n" + extra + "\r\n";
+    text += "[Kept]\r\n" + head + "tag=ICEiIyQlJicoKSorLC0uLw==\r\n" + panel;
+    text += "Panel.1.tag=MDEyMzQ1Njc4OTo7PD0+Pw==\r\n" + extra + "\r\n";
+    // Its panel has no tag yet: loading makes one, which the save then stores.
+    text += "[Untagged]\r\n" + head + "tag=QEFCQ0RFRkdISUpLTE1OTw==\r\n" + panel + extra + "\r\n";
+    controller.setLayoutsText(text);
+    TLayout* edited = show("Edited");
+    ASSERT_NE(edited, nullptr);
+    edited->setGridSize(25);
+    TLayout* kept = controller.layouts.findByName("Kept");
+    ASSERT_NE(kept, nullptr);
+    // What the layout itself holds is written also when its panels stay unread.
+    kept->setSnapToGrid(true);
+
+    std::string saved;
+    controller.layoutsText(saved);
+    EXPECT_FALSE(kept->panelsLoaded);
+    EXPECT_EQ(kept->panels.Count(), 0);
+    EXPECT_EQ(kept->background, nullptr);
+    kova::TIniFile written(nullptr, false);
+    written.setText(saved);
+    EXPECT_EQ(written.readString("Kept", "Panel.1.Extra", ""), "kept");
+    EXPECT_EQ(written.readString("Kept", "Panel.1.tag", ""), "MDEyMzQ1Njc4OTo7PD0+Pw==");
+    EXPECT_EQ(written.readInteger("Kept", "PanelCount", 0), 1);
+    EXPECT_TRUE(written.readBool("Kept", "SnapToGrid", false));
+    EXPECT_EQ(written.readString("Kept", "tag", ""), "ICEiIyQlJicoKSorLC0uLw==");
+    EXPECT_EQ(written.readInteger("Edited", "GridSize", 0), 25);
+    EXPECT_FALSE(written.valueExists("Edited", "Panel.1.Extra"));
+    EXPECT_EQ(written.readString("Edited", "Panel.1.tag", ""), "EBESExQVFhcYGRobHB0eHw==");
+    EXPECT_FALSE(written.valueExists("Untagged", "Panel.1.Extra"));
+    const std::string untaggedPanel = written.readString("Untagged", "Panel.1.tag", "");
+    EXPECT_EQ(untaggedPanel.size(), 24U) << "a tag of 16 bytes in base64";
+
+    // Saved again, and read and saved by another client, the text stays the same.
+    std::string again;
+    controller.layoutsText(again);
+    EXPECT_EQ(again, saved);
+    controller.setLayoutsText(saved);
+    controller.layoutsText(again);
+    EXPECT_EQ(again, saved);
 }
 
 }  // namespace

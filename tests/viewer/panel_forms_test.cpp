@@ -117,7 +117,8 @@ TEST_F(PanelFormsTest, ClockTargetAndButtonForms)
     QWidget button;
     Ui_foViewerPanelButton buttonForm;
     buttonForm.setupUi(&button);
-    EXPECT_EQ(buttonForm.pbPushButton->text(), QStringLiteral("PushButton"));
+    // The button's caption comes from the panel's settings: the form shows no sample text of its own.
+    EXPECT_TRUE(buttonForm.pbPushButton->text().isEmpty());
     EXPECT_EQ(buttonForm.laLabel->font().pointSize(), 12);
 }
 
@@ -247,7 +248,7 @@ TEST_F(PanelFormsTest, TimelineFormAsThePanelAndItsViewsUseIt)
         {"btVideoTag", QSize(9, 10), "", "", "frame"},
         {"pbFirst", QSize(23, 23), "", "Step to earliest recording", "timerFrame"},
         {"btDatePicker", QSize(16, -1), "", "Set playback date", "currentTime"},
-        {"laCurrentDateTime", QSize(-1, -1), "00:50:23:231", "Set playback date", "currentTime"},
+        {"laCurrentDateTime", QSize(-1, -1), "", "Set playback date", "currentTime"},
         {"pbLast", QSize(-1, -1), "", "Step to latest recording", "timerFrame"},
         {"slZoomFactor", QSize(-1, -1), nullptr, "Zoom level", "frTimeSpace"},
         {"btPreviousEvent", QSize(38, 24), "", "Go to previous Event", "timeControls"},

@@ -94,7 +94,10 @@ TEST_F(PreviewWidgetsTest, ScaledLabelFitsTheHeightWithinItsBounds)
     QFont font = label.font();
     font.setPixelSize(fitted);
     EXPECT_NEAR(100, QFontMetrics(font).height(), 3);  // The line height is the widget's height.
-    EXPECT_LT(fitted, 100);
+    // The pixel size is the one of that line height, whatever the face's own ratio of the two.
+    QFont nextSize = font;
+    nextSize.setPixelSize(fitted + 3);
+    EXPECT_GT(QFontMetrics(nextSize).height(), 100);
 
     label.setMaximumPixelSize(40);
     label.grab();

@@ -130,8 +130,12 @@ TEST_F(ScreenWalkTest, DesignPlaceholdersAreReported)
     label(QStringLiteral("laStatus"), QStringLiteral("laStatus"), QRect(10, 40, 100, 20));
     QLabel* hidden = label(QStringLiteral("laHidden"), QStringLiteral("TextLabel"), QRect(10, 70, 100, 20));
     hidden->hide();
+    // Its own name in small letters was never filled in; one capitalised word named so is its caption.
+    label(QStringLiteral("username"), QStringLiteral("username"), QRect(10, 100, 100, 20));
+    label(QStringLiteral("Live"), QStringLiteral("Live"), QRect(10, 130, 100, 20));
     const auto walk = show();
-    EXPECT_EQ(walk.count(ScreenFault::Placeholder), 2) << walk.listing().toStdString();
+    EXPECT_EQ(walk.count(ScreenFault::Placeholder), 3) << walk.listing().toStdString();
+    EXPECT_EQ(walk.problemsText().count(QStringLiteral("\"Live\"")), 0) << walk.problemsText().toStdString();
 }
 
 TEST_F(ScreenWalkTest, AButtonNarrowerThanItsTextIsCut)

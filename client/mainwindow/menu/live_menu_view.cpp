@@ -10,6 +10,7 @@
 #include "common/server_link/rights/user_profile.h"
 #include "common/server_link/thumbnails/image_requester.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -134,17 +135,22 @@ void Ui_LiveMenuView::setupUi(QWidget* form)
 void Ui_LiveMenuView::retranslateUi(QWidget* /*form*/)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("LiveMenuView", source); };
-    pbMultiLayout->setToolTip(text("Multi Layouts"));
-    pbLayouts->setToolTip(text("Layouts"));
-    pbDeviceSequense->setToolTip(text("Device Sequences"));
-    pbDevices->setToolTip(text("Devices"));
-    pbSearch->setToolTip(text("Event Search"));
-    pbFaceMatch->setToolTip(text("Face Match"));
-    pbDatabase->setToolTip(text("Database"));
-    pbEdgeRequest->setToolTip(text("Edge Requests"));
-    pbSystemEvents->setToolTip(text("System Events"));
-    pbVideoTagging->setToolTip(text("Video Tagging"));
-    pbEdgeRecordings->setToolTip(text("Edge Recordings"));
+    // The buttons show icons only: the tooltip's words are also the name a screen reader says.
+    const auto name = [&text](QAbstractButton* button, const char* source) {
+        button->setToolTip(text(source));
+        button->setAccessibleName(text(source));
+    };
+    name(pbMultiLayout, "Multi Layouts");
+    name(pbLayouts, "Layouts");
+    name(pbDeviceSequense, "Device Sequences");
+    name(pbDevices, "Devices");
+    name(pbSearch, "Event Search");
+    name(pbFaceMatch, "Face Match");
+    name(pbDatabase, "Database");
+    name(pbEdgeRequest, "Edge Requests");
+    name(pbSystemEvents, "System Events");
+    name(pbVideoTagging, "Video Tagging");
+    name(pbEdgeRecordings, "Edge Recordings");
 }
 
 LiveMenuView::LiveMenuView(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui_LiveMenuView>())

@@ -128,18 +128,15 @@ private:
     LayoutConfigSet& set_;
     const kova::TIniFile& ini_;
     std::string section_;
-    // The section's keys in lower case, sorted.
-    std::vector<std::string> keys_;
+    // The section's keys, ordered ignoring ASCII case (null for an absent section); valid while the ini is
+    // unchanged, which it is while it is read.
+    const kova::TIniFile::KeyMap* keys_ = nullptr;
 };
 
 void LayoutIniReader::readSection(const std::string& section)
 {
     section_ = section;
-    keys_ = ini_.getKeys(section);
-    for (std::string& key : keys_) {
-        key = layoutSetLower(std::move(key));
-    }
-    std::sort(keys_.begin(), keys_.end());
+    keys_ = ini_.findSection(section);
 
     auto layout = std::make_shared<LayoutConfig>();
     layout->subType.value = 1;
@@ -524,9 +521,14 @@ int LayoutIniReader::positions(int count, KeyPrefix keyPrefix) const
 
 bool LayoutIniReader::anyKeyStartsWith(const std::string& prefix) const
 {
-    const std::string lower = layoutSetLower(prefix);
-    const auto found = std::lower_bound(keys_.begin(), keys_.end(), lower);
-    return found != keys_.end() && found->compare(0, lower.size(), lower) == 0;
+    if (keys_ == nullptr) {
+        return false;
+    }
+    // The map orders its keys as their lower-case forms compare, so the first key not before the prefix is
+    // the one that may start with it.
+    const auto found = keys_->lower_bound(prefix);
+    return found != keys_->end() && found->first.size() >= prefix.size() &&
+           layoutSetLower(found->first.substr(0, prefix.size())) == layoutSetLower(prefix);
 }
 
 }  // namespace details

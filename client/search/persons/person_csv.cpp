@@ -9,6 +9,7 @@
 #include "common/model/analytics/persons/person_list.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -91,10 +92,31 @@ std::string delimiterCharacter(int code)
 
 namespace {
 
+// True when the value holds a quote, a line break or the delimiter, so that it must be quoted. One pass
+// over the value: an export asks this of every field of every person, and a search per character class
+// (find_first_of runs memchr once per character of the value) cost more than building the lines.
+bool personCsvNeedsQuotes(std::string_view value, const std::string& delimiter)
+{
+    if (delimiter.size() == 1) {
+        const char separator = delimiter[0];
+        for (const char c : value) {
+            if (c == '"' || c == '\r' || c == '\n' || c == separator) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const char c : value) {
+        if (c == '"' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return !delimiter.empty() && value.find(delimiter) != std::string_view::npos;
+}
+
 void personCsvAppend(std::string& line, const std::string& value, const std::string& delimiter)
 {
-    const bool quote = value.find_first_of("\"\r\n") != std::string::npos ||
-                       (!delimiter.empty() && value.find(delimiter) != std::string::npos);
+    const bool quote = personCsvNeedsQuotes(value, delimiter);
     if (!quote) {
         line += value;
         return;

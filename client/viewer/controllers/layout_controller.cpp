@@ -64,7 +64,10 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
     : localAdapters(std::make_unique<vms_common::network::TNetworkAdapterList>()),
@@ -274,14 +277,29 @@ void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutCon
 void TCtrlLayout::layoutsText(std::string& out)
 {
     ensureLayoutsLoaded();
+    // A layout whose panels were never loaded cannot have changed them: its section stays as it was read,
+    // with only what the layout itself holds written again, instead of building its panels to write them
+    // back (for thousands of layouts seconds of work, and panels kept ever after).
+    std::unordered_set<std::string> untouched;
     for (TLayout* layout : layouts) {
-        if (!layout->panelsLoaded) {
+        if (layout->iniFile == layoutsIni && layout->keepsSectionAsRead()) {
+            untouched.insert(layout->sectionName);
+        } else if (!layout->panelsLoaded) {
+            // Read before its section goes.
             layout->loadPanelsFromIni(true);
         }
     }
-    layoutsIni->clear();
+    for (const std::string& name : layoutsIni->getSections()) {
+        if (untouched.count(name) == 0) {
+            layoutsIni->eraseSection(name);
+        }
+    }
     for (TLayout* layout : layouts) {
-        layout->saveToIni(layoutsIni);
+        if (!layout->panelsLoaded && untouched.count(layout->sectionName) != 0) {
+            layout->saveHeaderToIni(*layoutsIni);
+        } else {
+            layout->saveToIni(layoutsIni);
+        }
     }
     for (const KeptSection& section : kept_) {
         // A name that a layout took since is that layout's now.
@@ -300,20 +318,17 @@ void TCtrlLayout::layoutsText(std::string& out)
         out = layoutsIni->getText();
         return;
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string lowerA = kova::lowerCase(a);
-        const std::string lowerB = kova::lowerCase(b);
-        return lowerA != lowerB ? lowerA < lowerB : a < b;
-    });
+    // Each name lowered once, not at every comparison.
+    std::vector<std::pair<std::string, std::string>> order;
+    order.reserve(names.size());
+    for (std::string& name : names) {
+        std::string lower = kova::lowerCase(name);
+        order.emplace_back(std::move(lower), std::move(name));
+    }
+    std::sort(order.begin(), order.end());
     out.clear();
-    for (const std::string& name : names) {
-        kova::TIniFile one(nullptr, false);
-        for (const std::string& key : layoutsIni->getKeys(name)) {
-            std::string value;
-            layoutsIni->getValue(name, key, value);
-            one.writeString(name, key, value);
-        }
-        out += one.getText();
+    for (const auto& entry : order) {
+        layoutsIni->appendSectionText(entry.second, out);
     }
 }
 

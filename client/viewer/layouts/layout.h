@@ -121,6 +121,12 @@ public:
 
     // ---- Persistence (keys of the layouts ini section named sectionName)
     void saveToIni(const std::shared_ptr<kova::TIniFile>& ini);
+    // Writes the layout's own keys (not its panels' nor their count) into its section: for a layout whose
+    // panels were never loaded, whose panel keys stay as they were read.
+    void saveHeaderToIni(kova::TIniFile& ini) const;
+    // True when saving may keep the section's panel keys as they were read: the panels were never loaded
+    // (so none changed), and loading and saving them would write the same keys.
+    bool keepsSectionAsRead() const;
     // Takes the ini, drops the panels and reads the layout's keys; creates no panel.
     void loadFromIni(const std::shared_ptr<kova::TIniFile>& ini);
     void loadPanelsFromIni(bool restoreContent);

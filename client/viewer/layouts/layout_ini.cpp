@@ -64,18 +64,8 @@ void TLayout::saveToIni(const std::shared_ptr<kova::TIniFile>& ini)
         if (panels.Count() == 0) {
             ini->writeString(sectionName, "name", sectionName);
         }
-        if (!id.empty()) {
-            ini->writeString(sectionName, "id", id);
-        }
         ini->writeInteger(sectionName, "PanelCount", panels.Count());
-        ini->writeInteger(sectionName, "Version", 2);
-        ini->writeInteger(sectionName, "GridSize", gridSize);
-        ini->writeInteger(sectionName, "Width", width);
-        ini->writeInteger(sectionName, "Height", height);
-        ini->writeBool(sectionName, "SnapToGrid", snapToGrid);
-        ini->writeBool(sectionName, "FixedResolution", fixedResolution);
-        ini->writeBool(sectionName, "HasTargetMode", hasTargetMode);
-        ini->writeString(sectionName, "tag", getTagText().toStdString());
+        saveHeaderToIni(*ini);
     } catch (...) {
         logCaughtException("saveToIni", ExceptionLogLevel::Critical);
     }
@@ -104,6 +94,45 @@ void TLayout::saveToIni(const std::shared_ptr<kova::TIniFile>& ini)
         }
     }
     iniFile = ini;
+}
+
+bool TLayout::keepsSectionAsRead() const
+{
+    if (panelsLoaded || !iniFile || version < 2 || !iniFile->sectionExists(sectionName)) {
+        return false;
+    }
+    // Loading and saving would change the panels' keys of a section whose panels lack their type or tag
+    // (a tag is made and from then on stored) or that stores a camera for a panel saved without one.
+    const int count = iniFile->readInteger(sectionName, "PanelCount", 0);
+    if (count < 0 || count > kIniMostPanels) {
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) {
+        if (!iniFile->valueExists(sectionName, panelKey(i, "Type")) ||
+            !iniFile->valueExists(sectionName, panelKey(i, "tag"))) {
+            return false;
+        }
+        if (savesWithoutDevice(iniFile->readInteger(sectionName, panelKey(i, "Type"), 0)) &&
+            iniFile->readInteger(sectionName, panelKey(i, "DeviceId"), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TLayout::saveHeaderToIni(kova::TIniFile& ini) const
+{
+    if (!id.empty()) {
+        ini.writeString(sectionName, "id", id);
+    }
+    ini.writeInteger(sectionName, "Version", 2);
+    ini.writeInteger(sectionName, "GridSize", gridSize);
+    ini.writeInteger(sectionName, "Width", width);
+    ini.writeInteger(sectionName, "Height", height);
+    ini.writeBool(sectionName, "SnapToGrid", snapToGrid);
+    ini.writeBool(sectionName, "FixedResolution", fixedResolution);
+    ini.writeBool(sectionName, "HasTargetMode", hasTargetMode);
+    ini.writeString(sectionName, "tag", getTagText().toStdString());
 }
 
 void TLayout::loadFromIni(const std::shared_ptr<kova::TIniFile>& ini)

@@ -69,6 +69,14 @@ QRect videoToWidget(const QRect& area, qreal ratio)
     return QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio).toAlignedRect();
 }
 
+// A name for a video widget's output that no other widget of the process ever has, and that no native
+// window id takes (the top bit set): the handle only tells the engine's outputs apart.
+WId videoWidgetWindowName()
+{
+    static std::atomic<uint64_t> next{1};
+    return static_cast<WId>((uint64_t{1} << 63) | next.fetch_add(1));
+}
+
 }  // namespace
 
 bool WinIdHandle::equals(const vms_common::kova_core_types::IBitmapOutputHandle* other) const
@@ -81,7 +89,9 @@ VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::MSWindowsOwnDC), target_(std::make_shared<video_details::VideoTarget>())
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_NativeWindow);
+    // No native window: frames are painted by Qt like any other widget, and a native child would make its
+    // parents and siblings native too (each panel of a layout a window of its own, made again at every
+    // layout switch).
     // Frame repaints cover only the frame: what lies beyond it keeps what it showed.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -121,7 +131,7 @@ void VideoWidget::setRepaintCallback(std::function<void()> callback)
 WinIdHandle* VideoWidget::winIdHandle()
 {
     if (!target_->handle) {
-        target_->handle = std::make_unique<WinIdHandle>(winId());
+        target_->handle = std::make_unique<WinIdHandle>(videoWidgetWindowName());
     }
     return target_->handle.get();
 }

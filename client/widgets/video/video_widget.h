@@ -42,7 +42,7 @@ namespace video_details {
 struct VideoTarget;
 }
 
-// Names a video widget's native window, read once on the UI thread.
+// Names a video widget's output (a name of its own, not a native window) or a native window.
 class WinIdHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
 public:
     explicit WinIdHandle(WId window) : window_(window) {}
@@ -68,7 +68,7 @@ public:
     // Runs on the UI thread for every paint Qt asks for; an empty callback is skipped.
     void setRepaintCallback(std::function<void()> callback);
 
-    // The widget's window handle: created from its native window id on the first call (UI thread only),
+    // The widget's output handle: made on the first call with a name no other widget has (UI thread only),
     // the same object afterwards, owned by the widget.
     WinIdHandle* winIdHandle();
 

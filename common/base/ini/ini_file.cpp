@@ -180,11 +180,26 @@ bool TIniFile::valueExists(const std::string& section, const std::string& key) c
     return s != sections_.end() && s->second.count(key) != 0;
 }
 
+namespace {
+
+// The stored value, null when the section or key is absent; valid until the ini next changes.
+const std::string* iniValueOf(const TIniFile& ini, const std::string& section, const std::string& key)
+{
+    const TIniFile::KeyMap* keys = ini.findSection(section);
+    if (keys == nullptr) {
+        return nullptr;
+    }
+    const auto found = keys->find(key);
+    return found != keys->end() ? &found->second : nullptr;
+}
+
+}  // namespace
+
 std::string TIniFile::readString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    std::string value;
-    return getValue(section, key, value) ? value : defaultValue;
+    const std::string* value = iniValueOf(*this, section, key);
+    return value != nullptr ? *value : defaultValue;
 }
 
 std::string TIniFile::readString(const std::string& section, const std::string& key, const char* defaultValue) const
@@ -206,6 +221,24 @@ bool TIniFile::writeString(const std::string& section, const std::string& key, c
     return true;
 }
 
+namespace {
+
+// "[name]" and a line per key, without the line end after the last.
+void iniAppendSection(const std::string& name, const TIniFile::KeyMap& keys, std::string& text)
+{
+    text += '[';
+    text += name;
+    text += ']';
+    for (const auto& [key, value] : keys) {
+        text += "\r\n";
+        text += key;
+        text += '=';
+        text += value;
+    }
+}
+
+}  // namespace
+
 std::string TIniFile::plainText() const
 {
     if (sections_.empty()) {
@@ -214,19 +247,24 @@ std::string TIniFile::plainText() const
     std::string text;
     bool first = true;
     for (const auto& [name, keys] : sections_) {
-        text += first ? "[" : "\r\n\r\n[";
-        first = false;
-        text += name;
-        text += ']';
-        for (const auto& [key, value] : keys) {
-            text += "\r\n";
-            text += key;
-            text += '=';
-            text += value;
+        if (!first) {
+            text += "\r\n\r\n";
         }
+        first = false;
+        iniAppendSection(name, keys, text);
     }
     text += "\r\n\r\n";
     return text;
+}
+
+void TIniFile::appendSectionText(const std::string& section, std::string& out) const
+{
+    const auto found = sections_.find(section);
+    if (found == sections_.end()) {
+        return;
+    }
+    iniAppendSection(found->first, found->second, out);
+    out += "\r\n\r\n";
 }
 
 std::optional<std::string> TIniFile::storedText() const
@@ -492,10 +530,11 @@ bool TIniFile::getValue(const std::string& section, const std::string& key, std:
 
 int TIniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::string text = readString(section, key, std::string());
-    if (text.empty()) {
+    const std::string* stored = iniValueOf(*this, section, key);
+    if (stored == nullptr || stored->empty()) {
         return defaultValue;
     }
+    const std::string& text = *stored;
     if (iniIsInteger(text)) {
         if (text.front() == '-') {
             int64_t value = 0;
@@ -515,11 +554,11 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
 
 bool TIniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
-    const std::string text = readString(section, key, std::string());
-    if (text.empty()) {
+    const std::string* value = iniValueOf(*this, section, key);
+    if (value == nullptr || value->empty()) {
         return defaultValue;
     }
-    const std::string word = kova::lowerCase(kova::trim(text));
+    const std::string word = kova::lowerCase(kova::trim(*value));
     return word != "0" && word != "false";
 }
 

@@ -119,6 +119,9 @@ public:
     // The keys and values of the section, null when it is absent; valid until the ini next changes.
     const KeyMap* findSection(const std::string& section) const;
     void eraseSection(const std::string& section);
+    // Appends the section's plain text as getText of an unencrypted ini holding only that section writes
+    // it; nothing for an absent section.
+    void appendSectionText(const std::string& section, std::string& out) const;
     // Moves every key into the new section (merging, the moved values winning), then erases the old one.
     bool renameSection(const std::string& oldName, const std::string& newName);
     // Replaces the section's keys by the map's (entries that would be refused are left out and logged).

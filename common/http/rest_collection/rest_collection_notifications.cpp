@@ -238,17 +238,20 @@ void Client::Impl::dispatchNotification(const VexorNotification& notification,
 {
     // Held for the whole step, request included, so that notifications and (un)subscriptions take turns.
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::shared_ptr<IModelHandler> strong = handler.lock();
-    if (!strong) {
+    // The handler is only looked at here, never held through the request: a handler that its owner lets go
+    // meanwhile must not end on this thread (its destructor uses the client its owner is taking down).
+    if (handler.expired()) {
         return;
     }
     if (notification.method == "delete") {
         const VexorResource resource = notification.resource;
-        strong->post([handler, resource] {
-            if (const auto live = handler.lock()) {
-                live->onRemoved(resource);
-            }
-        });
+        if (const std::shared_ptr<IModelHandler> strong = handler.lock()) {
+            strong->post([handler, resource] {
+                if (const auto live = handler.lock()) {
+                    live->onRemoved(resource);
+                }
+            });
+        }
         return;
     }
     Request request = buildRequest(Request::Get, notification.resource.href, nlohmann::json());

@@ -66,6 +66,8 @@ public:
     int kind() const { return kind_; }
     // A hardware device type was accepted and has not been given up.
     bool usesHardware() const { return useHardware_; }
+    // ...and its device was made, so that libavcodec decodes on it.
+    bool decodesOnHardware() const override { return useHardware_ && hardwareDevice_ != nullptr; }
     bool isOpen() const;
     // The cached libswscale context of the conversions into bitmaps; null while none was needed.
     const SwsContext* scalerContext() const { return scaler_; }

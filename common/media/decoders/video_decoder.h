@@ -68,6 +68,8 @@ public:
     virtual JpegImageInfo imageInfo(const uint8_t* data, uint64_t size) = 0;
     // Forgets the reference pictures.
     virtual void reset() = 0;
+    // Its pictures come from a hardware device (the decoder set watches whether it keeps up).
+    virtual bool decodesOnHardware() const { return false; }
 };
 
 // The hardware device types of the linked libavutil, in its order ("vaapi", "vdpau"...).

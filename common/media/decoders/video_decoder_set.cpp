@@ -3,8 +3,12 @@
 #include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/system/logger/logger.h"
 
+#include <chrono>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace vms_common::graphics {
 
@@ -15,11 +19,50 @@ bool decoderSetIsKeyType(int frameType)
     return frameType >= 0 && frameType <= 15 && ((TVideoDataStream::kKeyFrameTypes >> frameType) & 1);
 }
 
+// The codec names of the decoder kinds, as libavcodec names them.
+const char* decoderSetCodecName(int kind)
+{
+    static const char* const names[] = {"", "mjpeg", "mpeg2video", "mpeg4", "h263", "h264", "hevc", "mxpeg"};
+    return kind >= 0 && kind <= 7 ? names[kind] : "";
+}
+
+std::mutex& decoderSetEnvironmentLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+VideoDecoderSet::Environment& decoderSetEnvironment()
+{
+    static VideoDecoderSet::Environment environment;
+    return environment;
+}
+
+int64_t steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
+
+void VideoDecoderSet::setEnvironment(Environment environment)
+{
+    std::lock_guard<std::mutex> guard(decoderSetEnvironmentLock());
+    decoderSetEnvironment() = std::move(environment);
+}
 
 VideoDecoderSet::VideoDecoderSet(const std::string& hardwareType, int decoderFlags)
     : hardwareType_(hardwareType), decoderFlags_(decoderFlags)
 {
+    {
+        std::lock_guard<std::mutex> guard(decoderSetEnvironmentLock());
+        maker_ = decoderSetEnvironment().maker;
+        clock_ = decoderSetEnvironment().clock;
+    }
+    if (!clock_) {
+        clock_ = &steadyMicroseconds;
+    }
 }
 
 VideoDecoderSet::~VideoDecoderSet() = default;
@@ -30,23 +73,24 @@ IVideoDecoder* VideoDecoderSet::decoderFor(int kind)
     if (found != decoders_.end() && found->second) {
         return found->second.get();
     }
-    std::unique_ptr<IVideoDecoder> made;
-    switch (kind) {
-    case 1:
-        made.reset(new (std::nothrow) JpegDecoder());
-        break;
-    case 5:
-        made.reset(new (std::nothrow) TH264Decoder(hardwareType_, decoderFlags_));
-        break;
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
-        made.reset(new (std::nothrow) FFmpegDecoder(kind, hardwareType_, decoderFlags_));
-        break;
-    default:
+    if (kind < 1 || kind > 7) {
         return nullptr;
+    }
+    // Once the hardware was given up, the stream stays in software, also after clear.
+    const std::string hardware = softwareOnly_ ? std::string() : hardwareType_;
+    std::unique_ptr<IVideoDecoder> made = maker_ ? maker_(kind, hardware, decoderFlags_) : nullptr;
+    if (!made) {
+        switch (kind) {
+        case 1:
+            made.reset(new (std::nothrow) JpegDecoder());
+            break;
+        case 5:
+            made.reset(new (std::nothrow) TH264Decoder(hardware, decoderFlags_));
+            break;
+        default:
+            made.reset(new (std::nothrow) FFmpegDecoder(kind, hardware, decoderFlags_));
+            break;
+        }
     }
     if (!made) {
         return nullptr;
@@ -81,13 +125,30 @@ int VideoDecoderSet::decode(TVideoDataStream* stream, int frameType, RyxBitmap& 
     if (!decoder) {
         return DecodeNoDecoder;
     }
+    const uint32_t kindBit = 1U << static_cast<unsigned>(kind);
+    if ((keyFrameNeeded_ & kindBit) != 0) {
+        // The software decoder that took over has none of the hardware's reference pictures.
+        if (!decoderSetIsKeyType(frameType)) {
+            return DecodeMissingReference;
+        }
+        keyFrameNeeded_ &= ~kindBit;
+    }
     RyxBitmap& target = rotation != 0 ? scratch_ : bitmap;
     if (&target == &scratch_) {
         // The rotation keeps the pixel format, so the picture is decoded in the caller's.
         scratch_.setFormat(bitmap.format());
     }
+    const bool watched = kind != 1 && !softwareOnly_ && decoder->decodesOnHardware();
+    const int64_t started = watched ? clock_() : 0;
     const int result = kind == 1 ? decoder->decodeScaled(*stream, target, scale, info, bitmap.format())
                                  : decoder->decode(*stream, frameType, target);
+    if (watched && lagWatch_.add(stream->timestamp(), clock_() - started)) {
+        // The picture of this frame is still good; the decoder goes, the frames after it go to software.
+        fallBackToSoftware(kind);
+    } else if (result == DecodeOk && softwareOnly_ && kind != 1) {
+        int waiting = FallbackWaitingForPicture;
+        fallbackState_.compare_exchange_strong(waiting, FallbackDecoding);
+    }
     if (result != DecodeOk) {
         if (result > 0 && ordered) {
             lastSequence_ = sequence;
@@ -147,6 +208,25 @@ JpegImageInfo VideoDecoderSet::imageInfo(TVideoDataStream* stream)
 void VideoDecoderSet::clear()
 {
     decoders_.clear();
+}
+
+void VideoDecoderSet::fallBackToSoftware(int kind)
+{
+    logger::Logger::instance().infof(
+        "Decoder %s on %s is slower than real time (pictures %lld ms behind the stream), falling back to software "
+        "decoder",
+        decoderSetCodecName(kind), hardwareType_.c_str(), static_cast<long long>(lagWatch_.lag() / 1000));
+    softwareOnly_ = true;
+    // Every decoder of the stream that decodes on the hardware goes; their kinds start again at a key frame.
+    for (auto it = decoders_.begin(); it != decoders_.end();) {
+        if (it->first != 1 && it->second && it->second->decodesOnHardware()) {
+            keyFrameNeeded_ |= 1U << static_cast<unsigned>(it->first);
+            it = decoders_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    fallbackState_.store(FallbackWaitingForPicture);
 }
 
 }  // namespace vms_common::graphics

@@ -15,13 +15,20 @@
 // also after the set is gone. Live, playback and export pictures all come this way; whoever wants to write
 // into a picture changes it first (resize, clear...), which gives it planes of its own.
 //
+// A hardware decoder that stays slower than real time (DecodeLagWatch) is given up for the rest of the
+// stream: the set logs it once, makes software decoders from then on and refuses delta frames until the
+// next key frame, which the software decoder starts from. fallbackState tells other threads.
+//
 // A set is used by one thread at a time.
 #pragma once
 
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/decode_lag_watch.h"
 #include "common/media/decoders/video_decoder.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +39,25 @@ class TVideoDataStream;
 
 class VideoDecoderSet {
 public:
+    // Makes the decoder of a kind for a hardware type ("" for software); null leaves it to the set.
+    using DecoderMaker =
+        std::function<std::unique_ptr<IVideoDecoder>(int kind, const std::string& hardwareType, int decoderFlags)>;
+    // A steady clock in microseconds.
+    using Clock = std::function<int64_t()>;
+    // What sets made from now on use instead of their own decoders and the steady clock (empty members:
+    // the set's own). For a process that runs decoders it provides, and for tests.
+    struct Environment {
+        DecoderMaker maker;
+        Clock clock;
+    };
+    static void setEnvironment(Environment environment);
+
+    enum FallbackState : int {
+        NoFallback = 0,
+        FallbackWaitingForPicture = 1,  // the hardware was given up; no software picture yet
+        FallbackDecoding = 2,  // the software decoder gives pictures
+    };
+
     // hardwareType: a libavutil hardware device type name, empty for software; decoderFlags bit 0 lets
     // hardware decoding accept streams whose profile the hardware does not announce.
     VideoDecoderSet(const std::string& hardwareType, int decoderFlags);
@@ -62,13 +88,23 @@ public:
 
     int64_t lastSequence() const { return lastSequence_; }
     const std::string& hardwareType() const { return hardwareType_; }
+    // Any thread.
+    FallbackState fallbackState() const { return static_cast<FallbackState>(fallbackState_.load()); }
 
 private:
+    void fallBackToSoftware(int kind);
+
     std::string hardwareType_;
     int decoderFlags_ = 0;
     RyxBitmap scratch_;  // decode target of pictures that are rotated afterwards
     std::unordered_map<int, std::unique_ptr<IVideoDecoder>> decoders_;
     int64_t lastSequence_ = -1;
+    DecoderMaker maker_;
+    Clock clock_;
+    DecodeLagWatch lagWatch_;
+    bool softwareOnly_ = false;  // the hardware was given up
+    uint32_t keyFrameNeeded_ = 0;  // bit per decoder kind: its new decoder starts at a key frame
+    std::atomic<int> fallbackState_{NoFallback};
 };
 
 }  // namespace vms_common::graphics

@@ -364,7 +364,9 @@ TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
         EXPECT_EQ(adminCountPixels(shot, *page, *part, part->rect(), platformGrey, 2), 0)
             << "light grey in the role pane";
     }
-    EXPECT_EQ(adminCountPixels(shot, *page, *page, QRect(0, 0, 8, 8), QColor(0x30, 0x30, 0x30), 2), 64)
+    const int cornerSide = static_cast<int>(8 * static_cast<qreal>(shot.width()) / page->width());  // device pixels
+    const int cornerPixels = cornerSide * cornerSide;
+    EXPECT_EQ(adminCountPixels(shot, *page, *page, QRect(0, 0, 8, 8), QColor(0x30, 0x30, 0x30), 2), cornerPixels)
         << "the page's own background the window colour";
 }
 

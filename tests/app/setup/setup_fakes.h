@@ -44,13 +44,17 @@ using SetupHomePreset = std::function<void(int, int, int)>;
 using SetupProcessRequest = std::function<void(int, int, int, int)>;
 using SetupKeyboardSettings = std::function<void(int, bool, int, bool)>;
 
+// The application of the process: the one a fixture of the same program made, or one made here and kept. A
+// fixture's own application going away leaves none, so the check is made at every call, not once.
 inline QApplication& setupTestApp()
 {
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return *running;
+    }
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
+    return *new QApplication(argc, argv);
 }
 
 // Answers the next question box with the button once the nested loop runs; records its text.

@@ -360,8 +360,6 @@ struct DemoSite::Impl {
     std::map<uint32_t, std::string> userOfClient;
     // What each user stored, by its store command.
     std::map<std::string, std::map<uint32_t, std::string>> storedTexts;
-    // Passwords changed through the user management, by user id.
-    std::map<std::string, std::string> changedPasswords;
     // Map images stored by the map editor, by file name.
     std::map<std::string, std::string> mapImages;
 
@@ -394,32 +392,53 @@ struct DemoSite::Impl {
         return true;
     }
 
-    // Whether the hashed password is the user's, as set at start or changed since through the user
-    // management (asked of its stand-in only when the first does not match).
-    bool passwordMatches(const DemoUser& user, const std::string& hashed)
+    // The stand-in's collections and passwords (an empty object when it does not answer).
+    nlohmann::json managementState()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            const auto changed = changedPasswords.find(user.userId);
-            if (changed != changedPasswords.end()) {
-                return crypto::hashPassword(changed->second) == hashed;
+        nlohmann::json state = nlohmann::json::parse(standin ? standin->state() : std::string(), nullptr, false);
+        return state.is_object() ? state : nlohmann::json::object();
+    }
+
+    // A user of the site by name or by id (the other left empty): one of the site's own, or one that the user
+    // management added since (its record in the user collection, an administrator when the record says so).
+    // None when no one of that name or id is known.
+    std::optional<DemoUser> knownUser(const std::string& name, const std::string& userId)
+    {
+        for (const DemoUser& user : demoUsers()) {
+            if ((!name.empty() && user.name == name) || (!userId.empty() && user.userId == userId)) {
+                return user;
             }
         }
-        if (crypto::hashPassword(user.password) == hashed) {
-            return true;
+        const nlohmann::json state = managementState();
+        const nlohmann::json::json_pointer itemsAt("/collections/~1usermanagement~1v1~1users/items");
+        if (!state.contains(itemsAt) || !state[itemsAt].is_array()) {
+            return std::nullopt;
         }
-        const nlohmann::json state = nlohmann::json::parse(standin ? standin->state() : std::string(), nullptr, false);
-        if (!state.is_object() || !state.contains("passwords") || !state["passwords"].is_object()) {
-            return false;
+        for (const nlohmann::json& item : state[itemsAt]) {
+            if (!item.is_object() || !item.value("username", nlohmann::json()).is_string() ||
+                !item.value("id", nlohmann::json()).is_string()) {
+                continue;
+            }
+            const auto flag = [&item](const char* key) { return item.contains(key) && item[key] == true; };
+            DemoUser user{item["username"].get<std::string>(), std::string(), item["id"].get<std::string>(),
+                          flag("isAdmin"), flag("firstLogin")};
+            if ((!name.empty() && user.name == name) || (!userId.empty() && user.userId == userId)) {
+                return user;
+            }
         }
-        const auto found = state["passwords"].find(user.userId);
-        if (found == state["passwords"].end() || !found->is_string()) {
-            return false;
+        return std::nullopt;
+    }
+
+    // Whether the hashed password is the user's: the one the user management set last, else the one the
+    // user had at the start.
+    bool passwordMatches(const DemoUser& user, const std::string& hashed)
+    {
+        const nlohmann::json state = managementState();
+        const nlohmann::json passwords = state.value("passwords", nlohmann::json::object());
+        if (passwords.is_object() && passwords.contains(user.userId) && passwords[user.userId].is_string()) {
+            return crypto::hashPassword(passwords[user.userId].get<std::string>()) == hashed;
         }
-        const std::string password = found->get<std::string>();
-        std::lock_guard<std::mutex> lock(mutex);
-        changedPasswords[user.userId] = password;
-        return crypto::hashPassword(password) == hashed;
+        return !user.password.empty() && crypto::hashPassword(user.password) == hashed;
     }
 
     // Wraps the responders of the write commands so that every write is logged before it is answered.
@@ -686,8 +705,8 @@ bool DemoSite::start()
                          AuthenticationRequest request;
                          vms_common::network::nv::readPayload(request, received.packet());
                          AuthenticationResponse response;
-                         const DemoUser* user = demoUserNamed(request.username);
-                         if (user != nullptr && self->passwordMatches(*user, request.hashedPassword)) {
+                         const std::optional<DemoUser> user = self->knownUser(request.username, std::string());
+                         if (user && self->passwordMatches(*user, request.hashedPassword)) {
                              response.success = true;
                              response.userId = user->userId;
                              response.username = user->name;
@@ -696,33 +715,32 @@ bool DemoSite::start()
                          return std::vector<NvRecordingServer::Answer>{
                              {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
                      });
-    recorder.respond(vms_common::network::kCmdAuthorizationRequest,
-                     [self](const NvRecordingServer::ReceivedPacket& received) {
-                         AuthorizationRequest request;
-                         vms_common::network::nv::readPayload(request, received.packet());
-                         AuthorizationResponse response;
-                         response.username = request.username;
-                         response.userId = request.userId;
-                         const DemoUser* user = demoUserWithId(request.userId);
-                         std::string reason;
-                         if (self->takeAdministratorRefusal(request.username, reason)) {
-                             response.error = reason;
-                         } else {
-                             response.success =
-                                 !request.unixSocketAuthorization && user != nullptr && request.username == user->name;
-                             if (!response.success) {
-                                 response.error = "access denied";
-                             }
-                         }
-                         std::vector<NvRecordingServer::Answer> answers{
-                             {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
-                         if (response.success) {
-                             // The server's features: its event clips download in chunks.
-                             answers.push_back({NvRecordingServer::Channel::Command,
-                                                vexor::test::RecordingServerClips::chunkedFeature()});
-                         }
-                         return answers;
-                     });
+    recorder.respond(
+        vms_common::network::kCmdAuthorizationRequest, [self](const NvRecordingServer::ReceivedPacket& received) {
+            AuthorizationRequest request;
+            vms_common::network::nv::readPayload(request, received.packet());
+            AuthorizationResponse response;
+            response.username = request.username;
+            response.userId = request.userId;
+            const std::optional<DemoUser> user = self->knownUser(std::string(), request.userId);
+            std::string reason;
+            if (self->takeAdministratorRefusal(request.username, reason)) {
+                response.error = reason;
+            } else {
+                response.success = !request.unixSocketAuthorization && user && request.username == user->name;
+                if (!response.success) {
+                    response.error = "access denied";
+                }
+            }
+            std::vector<NvRecordingServer::Answer> answers{
+                {NvRecordingServer::Channel::Command, NvRecordingServer::payloadBytes(response)}};
+            if (response.success) {
+                // The server's features: its event clips download in chunks.
+                answers.push_back(
+                    {NvRecordingServer::Channel::Command, vexor::test::RecordingServerClips::chunkedFeature()});
+            }
+            return answers;
+        });
 
     // ---- The user server.
     NvRecordingServer::Options userOptions;
@@ -879,13 +897,13 @@ bool DemoSite::start()
                            AuthorizationResponse response;
                            response.username = request.username;
                            response.userId = request.userId;
-                           const DemoUser* user = demoUserWithId(request.userId);
+                           const std::optional<DemoUser> user = self->knownUser(std::string(), request.userId);
                            std::string reason;
                            if (self->takeAdministratorRefusal(request.username, reason)) {
                                response.error = reason;
                            } else {
-                               response.success = !request.unixSocketAuthorization && user != nullptr &&
-                                                  request.username == user->name;
+                               response.success =
+                                   !request.unixSocketAuthorization && user && request.username == user->name;
                                if (!response.success) {
                                    response.error = "access denied";
                                }
@@ -1073,6 +1091,24 @@ std::string DemoSite::control(const std::string& line)
         std::lock_guard<std::mutex> lock(site.mutex);
         site.refuseAdministrator = reason;
         return "OK";
+    }
+    if (command == "refuse-password-once") {
+        std::string name;
+        std::string reason;
+        words >> name;
+        std::getline(words, reason);
+        const size_t start = reason.find_first_not_of(' ');
+        reason = start == std::string::npos ? std::string() : reason.substr(start);
+        const std::optional<DemoUser> user = name.empty() ? std::nullopt : site.knownUser(name, std::string());
+        if (!user || reason.empty()) {
+            return "ERROR refuse-password-once <known user> <reason>";
+        }
+        const nlohmann::json refusal{
+            {"type", "user"}, {"status", 400}, {"statusMsg", "Bad Request"}, {"message", reason}};
+        return site.standin->fail("PATCH", "/usermanagement/v1/users/" + user->userId + "/password", 400,
+                                  refusal.dump())
+                   ? "OK"
+                   : "ERROR the user management did not take the refusal";
     }
     return "ERROR unknown command '" + command + "'";
 }

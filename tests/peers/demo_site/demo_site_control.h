@@ -8,6 +8,8 @@
 //   resume          it answers, streams and listens again
 //   silence <n>     camera n sends no live pictures (its clients stay connected); "unsilence <n>" ends it
 //   refuse-admin-once <reason>   the next authorization of "demo-admin" is refused with that reason
+//   refuse-password-once <user> <reason>   the user management refuses the user's next new password with
+//                   that reason (the site's users and those the user management added)
 //   status          "OK paused=<none|hang|drop> silent=<cameras>"
 //
 // DemoReceivedLog appends one JSON object a line to received.log in the folder, one write each, so that

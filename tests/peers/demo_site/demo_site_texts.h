@@ -12,9 +12,9 @@
 namespace vexor::demo {
 
 struct DemoUser {
-    const char* name;
-    const char* password;
-    const char* userId;
+    std::string name;
+    std::string password;
+    std::string userId;
     bool administrator;
     // The account asks for a new password at its first login.
     bool firstLogin;

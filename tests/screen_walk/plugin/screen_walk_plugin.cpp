@@ -3,22 +3,37 @@
 // local socket named by VEXOR_SCREEN_WALK_SOCKET and answers one line a request, on the UI thread:
 //   "walk NAME"    walks every shown window, saves <build>/screenshots/NAME_walk.txt and answers
 //                  "captions C problems P", then the problems, one a line;
+//   "walktabs NAME" walks, for every shown tab bar but the mode's (a page's own tabs), each of its other
+//                  enabled tabs made current in turn, saving <build>/screenshots/NAME_tabs<bar>_<tab>_walk.txt
+//                  and a grab of the bar's window as .png, and gives each bar its tab back; answers as "walk"
+//                  (the problems prefixed by the tab's name), or "no tabs" when the page has none;
+//   "walkalltabs NAME" the same over every shown tab bar, the widest too (a dialog's tabs, with no mode's
+//                  bar on the screen);
 //   "click NAME"   clicks the shown button of that object name ("clicked" or "missing");
+//   "open NAME"    clicks it as "click" does, once this answer ("opening" or "missing") is sent: a button that
+//                  runs a modal dialog, whose own loop then answers the next requests;
 //   "press NAME"   a left press and release in the middle of the shown widget of that name (a clickable
 //                  label), as the window system sends them;
 //   "wait NAME"    answers "shown" once a widget of that object name is visible (polled with a timer), or
 //                  "missing" after 30 s;
+//   "show NAME BY" answers "shown" once a widget of that object name is visible, pressing the shown widget BY
+//                  (as "press") while it is not and 2 s have passed since the last press: a popup that a
+//                  closing dialog may or may not have taken with it; "missing" after 30 s;
+//   "gone NAME"    answers "gone" once no shown widget has that object name (a popup list closed on a pick)
+//                  and the events posted until then are handled, or "shown" after 30 s;
 //   "tabs"         the tabs of the widest shown tab bar (a mode's page tabs), one text a line;
 //   "tab N"        makes tab N of that bar the current one and answers its text once the events the change
 //                  posted are handled ("missing" when there is no such tab);
 //   "ratio"        the primary screen's device-pixel ratio.
 // Every answer ends with a line ".". Nothing of the product links it.
+#include "tests/screen_walk/plugin/screen_walk_plugin.h"
 #include "tests/screen_walk/screen_walk.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QGenericPlugin>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMouseEvent>
@@ -27,6 +42,8 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -69,6 +86,84 @@ QTabBar* screenWalkModeTabs()
     return widest;
 }
 
+// A left press and release at a point of the widget, as the window system sends them.
+void screenWalkClickAt(QWidget* widget, QPointF at)
+{
+    const QPoint global = widget->mapToGlobal(at.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The shown tab bars but the mode's (unless withMode), in the order of their windows and their creation.
+QList<QPointer<QTabBar>> screenWalkPageTabs(bool withMode)
+{
+    const QTabBar* mode = withMode ? nullptr : screenWalkModeTabs();
+    QList<QPointer<QTabBar>> bars;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        const QList<QTabBar*> found = window->findChildren<QTabBar*>();
+        for (QTabBar* bar : found) {
+            if (bar != mode && bar->isVisible() && bar->count() > 1) {
+                bars.append(bar);
+            }
+        }
+    }
+    return bars;
+}
+
+// Walks each other enabled tab of every page tab bar (see "walktabs" and "walkalltabs").
+QString screenWalkPageTabsAnswer(const QString& name, bool withMode)
+{
+    const QList<QPointer<QTabBar>> bars = screenWalkPageTabs(withMode);
+    int walked = 0;
+    size_t captions = 0;
+    size_t problemCount = 0;
+    QString problems;
+    for (int barIndex = 0; barIndex < bars.size(); ++barIndex) {
+        QTabBar* bar = bars[barIndex];
+        if (bar == nullptr) {
+            continue;
+        }
+        const int shown = bar->currentIndex();
+        for (int tab = 0; tab < bar->count() && bars[barIndex] != nullptr; ++tab) {
+            if (tab == shown || !bar->isTabEnabled(tab) || !bar->isTabVisible(tab)) {
+                continue;
+            }
+            bar->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            if (bars[barIndex] == nullptr || !bar->isVisible()) {
+                break;
+            }
+            const QString screen = name + QStringLiteral("_tabs%1_%2").arg(barIndex).arg(tab);
+            const vexor::test::ScreenWalk walk = vexor::test::walkShownWindows(screen.toStdString());
+            const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
+            const QString picture = QString::fromUtf8(binaryDir != nullptr ? binaryDir : ".") +
+                                    QStringLiteral("/screenshots/") + screen + QStringLiteral(".png");
+            QDir().mkpath(QFileInfo(picture).path());
+            bar->window()->grab().save(picture);
+            ++walked;
+            captions += walk.captions.size();
+            problemCount += walk.problems.size();
+            for (const vexor::test::ScreenProblem& problem : walk.problems) {
+                problems += QStringLiteral("%1 \"%2\": %3\n").arg(screen, bar->tabText(tab), problem.description);
+            }
+        }
+        if (bars[barIndex] != nullptr) {
+            bar->setCurrentIndex(shown);
+            QCoreApplication::processEvents();
+        }
+    }
+    if (walked == 0) {
+        return QStringLiteral("no tabs\n");
+    }
+    return QStringLiteral("captions %1 problems %2\n").arg(captions).arg(problemCount) + problems;
+}
+
 class ScreenWalkAgent : public QObject {
 public:
     explicit ScreenWalkAgent(const QString& path)
@@ -96,24 +191,32 @@ private:
                     QStringLiteral("captions %1 problems %2\n").arg(walk.captions.size()).arg(walk.problems.size());
                 answer += walk.problemsText();
                 reply(socket, answer);
+            } else if (command == QLatin1String("walktabs")) {
+                reply(socket, screenWalkPageTabsAnswer(argument, false));
+            } else if (command == QLatin1String("walkalltabs")) {
+                reply(socket, screenWalkPageTabsAnswer(argument, true));
             } else if (command == QLatin1String("click")) {
                 auto* button = qobject_cast<QAbstractButton*>(screenWalkShownWidget(argument));
                 if (button != nullptr) {
                     button->click();
                 }
                 reply(socket, button != nullptr ? QStringLiteral("clicked\n") : QStringLiteral("missing\n"));
+            } else if (command == QLatin1String("open")) {
+                QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(screenWalkShownWidget(argument));
+                reply(socket, button != nullptr ? QStringLiteral("opening\n") : QStringLiteral("missing\n"));
+                if (button != nullptr) {
+                    QTimer::singleShot(0, button, [button] { button->click(); });
+                }
             } else if (command == QLatin1String("press")) {
                 QWidget* widget = screenWalkShownWidget(argument);
                 if (widget != nullptr) {
-                    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
-                    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle.toPoint()),
-                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                    QApplication::sendEvent(widget, &press);
-                    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle.toPoint()),
-                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                    QApplication::sendEvent(widget, &release);
+                    screenWalkClickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
                 }
                 reply(socket, widget != nullptr ? QStringLiteral("pressed\n") : QStringLiteral("missing\n"));
+            } else if (command == QLatin1String("show")) {
+                showBy(socket, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+            } else if (command == QLatin1String("gone")) {
+                waitUntilGone(socket, argument);
             } else if (command == QLatin1String("wait")) {
                 waitFor(socket, argument);
             } else if (command == QLatin1String("tabs")) {
@@ -132,15 +235,7 @@ private:
                     reply(socket, QStringLiteral("missing\n"));
                 } else {
                     bar->setCurrentIndex(index);
-                    const QString text = bar->tabText(index);
-                    // Answered once the events the change posted (the page's show, its layout) are handled.
-                    QPointer<QLocalSocket> guarded(socket);
-                    QTimer::singleShot(0, this, [guarded, text] {
-                        QCoreApplication::processEvents();
-                        if (guarded) {
-                            reply(guarded, text + QLatin1Char('\n'));
-                        }
-                    });
+                    answerOnceHandled(socket, bar->tabText(index) + QLatin1Char('\n'));
                 }
             } else if (command == QLatin1String("ratio")) {
                 const QScreen* screen = QGuiApplication::primaryScreen();
@@ -149,6 +244,69 @@ private:
                 reply(socket, QStringLiteral("unknown\n"));
             }
         }
+    }
+
+    // Answers once the events posted so far (a page's show, its layout) are handled.
+    void answerOnceHandled(QLocalSocket* socket, const QString& text)
+    {
+        QPointer<QLocalSocket> guarded(socket);
+        QTimer::singleShot(0, this, [guarded, text] {
+            QCoreApplication::processEvents();
+            if (guarded) {
+                reply(guarded, text);
+            }
+        });
+    }
+
+    // See "show".
+    void showBy(QLocalSocket* socket, const QString& name, const QString& by)
+    {
+        QPointer<QLocalSocket> guarded(socket);
+        auto* timer = new QTimer(this);
+        auto* clock = new QElapsedTimer;
+        auto* sincePress = new QElapsedTimer;
+        clock->start();
+        connect(timer, &QTimer::timeout, this, [guarded, name, by, timer, clock, sincePress] {
+            const bool shown = screenWalkShownWidget(name) != nullptr;
+            if (!shown && clock->elapsed() < 30000 && guarded) {
+                QWidget* pressed = screenWalkShownWidget(by);
+                if (pressed != nullptr && (!sincePress->isValid() || sincePress->elapsed() > 2000)) {
+                    screenWalkClickAt(pressed, QPointF(pressed->width() / 2.0, pressed->height() / 2.0));
+                    sincePress->start();
+                }
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            delete sincePress;
+            if (guarded) {
+                reply(guarded, shown ? QStringLiteral("shown\n") : QStringLiteral("missing\n"));
+            }
+        });
+        timer->start(50);
+    }
+
+    // See "gone".
+    void waitUntilGone(QLocalSocket* socket, const QString& name)
+    {
+        QPointer<QLocalSocket> guarded(socket);
+        auto* timer = new QTimer(this);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        connect(timer, &QTimer::timeout, this, [this, guarded, name, timer, clock] {
+            const bool gone = screenWalkShownWidget(name) == nullptr;
+            if (!gone && clock->elapsed() < 30000 && guarded) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (guarded) {
+                answerOnceHandled(guarded, gone ? QStringLiteral("gone\n") : QStringLiteral("shown\n"));
+            }
+        });
+        timer->start(50);
     }
 
     void waitFor(QLocalSocket* socket, const QString& name)
@@ -184,20 +342,11 @@ private:
 
 }  // namespace
 
-// The plug-in class stays outside the anonymous namespace: moc and the plug-in loader name it.
-class VexorScreenWalkPlugin : public QGenericPlugin {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "screen_walk_plugin.json")
-
-public:
-    QObject* create(const QString& key, const QString&) override
-    {
-        const QByteArray path = qgetenv("VEXOR_SCREEN_WALK_SOCKET");
-        if (key.compare(QLatin1String("vexorscreenwalk"), Qt::CaseInsensitive) != 0 || path.isEmpty()) {
-            return nullptr;
-        }
-        return new ScreenWalkAgent(QString::fromLocal8Bit(path));
+QObject* VexorScreenWalkPlugin::create(const QString& key, const QString& /*specification*/)
+{
+    const QByteArray path = qgetenv("VEXOR_SCREEN_WALK_SOCKET");
+    if (key.compare(QLatin1String("vexorscreenwalk"), Qt::CaseInsensitive) != 0 || path.isEmpty()) {
+        return nullptr;
     }
-};
-
-#include "screen_walk_plugin.moc"
+    return new ScreenWalkAgent(QString::fromLocal8Bit(path));
+}

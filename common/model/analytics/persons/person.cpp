@@ -111,10 +111,11 @@ void TPerson::fromText(const std::string& text)
     }
 }
 
-std::string TPerson::field(int32_t index) const
+const std::string& TPerson::field(int32_t index) const
 {
     if (index < 0 || index >= FieldCount) {
-        return std::string();
+        static const std::string none;
+        return none;
     }
     return values_.lines[static_cast<size_t>(index)];
 }

@@ -66,8 +66,9 @@ public:
     // 17th are ignored and logged.
     void fromText(const std::string& text);
 
-    // The value at 0 to 16; empty for any other index.
-    std::string field(int32_t index) const;
+    // The value at 0 to 16; empty for any other index. A reference into the person, valid while it is
+    // unchanged, so that reading every field of a list copies nothing.
+    const std::string& field(int32_t index) const;
     // Replaces the value at 0 to 16; for index 0 the id becomes the text's number (see setId). Refused
     // (false, nothing changed) for another index and for a text holding ";", CR, LF or NUL.
     bool setField(int32_t index, const std::string& text);
