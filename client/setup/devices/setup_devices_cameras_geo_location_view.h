@@ -14,7 +14,6 @@
 #include "client/setup/camera/camera_setup_views.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
@@ -61,9 +60,7 @@ public:
     void refreshPin();
     void centerMap();
 
-    // The Qt Quick page, made when the view is first shown or the page asked for (its engine's thread and
-    // the map's work wait until then); it hears the fields' values when made.
-    QQuickView* quickView();
+    QQuickView* quickView() const { return view_; }
     Ui_SetupDevicesCamerasGeoLocationView& form() { return *form_; }
 
     // ---- ICameraGeoLocationView
@@ -84,7 +81,6 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_dspLatitude_valueChanged(double value);
@@ -100,10 +96,7 @@ private slots:
     void on_cbEnable_clicked(bool checked);
 
 private:
-    void makePage();
-
     std::unique_ptr<Ui_SetupDevicesCamerasGeoLocationView> form_;
-    QVariantMap pageSettings_;
     // Owned by its window container, a child of this view.
     QQuickView* view_ = nullptr;
     QWidget* container_ = nullptr;
