@@ -62,8 +62,8 @@ else
   fi
   echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
   if $demo; then
-    echo "   The first build compiles every library the client uses, the test peers and the site (321 steps):"
-    echo "   a quarter of an hour on two cores of a busy machine."
+    echo "   The first build compiles every library the client uses, the peers the site plays and the site (324 steps):"
+    echo "   16 to 20 minutes on two cores of a busy machine."
   else
     echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
   fi

@@ -49,22 +49,46 @@ SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(QWidget* 
 }
 
 SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(const GeoMapSettings& settings, QWidget* parent)
-    : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasGeoLocationView>())
+    : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasGeoLocationView>()),
+      pageSettings_(geoLocationPageSettings(settings))
 {
     registerGeoLocationResources();
     form_->setupUi(this);
+    form_->cbIconType->clear();
+    form_->cbIconType->addItem(tr("Camera"), QStringLiteral("camera"));
+    form_->cbIconType->addItem(tr("Dome"), QStringLiteral("dome"));
+}
+
+QQuickView* SetupDevicesCamerasGeoLocationView::quickView()
+{
+    makePage();
+    return view_;
+}
+
+void SetupDevicesCamerasGeoLocationView::makePage()
+{
+    if (view_ != nullptr) {
+        return;
+    }
     view_ = new QQuickView();
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     container_ = QWidget::createWindowContainer(view_, this);
     container_->setObjectName(QStringLiteral("geoLocationMap"));
     view_->rootContext()->setContextProperty(QStringLiteral("gui"), this);
-    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), geoLocationPageSettings(settings));
+    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), pageSettings_);
     view_->setSource(QUrl(QStringLiteral("qrc:/geolocation.qml")));
     form_->gridLayout_2->addWidget(container_, 0, 0);
-    form_->cbIconType->clear();
-    form_->cbIconType->addItem(tr("Camera"), QStringLiteral("camera"));
-    form_->cbIconType->addItem(tr("Dome"), QStringLiteral("dome"));
+    // What the fields hold already, which the page did not hear.
+    emit doSetEnabled(isGeoEnabled());
+    refreshPin();
+    centerMap();
+}
+
+void SetupDevicesCamerasGeoLocationView::showEvent(QShowEvent* event)
+{
+    makePage();
+    QWidget::showEvent(event);
 }
 
 SetupDevicesCamerasGeoLocationView::~SetupDevicesCamerasGeoLocationView()

@@ -14,6 +14,7 @@
 #include "client/setup/camera/camera_setup_views.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
@@ -60,7 +61,9 @@ public:
     void refreshPin();
     void centerMap();
 
-    QQuickView* quickView() const { return view_; }
+    // The Qt Quick page, made when the view is first shown or the page asked for (its engine's thread and
+    // the map's work wait until then); it hears the fields' values when made.
+    QQuickView* quickView();
     Ui_SetupDevicesCamerasGeoLocationView& form() { return *form_; }
 
     // ---- ICameraGeoLocationView
@@ -81,6 +84,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_dspLatitude_valueChanged(double value);
@@ -96,7 +100,10 @@ private slots:
     void on_cbEnable_clicked(bool checked);
 
 private:
+    void makePage();
+
     std::unique_ptr<Ui_SetupDevicesCamerasGeoLocationView> form_;
+    QVariantMap pageSettings_;
     // Owned by its window container, a child of this view.
     QQuickView* view_ = nullptr;
     QWidget* container_ = nullptr;
