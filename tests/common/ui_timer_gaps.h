@@ -60,7 +60,7 @@ inline UiTimerGaps measureUiTimerGaps(const std::function<void()>& start, const 
     ticker.setInterval(50);
     QObject::connect(&ticker, &QTimer::timeout, tick);
     ticker.start();
-    QTest::qWaitFor([&] { return clock.elapsed() >= 200; }, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return clock.elapsed() >= 200; }, 5000));
     last = clock.elapsed();
     lastWait = threadRunQueueWaitNs();
     gaps = UiTimerGaps{};
