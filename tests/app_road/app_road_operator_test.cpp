@@ -1744,3 +1744,193 @@ TEST(AppRoadMeasures, TheShiftOfAPanelsContentIsTheMoveBetweenTwoGrabs)
 }
 
 }  // namespace
+
+// The picture number (1/25 s since 1970) of a result's "M/D/YY h:mm:ss AM" time, read as the site's clock
+// (UTC); nothing when it does not parse.
+std::optional<int64_t> operatorResultFrame(const std::string& text)
+{
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    // The time and its half of the day are apart by a space of the locale's (a narrow no-break one in some).
+    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second) != 6) {
+        return std::nullopt;
+    }
+    hour = hour % 12 + (text.find("PM") != std::string::npos ? 12 : 0);
+    struct tm utc {};
+    utc.tm_year = year + 100;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return static_cast<int64_t>(timegm(&utc)) * 25;
+}
+
+// The search of the Tools mode: an events search over the last ten minutes lists the door alarms of camera
+// 2, and a motion search over camera 1's whole picture (painted on the tab's view of it) lists camera 1's
+// motion; a double click on a result plays its recording, the picture's burnt-in clock at the result's time.
+TEST_F(AppRoadOperator_peer_netns_slow, TheToolsModesSearchListsTheDoorAlarmsAndMotionAndPlaysAResult)
+{
+    const vexor::test::NamespaceRun run = operatorRun([&] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad(
+            "road8_search", screen,
+            [&](Road& road, OperatorReport& out) {
+                const auto treeText = [&road] {
+                    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+                    return tree ? tree->outline() : std::string("no accessible tree");
+                };
+                const std::optional<RoadNode> tools =
+                    roadWaitForNode(road, roadByRoleAndName("check box", "Tools"), 60s);
+                if (!tools || !roadClickNode(road, *tools)) {
+                    return out.stop("tools", "no Tools button on the bar: " + treeText());
+                }
+                const std::optional<RoadNode> search =
+                    roadWaitForNode(road, roadByRoleAndName("push button", "Event Search"), 60s);
+                if (!search || !roadClickNode(road, *search)) {
+                    return out.stop("search", "no Event Search button in the Tools menu: " + treeText());
+                }
+                const auto isCell = [](const RoadNode& node) { return node.role == "table cell"; };
+                // Runs the tab's search (its default range: the last ten minutes) and returns the result table's
+                // cells, five a row; prepare fills the tab in first.
+                const auto runSearch = [&](const std::string& tab, const std::string& step,
+                                           const std::function<bool()>& prepare,
+                                           const std::function<bool(const RoadNode&)>& listed) {
+                    std::vector<std::string> texts;
+                    const std::optional<RoadNode> page = roadWaitForNode(road, roadByRoleAndName("page tab", tab), 60s);
+                    if (!page || !roadClickNode(road, *page)) {
+                        out.stop(step, "no " + tab + " tab: " + treeText());
+                        return texts;
+                    }
+                    if (!prepare()) {
+                        return texts;
+                    }
+                    const std::optional<RoadNode> button =
+                        roadWaitForNode(road, roadByRoleAndName("push button", "Search"), 30s);
+                    if (!button || !roadClickNode(road, *button)) {
+                        out.stop(step, "no Search button under the tabs");
+                        return texts;
+                    }
+                    const std::optional<RoadNode> table = roadWaitForNode(
+                        road,
+                        [&](const RoadNode& node) {
+                            return node.role == "table" && node.find([&](const RoadNode& cell) {
+                                return isCell(cell) && listed(cell);
+                            }) != nullptr;
+                        },
+                        60s);
+                    if (!table) {
+                        out.stop(step, "no result within 60 s of Search: " + treeText());
+                        return texts;
+                    }
+                    road.grab(step);
+                    for (const RoadNode* cell : table->findAll(isCell)) {
+                        texts.push_back(cell->name);
+                    }
+                    return texts;
+                };
+
+                // Motion: camera 1's whole picture painted as the area, dragged over with the left button.
+                const RoadPanel tabVideo{{1025, 521, 1474, 869}, {1025, 521, 1474, 869}, {1025, 521, 1474, 869}};
+                const std::vector<std::string> motion = runSearch(
+                    "Motion", "motion_results",
+                    [&] {
+                        if (road.waitForScreen(
+                                    "motion_live", [&](const QImage& grab) { return operatorLive(grab, tabVideo); },
+                                    60s)
+                                .isNull()) {
+                            return out.stop("motion live", "camera 1 did not show live in the motion tab within 60 s");
+                        }
+                        return (road.moveTo(1027, 594) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
+                                road.moveTo(1250, 700) && road.moveTo(1472, 818) &&
+                                roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok) ||
+                               out.stop("mask", "xdotool failed");
+                    },
+                    [](const RoadNode& cell) { return cell.name == "Motion"; });
+                if (motion.size() < 5) {
+                    return motion.empty() ? false : out.stop("motion results", "a result row of fewer than 5 cells");
+                }
+                out.json["motionRows"] = motion.size() / 5;
+                out.json["motionFirst"] = std::vector<std::string>(motion.begin(), motion.begin() + 5);
+                const std::optional<int64_t> resultFrame = operatorResultFrame(motion[0]);
+                if (!resultFrame) {
+                    return out.stop("motion results", "the first result's time does not read: " + motion[0]);
+                }
+                out.json["resultBackSeconds"] = static_cast<double>(vexor::demo::demoFrameNow() - *resultFrame) / 25.0;
+                const std::optional<RoadNode> first = roadWaitForNode(
+                    road, [&](const RoadNode& node) { return isCell(node) && node.name == motion[0]; }, 10s);
+                if (!first || !roadClickNode(road, *first, 2)) {
+                    return out.stop("play", "the first result is gone or xdotool failed");
+                }
+                // The result's recording over the layout area, its clock stretched with it.
+                const RoadPanel played{{51, 42, 1920, 864}, {51, 42, 1920, 864}, {51, 42, 1920, 864}};
+                std::optional<int64_t> clock;
+                if (road.waitForScreen(
+                            "motion_played",
+                            [&](const QImage& grab) {
+                                clock = operatorClock(grab, played);
+                                return clock && std::llabs(*clock - *resultFrame) <= 2 * 25;
+                            },
+                            60s)
+                        .isNull()) {
+                    return out.stop("play", "no picture of the result's time within 60 s of the double click (clock " +
+                                                std::to_string(clock ? *clock - *resultFrame : -1) + " frames off)");
+                }
+                out.json["playedFromResultSeconds"] = static_cast<double>(*clock - *resultFrame) / 25.0;
+
+                // Back to the search from the recording, by the Tools menu's button.
+                const std::optional<RoadNode> again =
+                    roadWaitForNode(road, roadByRoleAndName("push button", "Event Search"), 30s);
+                if (!again || !roadClickNode(road, *again)) {
+                    return out.stop("search again", "no Event Search button beside the recording: " + treeText());
+                }
+                // Events: the door alarms of camera 2 (one each 20 s), camera 2's alarm input going high.
+                const std::vector<std::string> events = runSearch(
+                    "Events", "events_results",
+                    [&] {
+                        for (const std::string& choice : {"Demo camera 2", "Cam alarm input high"}) {
+                            const std::optional<RoadNode> cell = roadWaitForNode(
+                                road, [&](const RoadNode& node) { return isCell(node) && node.name == choice; }, 30s);
+                            if (!cell || !roadClickNode(road, *cell)) {
+                                return out.stop("events", "no \"" + choice + "\" to choose in the Events tab");
+                            }
+                        }
+                        return true;
+                    },
+                    [](const RoadNode& cell) { return cell.name == "Door open"; });
+                if (events.empty()) {
+                    return false;
+                }
+                out.json["doorAlarms"] = std::count(events.begin(), events.end(), "Door open");
+                out.json["eventCameras"] = nlohmann::json::array();
+                for (size_t i = 0; i + 4 < events.size(); i += 5) {
+                    if (events[i + 3] == "Door open" || events[i + 4] == "Door open") {
+                        out.json["eventCameras"].push_back(events[i + 2]);
+                    }
+                }
+                return true;
+            },
+            true);
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "")
+        << report.value("stoppedAt", std::string()) << ": " << report.value("why", std::string());
+    std::cout << "search road: " << report.dump() << "\n";
+    // Ten minutes hold some thirty door alarms; at least the last minutes' are listed, all of camera 2.
+    EXPECT_GE(report["doorAlarms"].get<int64_t>(), 3);
+    for (const nlohmann::json& camera : report["eventCameras"]) {
+        EXPECT_EQ(camera.get<std::string>(), "Demo camera 2");
+    }
+    EXPECT_GE(report["motionRows"].get<size_t>(), 1U);
+    EXPECT_EQ(report["motionFirst"][2].get<std::string>(), "Demo camera 1");
+    const double back = report["resultBackSeconds"].get<double>();
+    EXPECT_GE(back, 0.0);
+    EXPECT_LE(back, 11 * 60.0) << "a result outside the last ten minutes";
+    EXPECT_LE(std::abs(report["playedFromResultSeconds"].get<double>()), 2.0);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
