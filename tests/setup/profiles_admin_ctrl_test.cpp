@@ -271,6 +271,30 @@ TEST_F(ProfilesList, ChangesOfTheListWriteAuditLinesWithTheirNames)
     EXPECT_NE(lines[2].find(";DeletedProfile;Operator;Setup;Name=Dusk;"), std::string::npos) << lines[2];
 }
 
+// The list widget tells of a selection also when a new list from the server selects the active profile. That
+// profile is not activated again: the server would send every client its list once more, and each page would
+// select it and activate it again, without end.
+TEST_F(ProfilesList, TheServersActiveProfileSelectedIsNotActivatedAgain)
+{
+    start({{1, "Default Profile"}, {5, "Day"}, {6, "Night"}}, 5);
+    activated.clear();
+    // The server's next list, with "Day" still active: the form selects it again.
+    ctrl->setProfileList(server.profiles);
+    form->pick(1);
+    EXPECT_TRUE(activated.empty());
+    // Another row chosen is activated, by its server index.
+    form->pick(2);
+    EXPECT_EQ(activated, std::vector<int>{2});
+    // The server's list after that activation has "Night" active: nothing more is sent.
+    {
+        kova::TWriteLocker writer(*server.profiles->lock);
+        server.profiles->setActiveProfileId(6);
+    }
+    ctrl->setProfileList(server.profiles);
+    form->pick(2);
+    EXPECT_EQ(activated, std::vector<int>{2});
+}
+
 TEST_F(ProfilesList, SelectingARowActivatesItByItsServerIndexAndReportsProfileAndDevice)
 {
     serverDevices.add(profilesDevice(3));

@@ -152,14 +152,17 @@ TEST_F(ProfilesRoad_peer, ADevicesSettingsAreStoredByTheServerForTheProfileAndDe
     ctrl->setDeviceList(&serverDevices);
     ctrl->setServer(session.get());
     form->pick(1);
-    // The root's activations arrive first: one as the device list came, one for the picked row.
-    ASSERT_TRUE(standin->waitForCommands(2, 15s));
+    // The root's activation of the picked row arrives first; the device list that came before it selected the
+    // server's active profile, which is not activated again.
+    ASSERT_TRUE(standin->waitForCommands(1, 15s));
+    EXPECT_EQ(standin->commands()[0].command, 0x401100DAu);
+    EXPECT_EQ(standin->commands()[0].profileId, 5);
     auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
     settings->setProcessId(3);
     ctrl->setDeviceSettings(settings);
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 70; });
-    ASSERT_TRUE(standin->waitForCommands(3, 15s));
-    EXPECT_EQ(standin->commands()[2].command, 0x401100D4u);
+    ASSERT_TRUE(standin->waitForCommands(2, 15s));
+    EXPECT_EQ(standin->commands()[1].command, 0x401100D4u);
     const std::optional<std::string> stored = standin->settings(5, 3);
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(stored->find("name=OsdBarOpacity;"), std::string::npos) << *stored;

@@ -263,11 +263,17 @@ void SetupProfilesAdminCtrl::profileSelectionChanged()
     notifyRowSelection();
     if (profileActivated && server_ != nullptr && server_->profiles) {
         int index = -1;
+        bool alreadyActive = false;
         {
             kova::TReadLocker reader(*server_->profiles->lock);
             index = server_->profiles->indexOf(selectedProfileId());
+            alreadyActive = selectedProfileId() == server_->profiles->activeProfileId();
         }
-        profileActivated(index);
+        // A list the server sent selects its active profile: activating that again would bring the server's
+        // next list to every client, whose pages select it and activate it again, without end.
+        if (!alreadyActive) {
+            profileActivated(index);
+        }
     }
     notifySelection();
 }
