@@ -981,7 +981,9 @@ nlohmann::json adminRoadServersBody()
         report["rowShowsText"] = roadShowsText(shown, adminRoadTextPart(*row, 1.0));
     }
     if (status) {
-        report["statusOnScreen"] = roadShowsText(shown, status->rect);
+        // The figure's label stretches across the tab; its glyphs are looked for where its text lies, as the
+        // row's are, since a narrow face covers too little of the whole stretch.
+        report["statusOnScreen"] = roadShowsText(shown, adminRoadTextPart(*status, 1.0));
         report["status"] = status->name;
     }
     report["statusTabCurrent"] = statusCurrent(tree, shown);
@@ -1017,7 +1019,7 @@ nlohmann::json adminRoadServersBody()
     tree = roadAccessibleTree(road);
     const QImage selectedAgain = road.grab("selected-again");
     if (again) {
-        report["statusAgainOnScreen"] = roadShowsText(selectedAgain, again->rect);
+        report["statusAgainOnScreen"] = roadShowsText(selectedAgain, adminRoadTextPart(*again, 1.0));
     }
     report["statusTabKept"] = statusCurrent(tree, selectedAgain);
     report["question"] = tree && tree->find([](const RoadNode& node) {
