@@ -618,10 +618,11 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 {
     // A login hands the same text twice (the user server's text, then the applying of the user): the second
     // is skipped while the layouts are still as the first left them. Any change since (an edit, a save, a
-    // logout) applies the text again.
+    // logout) applies the text again. The comparison builds no layout's panels: a layout built now, before
+    // the user is applied and its servers are known, would keep the content it could not restore.
     if (appliedLayouts_ && appliedLayouts_->received == text) {
         std::string current;
-        ctrlLayout->layoutsText(current);
+        ctrlLayout->heldLayoutsText(current);
         if (current == appliedLayouts_->result) {
             vms_common::logger::Logger::instance().debug(
                 "Layouts text unchanged since it was applied: not applied again");
@@ -632,7 +633,7 @@ void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
     ctrlLayout->setLayoutsText(text);
     AppliedLayouts applied;
     applied.received = text;
-    ctrlLayout->layoutsText(applied.result);
+    ctrlLayout->heldLayoutsText(applied.result);
     appliedLayouts_ = std::move(applied);
 }
 

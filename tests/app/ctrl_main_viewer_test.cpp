@@ -1387,4 +1387,54 @@ TEST_F(LiveModeOrder, TheSameLayoutsTextIsAppliedOncePerLoginUnlessTheLayoutsCha
     EXPECT_EQ(text(), applied);
 }
 
+// Applying a layouts text, and telling the second hand-over of the same text apart, build no layout's panels:
+// a layout whose section saving would change (here an event playback panel that stores a camera, and a
+// panel without its tag) is built when first shown, once the user's servers and rights are known, and keeps
+// its camera; the rights applied between the two hand-overs reach the layouts read before them.
+TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
+{
+    makeAndInit();
+    const std::string text = "[Timeline]\r\nPanelCount=1\r\nVersion=2\r\nWidth=1920\r\nHeight=1080\r\n"
+                             "Panel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=1280\r\nPanel.1.Height=720\r\n"
+                             "Panel.1.Type=6\r\nPanel.1.Name=Camera 1\r\nPanel.1.Id=1\r\nPanel.1.ServerId=7\r\n"
+                             "Panel.1.DeviceId=1\r\n\r\n";
+    const auto skipped = [this] {
+        int count = 0;
+        for (const vexor::test::RecordingLogSink::Line& line : sink_->lines()) {
+            count += line.text.find("Layouts text unchanged") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    viewer->userLayoutsReceived(text);
+    TLayout* layout = viewer->ctrlLayout->layouts.findByName("Timeline");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->panelsLoaded);
+    EXPECT_EQ(layout->panels.Count(), 0);
+
+    // The login's order: the user's rights, then the same text again, which is not applied again; the
+    // layout read before holds the user's rights (what its timeline may export, whether it keeps its state).
+    viewer->setSettings(
+        OperatorRights("[Live]\nEnabled=1\n[ExportControl]\nEnabled=1\n[KeepLayoutState]\nEnabled=1\n", "", 0));
+    viewer->userLayoutsReceived(text);
+    EXPECT_EQ(skipped(), 1);
+    ASSERT_EQ(viewer->ctrlLayout->layouts.findByName("Timeline"), layout);
+    EXPECT_FALSE(layout->panelsLoaded);
+    ASSERT_NE(layout->userSettings, nullptr);
+    EXPECT_TRUE(layout->userSettings->exportControl);
+    EXPECT_TRUE(layout->hasRight("KeepLayoutState"));
+
+    // Built when it is needed, from its section as it came: the panel has its camera.
+    layout->loadPanelsFromIni(true);
+    ASSERT_EQ(layout->panels.Count(), 1);
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(layout->panels[size_t{0}]);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->deviceId, 1);
+
+    // The stored text still saves the panel as such a panel is saved: without its camera.
+    std::string stored;
+    viewer->ctrlLayout->layoutsText(stored);
+    EXPECT_NE(stored.find("Panel.1.Type=6"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Panel.1.DeviceId=1"), std::string::npos) << stored;
+}
+
 }  // namespace

@@ -276,25 +276,44 @@ void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutCon
 
 void TCtrlLayout::layoutsText(std::string& out)
 {
+    writeLayoutsText(out, true);
+    layoutsChanged = false;
+}
+
+void TCtrlLayout::heldLayoutsText(std::string& out)
+{
+    writeLayoutsText(out, false);
+}
+
+void TCtrlLayout::writeLayoutsText(std::string& out, bool buildUnshown)
+{
     ensureLayoutsLoaded();
     // A layout whose panels were never loaded cannot have changed them: its section stays as it was read,
     // with only what the layout itself holds written again, instead of building its panels to write them
     // back (for thousands of layouts seconds of work, and panels kept ever after).
     std::unordered_set<std::string> untouched;
+    // Without buildUnshown, the sections of the other layouts never shown stay whole as they were read.
+    std::unordered_set<std::string> asRead;
     for (TLayout* layout : layouts) {
         if (layout->iniFile == layoutsIni && layout->keepsSectionAsRead()) {
             untouched.insert(layout->sectionName);
+        } else if (!buildUnshown && !layout->panelsLoaded && layout->iniFile == layoutsIni &&
+                   layoutsIni->sectionExists(layout->sectionName)) {
+            asRead.insert(layout->sectionName);
         } else if (!layout->panelsLoaded) {
             // Read before its section goes.
             layout->loadPanelsFromIni(true);
         }
     }
     for (const std::string& name : layoutsIni->getSections()) {
-        if (untouched.count(name) == 0) {
+        if (untouched.count(name) == 0 && asRead.count(name) == 0) {
             layoutsIni->eraseSection(name);
         }
     }
     for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded && asRead.count(layout->sectionName) != 0) {
+            continue;
+        }
         if (!layout->panelsLoaded && untouched.count(layout->sectionName) != 0) {
             layout->saveHeaderToIni(*layoutsIni);
         } else {
@@ -310,7 +329,6 @@ void TCtrlLayout::layoutsText(std::string& out)
             layoutsIni->writeString(section.first, key, value);
         }
     }
-    layoutsChanged = false;
     // The ini keeps its sections in a hash map, whose order follows the history of its changes: the text
     // takes them by name instead (as the layouts are sorted), so the same layouts always give the same text.
     std::vector<std::string> names = layoutsIni->getSections();
@@ -1930,6 +1948,12 @@ void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client
     settings = std::move(rights);
     if (remoteLayout) {
         remoteLayout->userSettings = settings;
+    }
+    // The layouts read before the user was applied (a login's layouts text comes first) take the user's
+    // rights too: they are not read again when the same text comes after, and their panels are built, and
+    // their timelines told what the operator may export, from these rights.
+    for (TLayout* layout : layouts) {
+        layout->userSettings = settings;
     }
 }
 

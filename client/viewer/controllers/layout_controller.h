@@ -158,6 +158,11 @@ public:
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
     void layoutsText(std::string& out);
+    // The layouts text as the layouts hold it now, without building any layout's panels: a layout of the
+    // layouts ini never shown gives its section as it was read (a panel that would store no camera keeps
+    // it). For telling whether the layouts changed since a text was applied; what is stored is layoutsText's.
+    // Leaves layoutsChanged as it is.
+    void heldLayoutsText(std::string& out);
     // Stops the camera sequences, clears every monitor and deletes the layouts of the layouts ini and the
     // received ones.
     void clearLayouts();
@@ -244,7 +249,7 @@ public:
     // The chosen on-screen-message style on the current video panel / the editor of on-screen messages.
     void applyManagerOnScreenMessage();
     void onScreenMessagesEdited();
-    // A copy of the operator's settings and rights for the controller and its remote layout.
+    // A copy of the operator's settings and rights for the controller, its layouts and its remote layout.
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
     // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
     // active layout with a visible container, or while input is blocked.
@@ -708,6 +713,9 @@ protected:
 private:
     // The records of that kind from the set to its configuration controller (see publishLayoutConfigs).
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
+    // The text of layoutsText; buildUnshown loads the panels of a layout never shown whose section saving
+    // would change, heldLayoutsText's form keeps that section as it was read.
+    void writeLayoutsText(std::string& out, bool buildUnshown);
 
     using KeptSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
 
