@@ -224,6 +224,11 @@ nlohmann::json adminRoadRefusedBody()
     return report;
 }
 
+// The node, scrolled onto the screen where the page's scroll area holds it below or above (at twice the
+// scale the devices page is taller than the screen): the wheel is turned over the area's scroll bar at the
+// screen's right edge until the node lies between the tab bar and the settings bar.
+std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(const RoadNode&)>& test);
+
 // ---- Road 2: the setup mode's tabs and pages
 
 struct AdminRoadPage {
@@ -316,6 +321,12 @@ nlohmann::json adminRoadSetupBody(const std::string& name, double scale)
                                                            : current->has("focused")) &&
                     (!wanted.data || tree->find(wanted.data) != nullptr);
         }
+        if (shown && wanted.data) {
+            // As a person reads it: where the page is taller than the screen, the data is scrolled to.
+            adminRoadOnScreen(road, wanted.data);
+            tree = roadAccessibleTree(road);
+            grab = road.grab(step);
+        }
         entry["opened"] = shown;
         entry["spread"] = roadSpread(grab, page);
         if (tree) {
@@ -376,9 +387,6 @@ std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::s
     return found;
 }
 
-// The node, scrolled onto the screen where the page's scroll area holds it below or above (at twice the
-// scale the devices page is taller than the screen): the wheel is turned over the area's scroll bar at the
-// screen's right edge until the node lies between the tab bar and the settings bar.
 std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(const RoadNode&)>& test)
 {
     const double scale = road.screen().scale;
@@ -430,7 +438,10 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
         return road.failure("rename", "the name field did not take \"Gate\"");
     }
     // The recording stream on the Streaming tab: the combo box right of the "Record" label.
-    const std::optional<RoadNode> streaming = roadWaitForNode(road, roadByRoleAndName("page tab", "Streaming"), 30s);
+    // The tab bar scrolls away with the page when the name field was scrolled to: it is brought back first.
+    const std::optional<RoadNode> streaming = roadWaitForNode(road, roadByRoleAndName("page tab", "Streaming"), 30s)
+                                                  ? adminRoadOnScreen(road, roadByRoleAndName("page tab", "Streaming"))
+                                                  : std::nullopt;
     if (!streaming || !roadClickNode(road, *streaming)) {
         return road.failure("streaming tab", "no Streaming tab");
     }
