@@ -342,7 +342,7 @@ private:
 
 }  // namespace
 
-QObject* VexorScreenWalkPlugin::create(const QString& key, const QString& /*specification*/)
+QObject* VexorScreenWalkPlugin::create(const QString& key, const QString& /*parameters*/)
 {
     const QByteArray path = qgetenv("VEXOR_SCREEN_WALK_SOCKET");
     if (key.compare(QLatin1String("vexorscreenwalk"), Qt::CaseInsensitive) != 0 || path.isEmpty()) {

@@ -10,5 +10,5 @@ class VexorScreenWalkPlugin : public QGenericPlugin {
 
 public:
     // The walk's agent for the key "vexorscreenwalk" when VEXOR_SCREEN_WALK_SOCKET names its socket, else null.
-    QObject* create(const QString& key, const QString& specification) override;
+    QObject* create(const QString& key, const QString& parameters) override;
 };
