@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -136,18 +137,18 @@ TEST(ConnectionSettings, ATokenGoesOnBothEndpointsAndLogoutEmptiesThem)
     EXPECT_EQ(info.websocket.port, 443);
 }
 
-// Readers on four threads while the UI thread replaces the login: every field comes whole from one login
-// (fields may mix logins, as each is read under its own lock).
+// Readers on four threads while the UI thread replaces the login: each endpoint read has all its fields
+// from one login (or from none, after a logout), and the slow decryption does not hold the writer off.
 TEST(ConnectionSettings, ReadersOnOtherThreadsSeeWholeFieldsWhileTheLoginIsReplaced)
 {
     SessionTestKeys keys;
     const SessionLogin logins[] = {{"a.site", "ann", "password-of-ann", "token-a"},
                                    {"b.site", "bob", "password-of-bob", "token-b"}};
     sessionLogIn(logins[0]);
-    const std::set<std::string> hosts{"a.site", "b.site", ""};
-    const std::set<std::string> users{"ann", "bob", ""};
-    const std::set<std::string> passwords{"password-of-ann", "password-of-bob", ""};
-    const std::set<std::string> tokens{"token-a", "token-b", ""};
+    using Fields = std::tuple<std::string, std::string, std::string, std::string>;
+    const std::set<Fields> wholeLogins{{"a.site", "ann", "password-of-ann", "token-a"},
+                                       {"b.site", "bob", "password-of-bob", "token-b"},
+                                       {"", "", "", ""}};
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
     std::atomic<int> torn{0};
@@ -157,8 +158,7 @@ TEST(ConnectionSettings, ReadersOnOtherThreadsSeeWholeFieldsWhileTheLoginIsRepla
             while (!stop.load()) {
                 const ConnectionInfo info = currentConnectionSettings();
                 for (const Endpoint* e : {&info.rest, &info.websocket}) {
-                    if (!hosts.count(e->host) || !users.count(e->user) || !passwords.count(e->password) ||
-                        !tokens.count(e->token)) {
+                    if (!wholeLogins.count(Fields{e->host, e->user, e->password, e->token})) {
                         ++torn;
                     }
                 }

@@ -9,26 +9,23 @@
 
 namespace {
 
-// Each login value is copied straight into the endpoint while the record's lock is held, one lock per
-// value; no intermediate copy of a secret is left behind.
-template <typename Step>
-void connectionSettingsLocked(Step step)
-{
-    CurrentLogin::instance().update([&](CurrentLogin::Record& record) { step(record); });
-}
-
+// The login's values are copied in one locked step; the password is decrypted after the lock is let go,
+// since its key derivation is slow on purpose and readers on other threads would otherwise hold the login
+// controller off the record. Both the encrypted copy and the decrypted intermediate are wiped: a move would
+// leave a short password's characters in the intermediate's inline buffer.
 void connectionSettingsFill(vms_common::rest_collection::Endpoint& endpoint)
 {
-    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.host = r.host; });
-    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.user = r.userName; });
-    // The decrypted intermediate is copied, then wiped: a move would leave a short password's characters in
-    // the intermediate's inline buffer.
-    connectionSettingsLocked([&](const CurrentLogin::Record& r) {
-        std::string plain = crypto::decrypt(r.credential);
-        endpoint.password = plain;
-        crypto::wipe(plain);
+    std::string credential;
+    CurrentLogin::instance().update([&](const CurrentLogin::Record& r) {
+        endpoint.host = r.host;
+        endpoint.user = r.userName;
+        credential = r.credential;
+        endpoint.token = r.token;
     });
-    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.token = r.token; });
+    std::string plain = crypto::decrypt(credential);
+    crypto::wipe(credential);
+    endpoint.password = plain;
+    crypto::wipe(plain);
 }
 
 }  // namespace
