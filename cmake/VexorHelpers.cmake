@@ -156,14 +156,16 @@ endfunction()
 # so do those matching an ALONE pattern (GoogleTest filter patterns, "Suite.*"): cases that must run alone
 # (that read what a process makes once, or leave what no later case may meet). Cases matching an APART
 # pattern share batches of their own: cases that can follow one another but not the others (each making and
-# ending a Qt application of its own, where the others keep one for the process).
+# ending a Qt application of its own, where the others keep one for the process). Cases matching a HEAVY
+# pattern start whole programs that decode and draw (the client beside the site): each takes
+# VEXOR_TEST_HEAVY_SLOTS of CTest's slots; those not alone share batches of their own.
 # PROGRAM puts the library's tests into a program that several libraries share, "<PROGRAM>_tests": its
 # files join the program's one unity batch, which parses GoogleTest and the headers the libraries have in
 # common once, and the program links once. Each case still carries the label of the library whose test
 # files define its suite (read from the TEST lines at configure time; a suite name may belong to one
 # library only).
 function(vexor_add_test area)
-  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS;ALONE;APART" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS;ALONE;APART;HEAVY" ${ARGN})
   # The folder's own tests (screen suites again at scale 2 or on Xvfb) get their measured seconds once the
   # folder has added them all.
   get_property(costs_deferred DIRECTORY PROPERTY VEXOR_TEST_COSTS_DEFERRED)
@@ -206,6 +208,7 @@ function(vexor_add_test area)
     target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_ALONE_${target} ${ARG_ALONE})
     set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_APART_${target} ${ARG_APART})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_HEAVY_${target} ${ARG_HEAVY})
     _vexor_write_test_registration(${target})
     return()
   endif()
@@ -234,6 +237,7 @@ function(vexor_add_test area)
   set_property(GLOBAL PROPERTY VEXOR_TEST_FOLDER_${target} ${CMAKE_CURRENT_BINARY_DIR})
   set_property(GLOBAL PROPERTY VEXOR_TEST_ALONE_${target} ${ARG_ALONE})
   set_property(GLOBAL PROPERTY VEXOR_TEST_APART_${target} ${ARG_APART})
+  set_property(GLOBAL PROPERTY VEXOR_TEST_HEAVY_${target} ${ARG_HEAVY})
   if(ARG_PROGRAM)
     # The labels come from the suites' libraries (the registration is written again as libraries join).
     set_property(GLOBAL PROPERTY VEXOR_TEST_LIBRARY_${target} "")
@@ -282,6 +286,8 @@ function(_vexor_write_test_registration target)
   list(JOIN alone ":" alone)
   get_property(apart GLOBAL PROPERTY VEXOR_TEST_APART_${target})
   list(JOIN apart ":" apart)
+  get_property(heavy GLOBAL PROPERTY VEXOR_TEST_HEAVY_${target})
+  list(JOIN heavy ":" heavy)
   set(table "")
   if(NOT library)
     get_property(suites GLOBAL PROPERTY VEXOR_TEST_SUITES_${target})
@@ -302,6 +308,7 @@ set(_vexor_library [==[@library@]==])
 set(_vexor_environment [==[@env@]==])
 set(_vexor_alone [==[@alone@]==])
 set(_vexor_apart [==[@apart@]==])
+set(_vexor_heavy [==[@heavy@]==])
 set(_vexor_report [==[@report@]==])
 set(_vexor_workdir [==[@folder@]==])
 set(_vexor_folder [==[@folder@/@target@_cases]==])

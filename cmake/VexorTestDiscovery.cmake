@@ -5,6 +5,7 @@
 #   library_of_<suite> the library of each suite (programs shared by several libraries)
 #   _vexor_environment the cases' environment      _vexor_alone     gtest patterns (":") of cases that run alone
 #   _vexor_apart       gtest patterns (":") of cases that run in batches apart from the others
+#   _vexor_heavy       gtest patterns (":") of cases that start whole programs that decode and draw
 #   _vexor_report      the case reporter program   _vexor_folder    a folder for lists and results
 #   _vexor_tests_file  the file of add_test calls made here
 #   _vexor_costs       the table of measured seconds (tests/test_costs.txt)
@@ -16,7 +17,8 @@
 # test_case_report.cpp) then reports the case's output and verdict from the batch, or runs the case alone
 # when the batch did not run or ended before the case. Cases of suites named slow or netns, and those that
 # match the program's ALONE patterns, run in a process of their own, as do disabled cases (never run); those
-# that match its APART patterns run in batches of their own, "<target>/batch/<labels>/apart".
+# that match its APART patterns run in batches of their own, "<target>/batch/<labels>/apart", and those that
+# match its HEAVY patterns too (".../heavy").
 #
 # The list is made again when the program or this registration is newer than the file of add_test calls.
 #
@@ -27,7 +29,10 @@
 #
 # A batch or case that computes (no peer, slow or netns word) takes VEXOR_TEST_CPU_SLOTS of CTest's slots
 # (-j), 1 unless set: with -j four times the cores and 3 slots each, the computing tests keep every core busy
-# and the waiting ones (peers, child programs, timers) run beside them, apart.
+# and the waiting ones (peers, child programs, timers) run beside them, apart. A case matching a HEAVY
+# pattern, and a batch of them, takes VEXOR_TEST_HEAVY_SLOTS (1 unless set): the client beside the site
+# keeps about two cores busy however long it waits, and many of them started together (they are the dearest,
+# so they start first) starved one another past their own limits.
 
 cmake_policy(VERSION 3.25)
 
@@ -68,6 +73,7 @@ function(_vexor_discover_tests)
 
   _vexor_glob_to_regex("${_vexor_alone}" alone_regexes)
   _vexor_glob_to_regex("${_vexor_apart}" apart_regexes)
+  _vexor_glob_to_regex("${_vexor_heavy}" heavy_regexes)
 
   # Brackets and semicolons would break the list handling below.
   string(REPLACE "[" "__vexor_osb" output "${output}")
@@ -146,6 +152,12 @@ function(_vexor_discover_tests)
         set(alone TRUE)
       endif()
     endforeach()
+    set(heavy FALSE)
+    foreach(regex IN LISTS heavy_regexes)
+      if(gtest_name MATCHES "${regex}")
+        set(heavy TRUE)
+      endif()
+    endforeach()
     list(JOIN labels "+" group)
     foreach(regex IN LISTS apart_regexes)
       if(gtest_name MATCHES "${regex}")
@@ -153,6 +165,9 @@ function(_vexor_discover_tests)
         break()
       endif()
     endforeach()
+    if(heavy)
+      set(group "${group}/heavy")
+    endif()
     # Name for the properties below: semicolons escaped for the list of all tests.
     string(REPLACE ";" "\\;" listed "${name}")
     list(APPEND all_tests "${listed}")
@@ -177,7 +192,9 @@ function(_vexor_discover_tests)
       elseif("netns" IN_LIST labels)
         string(APPEND properties " COST 30")
       endif()
-      if(NOT waits)
+      if(heavy)
+        string(APPEND properties " PROCESSORS \${_vexor_heavy_slots}")
+      elseif(NOT waits)
         string(APPEND properties " PROCESSORS \${_vexor_cpu_slots}")
       endif()
       string(APPEND script "set_tests_properties(${open}${name}${close} PROPERTIES ${properties})\n")
@@ -188,6 +205,7 @@ function(_vexor_discover_tests)
         set(cases_${group} "")
         set(labels_${group} "${labels}")
         set(waits_${group} ${waits})
+        set(heavy_${group} ${heavy})
       endif()
       math(EXPR count_${group} "${count_${group}} + 1")
       string(APPEND cases_${group} "${gtest_name}\n")
@@ -213,7 +231,9 @@ function(_vexor_discover_tests)
     endif()
     math(EXPR timeout "1800 + 10 * ${count_${group}}")
     set(slots "")
-    if(NOT waits_${group})
+    if(heavy_${group})
+      set(slots " PROCESSORS \${_vexor_heavy_slots}")
+    elseif(NOT waits_${group})
       set(slots " PROCESSORS \${_vexor_cpu_slots}")
     endif()
     string(APPEND script "add_test(${open}${batch}${close} ${open}${_vexor_program}${close} ${open}--vexor_case_batch=${list_file}${close} ${open}--vexor_case_results=${_vexor_folder}/${group_file}${close} ${open}--vexor_batch_name=${batch}${close})\n")
@@ -229,6 +249,11 @@ if(DEFINED ENV{VEXOR_TEST_CPU_SLOTS} AND "$ENV{VEXOR_TEST_CPU_SLOTS}" MATCHES "^
   set(_vexor_cpu_slots "$ENV{VEXOR_TEST_CPU_SLOTS}")
 else()
   set(_vexor_cpu_slots 1)
+endif()
+if(DEFINED ENV{VEXOR_TEST_HEAVY_SLOTS} AND "$ENV{VEXOR_TEST_HEAVY_SLOTS}" MATCHES "^[1-9][0-9]*$")
+  set(_vexor_heavy_slots "$ENV{VEXOR_TEST_HEAVY_SLOTS}")
+else()
+  set(_vexor_heavy_slots 1)
 endif()
 
 # "<seconds> <test name>" lines; the same reader as cmake/VexorTestCosts.cmake's.

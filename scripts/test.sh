@@ -35,6 +35,9 @@ stage "the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
 # (VEXOR_TEST_CPU_SLOTS, cmake/VexorTestDiscovery.cmake): as many computing tests as there are cores, and
 # waiting ones beside them. What CPU time they all leave goes to the sanitizer build below.
 export VEXOR_TEST_CPU_SLOTS=3
+# A test that runs the built client beside the site (tests' HEAVY patterns) keeps about two cores busy from
+# its start to its end: it takes nearly two cores' slots, so that they do not all start together at once.
+export VEXOR_TEST_HEAVY_SLOTS=7
 ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((4 * $(nproc)))}" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
