@@ -376,6 +376,26 @@ double adminRoadDifference(const QImage& a, const QImage& b, const LayoutRect& r
     return count > 0 ? sum / count : 0;
 }
 
+// The caption band of the General tab's live image in screen, found by the image's accessible name (the
+// page's layout moves it with the scale and the scroll); nothing when the image is not on the screen.
+std::optional<QImage> adminRoadCaptionBand(Road& road, const QImage& screen, double scale)
+{
+    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+    const RoadNode* image =
+        tree ? tree->find([](const RoadNode& node) { return node.name == "Live image" && node.has("showing"); })
+             : nullptr;
+    if (!image || image->rect.right <= image->rect.left) {
+        return std::nullopt;
+    }
+    const int bandHeight = static_cast<int>(18 * scale);
+    const QRect band(image->rect.left, image->rect.bottom - bandHeight, image->rect.right - image->rect.left,
+                     bandHeight);
+    if (!screen.rect().contains(band)) {
+        return std::nullopt;
+    }
+    return screen.copy(band);
+}
+
 std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::string& kind)
 {
     std::vector<vexor::test::DemoSiteWrite> found;
@@ -427,9 +447,13 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
     if (!field) {
         return road.failure("camera 4", "camera 4's settings did not open from its row");
     }
+    // The live image of the General tab carries the camera's caption in a band at its bottom; the band is
+    // taken before the page scrolls to the name field, where the page will stand again after the push.
+    const std::optional<QImage> captionBefore = adminRoadCaptionBand(road, road.grab("camera4"), scale);
+    if (!captionBefore) {
+        return road.failure("live image", "no live image on camera 4's General tab");
+    }
     field = adminRoadOnScreen(road, nameIs("Demo camera 4"));
-    // The live image of the General tab carries the camera's caption at its bottom.
-    const QImage before = road.grab("camera4");
     const size_t devicesBefore = adminRoadWrites(road, "device").size();
     roadClickNode(road, *field);
     road.key("ctrl+a");
@@ -516,14 +540,13 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
         roadClickNode(road, *general);
     }
     report["nameAfterPush"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
-    // The caption band at the live image's bottom (its picture on the General tab, left of the reference).
-    const LayoutRect caption{static_cast<int>(392 * scale), static_cast<int>(460 * scale),
-                             static_cast<int>(560 * scale), static_cast<int>(478 * scale)};
     double captionChange = 0;
     road.waitForScreen(
         "caption",
         [&](const QImage& screen) {
-            captionChange = adminRoadDifference(before, screen, caption);
+            const std::optional<QImage> band = adminRoadCaptionBand(road, screen, scale);
+            captionChange =
+                band ? adminRoadDifference(*captionBefore, *band, {0, 0, band->width(), band->height()}) : 0.0;
             return captionChange > 4;
         },
         60s);

@@ -96,9 +96,12 @@ public:
         }
         if (chunked) {
             server.push(Channel::Command, RecordingServerClips::chunkedFeature());
-            // Packets are handled in order: once this reply has been read, so has the feature message.
-            server.on(clips::kCommandCancelClip, {{RecordingServerClips::cancelReply(0)}});
-            clips().cancelClipBuilding(1);
+            // Whether the session has taken the feature in is read from its set itself: a later reply's
+            // arrival did not always mean it (seen on a loaded machine).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!session->serverFeatures.contains("chunked_clip") && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             if (!session->serverFeatures.contains("chunked_clip")) {
                 ADD_FAILURE() << "the feature did not arrive";
             }

@@ -11,6 +11,9 @@ SetupDevicesCamerasDetailLiveImageView::SetupDevicesCamerasDetailLiveImageView(Q
     // Video is painted over the whole strip: nothing may be erased under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The two pictures carry no text of their own: a screen reader names them by what they show.
+    form_->paPreview->setAccessibleName(tr("Live image"));
+    form_->paRefImage->setAccessibleName(tr("Reference image"));
 }
 
 SetupDevicesCamerasDetailLiveImageView::~SetupDevicesCamerasDetailLiveImageView() = default;
