@@ -269,6 +269,21 @@ protected:
         ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, withParts ? fakeParts() : MainControllerParts{});
     }
 
+    // The main controller, initialized, with the fakes but the real servers controller at commandPort.
+    CtrlServers* makeWithRealServers(uint16_t commandPort)
+    {
+        MainControllerParts parts = fakeParts();
+        CtrlServers* realServers = nullptr;
+        parts.servers = [&](int) {
+            auto made = std::make_unique<CtrlServers>(commandPort);
+            realServers = made.get();
+            return made;
+        };
+        ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+        ctrl->init("");
+        return realServers;
+    }
+
     // Runs the event loop until the function posted after `step` has run (posts arrive in order).
     void drainPosts()
     {
@@ -1093,6 +1108,42 @@ TEST_F(MainCtlFixture, TheOperatorNameIsHandedToTheUiThreadLikeTheOtherTexts)
     EXPECT_TRUE(log.has("Search.setOperatorName Night Shift"));
 }
 
+// A single sign-on login of "sso-user" (from host, when given) and the recording-server stand-in that takes
+// it over plain TCP: version 2.7.0, unique id 4242, the start-up requests answered.
+struct MainCtlSsoStandin {
+    explicit MainCtlSsoStandin(const std::string& host = "",
+                               std::vector<vexor::test::RecordingServerLink::Camera> cameras = {})
+        : standin(standinOptions()), link(standin)
+    {
+        CurrentLogin::instance().update([&host](CurrentLogin::Record& record) {
+            record.host = host;
+            record.loginKind = 2;
+            record.userId = "uid-sso";
+            record.userName = "sso-user";
+            record.credential = crypto::encrypt("secret").value_or("");
+        });
+        link.state.version = "2.7.0";
+        link.state.uniqueId = "4242";
+        link.state.cameras = std::move(cameras);
+        link.answerStartupRequests();
+    }
+
+    static vexor::test::NvRecordingServer::Options standinOptions()
+    {
+        vexor::test::NvRecordingServer::Options options;
+        options.version = "2.7.0";
+        // Single sign-on: the stand-in takes the user it names.
+        options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+        return options;
+    }
+
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys{keyFolder};
+    const vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};
+    vexor::test::NvRecordingServer standin;
+    vexor::test::RecordingServerLink link;
+};
+
 // A thumbnail the recording server sends travels as the program carries it: from the real servers
 // controller's session, posted to the UI thread, through the main controller's dispatcher to the
 // thumbnail requester it handed to the monitors.
@@ -1100,35 +1151,9 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
 {
     using vexor::test::NvRecordingServer;
     using vexor::test::RecordingServerLink;
-    vexor::test::TempDir keyFolder;
-    const vexor::test::ScopedTestKeyFile keys(keyFolder);
-    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
-    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-        // Single sign-on: the stand-in takes the user it names.
-        record.loginKind = 2;
-        record.userId = "uid-sso";
-        record.userName = "sso-user";
-        record.credential = crypto::encrypt("secret").value_or("");
-    });
-    NvRecordingServer::Options options;
-    options.version = "2.7.0";
-    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
-    NvRecordingServer standin(options);
-    RecordingServerLink link(standin);
-    link.state.version = "2.7.0";
-    link.state.uniqueId = "4242";
-    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
-    link.answerStartupRequests();
-
-    MainControllerParts parts = fakeParts();
-    CtrlServers* realServers = nullptr;
-    parts.servers = [&](int) {
-        auto made = std::make_unique<CtrlServers>(standin.commandPort());
-        realServers = made.get();
-        return made;
-    };
-    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
-    ctrl->init("");
+    MainCtlSsoStandin sso("", {{5, "Gate", "10.0.0.5", false}});
+    NvRecordingServer& standin = sso.standin;
+    CtrlServers* realServers = makeWithRealServers(standin.commandPort());
     ASSERT_NE(realServers, nullptr);
     ASSERT_EQ(ctrl->ctrlServers(), realServers);
     const std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester = monitors->images.lock();
@@ -1845,27 +1870,8 @@ class MainCtlExport_peer : public MainCtlFixture {};
 // video of one of its cameras: the export client's viewers of the stand-in's camera.
 TEST_F(MainCtlExport_peer, AServerIsHeldWhileTheRunningExportTakesItsVideo)
 {
-    using vexor::test::NvRecordingServer;
-    using vexor::test::RecordingServerLink;
-    vexor::test::TempDir keyFolder;
-    const vexor::test::ScopedTestKeyFile keys(keyFolder);
-    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
-    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-        record.loginKind = 2;
-        record.userId = "uid-sso";
-        record.userName = "sso-user";
-        record.credential = crypto::encrypt("secret").value_or("");
-    });
-    NvRecordingServer::Options options;
-    options.version = "2.7.0";
-    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
-    NvRecordingServer standin(options);
-    RecordingServerLink link(standin);
-    link.state.version = "2.7.0";
-    link.state.uniqueId = "4242";
-    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
-    link.answerStartupRequests();
-
+    MainCtlSsoStandin sso("", {{5, "Gate", "10.0.0.5", false}});
+    vexor::test::NvRecordingServer& standin = sso.standin;
     MainControllerParts parts = fakeParts();
     CtrlServers* realServers = nullptr;
     parts.servers = [&](int) {
@@ -1920,36 +1926,9 @@ class MainCtlServers_peer : public MainCtlFixture {};
 // server there makes it the setup mode's server.
 TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServer)
 {
-    using vexor::test::NvRecordingServer;
-    using vexor::test::RecordingServerLink;
-    vexor::test::TempDir keyFolder;
-    const vexor::test::ScopedTestKeyFile keys(keyFolder);
-    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
-    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-        record.loginKind = 2;
-        record.userId = "uid-sso";
-        record.userName = "sso-user";
-        record.credential = crypto::encrypt("secret").value_or("");
-    });
-    NvRecordingServer::Options options;
-    options.version = "2.7.0";
-    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
-    NvRecordingServer standin(options);
-    RecordingServerLink link(standin);
-    link.state.version = "2.7.0";
-    link.state.uniqueId = "4242";
-    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
-    link.answerStartupRequests();
-
-    MainControllerParts parts = fakeParts();
-    CtrlServers* realServers = nullptr;
-    parts.servers = [&](int) {
-        auto made = std::make_unique<CtrlServers>(standin.commandPort());
-        realServers = made.get();
-        return made;
-    };
-    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
-    ctrl->init("");
+    MainCtlSsoStandin sso("", {{5, "Gate", "10.0.0.5", false}});
+    vexor::test::NvRecordingServer& standin = sso.standin;
+    CtrlServers* realServers = makeWithRealServers(standin.commandPort());
     ASSERT_NE(realServers, nullptr);
     ASSERT_NE(realServers->serverPicker(), nullptr);
     QWidget* picker = realServers->serverPicker();
@@ -1977,36 +1956,9 @@ TEST_F(MainCtlServers_peer, ThePickerAboveTheSetupPagesChoosesTheSetupModesServe
 // administrator choosing it: the pages bound to a server show it from the first visit.
 TEST_F(MainCtlServers_peer, TheFirstStoredServerIsTheSetupModesServerAfterTheLogin)
 {
-    using vexor::test::NvRecordingServer;
-    using vexor::test::RecordingServerLink;
-    vexor::test::TempDir keyFolder;
-    const vexor::test::ScopedTestKeyFile keys(keyFolder);
-    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
-    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-        record.host = "127.0.0.1";
-        record.loginKind = 2;
-        record.userId = "uid-sso";
-        record.userName = "sso-user";
-        record.credential = crypto::encrypt("secret").value_or("");
-    });
-    NvRecordingServer::Options options;
-    options.version = "2.7.0";
-    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
-    NvRecordingServer standin(options);
-    RecordingServerLink link(standin);
-    link.state.version = "2.7.0";
-    link.state.uniqueId = "4242";
-    link.answerStartupRequests();
-
-    MainControllerParts parts = fakeParts();
-    CtrlServers* realServers = nullptr;
-    parts.servers = [&](int) {
-        auto made = std::make_unique<CtrlServers>(standin.commandPort());
-        realServers = made.get();
-        return made;
-    };
-    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
-    ctrl->init("");
+    MainCtlSsoStandin sso("127.0.0.1");
+    vexor::test::NvRecordingServer& standin = sso.standin;
+    CtrlServers* realServers = makeWithRealServers(standin.commandPort());
     ASSERT_NE(realServers, nullptr);
     ctrl->userServer().connection().setHost("127.0.0.1", "");
     ctrl->userServer().setUserText(UserTextSlot::ServerList,
