@@ -273,11 +273,10 @@ TEST(EngineChain, ExportAndEdgeViewersShareTheEnginesTasks)
     engine->edgeRecordingImageSynchronizer()->removeEdgeDevice();
 }
 
-// A 640x480 H.264 clip as pictures of a live viewer with one 320x240 panel: every frame arrives, in order,
-// equal to ffmpeg's decoding scaled bilinearly to the panel within the rounding of two scalers.
-TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
+// The chain tests' clip: 25 frames of 640x480 H.264 (a key frame every 10), its frames, and ffmpeg's
+// decoding of it scaled bilinearly to a 320x240 panel, as BGR rows.
+void engineChainClip(const std::string& ffmpeg, std::string& expected, m::Frames& frames)
 {
-    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     const std::string clip =
         m::ffmpegFile(ffmpeg, "chain640.h264",
                       {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-frames:v", "25", "-c:v", "libx264",
@@ -287,9 +286,19 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
         m::ffmpegFile(ffmpeg, "chain640.bgr",
                       {"-i", clip, "-vf", "scale=320:240:flags=bilinear", "-pix_fmt", "bgr24", "-f", "rawvideo"});
     ASSERT_FALSE(reference.empty());
-    const std::string expected = vexor::test::readFile(reference);
-    const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    expected = vexor::test::readFile(reference);
+    frames = m::splitH264(vexor::test::readFile(clip));
     ASSERT_EQ(frames.size(), 25u);
+}
+
+// A 640x480 H.264 clip as pictures of a live viewer with one 320x240 panel: every frame arrives, in order,
+// equal to ffmpeg's decoding scaled bilinearly to the panel within the rounding of two scalers.
+TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    std::string expected;
+    m::Frames frames;
+    ASSERT_NO_FATAL_FAILURE(engineChainClip(ffmpeg, expected, frames));
     const size_t frameBytes = 320 * 240 * 3;
     ASSERT_EQ(expected.size(), frames.size() * frameBytes);
 
@@ -370,18 +379,9 @@ private:
 TEST(EngineChain_parser, ASlowHardwareDecoderGivesWayToSoftwarePicturesAtThePanel)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const std::string clip =
-        m::ffmpegFile(ffmpeg, "chain640.h264",
-                      {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-frames:v", "25", "-c:v", "libx264",
-                       "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-    ASSERT_FALSE(clip.empty());
-    const std::string reference =
-        m::ffmpegFile(ffmpeg, "chain640.bgr",
-                      {"-i", clip, "-vf", "scale=320:240:flags=bilinear", "-pix_fmt", "bgr24", "-f", "rawvideo"});
-    ASSERT_FALSE(reference.empty());
-    const std::string expected = vexor::test::readFile(reference);
-    m::Frames frames = m::splitH264(vexor::test::readFile(clip));
-    ASSERT_EQ(frames.size(), 25u);
+    std::string expected;
+    m::Frames frames;
+    ASSERT_NO_FATAL_FAILURE(engineChainClip(ffmpeg, expected, frames));
     ASSERT_TRUE(frames[10]->isKeyFrame());
     const size_t frameBytes = 320 * 240 * 3;
 

@@ -53,6 +53,10 @@ protected:
         requests.addDevice(6, 3, uids[2]);
     }
 
+    // A live viewer of server 5, device 3 on panel 1 set to "vaapi", whose hardware decoder takes 3 s a
+    // picture and its software decoder 5 ms.
+    std::shared_ptr<TDeviceViewer> liveOnSlowHardware(std::shared_ptr<std::vector<std::string>>& texts);
+
     // A live viewer with a panel's output and status output; its texts are collected.
     std::shared_ptr<TDeviceViewer> live(uint64_t serverId, int32_t deviceId, int window,
                                         std::shared_ptr<std::vector<std::string>>& texts)
@@ -332,24 +336,35 @@ private:
     bool hardware_;
 };
 
-// A viewer whose hardware decoder takes 3 s a picture falls back to software: its panel shows
-// "InitStream" from the watch's next look until the software decoder's first picture, and at least 2 s,
-// then the device's status again.
-TEST_F(StreamWatchTest, ASlowHardwareDecoderShowsTheStreamStartingAgainUntilSoftwarePicturesCome)
+bool vaapiOffered()
 {
     const std::vector<std::string> names = graphics::hardwareDecoderNames();
-    if (std::find(names.begin(), names.end(), "vaapi") == names.end()) {
-        GTEST_SKIP() << "libavutil built without VA-API: the media service accepts no such decoder name";
-    }
+    return std::find(names.begin(), names.end(), "vaapi") != names.end();
+}
+
+std::shared_ptr<TDeviceViewer> StreamWatchTest::liveOnSlowHardware(std::shared_ptr<std::vector<std::string>>& texts)
+{
     graphics::VideoDecoderSet::setEnvironment(
         {[](int, const std::string& hardware, int) -> std::unique_ptr<graphics::IVideoDecoder> {
              return std::make_unique<TimedDecoder>(hardware.empty() ? 5 : 3000, !hardware.empty());
          },
          [] { return decoderClock; }});
     service.setVideoDecoder("vaapi");
-    std::shared_ptr<std::vector<std::string>> aTexts;
-    auto a = live(5, 3, 1, aTexts);
+    std::shared_ptr<TDeviceViewer> viewer = live(5, 3, 1, texts);
     graphics::VideoDecoderSet::setEnvironment({});
+    return viewer;
+}
+
+// A viewer whose hardware decoder takes 3 s a picture falls back to software: its panel shows
+// "InitStream" from the watch's next look until the software decoder's first picture, and at least 2 s,
+// then the device's status again.
+TEST_F(StreamWatchTest, ASlowHardwareDecoderShowsTheStreamStartingAgainUntilSoftwarePicturesCome)
+{
+    if (!vaapiOffered()) {
+        GTEST_SKIP() << "libavutil built without VA-API: the media service accepts no such decoder name";
+    }
+    std::shared_ptr<std::vector<std::string>> aTexts;
+    auto a = liveOnSlowHardware(aTexts);
     ASSERT_TRUE(a);
     report(0, "CameraNormal");
     arrived(a, t0 + 100);
@@ -392,19 +407,11 @@ TEST_F(StreamWatchTest, ASlowHardwareDecoderShowsTheStreamStartingAgainUntilSoft
 // A switch whose software picture comes at once is still shown for 2 s from the watch's first look.
 TEST_F(StreamWatchTest, TheSwitchToSoftwareDecodingIsShownForAtLeastTwoSeconds)
 {
-    const std::vector<std::string> names = graphics::hardwareDecoderNames();
-    if (std::find(names.begin(), names.end(), "vaapi") == names.end()) {
+    if (!vaapiOffered()) {
         GTEST_SKIP() << "libavutil built without VA-API: the media service accepts no such decoder name";
     }
-    graphics::VideoDecoderSet::setEnvironment(
-        {[](int, const std::string& hardware, int) -> std::unique_ptr<graphics::IVideoDecoder> {
-             return std::make_unique<TimedDecoder>(hardware.empty() ? 5 : 3000, !hardware.empty());
-         },
-         [] { return decoderClock; }});
-    service.setVideoDecoder("vaapi");
     std::shared_ptr<std::vector<std::string>> aTexts;
-    auto a = live(5, 3, 1, aTexts);
-    graphics::VideoDecoderSet::setEnvironment({});
+    auto a = liveOnSlowHardware(aTexts);
     ASSERT_TRUE(a);
     report(0, "CameraNormal");
     graphics::VideoDecoderSet& decoders = a->engine()->decoders();
