@@ -30,6 +30,19 @@ namespace {
 // The application of the test program when one runs (the cases of a batch share it: a second one would take
 // its place and leave the others none once it went), else one of its own. The palette and the sheet go back as
 // they were once a test's widgets are gone: they leave under the style that polished them.
+// The grab in RGB, saved as screenshots/app/<name>_x<ratio>.png.
+QImage startupPaletteShot(const QPixmap& grab, const char* name)
+{
+    const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    shot.save(
+        folder +
+        QStringLiteral("/%1_x%2.png").arg(QString::fromUtf8(name)).arg(static_cast<int>(grab.devicePixelRatio())));
+    return shot;
+}
+
 class StartupPalette : public ::testing::Test {
 protected:
     StartupPalette()
@@ -72,11 +85,7 @@ TEST_F(StartupPalette, APageOnItsOwnAndPaletteDrawnPartsTakeTheDarkTheme)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const QPixmap grab = page.grab();
-    const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
-    const char* binary = std::getenv("VEXOR_BINARY_DIR");
-    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
-    QDir().mkpath(folder);
-    shot.save(folder + QStringLiteral("/startup_palette_page_x%1.png").arg(static_cast<int>(grab.devicePixelRatio())));
+    const QImage shot = startupPaletteShot(grab, "startup_palette_page");
     const qreal ratio = grab.devicePixelRatio();
     const auto at = [&](QWidget& widget, QPoint local) {
         const QPoint point = widget.mapTo(&page, local);
@@ -113,12 +122,8 @@ TEST_F(StartupPalette, TabBarBaseAndSplitterHandleStandDarkOnTheDarkPage)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const QPixmap grab = page.grab();
-    const QImage shot = grab.toImage().convertToFormat(QImage::Format_RGB32);
-    const char* binary = std::getenv("VEXOR_BINARY_DIR");
-    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
-    QDir().mkpath(folder);
+    const QImage shot = startupPaletteShot(grab, "startup_palette_strips");
     const qreal ratio = grab.devicePixelRatio();
-    shot.save(folder + QStringLiteral("/startup_palette_strips_x%1.png").arg(static_cast<int>(ratio)));
     // The lightest pixel of a rectangle of the page (logical pixels).
     const auto lightest = [&](QRect area) {
         int most = 0;
