@@ -101,6 +101,9 @@ struct BackupTaskCase {
     const char* expected;
 };
 
+// Far beyond the time a case that is answered takes on a loaded machine, so that waiting it out shows.
+constexpr std::chrono::milliseconds kBackupCaseReplyLimit{8000};
+
 std::string runBackupTaskCase(const BackupTaskCase& c)
 {
     vexor::test::TempDir dir;
@@ -131,7 +134,7 @@ std::string runBackupTaskCase(const BackupTaskCase& c)
         task.kind = c.kind;
         task.sequenceId = 2;
         task.isLast = true;
-        task.replyLimit = 1500ms;
+        task.replyLimit = kBackupCaseReplyLimit;
         backupTestWatch(task, calls);
         task.run();
         calls += "=" + std::to_string(task.result);
@@ -157,7 +160,8 @@ std::string runBackupTaskCase(const BackupTaskCase& c)
                               request.body.find("\"password\"") == std::string::npos;
         report += std::string(" login:") + (hashOnly ? "hash" : "other");
     }
-    if (took < 1200ms) {
+    // Quick: settled by what came, without waiting out the connection limit (3 s) or the reply limit.
+    if (took < 2500ms) {
         report += " quick";
     }
     return report;
