@@ -19,6 +19,31 @@ using vms_common::failover::MonitoredServer;
 
 constexpr int kRecords = 10000;
 
+// Runs the work once an iteration; each iteration handles the kRecords records.
+template <class Work>
+void recordsLoop(benchmark::State& state, const Work& work)
+{
+    for (auto _ : state) {
+        work();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// Every run is timed in milliseconds of the process's CPU.
+void recordsTimes(benchmark::internal::Benchmark* bench)
+{
+    bench->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
+// The library's parse of the text, once an iteration.
+void nlohmannParseLoop(benchmark::State& state, const std::string& text)
+{
+    recordsLoop(state, [&] {
+        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(document);
+    });
+}
+
 struct ServerList {
     std::vector<MonitoredServer> items;
     void accept(IVisitor& visitor) { visitVector(visitor, "items", items, Attributes<std::string>(kContextAll, 0)); }
@@ -52,36 +77,33 @@ void BM_RecordsSerialize(benchmark::State& state)
         state.SkipWithError("the text writer writes another text");
         return;
     }
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         std::string text = mj::serializeText(list, kContextAll);
         benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecordsSerialize)->Apply(recordsTimes);
 
 // Records to a JSON value, then dumped.
 void BM_RecordsToValueDumped(benchmark::State& state)
 {
     const ServerList list = makeList();
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         std::string text = mj::dumpText(mj::serialize(list, kContextAll));
         benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_RecordsToValueDumped)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecordsToValueDumped)->Apply(recordsTimes);
 
 void BM_RecordsToValue(benchmark::State& state)
 {
     const ServerList list = makeList();
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         nlohmann::json value = mj::serialize(list, kContextAll);
         benchmark::DoNotOptimize(value);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_RecordsToValue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecordsToValue)->Apply(recordsTimes);
 
 // The reference of the two above. Records to a JSON value is building a tree of 10,000 objects (a map
 // node and a string for every member) and, at the end of the iteration, freeing it again; a dump of a
@@ -126,57 +148,48 @@ void BM_NlohmannBuildByHand(benchmark::State& state)
         state.SkipWithError("the reference builds another value");
         return;
     }
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         nlohmann::json value = recordsValueByHand(list);
         benchmark::DoNotOptimize(value);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_NlohmannBuildByHand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannBuildByHand)->Apply(recordsTimes);
 
 void BM_NlohmannBuildByHandDumped(benchmark::State& state)
 {
     const ServerList list = makeList();
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         std::string text = mj::dumpText(recordsValueByHand(list));
         benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_NlohmannBuildByHandDumped)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannBuildByHandDumped)->Apply(recordsTimes);
 
 void BM_NlohmannDump(benchmark::State& state)
 {
     const nlohmann::json document = nlohmann::json::parse(listText());
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         std::string text = document.dump();
         benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannDump)->Apply(recordsTimes);
 
 void BM_RecordsParse(benchmark::State& state)
 {
     const std::string text = listText();
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         ServerList list = mj::deserialize<ServerList>(mj::parseText(text));
         benchmark::DoNotOptimize(list.items.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_RecordsParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecordsParse)->Apply(recordsTimes);
 
 void BM_NlohmannParse(benchmark::State& state)
 {
-    const std::string text = listText();
-    for (auto _ : state) {
-        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    nlohmannParseLoop(state, listText());
 }
-BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannParse)->Apply(recordsTimes);
 
 // Data dictionary: a collection body of 10,000 edge servers.
 std::string edgeCollection()
@@ -211,29 +224,27 @@ void BM_DataDictReadCollection(benchmark::State& state)
     using namespace vms_common::data_dict;
     const std::string text = edgeCollection();
     const SecureBuffer body(text.begin(), text.end());
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         auto list =
             serialization::JsonDeserializer().read(body, [] { return std::make_shared<resources::EdgeServers>(); });
         benchmark::DoNotOptimize(list);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_DataDictReadCollection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DataDictReadCollection)->Apply(recordsTimes);
 
 void BM_DataDictWriteEach(benchmark::State& state)
 {
     using namespace vms_common::data_dict;
     std::vector<resources::EdgeServers> servers(kRecords);
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         for (const auto& server : servers) {
             SecureBuffer body;
             serialization::JsonSerializer(serialization::kFilterReadOnly).serialize(server, body);
             benchmark::DoNotOptimize(body.data());
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_DataDictWriteEach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DataDictWriteEach)->Apply(recordsTimes);
 
 // Reference of BM_DataDictWriteEach: the same request body (the members that are not read-only) built
 // with the library's own calls from the fields, dumped, and placed into the body.
@@ -267,16 +278,15 @@ void BM_NlohmannWriteEach(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         for (const auto& server : servers) {
             SecureBuffer body;
             writeEdgeServerByHand(server, body);
             benchmark::DoNotOptimize(body.data());
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_NlohmannWriteEach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannWriteEach)->Apply(recordsTimes);
 
 // Reference of BM_DataDictReadCollection: the same body parsed by the library and the same records built
 // from it by hand, each member looked up by its name and taken when its type fits.
@@ -363,24 +373,18 @@ void BM_NlohmannReadCollectionByHand(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
+    recordsLoop(state, [&] {
         ResourceList list = readEdgeCollectionByHand(body);
         benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    });
 }
-BENCHMARK(BM_NlohmannReadCollectionByHand)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannReadCollectionByHand)->Apply(recordsTimes);
 
 // The library's parse of the same body alone: the floor under both reads.
 void BM_NlohmannParseCollection(benchmark::State& state)
 {
-    const std::string text = edgeCollection();
-    for (auto _ : state) {
-        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    nlohmannParseLoop(state, edgeCollection());
 }
-BENCHMARK(BM_NlohmannParseCollection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NlohmannParseCollection)->Apply(recordsTimes);
 
 }  // namespace

@@ -82,14 +82,42 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
     }
 }
 
+// The client's side of every run: the layouts controller on the UI thread of an offscreen application
+// with the configuration registry built, as in the client.
+struct LayoutsTextBenchClient {
+    // The application and the registry come first: the controllers are Qt objects.
+    const bool started = (benchOffscreenApplication("viewer_bench"), ConfigCtrlRegistry::instance(), true);
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts{playbacks};
+
+    // The text of `count` layouts applied and its first layout's panels loaded, as an operator's edit
+    // starts: that layout; null (the run skipped with the error) when the text was not applied.
+    TLayout* editedLayout(benchmark::State& state, int count)
+    {
+        layouts.setLayoutsText(layoutsTextBenchText(count, 0));
+        if (!layoutsTextBenchApplied(layouts, count, 0)) {
+            state.SkipWithError(count == 1 ? "the layout was not applied" : "the layouts were not applied");
+            return nullptr;
+        }
+        TLayout* edited = layouts.layouts.findByName("Layout 100000");
+        edited->loadPanelsFromIni(true);
+        return edited;
+    }
+};
+
+// The sizes of every run: texts of 1, 100, 1,000 and 5,000 layouts, timed in milliseconds of the process's
+// CPU.
+void layoutsTextBenchSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
 void LayoutsTextApply(benchmark::State& state)
 {
-    benchOffscreenApplication("viewer_bench");
-    ConfigCtrlRegistry::instance();
+    LayoutsTextBenchClient client;
+    TCtrlLayout& layouts = client.layouts;
     const int count = static_cast<int>(state.range(0));
     const std::array<std::string, 2> texts = {layoutsTextBenchText(count, 0), layoutsTextBenchText(count, 1)};
-    std::array<TCtrlPlayback, 2> playbacks;
-    TCtrlLayout layouts(playbacks);
     int generation = 0;
     for (auto _ : state) {
         ++generation;
@@ -127,19 +155,14 @@ double layoutsTextBenchResidentMib()
 
 void LayoutsTextSave(benchmark::State& state)
 {
-    benchOffscreenApplication("viewer_bench");
-    ConfigCtrlRegistry::instance();
+    LayoutsTextBenchClient client;
+    TCtrlLayout& layouts = client.layouts;
     const int count = static_cast<int>(state.range(0));
-    std::array<TCtrlPlayback, 2> playbacks;
-    TCtrlLayout layouts(playbacks);
-    layouts.setLayoutsText(layoutsTextBenchText(count, 0));
-    if (!layoutsTextBenchApplied(layouts, count, 0)) {
-        state.SkipWithError("the layouts were not applied");
+    // The layout an operator edits: its panels loaded, one value changed before every save.
+    TLayout* edited = client.editedLayout(state, count);
+    if (edited == nullptr) {
         return;
     }
-    // The layout an operator edits: its panels loaded, one value changed before every save.
-    TLayout* edited = layouts.layouts.findByName("Layout 100000");
-    edited->loadPanelsFromIni(true);
     std::string text;
     bool snap = false;
     double afterFirst = 0;
@@ -164,17 +187,12 @@ void LayoutsTextSave(benchmark::State& state)
 // Writing the edited layout's section alone, as the client writes it.
 void LayoutsTextSectionWrite(benchmark::State& state)
 {
-    benchOffscreenApplication("viewer_bench");
-    ConfigCtrlRegistry::instance();
-    std::array<TCtrlPlayback, 2> playbacks;
-    TCtrlLayout layouts(playbacks);
-    layouts.setLayoutsText(layoutsTextBenchText(1, 0));
-    if (!layoutsTextBenchApplied(layouts, 1, 0)) {
-        state.SkipWithError("the layout was not applied");
+    LayoutsTextBenchClient client;
+    TCtrlLayout& layouts = client.layouts;
+    TLayout* edited = client.editedLayout(state, 1);
+    if (edited == nullptr) {
         return;
     }
-    TLayout* edited = layouts.layouts.findByName("Layout 100000");
-    edited->loadPanelsFromIni(true);
     const std::shared_ptr<kova::TIniFile> own = edited->iniFile;
     bool snap = false;
     for (auto _ : state) {
@@ -190,31 +208,7 @@ void LayoutsTextSectionWrite(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(LayoutsTextApply)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK(LayoutsTextIniRead)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK(LayoutsTextSave)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK(LayoutsTextSectionWrite)
-    ->Arg(1)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+BENCHMARK(LayoutsTextApply)->Apply(layoutsTextBenchSizes);
+BENCHMARK(LayoutsTextIniRead)->Apply(layoutsTextBenchSizes);
+BENCHMARK(LayoutsTextSave)->Apply(layoutsTextBenchSizes);
+BENCHMARK(LayoutsTextSectionWrite)->Apply(layoutsTextBenchSizes);

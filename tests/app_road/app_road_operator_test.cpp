@@ -8,6 +8,8 @@
 // client's logs. Screens: <build>/screenshots/app/<road>-<step>.png.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/operator_road.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
@@ -40,43 +42,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vexor::road;
-using OperatorClock = std::chrono::steady_clock;
-
-double operatorSeconds(OperatorClock::time_point since)
-{
-    return std::chrono::duration<double>(OperatorClock::now() - since).count();
-}
-
-// What a road's steps write into its report; a failed step names itself and why.
-struct OperatorReport {
-    nlohmann::json json = nlohmann::json::object();
-    bool stop(const std::string& step, const std::string& why)
-    {
-        json["stoppedAt"] = step;
-        json["why"] = why;
-        return false;
-    }
-};
 
 // The panel's part on the screen shows a camera's picture (bright, uneven), not a status text or black.
 bool operatorShowsPicture(const QImage& screen, const RoadPanel& panel)
 {
     return roadPanelsShowPictures(screen, {panel});
-}
-
-// The moment the panel's burnt-in clock reads (its picture stretched over the panel or kept at 16:9).
-std::optional<int64_t> operatorClock(const QImage& screen, const RoadPanel& panel)
-{
-    const std::optional<LayoutRect> picture = roadFindPicture(screen, panel);
-    return picture ? roadReadClock(screen, *picture) : std::nullopt;
-}
-
-// The clock reads a moment of the last 3 s.
-bool operatorLive(const QImage& screen, const RoadPanel& panel)
-{
-    const std::optional<int64_t> clock = operatorClock(screen, panel);
-    const int64_t now = vexor::demo::demoFrameNow();
-    return clock && now - *clock <= 3 * 25 && now - *clock >= -25;
 }
 
 // Pixels of the screen's part within a few steps of the colour.
@@ -137,90 +107,11 @@ bool operatorPanelIsCamera(const nlohmann::json& panel, int camera)
     return true;
 }
 
-// The road: Xvfb and the site, the client started and logged in as "demo", the four pictures of "Demo 2x2"
-// awaited; then the steps. The report's "stoppedAt" is empty when the steps reached their end.
-nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
-                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false)
-{
-    Road road({name, screen, {"--default-ports"}, {}, {}, accessible});
-    if (!road.ok()) {
-        return road.failure(road.stoppedAt(), road.why());
-    }
-    if (road.startClient().empty() || !road.logIn("demo", "demo", 90s)) {
-        return road.failure(road.stoppedAt(), road.why());
-    }
-    const std::vector<RoadPanel> panels = roadPanels(screen);
-    if (road.waitForScreen(
-                "pictures",
-                [&](const QImage& shown) {
-                    return std::all_of(panels.begin(), panels.end(),
-                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                },
-                120s)
-            .isNull()) {
-        return road.failure("pictures", "the four panels did not show live pictures within 120 s of the login");
-    }
-    OperatorReport report;
-    const auto started = OperatorClock::now();
-    const bool done = steps(road, report);
-    report.json["stepsSeconds"] = operatorSeconds(started);
-    if (done) {
-        report.json["stoppedAt"] = "";
-    } else if (!report.json.contains("stoppedAt")) {
-        report.stop("steps", "a step failed without saying why");
-    }
-    report.json["clientEnded"] = road.stopClient();
-    if (!done) {
-        const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
-        report.json["log"] = log.size() > 20000 ? log.substr(log.size() - 20000) : log;
-        report.json["clientOutput"] = road.client() ? road.client()->output() : std::string();
-    }
-    return report.json;
-}
-
-// Runs the road in a network namespace of its own.
-vexor::test::NamespaceRun operatorRun(const std::function<nlohmann::json()>& body)
-{
-    return vexor::test::runInNetworkNamespace([&] { return body().dump(); }, 900s);
-}
-
-// The road's report, or one naming why there is none.
-nlohmann::json operatorReportOf(const vexor::test::NamespaceRun& run)
-{
-    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
-    if (report.is_discarded() || !report.is_object()) {
-        return {{"stoppedAt", "report"}, {"why", run.text}};
-    }
-    return report;
-}
-
-class AppRoadOperator_peer_netns_slow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
-
-// The scale of a parameterised road, named for the test's name.
-std::string operatorScaleName(double scale)
-{
-    return scale == 1.0 ? "Scale1" : "Scale2";
-}
+class AppRoadOperator_peer_netns_slow : public RoadTest<> {};
 
 // ---- Full screen
 
-class AppRoadFullScreen_peer_netns_slow : public ::testing::TestWithParam<double> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadFullScreen_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // A double click on camera 1's panel shows its picture over the whole layout area: the panel is the area
 // less the bar (and the live menu beside it), its picture stretched over it (its clock reads there), and it
@@ -228,9 +119,8 @@ protected:
 TEST_P(AppRoadFullScreen_peer_netns_slow, ADoubleClickShowsCamera1OverTheAreaAndASecondBringsTheFourBack)
 {
     const double scale = GetParam();
-    const std::string name = std::string("road3_full_screen") + (scale == 1.0 ? "" : "_scale2");
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+    const std::string name = operatorRoadName("road3_full_screen", scale);
+    const vexor::test::NamespaceRun run = operatorRun(scale, [&](const RoadScreen& screen) {
         return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> panels = roadPanels(screen);
             const RoadPanel area = roadLayoutArea(screen);
@@ -326,15 +216,7 @@ std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
                         {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
 }
 
-class AppRoadLayouts_peer_netns_slow : public ::testing::TestWithParam<double> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // The live menu's Layouts list opens from the monitor window's left edge and lists the site's four layouts
 // (a row each, none more); choosing "Demo timeline" shows it (the audit line, its event list and timeline
@@ -343,9 +225,8 @@ protected:
 TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitchesBetweenThem)
 {
     const double scale = GetParam();
-    const std::string name = std::string("road2_layouts") + (scale == 1.0 ? "" : "_scale2");
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+    const std::string name = operatorRoadName("road2_layouts", scale);
+    const vexor::test::NamespaceRun run = operatorRun(scale, [&](const RoadScreen& screen) {
         return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
             const auto at = [&](int value) { return static_cast<int>(std::lround(value * scale)); };
             const std::vector<RoadPanel> four = roadPanels(screen);
@@ -455,8 +336,7 @@ std::vector<RoadPanel> operatorSixteenPanels(const RoadScreen& screen)
 TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16ShowsEachLayoutLive)
 {
     constexpr int kSwitches = 10;
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
         return operatorRoad("road_layout_switches", screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> four = roadPanels(screen);
             const std::vector<RoadPanel> sixteen = operatorSixteenPanels(screen);
@@ -616,8 +496,7 @@ bool operatorShowTimeline(Road& road, OperatorReport& out, double scale = 1.0)
 // moment.
 TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndAClickShowsItsRecording)
 {
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
         return operatorRoad("road6_events", screen, [&](Road& road, OperatorReport& out) {
             if (!operatorShowTimeline(road, out)) {
                 return false;
@@ -749,15 +628,7 @@ int operatorNowLine(const QImage& screen, int row)
     return -1;
 }
 
-class AppRoadPlayback_peer_netns_slow : public ::testing::TestWithParam<double> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadPlayback_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // On "Demo timeline", a click on the time ruler ten minutes left of the now line (by the ruler's own scale,
 // which a first click tells) shows the recorded picture of the moment clicked (its burnt-in clock within 2 s
@@ -766,9 +637,8 @@ protected:
 TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlayerButtonsMoveIt)
 {
     const double scale = GetParam();
-    const std::string name = std::string("road4_playback") + (scale == 1.0 ? "" : "_scale2");
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};
+    const std::string name = operatorRoadName("road4_playback", scale);
+    const vexor::test::NamespaceRun run = operatorRun(scale, [&](const RoadScreen& screen) {
         return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
             const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
             if (!operatorShowTimeline(road, out, scale)) {
@@ -983,8 +853,7 @@ std::optional<int64_t> operatorCoveredClock(const QImage& screen, const LayoutRe
 // the last seconds again, the mark is gone) with no further click.
 TEST_F(AppRoadOperator_peer_netns_slow, ARightClickReplaysTheLastSecondsWithAMarkAndReturnsToLive)
 {
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
         return operatorRoad("road5_flashback", screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> panels = roadPanels(screen);
             const RoadPanel& panel = panels[1];
@@ -1126,8 +995,7 @@ OperatorShift operatorShift(const QImage& before, const QImage& after, const Lay
 // moved is the zoomed picture shifted left); it stands still again once the button is released.
 TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWayTheMouseSays)
 {
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
         return operatorRoad("road9_ptz", screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> panels = roadPanels(screen);
             const RoadPanel& dome = panels[2];
@@ -1336,8 +1204,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
 {
     vexor::test::TempDir kept;
     const std::string& keptPath = kept.path();
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [&](const RoadScreen& screen) {
         return operatorRoad(
             "road7_export", screen,
             [&](Road& road, OperatorReport& out) {
@@ -1550,15 +1417,7 @@ bool operatorShowsStatus(const QImage& screen, const RoadPanel& panel)
     return light > 20 && light < band.width() * band.height() / 4;
 }
 
-class AppRoadOutage_peer_netns_slow : public ::testing::TestWithParam<OperatorOutage> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadOutage_peer_netns_slow : public RoadTest<::testing::TestWithParam<OperatorOutage>> {};
 
 // The site's recording server stops (it hangs with its connections open, or drops them and closes its
 // ports), or one camera goes silent with its stream connected: within 6 s each panel concerned shows its
@@ -1568,8 +1427,7 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
 {
     const OperatorOutage outage = GetParam();
     const std::string name = std::string("road10_") + outage.name;
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [&](const RoadScreen& screen) {
         return operatorRoad(name, screen, [&](Road& road, OperatorReport& out) {
             const std::vector<RoadPanel> panels = roadPanels(screen);
             const auto concerned = [&](size_t p) {
@@ -1775,8 +1633,7 @@ std::optional<int64_t> operatorResultFrame(const std::string& text)
 // motion; a double click on a result plays its recording, the picture's burnt-in clock at the result's time.
 TEST_F(AppRoadOperator_peer_netns_slow, TheToolsModesSearchListsTheDoorAlarmsAndMotionAndPlaysAResult)
 {
-    const vexor::test::NamespaceRun run = operatorRun([&] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [&](const RoadScreen& screen) {
         return operatorRoad(
             "road8_search", screen,
             [&](Road& road, OperatorReport& out) {

@@ -2,6 +2,7 @@
 // on the first road's screen (tests/app_road/app_road.h), and the comparison it rests on, checked on screens
 // made of the clips.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
@@ -82,15 +83,7 @@ QImage roadComposedScreen(const DemoSiteProcess& site, int frame, const std::str
     return screen;
 }
 
-class AppRoad_peer_netns_slow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoad_peer_netns_slow : public RoadTest<> {};
 
 TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
 {

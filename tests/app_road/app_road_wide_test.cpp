@@ -2,6 +2,7 @@
 // "Demo 2x2" with the four cameras live, each panel's picture compared with its camera's own pictures and
 // its burnt-in clock read off the screen; once at the screen's own scale and once at QT_SCALE_FACTOR=2.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/netns_runner.h"
@@ -24,15 +25,7 @@ struct WideRoadCase {
     double scale;
 };
 
-class AppRoadWide_peer_netns_slow : public ::testing::TestWithParam<WideRoadCase> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadWide_peer_netns_slow : public RoadTest<::testing::TestWithParam<WideRoadCase>> {};
 
 // The login as "demo": the monitor window shows "Demo 2x2" ("Demo start" at login), every panel its own
 // camera (within the limit of its own camera's pictures in two grabs a second apart, farther from every

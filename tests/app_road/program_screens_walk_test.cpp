@@ -7,6 +7,7 @@
 // screenshots/app/program_<screen>_x<scale>_walk.txt beside a grab of the screen; no text is cut, no two
 // captions overlap, no design placeholder shows.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
@@ -239,15 +240,7 @@ nlohmann::json walkSetupScreens(int scale)
     return program.report();
 }
 
-class ProgramScreens_peer_netns_slow : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class ProgramScreens_peer_netns_slow : public RoadTest<::testing::TestWithParam<int>> {};
 
 // What every walk of a report answered: something walked, nothing wrong on it; each step on the way answered
 // as it should.

@@ -75,11 +75,6 @@ DeviceGroupModelService::~DeviceGroupModelService()
     client_.disconnect();
 }
 
-void DeviceGroupModelService::init(const DeviceGroupModelMaster& master, const DeviceGroupModelDetail& detail)
-{
-    bindWidgets({master.treeView, master.addButton, master.removeButton, master.filterEdit}, detail.fields);
-}
-
 void DeviceGroupModelService::fieldEdited(const std::string& groupId, ValidatorWidget* field, const QVariant& value)
 {
     const uint64_t id = ++requestCounter_;

@@ -20,31 +20,14 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-class QAbstractButton;
-class QAbstractItemView;
-class QLineEdit;
-class QModelIndex;
-class QObject;
-class ValidatorWidget;
-
-// The page's master widgets; none is owned.
-struct DeviceGroupModelMaster {
-    QAbstractItemView* treeView = nullptr;
-    QAbstractButton* addButton = nullptr;
-    QAbstractButton* removeButton = nullptr;
-    QLineEdit* filterEdit = nullptr;
-};
-
-// The page's detail form: each field edits the group field its "field" property names. Not owned.
-struct DeviceGroupModelDetail {
-    std::vector<ValidatorWidget*> fields;
-};
+// The page's master widgets: the group tree view, the add and remove buttons and the search field.
+using DeviceGroupModelMaster = UmGroupTreeWidgets;
+// The page's detail form: the name, sequence and interval fields.
+using DeviceGroupModelDetail = UmGroupTreeDetail;
 
 class DeviceGroupModelService : public UmGroupTreeService<vms_common::user_management_client::VexorDeviceGroup,
                                                           vms_common::user_management_client::DeviceGroupItem> {
@@ -60,9 +43,6 @@ public:
     // Disconnects the client first.
     ~DeviceGroupModelService() override;
 
-    // Once, with the page's widgets: the tree view shows the proxy and takes drops; the detail fields start
-    // disabled.
-    void init(const DeviceGroupModelMaster& master, const DeviceGroupModelDetail& detail);
     // The remove action (also the page's Delete key): the selected groups and member devices, after the
     // operator answered Yes.
     void removeSelected() override;

@@ -44,6 +44,19 @@ class QTreeView;
 class QVariant;
 class ValidatorWidget;
 
+// A group page's tree and its controls; none is owned. Any may be null.
+struct UmGroupTreeWidgets {
+    QAbstractItemView* treeView = nullptr;
+    QAbstractButton* addButton = nullptr;
+    QAbstractButton* removeButton = nullptr;
+    QLineEdit* filterEdit = nullptr;
+};
+
+// A group page's detail form: each field edits the record field its "field" property names. Not owned.
+struct UmGroupTreeDetail {
+    std::vector<ValidatorWidget*> fields;
+};
+
 template <class Record, class Item>
 class UmGroupTreeService : public vms_common::rest_collection::IModelHandler,
                            public std::enable_shared_from_this<vms_common::rest_collection::IModelHandler> {
@@ -51,6 +64,9 @@ public:
     UmGroupTreeService(const UmGroupTreeService&) = delete;
     UmGroupTreeService& operator=(const UmGroupTreeService&) = delete;
 
+    // Once, before subscribe, with the page's widgets: the tree shows the proxy and takes drops; the detail
+    // fields start disabled.
+    void init(const UmGroupTreeWidgets& widgets, const UmGroupTreeDetail& detail);
     void subscribe();
     void unsubscribe();
     // The remove action (also the page's Delete key): the selected records and list entries.
@@ -75,24 +91,12 @@ public:
     uint64_t lastRequestId() const { return requestCounter_; }
 
 protected:
-    // The tree and its controls; none is owned. Any may be null.
-    struct TreeWidgets {
-        QAbstractItemView* treeView = nullptr;
-        QAbstractButton* addButton = nullptr;
-        QAbstractButton* removeButton = nullptr;
-        QLineEdit* filterEdit = nullptr;
-    };
-
     // client: not owned, outlives the service. receiver: not owned, runs the posted functions. modelName: the
     // tree model's record name and the handler's name; path: the collection's.
     UmGroupTreeService(vms_common::rest_collection::Client& client, QObject* receiver, const char* modelName,
                        const char* path);
     // The derived service disconnects the client first (its handlers may still be called until then).
     ~UmGroupTreeService() override;
-
-    // Once, with the page's widgets: the tree shows the proxy and takes drops; the detail fields start
-    // disabled.
-    void bindWidgets(const TreeWidgets& widgets, const std::vector<ValidatorWidget*>& fields);
 
     // The add button.
     virtual void addRecord() = 0;
@@ -133,10 +137,10 @@ protected:
     QObject* receiver_;  // Not owned.
     const char* name_;
     const char* path_;
-    TreeWidgets widgets_;
+    UmGroupTreeWidgets widgets_;
     std::vector<ValidatorWidget*> details_;  // Not owned.
     std::vector<QMetaObject::Connection> detailConnections_;  // the detail fields' edits of the record shown
-    std::vector<QMetaObject::Connection> widgetConnections_;  // made by bindWidgets
+    std::vector<QMetaObject::Connection> widgetConnections_;  // made by init
     TreeviewState viewState_;
     uint64_t requestCounter_ = 0;
     std::map<uint64_t, ValidatorWidget*> pending_;  // the detail field of each PATCH not yet confirmed

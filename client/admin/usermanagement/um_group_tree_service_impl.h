@@ -50,11 +50,10 @@ UmGroupTreeService<Record, Item>::~UmGroupTreeService()
 }
 
 template <class Record, class Item>
-void UmGroupTreeService<Record, Item>::bindWidgets(const TreeWidgets& widgets,
-                                                   const std::vector<ValidatorWidget*>& fields)
+void UmGroupTreeService<Record, Item>::init(const UmGroupTreeWidgets& widgets, const UmGroupTreeDetail& detail)
 {
     widgets_ = widgets;
-    details_ = fields;
+    details_ = detail.fields;
     QAbstractItemView* tree = widgets_.treeView;
     if (tree != nullptr) {
         tree->setAcceptDrops(true);

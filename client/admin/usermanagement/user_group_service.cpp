@@ -82,11 +82,6 @@ UserGroupService::~UserGroupService()
     client_.disconnect();
 }
 
-void UserGroupService::init(const UserGroupMaster& widgets, const UserGroupDetail& detail)
-{
-    bindWidgets({widgets.treeView, widgets.addButton, widgets.removeButton, widgets.searchEdit}, detail.fields);
-}
-
 void UserGroupService::showingRecord(TreeNode& role)
 {
     fillDefaultMultiLayouts(role);

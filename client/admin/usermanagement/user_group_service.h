@@ -20,32 +20,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-class QAbstractButton;
-class QLineEdit;
-class QModelIndex;
 class QObject;
-class QString;
-class QTreeView;
 class UserService;
 class ValidatorWidget;
 
 // The role tree and its controls; none is owned. The tree view and the remove button are required.
-struct UserGroupMaster {
-    QTreeView* treeView = nullptr;
-    QAbstractButton* addButton = nullptr;
-    QAbstractButton* removeButton = nullptr;
-    QLineEdit* searchEdit = nullptr;
-};
-
+using UserGroupMaster = UmGroupTreeWidgets;
 // The role detail fields in the page's order; each edits the role field its "field" property names.
-struct UserGroupDetail {
-    std::vector<ValidatorWidget*> fields;
-};
+using UserGroupDetail = UmGroupTreeDetail;
 
 class UserGroupService : public UmGroupTreeService<vms_common::user_management_client::VexorRole,
                                                    vms_common::user_management_client::VexorRoleItem> {
@@ -67,8 +52,6 @@ public:
     // Disconnects the client first.
     ~UserGroupService() override;
 
-    // Once, before subscribe: the tree shows the proxy and takes drops; the detail fields start disabled.
-    void init(const UserGroupMaster& master, const UserGroupDetail& detail);
     // Whether no role has that name, ASCII letters compared without regard to case.
     bool isUnique(const std::string& name) const;
     // PATCH of the role with a one-member body.

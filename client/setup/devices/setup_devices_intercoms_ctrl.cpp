@@ -36,26 +36,12 @@ bool intercomBlockNumberValid(const std::string& text)
     return characters == 2;
 }
 
-}  // namespace
-
-SetupDevicesIntercomsCtrl::SetupDevicesIntercomsCtrl(IDeviceSetupListView& list, IIntercomDetailView& detail)
-    : SetupDevicesListCtrl(list, detail)
-{
-}
-
-SetupDevicesIntercomsCtrl::~SetupDevicesIntercomsCtrl() = default;
-
-void SetupDevicesIntercomsCtrl::fillTypes()
-{
-    fillIntercomTypes(detailView_);
-}
-
-std::array<std::string, 3> SetupDevicesIntercomsCtrl::shownFields(const IntercomSettings& record)
+std::array<std::string, 3> intercomShownFields(const IntercomSettings& record)
 {
     return {record.deviceName, record.ipAddress, record.deviceType};
 }
 
-IntercomSettings* SetupDevicesIntercomsCtrl::newRecord()
+IntercomSettings* newIntercom()
 {
     auto* record = new IntercomSettings();
     record->deviceName = "New device";
@@ -65,20 +51,57 @@ IntercomSettings* SetupDevicesIntercomsCtrl::newRecord()
     return record;
 }
 
-void SetupDevicesIntercomsCtrl::prepareCopy(IntercomSettings& copy)
+void prepareIntercomCopy(IntercomSettings& copy)
 {
     copy.id.clear();
     copy.clearStations();
 }
 
-int32_t SetupDevicesIntercomsCtrl::recordId(const IntercomSettings& record)
+int32_t intercomId(const IntercomSettings& record)
 {
     return details::deviceSetupNumber(record.id);
 }
 
-std::string SetupDevicesIntercomsCtrl::recordName(const IntercomSettings& record)
+std::string intercomName(const IntercomSettings& record)
 {
     return record.deviceName;
+}
+
+void auditIntercomAdd(const IntercomSettings& record)
+{
+    vms_common::logger::Logger::instance().userf("%s;AddIntercomDevice;Operator;Setup:deviceId=%s",
+                                                 details::deviceSetupOperator().c_str(), record.id.c_str());
+}
+
+void auditIntercomDelete(int32_t id)
+{
+    vms_common::logger::Logger::instance().userf("%s;DeleteIntercomDevice;Operator;Setup:deviceId=%d",
+                                                 details::deviceSetupOperator().c_str(), id);
+}
+
+constexpr DeviceSetupKind<IntercomSettings> kIntercomKind{SetupDevicesIntercomsCtrl::kDeviceKind,
+                                                          "SetupDevicesIntercomsCtrl",
+                                                          "intercom",
+                                                          intercomShownFields,
+                                                          newIntercom,
+                                                          prepareIntercomCopy,
+                                                          intercomId,
+                                                          intercomName,
+                                                          auditIntercomAdd,
+                                                          auditIntercomDelete};
+
+}  // namespace
+
+SetupDevicesIntercomsCtrl::SetupDevicesIntercomsCtrl(IDeviceSetupListView& list, IIntercomDetailView& detail)
+    : SetupDevicesListCtrl(kIntercomKind, list, detail)
+{
+}
+
+SetupDevicesIntercomsCtrl::~SetupDevicesIntercomsCtrl() = default;
+
+void SetupDevicesIntercomsCtrl::fillTypes()
+{
+    fillIntercomTypes(detailView_);
 }
 
 void SetupDevicesIntercomsCtrl::readDetail(IntercomSettings& record)
@@ -95,12 +118,6 @@ void SetupDevicesIntercomsCtrl::readDetail(IntercomSettings& record)
         shown.Add(station.get());
     }
     record.setStations(shown);
-}
-
-void SetupDevicesIntercomsCtrl::auditAdd(const IntercomSettings& record)
-{
-    vms_common::logger::Logger::instance().userf("%s;AddIntercomDevice;Operator;Setup:deviceId=%s",
-                                                 details::deviceSetupOperator().c_str(), record.id.c_str());
 }
 
 void SetupDevicesIntercomsCtrl::validateDetail()

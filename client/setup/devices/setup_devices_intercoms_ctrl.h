@@ -20,9 +20,7 @@
 
 #include "client/setup/devices/setup_devices_list_ctrl.h"
 
-#include <array>
 #include <cstdint>
-#include <string>
 
 namespace vms_common::kova_core {
 class IntercomSettings;
@@ -43,16 +41,7 @@ public:
 
 private:
     friend SetupDevicesListCtrl;
-    static constexpr const char* kCtrlName = "SetupDevicesIntercomsCtrl";
-    static constexpr const char* kRecordNoun = "intercom";
-    static constexpr const char* kDeleteAudit = "%s;DeleteIntercomDevice;Operator;Setup:deviceId=%d";
 
     void fillTypes();
     void readDetail(vms_common::kova_core::IntercomSettings& record);
-    static std::array<std::string, 3> shownFields(const vms_common::kova_core::IntercomSettings& record);
-    static vms_common::kova_core::IntercomSettings* newRecord();
-    static void prepareCopy(vms_common::kova_core::IntercomSettings& copy);
-    static int32_t recordId(const vms_common::kova_core::IntercomSettings& record);
-    static std::string recordName(const vms_common::kova_core::IntercomSettings& record);
-    static void auditAdd(const vms_common::kova_core::IntercomSettings& record);
 };

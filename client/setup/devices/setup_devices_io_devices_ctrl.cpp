@@ -11,8 +11,65 @@ using vms_common::kova_core::AdamIOSettingsList;
 
 template class SetupDevicesListCtrl<SetupDevicesIODevicesCtrl, AdamIOSettings, AdamIOSettingsList, IIODeviceDetailView>;
 
+namespace {
+
+std::array<std::string, 3> moduleShownFields(const AdamIOSettings& module)
+{
+    return {module.getDeviceName(), module.getIpAddress(), module.getDeviceType()};
+}
+
+AdamIOSettings* newModule()
+{
+    auto* module = new AdamIOSettings();
+    module->setDeviceName("New device");
+    module->setIpAddress("0.0.0.0");
+    return module;
+}
+
+void prepareModuleCopy(AdamIOSettings& copy)
+{
+    copy.hidden = false;
+    copy.setId(0);
+}
+
+int32_t moduleId(const AdamIOSettings& module)
+{
+    return module.getId();
+}
+
+std::string moduleName(const AdamIOSettings& module)
+{
+    return module.getDeviceName();
+}
+
+void auditModuleAdd(const AdamIOSettings& module)
+{
+    vms_common::logger::Logger::instance().userf("%s;AddIODevice;Operator;Setup;deviceId=%d&serverId=%s",
+                                                 details::deviceSetupOperator().c_str(), module.getId(),
+                                                 std::to_string(module.getServerId()).c_str());
+}
+
+void auditModuleDelete(int32_t id)
+{
+    vms_common::logger::Logger::instance().userf("%s;DeleteIODevice;Operator;Setup:deviceId=%d",
+                                                 details::deviceSetupOperator().c_str(), id);
+}
+
+constexpr DeviceSetupKind<AdamIOSettings> kModuleKind{SetupDevicesIODevicesCtrl::kDeviceKind,
+                                                      "SetupDevicesIODevicesCtrl",
+                                                      "module",
+                                                      moduleShownFields,
+                                                      newModule,
+                                                      prepareModuleCopy,
+                                                      moduleId,
+                                                      moduleName,
+                                                      auditModuleAdd,
+                                                      auditModuleDelete};
+
+}  // namespace
+
 SetupDevicesIODevicesCtrl::SetupDevicesIODevicesCtrl(IDeviceSetupListView& list, IIODeviceDetailView& detail)
-    : SetupDevicesListCtrl(list, detail)
+    : SetupDevicesListCtrl(kModuleKind, list, detail)
 {
 }
 
@@ -21,35 +78,6 @@ SetupDevicesIODevicesCtrl::~SetupDevicesIODevicesCtrl() = default;
 void SetupDevicesIODevicesCtrl::fillTypes()
 {
     fillIODeviceTypes(detailView_);
-}
-
-std::array<std::string, 3> SetupDevicesIODevicesCtrl::shownFields(const AdamIOSettings& module)
-{
-    return {module.getDeviceName(), module.getIpAddress(), module.getDeviceType()};
-}
-
-AdamIOSettings* SetupDevicesIODevicesCtrl::newRecord()
-{
-    auto* module = new AdamIOSettings();
-    module->setDeviceName("New device");
-    module->setIpAddress("0.0.0.0");
-    return module;
-}
-
-void SetupDevicesIODevicesCtrl::prepareCopy(AdamIOSettings& copy)
-{
-    copy.hidden = false;
-    copy.setId(0);
-}
-
-int32_t SetupDevicesIODevicesCtrl::recordId(const AdamIOSettings& module)
-{
-    return module.getId();
-}
-
-std::string SetupDevicesIODevicesCtrl::recordName(const AdamIOSettings& module)
-{
-    return module.getDeviceName();
 }
 
 void SetupDevicesIODevicesCtrl::readDetail(AdamIOSettings& module)
@@ -65,13 +93,6 @@ void SetupDevicesIODevicesCtrl::readDetail(AdamIOSettings& module)
         vms_common::logger::guardedCall("SetupDevicesIODevicesCtrl::deviceLocationNotifier",
                                         [&] { deviceLocationNotifier(serverId, id, location, false); });
     }
-}
-
-void SetupDevicesIODevicesCtrl::auditAdd(const AdamIOSettings& module)
-{
-    vms_common::logger::Logger::instance().userf("%s;AddIODevice;Operator;Setup;deviceId=%d&serverId=%s",
-                                                 details::deviceSetupOperator().c_str(), module.getId(),
-                                                 std::to_string(module.getServerId()).c_str());
 }
 
 void SetupDevicesIODevicesCtrl::validateDetail()

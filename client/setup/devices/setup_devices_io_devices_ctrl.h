@@ -19,7 +19,6 @@
 
 #include "client/setup/devices/setup_devices_list_ctrl.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,16 +45,7 @@ public:
 
 private:
     friend SetupDevicesListCtrl;
-    static constexpr const char* kCtrlName = "SetupDevicesIODevicesCtrl";
-    static constexpr const char* kRecordNoun = "module";
-    static constexpr const char* kDeleteAudit = "%s;DeleteIODevice;Operator;Setup:deviceId=%d";
 
     void fillTypes();
     void readDetail(vms_common::kova_core::AdamIOSettings& module);
-    static std::array<std::string, 3> shownFields(const vms_common::kova_core::AdamIOSettings& module);
-    static vms_common::kova_core::AdamIOSettings* newRecord();
-    static void prepareCopy(vms_common::kova_core::AdamIOSettings& copy);
-    static int32_t recordId(const vms_common::kova_core::AdamIOSettings& module);
-    static std::string recordName(const vms_common::kova_core::AdamIOSettings& module);
-    static void auditAdd(const vms_common::kova_core::AdamIOSettings& module);
 };

@@ -4,11 +4,10 @@
 // A new device whose add command was sent cannot be saved again until that list arrives (it would be added
 // twice).
 //
-// A tab derives from it with itself as Derived and supplies what differs: the device kind and names for the
-// log (kDeviceKind, kCtrlName, kRecordNoun, kDeleteAudit), the type choice (fillTypes), the fields searched
-// (shownFields), a new record and a copy (newRecord, prepareCopy), the record's number (recordId), its name
-// (recordName), the detail view's fields (readDetail), the audit line of an add (auditAdd) and the
-// validation of the detail view (validateDetail, which ends in setModified).
+// A tab derives from it with itself as Derived, hands it the kind's description (DeviceSetupKind: the device
+// kind, the names for the log, and what is done with a record alone) and supplies what uses its views: the
+// type choice (fillTypes), the detail view's fields (readDetail) and the validation of the detail view
+// (validateDetail, which ends in setModified).
 //
 //   class SetupDevicesIntercomsCtrl
 //       : public SetupDevicesListCtrl<SetupDevicesIntercomsCtrl, IntercomSettings, IntercomSettingsList,
@@ -20,6 +19,7 @@
 
 #include "client/setup/devices/devices_setup_views.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +29,28 @@
 namespace vms_common::network {
 class TNVPacket;
 }
+
+// One kind of device list: how its commands and log lines name it, and what is done with a record alone.
+template <class Record>
+struct DeviceSetupKind {
+    // The device kind field of the add, update and delete commands.
+    int32_t deviceKind = 0;
+    // The controller's name and a record's noun in the log lines.
+    const char* ctrlName = "";
+    const char* recordNoun = "";
+    // The name, the address and the type: what the filter searches.
+    std::array<std::string, 3> (*shownFields)(const Record& record) = nullptr;
+    // A new record with the kind's defaults; the list takes it.
+    Record* (*newRecord)() = nullptr;
+    // A copy made of a stored record, before it is listed as new.
+    void (*prepareCopy)(Record& copy) = nullptr;
+    // The number the commands carry.
+    int32_t (*recordId)(const Record& record) = nullptr;
+    std::string (*recordName)(const Record& record) = nullptr;
+    // The audit lines of a sent add command and of a confirmed delete (of the device with that number).
+    void (*auditAdd)(const Record& record) = nullptr;
+    void (*auditDelete)(int32_t id) = nullptr;
+};
 
 template <class Derived, class Record, class RecordList, class DetailView>
 class SetupDevicesListCtrl {
@@ -73,13 +95,14 @@ public:
 
 protected:
     // The views outlive the controller.
-    SetupDevicesListCtrl(IDeviceSetupListView& list, DetailView& detail);
+    SetupDevicesListCtrl(const DeviceSetupKind<Record>& kind, IDeviceSetupListView& list, DetailView& detail);
     ~SetupDevicesListCtrl();
 
     void notify(int code);
     // A new current record whose add command went out waits for the server's list.
     bool currentWaiting() const;
 
+    const DeviceSetupKind<Record> kind_;
     IDeviceSetupListView& listView_;
     DetailView& detailView_;
     std::unique_ptr<RecordList> records_;

@@ -18,9 +18,10 @@
 #include <string>
 
 template <class Derived, class Record, class RecordList, class DetailView>
-SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::SetupDevicesListCtrl(IDeviceSetupListView& list,
+SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::SetupDevicesListCtrl(const DeviceSetupKind<Record>& kind,
+                                                                                    IDeviceSetupListView& list,
                                                                                     DetailView& detail)
-    : listView_(list), detailView_(detail), records_(std::make_unique<RecordList>(true, false))
+    : kind_(kind), listView_(list), detailView_(detail), records_(std::make_unique<RecordList>(true, false))
 {
 }
 
@@ -56,7 +57,7 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::setList(cons
 template <class Derived, class Record, class RecordList, class DetailView>
 void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::filter(const std::string& text)
 {
-    details::filterDeviceSetupList(*records_, text, [](const Record& record) { return Derived::shownFields(record); });
+    details::filterDeviceSetupList(*records_, text, kind_.shownFields);
 }
 
 template <class Derived, class Record, class RecordList, class DetailView>
@@ -68,7 +69,7 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::sort(int key
 template <class Derived, class Record, class RecordList, class DetailView>
 void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::addDevice()
 {
-    Record* record = Derived::newRecord();
+    Record* record = kind_.newRecord();
     record->isNew = true;
     details::addDeviceSetupRecord(*records_, record);
     derived().validateDetail();
@@ -83,7 +84,7 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::copyDevice()
     }
     auto* copy = new Record(*source);
     copy->isNew = true;
-    Derived::prepareCopy(*copy);
+    kind_.prepareCopy(*copy);
     records_->items->Add(copy);
     records_->current = copy;
     notify(kDeviceViewsListChanged);
@@ -106,16 +107,16 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::deleteDevice
     if (details::askDeviceSetupQuestion(kDeleteQuestion) != details::kDeviceSetupYes) {
         return;
     }
-    const int32_t id = Derived::recordId(*record);
+    const int32_t id = kind_.recordId(*record);
     records_->remove(record);
     notify(kDeviceViewsListChanged);
     setModified(false);
     vms_common::network::TNVPacket packet(details::kDeviceSetupDeleteDevice);
     details::addDeviceSetupInt(packet, details::kDeviceSetupIdField, id);
-    details::addDeviceSetupInt(packet, details::kDeviceSetupKindField, Derived::kDeviceKind);
-    const std::string where = std::string(Derived::kCtrlName) + "::deleteDevice";
+    details::addDeviceSetupInt(packet, details::kDeviceSetupKindField, kind_.deviceKind);
+    const std::string where = std::string(kind_.ctrlName) + "::deleteDevice";
     if (details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {
-        vms_common::logger::Logger::instance().userf(Derived::kDeleteAudit, details::deviceSetupOperator().c_str(), id);
+        kind_.auditDelete(id);
     }
 }
 
@@ -128,8 +129,8 @@ bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::save()
     }
     if (addSent_.count(record) != 0) {
         vms_common::logger::Logger::instance().infof(
-            "%s: the new %s \"%s\" was sent already; saving again waits for the server's list", Derived::kCtrlName,
-            Derived::kRecordNoun, Derived::recordName(*record).c_str());
+            "%s: the new %s \"%s\" was sent already; saving again waits for the server's list", kind_.ctrlName,
+            kind_.recordNoun, kind_.recordName(*record).c_str());
         setModified(false);
         return false;
     }
@@ -137,21 +138,21 @@ bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::save()
 
     const std::string text = record->toIniText();
     if (text.empty()) {
-        vms_common::logger::Logger::instance().errorf("%s: no site key; the %s \"%s\" is not sent", Derived::kCtrlName,
-                                                      Derived::kRecordNoun, Derived::recordName(*record).c_str());
+        vms_common::logger::Logger::instance().errorf("%s: no site key; the %s \"%s\" is not sent", kind_.ctrlName,
+                                                      kind_.recordNoun, kind_.recordName(*record).c_str());
         return false;
     }
     const bool add = record->isNew;
     vms_common::network::TNVPacket packet(add ? details::kDeviceSetupAddDevice : details::kDeviceSetupUpdateDevice);
-    details::fillDeviceSetupText(packet, add, Derived::recordId(*record), text, Derived::kDeviceKind);
-    const std::string where = std::string(Derived::kCtrlName) + "::save";
+    details::fillDeviceSetupText(packet, add, kind_.recordId(*record), text, kind_.deviceKind);
+    const std::string where = std::string(kind_.ctrlName) + "::save";
     if (!details::sendDeviceSetupPacket(sendPacket, packet, where.c_str())) {
         return false;
     }
     if (add) {
         addSent_.insert(record);
         // The device reaches the server only now, so this is where its creation is logged.
-        Derived::auditAdd(*record);
+        kind_.auditAdd(*record);
     }
     detailView_.setUserEdited(false);
     setModified(false);
@@ -178,7 +179,7 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::setModified(
 {
     modified_ = modified;
     if (onChanged) {
-        const std::string where = std::string(Derived::kCtrlName) + "::onChanged";
+        const std::string where = std::string(kind_.ctrlName) + "::onChanged";
         vms_common::logger::guardedCall(where.c_str(), [this, modified] { onChanged(modified); });
     }
 }

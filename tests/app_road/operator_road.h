@@ -1,0 +1,68 @@
+// The set-up every road of the operator's day starts with, and the reading of what it reports: in a network
+// namespace of the road's own, Xvfb and the site, the client started and logged in as "demo", the four live
+// pictures of "Demo 2x2" awaited; then the road's own steps, the client stopped, and the report handed back.
+//
+//   const vexor::test::NamespaceRun run = operatorRun(scale, [&](const RoadScreen& screen) {
+//       return operatorRoad(operatorRoadName("road2_layouts", scale), screen, [&](Road& road, OperatorReport& out) {
+//           if (!road.click(x, y)) return out.stop("click", "xdotool failed");
+//           out.json["seconds"] = operatorSeconds(clicked);
+//           return true;
+//       });
+//   });
+//   VEXOR_REQUIRE_NAMESPACE(run);
+//   const nlohmann::json report = operatorReportOf(run);
+#pragma once
+
+#include "tests/app_road/app_road.h"
+#include "tests/peers/netns_runner.h"
+
+#include <QImage>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vexor::road {
+
+using OperatorClock = std::chrono::steady_clock;
+
+double operatorSeconds(OperatorClock::time_point since);
+
+// What a road's steps write into its report; a failed step names itself and why.
+struct OperatorReport {
+    nlohmann::json json = nlohmann::json::object();
+    bool stop(const std::string& step, const std::string& why)
+    {
+        json["stoppedAt"] = step;
+        json["why"] = why;
+        return false;
+    }
+};
+
+// The moment the panel's burnt-in clock reads (its picture stretched over the panel or kept at 16:9).
+std::optional<int64_t> operatorClock(const QImage& screen, const RoadPanel& panel);
+// The clock reads a moment of the last 3 s.
+bool operatorLive(const QImage& screen, const RoadPanel& panel);
+
+// The road: Xvfb and the site, the client started (on the accessibility bus with accessible) and logged in
+// as "demo", the four pictures of "Demo 2x2" awaited; then the steps. The report's "stoppedAt" is empty when
+// the steps reached their end; "stepsSeconds" is the steps' time, "clientEnded" whether the client ended by
+// itself when stopped, and after a failed step "log" and "clientOutput" tell the client's side.
+nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
+                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false);
+
+// Runs the road's body in a network namespace of its own, on today's screen (1920x1080) at that scale.
+vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body);
+
+// The road's report, or one naming why there is none.
+nlohmann::json operatorReportOf(const vexor::test::NamespaceRun& run);
+
+// A road's name at that scale: the name at 1, "<name>_scale2" at 2. Its screens are named after it.
+std::string operatorRoadName(const std::string& name, double scale);
+// The scale as a parameterised test's name ends: "Scale1" or "Scale2".
+std::string operatorScaleName(double scale);
+
+}  // namespace vexor::road
