@@ -1337,8 +1337,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
                     return out.stop("preset 2 view", "the dome's picture did not leave home within 60 s of preset 2");
                 }
                 out.json["preset2FromHome"] = operatorStillDifference(home, atPreset2, dome.compared);
-                // The pad right of its middle (pan 28, tilt 1 on its 101 pixels): the content moves left.
-                const int padX = pad->rect.left + pad->rect.width() * 62 / 101;
+                // The pad a little right of its middle (pan 8, tilt 1 on its 101 pixels): the content moves left,
+                // slowly enough (about 50 pixels a second) for the grabs to catch it within the shifts compared.
+                const int padX = pad->rect.left + pad->rect.width() * 54 / 101;
                 const int padY = pad->rect.top + pad->rect.height() * 51 / 101;
                 if (!road.moveTo(padX, padY) || !roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok) {
                     return out.stop("pad", "xdotool failed");
