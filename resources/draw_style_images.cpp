@@ -1041,6 +1041,195 @@ Draw panTiltPad(QColor color)
     };
 }
 
+// ---- The dome controls' buttons (25x19 pictures on 40x30 buttons)
+
+// A digit of seven strokes in the middle of the picture, for the go-to-preset buttons.
+Draw presetDigit(QColor color, int digit)
+{
+    // The strokes of each digit, a bit each: top, top right, bottom right, bottom, bottom left, top left,
+    // middle.
+    static const int kStrokes[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    return [color, digit](QPainter& p, int w, int h) {
+        const qreal left = w * 0.36;
+        const qreal right = w * 0.64;
+        const qreal top = h * 0.16;
+        const qreal middle = h * 0.5;
+        const qreal bottom = h * 0.84;
+        const QLineF strokes[7] = {{left, top, right, top},        {right, top, right, middle},
+                                   {right, middle, right, bottom}, {left, bottom, right, bottom},
+                                   {left, middle, left, bottom},   {left, top, left, middle},
+                                   {left, middle, right, middle}};
+        p.setPen(pen(color, 1.8));
+        for (int stroke = 0; stroke < 7; ++stroke) {
+            if ((kStrokes[digit % 10] >> stroke) & 1) {
+                p.drawLine(strokes[stroke]);
+            }
+        }
+    };
+}
+
+// The home preset: a house, its roof and its walls.
+Draw homeIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.6));
+        QPolygonF house;
+        house << QPointF(w * 0.3, h * 0.48) << QPointF(w * 0.5, h * 0.14) << QPointF(w * 0.7, h * 0.48)
+              << QPointF(w * 0.66, h * 0.48) << QPointF(w * 0.66, h * 0.86) << QPointF(w * 0.34, h * 0.86)
+              << QPointF(w * 0.34, h * 0.48);
+        p.drawPolygon(house);
+    };
+}
+
+// Zoom in or out: a magnifier with a plus or a minus in its glass.
+Draw zoomIcon(QColor color, bool in)
+{
+    return [color, in](QPainter& p, int w, int h) {
+        const QPointF centre(w * 0.44, h * 0.42);
+        const qreal radius = h * 0.3;
+        p.setPen(pen(color, 1.6));
+        p.drawEllipse(centre, radius, radius);
+        p.setPen(pen(color, 2.2));
+        p.drawLine(QPointF(centre.x() + radius * 0.72, centre.y() + radius * 0.72), QPointF(w * 0.72, h * 0.9));
+        p.setPen(pen(color, 1.4));
+        const qreal arm = radius * 0.5;
+        p.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x() + arm, centre.y()));
+        if (in) {
+            p.drawLine(QPointF(centre.x(), centre.y() - arm), QPointF(centre.x(), centre.y() + arm));
+        }
+    };
+}
+
+// Focus far, two mountains; focus near, a flower on its stem.
+Draw focusIcon(QColor color, bool far)
+{
+    return [color, far](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        if (far) {
+            QPolygonF mountains;
+            mountains << QPointF(w * 0.24, h * 0.8) << QPointF(w * 0.42, h * 0.3) << QPointF(w * 0.54, h * 0.56)
+                      << QPointF(w * 0.62, h * 0.42) << QPointF(w * 0.76, h * 0.8);
+            p.drawPolyline(mountains);
+            return;
+        }
+        const QPointF bloom(w * 0.5, h * 0.34);
+        p.drawLine(QPointF(bloom.x(), bloom.y() + h * 0.14), QPointF(bloom.x(), h * 0.86));
+        p.drawLine(QPointF(bloom.x(), h * 0.7), QPointF(w * 0.62, h * 0.6));
+        for (int petal = 0; petal < 4; ++petal) {
+            const qreal dx = petal % 2 == 0 ? (petal == 0 ? -1 : 1) * h * 0.12 : 0;
+            const qreal dy = petal % 2 == 1 ? (petal == 1 ? -1 : 1) * h * 0.12 : 0;
+            p.drawEllipse(QPointF(bloom.x() + dx, bloom.y() + dy), h * 0.08, h * 0.08);
+        }
+    };
+}
+
+// Iris open, a ring with a wide opening; iris close, a ring with a small one.
+Draw irisIcon(QColor color, bool open)
+{
+    return [color, open](QPainter& p, int w, int h) {
+        const QPointF centre(w / 2.0, h / 2.0);
+        const qreal radius = h * 0.36;
+        p.setPen(pen(color, 1.5));
+        p.drawEllipse(centre, radius, radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const qreal opening = open ? radius * 0.62 : radius * 0.22;
+        p.drawEllipse(centre, opening, opening);
+    };
+}
+
+// Automatic focus or iris: the letter A.
+Draw autoIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.6));
+        QPolygonF letter;
+        letter << QPointF(w * 0.34, h * 0.84) << QPointF(w * 0.5, h * 0.16) << QPointF(w * 0.66, h * 0.84);
+        p.drawPolyline(letter);
+        p.drawLine(QPointF(w * 0.4, h * 0.6), QPointF(w * 0.6, h * 0.6));
+    };
+}
+
+// Turn the dome by 180 degrees: half a circle ending in an arrow.
+Draw turnIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        const qreal radius = h * 0.32;
+        const QRectF circle(w / 2.0 - radius, h * 0.56 - radius, radius * 2, radius * 2);
+        p.setPen(pen(color, 1.6));
+        p.drawArc(circle, 0, 180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const QPointF end(circle.right(), circle.center().y());
+        QPolygonF arrow;
+        arrow << QPointF(end.x() - h * 0.16, end.y() - h * 0.04) << QPointF(end.x() + h * 0.16, end.y() - h * 0.04)
+              << QPointF(end.x(), end.y() + h * 0.22);
+        p.drawPolygon(arrow);
+    };
+}
+
+// Infrared light on, a lamp with its rays; off, the lamp struck through.
+Draw infraredIcon(QColor color, bool on)
+{
+    return [color, on](QPainter& p, int w, int h) {
+        const QPointF centre(w / 2.0, h / 2.0);
+        const qreal radius = h * 0.18;
+        p.setPen(pen(color, 1.5));
+        p.drawEllipse(centre, radius, radius);
+        if (on) {
+            for (int ray = 0; ray < 8; ++ray) {
+                p.save();
+                p.translate(centre);
+                p.rotate(45.0 * ray);
+                p.drawLine(QPointF(radius * 1.6, 0), QPointF(radius * 2.3, 0));
+                p.restore();
+            }
+        } else {
+            p.drawLine(QPointF(w * 0.3, h * 0.84), QPointF(w * 0.7, h * 0.16));
+        }
+    };
+}
+
+// The wipers: a blade on its arm sweeping over an arc.
+Draw wiperIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        const QPointF pivot(w / 2.0, h * 0.86);
+        const qreal radius = h * 0.66;
+        p.setPen(pen(color, 1.2));
+        p.drawArc(QRectF(pivot.x() - radius, pivot.y() - radius, radius * 2, radius * 2), 30 * 16, 120 * 16);
+        p.setPen(pen(color, 1.8));
+        p.drawLine(pivot, QPointF(pivot.x() + radius * 0.5, pivot.y() - radius * 0.86));
+    };
+}
+
+// 3D PTZ: a cube's edges.
+Draw cubeIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        const qreal side = h * 0.5;
+        const qreal depth = h * 0.2;
+        const QRectF front(w / 2.0 - side * 0.6, h * 0.36, side, side);
+        p.setPen(pen(color, 1.3));
+        p.drawRect(front);
+        p.drawRect(front.translated(depth, -depth));
+        p.drawLine(front.topLeft(), front.topLeft() + QPointF(depth, -depth));
+        p.drawLine(front.topRight(), front.topRight() + QPointF(depth, -depth));
+        p.drawLine(front.bottomRight(), front.bottomRight() + QPointF(depth, -depth));
+        p.drawLine(front.bottomLeft(), front.bottomLeft() + QPointF(depth, -depth));
+    };
+}
+
+// A page of the controls' pages: a ring, filled for the page shown.
+Draw pageDot(QColor color, bool current)
+{
+    return [color, current](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.2));
+        p.setBrush(current ? QBrush(color) : QBrush(Qt::NoBrush));
+        p.drawEllipse(QPointF(w / 2.0, h / 2.0), w / 2.0 - 1.5, h / 2.0 - 1.5);
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
@@ -1048,6 +1237,7 @@ std::vector<StyleImage> styleImages()
     const QString images = "/images";
     const QString panels = "/panels";
     const QString playback = "/PlaybackControls";
+    const QString live = "/LiveControls";
     std::vector<StyleImage> list = {
         // The edit frames of the panels show these (":/panels/images/panel icons/<name>").
         {panels, "images/panel icons/counter.png", 20, 20, counterIcon(kGrey)},
@@ -1091,6 +1281,45 @@ std::vector<StyleImage> styleImages()
         {"/LiveControls", "images/Live Controls/lc_go_disabled.png", 25, 19, playIcon(kDisabled, true)},
         {"/LiveControls", "images/Live Controls/lc_modify.png", 25, 19, pencil(kGrey)},
         {"/LiveControls", "images/Live Controls/lc_modifyDisabled.png", 25, 19, pencil(kDisabled)},
+        // The dome controls' other buttons, each with the picture of its disabled state, and the page marks.
+        {live, "images/Live Controls/lc_preset1.png", 25, 19, presetDigit(kGrey, 1)},
+        {live, "images/Live Controls/lc_preset1_disabled.png", 25, 19, presetDigit(kDisabled, 1)},
+        {live, "images/Live Controls/lc_preset2.png", 25, 19, presetDigit(kGrey, 2)},
+        {live, "images/Live Controls/lc_preset2_disabled.png", 25, 19, presetDigit(kDisabled, 2)},
+        {live, "images/Live Controls/lc_preset3.png", 25, 19, presetDigit(kGrey, 3)},
+        {live, "images/Live Controls/lc_preset3_disabled.png", 25, 19, presetDigit(kDisabled, 3)},
+        {live, "images/Live Controls/lc_preset4.png", 25, 19, presetDigit(kGrey, 4)},
+        {live, "images/Live Controls/lc_preset4_disabled.png", 25, 19, presetDigit(kDisabled, 4)},
+        {live, "images/Live Controls/lc_preset5.png", 25, 19, presetDigit(kGrey, 5)},
+        {live, "images/Live Controls/lc_preset5_disabled.png", 25, 19, presetDigit(kDisabled, 5)},
+        {live, "images/Live Controls/lc_home.png", 25, 19, homeIcon(kGrey)},
+        {live, "images/Live Controls/lc_home_disabled.png", 25, 19, homeIcon(kDisabled)},
+        {live, "images/Live Controls/lc_zoom.png", 25, 19, zoomIcon(kGrey, true)},
+        {live, "images/Live Controls/lc_zoom_disabled.png", 25, 19, zoomIcon(kDisabled, true)},
+        {live, "images/Live Controls/lc_zoomout.png", 25, 19, zoomIcon(kGrey, false)},
+        {live, "images/Live Controls/lc_zoomout_disabled.png", 25, 19, zoomIcon(kDisabled, false)},
+        {live, "images/Live Controls/lc_focus_far.png", 25, 19, focusIcon(kGrey, true)},
+        {live, "images/Live Controls/lc_focus_far_disabled.png", 25, 19, focusIcon(kDisabled, true)},
+        {live, "images/Live Controls/lc_focus_near.png", 25, 19, focusIcon(kGrey, false)},
+        {live, "images/Live Controls/lc_focus_near_disabled.png", 25, 19, focusIcon(kDisabled, false)},
+        {live, "images/Live Controls/lc_iris_open.png", 25, 19, irisIcon(kGrey, true)},
+        {live, "images/Live Controls/lc_iris_open_disabled.png", 25, 19, irisIcon(kDisabled, true)},
+        {live, "images/Live Controls/lc_iris_close.png", 25, 19, irisIcon(kGrey, false)},
+        {live, "images/Live Controls/lc_iris_close_disabled.png", 25, 19, irisIcon(kDisabled, false)},
+        {live, "images/Live Controls/lc_auto.png", 25, 19, autoIcon(kGrey)},
+        {live, "images/Live Controls/lc_auto_disabled.png", 25, 19, autoIcon(kDisabled)},
+        {live, "images/Live Controls/lc_180.png", 25, 19, turnIcon(kGrey)},
+        {live, "images/Live Controls/lc_180_disabled.png", 25, 19, turnIcon(kDisabled)},
+        {live, "images/Live Controls/lc_IR_on.png", 25, 19, infraredIcon(kGrey, true)},
+        {live, "images/Live Controls/lc_IR_on_disabled.png", 25, 19, infraredIcon(kDisabled, true)},
+        {live, "images/Live Controls/lc_IR_off.png", 25, 19, infraredIcon(kGrey, false)},
+        {live, "images/Live Controls/lc_IR_off_disabled.png", 25, 19, infraredIcon(kDisabled, false)},
+        {live, "images/Live Controls/lc_wiper.png", 25, 19, wiperIcon(kGrey)},
+        {live, "images/Live Controls/lc_wiper_disabled.png", 25, 19, wiperIcon(kDisabled)},
+        {live, "images/Live Controls/lc_3d.png", 25, 19, cubeIcon(kGrey)},
+        {live, "images/Live Controls/lc_3d_on.png", 25, 19, cubeIcon(kAccent)},
+        {live, "images/Live Controls/lc_page.png", 11, 11, pageDot(kGrey, false)},
+        {live, "images/Live Controls/lc_currentPage.png", 11, 11, pageDot(kAccent, true)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},

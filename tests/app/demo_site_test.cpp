@@ -610,12 +610,29 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(layouts.readString("Demo timeline", "Panel.2.EnabledEvents", ""),
                   "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted");
         // The map: one map panel whose map holds the four cameras, each at its own place.
+        EXPECT_EQ(layouts.readInteger("Demo map", "PanelCount", 0), 3);
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Type", 0), 11);
         EXPECT_EQ(layouts.readString("Demo map", "Panel.1.Map.1.File", ""), "demo-floor-plan.jpg");
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.IconCount", 0), 4);
         for (int n = 1; n <= 4; ++n) {
             EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.Icon." + std::to_string(n) + ".DeviceId", 0), n);
         }
+        // Beside the map, the dome live and the live PTZ controls under it, in a column no narrower than the
+        // controls' strip (655 pixels) on a 1920 pixels wide screen, side by side with the map, none overlapping.
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.2.Type", 0), 1);
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.2.DeviceId", 0), 3);
+        EXPECT_EQ(layouts.readString("Demo map", "Panel.2.ServerId", ""), "7300");
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.3.Type", 0), 7);
+        const auto box = [&](int n, const char* side) {
+            return layouts.readInteger("Demo map", "Panel." + std::to_string(n) + "." + side, -1);
+        };
+        EXPECT_EQ(box(1, "Left") + box(1, "Width"), box(2, "Left")) << "the dome right of the map";
+        EXPECT_EQ(box(2, "Left"), box(3, "Left"));
+        EXPECT_EQ(box(2, "Top") + box(2, "Height"), box(3, "Top")) << "the controls under the dome";
+        EXPECT_EQ(box(2, "Left") + box(2, "Width"), 1920);
+        EXPECT_GE(box(3, "Width") * (1920 - 50) / 1920, 655) << "the strip whole beside the live menu";
+        EXPECT_GE(box(3, "Height"), 115);
+        EXPECT_LE(box(3, "Top") + box(3, "Height"), 1080 - 42);
         EXPECT_EQ(layouts.readInteger("Demo 16", "PanelCount", 0), 16);
         EXPECT_EQ(layouts.readInteger("Demo 16", "Panel.16.DeviceId", 0), 4);
 
@@ -794,6 +811,13 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         result["serverId"] = std::to_string(session.ServerId());
         result["listedId"] = servers.readString(host, "id", "");
         result["cameras"] = session.devices->count();
+        // The dome's presets and home as the live controls read them.
+        if (session.devices->count() >= 3) {
+            const auto& dome = *session.devices->get(2);
+            result["presets"] = dome.getDomePresetList().lines;
+            result["homePreset"] = dome.HomePreset->getValue();
+            result["domeType"] = dome.getDomeType();
+        }
         // The device statuses the session asks for after the list: every camera working, read as the
         // program reads them.
         if (posts.waitFor(100, 1, 30s)) {
@@ -824,6 +848,9 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     ASSERT_TRUE(report["listed"].get<bool>()) << report.dump();
     EXPECT_EQ(report["serverId"], report["listedId"]) << "the id the layout's panels name";
     EXPECT_EQ(report["cameras"], 4);
+    EXPECT_EQ(report["presets"], nlohmann::json::array({"Yard", "Middle", "Gate"})) << report.dump();
+    EXPECT_EQ(report["homePreset"], 1);
+    EXPECT_EQ(report["domeType"], 13) << "the network dome of an IP Axis camera, which the live controls steer";
     EXPECT_EQ(report["statuses"],
               nlohmann::json::array({"CameraNormal", "CameraNormal", "CameraNormal", "CameraNormal"}))
         << report.dump();
@@ -1461,7 +1488,8 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
 
 // Camera 3's dome: its live picture is the scene's home view (the site's clip of camera 3) until a command
 // record moves it; preset 2 shows another part of the scene at zoom 2; a pan to the right moves the window
-// on, picture by picture; home brings the whole scene back.
+// on, picture by picture; home brings the whole scene back, and so does preset 1, the home preset; once
+// another view is stored as preset 1, home goes there.
 TEST_F(DemoSite_peer_netns_slow, TheDomeMovesItsWindowOverTheScene)
 {
     const nlohmann::json report = run([](DemoSiteProcess& site) {
@@ -1511,6 +1539,17 @@ TEST_F(DemoSite_peer_netns_slow, TheDomeMovesItsWindowOverTheScene)
         dome(26, 0, 0);
         const std::optional<SiteTestPicture> back = pictureAfter(dome(34, 0, 0) + kSiteTestFramesPerSecond);
         result["homeAgain"] = back ? siteTestBelowClock(back->rgb, home[0]) : 1e9;
+        // A client's home button moves to the home preset, 1: from preset 3 back to the home view.
+        dome(9, 0, 3);
+        const std::optional<SiteTestPicture> homeByPreset = pictureAfter(dome(9, 0, 1) + kSiteTestFramesPerSecond);
+        result["homeByPreset"] = homeByPreset ? siteTestBelowClock(homeByPreset->rgb, home[0]) : 1e9;
+        // Preset 3 stored as preset 1 moves home there: the home return (34) goes to it as well.
+        const std::optional<SiteTestPicture> third = pictureAfter(dome(9, 0, 3) + kSiteTestFramesPerSecond);
+        dome(10, 0, 1);
+        dome(9, 0, 2);
+        const std::optional<SiteTestPicture> storedHome = pictureAfter(dome(34, 0, 0) + kSiteTestFramesPerSecond);
+        result["thirdAwayFromHome"] = third ? siteTestBelowClock(third->rgb, home[0]) : -1;
+        result["storedHome"] = third && storedHome ? siteTestBelowClock(storedHome->rgb, third->rgb) : 1e9;
         return result;
     });
     SITE_TEST_REQUIRE(report);
@@ -1520,6 +1559,9 @@ TEST_F(DemoSite_peer_netns_slow, TheDomeMovesItsWindowOverTheScene)
     EXPECT_GE(report["preset"].get<double>(), 15.0) << report.dump();
     EXPECT_GE(report["panMoved"].get<double>(), 5.0) << report.dump();
     EXPECT_LE(report["homeAgain"].get<double>(), 1.0) << report.dump();
+    EXPECT_LE(report["homeByPreset"].get<double>(), 1.0) << report.dump();
+    EXPECT_GE(report["thirdAwayFromHome"].get<double>(), 15.0) << report.dump();
+    EXPECT_LE(report["storedHome"].get<double>(), 1.0) << report.dump();
 }
 
 // The control channel: "silence 2" stops camera 2's pictures while camera 1's go on; "pause hang" stops

@@ -1083,6 +1083,195 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
+// "Demo map" as the site describes it (designed for 1920x1080): the floor plan, camera 3 live right of it
+// and the live PTZ controls under camera 3.
+std::vector<RoadPanel> operatorMapPanels(const RoadScreen& screen)
+{
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
+                        {{0, 0, 1200, kRoadWideHeight - 42}, {1200, 0, 1920, 405}, {1200, 405, 1920, 530}});
+}
+
+// A shown node of the live controls, found by its caption or its tool tip, enabled.
+std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& caption)
+{
+    return [caption](const RoadNode& node) {
+        return (node.name == caption || node.description == caption) && node.has("showing") && node.has("enabled");
+    };
+}
+
+// Camera 3, the dome, steered from the live PTZ controls of "Demo map": once its panel is selected, "Go to
+// Preset 2" shows preset 2's view (away from the home view the dome starts at); a press on the pad right of
+// its middle pans right, so the content moves left, and the release stops it; "Go to Home preset" brings
+// back the picture first seen at home; preset 2 and home once more each bring back the picture first seen
+// there, the pan undone. Each click is awaited by its audit line, each picture by the screen settling.
+TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAndPanTheWayThePadSays)
+{
+    const vexor::test::NamespaceRun run = operatorRun([] {
+        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+        return operatorRoad(
+            "road9_ptz_presets", screen,
+            [&](Road& road, OperatorReport& out) {
+                const std::vector<RoadPanel> map = operatorMapPanels(screen);
+                const RoadPanel& dome = map[1];
+                const LayoutRect underTheList{80, 200, 200, 400};
+                if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+                    road.waitForScreen(
+                            "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; },
+                            30s)
+                        .isNull()) {
+                    return out.stop("list", "the layouts list did not open within 30 s");
+                }
+                // A grab that shows what `also` wants and the dome's part as the grab before it did.
+                QImage previous;
+                const auto settled = [&previous, &dome](std::function<bool(const QImage&)> also) {
+                    return [&previous, &dome, also = std::move(also)](const QImage& shown) {
+                        const bool still =
+                            !previous.isNull() && operatorStillDifference(previous, shown, dome.compared) < 3.0;
+                        previous = shown;
+                        return still && also(shown);
+                    };
+                };
+                // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
+                if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
+                    return out.stop("map", "xdotool failed");
+                }
+                const QImage first = road.waitForScreen(
+                    "map", settled([&](const QImage& shown) {
+                        return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
+                               operatorLive(shown, dome);
+                    }),
+                    60s);
+                if (first.isNull()) {
+                    return out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+                }
+                // The dome's panel selected: the controls steer its camera and show its presets.
+                const LayoutRect& video = dome.video;
+                if (!road.click((video.left + video.right) / 2, (video.top + video.bottom) / 2)) {
+                    return out.stop("select", "xdotool failed");
+                }
+                const auto treeText = [&road] {
+                    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+                    return tree ? tree->outline() : std::string("no accessible tree");
+                };
+                std::optional<RoadNode> preset2 = roadWaitForNode(road, operatorEnabledControl("Go to Preset 2"), 60s);
+                std::optional<RoadNode> homeButton =
+                    roadWaitForNode(road, operatorEnabledControl("Go to Home preset"), 60s);
+                std::optional<RoadNode> pad = roadWaitForNode(road, operatorEnabledControl("Pan and tilt dome"), 60s);
+                if (!preset2 || !homeButton || !pad) {
+                    return out.stop("controls", "no enabled preset 2, home or pad in the controls: " + treeText());
+                }
+                out.json["controls"] = {
+                    {"preset2", {preset2->rect.left, preset2->rect.top}},
+                    {"home", {homeButton->rect.left, homeButton->rect.top}},
+                    {"pad", {pad->rect.left, pad->rect.top, pad->rect.width(), pad->rect.height()}}};
+                // One click on a button of the controls, awaited by the preset's audit line (its count-th).
+                const auto press = [&](const RoadNode& button, int preset, size_t count, const std::string& step) {
+                    const std::string line =
+                        "SelectPreset;Operator;Live;ServerId=7300,DeviceId=3,Preset=" + std::to_string(preset);
+                    return roadClickNode(road, button) &&
+                           !road.waitForScreen(
+                                    step + "_audited",
+                                    [&](const QImage&) { return road.countInLog("-USER", line) >= count; }, 60s)
+                                .isNull();
+                };
+                const auto awayFrom = [&dome](const QImage& from) {
+                    return [&dome, from](const QImage& shown) {
+                        return operatorStillDifference(from, shown, dome.compared) > 15.0;
+                    };
+                };
+                const auto near = [&dome](const QImage& to) {
+                    return [&dome, to](const QImage& shown) {
+                        return operatorStillDifference(to, shown, dome.compared) < 3.0;
+                    };
+                };
+                // The picture at home with the pointer resting on the button, the panel selected.
+                const LayoutRect& button = preset2->rect;
+                if (!road.moveTo((button.left + button.right) / 2, (button.top + button.bottom) / 2)) {
+                    return out.stop("pointer", "xdotool failed");
+                }
+                previous = QImage();
+                const QImage home = road.waitForScreen(
+                    "home", settled([&](const QImage& shown) { return operatorLive(shown, dome); }), 60s);
+                if (home.isNull()) {
+                    return out.stop("home", "the dome's picture did not stand still within 60 s");
+                }
+                out.json["homeFromFirst"] = operatorStillDifference(first, home, dome.compared);
+                // Preset 2: another view than home's.
+                if (!press(*preset2, 2, 1, "preset2")) {
+                    return out.stop("preset 2", "\"Go to Preset 2\" was not audited within 60 s of its click");
+                }
+                const QImage atPreset2 = road.waitForScreen("preset2", settled(awayFrom(home)), 60s);
+                if (atPreset2.isNull()) {
+                    return out.stop("preset 2 view", "the dome's picture did not leave home within 60 s of preset 2");
+                }
+                out.json["preset2FromHome"] = operatorStillDifference(home, atPreset2, dome.compared);
+                // The pad a little right of its middle (pan 8, tilt 1 on its 101 pixels): the content moves left,
+                // slowly enough (about 50 pixels a second) for the grabs to catch it within the shifts compared.
+                const int padX = pad->rect.left + pad->rect.width() * 54 / 101;
+                const int padY = pad->rect.top + pad->rect.height() * 51 / 101;
+                if (!road.moveTo(padX, padY) || !roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok) {
+                    return out.stop("pad", "xdotool failed");
+                }
+                const QImage moving = road.waitForScreen(
+                    "panning",
+                    [&](const QImage& shown) {
+                        const OperatorShift shift = operatorShift(atPreset2, shown, dome.compared);
+                        return shift.difference < 8.0 && std::abs(shift.dx) >= 16;
+                    },
+                    60s);
+                const bool released = roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
+                if (moving.isNull() || !released) {
+                    return out.stop("panning", "the dome's picture did not move within 60 s of the pad's press");
+                }
+                const OperatorShift shift = operatorShift(atPreset2, moving, dome.compared);
+                out.json["pan"] = {{"dx", shift.dx}, {"dy", shift.dy}, {"difference", shift.difference}};
+                const QImage panned = road.waitForScreen("panned", settled(awayFrom(atPreset2)), 60s);
+                if (panned.isNull()) {
+                    return out.stop("panned", "the dome's picture did not stand still within 60 s of the release");
+                }
+                // Home, preset 2 and home again: each the picture first seen there.
+                const struct {
+                    const RoadNode* button;
+                    int preset;
+                    size_t count;
+                    const QImage* first;
+                    const char* step;
+                } returns[] = {{&*homeButton, 1, 1, &home, "home_again"},
+                               {&*preset2, 2, 2, &atPreset2, "preset2_again"},
+                               {&*homeButton, 1, 2, &home, "home_last"}};
+                for (const auto& back : returns) {
+                    if (!press(*back.button, back.preset, back.count, back.step)) {
+                        return out.stop(back.step, "the button's preset was not audited within 60 s of its click");
+                    }
+                    const QImage shown = road.waitForScreen(back.step, settled(near(*back.first)), 60s);
+                    if (shown.isNull()) {
+                        return out.stop(back.step, "the picture first seen there did not come back within 60 s");
+                    }
+                    out.json[back.step] = operatorStillDifference(*back.first, shown, dome.compared);
+                }
+                return true;
+            },
+            true);
+    });
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = operatorReportOf(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    std::cout << "road9_ptz_presets: preset 2 " << report["preset2FromHome"] << " from home, pad "
+              << report["pan"].dump() << ", home " << report["home_again"] << ", preset 2 " << report["preset2_again"]
+              << ", home " << report["home_last"] << "\n";
+    EXPECT_GT(report["preset2FromHome"].get<double>(), 15.0);
+    EXPECT_LT(report["homeFromFirst"].get<double>(), 3.0) << "the dome stands at home until a preset is chosen";
+    const nlohmann::json& pan = report["pan"];
+    // Panned right: the content went left, mostly sideways, and matches preset 2's picture so moved.
+    EXPECT_LE(pan["dx"].get<int>(), -16);
+    EXPECT_LE(std::abs(pan["dy"].get<int>()), std::abs(pan["dx"].get<int>()) / 2);
+    EXPECT_LT(pan["difference"].get<double>(), 8.0);
+    for (const char* step : {"home_again", "preset2_again", "home_last"}) {
+        EXPECT_LT(report[step].get<double>(), 3.0) << step;
+    }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
 // ---- Export
 
 // The export's end box says so in the system's own words.

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include <string>
@@ -214,6 +217,68 @@ TEST_F(LiveControlsTest, StripLooksAsTheStyleSheetSays)
     EXPECT_EQ(pixelAt(image, 300, 0), QColor("#262626"));
     EXPECT_EQ(pixelAt(image, 644, 50), QColor("#747474"));
     EXPECT_EQ(pixelAt(image, 300, 106), QColor("#747474"));
+    strip.setParent(nullptr);
+}
+
+// The pixels of the picture within a few steps of the colour.
+int liveControlsPixelsNear(const QImage& image, const QColor& colour)
+{
+    int found = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            found += pixel.alpha() > 128 && std::abs(pixel.red() - colour.red()) <= 24 &&
+                             std::abs(pixel.green() - colour.green()) <= 24 &&
+                             std::abs(pixel.blue() - colour.blue()) <= 24
+                         ? 1
+                         : 0;
+        }
+    }
+    return found;
+}
+
+// Every button of the strip shows a picture of its own, grey, and the same dimmed while it is disabled: an
+// operator tells preset 2 from home and zoom from focus by their faces, not only by their tool tips.
+TEST_F(LiveControlsTest, EveryButtonShowsAPictureOfItsOwnDimmedWhileDisabled)
+{
+    const char* const buttons[] = {"btPresetOne",  "btPresetTwo", "btPresetThree", "btPresetFour",   "btPresetFive",
+                                   "btPresetHome", "btZoomIn",    "btZoomOut",     "btFocusNear",    "btFocusFar",
+                                   "btIrisOpen",   "btIrisClose", "btAutoFocus",   "btFlipPosition", "btIrOn",
+                                   "btIrOff",      "btWipe"};
+    const QColor grey("#999999");
+    const QColor dimmed("#505050");
+    std::vector<QImage> faces;
+    for (const char* name : buttons) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        const QImage normal = button->icon().pixmap(QSize(25, 19), QIcon::Normal).toImage();
+        const QImage disabled = button->icon().pixmap(QSize(25, 19), QIcon::Disabled).toImage();
+        EXPECT_GE(liveControlsPixelsNear(normal, grey), 12);
+        EXPECT_GE(liveControlsPixelsNear(disabled, dimmed), 12);
+        EXPECT_EQ(liveControlsPixelsNear(disabled, grey), 0);
+        for (const QImage& other : faces) {
+            EXPECT_NE(normal, other) << "the same face as an earlier button";
+        }
+        faces.push_back(normal);
+    }
+    // The automatic iris shares the automatic focus's face.
+    EXPECT_EQ(child<QPushButton>("brAutoIris")->icon().pixmap(QSize(25, 19)).toImage(),
+              child<QPushButton>("btAutoFocus")->icon().pixmap(QSize(25, 19)).toImage());
+    // On the screen: the face of "Go to Preset 2" inside its button, grey while enabled, dimmed with its page.
+    QWidget window;
+    window.setStyleSheet(styleSheetText());
+    strip.setParent(&window);
+    strip.resize(645, 107);
+    window.resize(645, 107);
+    window.show();
+    auto* preset2 = child<QPushButton>("btPresetTwo");
+    const QRect place(preset2->mapTo(&strip, QPoint(0, 0)), preset2->size());
+    EXPECT_GE(liveControlsPixelsNear(strip.grab(place).toImage(), grey), 12);
+    strip.setDomeControlsEnabled(false);
+    const QImage off = strip.grab(place).toImage();
+    EXPECT_EQ(liveControlsPixelsNear(off, grey), 0);
+    EXPECT_GE(liveControlsPixelsNear(off, dimmed), 12);
     strip.setParent(nullptr);
 }
 

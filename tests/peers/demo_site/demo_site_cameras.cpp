@@ -131,13 +131,13 @@ void camerasFill(std::vector<uint8_t>& rgb, int width, int left, int top, int w,
 
 DemoDome::DemoDome(std::array<std::pair<int, int>, kDemoDomeLevels> levelBlocks) : levelBlocks_(levelBlocks)
 {
-    // Presets 1 to 3 at first: the left part at zoom 1.5, the middle at zoom 2, the lower right at zoom 3.
+    // Presets 1 to 3 at first: home (the whole scene), the middle at zoom 2, the lower right at zoom 3.
     const auto view = [this](int level, double fx, double fy) {
         const int columns = levelBlocks_[static_cast<size_t>(level)].first - kDemoPictureColumns;
         const int rows = levelBlocks_[static_cast<size_t>(level)].second - kDemoPictureRows;
         return DemoDomeView{level, static_cast<int>(columns * fx), static_cast<int>(rows * fy)};
     };
-    presets_[1] = view(1, 0.0, 0.5);
+    presets_[kHomePreset] = homeView();
     presets_[2] = view(2, 0.5, 0.5);
     presets_[3] = view(3, 1.0, 1.0);
     history_.emplace_back(0, currentView());
@@ -277,7 +277,7 @@ bool DemoDome::command(const std::string& record, int64_t frame)
         }
         break;
     case 34:
-        show(homeView());
+        show(*presets_[kHomePreset]);
         break;
     default:
         break;
@@ -332,7 +332,8 @@ struct DemoCameras::Impl {
                 }
                 continue;
             }
-            const bool white = cells[static_cast<size_t>((column - kDemoClockCodeColumn) * kDemoClockRows + row)];
+            const int cell = (column - kDemoClockCodeColumn) * kDemoClockRows + row;
+            const bool white = cells[static_cast<size_t>(cell)];
             writer.add(atlas.block(white ? kCamerasAtlasWhiteColumn : kCamerasAtlasBlackColumn, row));
         }
     }
@@ -446,7 +447,7 @@ bool DemoCameras::make(const std::string& folder, std::string* error)
                     return false;
                 },
                 why);
-            if (!read || !failure.empty() || impl_->levels.size() != static_cast<size_t>(level + 1)) {
+            if (!read || !failure.empty() || impl_->levels.size() != static_cast<size_t>(level) + 1) {
                 if (!failure.empty()) {
                     *why = failure;
                 }

@@ -29,6 +29,10 @@ constexpr int kTexts2x2Height = 1024;
 constexpr int kTextsWideWidth = 1920;
 constexpr int kTextsWideHeight = 1080;
 constexpr int kTextsWideShownHeight = kTextsWideHeight - 42;
+// "Demo map"'s right column: camera 3 at 16:9 and the live PTZ controls under it.
+constexpr int kTextsDomeCamera = 3;
+constexpr int kTextsDomeColumnWidth = 720;
+constexpr int kTextsDomeControlsHeight = 125;
 
 struct TextsPanel {
     int left = 0;
@@ -202,10 +206,16 @@ std::string demoLayoutsText(const std::string& serverId)
                                        {0, 720, kTextsWideWidth, kTextsWideShownHeight - 720, 28, "Timeline", 0, {}}};
         textsLayout(text, "Demo timeline", kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }
-    // "Demo map": the floor plan over the whole screen.
+    // "Demo map": the floor plan, and beside it the dome of the yard live with its PTZ controls under it (the
+    // controls steer the camera of the selected live panel). The column is wide enough for the controls'
+    // strip at its designed size.
     {
+        const int column = kTextsWideWidth - kTextsDomeColumnWidth;
+        const int domeHeight = kTextsDomeColumnWidth * 9 / 16;
         std::vector<TextsPanel> panels{
-            {0, 0, kTextsWideWidth, kTextsWideShownHeight, 11, "Ground floor", 0, textsMapKeys(serverId)}};
+            {0, 0, column, kTextsWideShownHeight, 11, "Ground floor", 0, textsMapKeys(serverId)},
+            {column, 0, kTextsDomeColumnWidth, domeHeight, 1, demoCameraName(kTextsDomeCamera), kTextsDomeCamera, {}},
+            {column, domeHeight, kTextsDomeColumnWidth, kTextsDomeControlsHeight, 7, "Dome controls", 0, {}}};
         textsLayout(text, "Demo map", kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }
     // "Demo 16": four rows of four live panels, the four cameras in turn.
@@ -331,7 +341,9 @@ std::vector<std::pair<std::string, std::string>> demoCameraSettings(int camera)
     };
     if (camera == 3) {
         settings.emplace_back("MatrixType", "IP Axis");
-        settings.emplace_back("DomePresetList", "Entrance,Middle,Gate");
+        // Preset 1 is the dome's home: the whole yard.
+        settings.emplace_back("DomePresetList", "Yard,Middle,Gate");
+        settings.emplace_back("HomePreset", "1");
     }
     return settings;
 }

@@ -28,7 +28,8 @@ const DemoUser* demoUserWithId(const std::string& userId);
 
 // The layouts text, in this order: "Demo 2x2" (four live panels, as the site always had), "Demo timeline"
 // (a playback panel, the event list and the timeline), "Demo map" (a map panel with the floor plan and the
-// four cameras on it) and "Demo 16" (sixteen live panels over the four cameras).
+// four cameras on it, beside it camera 3 live and a live controls panel under it) and "Demo 16" (sixteen
+// live panels over the four cameras).
 std::string demoLayoutsText(const std::string& serverId);
 // The multi-layouts: "Demo start", "Demo 2x2" on the first monitor. A client shows the first multi-layout at
 // login (its layouts come sorted by name, where "Demo 16" would come first).
