@@ -1106,8 +1106,7 @@ std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& c
 // there, the pan undone. Each click is awaited by its audit line, each picture by the screen settling.
 TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAndPanTheWayThePadSays)
 {
-    const vexor::test::NamespaceRun run = operatorRun([] {
-        const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, 1.0};
+    const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
         return operatorRoad(
             "road9_ptz_presets", screen,
             [&](Road& road, OperatorReport& out) {
