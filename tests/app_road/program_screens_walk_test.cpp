@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -356,6 +357,29 @@ TEST_P(ProgramScreens_peer_netns_slow, TheToolsScreensShowNoCutTextNoOverlapAndN
     EXPECT_GT(rows, 0) << report["walks"].dump(1);
     // The Tools menu, the search layout, its other tabs and the results.
     expectCleanWalks(report, scale, 4);
+    // Every result names its server and camera, also one whose signal came before the search was first shown.
+    const std::string suffix = "_x" + std::to_string(scale);
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(roadBinaryDir() + "/screenshots/app")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("program_tools_search", 0) != 0 || file.find(suffix + "_") == std::string::npos ||
+            file.find("_walk.txt") == std::string::npos) {
+            continue;
+        }
+        std::istringstream lines(vexor::test::readFile(entry.path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t cell = line.find("lvSearchResults[");
+            if (cell == std::string::npos) {
+                continue;
+            }
+            const std::string column = line.substr(line.find(',', cell) + 1, 2);
+            if (column == "1]" || column == "2]") {
+                ++named;
+                EXPECT_EQ(line.find("]\t\"-\""), std::string::npos) << file << ": " << line;
+            }
+        }
+    }
+    EXPECT_GT(named, 0U) << "no result was walked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ProgramScreens_peer_netns_slow, ::testing::Values(1, 2),
