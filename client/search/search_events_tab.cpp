@@ -245,7 +245,7 @@ void CtrlSearchEvents::prepareResult(Signal& record)
     if (!isIoEventType(record)) {
         return;
     }
-    ServerList* servers = serverList();
+    ServerList* servers = namingServers();
     if (servers == nullptr) {
         return;
     }

@@ -7,12 +7,15 @@
 
 #include "ui_search_form.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMovie>
 #include <QSignalBlocker>
+#include <QTableView>
 
+#include <algorithm>
 #include <vector>
 
 TfoKovaSearch::TfoKovaSearch(QWidget* parent) : QWidget(parent), ui_(new Ui_foKovaSearch)
@@ -108,8 +111,30 @@ void TfoKovaSearch::setResults(const SearchResultList* list)
         std::vector<SearchResult> rows;
         list->appendTo(rows);
         results_.setResults(&rows);
+        widenColumnsToTheirTexts();
     }
     ui_->laResultCount->setText(QString::number(list->size()));
+}
+
+void TfoKovaSearch::widenColumnsToTheirTexts()
+{
+    // The columns keep the widths a tab change or the user gave them unless a result's text no longer fits:
+    // a time or an event type wrapped onto a second line of its row reads as two results. Never narrowed,
+    // so a column the user widened stays so; the last one stretches over the rest.
+    // A shown table measures the rows in sight; a hidden one would measure every row, and its show sets the
+    // results again.
+    QAbstractItemView* table = ui_->lvSearchResults;
+    if (!table->isVisible()) {
+        return;
+    }
+    QHeaderView* header = ui_->lvSearchResults->horizontalHeader();
+    const int last = header->count() - 1;
+    for (int column = 0; column < last; ++column) {
+        const int wanted = std::max(table->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (header->sectionSize(column) < wanted) {
+            header->resizeSection(column, wanted);
+        }
+    }
 }
 
 void TfoKovaSearch::clearResultDisplay()

@@ -57,7 +57,7 @@ public:
     // Ignored outside the rows.
     void selectRow(int row);
     // The model cleared, then the list's results as rows (newest first) and their count; a null list
-    // leaves the table empty and the count blank.
+    // leaves the table empty and the count blank. A column narrower than its texts is widened to them.
     void setResults(const SearchResultList* list);
     // Clears the model and the count, disables Clear.
     void clearResultDisplay();
@@ -96,6 +96,7 @@ protected:
 
 private:
     bool hasRows() const;
+    void widenColumnsToTheirTexts();
 
     Ui_foKovaSearch* ui_;  // Owned.
     KovaSearchResultsTableModel results_;

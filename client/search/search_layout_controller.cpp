@@ -139,6 +139,7 @@ void TCtrlLayoutKovaSearch::init()
              new CtrlSearchPOS,    new CtrlSearchIntercom, new CtrlSearchVca};
     for (CtrlSearchBasic* each : tabs_) {
         form_->addTab(each->view());
+        each->setServerNames(servers);
     }
     for (const char* name : {kSearchViewMotion, kSearchViewVca, kSearchViewPlavik}) {
         wireTab(findTab(name), true);
@@ -242,6 +243,9 @@ void TCtrlLayoutKovaSearch::initLayoutCallbacks()
 void TCtrlLayoutKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {
     servers = list;
+    for (CtrlSearchBasic* each : tabs_) {
+        each->setServerNames(list);
+    }
 }
 
 void TCtrlLayoutKovaSearch::setServerObjects(const ServerObjects& objects)

@@ -70,6 +70,17 @@ void CtrlSearchBasic::setServerList(ServerList* servers)
     refreshDevices();
 }
 
+void CtrlSearchBasic::setServerNames(ServerList* servers)
+{
+    serverNames_ = servers;
+}
+
+CtrlSearchBasic::ServerList* CtrlSearchBasic::namingServers() const
+{
+    ServerList* servers = serverList_.load();
+    return servers != nullptr ? servers : serverNames_.load();
+}
+
 void CtrlSearchBasic::clearResults()
 {
     kova::TWriteLocker writer(results_.rwLock);
@@ -172,7 +183,7 @@ void CtrlSearchBasic::addSignal(const Signal& signal)
 
 void CtrlSearchBasic::prepareResult(Signal& record)
 {
-    ServerList* servers = serverList_.load();
+    ServerList* servers = namingServers();
     if (servers != nullptr) {
         kova::TReadLocker reader(*servers->lock);
         record.serverName = servers->GetDescriptionById(record.getServerId());

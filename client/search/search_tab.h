@@ -137,6 +137,9 @@ public:
     void setServers(const std::vector<Server*>& servers) override;
     // Stores the list (not owned), then refreshDevices.
     void setServerList(ServerList* servers) override;
+    // The list (not owned) the results take their server's and device's names from until setServerList gives
+    // the tab its list: signals come in from the login on, before the layout was first shown.
+    void setServerNames(ServerList* servers);
     void clearResults() override;
     SearchResults* results() override { return &results_; }
     // The server list's merged device list; null without a server list.
@@ -183,6 +186,8 @@ protected:
     // Calls the request sender; false without one.
     bool send(uint64_t serverId, Packet* packet);
     ServerList* serverList() const { return serverList_.load(); }
+    // The list a result's names come from: the tab's own, else the one of setServerNames; null without either.
+    ServerList* namingServers() const;
     bool timeWithMilliseconds() const { return milliseconds_.load(); }
     // Whether the signal's time can be placed in time order (a finite day count).
     static bool hasUsableTime(const Signal& signal);
@@ -191,6 +196,7 @@ protected:
 
 private:
     std::atomic<ServerList*> serverList_{nullptr};  // Not owned; set on the UI thread, read on delivering threads.
+    std::atomic<ServerList*> serverNames_{nullptr};  // Not owned; as serverList_.
     std::atomic<bool> milliseconds_{false};
     std::vector<uint64_t> pendingServers_;
     RangeCallback rangeCallback_;

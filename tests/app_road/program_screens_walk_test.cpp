@@ -1,9 +1,10 @@
 // The screen walk over the real program's windows: the built client against the demonstration site, with the
 // walk's plug-in loaded (tests/screen_walk/plugin/). At scales 1 and 2, logged in as the operator "demo", the
 // live mode's monitor window, each list of its live menu, each of the site's layouts, the about panel and its
-// dialogs are walked (the site gives its operator no Tools menu: those screens are walked by their own
-// tests); logged in as the administrator "demo-admin", every tab of the setup mode with every tab of its page.
-// Every caption, its text's width in its font and its rectangle go to
+// dialogs are walked; in the Tools mode the site gives "demo" (the search), its menu, the search layout, every
+// tab of the search and a search's results; logged in as the administrator "demo-admin", every tab of the
+// setup mode with every tab of its page. No walk finds a window on the screen that has no name and shows
+// nothing. Every caption, its text's width in its font and its rectangle go to
 // screenshots/app/program_<screen>_x<scale>_walk.txt beside a grab of the screen; no text is cut, no two
 // captions overlap, no design placeholder shows.
 #include "tests/app_road/app_road.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -201,6 +203,44 @@ nlohmann::json walkOperatorScreens(int scale)
     return program.report();
 }
 
+// The operator's Tools mode: the bar's Tools button shows the Tools menu beside the live layout, with the one
+// tool the site's rights give "demo", the search; its button shows the search layout, each of whose tabs is
+// walked, and the list of a search's results.
+nlohmann::json walkToolsScreens(int scale)
+{
+    vexor::test::TempDir sockets;
+    ProgramWalk program("program_tools", scale, sockets.file("walk"));
+    Road& road = program.road;
+    if (!road.ok()) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    if (road.startClient().empty() || !road.logIn("demo", "demo")) {
+        return program.report(road.stoppedAt(), road.why());
+    }
+    const std::vector<RoadPanel> panels = roadPanels(road.screen());
+    if (road.waitForScreen(
+                "pictures", [&](const QImage& shot) { return roadPanelsShowPictures(shot, panels); }, 120s)
+            .isNull()) {
+        return program.report("pictures", "the live panels showed no pictures");
+    }
+    program.step("clickTools", "click btInvestigate", "clicked");
+    program.step("waitToolsMenu", "wait pbSearch", "shown");
+    program.walk("tools_menu");
+    program.step("clickSearch", "click pbSearch", "clicked");
+    program.step("waitSearch", "wait tbSearchTabs", "shown");
+    program.walk("tools_search");
+    program.walks["tools_search tabs"] =
+        walkRequest(program.socketPath, "walkalltabs app/program_tools_search" + program.suffix);
+    // The results of a search: the site's licence plates (one a minute on camera 4) of every camera at any
+    // time, the ANPR tab's device filter turned off.
+    program.step("anpr", "tab 1", "ANPR");
+    program.step("allCameras", "click cxDevices", "clicked");
+    program.step("runSearch", "click btSearch", "clicked");
+    program.walks["rows"] = walkRequest(program.socketPath, "rows lvSearchResults");
+    program.walk("tools_search_results");
+    return program.report();
+}
+
 nlohmann::json walkSetupScreens(int scale)
 {
     vexor::test::TempDir sockets;
@@ -293,6 +333,46 @@ TEST_P(ProgramScreens_peer_netns_slow, TheSetupScreensShowNoCutTextNoOverlapAndN
     const std::string tabs = walks.value("tabs", std::string());
     EXPECT_NE(tabs.find("Servers\n"), std::string::npos) << tabs;
     expectCleanWalks(report, scale, static_cast<size_t>(std::count(tabs.begin(), tabs.end(), '\n') - 1));
+}
+
+TEST_P(ProgramScreens_peer_netns_slow, TheToolsScreensShowNoCutTextNoOverlapAndNoPlaceholder)
+{
+    const int scale = GetParam();
+    const vexor::test::NamespaceRun run =
+        vexor::test::runInNetworkNamespace([scale] { return walkToolsScreens(scale).dump(); }, 900s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    // The search found the site's plates.
+    int rows = 0;
+    EXPECT_EQ(std::sscanf(report["walks"].value("rows", std::string()).c_str(), "rows %d", &rows), 1);
+    EXPECT_GT(rows, 0) << report["walks"].dump(1);
+    // The Tools menu, the search layout, its other tabs and the results.
+    expectCleanWalks(report, scale, 4);
+    // Every result names its server and camera, also one whose signal came before the search was first shown.
+    const std::string suffix = "_x" + std::to_string(scale);
+    size_t named = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(roadBinaryDir() + "/screenshots/app")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("program_tools_search", 0) != 0 || file.find(suffix + "_") == std::string::npos ||
+            file.find("_walk.txt") == std::string::npos) {
+            continue;
+        }
+        std::istringstream lines(vexor::test::readFile(entry.path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t cell = line.find("lvSearchResults[");
+            if (cell == std::string::npos) {
+                continue;
+            }
+            const std::string column = line.substr(line.find(',', cell) + 1, 2);
+            if (column == "1]" || column == "2]") {
+                ++named;
+                EXPECT_EQ(line.find("]\t\"-\""), std::string::npos) << file << ": " << line;
+            }
+        }
+    }
+    EXPECT_GT(named, 0U) << "no result was walked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ProgramScreens_peer_netns_slow, ::testing::Values(1, 2),

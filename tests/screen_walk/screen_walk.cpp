@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -691,7 +695,7 @@ QString ScreenWalk::listing() const
 
 QString ScreenWalk::problemsText() const
 {
-    static const char* const names[] = {"cut", "overlap", "placeholder"};
+    static const char* const names[] = {"cut", "overlap", "placeholder", "stray window"};
     QString text;
     for (const ScreenProblem& problem : problems) {
         text += QStringLiteral("%1: %2\n")
@@ -722,6 +726,49 @@ ScreenWalk walkScreen(QWidget* root, const ScreenWalkOptions& options)
     return ScreenWalker(root, options).run();
 }
 
+namespace {
+
+// A widget embedded in a graphics scene stays a top-level widget that Qt counts as visible, but only the views
+// of its scene draw it (it never has a window on the screen): it is walked when one of those views is shown.
+bool screenWalkEmbeddedShown(const QWidget* window)
+{
+    const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget();
+    if (proxy == nullptr || proxy->scene() == nullptr || !proxy->isVisible()) {
+        return false;
+    }
+    const QList<QGraphicsView*> views = proxy->scene()->views();
+    return std::any_of(views.begin(), views.end(), [](const QGraphicsView* view) { return view->isVisible(); });
+}
+
+// A window on the screen that nothing names and nothing fills: no shown child widget, and a picture of one
+// colour (a widget shown before its parent was set, a dialog shown before its form was built).
+bool screenWalkStrayWindow(QWidget* window)
+{
+    if (!window->objectName().isEmpty()) {
+        return false;
+    }
+    const QList<QWidget*> children = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (std::any_of(children.begin(), children.end(),
+                    [](const QWidget* child) { return !child->isWindow() && child->isVisible(); })) {
+        return false;
+    }
+    const QImage picture = window->grab().toImage();
+    if (picture.isNull()) {
+        return true;
+    }
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 ScreenWalk walkShownWindows(const std::string& name, const ScreenWalkOptions& options)
 {
     ScreenWalk all;
@@ -731,11 +778,26 @@ ScreenWalk walkShownWindows(const std::string& name, const ScreenWalkOptions& op
         if (!window->isVisible() || window->windowType() == Qt::ToolTip) {
             continue;
         }
+        const bool embedded = window->graphicsProxyWidget() != nullptr;
+        if (embedded ? !screenWalkEmbeddedShown(window) : window->testAttribute(Qt::WA_DontShowOnScreen)) {
+            continue;
+        }
         ScreenWalk walk = walkScreen(window, options);
-        listing += QStringLiteral("== window %1 (%2) %3x%4\n")
-                       .arg(window->objectName(), QString::fromLatin1(window->metaObject()->className()))
-                       .arg(window->width())
-                       .arg(window->height());
+        const QString className = QString::fromLatin1(window->metaObject()->className());
+        if (!embedded && screenWalkStrayWindow(window)) {
+            walk.problems.push_back(
+                {ScreenFault::StrayWindow, QStringLiteral("an unnamed empty window (%1) %2x%3 at %4,%5")
+                                               .arg(className)
+                                               .arg(window->width())
+                                               .arg(window->height())
+                                               .arg(window->x())
+                                               .arg(window->y())});
+        }
+        listing +=
+            QStringLiteral("== %1 %2 (%3) %4x%5\n")
+                .arg(embedded ? QStringLiteral("embedded") : QStringLiteral("window"), window->objectName(), className)
+                .arg(window->width())
+                .arg(window->height());
         listing += walk.listing();
         all.captions.insert(all.captions.end(), walk.captions.begin(), walk.captions.end());
         all.problems.insert(all.problems.end(), walk.problems.begin(), walk.problems.end());

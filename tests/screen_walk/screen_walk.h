@@ -45,7 +45,7 @@ struct ScreenCaption {
     bool cut = false;
 };
 
-enum class ScreenFault { CutText, Overlap, Placeholder };
+enum class ScreenFault { CutText, Overlap, Placeholder, StrayWindow };
 
 struct ScreenProblem {
     ScreenFault fault = ScreenFault::CutText;
@@ -94,7 +94,9 @@ namespace vexor::test {
 
 // Walks every shown top-level window of the application (the screen a person sees when a test takes its
 // screenshot) and saves the listings as one file, <build>/screenshots/<name>_walk.txt. The problems of all
-// windows together.
+// windows together, and a stray window for each window on the screen that has no name and shows nothing (no
+// shown child widget, one colour). A widget embedded in a graphics scene is walked (as "embedded") only while
+// a view of its scene is shown; it is never a window of its own.
 ScreenWalk walkShownWindows(const std::string& name, const ScreenWalkOptions& options = {});
 
 }  // namespace vexor::test

@@ -348,6 +348,23 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     }
 }
 
+// Signals come in from the login on; one that came before the layout was first shown names its server as every
+// later one does, and a server the list does not hold stays "-".
+TEST_F(SearchLayout, ResultsBeforeTheLayoutWasShownNameTheirServer)
+{
+    search.init();
+    search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
+    search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "unknown server"));
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    ASSERT_EQ(rows(), 2);
+    const auto serverText = [this](int row) {
+        return search.form()->resultsModel().index(row, 1).data().toString().toStdString();
+    };
+    EXPECT_EQ(serverText(0), "-");
+    EXPECT_EQ(serverText(1), "Recorder 2");
+}
+
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
 {
     search.init();

@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -668,6 +670,57 @@ TEST_F(SearchViews, TheAnalyticsTabHasSevenColumns)
     EXPECT_EQ(form.resultsModel().headerData(6, Qt::Horizontal).toString(), QStringLiteral("Object Life Time"));
     form.setCurrentIndex(2);
     EXPECT_EQ(form.resultsTable()->horizontalHeader()->count(), 5);
+    for (auto& tab : tabs) {
+        form.removeTab(tab->view());
+    }
+}
+
+// The analytics tab sizes the columns to their headers; a result shown afterwards on any tab still reads on one
+// line in each column but the last (which stretches), and a column the user widened keeps its width.
+TEST_F(SearchViews, ResultColumnsWidenToTheirTextsAndKeepAWiderWidth)
+{
+    TfoKovaSearch form;
+    std::vector<std::unique_ptr<CtrlSearchEvents>> tabs;
+    for (int i = 0; i < 6; ++i) {
+        tabs.push_back(std::make_unique<CtrlSearchEvents>());
+        form.addTab(tabs.back()->view());
+    }
+    form.resize(1400, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.setCurrentIndex(5);
+    form.setCurrentIndex(2);
+    QTableView* table = form.resultsTable();
+    QHeaderView* header = table->horizontalHeader();
+    CtrlSearchEvents& events = *tabs[2];
+    events.addSignal(serverSignal("CamAlarmInputHigh", 45000.5, 1, 1, "Door open"));
+    const auto show = [&] {
+        kova::TReadLocker reader(events.results()->rwLock);
+        form.setResults(&events.results()->value);
+    };
+    show();
+    ASSERT_EQ(form.resultsModel().rowCount(), 1);
+    const QFontMetrics metrics(table->font());
+    // A cell's text stands inside the style's text margin on either side.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QString time = form.resultsModel().index(0, 0).data().toString();
+    ASSERT_FALSE(time.isEmpty());
+    for (int column = 0; column < header->count() - 1; ++column) {
+        const QString text = form.resultsModel().index(0, column).data().toString();
+        EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(text) + margins)
+            << "column " << column << " \"" << text.toStdString() << "\"";
+    }
+    // Narrower than its texts before the result came: the time did not fit on a line.
+    form.clearResultDisplay();
+    form.setCurrentIndex(5);
+    form.setCurrentIndex(2);
+    ASSERT_LT(header->sectionSize(0), metrics.horizontalAdvance(time) + margins) << "the case shows no narrow column";
+    show();
+    EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(time) + margins);
+
+    header->resizeSection(1, 400);
+    show();
+    EXPECT_EQ(header->sectionSize(1), 400);
     for (auto& tab : tabs) {
         form.removeTab(tab->view());
     }

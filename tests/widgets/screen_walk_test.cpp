@@ -9,20 +9,29 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -207,6 +216,109 @@ TEST_F(ScreenWalkTest, TheListingIsSavedBesideTheScreenshots)
     const std::string path = show().save("widgets/screen_walk_sample");
     ASSERT_FALSE(path.empty());
     EXPECT_NE(vexor::test::readFile(path).find("window/laName"), std::string::npos);
+}
+
+// The windows on the screen: one that has no name and shows nothing is a stray window; a widget embedded in a
+// graphics scene is no window of its own, and is walked only while a view of its scene is shown.
+struct ShownWindowsTest : widgets_test::WithApp, ::testing::Test {};
+
+// Paints a pattern of its own without a child widget (a picture, a chart).
+class ShownWindowsPainted : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(QRect(10, 10, 20, 20), Qt::yellow);
+    }
+};
+
+TEST_F(ShownWindowsTest, AWindowWithoutNameOrContentIsAStrayWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        int strays;
+    };
+    const Case cases[] = {
+        {"unnamed_empty", [] { return std::make_unique<QWidget>(); }, 1},
+        {"unnamed_empty_dialog", [] { return std::unique_ptr<QWidget>(std::make_unique<QDialog>()); }, 1},
+        {"unnamed_hidden_child",
+         [] {
+             auto window = std::make_unique<QWidget>();
+             (new QLabel(QStringLiteral("Camera"), window.get()))->hide();
+             return window;
+         },
+         1},
+        {"named_empty",
+         [] {
+             auto window = std::make_unique<QWidget>();
+             window->setObjectName(QStringLiteral("VideoSurface"));
+             return window;
+         },
+         0},
+        {"unnamed_with_label",
+         [] {
+             auto window = std::make_unique<QWidget>();
+             new QLabel(QStringLiteral("Camera"), window.get());
+             return window;
+         },
+         0},
+        {"unnamed_painted", [] { return std::unique_ptr<QWidget>(std::make_unique<ShownWindowsPainted>()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window = c.make();
+        window->resize(200, 120);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const auto walk = vexor::test::walkShownWindows(std::string("widgets/shown_windows_") + c.name);
+        EXPECT_EQ(walk.count(ScreenFault::StrayWindow), c.strays) << walk.problemsText().toStdString();
+        EXPECT_EQ(walk.problemsText().contains(QStringLiteral("stray window: an unnamed empty window")), c.strays > 0)
+            << walk.problemsText().toStdString();
+        window->hide();
+        EXPECT_EQ(vexor::test::walkShownWindows("widgets/shown_windows_hidden").count(ScreenFault::StrayWindow), 0);
+    }
+}
+
+TEST_F(ShownWindowsTest, AWidgetInAGraphicsSceneIsWalkedOnlyWhileItsViewIsShown)
+{
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    view.setObjectName(QStringLiteral("gvPicture"));
+    view.resize(300, 200);
+    auto* inner = new QWidget;
+    auto* caption = new QLabel(QStringLiteral("Lens circle"), inner);
+    caption->setObjectName(QStringLiteral("laCircle"));
+    caption->setGeometry(5, 5, 40, 20);
+    QGraphicsProxyWidget* proxy = scene.addWidget(inner);
+    inner->show();
+    // Qt counts the embedded widget as a shown top-level widget, though no window of it is on the screen.
+    ASSERT_TRUE(inner->isVisible());
+    ASSERT_TRUE(inner->isWindow());
+    const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
+    const std::string listing =
+        std::string(binaryDir != nullptr ? binaryDir : ".") + "/screenshots/widgets/shown_windows_scene_walk.txt";
+
+    auto walk = vexor::test::walkShownWindows("widgets/shown_windows_scene");
+    EXPECT_TRUE(walk.clean()) << walk.problemsText().toStdString();
+    EXPECT_EQ(vexor::test::readFile(listing).find("laCircle"), std::string::npos) << vexor::test::readFile(listing);
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    walk = vexor::test::walkShownWindows("widgets/shown_windows_scene");
+    // Its caption is walked with the view: too narrow for its text, it is cut.
+    EXPECT_EQ(walk.count(ScreenFault::CutText), 1) << walk.problemsText().toStdString();
+    EXPECT_EQ(walk.count(ScreenFault::StrayWindow), 0) << walk.problemsText().toStdString();
+    EXPECT_NE(vexor::test::readFile(listing).find("== embedded  (QWidget)"), std::string::npos)
+        << vexor::test::readFile(listing);
+
+    // An empty unnamed widget in a shown scene is the scene's picture, not a stray window.
+    caption->hide();
+    EXPECT_TRUE(vexor::test::walkShownWindows("widgets/shown_windows_scene").clean());
+    proxy->hide();
+    walk = vexor::test::walkShownWindows("widgets/shown_windows_scene");
+    EXPECT_EQ(vexor::test::readFile(listing).find("embedded"), std::string::npos) << vexor::test::readFile(listing);
 }
 
 // The designs' faces map to installed faces of like widths; DejaVu Sans, the face they fell back to, is the

@@ -21,6 +21,8 @@
 //                  closing dialog may or may not have taken with it; "missing" after 30 s;
 //   "gone NAME"    answers "gone" once no shown widget has that object name (a popup list closed on a pick)
 //                  and the events posted until then are handled, or "shown" after 30 s;
+//   "rows NAME"    answers "rows N" once the shown item view of that object name has N > 0 rows (a search's
+//                  results) and the events posted until then are handled, or "rows 0" after 30 s;
 //   "tabs"         the tabs of the widest shown tab bar (a mode's page tabs), one text a line;
 //   "tab N"        makes tab N of that bar the current one and answers its text once the events the change
 //                  posted are handled ("missing" when there is no such tab);
@@ -30,6 +32,8 @@
 #include "tests/screen_walk/screen_walk.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,6 +223,8 @@ private:
                 waitUntilGone(socket, argument);
             } else if (command == QLatin1String("wait")) {
                 waitFor(socket, argument);
+            } else if (command == QLatin1String("rows")) {
+                waitForRows(socket, argument);
             } else if (command == QLatin1String("tabs")) {
                 QString answer;
                 if (QTabBar* bar = screenWalkModeTabs()) {
@@ -304,6 +310,29 @@ private:
             delete clock;
             if (guarded) {
                 answerOnceHandled(guarded, gone ? QStringLiteral("gone\n") : QStringLiteral("shown\n"));
+            }
+        });
+        timer->start(50);
+    }
+
+    // See "rows".
+    void waitForRows(QLocalSocket* socket, const QString& name)
+    {
+        QPointer<QLocalSocket> guarded(socket);
+        auto* timer = new QTimer(this);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        connect(timer, &QTimer::timeout, this, [this, guarded, name, timer, clock] {
+            const auto* view = qobject_cast<QAbstractItemView*>(screenWalkShownWidget(name));
+            const int rows = view != nullptr && view->model() != nullptr ? view->model()->rowCount() : 0;
+            if (rows == 0 && clock->elapsed() < 30000 && guarded) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (guarded) {
+                answerOnceHandled(guarded, QStringLiteral("rows %1\n").arg(rows));
             }
         });
         timer->start(50);
