@@ -1075,8 +1075,15 @@ nlohmann::json adminRoadKeyboardBody()
     if (!road.ok() || road.startClient().empty()) {
         return road.failure(road.stoppedAt().empty() ? "client" : road.stoppedAt(), road.why());
     }
-    if (const std::optional<RoadNode> login = roadAccessibleTree(road)) {
+    // The login's inputs, once the login window is on the accessibility bus (its first page asks for the host).
+    const std::optional<RoadNode> host = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "text" && node.name == "Host" && node.has("showing"); },
+        60s);
+    if (const std::optional<RoadNode> login = host ? roadAccessibleTree(road) : std::nullopt) {
         report["loginUnnamed"] = roadUnnamedInputs(*login).size();
+    } else {
+        const std::optional<RoadNode> every = roadAccessibleTree(road, true);
+        report["loginTree"] = every ? every->outline() : std::string("none");
     }
     if (!road.logIn(kAdminRoadUser, kAdminRoadUser) ||
         !roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 120s)) {
@@ -1157,6 +1164,9 @@ nlohmann::json adminRoadKeyboardBody()
         road.key("ctrl+a");
         road.type("Gate");
         const size_t before = road.site().received().size();
+        const size_t devicesBefore = adminRoadWrites(road, "device").size();
+        // On the way to the save the keys pass the address field: passing it is no new address, so the
+        // save asks nothing about the address the site's cameras share.
         const std::optional<RoadNode> save = adminRoadKeyTo(
             road, "Tab",
             [](const RoadNode& node) {
@@ -1167,7 +1177,16 @@ nlohmann::json adminRoadKeyboardBody()
         report["saveByKeys"] = save.has_value();
         if (save) {
             road.key("space");
-            report["saved"] = road.site().waitForReceived("device", 1, 60s);
+            report["saved"] = road.site().waitForReceived("device", devicesBefore + 1, 60s);
+            const std::vector<vexor::test::DemoSiteWrite> devices = adminRoadWrites(road, "device");
+            report["deviceWrites"] = devices.size() - devicesBefore;
+            report["savedHasGate"] =
+                devices.size() > devicesBefore && devices.back().text.find("Gate") != std::string::npos;
+            const std::optional<RoadNode> after = roadAccessibleTree(road);
+            report["question"] = !after || after->find([](const RoadNode& node) {
+                return node.role == "dialog" || node.role == "alert" || node.has("modal");
+            }) != nullptr;
+            report["titles"] = road.windowTitles();
             std::string written;
             const std::vector<vexor::test::DemoSiteWrite> writes = road.site().received();
             for (size_t i = before; i < writes.size(); ++i) {
@@ -1378,15 +1397,13 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeeps
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
-// Off until the road answers the save's question: the site's cameras share one address, so the devices page
-// asks about a duplicate address before it saves.
-TEST_F(AppRoadAdmin_peer_netns_slow, DISABLED_TheSetupModeAndTheDevicesPageAreReachedAndSavedByTheKeyboard)
+TEST_F(AppRoadAdmin_peer_netns_slow, TheSetupModeAndTheDevicesPageAreReachedAndSavedByTheKeyboard)
 {
     const vexor::test::NamespaceRun run = adminRoadRun(adminRoadKeyboardBody);
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    EXPECT_EQ(report.value("loginUnnamed", 99), 0);
+    EXPECT_EQ(report.value("loginUnnamed", 99), 0) << report.value("loginTree", std::string());
     EXPECT_TRUE(report["tabbedToSetup"].get<bool>());
     EXPECT_TRUE(report["devicesByKeys"].get<bool>());
     EXPECT_TRUE(report["deviceTabsReached"].get<bool>()) << report.dump(1);
@@ -1395,6 +1412,12 @@ TEST_F(AppRoadAdmin_peer_netns_slow, DISABLED_TheSetupModeAndTheDevicesPageAreRe
     EXPECT_TRUE(report["nameByKeys"].get<bool>());
     EXPECT_TRUE(report.value("saveByKeys", false)) << report.dump(1);
     EXPECT_TRUE(report.value("saved", false)) << report.dump(1);
+    EXPECT_EQ(report.value("deviceWrites", 0), 1) << "one settings text for one save";
+    EXPECT_TRUE(report.value("savedHasGate", false)) << report.value("writes", std::string());
+    EXPECT_FALSE(report.value("question", true)) << report["titles"].dump();
+    for (const auto& title : report.value("titles", nlohmann::json::array())) {
+        EXPECT_EQ(title.get<std::string>().find("Duplicate IP address"), std::string::npos);
+    }
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 

@@ -1,6 +1,7 @@
 // The macro editor's windows as the program draws them (the client's style sheet) on an X server: the plug-in
 // window with a long text beyond its limit, and the action and signal lists after a row was dragged with the
-// real pointer (xdotool; the list's own drag loop, which synthetic Qt events do not reach). Screenshots are
+// real pointer (xdotool; the list's own drag loop, which synthetic Qt events do not reach), their rows said
+// by a screen reader as they show, in the new order. Screenshots are
 // kept under screenshots/vexor_macros/ and checked at their pixels in device pixels, so the same checks hold
 // at QT_SCALE_FACTOR=2. Run by the vexor_macros_editor_screens entries of CTest; skipped elsewhere.
 #include "client/macros/editors/actions/macro_actions_ctrl.h"
@@ -8,6 +9,7 @@
 #include "client/macros/editors/lists/macro_list_views.h"
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
+#include "client/macros/editors/rows/macro_row_view.h"
 #include "client/macros/editors/rows/macro_signal_view.h"
 #include "client/macros/editors/signals/macro_signals_ctrl.h"
 #include "client/widgets/lists/custom_drag_list_widget.h"
@@ -17,6 +19,7 @@
 #include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -113,6 +116,31 @@ std::vector<QImage> editorRowPictures(QCustomDragListWidget* list, const QImage&
         rows.push_back(shot.copy(editorDeviceRect(shot, top, place)));
     }
     return rows;
+}
+
+// What a screen reader says of each row of the list, in row order.
+std::vector<std::string> editorSpokenRows(QCustomDragListWidget* list)
+{
+    std::vector<std::string> spoken;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    for (int row = 0; table != nullptr && row < table->childCount(); ++row) {
+        QAccessibleInterface* cell = table->child(row);
+        spoken.push_back(cell != nullptr ? cell->text(QAccessible::Name).toStdString() : "(no cell)");
+    }
+    return spoken;
+}
+
+// Each row is said as its form shows it, left to right.
+void expectRowsSpokenAsShown(QCustomDragListWidget* list)
+{
+    const std::vector<std::string> spoken = editorSpokenRows(list);
+    ASSERT_EQ(spoken.size(), static_cast<size_t>(list->count()));
+    for (int row = 0; row < list->count(); ++row) {
+        const auto* form = dynamic_cast<const MacroRowView*>(list->itemWidget(list->item(row)));
+        ASSERT_NE(form, nullptr) << row;
+        EXPECT_EQ(spoken[size_t(row)], form->visibleText().toStdString()) << row;
+        EXPECT_FALSE(spoken[size_t(row)].empty()) << row;
+    }
 }
 
 class MacroEditorScreens : public client_macros_test::ParameterSourcesFixture {
@@ -267,6 +295,8 @@ TEST_F(MacroEditorScreens, DraggedRowsShowTheirFormsInTheNewOrder)
         QCoreApplication::processEvents();
         const std::vector<QImage> before = editorRowPictures(
             widget, editorScreenshot(*widget->window(), "action_list_before_drag"), "cbActionSourceType");
+        expectRowsSpokenAsShown(widget);
+        const std::vector<std::string> spokenBefore = editorSpokenRows(widget);
         std::vector<std::pair<int, int>> reported;
         auto move = view.moved;
         view.moved = [&](int from, int to) {
@@ -279,6 +309,10 @@ TEST_F(MacroEditorScreens, DraggedRowsShowTheirFormsInTheNewOrder)
         }
         EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 2}}));
         expectRowsShow(widget, "action_list_after_drag", "cbActionSourceType", before, {1, 2, 0});
+        // The rows are said in their new order.
+        expectRowsSpokenAsShown(widget);
+        EXPECT_EQ(editorSpokenRows(widget),
+                  (std::vector<std::string>{spokenBefore[1], spokenBefore[2], spokenBefore[0]}));
     }
 
     // Signals: the same drag; the signals and their row controllers follow.
@@ -300,6 +334,8 @@ TEST_F(MacroEditorScreens, DraggedRowsShowTheirFormsInTheNewOrder)
         QCoreApplication::processEvents();
         const std::vector<QImage> before = editorRowPictures(
             widget, editorScreenshot(*widget->window(), "signal_list_before_drag"), "cbSignalSourceType");
+        expectRowsSpokenAsShown(widget);
+        const std::vector<std::string> spokenBefore = editorSpokenRows(widget);
         std::vector<std::pair<int, int>> reported;
         auto move = view.moved;
         view.moved = [&](int from, int to) {
@@ -312,6 +348,9 @@ TEST_F(MacroEditorScreens, DraggedRowsShowTheirFormsInTheNewOrder)
         }
         EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 2}}));
         expectRowsShow(widget, "signal_list_after_drag", "cbSignalSourceType", before, {1, 2, 0});
+        expectRowsSpokenAsShown(widget);
+        EXPECT_EQ(editorSpokenRows(widget),
+                  (std::vector<std::string>{spokenBefore[1], spokenBefore[2], spokenBefore[0]}));
         std::vector<int> sources;
         for (const MacroSignalModel& signal : signalList.listModel().items) {
             sources.push_back(signal.sourceType);

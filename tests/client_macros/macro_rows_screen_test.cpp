@@ -1,16 +1,19 @@
 // The macro editor rows as the program draws them (the client's style sheet, rows in a row list), kept as
 // screenshots under screenshots/vexor_macros/ and checked at their pixels in device pixels, so the same
 // checks hold at QT_SCALE_FACTOR=2: each shown list box at its place with the style's face and bevel, the
-// places of hidden panes showing the row background, the colour swatch of the chosen colour.
+// places of hidden panes showing the row background, the colour swatch of the chosen colour; and the name a
+// screen reader says of the row, which is what the row shows.
 #include "client/macros/editors/rows/macro_action_view.h"
 #include "client/macros/editors/rows/macro_signal_view.h"
 #include "client/macros/models/macro_row_models.h"
 #include "client/macros/parameters/action_parameter_configurator.h"
 #include "client/macros/parameters/signal_parameter_configurator.h"
 #include "client/widgets/helpers/color_conversions.h"
+#include "client/widgets/lists/custom_drag_list_widget.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/common/client_style_sheet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -102,8 +105,9 @@ protected:
     // Shows the row as the list controllers do and waits until it is laid out.
     void place(QCustomListWidgetItem* row)
     {
-        auto* item = new QListWidgetItem(&list);
+        auto* item = new QCustomDragListWidgetItem();
         item->setSizeHint(QSize(1844, 52));
+        list.addItem(item);
         list.setItemWidget(item, row);
         list.show();
         // The focused list box is drawn in its focus colours: the focus stays on the list.
@@ -129,6 +133,14 @@ protected:
             EXPECT_TRUE(rowNear(rowPixel(shot, list, QPointF(box.center().x(), box.top() + 0.25)), kRowBevelDark));
             EXPECT_TRUE(rowNear(rowPixel(shot, list, QPointF(box.center().x(), box.bottom() + 0.75)), kRowBevelLight));
         }
+    }
+
+    // What a screen reader says of the list's first row: the row's name, which is what the row shows.
+    QString spokenRow()
+    {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleInterface* cell = table != nullptr && table->childCount() > 0 ? table->child(0) : nullptr;
+        return cell != nullptr ? cell->text(QAccessible::Name) : QStringLiteral("(no row)");
     }
 
     // Right of the last shown pane the row shows its background only: no list box is drawn there.
@@ -179,6 +191,10 @@ TEST_F(MacroRowScreens, ActionRowGoToPreset)
         shot, *row,
         {"cbActionSourceType", "cbActionLocations", "cbActionDevices", "cbActions", "cbActionParameterList"});
     checkRowEnd(shot, *row, "paParameter");
+    // A screen reader names the row by what it shows, and follows the operator's choice.
+    EXPECT_EQ(spokenRow().toStdString(), "Camera, All locations, Dome, Go to preset, East");
+    row->parameterCombo()->setCurrentIndex(row->parameterCombo()->findText("South"));
+    EXPECT_EQ(spokenRow().toStdString(), "Camera, All locations, Dome, Go to preset, South");
     actionWrapper.removeView(row);
 }
 
@@ -206,6 +222,7 @@ TEST_F(MacroRowScreens, ActionRowCustomColour)
     const qreal ratio = static_cast<qreal>(shot.width()) / list.width();
     EXPECT_GE(rowCountPixels(shot, list, box, chosen), static_cast<int>(14 * 14 * ratio * ratio));
     checkRowEnd(shot, *row, "paParameter");
+    EXPECT_EQ(spokenRow().toStdString(), "Camera, All locations, Gate cam, Set OSD color, Custom color");
     actionWrapper.removeView(row);
 }
 
@@ -225,5 +242,13 @@ TEST_F(MacroRowScreens, SignalRowOnAnyDevice)
     checkShownCombos(shot, *row, {"cbSignalSourceType", "cbSignalLocations", "cbSignalDevices", "cbSignals"});
     // "Motion" takes a number: its line edit is the last pane shown.
     checkRowEnd(shot, *row, "paSignalParameter");
+    // The empty number field says nothing; the hidden panes say nothing either.
+    EXPECT_EQ(spokenRow().toStdString(), "Camera, All locations, Any Device, Motion");
+    // The row filled again for another device (its lists filled with their signals blocked) is named anew.
+    signalWrapper.signal.setParameter("deviceid", "5", "string");
+    signalWrapper.signal.setParameter("serverid", "5", "string");
+    signalWrapper.notifyViews();
+    ASSERT_EQ(row->selectedDevice()->deviceId, 5);
+    EXPECT_EQ(spokenRow().toStdString(), "Camera, All locations, Gate cam, Motion");
     signalWrapper.removeView(row);
 }

@@ -2,7 +2,9 @@
 // page's wiring (the other views are recording fakes): an edit typed into the form reaches the controller
 // through the handler the form got before the controller existed, a change on the map marks the camera
 // changed, the form's PTZ polling controls reach the camera's dome, the form's location choice lists the
-// controller's cameras, and once the wiring is gone none of it reaches the controller any more.
+// controller's cameras, only an address typed anew arms the save's duplicate-address question (tabbing or
+// pressing Return through the field changes nothing), and once the wiring is gone none of it reaches the
+// controller any more.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/setup/devices/camera_page_wiring.h"
 #include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
@@ -13,8 +15,10 @@
 
 #include "ui_setup_devices_cameras_detail_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -24,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +159,113 @@ TEST_F(CameraPageWiringTest, TheLocationChoiceListsTheControllersCameras)
     }
     EXPECT_EQ(locations, (std::vector<std::string>{"Hall", "Yard"}));
 }
+
+// What the operator does with the address field, on a camera whose address another camera shares.
+struct AddressGesture {
+    const char* name;
+    std::function<void(QLineEdit&)> gesture;
+    bool asked;  // the save asks about the duplicate address
+    bool modified;
+    // The settings text keeps the camera's brand and model (a new address is another device: both go).
+    enum { kept, forgotten, either } brand;
+};
+
+void PrintTo(const AddressGesture& gesture, std::ostream* out)
+{
+    *out << gesture.name;
+}
+
+void addressFocusIn(QLineEdit& edit)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &in);
+}
+
+void addressTabOut(QLineEdit& edit)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &out);
+}
+
+void addressRetype(QLineEdit& edit, const char* text)
+{
+    addressFocusIn(edit);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, QString::fromLatin1(text));
+}
+
+class CameraAddressGesture : public CameraPageWiringTest, public ::testing::WithParamInterface<AddressGesture> {};
+
+TEST_P(CameraAddressGesture, OnlyANewAddressTypedInArmsTheDuplicateQuestion)
+{
+    // The dome shares its address with the gate camera, as cameras behind one recorder or encoder do.
+    serverList.add(makeCamera(4, "Gate", "10.0.0.2"));
+    list.rows.push_back("uid-4");
+    for (int i = 0; i < serverList.count(); ++i) {
+        if (serverList.get(i)->id->getInteger() == 2) {
+            serverList.get(i)->DeviceBrand->setText("Axis");
+            serverList.get(i)->DeviceModel->setText("Q6075");
+        }
+    }
+    ctrl->setDeviceList(&serverList);
+    list.pick("uid-2");
+    ASSERT_EQ(f().edAddress->text(), "10.0.0.2");
+    ASSERT_TRUE(ctrl->isDuplicateAddress());
+    ASSERT_FALSE(ctrl->duplicateAddressCheck());
+    changes.clear();
+
+    GetParam().gesture(*f().edAddress);
+    // The devices page asks "Duplicate IP address" exactly when both hold.
+    EXPECT_EQ(ctrl->isDuplicateAddress() && ctrl->duplicateAddressCheck(), GetParam().asked);
+    EXPECT_EQ(ctrl->isModified(), GetParam().modified);
+    if (GetParam().brand != AddressGesture::either) {
+        const bool kept = GetParam().brand == AddressGesture::kept;
+        const std::optional<std::string> built = ctrl->buildSettingsText("uid-2");
+        ASSERT_TRUE(built.has_value());
+        const std::string& text = *built;
+        EXPECT_EQ(text.find("name=DeviceBrand;value=Axis") != std::string::npos, kept) << text;
+        EXPECT_EQ(text.find("name=DeviceModel;value=Q6075") != std::string::npos, kept) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, CameraAddressGesture,
+                         ::testing::Values(AddressGesture{"TabbedThrough",
+                                                          [](QLineEdit& edit) {
+                                                              addressFocusIn(edit);
+                                                              addressTabOut(edit);
+                                                          },
+                                                          false, false, AddressGesture::kept},
+                                           AddressGesture{"ReturnWithoutTyping",
+                                                          [](QLineEdit& edit) {
+                                                              addressFocusIn(edit);
+                                                              QTest::keyClick(&edit, Qt::Key_Return);
+                                                              addressTabOut(edit);
+                                                          },
+                                                          false, false, AddressGesture::kept},
+                                           AddressGesture{"TypedBackToItsOwnAddress",
+                                                          [](QLineEdit& edit) {
+                                                              addressRetype(edit, "10.0.0.2");
+                                                              addressTabOut(edit);
+                                                          },
+                                                          false, true, AddressGesture::either},
+                                           AddressGesture{"TypedTheYardsAddress",
+                                                          [](QLineEdit& edit) {
+                                                              addressRetype(edit, "10.0.0.3");
+                                                              QTest::keyClick(&edit, Qt::Key_Return);
+                                                          },
+                                                          true, true, AddressGesture::forgotten},
+                                           AddressGesture{"TypedAFreeAddress",
+                                                          [](QLineEdit& edit) {
+                                                              addressRetype(edit, "10.0.0.9");
+                                                              addressTabOut(edit);
+                                                              // Passing through it again is no new edit.
+                                                              addressFocusIn(edit);
+                                                              addressTabOut(edit);
+                                                          },
+                                                          false, true, AddressGesture::forgotten}),
+                         [](const ::testing::TestParamInfo<AddressGesture>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CameraPageWiringTest, OnceTheWiringIsGoneNothingReachesTheController)
 {

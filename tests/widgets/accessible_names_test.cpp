@@ -107,6 +107,16 @@ TEST(AccessibleNames, TheFilterNamesUnnamedInputsByTheirLabelsAndToolTips)
     codec->addItems({QStringLiteral("MxPEG"), QStringLiteral("H.264")});
     codecRow->addWidget(codec);
     grid->addLayout(codecRow, 1, 1);
+    // An editable list: its line edit is an input of its own for a screen reader.
+    grid->addWidget(new QLabel(QStringLiteral("Location"), &form), 2, 0);
+    auto* location = new QComboBox(&form);
+    location->setEditable(true);
+    location->addItems({QStringLiteral("Hall"), QStringLiteral("Yard")});
+    grid->addWidget(location, 2, 1);
+    auto* search = new QComboBox(&form);
+    search->setEditable(true);
+    search->setAccessibleName(QStringLiteral("Camera search"));
+    column->addWidget(search);
     // A form layout's row, a label and a check box in a box, a field named by its place-holder, one whose
     // buddy label stands elsewhere, and one that has a name of its own.
     auto* rows = new QFormLayout();
@@ -138,8 +148,17 @@ TEST(AccessibleNames, TheFilterNamesUnnamedInputsByTheirLabelsAndToolTips)
     const struct {
         QWidget* input;
         const char* name;
-    } cases[] = {{setup, "Setup"}, {name, "Name"},         {codec, "Codec"}, {port, "Port"}, {https, "Use HTTPS"},
-                 {host, "Server"}, {password, "Password"}, {own, "Search"},  {nameless, ""}};
+    } cases[] = {{setup, "Setup"},
+                 {name, "Name"},
+                 {codec, "Codec"},
+                 {port, "Port"},
+                 {https, "Use HTTPS"},
+                 {host, "Server"},
+                 {password, "Password"},
+                 {own, "Search"},
+                 {nameless, ""},
+                 {location->lineEdit(), "Location"},
+                 {search->lineEdit(), "Camera search"}};
     for (const auto& expected : cases) {
         // On Linux Qt reads a combo box's name as its value and its label through a relation: its own
         // accessible name is what the filter sets.

@@ -130,9 +130,13 @@ void TSetupDevicesCamerasDetailView_::connectFields()
         connect(edit, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     }
     connect(f.cbLocation, &QComboBox::currentTextChanged, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+    // These three report at the end of an edit. Qt ends an edit at every Return and every focus change,
+    // also when nothing was typed: only an edit typed into counts, or tabbing through the address would
+    // mark the camera changed, forget its brand and model and ask about its address at the save.
     for (QLineEdit* edit : {static_cast<QLineEdit*>(f.edAddress), static_cast<QLineEdit*>(f.edEventAddress),
                             static_cast<QLineEdit*>(f.edEventUrl)}) {
-        connect(edit, &QLineEdit::editingFinished, this, &TSetupDevicesCamerasDetailView_::valueEdited);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { typedEdits_.insert(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { typedEditFinished(edit); });
     }
     for (QComboBox* box : {f.cbDeviceType, f.cbCodec, f.cbAngle, f.cbBaudRate, f.cbPTZDevice, f.cbDewarpAlgorithm,
                            f.cbDewarpLensType, f.cbDewarpLocation}) {
@@ -160,9 +164,6 @@ void TSetupDevicesCamerasDetailView_::connectFields()
             &TSetupDevicesCamerasDetailView_::valueEdited);
     connect(f.edAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
     connect(f.edEventAddress, &QLineEdit::textEdited, this, &TSetupDevicesCamerasDetailView_::addressValueEdited);
-    connect(f.edAddress, &QLineEdit::editingFinished, this, [this] {
-        call("setAddressEditFinished", [](ICameraDetailHandler& h) { h.setDuplicateAddressCheck(true); });
-    });
     connect(f.cxRTSPOverTCP, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverTCPChanged);
     connect(f.cxRTSPOverHTTPS, &QCheckBox::toggled, this, &TSetupDevicesCamerasDetailView_::rtspOverHTTPSChanged);
     connect(f.cbDomeType, QOverload<int>::of(&QComboBox::activated), this,
@@ -220,10 +221,12 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
         const QSignalBlocker tabs(form_->devicesTabs);
         reporting_ = false;
         modified_ = false;
+        typedEdits_.clear();
         if (camera == nullptr) {
             unsubscribeAll();
             deviceId_ = -1;
             clearFields();
+            shownAddress_.clear();
             setEnabled(false);
             return;
         }
@@ -285,6 +288,7 @@ void TSetupDevicesCamerasDetailView_::refresh(const TDeviceSettingsList* list, c
             }
         }
         fillFields(*fill);
+        shownAddress_ = form_->edAddress->text();
         fillStreams(values, deviceChanged);
         applyDeviceTypeCapabilities();
         reporting_ = true;
@@ -719,6 +723,18 @@ void TSetupDevicesCamerasDetailView_::controlChange(QObject* origin)
     });
 }
 
+void TSetupDevicesCamerasDetailView_::typedEditFinished(QLineEdit* edit)
+{
+    if (typedEdits_.erase(edit) == 0) {
+        return;
+    }
+    controlChange(edit);
+    // An address typed back to the one the camera has is no new address: nothing to ask about.
+    if (edit == form_->edAddress && edit->text() != shownAddress_) {
+        call("setAddressEditFinished", [](ICameraDetailHandler& h) { h.setDuplicateAddressCheck(true); });
+    }
+}
+
 void TSetupDevicesCamerasDetailView_::markModified()
 {
     modified_ = true;
@@ -832,6 +848,8 @@ void TSetupDevicesCamerasDetailView_::setModified(bool modified)
     modified_ = modified;
     if (!modified) {
         addressEdited_ = false;
+        // Saved or dropped: what was typed so far is settled.
+        typedEdits_.clear();
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,6 +321,8 @@ private:
     void applyPerspectiveEnabling();
     void applyDewarpingToggle();
     void markModified();
+    // The end of an edit of edAddress, edEventAddress or edEventUrl: reported only when it was typed into.
+    void typedEditFinished(QLineEdit* edit);
     void colour(CameraField field, bool valid);
     QLineEdit* fieldEdit(CameraField field) const;
     bool hasFeature(const kova::StringList& list) const;
@@ -351,5 +354,9 @@ private:
     bool modified_ = false;
     bool padDragging_ = false;
     bool addressEdited_ = false;
+    // The three line edits that report at the end of an edit, while typed into since their last report.
+    std::set<const QLineEdit*> typedEdits_;
+    // The address the shown camera has (the form's at the last fill).
+    QString shownAddress_;
     std::string lastNotice_;
 };

@@ -192,12 +192,20 @@ bool AccessibleNameFilter::nameInput(QWidget* widget, bool renew)
     if (widget == nullptr || !isNamedInput(widget)) {
         return false;
     }
-    // An editable combo box's line edit is read as part of its box.
-    if (qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr) {
-        return false;
-    }
     const bool derived = widget->property(kAccessibleNameDerived).toBool();
     if (!widget->accessibleName().isEmpty() && (!derived || !renew)) {
+        return true;
+    }
+    // An editable combo box's line edit is an input of its own for a screen reader, where the box is named
+    // by its label: it takes the box's name.
+    if (const auto* box = qobject_cast<const QComboBox*>(widget->parentWidget())) {
+        const bool boxOwnName = !box->accessibleName().isEmpty() && !box->property(kAccessibleNameDerived).toBool();
+        const QString name = boxOwnName ? box->accessibleName() : derivedName(box);
+        if (name.isEmpty()) {
+            return derived;
+        }
+        widget->setAccessibleName(name);
+        widget->setProperty(kAccessibleNameDerived, true);
         return true;
     }
     // A button with a text is read by it.

@@ -8,6 +8,7 @@
 //   3. the label beside it: the label of its row in a form layout, the label left of it in a grid layout, or
 //      the label just before it in a box layout;
 //   4. the place-holder text of a line edit.
+// The line edit of an editable combo box takes the name of its box.
 // An input that has an accessible name of its own keeps it; a name given here is marked and follows the
 // label or tool tip when the language changes.
 //

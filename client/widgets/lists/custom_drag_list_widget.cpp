@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/drag_exec.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QPersistentModelIndex>
 #include <QtMath>
@@ -17,7 +18,17 @@ QVariant QCustomDragListWidgetItem::data(int role) const
     if (role == Qt::SizeHintRole) {
         return sizeHint_;
     }
-    return QListWidgetItem::data(role);
+    QVariant value = QListWidgetItem::data(role);
+    if (role == Qt::AccessibleTextRole && !value.isValid()) {
+        // A row drawn by its widget has no text of its own; a screen reader says the widget's name, read at
+        // each ask, so it is never one the row has left behind.
+        if (QListWidget* list = listWidget()) {
+            if (const QWidget* widget = list->itemWidget(const_cast<QCustomDragListWidgetItem*>(this))) {
+                return widget->accessibleName();
+            }
+        }
+    }
+    return value;
 }
 
 void QCustomDragListWidgetItem::setData(int role, const QVariant& value)
@@ -31,6 +42,18 @@ void QCustomDragListWidgetItem::setData(int role, const QVariant& value)
 
 QCustomDragListWidget::QCustomDragListWidget(QWidget* parent) : QListWidget(parent)
 {
+    // The list's accessible rows are kept by their place once asked for: after a move a place would go on
+    // being said as the row that left it. The rows are made anew, and a listening screen reader is told.
+    connect(model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        if (QAccessible::isActive()) {
+            QAccessible::updateAccessibility(&event);
+        } else if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this)) {
+            if (QAccessibleTableInterface* table = list->tableInterface()) {
+                table->modelChange(&event);
+            }
+        }
+    });
 }
 
 void QCustomDragListWidget::removeRowItem(QListWidgetItem* item)

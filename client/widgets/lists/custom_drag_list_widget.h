@@ -8,6 +8,7 @@
 #include <QSize>
 
 // A row item that keeps its size hint outside the item's data, so clearing the data keeps the row's size.
+// Without an accessible text of its own it is named by its row widget's accessible name.
 class QCustomDragListWidgetItem : public QListWidgetItem {
 public:
     QCustomDragListWidgetItem();

@@ -109,6 +109,7 @@ MacroActionView::~MacroActionView() = default;
 
 void MacroActionView::reset()
 {
+    const NameRefresh refresh(*this);
     changedPart.clear();
     hideAll();
     buildSourceTypes();
@@ -170,6 +171,7 @@ void MacroActionView::hideAll()
 
 void MacroActionView::update(const GenericModel* model)
 {
+    const NameRefresh refresh(*this);
     const auto* notifying = dynamic_cast<const MacroActionModelWrapper*>(model);
     if (notifying == nullptr) {
         return;

@@ -2,11 +2,14 @@
 
 #include "client/macros/models/macro_row_models.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -24,6 +27,46 @@ MacroRowView::~MacroRowView()
 void MacroRowView::setRowLists(const RowLists& lists)
 {
     lists_ = lists;
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { refreshAccessibleName(); });
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { refreshAccessibleName(); });
+    }
+}
+
+QString MacroRowView::visibleText() const
+{
+    // The form's widgets come in the order of its panes, which the row's layout shows left to right.
+    QStringList texts;
+    for (const QWidget* widget : findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(this)) {
+            continue;
+        }
+        QString text;
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+            text = combo->currentText();
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            // An editable list's own line edit is the list's current text already.
+            if (qobject_cast<const QComboBox*>(edit->parentWidget()) == nullptr) {
+                text = edit->text();
+            }
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = button->text();
+        }
+        if (!text.isEmpty()) {
+            texts.push_back(text);
+        }
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+void MacroRowView::refreshAccessibleName()
+{
+    const QString name = visibleText();
+    if (name != accessibleName()) {
+        setAccessibleName(name);
+    }
 }
 
 std::string MacroRowView::rowText(const QString& text)
@@ -50,6 +93,7 @@ void MacroRowView::call(const std::function<void()>& callback)
 
 void MacroRowView::partChanged(const char* part, const std::function<void()>& callback)
 {
+    const NameRefresh refresh(*this);
     changedPart = part;
     call(callback);
 }
@@ -68,6 +112,7 @@ void MacroRowView::changeEvent(QEvent* event)
             blockers.push_back(std::make_unique<QSignalBlocker>(combo));
         }
         retranslate();
+        refreshAccessibleName();
     }
     QCustomListWidgetItem::changeEvent(event);
 }

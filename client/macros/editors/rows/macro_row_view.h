@@ -50,6 +50,10 @@ public:
     int pluginIndex() const;
 
     const std::string& changedPartKey() const { return changedPart; }
+    // What the row shows, left to right: the current texts of its shown lists, the texts of its shown
+    // fields and the captions of its shown buttons, joined by ", ". The row's accessible name follows it, and
+    // the editor's list names the row by it for a screen reader (the row's own lists are not reachable there).
+    QString visibleText() const;
     const MacroRowFillCounts& fills() const { return fillCounts_; }
 
     // Set by the controller.
@@ -74,10 +78,26 @@ protected:
         QComboBox* plugins = nullptr;
     };
 
+    // Gives the row its accessible name again when it goes out of scope: a refresh fills the lists with
+    // their signals blocked, so the lists' own change signals do not tell.
+    class NameRefresh {
+    public:
+        explicit NameRefresh(MacroRowView& row) : row_(row) {}
+        ~NameRefresh() { row_.refreshAccessibleName(); }
+        NameRefresh(const NameRefresh&) = delete;
+        NameRefresh& operator=(const NameRefresh&) = delete;
+
+    private:
+        MacroRowView& row_;
+    };
+
     // macroType: 1 server macro, 2 viewer macro. context: the translation context of the row's own texts.
     MacroRowView(int macroType, const char* context, QWidget* parent);
 
+    // Also follows every change of the form's lists and fields with the row's accessible name: the form is
+    // built by then.
     void setRowLists(const RowLists& lists);
+    void refreshAccessibleName();
     // The form's texts again (retranslateUi) and the source types refilled.
     virtual void retranslate() = 0;
     void changeEvent(QEvent* event) override;

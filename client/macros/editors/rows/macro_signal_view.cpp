@@ -57,6 +57,7 @@ MacroSignalView::~MacroSignalView() = default;
 
 void MacroSignalView::reset()
 {
+    const NameRefresh refresh(*this);
     changedPart.clear();
     hideAll();
     buildSourceTypes();
@@ -115,6 +116,7 @@ void MacroSignalView::hideAll()
 
 void MacroSignalView::update(const GenericModel* model)
 {
+    const NameRefresh refresh(*this);
     const auto* notifying = dynamic_cast<const MacroSignalModelWrapper*>(model);
     if (notifying == nullptr) {
         return;
