@@ -694,6 +694,14 @@ QImage Road::waitForScreen(const std::string& step, const std::function<bool(con
 
 bool Road::moveTo(int x, int y)
 {
+    // xdotool's --sync waits until the pointer has left where it was, so a move to where it already is (a
+    // second click at one place: a scroll arrow, a wheel turned over a list) would wait out xdotool's own
+    // 15 s: there is nothing to move then.
+    const RoadRun where = roadRun({"xdotool", "getmouselocation", "--shell"}, tools_);
+    const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    if (where.ok && where.output.rfind(at, 0) == 0) {
+        return true;
+    }
     return roadRun({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, tools_).ok;
 }
 

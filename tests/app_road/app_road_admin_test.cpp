@@ -138,13 +138,19 @@ bool adminRoadLogIn(Road& road, nlohmann::json& report, const std::string& user 
     return true;
 }
 
+// The setup mode's tab bar in the tree; null when it is not there.
+const RoadNode* adminRoadTabBarNode(const RoadNode& tree)
+{
+    return tree.find([](const RoadNode& node) {
+        return node.role == "page tab list" && node.find(roadByRoleAndName("page tab", "Servers")) != nullptr;
+    });
+}
+
 // The setup mode's tab bar on the screen: the names of its tabs in their order.
 std::vector<std::string> adminRoadTabs(const RoadNode& tree)
 {
     std::vector<std::string> names;
-    const RoadNode* bar = tree.find([](const RoadNode& node) {
-        return node.role == "page tab list" && node.find(roadByRoleAndName("page tab", "Servers")) != nullptr;
-    });
+    const RoadNode* bar = adminRoadTabBarNode(tree);
     if (bar) {
         for (const RoadNode& tab : bar->children) {
             if (tab.role == "page tab") {
@@ -231,6 +237,119 @@ std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(c
 
 // ---- Road 2: the setup mode's tabs and pages
 
+// The setup tab bar on the screen: the part its tabs are seen in (the bar within the screen, left of its
+// scroll arrows while they show) and its arrows.
+struct AdminRoadTabBar {
+    LayoutRect view;
+    std::optional<RoadNode> scrollLeft;
+    std::optional<RoadNode> scrollRight;
+};
+
+std::optional<AdminRoadTabBar> adminRoadTabBar(const RoadNode& tree)
+{
+    const RoadNode* bar = adminRoadTabBarNode(tree);
+    if (!bar) {
+        return std::nullopt;
+    }
+    AdminRoadTabBar found{
+        {std::max(0, bar->rect.left), bar->rect.top, std::min(kRoadWideWidth, bar->rect.right), bar->rect.bottom},
+        std::nullopt,
+        std::nullopt};
+    for (const RoadNode& child : bar->children) {
+        if (child.role != "push button" || !child.has("showing") || child.rect.width() <= 0) {
+            continue;
+        }
+        if (child.name == "Scroll Left") {
+            found.scrollLeft = child;
+        } else if (child.name == "Scroll Right") {
+            found.scrollRight = child;
+        } else {
+            continue;
+        }
+        found.view.right = std::min(found.view.right, child.rect.left);
+    }
+    return found;
+}
+
+// Whether a person sees the whole tab: the bar scrolls its tabs under its arrows and past its ends, where a
+// click at the tab's place would miss it.
+bool adminRoadTabInView(const AdminRoadTabBar& bar, const RoadNode& tab)
+{
+    return tab.rect.width() > 0 && tab.rect.left >= bar.view.left && tab.rect.right <= bar.view.right;
+}
+
+// Makes the setup tab current as a person does: a tab seen whole is clicked; one the bar has scrolled out to
+// the right is reached by Ctrl+Tab, and one scrolled out to the left is brought back by the bar's left arrow
+// (seen on the screen first) and then clicked. Each step waits for the bar to answer it. Into the entry: how
+// the tab was reached, the presses and clicks it took and whether each arrow showed; false when the tab
+// could not be reached.
+bool adminRoadReachTab(Road& road, const std::string& name, nlohmann::json& entry)
+{
+    const auto tabNamed = [&name](const RoadNode& node) { return node.role == "page tab" && node.name == name; };
+    std::string how;
+    int keyPresses = 0;
+    int arrowClicks = 0;
+    nlohmann::json arrowsShown = nlohmann::json::array();
+    bool reached = false;
+    for (int step = 0; step <= 2 * static_cast<int>(kAdminRoadTabs.size()) && !reached; ++step) {
+        // A reading of the bus may miss the bar while the client redraws it: read again a few times.
+        std::optional<RoadNode> tree;
+        for (int read = 0; read < 3 && !(tree && adminRoadTabBarNode(*tree) && tree->find(tabNamed)); ++read) {
+            tree = roadAccessibleTree(road);
+        }
+        const std::optional<AdminRoadTabBar> bar = tree ? adminRoadTabBar(*tree) : std::nullopt;
+        const RoadNode* tab = tree ? tree->find(tabNamed) : nullptr;
+        if (!bar || !tab) {
+            break;
+        }
+        if (adminRoadTabInView(*bar, *tab)) {
+            if (!tab->has("focused")) {
+                how += how.empty() ? "click" : " click";
+                reached = roadClickNode(road, *tab);
+            } else {
+                reached = true;
+            }
+            break;
+        }
+        if (tab->rect.left < bar->view.left) {
+            if (!bar->scrollLeft) {
+                break;
+            }
+            const QImage seen = road.grab(std::string("arrow-") + name);
+            arrowsShown.push_back(roadShowsText(seen, bar->scrollLeft->rect));
+            if (how.find("arrows") == std::string::npos) {
+                how += how.empty() ? "arrows" : " arrows";
+            }
+            const int before = tab->rect.left;
+            ++arrowClicks;
+            roadClickNode(road, *bar->scrollLeft);
+            roadWaitForNode(
+                road, [&](const RoadNode& node) { return tabNamed(node) && node.rect.left != before; }, 10s);
+        } else {
+            const RoadNode* current =
+                tree->find([](const RoadNode& node) { return node.role == "page tab" && node.has("focused"); });
+            const std::string was = current ? current->name : std::string();
+            if (how.find("keys") == std::string::npos) {
+                how += how.empty() ? "keys" : " keys";
+            }
+            ++keyPresses;
+            road.key("ctrl+Tab");
+            roadWaitForNode(
+                road,
+                [&was](const RoadNode& node) {
+                    return node.role == "page tab" && node.has("focused") && node.name != was;
+                },
+                10s);
+        }
+    }
+    entry["reached"] = reached;
+    entry["reachedBy"] = how;
+    entry["keyPresses"] = keyPresses;
+    entry["arrowClicks"] = arrowClicks;
+    entry["arrowsShown"] = arrowsShown;
+    return reached;
+}
+
 struct AdminRoadPage {
     const char* tab;
     // The site's data the page shows (a control the test finds), or null where the page is checked only for
@@ -289,23 +408,9 @@ nlohmann::json adminRoadSetupBody(const std::string& name, double scale)
             entry["opened"] = false;
             continue;
         }
-        if (tab->rect.right <= kRoadWideWidth) {
-            roadClickNode(road, *tab);
-        } else {
-            // A tab the bar scrolls out of the screen (at twice the scale): Ctrl+Tab goes there.
-            for (int press = 0; press < static_cast<int>(kAdminRoadTabs.size()); ++press) {
-                road.key("ctrl+Tab");
-                if (roadWaitForNode(
-                        road,
-                        [&wanted](const RoadNode& node) {
-                            return node.role == "page tab" && node.name == wanted.tab && node.has("focused");
-                        },
-                        5s)) {
-                    break;
-                }
-            }
-        }
-        // The page is there when its tab is the selected one and, where it has one, its data shows.
+        adminRoadReachTab(road, wanted.tab, entry);
+        // The page is there when its tab, seen whole in the bar, is drawn as the current one and, where the
+        // page has data, its data shows.
         std::optional<RoadNode> tree;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         bool shown = false;
@@ -315,11 +420,9 @@ nlohmann::json adminRoadSetupBody(const std::string& name, double scale)
             tree = roadAccessibleTree(road);
             grab = road.grab(step);
             const RoadNode* current = tree ? tree->find(roadByRoleAndName("page tab", wanted.tab)) : nullptr;
-            // The current tab is drawn in the accent colour; one scrolled out of the screen says so itself.
-            shown = current != nullptr &&
-                    (current->rect.right <= kRoadWideWidth ? adminRoadTabCurrent(grab, current->rect)
-                                                           : current->has("focused")) &&
-                    (!wanted.data || tree->find(wanted.data) != nullptr);
+            const std::optional<AdminRoadTabBar> bar = tree ? adminRoadTabBar(*tree) : std::nullopt;
+            shown = current != nullptr && bar && adminRoadTabInView(*bar, *current) &&
+                    adminRoadTabCurrent(grab, current->rect) && (!wanted.data || tree->find(wanted.data) != nullptr);
         }
         if (shown && wanted.data) {
             // As a person reads it: where the page is taller than the screen, the data is scrolled to.
@@ -1254,9 +1357,17 @@ TEST_P(AppRoadAdminSetup_peer_netns_slow, EveryTabTheRightsAllowOpensItsPageWith
     const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_EQ(report["tabs"].get<std::vector<std::string>>(), kAdminRoadTabs);
+    int keyPresses = 0;
+    int arrowClicks = 0;
     for (const auto& [tab, page] : report["pages"].items()) {
         SCOPED_TRACE(tab + ": " + page.dump());
+        EXPECT_TRUE(page.value("reached", false)) << "the tab is reached by a click, the keys or the bar's arrows";
         EXPECT_TRUE(page.value("opened", false));
+        keyPresses += page.value("keyPresses", 0);
+        arrowClicks += page.value("arrowClicks", 0);
+        for (const nlohmann::json& shown : page.value("arrowsShown", nlohmann::json::array())) {
+            EXPECT_TRUE(shown.get<bool>()) << "the arrow clicked is drawn on the screen";
+        }
         EXPECT_GT(page.value("spread", 0.0), 1.5) << "not a flat page";
         EXPECT_GE(page.value("textsOnScreen", 0), 2) << "its texts on the screen";
         EXPECT_TRUE(page.value("placeholders", nlohmann::json::array()).empty());
@@ -1266,17 +1377,21 @@ TEST_P(AppRoadAdminSetup_peer_netns_slow, EveryTabTheRightsAllowOpensItsPageWith
         }
     }
     EXPECT_EQ(report["pages"].size(), adminRoadPages().size());
+    if (scale > 1.0) {
+        // At 200 % the bar is narrower than its tabs: the later ones are reached by the keys, and going back to
+        // an earlier one takes the arrows.
+        EXPECT_GT(keyPresses, 0);
+        EXPECT_GT(arrowClicks, 0);
+    }
     EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
     EXPECT_EQ(report["setupLines"], 1);
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminSetup_peer_netns_slow, ::testing::Values(1.0),
-                         [](const ::testing::TestParamInfo<double>&) { return std::string("Scale1"); });
-// At 200 % the setup tab bar scrolls, and the keys that move between its tabs do not reach the Edge Server tab
-// from the System page; off until that is mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Screens, AppRoadAdminSetup_peer_netns_slow, ::testing::Values(2.0),
-                         [](const ::testing::TestParamInfo<double>&) { return std::string("Scale2"); });
+INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminSetup_peer_netns_slow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return std::string(info.param == 1.0 ? "Scale1" : "Scale2");
+                         });
 
 class AppRoadAdminCamera_peer_netns_slow : public AppRoadAdmin_peer_netns_slow,
                                            public ::testing::WithParamInterface<double> {};

@@ -1,6 +1,7 @@
 // The setup menu's tab bar offscreen, in the main window's layout panel: the tabs of the operator's rights in
 // table order, the four tabs that follow the chosen server, the leave question with its Cancel, the
-// keyboard's Ctrl+Tab, and tabs left out while their pages are not there.
+// keyboard's Ctrl+Tab, tabs left out while their pages are not there, and a bar narrower than its tabs (the
+// setup mode at 200 %) that scrolls by its arrows and by the keys.
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "common/model/environment/client_environment.h"
@@ -18,9 +19,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -393,6 +397,163 @@ TEST_F(SetupMenu, ScreenOfTheTabBarInTheClientStyle)
     const double other = meanOf(bar.tabRect(5));
     EXPECT_GT(std::fabs(current - other), 3.0) << "the current tab is drawn apart from the others";
     qApp->setStyleSheet(QString());
+}
+
+// The client's style sheet on the application for one case, taken off again however the case ends.
+class ClientStyleSheetOn {
+public:
+    ClientStyleSheetOn() : css_(vexor::test::clientStyleSheet()) { qApp->setStyleSheet(css_); }
+    ~ClientStyleSheetOn() { qApp->setStyleSheet(QString()); }
+    ClientStyleSheetOn(const ClientStyleSheetOn&) = delete;
+    ClientStyleSheetOn& operator=(const ClientStyleSheetOn&) = delete;
+    bool loaded() const { return !css_.isEmpty(); }
+
+private:
+    QString css_;
+};
+
+// The bar's scroll arrow that points that way; null when the bar has none.
+QToolButton* setupMenuArrow(const QTabBar& bar, Qt::ArrowType direction)
+{
+    for (QToolButton* button : bar.findChildren<QToolButton*>()) {
+        if (button->arrowType() == direction) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The part of the bar its tabs are seen in: all of it, or the part left of its arrows while they show.
+QRect setupMenuTabView(const QTabBar& bar)
+{
+    QRect view = bar.rect();
+    for (const QToolButton* button : bar.findChildren<QToolButton*>()) {
+        if (button->isVisible()) {
+            view.setRight(std::min(view.right(), button->geometry().left() - 1));
+        }
+    }
+    return view;
+}
+
+// How many device pixels of the bar's picture inside the rectangle (logical) stand apart from the
+// rectangle's most common grey, as an arrow's or a glyph's do.
+int setupMenuMarks(QTabBar& bar, const QRect& rect)
+{
+    const QPixmap pixmap = bar.grab();
+    const QImage shot = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = pixmap.devicePixelRatio();
+    const QRect device(static_cast<int>(rect.x() * ratio), static_cast<int>(rect.y() * ratio),
+                       static_cast<int>(rect.width() * ratio), static_cast<int>(rect.height() * ratio));
+    std::map<int, int> levels;
+    for (int y = std::max(0, device.top()); y <= device.bottom() && y < shot.height(); ++y) {
+        for (int x = std::max(0, device.left()); x <= device.right() && x < shot.width(); ++x) {
+            ++levels[qGray(shot.pixel(x, y))];
+        }
+    }
+    if (levels.empty()) {
+        return 0;
+    }
+    const int background = std::max_element(levels.begin(), levels.end(), [](const auto& a, const auto& b) {
+                               return a.second < b.second;
+                           })->first;
+    int marks = 0;
+    for (const auto& [level, count] : levels) {
+        marks += std::abs(level - background) >= 60 ? count : 0;
+    }
+    return marks;
+}
+
+// A small arrow's worth of pixels at the picture's ratio: none at all is a blank button.
+int setupMenuArrowMarks(const QTabBar& bar)
+{
+    const int ratio = static_cast<int>(std::lround(bar.devicePixelRatioF()));
+    return 6 * ratio * ratio;
+}
+
+// The menu's window narrower than its tabs, as the setup mode is at 200 % on a monitor of full-HD size.
+class SetupMenuNarrow : public SetupMenu {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(style.loaded());
+        menu.setRights(setupMenuRights(true, true, true));
+        panel->resize(700, 600);
+        panel->show();
+        menu.showMenu();
+        QApplication::processEvents();
+        bar = menu.tabBar();
+        ASSERT_NE(bar, nullptr);
+        left = setupMenuArrow(*bar, Qt::LeftArrow);
+        right = setupMenuArrow(*bar, Qt::RightArrow);
+        ASSERT_TRUE(left != nullptr && right != nullptr);
+        ASSERT_TRUE(right->isVisible()) << "the tabs are wider than the bar: it scrolls";
+    }
+
+    bool inView(int index) const { return setupMenuTabView(*bar).contains(bar->tabRect(index)); }
+
+    ClientStyleSheetOn style;
+    QTabBar* bar = nullptr;
+    QToolButton* left = nullptr;
+    QToolButton* right = nullptr;
+};
+
+TEST_F(SetupMenuNarrow, TheArrowsAreDrawnAndBringEveryTabIntoViewToBeClicked)
+{
+    const int last = bar->count() - 1;
+    ASSERT_FALSE(inView(last));
+    EXPECT_TRUE(right->isEnabled());
+    EXPECT_GE(setupMenuMarks(*bar, right->geometry()), setupMenuArrowMarks(*bar)) << "the right arrow is drawn";
+
+    // Each click scrolls on by a tab, until the last one is seen whole and the arrow has no further to go.
+    int clicks = 0;
+    while (!inView(last) && clicks <= last) {
+        QTest::mouseClick(right, Qt::LeftButton);
+        ++clicks;
+    }
+    EXPECT_TRUE(inView(last)) << "after " << clicks << " clicks";
+    EXPECT_GT(clicks, 1);
+    EXPECT_FALSE(right->isEnabled());
+    ASSERT_TRUE(left->isEnabled());
+    EXPECT_GE(setupMenuMarks(*bar, left->geometry()), setupMenuArrowMarks(*bar)) << "the left arrow is drawn";
+
+    const QPixmap scrolled = bar->grab();
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    scrolled.save(folder +
+                  QStringLiteral("/setup_tab_bar_scrolled_x%1.png").arg(static_cast<int>(scrolled.devicePixelRatio())));
+
+    // A tab the arrows brought into view is taken by a click at its place.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(last).center());
+    EXPECT_EQ(menu.currentName(), menu.tabs()[static_cast<size_t>(last)].name);
+
+    clicks = 0;
+    while (!inView(0) && clicks <= last) {
+        QTest::mouseClick(left, Qt::LeftButton);
+        ++clicks;
+    }
+    EXPECT_TRUE(inView(0)) << "after " << clicks << " clicks";
+    EXPECT_FALSE(left->isEnabled());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    EXPECT_EQ(menu.currentName(), "Devices");
+}
+
+// The tab the keys make current is scrolled into view, going on past the bar's end and back round.
+TEST_F(SetupMenuNarrow, TheTabCtrlTabMakesCurrentIsSeenWhole)
+{
+    const int count = bar->count();
+    for (const auto& [key, modifiers] : {std::pair(Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)),
+                                         std::pair(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier)}) {
+        for (int press = 0; press <= count; ++press) {
+            pressKey(key, modifiers, true);
+            const int current = bar->currentIndex();
+            ASSERT_GE(current, 0);
+            EXPECT_EQ(menu.currentName(), menu.tabs()[static_cast<size_t>(current)].name);
+            EXPECT_TRUE(inView(current)) << "tab " << menu.currentName() << " at " << bar->tabRect(current).left()
+                                         << ".." << bar->tabRect(current).right() << ", seen to "
+                                         << setupMenuTabView(*bar).right();
+        }
+    }
 }
 
 }  // namespace
