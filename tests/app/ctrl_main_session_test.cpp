@@ -813,6 +813,32 @@ TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
     EXPECT_FALSE(toggle->isChecked());
 }
 
+// The setup tabs and the server picker head the setup pages only: the live mode, and a logout from the setup
+// mode, hide them, so that the live layouts take the whole area below the monitor bar.
+TEST_F(MainCtlFixture, TheSetupTabsAndTheServerPickerShowOnlyInTheSetupMode)
+{
+    make();
+    ctrl->init("");
+    QWidget* tabs = ctrl->menuSetup()->tabFrame();
+    QWidget* picker = ctrl->menuSetup()->serverPickerFrame();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(tabs->isHidden()) << "hidden until the setup mode";
+    ctrl->selectSetupMode(true);
+    EXPECT_FALSE(tabs->isHidden());
+    // A page of one recording server shows its picker.
+    picker->show();
+    ctrl->selectSetupMode(false);
+    EXPECT_TRUE(tabs->isHidden());
+    EXPECT_TRUE(picker->isHidden());
+    ctrl->selectSetupMode(true);
+    EXPECT_FALSE(tabs->isHidden()) << "shown again with the next setup mode";
+    picker->show();
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(tabs->isHidden());
+    EXPECT_TRUE(picker->isHidden());
+}
+
 TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)
 {
     ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
