@@ -380,6 +380,7 @@ void TCtrlMain::createViewer()
     viewer.layoutManagerToggled = [this](bool shown) {
         menuSetup_->setupFlag = shown;
         menuSetup_->setSettingsBarVisible(shown);
+        menuSetup_->setMenuVisible(shown);
         if (viewer_) {
             viewer_->setLayoutManagerChecked(shown);
         }
@@ -853,6 +854,7 @@ void TCtrlMain::loginFinished(int code)
         }
         menuSetup_->setupFlag = false;
         menuSetup_->setSettingsBarVisible(false);
+        menuSetup_->setMenuVisible(false);
         if (viewer_) {
             viewer_->setLayoutManagerChecked(false);
         }
@@ -1096,6 +1098,9 @@ bool TCtrlMain::changeMode(int mode)
     // first layout and ask the servers for its pictures while they are being removed. From the setup mode
     // the setup pages are still left.
     const bool noneAfterLive = mode == MonitorBarView::ModeNone && before != MonitorBarView::ModeSetup;
+    if (mode == MonitorBarView::ModeNone && viewer_) {
+        viewer_->forgetLayoutsBeforeSetup();
+    }
     if (mode != before && !bothLivePages && !noneAfterLive) {
         selectSetupMode(mode == MonitorBarView::ModeSetup);
     }
@@ -1111,6 +1116,8 @@ void TCtrlMain::selectSetupMode(bool setup)
     menuSetup_->setSettingsBarVisible(false);
     menuSetup_->setupFlag = setup;
     menuSetup_->setSettingsBarVisible(setup);
+    // The tabs head the setup pages only: left in the live mode they push its layouts down.
+    menuSetup_->setMenuVisible(setup);
     if (viewer_) {
         viewer_->setLayoutManagerChecked(setup);
     }

@@ -227,6 +227,8 @@ public:
     void setSetupMode(bool setup);
     void enterSetupMode();
     void enterLiveMode();
+    // The layouts the setup mode took off the screens are not shown again (a logout leaves the setup mode).
+    void forgetLayoutsBeforeSetup() { layoutsBeforeSetup_.clear(); }
     void selectDeviceViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
     void monitorLayoutChanged(ILayoutMonitorView* monitor, bool byCommand);
     void collectEventHistoryPanels();
@@ -441,6 +443,9 @@ private:
         std::string result;
     };
     std::optional<AppliedLayouts> appliedLayouts_;
+    // What the screens showed when the setup mode took the layouts off them (screen tag, layout name): an
+    // administrator, whom the live mode gives no layout of its own, finds them there again.
+    std::vector<std::pair<std::string, std::string>> layoutsBeforeSetup_;
     // The servers that took the report being sent; only compared, never used (one may be gone).
     std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.

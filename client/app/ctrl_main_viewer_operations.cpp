@@ -161,6 +161,7 @@ void TCtrlMainViewer::enterSetupMode()
     hideDecoder();
     // The live layouts leave the monitors: the setup pages take the same area, and a layout left there is
     // drawn over them (the "Layouts" tab shows the one chosen for editing).
+    layoutsBeforeSetup_ = ctrlLayout->shownLayouts();
     ctrlLayout->resetMonitors();
     stopLiveViews();
 }
@@ -174,7 +175,12 @@ void TCtrlMainViewer::enterLiveMode()
     // The first rule that applies chooses what the monitors show: an administrator chooses himself; the
     // video wall shows what each monitor showed last; the current multi-layout; the first layout.
     const bool administrator = userSettings && userSettings->givenFlag != 0;
-    if (!administrator) {
+    std::vector<std::pair<std::string, std::string>> beforeSetup;
+    beforeSetup.swap(layoutsBeforeSetup_);
+    if (administrator) {
+        // What he chose is not lost to the setup mode, which took it off the screens.
+        ctrlLayout->showLayouts(beforeSetup);
+    } else {
         const bool restoreWall = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) &&
                                  userSettings && userSettings->restoreVideoWallLayout;
         if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
@@ -291,6 +297,7 @@ void TCtrlMainViewer::stopLiveViews()
 void TCtrlMainViewer::logout()
 {
     appliedLayouts_.reset();
+    layoutsBeforeSetup_.clear();
     stopLiveViews();
     if (ctrlSystemWarnings) {
         ctrlSystemWarnings->close();

@@ -38,6 +38,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/layouts/layout.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
@@ -826,6 +827,59 @@ TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
     ctrl->loginFinished(LoggedOut);
     EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
     EXPECT_FALSE(toggle->isChecked());
+}
+
+// The setup tabs and the server picker head the setup pages only: the live mode, and a logout from the setup
+// mode, hide them, so that the live layouts take the whole area below the monitor bar.
+TEST_F(MainCtlFixture, TheSetupTabsAndTheServerPickerShowOnlyInTheSetupMode)
+{
+    make();
+    ctrl->init("");
+    QWidget* tabs = ctrl->menuSetup()->tabFrame();
+    QWidget* picker = ctrl->menuSetup()->serverPickerFrame();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(tabs->isHidden()) << "hidden until the setup mode";
+    ctrl->selectSetupMode(true);
+    EXPECT_FALSE(tabs->isHidden());
+    // A page of one recording server shows its picker.
+    picker->show();
+    ctrl->selectSetupMode(false);
+    EXPECT_TRUE(tabs->isHidden());
+    EXPECT_TRUE(picker->isHidden());
+    ctrl->selectSetupMode(true);
+    EXPECT_FALSE(tabs->isHidden()) << "shown again with the next setup mode";
+    picker->show();
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(tabs->isHidden());
+    EXPECT_TRUE(picker->isHidden());
+}
+
+// An administrator's layout, which the setup mode took off his screen, is there again when he goes back to
+// the live mode, but not when he logs out from the setup mode (which leaves it through the live mode's entry).
+TEST_F(MainCtlFixture, TheAdministratorsLayoutComesBackWithTheLiveModeNotWithALogout)
+{
+    make();
+    ctrl->init("");
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    ctrl->viewer()->setSettings(
+        vms_common::kova_core_client::OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 1));
+    primary_.selected = true;
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_TRUE(layouts.selectLayout("L3"));
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    ASSERT_EQ(primary_.layout(), nullptr);
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeLive));
+    ASSERT_NE(primary_.layout(), nullptr);
+    EXPECT_EQ(primary_.layout()->sectionName, "L3");
+
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    const size_t shown = count("user", "ShowLayout");
+    ASSERT_GE(shown, 2u) << "each show is an audit line";
+    ASSERT_TRUE(ctrl->changeMode(MonitorBarView::ModeNone));
+    EXPECT_EQ(primary_.layout(), nullptr) << "no layout, and no pictures asked for, on the way out";
+    EXPECT_EQ(count("user", "ShowLayout"), shown);
 }
 
 TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)

@@ -1326,6 +1326,61 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     setupLayoutsEditing(layouts, false);
 }
 
+// The setup mode takes the layouts off the screens. An administrator, whom the live mode gives no layout by
+// its rules, finds the one he had chosen there again, unless it went meanwhile or a logout came between; an
+// operator's live mode goes on choosing by its rules.
+TEST_F(LiveModeOrder, AnAdministratorFindsHisLayoutAgainAfterTheSetupMode)
+{
+    struct Case {
+        const char* name;
+        uint8_t administrator;
+        std::function<void(TCtrlLayout&)> inSetup;
+        const char* shownAfter;  // null: none
+    };
+    const std::string withoutL3 = "[L1]\r\nname=L1\r\nVersion=2\r\n\r\n[L2]\r\nname=L2\r\nVersion=2\r\n\r\n";
+    const std::vector<Case> cases{
+        {"kept", 1, [](TCtrlLayout&) {}, "L3"},
+        {"another edited on the Layouts tab", 1,
+         [](TCtrlLayout& layouts) {
+             setupLayoutsEditing(layouts, true);
+             layouts.selectLayout("L2");
+             setupLayoutsEditing(layouts, false);
+         },
+         "L3"},
+        {"deleted in the setup mode", 1, [&withoutL3](TCtrlLayout& layouts) { layouts.setLayoutsText(withoutL3); },
+         nullptr},
+        {"a logout between", 1, [this](TCtrlLayout&) { viewer->logout(); }, nullptr},
+        {"an operator", 0, [](TCtrlLayout&) {}, "L1"},
+    };
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    local.selected = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layouts.setLayoutsText(live_test::liveFiveLayouts());
+        viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", c.administrator));
+        viewer->enterLiveMode();
+        ASSERT_TRUE(layouts.selectLayout("L3"));
+        viewer->setSetupMode(true);
+        viewer->enterSetupMode();
+        ASSERT_EQ(local.layout(), nullptr);
+        c.inSetup(layouts);
+        viewer->setSetupMode(false);
+        viewer->enterLiveMode();
+        if (c.shownAfter == nullptr) {
+            EXPECT_EQ(local.layout(), nullptr);
+        } else {
+            ASSERT_NE(local.layout(), nullptr);
+            EXPECT_EQ(local.layout()->sectionName, c.shownAfter);
+            EXPECT_FALSE(local.layout()->background->isHidden()) << "drawn again";
+        }
+        // Only once: the next live mode of the administrator chooses nothing again.
+        layouts.resetMonitors();
+        viewer->enterLiveMode();
+        EXPECT_EQ(local.layout() == nullptr, c.administrator != 0);
+    }
+}
+
 // A login hands the layouts text twice; the second, unchanged, is not applied again, while a change of the
 // layouts in between, or a logout, applies it again.
 TEST_F(LiveModeOrder, TheSameLayoutsTextIsAppliedOncePerLoginUnlessTheLayoutsChanged)

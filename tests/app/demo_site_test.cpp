@@ -1424,6 +1424,9 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
         const std::optional<TNVPacket> low = link.next(false, cursor, signalOf("CamAlarmInputLow"), 40s);
         const std::optional<TNVPacket> again = link.next(false, cursor, signalOf("CamAlarmInputHigh"), 40s);
         if (high && low && again) {
+            std::string text;
+            high->getString(0x4011000D, text);
+            result["highText"] = text;
             result["highSecond"] = (timeOf(*high) / kSiteTestFramesPerSecond) % 20;
             result["highFrames"] = timeOf(*high) % kSiteTestFramesPerSecond;
             result["lowAfter"] = timeOf(*low) - timeOf(*high);
@@ -1454,6 +1457,7 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
                         vms_common::network::NVKind::Field);
         link.send(search);
         int found = 0;
+        int triggered = 0;
         while (std::optional<TNVPacket> packet = link.next(
                    false, cursor,
                    [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || (p.commandId() == 0x40010040); },
@@ -1468,9 +1472,11 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
             // Only the search's answers: the highs of the last ten minutes (the live ones also come here).
             if (text.find("CamAlarmInputHigh") != std::string::npos && time && siteTestFrameOf(*time) <= now) {
                 ++found;
+                triggered += text.find("name=\"triggered\"") != std::string::npos ? 1 : 0;
             }
         }
         result["searchFound"] = found;
+        result["searchTriggered"] = triggered;
         return result;
     });
     SITE_TEST_REQUIRE(report);
@@ -1484,6 +1490,18 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
     // 30 in ten minutes, and the live highs the link heard before it searched (two).
     EXPECT_GE(report["searchFound"].get<int>(), 30);
     EXPECT_LE(report["searchFound"].get<int>(), 34);
+    // Raised as a server raises its events: triggered, with every parameter of a signal, which a viewer macro
+    // matches against; the search's answers are records, not raised.
+    const std::string high = report["highText"].get<std::string>();
+    for (const char* parameter :
+         {"<parameter name=\"triggered\" type=\"integer\"><![CDATA[1]]>",
+          "<parameter name=\"devicetype\" type=\"string\"><![CDATA[Camera]]>",
+          "<parameter name=\"devicelocation\" type=\"string\"><![CDATA[Door]]>",
+          "<parameter name=\"parametervalue\" type=\"string\">", "<parameter name=\"extravalue\" type=\"string\">",
+          "<parameter name=\"serverid\" type=\"string\"><![CDATA[7300]]>"}) {
+        EXPECT_NE(high.find(parameter), std::string::npos) << parameter << " in " << high;
+    }
+    EXPECT_EQ(report["searchTriggered"], 0);
 }
 
 // Camera 3's dome: its live picture is the scene's home view (the site's clip of camera 3) until a command

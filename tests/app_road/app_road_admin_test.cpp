@@ -7,6 +7,8 @@
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/netns_runner.h"
 
 #include <QImage>
@@ -15,7 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +43,8 @@ const std::vector<std::string> kAdminRoadTabs{
 // What a client writes when a part of it is left out of the running program.
 const std::vector<std::string> kAdminRoadLeftOut{"skipped", "not available", "not offered"};
 
-std::vector<std::string> adminRoadLeftOutLines(const Road& road)
+// The lines of the client's log files that hold one of the words.
+std::vector<std::string> adminRoadLogLines(const Road& road, const std::vector<std::string>& words)
 {
     std::vector<std::string> found;
     const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
@@ -47,7 +53,7 @@ std::vector<std::string> adminRoadLeftOutLines(const Road& road)
         size_t end = log.find('\n', start);
         end = end == std::string::npos ? log.size() : end;
         const std::string line = log.substr(start, end - start);
-        for (const std::string& word : kAdminRoadLeftOut) {
+        for (const std::string& word : words) {
             if (line.find(word) != std::string::npos) {
                 found.push_back(line);
                 break;
@@ -56,6 +62,11 @@ std::vector<std::string> adminRoadLeftOutLines(const Road& road)
         start = end + 1;
     }
     return found;
+}
+
+std::vector<std::string> adminRoadLeftOutLines(const Road& road)
+{
+    return adminRoadLogLines(road, kAdminRoadLeftOut);
 }
 
 // Whether the tab at the rectangle is the current one on the grab: the current tab's text and underline are
@@ -956,7 +967,7 @@ nlohmann::json adminRoadUsersBody()
     return report;
 }
 
-// ---- Road 6: a viewer macro made in the editor and saved
+// ---- Road 6: a viewer macro made in the editor, saved, and run by the next door alarm in the live mode
 
 // A control named so, or described so (a button that shows only its icon says what it does in its tool tip).
 std::function<bool(const RoadNode&)> adminRoadButtonSaying(const std::string& text)
@@ -966,11 +977,77 @@ std::function<bool(const RoadNode&)> adminRoadButtonSaying(const std::string& te
     };
 }
 
+// The panel shows its camera live: its burnt-in clock reads a moment of the last 3 s.
+bool adminRoadLive(const QImage& screen, const RoadPanel& panel)
+{
+    const std::optional<LayoutRect> picture = roadFindPicture(screen, panel);
+    const std::optional<int64_t> clock = picture ? roadReadClock(screen, *picture) : std::nullopt;
+    const int64_t now = vexor::demo::demoFrameNow();
+    return clock && now - *clock <= 3 * vexor::demo::kDemoClockFramesPerSecond &&
+           now - *clock >= -vexor::demo::kDemoClockFramesPerSecond;
+}
+
+// The light pixels (a text's) of the screen's part.
+int adminRoadLightPixels(const QImage& screen, const LayoutRect& rect)
+{
+    int found = 0;
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, screen.height()); ++y) {
+        for (int x = std::max(rect.left, 0); x < std::min(rect.right, screen.width()); ++x) {
+            found += qGray(screen.pixel(x, y)) > 150 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+bool adminRoadShowsFour(const QImage& screen, const std::vector<RoadPanel>& four)
+{
+    return std::all_of(four.begin(), four.end(), [&](const RoadPanel& panel) { return adminRoadLive(screen, panel); });
+}
+
+// "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's video, the event list beside
+// it, the timeline below both.
+std::vector<RoadPanel> adminRoadTimelinePanels(const RoadScreen& screen)
+{
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
+                        {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
+}
+
+constexpr int64_t kAdminRoadDoorPeriod =
+    int64_t(vexor::demo::kDemoDoorPeriodSeconds) * vexor::demo::kDemoClockFramesPerSecond;
+
+// The site's next door alarm after the picture number: camera 2's input goes high at every whole 20 s of its
+// clock.
+int64_t adminRoadNextDoorAlarm(int64_t frame)
+{
+    return frame - frame % kAdminRoadDoorPeriod + kAdminRoadDoorPeriod;
+}
+
 nlohmann::json adminRoadMacroBody()
 {
     nlohmann::json report;
     Road road({"admin_macro", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
-    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+    if (!adminRoadLogIn(road, report)) {
+        return report;
+    }
+    // The administrator chooses his layout himself: "Demo 2x2", the first of the live menu's layouts list.
+    const std::vector<RoadPanel> four = roadPanels(road.screen());
+    const QImage loggedIn = road.grab("logged-in");
+    report["loginShowsFour"] = adminRoadShowsFour(loggedIn, four);
+    // The list is open once its first row's name is written beside its miniature.
+    const LayoutRect firstRow{125, roadLayoutRowY(1) - 8, 260, roadLayoutRowY(1) + 8};
+    if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
+        road.waitForScreen(
+                "layouts-list", [&](const QImage& shown) { return adminRoadLightPixels(shown, firstRow) > 20; }, 30s)
+            .isNull()) {
+        return road.failure("layouts list", "the live menu's layouts list did not open within 30 s");
+    }
+    if (!road.click(kRoadListRowX, roadLayoutRowY(1)) ||
+        road.waitForScreen(
+                "four", [&](const QImage& shown) { return adminRoadShowsFour(shown, four); }, 60s)
+            .isNull()) {
+        return road.failure("four", "\"Demo 2x2\" did not show its four cameras within 60 s of its row's click");
+    }
+    if (!adminRoadEnterSetup(road, report)) {
         return report;
     }
     const auto outline = [&road] {
@@ -1080,6 +1157,50 @@ nlohmann::json adminRoadMacroBody()
     const std::vector<vexor::test::DemoSiteWrite> stored = adminRoadWrites(road, "viewer macro");
     report["macroText"] = stored.empty() ? std::string() : stored.back().text;
     road.grab("saved");
+    report["macroLines"] = adminRoadLogLines(road, {"MACRO"});
+    report["stoppedAt"] = "live";
+    // Back in the live mode with a door alarm at least 15 s away, so that the layout he left is seen again
+    // before the macro switches it.
+    const std::optional<RoadNode> live = roadWaitForNode(road, roadByRoleAndName("check box", "Live"), 30s);
+    if (!live) {
+        report["page"] = outline();
+        return report;
+    }
+    const int64_t quietUntil = adminRoadNextDoorAlarm(vexor::demo::demoFrameNow());
+    if (quietUntil - vexor::demo::demoFrameNow() < 15 * vexor::demo::kDemoClockFramesPerSecond) {
+        while (vexor::demo::demoFrameNow() <= quietUntil && !road.client()->wait(100ms).ended) {}
+    }
+    if (!roadClickNode(road, *live)) {
+        return report;
+    }
+    const int64_t alarm = adminRoadNextDoorAlarm(vexor::demo::demoFrameNow());
+    report["stoppedAt"] = "four again";
+    const QImage again = road.waitForScreen(
+        "four-again", [&](const QImage& shown) { return adminRoadShowsFour(shown, four); }, 60s);
+    report["fourAgainBeforeAlarm"] = !again.isNull() && vexor::demo::demoFrameNow() < alarm;
+    if (again.isNull()) {
+        report["macroLines"] = adminRoadLogLines(road, {"MACRO"});
+        return report;
+    }
+    // The door alarm: the macro puts "Demo timeline" on the monitor. Measured from the alarm at the site to the
+    // grab that shows the layout.
+    report["stoppedAt"] = "timeline";
+    const std::vector<RoadPanel> timeline = adminRoadTimelinePanels(road.screen());
+    int64_t shownAt = 0;
+    const QImage switched = road.waitForScreen(
+        "timeline",
+        [&](const QImage& shown) {
+            shownAt = vexor::demo::demoFrameNow();
+            return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline") >= 1 &&
+                   !adminRoadLive(shown, four[1]) && !roadPanelsShowPictures(shown, {timeline[1]}) &&
+                   !roadPanelsShowPictures(shown, {timeline[2]});
+        },
+        90s);
+    report["macroLines"] = adminRoadLogLines(road, {"MACRO"});
+    if (switched.isNull()) {
+        return report;
+    }
+    report["timelineAfterAlarmSeconds"] = static_cast<double>(shownAt - alarm) / vexor::demo::kDemoClockFramesPerSecond;
     report["leftOut"] = adminRoadLeftOutLines(road);
     report["clientEnded"] = road.stopClient();
     report["stoppedAt"] = "";
@@ -1470,7 +1591,7 @@ TEST_F(AppRoadAdmin_peer_netns_slow, AnAddedUserAndTheSitesGuardChooseTheirPassw
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
-TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAsItsIniText)
+TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAndRunsInTheLiveMode)
 {
     const vexor::test::NamespaceRun run = adminRoadRun(adminRoadMacroBody);
     VEXOR_REQUIRE_NAMESPACE(run);
@@ -1491,6 +1612,14 @@ TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAs
           "action.0.parameter.4.name=value\naction.0.parameter.4.value=Demo timeline\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     }
+    // Back in the live mode the layout he chose before the setup mode is there again, until the next door
+    // alarm, which the macro answers with "Demo timeline" on the monitor within 2 s (measured from the alarm
+    // at the site to the grab that shows the layout).
+    EXPECT_TRUE(report["fourAgainBeforeAlarm"].get<bool>()) << report.dump(1);
+    const double after = report["timelineAfterAlarmSeconds"].get<double>();
+    std::cout << "admin_macro: \"Demo timeline\" shown " << after << " s after the door alarm\n";
+    EXPECT_GE(after, 0.0) << "not before the alarm";
+    EXPECT_LE(after, 2.0);
     EXPECT_TRUE(report["leftOut"].empty()) << report["leftOut"].dump(1);
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }

@@ -14,6 +14,8 @@
 #include "tests/client_macros/macro_runtime_fixture.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_search.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "common/media_engine/device_viewer.h"
@@ -25,6 +27,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +143,63 @@ TEST_F(ViewerSignalsToMacros, ADoubleClickOnAMapPolygonRunsTheMacroMadeForThatPo
     emit items->graphicsView()->polygonDoubleClicked(kHallDoor);
     EXPECT_EQ(click->getValue(), "Control room.Hall map.Hall door");
     EXPECT_EQ(posts.count(vms_common::kova_core::kMainThreadCallMessage), 2u);
+}
+
+// A recording server's alarm as the server raises it: the macro the editor makes for camera 2's alarm input
+// going high (every parameter the editor writes for it) runs once for that camera's raised signal. Another
+// camera's, the input going low, and the same event as a search answer (not triggered, without the further
+// parameters of a signal) run nothing.
+TEST_F(ViewerSignalsToMacros, ARaisedAlarmOfTheCameraRunsTheMacroTheEditorMadeForIt)
+{
+    using vexor::test::RecordingSearch;
+    engine.setMacros({viewerSignalMacro(1, "Door", "CamAlarmInputHigh",
+                                        {{{"devicelocation", "string", ""},
+                                          {"serverid", "string", "7300"},
+                                          {"deviceid", "string", "2"},
+                                          {"value", "string", ""},
+                                          {"parametervalue", "string", ""},
+                                          {"extravalue", "string", ""},
+                                          {"devicetype", "string", "Camera"}}}),
+                      markerMacro()});
+    struct Case {
+        const char* name;
+        int32_t device;
+        const char* type;
+        bool raised;
+        size_t runs;
+    };
+    const std::vector<Case> cases{
+        {"camera 2 raised", 2, "CamAlarmInputHigh", true, 1},
+        {"camera 3 raised", 3, "CamAlarmInputHigh", true, 0},
+        {"camera 2's input going low", 2, "CamAlarmInputLow", true, 0},
+        {"camera 2 as a search answer", 2, "CamAlarmInputHigh", false, 0},
+    };
+    size_t calls = 0;
+    size_t doorRuns = 0;
+    size_t markers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSearch::Event event;
+        event.time = RecordingSearch::dayCount(2026, 12, 30, 20, 53, 20);
+        event.deviceId = c.device;
+        event.type = c.type;
+        event.value = "Door open";
+        vexor::test::NvRecordingServer::ReceivedPacket received;
+        received.bytes = c.raised ? RecordingSearch::raisedSignalMessage(7300, event, "Door", "Camera")
+                                  : RecordingSearch::signalMessage(7300, event);
+        auto signal = std::make_unique<vms_common::kova_core::TSignal>();
+        signal->readFrom(received.packet());
+        EXPECT_EQ(signal->triggered, c.raised);
+        EXPECT_EQ(signal->getDeviceId(), c.device);
+        engine.addSignal(std::move(signal));
+        // The marker's key comes after it: once its run arrived, the signal before it was matched.
+        engine.raiseKeyboardSignal(1);
+        calls += c.runs + 1;
+        doorRuns += c.runs;
+        ASSERT_TRUE(runPostedCalls(calls));
+        EXPECT_EQ(ran("Marker"), ++markers);
+        EXPECT_EQ(ran("Door"), doorRuns);
+    }
 }
 
 TEST_F(ViewerSignalsToMacros, SelectingAPanelsCameraRunsTheMacroOfThatDeviceAndItsType)

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -409,6 +411,56 @@ std::vector<uint8_t> RecordingSearch::signalMessage(uint64_t serverId, const Eve
         parameter.append_attribute("name") = name.c_str();
         parameter.append_attribute("type") = "string";
         parameter.append_child(pugi::node_cdata).set_value(value.c_str());
+    }
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw);
+    const std::string xml = text.str();
+    TNVPacket packet(kSearchSignal);
+    packet.addField(kSearchSignalText, xml.c_str(), static_cast<int32_t>(xml.size() + 1), NVKind::Field);
+    packet.addField(kSearchSignalTime, &event.time, 8, NVKind::Field);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+std::vector<uint8_t> RecordingSearch::raisedSignalMessage(uint64_t serverId, const Event& event,
+                                                          const std::string& deviceLocation,
+                                                          const std::string& deviceType)
+{
+    // Name, then type and value.
+    std::map<std::string, std::pair<std::string, std::string>> all = {
+        {"deviceid", {"string", std::to_string(event.deviceId)}},
+        {"devicelocation", {"string", deviceLocation}},
+        {"devicetype", {"string", deviceType}},
+        {"extravalue", {"string", ""}},
+        {"parametervalue", {"string", ""}},
+        {"serverid", {"string", std::to_string(serverId)}},
+        {"value", {"string", event.value}}};
+    for (const auto& [name, value] : event.parameters) {
+        all[name] = {"string", value};
+    }
+    // The state: the UTC moment as "yyyy-mm-dd hh:nn:ss.zzz", and the flag.
+    const double milliseconds = std::round((event.time - kSearchEpochOffset) * 86400000.0);
+    const auto whole = static_cast<time_t>(std::floor(milliseconds / 1000.0));
+    struct tm utc {};
+    gmtime_r(&whole, &utc);
+    char stamp[40];
+    std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(milliseconds - static_cast<double>(whole) * 1000.0));
+    all["timestamp"] = {"string", stamp};
+    all["triggered"] = {"integer", "1"};
+
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node signal = document.append_child("signal");
+    signal.append_child("name").append_child(pugi::node_cdata).set_value(event.type.c_str());
+    pugi::xml_node parameters = signal.append_child("parameters");
+    for (const auto& [name, typed] : all) {
+        pugi::xml_node parameter = parameters.append_child("parameter");
+        parameter.append_attribute("name") = name.c_str();
+        parameter.append_attribute("type") = typed.first.c_str();
+        parameter.append_child(pugi::node_cdata).set_value(typed.second.c_str());
     }
     std::ostringstream text;
     document.save(text, "", pugi::format_raw);

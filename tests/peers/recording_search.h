@@ -111,6 +111,13 @@ public:
     // ---- packets
     // 0x40010040: field 0x4011000D the signal's XML with its zero, field 0x40110004 the time.
     static std::vector<uint8_t> signalMessage(uint64_t serverId, const Event& event);
+    // The same message as a server writes a signal it raises (an alarm input going high, a motion starting):
+    // every parameter a signal starts with ("deviceid", "devicelocation", "devicetype", "extravalue",
+    // "parametervalue", "serverid", "value"; the event's own parameters replace or add to them), then its state
+    // "timestamp" and "triggered", all in name order. A viewer macro matches only a triggered signal that has
+    // every parameter the macro names.
+    static std::vector<uint8_t> raisedSignalMessage(uint64_t serverId, const Event& event,
+                                                    const std::string& deviceLocation, const std::string& deviceType);
     // 0x400100C9 with field 0x40110005.
     static std::vector<uint8_t> statusMessage(int32_t status);
     // 0x400102C4: one counted intercom ini text per intercom, with its stations' call numbers.

@@ -276,6 +276,16 @@ void CtrlMenuSetup::setSettingsBarVisible(bool show)
     }
 }
 
+void CtrlMenuSetup::setMenuVisible(bool show)
+{
+    if (tabFrame_) {
+        tabFrame_->setVisible(show);
+    }
+    if (!show && serverPickerFrame_) {
+        serverPickerFrame_->hide();
+    }
+}
+
 void CtrlMenuSetup::showOptionalTab(const std::string& name, bool show)
 {
     if (tabs_.empty()) {

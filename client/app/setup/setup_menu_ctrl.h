@@ -65,6 +65,9 @@ public:
     void leaveCurrentTab();
     // Shown with the process-wide setup-mode flag when show and the setup flag are set, else hidden.
     void setSettingsBarVisible(bool show);
+    // The row of tabs over the setup pages; hidden, it takes the server picker with it (the live mode shows
+    // its layouts where both were).
+    void setMenuVisible(bool show);
     // "Edge Server", "Citilog", "POS" and "Failover" go in (with "ServerManagement") or out.
     void showOptionalTab(const std::string& name, bool show);
     // Logout and program stop: the frames hidden, the current tab left, no tabs built.
@@ -75,6 +78,7 @@ public:
     const std::string& currentName() const { return currentName_; }
     int currentIndex() const { return currentIndex_; }
     QWidget* serverPickerFrame() const { return serverPickerFrame_; }
+    QWidget* tabFrame() const { return tabFrame_; }
     QTabBar* tabBar() const { return tabBar_; }
     const std::vector<Tab>& tabs() const { return tabs_; }
     bool tabsBuilt() const { return tabsBuilt_; }

@@ -1929,6 +1929,40 @@ void TCtrlLayout::resetMonitors()
     clearAllMonitors();
 }
 
+std::vector<std::pair<std::string, std::string>> TCtrlLayout::shownLayouts() const
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive() &&
+            monitor->layout() != nullptr) {
+            shown.emplace_back(monitor->tag(), monitor->layout()->sectionName);
+        }
+    }
+    return shown;
+}
+
+void TCtrlLayout::showLayouts(const std::vector<std::pair<std::string, std::string>>& shown)
+{
+    if (shown.empty()) {
+        return;
+    }
+    ensureLayoutsLoaded();
+    for (const std::pair<std::string, std::string>& entry : shown) {
+        const std::string& tag = entry.first;
+        const auto screen = std::find_if(monitors.begin(), monitors.end(), [&tag](const ILayoutMonitorView* monitor) {
+            return monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive() &&
+                   monitor->tag() == tag;
+        });
+        TLayout* layout = layouts.findByName(entry.second);
+        if (layout == nullptr) {
+            layout = externalLayouts.findByName(entry.second);
+        }
+        if (screen != monitors.end() && layout != nullptr) {
+            showLayout(layout, *screen, false, true);
+        }
+    }
+}
+
 void TCtrlLayout::monitorRemoving(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr) {

@@ -184,6 +184,12 @@ public:
     virtual void setEditMode(bool on);
     // No layout selected, the map views cleared, the remote layout unbound and every monitor cleared.
     void resetMonitors();
+    // What the local screens in use show, as screen tag and layout name, in monitor order: kept by whoever
+    // takes the layouts off for a while (the setup mode) to give them back with showLayouts.
+    std::vector<std::pair<std::string, std::string>> shownLayouts() const;
+    // Each named layout (of the layouts text, else of the external ones) on the local screen of that tag
+    // again; a screen no longer in use, or a layout renamed or deleted meanwhile, is left out.
+    void showLayouts(const std::vector<std::pair<std::string, std::string>>& shown);
 
     // ---- Setup mode: editing layouts (the layout manager and its dialogs)
     // The new-layout dialog runs; the layout is made from its choices, shown on its monitor and added.

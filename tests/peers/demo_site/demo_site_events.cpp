@@ -1,7 +1,9 @@
 #include "tests/peers/demo_site/demo_site_events.h"
 
+#include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/nvpacket_recording_server.h"
 
 #include <algorithm>
@@ -76,7 +78,16 @@ std::vector<RecordingSearch::Event> DemoEvents::between(int64_t fromFrame, int64
 
 std::vector<uint8_t> DemoEvents::signal(const RecordingSearch::Event& event) const
 {
-    return RecordingSearch::signalMessage(serverId_, event);
+    // Every event of the site is one of its cameras'.
+    std::string location;
+    if (event.deviceId >= 1 && event.deviceId <= kDemoCameraCount) {
+        for (const auto& [name, value] : demoCameraSettings(event.deviceId)) {
+            if (name == "LocationName") {
+                location = value;
+            }
+        }
+    }
+    return RecordingSearch::raisedSignalMessage(serverId_, event, location, "Camera");
 }
 
 void DemoEvents::setPaused(bool paused)

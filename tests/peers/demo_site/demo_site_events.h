@@ -48,7 +48,8 @@ public:
 
     // The events whose moments lie in (fromFrame, toFrame], in time order.
     static std::vector<vexor::test::RecordingSearch::Event> between(int64_t fromFrame, int64_t toFrame);
-    // The signal message of an event, as it is pushed.
+    // The signal message of an event, as it is pushed: raised and triggered, as a server raises its events,
+    // with the camera's location and the device type "Camera".
     std::vector<uint8_t> signal(const vexor::test::RecordingSearch::Event& event) const;
 
 private:
