@@ -143,18 +143,11 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
 void TCtrlLayout::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
                                    const std::string& layoutId)
 {
-    TLayout* layout = layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+    TLayout* layout = layoutForAction(layoutId);
     if (layout == nullptr) {
         return;
     }
-    TfoViewerPanel* panel = nullptr;
-    if (panelNumber > 0) {
-        panel = layout->panels.findByNumber(panelNumber);
-    } else if (panelIndex < 0) {
-        panel = layout->selectedPanel;
-    } else {
-        panel = layout->getPanel(panelIndex);
-    }
+    TfoViewerPanel* panel = panelForAction(layout, panelIndex, panelNumber);
     if (panel == nullptr) {
         return;
     }
@@ -331,18 +324,11 @@ TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
 
 void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
 {
-    TLayout* layout = layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+    TLayout* layout = layoutForAction(layoutId);
     if (layout == nullptr) {
         return;
     }
-    TfoViewerPanel* panel = nullptr;
-    if (panelNumber > 0) {
-        panel = layout->panels.findByNumber(panelNumber);
-    } else if (panelIndex < 0) {
-        panel = layout->selectedPanel;
-    } else {
-        panel = layout->getPanel(panelIndex);
-    }
+    TfoViewerPanel* panel = panelForAction(layout, panelIndex, panelNumber);
     if (qobject_cast<TfoViewerPanelVideo*>(panel) == nullptr || qobject_cast<TfoViewerPanelTarget*>(panel) != nullptr) {
         return;
     }

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace {
@@ -60,6 +61,19 @@ std::string resolveIpv4ForService(const std::string& host, const char* service)
     }
     freeaddrinfo(found);
     return text;
+}
+
+// A layout slot that hands its argument to the owner's callback as the callback is when the slot runs (the
+// owner may set or empty it later); nothing while it is empty. The callback is a member of the controller,
+// which outlives the layouts it wires.
+template <typename Arg>
+std::function<void(Arg)> relayTo(const std::function<void(Arg)>& callback)
+{
+    return [&callback](Arg value) {
+        if (callback) {
+            callback(value);
+        }
+    };
 }
 
 }  // namespace
@@ -128,41 +142,17 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     };
     layout->designViewQuery = [this] { return layoutManagerMode; };
     layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
-    layout->onLivePanelAdded = [this](TfoViewerPanelVideo* panel) {
-        if (onLiveVideoPanelAdded) {
-            onLiveVideoPanelAdded(panel);
-        }
-    };
-    layout->onLivePanelRemoved = [this](TfoViewerPanelVideo* panel) {
-        if (onLiveVideoPanelRemoved) {
-            onLiveVideoPanelRemoved(panel);
-        }
-    };
-    layout->onTargetPanelAdded = [this](TfoViewerPanelTarget* panel) {
-        if (onTargetPanelAdded) {
-            onTargetPanelAdded(panel);
-        }
-    };
-    layout->onTargetPanelRemoved = [this](TfoViewerPanelTarget* panel) {
-        if (onTargetPanelRemoved) {
-            onTargetPanelRemoved(panel);
-        }
-    };
+    layout->onLivePanelAdded = relayTo(onLiveVideoPanelAdded);
+    layout->onLivePanelRemoved = relayTo(onLiveVideoPanelRemoved);
+    layout->onTargetPanelAdded = relayTo(onTargetPanelAdded);
+    layout->onTargetPanelRemoved = relayTo(onTargetPanelRemoved);
     layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
         if (mapPanelCtrl != nullptr) {
             mapPanelCtrl->setMapPanelShown(panel, shown);
         }
     };
-    layout->onViewerStarted = [this](const TLayout::DeviceViewerPtr& viewer) {
-        if (onViewerAttached) {
-            onViewerAttached(viewer);
-        }
-    };
-    layout->onViewerStopped = [this](const TLayout::DeviceViewerPtr& viewer) {
-        if (onViewerReleased) {
-            onViewerReleased(viewer);
-        }
-    };
+    layout->onViewerStarted = relayTo(onViewerAttached);
+    layout->onViewerStopped = relayTo(onViewerReleased);
     layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { showMapDeviceByUid(cameraUid); };
     layout->onPlaybackControlsAttach = [this](TfoPlayback* form) {
         if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
@@ -206,28 +196,14 @@ void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
     if (layout == nullptr) {
         return;
     }
+    // The slots every layout has come from the general wiring; what follows are the remote layout's own.
     assignLayoutEvents(static_cast<TLayout*>(layout));
-    layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
-    layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
     layout->onLayoutReplaced = [this](TLayout* replaced) { stopLayoutSequences(replaced); };
     layout->onLayoutReceived = [this](kova::TIniFile* state) {
         if (state != nullptr) {
             applyRemoteLayoutState(*state);
         }
     };
-    layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
-        TLayout* shown = findShownLayoutById(layoutId);
-        if (shown != nullptr && panelNumber > 0) {
-            setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
-        }
-    };
-    layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
-        startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
-    };
-    layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
-        startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
-    };
-    layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
     layout->onShowLayoutRequested = [this](TLayout* shown, ILayoutMonitorView* monitor, bool checkDecoder,
                                            bool notify) { showLayout(shown, monitor, checkDecoder, notify); };
     layout->getPlaybackDateTime = [this] { return playbacks_[0].playbackDateTime(); };

@@ -47,6 +47,21 @@ int panelTypeForDisplay(int displayType)
     return 0;
 }
 
+// The full-screen layout's view of the camera the display settings name.
+FullScreenRequest fullScreenRequestFor(const PanelDisplaySettings& display)
+{
+    FullScreenRequest request;
+    request.mode = panelTypeForDisplay(display.displayType);
+    request.serverId = display.serverId;
+    request.deviceId = display.deviceId;
+    request.fitToWindow = display.extraValue;
+    request.osdStyle = display.osdStyle;
+    request.onScreenMessage = display.osmStyle;
+    request.playbackIndex = display.playbackIndex;
+    request.playbackSpeed = static_cast<int32_t>(display.playbackValue);
+    return request;
+}
+
 }  // namespace
 
 bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
@@ -120,16 +135,7 @@ void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutM
         fullScreenReturns_[monitor] = FullScreenReturn{behind, display.panelId};
     }
     fullScreen->userSettings = settings;
-    FullScreenRequest request;
-    request.mode = panelTypeForDisplay(display.displayType);
-    request.serverId = display.serverId;
-    request.deviceId = display.deviceId;
-    request.fitToWindow = display.extraValue;
-    request.osdStyle = display.osdStyle;
-    request.onScreenMessage = display.osmStyle;
-    request.playbackIndex = display.playbackIndex;
-    request.playbackSpeed = static_cast<int32_t>(display.playbackValue);
-    fullScreen->setView(request);
+    fullScreen->setView(fullScreenRequestFor(display));
     TfoViewerPanelVideo::ZoomState zoom;
     if (behind != nullptr) {
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(display.panelId))) {
@@ -316,16 +322,8 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
             }
             applyingCommand = false;
         } else if (fullScreen != nullptr) {
-            FullScreenRequest request;
-            request.mode = panelTypeForDisplay(display.displayType);
-            request.serverId = display.serverId;
-            request.deviceId = display.deviceId;
-            request.fitToWindow = display.extraValue;
-            request.osdStyle = display.osdStyle;
-            request.onScreenMessage = display.osmStyle;
-            request.playbackIndex = playbackIndex;
-            request.playbackSpeed = static_cast<int32_t>(speed);
-            fullScreen->setView(request);
+            // The display settings carry the controller's index and speed.
+            fullScreen->setView(fullScreenRequestFor(display));
             fullScreen->setLayoutVisible(true);
             toSelect = fullScreen->selectedPanel;
         }
