@@ -108,17 +108,6 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     return layout.release();
 }
 
-TCtrlLayout::KeptSection TCtrlLayout::keepSection(const std::string& name) const
-{
-    KeptSection section{name, {}};
-    for (const std::string& key : layoutsIni->getKeys(name)) {
-        std::string value;
-        layoutsIni->getValue(name, key, value);
-        section.second.emplace_back(key, value);
-    }
-    return section;
-}
-
 void TCtrlLayout::clearLayouts()
 {
     sequences.clear(true);
@@ -149,10 +138,10 @@ void TCtrlLayout::loadLayouts()
         } catch (const std::exception& error) {
             vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadLayouts",
                                                              error.what());
-            kept_.push_back(keepSection(name));
+            kept_.keep(*layoutsIni, name);
         } catch (...) {
             vms_common::logger::Logger::instance().criticalf("%s failed with unknown exception", "loadLayouts");
-            kept_.push_back(keepSection(name));
+            kept_.keep(*layoutsIni, name);
         }
     }
     layouts.sortByName();
@@ -289,15 +278,7 @@ void TCtrlLayout::writeLayoutsText(std::string& out, bool buildUnshown)
             layout->saveToIni(layoutsIni);
         }
     }
-    for (const KeptSection& section : kept_) {
-        // A name that a layout took since is that layout's now.
-        if (layouts.findByName(section.first) != nullptr) {
-            continue;
-        }
-        for (const auto& [key, value] : section.second) {
-            layoutsIni->writeString(section.first, key, value);
-        }
-    }
+    kept_.writeBack(*layoutsIni, [this](const std::string& name) { return layouts.findByName(name) != nullptr; });
     // The ini keeps its sections in a hash map, whose order follows the history of its changes: the text
     // takes them by name instead (as the layouts are sorted), so the same layouts always give the same text.
     std::vector<std::string> names = layoutsIni->getSections();
@@ -321,11 +302,7 @@ void TCtrlLayout::writeLayoutsText(std::string& out, bool buildUnshown)
 
 std::vector<std::string> TCtrlLayout::keptSectionNames() const
 {
-    std::vector<std::string> names;
-    for (const KeptSection& section : kept_) {
-        names.push_back(section.first);
-    }
-    return names;
+    return kept_.names();
 }
 
 void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)

@@ -16,6 +16,7 @@
 
 #include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/playback_controller.h"
@@ -658,10 +659,6 @@ private:
     // would change, heldLayoutsText's form keeps that section as it was read.
     void writeLayoutsText(std::string& out, bool buildUnshown);
 
-    using KeptSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
-
-    // The section's keys and values in key order.
-    KeptSection keepSection(const std::string& name) const;
     // The layout goes into the screen's window area and shows its panels; with notify the monitor's own
     // layout-changed reaction runs.
     void attachToScreen(ILayoutMonitorView* monitor, bool notify);
@@ -697,6 +694,6 @@ private:
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
-    std::vector<KeptSection> kept_;
+    KeptLayoutSections kept_;
     std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 };
