@@ -16,10 +16,13 @@
 
 #include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
+#include "client/viewer/controllers/remote_layout_state.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/maps/map_panel_ctrl.h"
@@ -39,9 +42,7 @@
 #include <vector>
 
 class MapPanelController;
-class MonitorsCtrl;
 class OSMCtrl;
-class TCtrlLayout;
 
 namespace ryx::osd {
 class StyleCtrl;
@@ -51,11 +52,7 @@ namespace kova {
 class TIniFile;
 }
 
-namespace vms_common::kova_core {
-class TAction;
-}
 namespace vms_common::network {
-class LoginCommand;
 class TNetworkAdapterList;
 }  // namespace vms_common::network
 namespace vms_common::config {
@@ -81,61 +78,6 @@ class TfoViewerPanel;
 class TfoViewerPanelTarget;
 class TfoViewerPanelButton;
 class TfoViewerPanelVideo;
-
-// The client command API, as far as the layout controller tells it something.
-class VexorClientApi {
-public:
-    virtual ~VexorClientApi() = default;
-    // The device shown on the selected monitor changed (in video-wall mode the API sends the monitor's
-    // layout state to its listeners).
-    virtual void selectedMonitorStateChanged() = 0;
-    // A monitor of this client shows another layout.
-    virtual void monitorLayoutChanged(ILayoutMonitorView* monitor) = 0;
-    // The two playback controllers the API's commands drive; not owned.
-    virtual void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) = 0;
-
-    // ---- What the main controller drives
-    // Registers the command handlers and starts listening (client mode only).
-    virtual void init() = 0;
-    // Stops listening and closes its clients.
-    virtual void stop() = 0;
-    virtual void setHostText(const std::string& host) = 0;
-    virtual void setUser(const std::string& userName, const std::string& operatorName) = 0;
-    // Logout: the user is forgotten.
-    virtual void forgetUser() = 0;
-    virtual void setSetupMode(bool setup) = 0;
-    // Announces the local monitors (only in wall mode).
-    virtual void announceMonitors() = 0;
-    // The answer to a login command (0x40030112 with the result) to the connection that sent it.
-    virtual void answerLoginCommand(uint32_t connection, bool result) = 0;
-    // The monitors and the layout controller the commands drive (not owned; each may be null) and the macro
-    // engine's entry for received macro actions; before init. The main controller's own API implementations
-    // need none of them.
-    virtual void setControllers(MonitorsCtrl* /*monitors*/, TCtrlLayout* /*layouts*/,
-                                std::function<void(const vms_common::kova_core::TAction&)> /*executeApiAction*/)
-    {
-    }
-
-    // Set by the main controller; each may be empty. A login command with the connection it came over.
-    std::function<void(const vms_common::network::LoginCommand& command, uint32_t connection)> onLoginCommand;
-    std::function<void()> onLogoutCommand;
-};
-
-// What another client's command API asks this client's remote layout to mirror.
-struct RemoteLayoutState {
-    bool fullScreenVisible = false;
-    uint64_t serverId = 0;
-    int32_t deviceId = 0;
-    int32_t displayType = 0;
-    int32_t osdStyleId = 0;
-    std::string osmId;
-};
-// "LayoutState"/"fullscreen.visible" (any non-empty text but "0" and "false" is true) and the
-// "fullscreen.properties" "ServerId", "DeviceId", "DisplayType", "OsdStyleId" and "OSMId".
-RemoteLayoutState readRemoteLayoutState(const kova::TIniFile& ini);
-
-// The largest layout or state text taken from another client.
-inline constexpr size_t kMaxReceivedLayoutBytes = 1024 * 1024;
 
 class TCtrlLayout {
 public:
@@ -723,10 +665,6 @@ private:
     // would change, heldLayoutsText's form keeps that section as it was read.
     void writeLayoutsText(std::string& out, bool buildUnshown);
 
-    using KeptSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
-
-    // The section's keys and values in key order.
-    KeptSection keepSection(const std::string& name) const;
     // The layout goes into the screen's window area and shows its panels; with notify the monitor's own
     // layout-changed reaction runs.
     void attachToScreen(ILayoutMonitorView* monitor, bool notify);
@@ -762,6 +700,6 @@ private:
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
-    std::vector<KeptSection> kept_;
+    KeptLayoutSections kept_;
     std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 };

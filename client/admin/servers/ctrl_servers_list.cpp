@@ -1,0 +1,565 @@
+// CtrlServers' server list: the sessions loaded from the user's stored list and stored back, connected, added
+// and removed, and what the live mode and the main controller take from them.
+#include "client/admin/servers/ctrl_servers.h"
+
+#include "client/admin/servers/details/ctrl_servers_shared.h"
+#include "client/admin/servers/server_discovery_dialog.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/strings/string_list.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/status/system_status_document.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/iodevices/adam_io_settings.h"
+#include "common/model/options/client_options.h"
+#include "common/model/server/kova_settings.h"
+#include "common/model/server/server_info_list.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/utils/network_adapter_list.h"
+#include "common/network/utils/network_utils.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/management_server_resolver.h"
+#include "common/server_link/server/server_login_choice.h"
+#include "common/server_link/thumbnails/posted_server_image.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+#include "common/system/os/os_utilities.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::logger::Logger;
+
+constexpr const char* kServersLoopbackAddress = "127.0.0.1";
+constexpr const char* kServersLoopbackName = "localhost";
+
+// The stored list travels through the user server to every computer of the user, so an enciphered list is
+// in the site key set's form; the text this client stores back is plain.
+class ServersSiteIniCipher final : public kova::IIniCipher {
+public:
+    std::optional<std::string> encrypt(const std::string& text) const override
+    {
+        return crypto::encrypt(text, crypto::KeySet::site);
+    }
+    std::optional<std::string> decrypt(const std::string& stored) const override
+    {
+        return crypto::tryDecrypt(stored, crypto::KeySet::site);
+    }
+};
+
+const kova::IIniCipher* serversSiteIniCipher()
+{
+    static const ServersSiteIniCipher cipher;
+    return &cipher;
+}
+
+// A port of a stored entry: its integer when it is one in 1..65535 (TIniFile logs a value that is no
+// integer and gives the default), else the default.
+int serversStoredPort(const kova::TIniFile& ini, const std::string& section, const char* key, int defaultPort)
+{
+    const int port = ini.readInteger(section, key, defaultPort);
+    if (port >= 1 && port <= 65535) {
+        return port;
+    }
+    Logger::instance().warningf("CtrlServers: [%.200s] %s %d is no port; %d is used", section.c_str(), key, port,
+                                defaultPort);
+    return defaultPort;
+}
+
+void serversCopySection(const kova::TIniFile& from, kova::TIniFile& to, const std::string& section)
+{
+    for (const std::string& key : from.getKeys(section)) {
+        to.writeString(section, key, from.readString(section, key, ""));
+    }
+}
+
+bool serversIsLoopbackHost(const std::string& host)
+{
+    return host.rfind("127.", 0) == 0 || host == kServersLoopbackName;
+}
+
+using ctrl_servers_details::serversSkipped;
+
+}  // namespace
+
+// ---- the server list
+
+void CtrlServers::loadServerList(const std::string& iniText)
+{
+    kova::TIniFile ini(serversSiteIniCipher(), false);
+    const bool readable = ini.setTextChecked(iniText);
+    if (!readable) {
+        Logger::instance().error("CtrlServers::loadServerList: the stored server list does not read as a list; "
+                                 "it is not stored over until a list loads");
+    }
+    // Without a user-server host the loopback sections keep their names: a section of an empty name would
+    // make a server without a host, which is never stored again.
+    if (!userServerHost_.empty()) {
+        ini.renameSection(kServersLoopbackAddress, userServerHost_);
+        ini.renameSection(kServersLoopbackName, userServerHost_);
+    }
+    loadFromIni(ini);
+    if (!readable) {
+        std::lock_guard<std::mutex> lock(listFileMutex_);
+        listComplete_ = false;
+    }
+}
+
+void CtrlServers::loadFromIni(kova::TIniFile& ini)
+{
+    bool complete = true;
+    // The sessions stop and are reported before the list file lock is taken and without the list's lock:
+    // the receivers may look into the list, or store it, without waiting on either.
+    try {
+        std::vector<uint64_t> removed;
+        {
+            kova::TReadLocker reader(*servers_->lock);
+            for (TKovaServer* server : *servers_) {
+                server->Stop();
+                removed.push_back(server->ServerId());
+            }
+        }
+        reportRemoved(removed);
+    } catch (...) {
+        vms_common::logger::logCaughtException("loadFromIni");
+        complete = false;
+    }
+    std::lock_guard<std::mutex> lock(listFileMutex_);
+    auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
+    try {
+        kova::TWriteLocker writer(*servers_->lock);
+        servers_->Clear();
+        // The ini keeps no order of its sections: name order makes the sections taken under the limit the
+        // same on every load.
+        std::vector<std::string> sections = ini.getSections();
+        std::sort(sections.begin(), sections.end());
+        std::set<std::string> uniqueIds;
+        for (size_t index = 0; index < sections.size(); ++index) {
+            const std::string& section = sections[index];
+            if (index >= kMaxServerSections) {
+                serversCopySection(ini, *surplus, section);
+                continue;
+            }
+            try {
+                const int commandPort = serversStoredPort(ini, section, "CommandPort", kDefaultCommandPort);
+                const int streamPort = serversStoredPort(ini, section, "StreamPort", kDefaultStreamPort);
+                TKovaServer* server = addNewServer(section, commandPort, streamPort);
+                const std::string freshId = server->UniqueId();
+                server->loadFromIni(ini);
+                const TranscodeSettings::Value transcoding = transcodeSettings_.get(section);
+                server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
+                // The session keeps the stored description for storing; the one it shows until its server
+                // reports its own is the stored one too.
+                const std::string description = ini.readString(section, "Description", "");
+                if (!description.empty()) {
+                    server->SetDescription(description);
+                }
+                // The selection and the roles know a server by its id: an entry without one, or with the id
+                // of an entry before it, keeps the fresh one.
+                const std::string storedId = server->UniqueId();
+                if (storedId.empty() || uniqueIds.count(storedId) != 0) {
+                    if (!storedId.empty()) {
+                        Logger::instance().warningf("CtrlServers: [%.200s] has the id of another server; it gets "
+                                                    "a new one",
+                                                    section.c_str());
+                    }
+                    server->SetUniqueId(freshId);
+                }
+                uniqueIds.insert(server->UniqueId());
+            } catch (...) {
+                // The entry is stored back as it came, so that the list loses nothing.
+                vms_common::logger::logCaughtException("loadFromIni");
+                serversCopySection(ini, *surplus, section);
+            }
+        }
+        if (sections.size() > kMaxServerSections) {
+            Logger::instance().errorf("CtrlServers::loadFromIni: the server list has %zu sections; the %zu beyond "
+                                      "%zu are not loaded and are stored back unchanged",
+                                      sections.size(), sections.size() - kMaxServerSections, kMaxServerSections);
+        }
+    } catch (...) {
+        vms_common::logger::logCaughtException("loadFromIni");
+        complete = false;
+    }
+    surplusSections_ = std::move(surplus);
+    listComplete_ = complete;
+    rebuildServerInfos();
+}
+
+bool CtrlServers::buildServerListText(std::string& text)
+{
+    if (!listComplete_) {
+        Logger::instance().error("CtrlServers::saveServerList: the server list did not load whole; it is not "
+                                 "stored");
+        return false;
+    }
+    kova::TIniFile ini(nullptr, false);
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (TKovaServer* server : *servers_) {
+            server->saveToIni(ini);
+            // The session does not write its stream port; an entry that named one keeps it, or the next
+            // store would lose it for every computer of the user.
+            const std::string host = server->Host();
+            const uint32_t streamPort = server->StreamPort();
+            if (!host.empty() && streamPort != static_cast<uint32_t>(kDefaultStreamPort)) {
+                ini.writeInteger(host, "StreamPort", static_cast<int>(streamPort));
+            }
+        }
+    }
+    if (surplusSections_) {
+        for (const std::string& section : surplusSections_->getSections()) {
+            if (!ini.sectionExists(section)) {
+                serversCopySection(*surplusSections_, ini, section);
+            }
+        }
+    }
+    if (!userServerHost_.empty()) {
+        ini.renameSection(userServerHost_, kServersLoopbackAddress);
+    }
+    text = ini.getText();
+    return true;
+}
+
+void CtrlServers::saveServerList()
+{
+    std::lock_guard<std::mutex> lock(listFileMutex_);
+    std::string text;
+    if (!buildServerListText(text)) {
+        return;
+    }
+    if (onSaveServerList) {
+        onSaveServerList(text);
+    } else {
+        serversSkipped("onSaveServerList");
+    }
+}
+
+std::string CtrlServers::serverListText()
+{
+    std::lock_guard<std::mutex> lock(listFileMutex_);
+    std::string text;
+    buildServerListText(text);
+    return text;
+}
+
+void CtrlServers::connectAllServers()
+{
+    std::vector<TKovaServer*> listed;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        listed.assign(servers_->begin(), servers_->end());
+    }
+    // The list changes only on this thread, so the sessions stay while they are connected one by one.
+    for (TKovaServer* server : listed) {
+        connectServer(server);
+    }
+}
+
+void CtrlServers::connectServer(TKovaServer* server)
+{
+    if (server == nullptr) {
+        return;
+    }
+    {
+        Info entry(0);
+        entry.cmd("CtrlServers::connectServer").add("host", server->Host());
+    }
+    server->SetPorts(static_cast<uint32_t>(commandPort_), server->StreamPort());
+    server->Connect(createServerAuthenticator(*server), 0);
+}
+
+TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort, int streamPort)
+{
+    auto server = std::make_unique<TKovaServer>();
+    server->SetUniqueId(kova::createUuid());
+    server->SetHost(host);
+    server->SetDescription(host);
+    server->SetPorts(static_cast<uint32_t>(commandPort), static_cast<uint32_t>(streamPort));
+    server->SetOpenApiPort(
+        vms_common::kova_core::getPortOption(vms_common::kova_core_client::ClientEnvironment::instance().options,
+                                             vms_common::kova_core_client::ClientOption::OpenApiHttpPort));
+    // On the session's network thread; the owner's callbacks only post.
+    server->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& viewer) {
+        if (onSignalViewer) {
+            onSignalViewer(&viewer);
+        } else {
+            serversSkipped("onSignalViewer");
+        }
+    };
+    server->onServerText = [this](const std::string& text) {
+        if (onServerText) {
+            onServerText(text);
+        } else {
+            serversSkipped("onServerText");
+        }
+    };
+    // Every connection, the first and each one after a loss, asks for the lists the screens show. The server
+    // settings come first: they give the session its id and tell whether the server's version is one whose
+    // device list counts, and the server answers in the order it was asked. Sent before the login has
+    // finished, the requests wait in the connection's queue until the server has accepted it.
+    server->onConnectionChanged = [](TKovaServer* session, bool up) {
+        if (up) {
+            for (unsigned request : {TKovaServer::StartupServerSettings, TKovaServer::StartupDeviceList,
+                                     TKovaServer::StartupProfileList}) {
+                session->SendStartupRequest(request);
+            }
+        }
+    };
+    // The signal and the images go to the UI thread by the server's id: the session may be gone by then.
+    server->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
+        signalReceived(std::move(viewer));
+    };
+    server->onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+        auto posted = std::make_shared<PostedServerImage>();
+        posted->serverId = serverId;
+        posted->requestNumber = static_cast<uint64_t>(image.id);
+        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
+        postObject(kPostThumbnailImage, posted);
+    };
+    server->onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+        auto posted = std::make_shared<PostedServerImage>();
+        posted->serverId = serverId;
+        posted->requestNumber = static_cast<uint64_t>(image.id);
+        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
+        postObject(kPostPreviewImage, posted);
+    };
+    server->SetClientIdentity(clientId_, clientName_);
+    TKovaServer* added = server.get();
+    servers_->AddServer(server.release());
+    return added;
+}
+
+void CtrlServers::deleteServer(TKovaServer* server)
+{
+    try {
+        removeServer(server);
+    } catch (...) {
+        vms_common::logger::logCaughtException("deleteServer");
+    }
+}
+
+void CtrlServers::removeServer(TKovaServer* server)
+{
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        if (server == nullptr || servers_->IndexOf(server) < 0) {
+            return;
+        }
+    }
+    server->Stop();
+    reportRemoved({server->ServerId()});
+    restartingIds_.erase(server->UniqueId());
+    kova::TWriteLocker writer(*servers_->lock);
+    const int index = servers_->IndexOf(server);
+    if (index >= 0) {
+        servers_->Delete(index);
+    }
+}
+
+void CtrlServers::clearServers()
+{
+    std::vector<uint64_t> removed;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (TKovaServer* server : *servers_) {
+            server->LogoutAndClear();
+        }
+    }
+    servers_->ClearMergedDeviceList();
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (TKovaServer* server : *servers_) {
+            server->Stop();
+            removed.push_back(server->ServerId());
+        }
+    }
+    // The live and setup controllers forget each server before its session goes.
+    reportRemoved(removed);
+    restartingIds_.clear();
+    {
+        kova::TWriteLocker writer(*servers_->lock);
+        servers_->Clear();
+    }
+    rebuildServerInfos();
+}
+
+void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
+{
+    if (!onServerRemoved) {
+        if (!serverIds.empty()) {
+            serversSkipped("onServerRemoved");
+        }
+        return;
+    }
+    for (const uint64_t serverId : serverIds) {
+        onServerRemoved(serverId);
+    }
+}
+
+// ---- what the live mode and the main controller use
+
+vms_common::kova_core_client::TKovaServerList* CtrlServers::serverList()
+{
+    return servers_.get();
+}
+
+void CtrlServers::refreshServerState()
+{
+    refresh();
+}
+
+std::vector<TKovaServer*> CtrlServers::getServerList()
+{
+    kova::TReadLocker reader(*servers_->lock);
+    return resolver_->getManagementServers();
+}
+
+TKovaServer* CtrlServers::managementServerOf(TKovaServer* server)
+{
+    kova::TReadLocker reader(*servers_->lock);
+    return resolver_->findManagementServer(server);
+}
+
+TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
+{
+    if (server == nullptr) {
+        return nullptr;
+    }
+    const std::string host = server->Host();
+    if (serversIsLoopbackHost(host)) {
+        return server;
+    }
+    kova::TReadLocker reader(*servers_->lock);
+    if (TKovaServer* found = servers_->FindByHost(host)) {
+        return found;
+    }
+    if (vms_common::network::isLocalAddress(networkAdapters_.get(), host)) {
+        return servers_->FindLocal();
+    }
+    return nullptr;
+}
+
+void CtrlServers::collectDevices(DeviceNames& names)
+{
+    names.Clear();
+    kova::TReadLocker reader(*servers_->lock);
+    for (TKovaServer* server : *servers_) {
+        const uint64_t serverId = server->ServerId();
+        server->devices->lockShared();
+        for (int32_t index = 0; index < server->devices->count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = server->devices->get(index);
+            if (device == nullptr) {
+                continue;
+            }
+            auto name = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>();
+            name->deviceId = device->id != nullptr ? device->id->getValue() : 0;
+            name->serverId = serverId;
+            name->name = device->getDisplayName();
+            name->location = device->LocationName != nullptr ? device->LocationName->getText() : std::string();
+            name->address = device->CameraAddress != nullptr ? device->CameraAddress->getText() : std::string();
+            name->streamUri = device->StreamUri != nullptr ? device->StreamUri->getText() : std::string();
+            names.Add(name.release());
+        }
+        server->devices->unlockShared();
+    }
+}
+
+void CtrlServers::collectIoDevices(DeviceNames& names)
+{
+    names.Clear();
+    kova::TReadLocker reader(*servers_->lock);
+    for (TKovaServer* server : *servers_) {
+        const uint64_t serverId = server->ServerId();
+        vms_common::kova_core::AdamIOSettingsList& modules = *server->ioDevices;
+        std::unique_ptr<kova::TReadLocker> moduleReader;
+        if (modules.lock) {
+            moduleReader = std::make_unique<kova::TReadLocker>(*modules.lock);
+        }
+        for (vms_common::kova_core::AdamIOSettings* module : *modules.items) {
+            if (module == nullptr) {
+                continue;
+            }
+            auto name = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>();
+            name->deviceId = module->getId();
+            name->serverId = serverId;
+            name->name = module->getDeviceName();
+            names.Add(name.release());
+        }
+    }
+}
+
+bool CtrlServers::allConnectedServersReady()
+{
+    kova::TReadLocker reader(*servers_->lock);
+    for (TKovaServer* server : *servers_) {
+        if (server->IsConnected() && !server->clientHandlerReady.load()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CtrlServers::refreshIfListed(TKovaServer* server)
+{
+    bool listed = false;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        listed = server != nullptr && servers_->IndexOf(server) >= 0;
+    }
+    if (listed) {
+        refresh();
+    }
+}
+
+void CtrlServers::removeServerAndReselect(TKovaServer* server)
+{
+    int row = -1;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        row = server != nullptr ? servers_->IndexOf(server) : -1;
+        if (row < 0) {
+            return;
+        }
+        selectedServerId_ = server->UniqueId();
+    }
+    deleteServer(server);
+    selectServer(rowAfterRemoval(row, servers_->Count()));
+    applySelectedServerLogin();
+}
+
+void CtrlServers::discoveryFinished(const DeviceDescriptions& found)
+{
+    discovered_.clear();
+    for (const vms_common::kova_core::TDeviceDescription* description : found) {
+        if (description != nullptr) {
+            discovered_.emplace_back(description->getName(), description->getIpAddress());
+            if (serverListDialog_) {
+                serverListDialog_->addServer(*description);
+            }
+        }
+    }
+    if (serverListDialog_) {
+        serverListDialog_->setSearching(false);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> CtrlServers::discoveredServers() const
+{
+    return discovered_;
+}

@@ -1,0 +1,418 @@
+// TCtrlLayout's handlers of the layouts' panel events: selection, audio, buttons and their macros, map items
+// and polygons, wired into every layout it holds.
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controls/playback_form.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/controls/custom_label.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_service/media_service.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/network/utils/network_adapter_list.h"
+#include "common/network/utils/network_utils.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace {
+
+// The first IPv4 address the system resolver gives for the host, asking for TCP streams of the service; ""
+// when it gives none.
+std::string resolveIpv4ForService(const std::string& host, const char* service)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), service, &hints, &found) != 0 || found == nullptr) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    if (found->ai_family == AF_INET && inet_ntop(AF_INET, &address->sin_addr, buffer, sizeof buffer) != nullptr) {
+        text = buffer;
+    }
+    freeaddrinfo(found);
+    return text;
+}
+
+// A layout slot that hands its argument to the owner's callback as the callback is when the slot runs (the
+// owner may set or empty it later); nothing while it is empty. The callback is a member of the controller,
+// which outlives the layouts it wires.
+template <typename Arg>
+std::function<void(Arg)> relayTo(const std::function<void(Arg)>& callback)
+{
+    return [&callback](Arg value) {
+        if (callback) {
+            callback(value);
+        }
+    };
+}
+
+}  // namespace
+
+void TCtrlLayout::assignLayoutEvents(TLayout* layout)
+{
+    if (layout == nullptr) {
+        return;
+    }
+    layout->serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
+        serverIdByAddress(ipv4Address, serverId);
+    };
+    layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
+        TLayout* shown = findShownLayoutById(layoutId);
+        if (shown != nullptr && panelNumber > 0) {
+            setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
+        }
+    };
+    layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
+        startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
+    };
+    layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
+        startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
+    };
+    layout->onVideoPanelChanged = [this] {
+        if (settings && settings->viewerManagement) {
+            setModified();
+        }
+    };
+    layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
+    layout->onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType, bool on) {
+        toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
+    };
+    layout->serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
+    layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
+        if (deviceList == nullptr) {
+            return std::string();
+        }
+        deviceList->lockShared();
+        std::string name = deviceList->displayNameOf(serverId, deviceId);
+        deviceList->unlockShared();
+        return name;
+    };
+    layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
+        setDeviceOnSelectedPanel(serverId, deviceId);
+    };
+    layout->serverAddressQuery = [this](uint64_t serverId, const std::string& hint) {
+        return serverAddress(serverId, hint);
+    };
+    layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
+    layout->onDeviceListRequest = [this](vms_common::kova_core_client::TDeviceSettingsList* list) {
+        fillDeviceList(list);
+    };
+    layout->onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
+        highlightPlaybackDevice(serverId, deviceId);
+    };
+    layout->onPanelChanged = [this] { setModified(); };
+    // The layout editor's rows: the Delete key asks before the selected panel goes; a panel moved or
+    // resized on screen writes its place into the layout manager and its record.
+    layout->onDeletePanelRequest = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { deletePanel(); });
+    };
+    layout->onPanelGeometryChanged = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { panelGeometryChanged(); });
+    };
+    layout->designViewQuery = [this] { return layoutManagerMode; };
+    layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
+    layout->onLivePanelAdded = relayTo(onLiveVideoPanelAdded);
+    layout->onLivePanelRemoved = relayTo(onLiveVideoPanelRemoved);
+    layout->onTargetPanelAdded = relayTo(onTargetPanelAdded);
+    layout->onTargetPanelRemoved = relayTo(onTargetPanelRemoved);
+    layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
+        if (mapPanelCtrl != nullptr) {
+            mapPanelCtrl->setMapPanelShown(panel, shown);
+        }
+    };
+    layout->onViewerStarted = relayTo(onViewerAttached);
+    layout->onViewerStopped = relayTo(onViewerReleased);
+    layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { showMapDeviceByUid(cameraUid); };
+    layout->onPlaybackControlsAttach = [this](TfoPlayback* form) {
+        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
+            playback->addFormPlayback(form);
+        }
+    };
+    layout->onPlaybackControlsDetach = [this](TfoPlayback* form) {
+        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
+            playback->removeFormPlayback(form);
+        }
+    };
+    layout->onTimelinePanelAdded = [this](TfoViewerPanelTimeline* timeline) {
+        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
+            playback->addTimelinePanel(timeline);
+        }
+    };
+    layout->onTimelinePanelRemoved = [this](TfoViewerPanelTimeline* timeline) {
+        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
+            playback->removeTimelinePanel(timeline);
+        }
+    };
+    // Copies: a later change of the controller's callbacks does not reach layouts wired before.
+    layout->onLiveControlsAttach = onLiveControlsAdded;
+    layout->onLiveControlsDetach = onLiveControlsRemoved;
+    layout->buttonCaptionQuery = findButtonMacro;
+    layout->buttonTextQuery = editButtonMacro;
+    // The owner's text callback as it is now; the region signal as it is when the click comes.
+    layout->onLiveKey = [this, text = onLivePanelText](const std::string& key) {
+        if (text) {
+            text(key);
+        }
+        if (onRegionClick) {
+            onRegionClick(key);
+        }
+    };
+    layout->onCounterChanged = onSaveLayouts;
+}
+
+void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
+{
+    if (layout == nullptr) {
+        return;
+    }
+    // The slots every layout has come from the general wiring; what follows are the remote layout's own.
+    assignLayoutEvents(static_cast<TLayout*>(layout));
+    layout->onLayoutReplaced = [this](TLayout* replaced) { stopLayoutSequences(replaced); };
+    layout->onLayoutReceived = [this](kova::TIniFile* state) {
+        if (state != nullptr) {
+            applyRemoteLayoutState(*state);
+        }
+    };
+    layout->onShowLayoutRequested = [this](TLayout* shown, ILayoutMonitorView* monitor, bool checkDecoder,
+                                           bool notify) { showLayout(shown, monitor, checkDecoder, notify); };
+    layout->getPlaybackDateTime = [this] { return playbacks_[0].playbackDateTime(); };
+    layout->onPlaybackDateTimeChosen = [this](const kova::TDateTime& time) { playbacks_[0].selectDateTime(time); };
+}
+
+void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
+{
+    if (list == nullptr || servers == nullptr) {
+        return;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList* all = servers->GetAllDeviceSettings();
+    if (all == nullptr || all == list) {
+        return;
+    }
+    all->lockShared();
+    list->copyFrom(*all);
+    all->unlockShared();
+    list->notifyViews();
+}
+
+std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hint)
+{
+    std::string host;
+    if (servers != nullptr) {
+        kova::TReadLocker reader(*servers->lock);
+        if (vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId)) {
+            host = server->Host();
+        }
+    }
+    if (host.empty()) {
+        return std::string();
+    }
+    std::string candidate = resolveIpv4ForService(host, "51410");
+    if (candidate.empty()) {
+        candidate = host;
+    }
+    if (!vms_common::network::isLocalAddress(localAdapters.get(), candidate)) {
+        return candidate;
+    }
+    // A server on this machine is reached by the decoder or the other client over this machine's address in
+    // their network, never over loopback.
+    if (!localAdapters) {
+        return std::string();
+    }
+    std::string local = localAdapters->localAddressFor(hint);
+    if (local.empty()) {
+        vms_common::logger::Logger::instance().infof(
+            "NetworkAdapterList: Could not find network adapter for address %s", hint.c_str());
+        local = localAdapters->firstAddress();
+    }
+    return local;
+}
+
+void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
+        if (layout != nullptr && layout->selectedPanel != nullptr && layout->selectedPanel != panel &&
+            layout->selectedPanel->selected) {
+            layout->selectedPanel->setSelected(false);
+        }
+    }
+    if (onViewerSelected) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
+    }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceSelected) {
+        if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
+            onDeviceSelected(viewer);
+        }
+    }
+    if (layoutManagerMode && panel != nullptr) {
+        loadPanelIntoManager(panel);
+    }
+}
+
+void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
+{
+    if (panel != nullptr) {
+        panel->setSelected(false);
+    }
+    // A map panel that was being edited lets the map editor's lists go.
+    if (mapPanelCtrl && panel != nullptr) {
+        mapPanelCtrl->panelDeselected(panel);
+    }
+    if (onViewerSelected) {
+        onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel); video != nullptr && onDeviceDeselected) {
+        if (const TLayout::DeviceViewerPtr viewer = video->viewer()) {
+            onDeviceDeselected(viewer);
+        }
+    }
+    if (layoutManagerMode && layoutManager) {
+        layoutManager->setPanelType(0);
+        layoutManager->clearPanelFields();
+        layoutManager->setPanelControlsEnabled(false);
+    }
+}
+
+void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on)
+{
+    constexpr int kPlaybackAudioPanelType = 22;
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->layout() != nullptr) {
+            monitor->layout()->resetAudioPanels();
+        }
+    }
+    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = mediaService.lock()) {
+        service->enableAudio(serverId, deviceId, displayType == kPlaybackAudioPanelType ? 2 : 1, on);
+    }
+}
+
+void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            auto* playback = qobject_cast<TfoViewerPanelPlayback*>(panel);
+            if (playback != nullptr && playback->serverId == serverId && playback->deviceId == deviceId) {
+                playback->setSelected(true);
+                break;
+            }
+        }
+    }
+}
+
+void TCtrlLayout::pressButton(const std::string& macroName)
+{
+    if (onUserButtonClick) {
+        onUserButtonClick(macroName);
+    }
+    if (!executeMacro) {
+        return;
+    }
+    vms_common::logger::Logger::instance().userf("%s;PressButton;Operator;Live;MacroName=%s",
+                                                 kova::auditField(userName).c_str(),
+                                                 kova::auditField(macroName).c_str());
+    executeMacro(macroName);
+}
+
+QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& currentUid)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || (layout->selectedPanel == nullptr && itemKey.empty())) {
+        return currentUid;
+    }
+    if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode || !editMapItemMacro) {
+        return currentUid;
+    }
+    return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
+}
+
+void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey)
+{
+    if (panel == nullptr || !onMapPolygonClick ||
+        vms_common::kova_core_client::ClientEnvironment::instance().setupMode) {
+        return;
+    }
+    // The panel's own layout, which need not be the selected monitor's.
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
+        if (layout != nullptr &&
+            std::find(layout->panels.begin(), layout->panels.end(), panel) != layout->panels.end()) {
+            onMapPolygonClick(layout->sectionName + "." + itemKey);
+            return;
+        }
+    }
+}
+
+void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
+{
+    ensureLayoutsLoaded();
+    for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+            if (button != nullptr && button->macroUid == macroUid) {
+                button->setMacroUid(QString());
+                layoutsChanged = true;
+            }
+        }
+    }
+}
+
+void TCtrlLayout::updateButtonPanels(const QString& macroUid)
+{
+    if (macroUid.isEmpty() || !findButtonMacro) {
+        return;
+    }
+    ensureLayoutsLoaded();
+    for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+            if (button == nullptr || !button->macroUid.isEmpty()) {
+                continue;
+            }
+            if (findButtonMacro(layout->sectionName + "." + button->name) == macroUid) {
+                button->setMacroUid(macroUid);
+                layoutsChanged = true;
+            }
+        }
+    }
+}

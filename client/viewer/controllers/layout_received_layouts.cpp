@@ -1,0 +1,252 @@
+// TCtrlLayout's layouts of other clients: the restore files of this client's screens, the layouts and
+// monitor states another client sends, and the remote layout that mirrors another client's monitor.
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/layouts/layout_restore.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/widgets/controls/custom_label.h"
+#include "common/base/files/file_functions.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+std::string TCtrlLayout::restoreFolder() const
+{
+    std::string folder = settingsFolder.empty()
+                             ? vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory
+                             : settingsFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
+{
+    auto layout = std::make_unique<TLayout>();
+    layout->userSettings = settings;
+    layout->editMode = false;
+    layout->sectionName = name;
+    layout->counterStatus = sharedService;
+    layout->mediaService = mediaService;
+    assignLayoutEvents(layout.get());
+    receivedLayouts.Add(layout.get());
+    return layout.release();
+}
+
+bool TCtrlLayout::restoreLayouts()
+{
+    ensureLayoutsLoaded();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && receivedLayouts.IndexOf(monitor->layout()) >= 0) {
+            setMonitorLayout(nullptr, monitor, true);
+        }
+    }
+    receivedLayouts.Clear();
+    bool restored = false;
+    applyingCommand = true;
+    ILayoutMonitorView* selectedOne = nullptr;
+    bool selectionKept = false;
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive()) {
+            continue;
+        }
+        const std::string path = restoreLayoutPath(restoreFolder(), monitor->tag());
+        if (path.empty() || !kova::FileExists(path)) {
+            continue;
+        }
+        restoreIni = std::make_shared<kova::TIniFile>(path, crypto::settingsIniCipher(), false);
+        const std::vector<std::string> sections = restoreIni->getSections();
+        if (sections.empty()) {
+            continue;
+        }
+        TLayout* layout = createReceivedLayout(sections.front());
+        try {
+            layout->loadFromIni(restoreIni);
+            layout->setEditMode(editMode);
+            layout->loadPanelsFromIni(true);
+        } catch (const std::exception& error) {
+            vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "restoreLayouts",
+                                                             error.what());
+            continue;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (!panel->storedSelected) {
+                continue;
+            }
+            if (selectionKept) {
+                panel->storedSelected = false;
+                panel->setSelected(false);
+            } else {
+                selectionKept = true;
+                selectedOne = monitor;
+                panel->setSelected(true);
+                layout->selectedPanel = panel;
+            }
+        }
+        showLayout(layout, monitor, false, true);
+        restored = true;
+    }
+    applyingCommand = false;
+    if (selectedOne != nullptr) {
+        selectMonitor(selectedOne);
+    }
+    std::string list = "\ndefault LayoutList:\n";
+    for (TLayout* layout : layouts) {
+        list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
+    }
+    list += "\n\nReceivedRemoteLayoutList:\n";
+    for (TLayout* layout : receivedLayouts) {
+        list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
+    }
+    vms_common::logger::Logger::instance().debugf("%s", list.c_str());
+    return restored;
+}
+
+void TCtrlLayout::layoutStatus(std::string& out)
+{
+    namespace engine = vms_common::kova_core_client;
+    if (engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableVideoWall) && settings &&
+        settings->restoreVideoWallLayout) {
+        std::vector<ILayoutMonitor*> screens(monitors.begin(), monitors.end());
+        saveRestoreLayouts(screens, restoreFolder());
+    }
+    out = layoutStatusText ? layoutStatusText(clientId, clientName, clientAddress, monitors) : std::string();
+}
+
+void TCtrlLayout::showReceivedLayout(const std::string& text)
+{
+    if (text.size() > kMaxReceivedLayoutBytes) {
+        vms_common::logger::Logger::instance().errorf("Received layout refused: %zu bytes, at most %zu", text.size(),
+                                                      kMaxReceivedLayoutBytes);
+        return;
+    }
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    ini->setText(text);
+    const std::vector<std::string> sections = ini->getSections();
+    if (sections.empty()) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    TLayout* layout = findReceivedLayout(sections.front());
+    if (layout != nullptr) {
+        for (ILayoutMonitorView* monitor : monitors) {
+            if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen &&
+                monitor->layout() == layout) {
+                setMonitorLayout(nullptr, monitor, true);
+            }
+        }
+        layout->sectionName = sections.front();
+    } else {
+        layout = createReceivedLayout(sections.front());
+    }
+    layout->loadFromIni(ini);
+    showLayout(layout, selectedMonitor(), false, true);
+}
+
+void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
+{
+    if (!remoteLayout) {
+        return;
+    }
+    ILayoutMonitorView* selected = selectedMonitor();
+    if (selected == nullptr || selected->kind() != ILayoutMonitorView::kLocalScreen || !selected->isActive()) {
+        selected = primaryMonitor();
+        selectMonitor(selected);
+    }
+    if (!remoteLayout->bound) {
+        if (selected == nullptr) {
+            return;
+        }
+        remoteLayout->pendingLayout = selected->layout();
+        remoteLayout->bind(selected);
+    }
+    ILayoutMonitorView* monitor = remoteLayout->boundMonitor;
+    if (monitor == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    TLayout* shown = monitor->layout();
+    if (shown != nullptr && shown != monitor->fullScreenLayout()) {
+        if (shown == remoteLayout.get()) {
+            // Shown again below with the new content.
+            monitor->setLayout(nullptr);
+        } else {
+            detachMonitorLayout(monitor);
+        }
+    }
+    showLayout(remoteLayout.get(), monitor, false, false);
+    const RemoteLayoutState remote = readRemoteLayoutState(state);
+    if (remote.fullScreenVisible) {
+        TLayout::TargetActionInfo info;
+        info.serverId = remote.serverId;
+        info.deviceId = remote.deviceId;
+        info.streamDisplayType = remote.displayType;
+        info.osdStyleId = remote.osdStyleId;
+        info.osmId = remote.osmId;
+        handleTargetAction(info);
+    }
+}
+
+void TCtrlLayout::setLayoutIds(const std::string& text)
+{
+    if (text.size() > kMaxReceivedLayoutBytes) {
+        vms_common::logger::Logger::instance().errorf("Layout ids refused: %zu bytes, at most %zu", text.size(),
+                                                      kMaxReceivedLayoutBytes);
+        return;
+    }
+    kova::TIniFile ids(nullptr, false);
+    ids.setText(text);
+    ensureLayoutsLoaded();
+    for (const std::string& name : ids.getSections()) {
+        TLayout* layout = layouts.findByName(name);
+        if (layout == nullptr) {
+            continue;
+        }
+        const std::string id = ids.readString(name, "id", "");
+        layout->id = id;
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            panel->layoutId = id;
+        }
+    }
+    layouts.loadMissingPanels();
+    layoutsIni->clear();
+    layouts.saveAllToIni(layoutsIni);
+    ensureLayoutsLoaded();
+}
+
+void TCtrlLayout::relayRemoteState(bool flag)
+{
+    if (remoteLayout && remoteLayout->bound) {
+        remoteLayout->relayState(flag);
+    }
+}
+
+void TCtrlLayout::setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service)
+{
+    sharedService = service;
+    if (remoteLayout) {
+        remoteLayout->counterStatus = service;
+    }
+}
