@@ -1552,16 +1552,29 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     ASSERT_FALSE(screen.isNull());
     const nlohmann::json& at = player["picture"];
     const LayoutRect box{at[0].get<int>(), at[1].get<int>(), at[2].get<int>(), at[3].get<int>()};
-    const RoadPanel shown = roadLayoutArea({kRoadWideWidth, kRoadWideHeight, 1.0});
-    EXPECT_GE(box.width(), shown.video.width() * 9 / 10) << "camera 1 fills the player's layout";
+    const RoadPanel area = roadLayoutArea({kRoadWideWidth, kRoadWideHeight, 1.0});
+    EXPECT_GE(box.width(), area.video.width() * 9 / 10) << "camera 1 fills the player's layout";
+    // Compared where the player puts the picture: stretched over the panel, or kept at 16:9 in its middle
+    // (the clock reads in both, a few pixels apart); the better of the two.
+    const LayoutRect& inside = area.video;
+    int width = inside.width();
+    int height = width * 9 / 16;
+    if (height > inside.height()) {
+        height = inside.height();
+        width = height * 16 / 9;
+    }
+    const int left = inside.left + (inside.width() - width) / 2;
+    const int top = inside.top + (inside.height() - height) / 2;
+    const RoadPanel atSixteenNine = roadPanelAt({left - 1, top - 1, left + width + 1, top + height + 1}, 1.0);
     vexor::test::DemoSiteProcess site;
     ASSERT_TRUE(site.ok()) << site.output();
     const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
-    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {shown}, {1});
-    ASSERT_EQ(matches.size(), 1u);
-    std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << matches[0].dump()
-              << "\n";
-    EXPECT_TRUE(operatorPanelIsCamera(matches[0], 1)) << matches.dump();
+    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {area, atSixteenNine}, {1, 1});
+    ASSERT_EQ(matches.size(), 2u);
+    const auto own = [](const nlohmann::json& panel) { return panel[0]["first"].get<double>(); };
+    const nlohmann::json& best = own(matches[0]) <= own(matches[1]) ? matches[0] : matches[1];
+    std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << best.dump() << "\n";
+    EXPECT_TRUE(operatorPanelIsCamera(best, 1)) << matches.dump();
 }
 
 // ---- A server that stops
