@@ -1038,7 +1038,7 @@ void TCtrlMain::createVexorPlayerCtrl()
     };
     player_->onDevices = [this](vms_common::kova_core_client::TDeviceSettingsList& devices) {
         if (viewer_) {
-            viewer_->deviceListChanged(&devices);
+            viewer_->exportOpened(&devices);
         }
     };
     player_->onReload = [this] {

@@ -242,6 +242,10 @@ public:
     // Before the player opens another export: no layout selected or shown, the camera sequences stopped (the
     // configurations they refer to are about to be replaced).
     void resetLayoutStates();
+    // Player mode: an export was opened. Its devices become the device list, and the selected monitor (the
+    // primary one when none is) shows them in a layout of their own, a playback panel per camera, in place
+    // of the layout the previous export had: the player keeps no layouts of its own.
+    void exportOpened(vms_common::kova_core_client::TDeviceSettingsList* devices);
     void stopLive();
     void setSettings(const vms_common::kova_core_client::OperatorRights& settings);
 

@@ -16,6 +16,8 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -28,6 +30,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -337,6 +340,38 @@ void TCtrlMainViewer::resetLayoutStates()
 {
     ctrlLayout->sequences.clear(true);
     ctrlLayout->resetMonitors();
+}
+
+void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    deviceListChanged(devices);
+    // The layouts read again from the player's layouts text, which is empty: the previous export's layout
+    // goes, with whatever held its panels letting go first.
+    ctrlLayout->loadLayouts();
+    if (devices == nullptr) {
+        return;
+    }
+    // The panels take the cameras in the order of their numbers, not in the order the bundle's folders
+    // were read in.
+    std::vector<vms_common::kova_core::TDeviceSettings*> ordered;
+    devices->lockShared();
+    for (int32_t index = 0; index < devices->count(); ++index) {
+        if (vms_common::kova_core::TDeviceSettings* device = devices->get(index); device != nullptr) {
+            ordered.push_back(device);
+        }
+    }
+    devices->unlockShared();
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return a->id->getInteger() < b->id->getInteger();
+    });
+    vms_common::kova_core_client::TDeviceSettingsList shown(false, false);
+    for (vms_common::kova_core::TDeviceSettings* device : ordered) {
+        shown.add(device);
+    }
+    if (ctrlLayout->selectedMonitor() == nullptr) {
+        ctrlLayout->selectMonitor(ctrlLayout->primaryMonitor());
+    }
+    ctrlLayout->createLayoutFromDevices(&shown);
 }
 
 void TCtrlMainViewer::stopLive()

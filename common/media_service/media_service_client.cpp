@@ -234,7 +234,13 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     viewer->setPlaybackGroup(playbackGroup);
     viewer->setLiveActive(liveActive_);
     viewer->setForcedRtspClient(forcedRtspClientType_, rtspClientForced_);
-    viewer->setResolutionChangeCallback([this](TDeviceViewer* changed) { resolutionChange(changed); });
+    // A viewer outlives the service when a panel still holds it as the service goes (the program's end).
+    viewer->setResolutionChangeCallback(
+        [service = std::weak_ptr<ClientMediaService*>(life_)](TDeviceViewer* changed) {
+            if (const std::shared_ptr<ClientMediaService*> alive = service.lock()) {
+                (*alive)->resolutionChange(changed);
+            }
+        });
     viewer->setPlaybackStreamType(playbackStreamType);
     viewer->liftPrivacyMask = liftPrivacyMask();
     viewer->setPtzPosition(ptzEntry(serverId, deviceId));

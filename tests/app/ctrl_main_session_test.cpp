@@ -39,6 +39,7 @@
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
@@ -789,6 +790,63 @@ TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
     EXPECT_EQ(layouts.deviceList->count(), devices);
     ctrl->stop();
     EXPECT_EQ(bar.parentWidget(), nullptr);
+}
+
+// The cameras a layout's video panels show, in panel order, with the kind of each panel ({type, device}; a
+// panel without a camera has device 0); every camera is expected on the export's server 1.
+std::vector<std::pair<int, int>> playerPanelsOf(const TLayout& layout)
+{
+    std::vector<std::pair<int, int>> shown;
+    for (TfoViewerPanel* panel : layout.panels) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+            EXPECT_EQ(video->serverId, video->deviceId > 0 ? 1u : 0u) << "panel " << shown.size() + 1;
+            shown.emplace_back(video->getPanelType(), video->deviceId);
+        }
+    }
+    return shown;
+}
+
+// Player mode: the primary monitor, which nothing selected before, shows the export's camera on a playback
+// panel of a layout of its own, positioned at the export's first picture. Another export chosen in the bar
+// takes that layout's place: its three cameras on a grid of four, and no layout of the first export left.
+TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfThePreviousExports)
+{
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+    player_test::PlayerBundle bundle(root_.path() + "/Bundle");
+    bundle.addExport("Export_A_1", "Gate", 5, "");
+    const std::string second = bundle.addExport("Export_B_2", {"Dock", "Yard", "Lane"}, 5, "");
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->player().arguments = {bundle.program()};
+    ctrl->init("");
+    ASSERT_FALSE(primary_.selected);
+
+    ctrl->onMainTimer();
+
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    EXPECT_TRUE(primary_.selected);
+    ASSERT_NE(primary_.layout(), nullptr);
+    EXPECT_EQ(layouts.layouts.Count(), 1);
+    EXPECT_EQ(layouts.layouts.at(0), primary_.layout());
+    // One playback panel (type 2) with the export's device.
+    EXPECT_EQ(playerPanelsOf(*primary_.layout()), (std::vector<std::pair<int, int>>{{2, 1}}));
+    EXPECT_NEAR(ctrl->viewer()->playbacks[0].playbackDateTime().value(), player_test::kPlayerFirstFrame, 1e-9);
+    // The player's layout is not the operator's change to save.
+    EXPECT_FALSE(layouts.layoutsChanged);
+
+    PlayerBarView& bar = ctrl->player().bar();
+    bar.setPlaybackLocation(QString::fromStdString(second));
+    ASSERT_TRUE(bar.onPlaybackLocationChanged);
+    bar.onPlaybackLocationChanged();
+
+    ASSERT_NE(primary_.layout(), nullptr);
+    EXPECT_EQ(layouts.layouts.Count(), 1);
+    EXPECT_EQ(layouts.layouts.at(0), primary_.layout());
+    EXPECT_EQ(playerPanelsOf(*primary_.layout()), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {2, 0}}));
+    EXPECT_EQ(layouts.deviceList->count(), 3);
+    EXPECT_FALSE(layouts.layoutsChanged);
+    ctrl->stop();
 }
 
 TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace player_test {
 
@@ -53,34 +54,46 @@ public:
     // An export folder below Data/ with one recorded device of `frames` JPEG key frames.
     std::string addExport(const std::string& name, const std::string& camera, int frames, const std::string& osm) const
     {
+        return addExport(name, std::vector<std::string>{camera}, frames, osm);
+    }
+
+    // The same with a device per camera name, numbered from 1 in their order, each with the same frames.
+    std::string addExport(const std::string& name, const std::vector<std::string>& cameras, int frames,
+                          const std::string& osm) const
+    {
         namespace kc = vms_common::kova_core_client;
         const std::string folder = folder_ + "/Data/" + name;
-        std::filesystem::create_directories(folder + "/Settings/Devices/1");
-        vms_common::kova_core::TDeviceSettings settings;
-        settings.CameraName->setText(camera);
-        settings.CameraUid->setText("uid-" + camera);
-        settings.LocationName->setText("Hall");
-        vexor::test::writeFile(folder + "/Settings/Devices/1/Device.ini", settings.toIniText(false));
-        vms_common::kova_storage::DeviceDataStorage storage;
-        storage.start(1);
-        storage.addDirectory(kc::LocalStorageCtrl::deviceStoreFolder(folder + "/Store/", 1));
         const std::string jpeg = playerJpeg();
-        for (int k = 0; k < frames; ++k) {
-            const double time = kPlayerFirstFrame + k * kPlayerFrameStep;
-            std::string frame(12, '\0');
-            const uint16_t type = 0;  // JPEG
-            const uint16_t flags = 8;  // key frame
-            std::memcpy(frame.data(), &type, 2);
-            std::memcpy(frame.data() + 2, &flags, 2);
-            std::memcpy(frame.data() + 4, &time, 8);
-            frame += jpeg;
-            EXPECT_GE(storage
-                          .save("Video", 2, kova::TDateTime(time), frame.data(), static_cast<int32_t>(frame.size()),
-                                (uint64_t{2} << 32) | 1)
-                          .code,
-                      1);
+        for (size_t index = 0; index < cameras.size(); ++index) {
+            const int number = static_cast<int>(index) + 1;
+            const std::string& camera = cameras[index];
+            const std::string devices = folder + "/Settings/Devices/" + std::to_string(number);
+            std::filesystem::create_directories(devices);
+            vms_common::kova_core::TDeviceSettings settings;
+            settings.CameraName->setText(camera);
+            settings.CameraUid->setText("uid-" + camera);
+            settings.LocationName->setText("Hall");
+            vexor::test::writeFile(devices + "/Device.ini", settings.toIniText(false));
+            vms_common::kova_storage::DeviceDataStorage storage;
+            storage.start(number);
+            storage.addDirectory(kc::LocalStorageCtrl::deviceStoreFolder(folder + "/Store/", number));
+            for (int k = 0; k < frames; ++k) {
+                const double time = kPlayerFirstFrame + k * kPlayerFrameStep;
+                std::string frame(12, '\0');
+                const uint16_t type = 0;  // JPEG
+                const uint16_t flags = 8;  // key frame
+                std::memcpy(frame.data(), &type, 2);
+                std::memcpy(frame.data() + 2, &flags, 2);
+                std::memcpy(frame.data() + 4, &time, 8);
+                frame += jpeg;
+                EXPECT_GE(storage
+                              .save("Video", 2, kova::TDateTime(time), frame.data(), static_cast<int32_t>(frame.size()),
+                                    (uint64_t{2} << 32) | 1)
+                              .code,
+                          1);
+            }
+            storage.closeOutputs();
         }
-        storage.closeOutputs();
         if (!osm.empty()) {
             vexor::test::writeFile(folder + "/Settings/osm.xml",
                                    crypto::encrypt(osm, crypto::KeySet::site).value_or(""));

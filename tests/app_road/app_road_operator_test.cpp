@@ -1276,6 +1276,41 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
 // The export's end box says so in the system's own words.
 constexpr char kOperatorExportDone[] = "Export finished succesfully";
 
+// A moment the client's debug log writes ("yyyy-mm-dd hh:nn:ss.zzz", local time) as a picture number.
+std::optional<int64_t> operatorLogMoment(const std::string& text)
+{
+    std::tm moment{};
+    int milliseconds = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &moment.tm_year, &moment.tm_mon, &moment.tm_mday,
+                    &moment.tm_hour, &moment.tm_min, &moment.tm_sec, &milliseconds) != 7 ||
+        moment.tm_year < 2000) {
+        return std::nullopt;
+    }
+    moment.tm_year -= 1900;
+    moment.tm_mon -= 1;
+    moment.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&moment)) * 25 + milliseconds * 25 / 1000;
+}
+
+// The range the client's export ran over, from its debug log's "Starting export from: A, to: B" (the last
+// such line): its first and last picture numbers; nothing when the log has no such line.
+std::optional<std::pair<int64_t, int64_t>> operatorExportRange(const Road& road)
+{
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-DEBUG");
+    const std::string marker = "Starting export from: ";
+    const size_t at = log.rfind(marker);
+    const size_t to = at == std::string::npos ? at : log.find(", to: ", at);
+    if (to == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int64_t> first = operatorLogMoment(log.substr(at + marker.size(), to - at - marker.size()));
+    const std::optional<int64_t> last = operatorLogMoment(log.substr(to + 6, 23));
+    if (!first || !last) {
+        return std::nullopt;
+    }
+    return std::make_pair(*first, *last);
+}
+
 // The player a bundle's launcher started: the process whose program is the bundle's player; 0 when none.
 pid_t operatorPlayerProcess(const std::string& player)
 {
@@ -1294,8 +1329,8 @@ pid_t operatorPlayerProcess(const std::string& player)
 
 // The bundle's player on "another computer": a network namespace of its own (the caller's), a fresh X
 // server, an empty HOME and nothing but the bundle's folder; its launcher is started in that folder as a user
-// double-clicks it. The player's Devices list shows camera 1 with the picture the export stored; the screen
-// with it is kept as <name>-player.png and its place reported.
+// double-clicks it. The player shows the export's camera on its layout; the screen with the picture is kept
+// as <name>-player.png, and the picture's place and its clock are reported.
 nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bundle)
 {
     nlohmann::json out;
@@ -1342,43 +1377,36 @@ nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bu
     }
     const std::string folder = roadBinaryDir() + "/screenshots/app/";
     std::filesystem::create_directories(folder);
-    // The menu's Devices button (the player's menu: Layouts, then Devices) opens the list of the export's
-    // cameras, a picture beside each name.
+    // Without a click the player shows the export's camera on the whole layout area (its one panel, right
+    // of the menu and below the bar), at the first picture of the export: its clock reads there.
     const std::vector<std::string> tools{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-    const auto grab = [&](const std::string& step) {
-        return roadGrab(display, folder + name + "-" + step + ".png", tools, kRoadWideWidth, kRoadWideHeight);
-    };
+    const RoadPanel area = roadLayoutArea({kRoadWideWidth, kRoadWideHeight, 1.0});
+    // The pointer, which a fresh X server puts in the screen's middle, off the picture.
+    roadRun({"xdotool", "mousemove", "5", std::to_string(kRoadWideHeight - 5)}, tools);
+    const auto looked = OperatorClock::now();
     std::optional<LayoutRect> picture;
-    const auto listed = OperatorClock::now() + 90s;
-    while (!picture && OperatorClock::now() < listed) {
-        roadRun({"xdotool", "mousemove", "25", "106", "click", "1"}, tools);
-        xvfb.wait(2s);
-        const QImage screen = grab("player");
-        // The row's picture: the coloured pixels of the list's first row, right of the menu.
-        LayoutRect box{kRoadWideWidth, kRoadWideHeight, 0, 0};
-        for (int y = 60; !screen.isNull() && y < 140; ++y) {
-            for (int x = 60; x < 200; ++x) {
-                const QColor pixel = screen.pixelColor(x, y);
-                if (pixel.saturation() > 120 && pixel.value() > 90) {
-                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                           std::max(box.bottom, y + 1)};
-                }
-            }
+    std::optional<int64_t> clock;
+    while (!clock && OperatorClock::now() < looked + 90s && operatorPlayerProcess(player) == pid) {
+        const QImage screen = roadGrab(display, folder + name + "-player.png", tools, kRoadWideWidth, kRoadWideHeight);
+        if (!screen.isNull() && roadPanelsShowPictures(screen, {area}) && (picture = roadFindPicture(screen, area))) {
+            clock = roadReadClock(screen, *picture);
         }
-        if (box.width() >= 24 && box.height() >= 12) {
-            picture = box;
+        if (!clock) {
+            xvfb.wait(500ms);
         }
     }
+    out["pictureSeconds"] = operatorSeconds(looked);
     ::kill(pid, SIGTERM);
     for (int i = 0; i < 100 && operatorPlayerProcess(player) != 0; ++i) {
         xvfb.wait(200ms);
     }
-    if (!picture) {
-        out["stoppedAt"] = "player list";
-        out["why"] = "the player listed no camera with its picture within 90 s";
+    if (!picture || !clock) {
+        out["stoppedAt"] = "player picture";
+        out["why"] = "the player showed no camera picture with a clock on its layout within 90 s";
         return out;
     }
     out["picture"] = {picture->left, picture->top, picture->right, picture->bottom};
+    out["clock"] = *clock;
     out["stoppedAt"] = "";
     return out;
 }
@@ -1386,8 +1414,9 @@ nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bu
 // From camera 1's panel on "Demo timeline": one minute chosen on the timeline's ruler, the panel's Export
 // opens the export dialog, which takes camera 1, the native format with the player and the user's export
 // folder; the run's progress shows in the monitor bar and its end is said. Then the bundle, copied alone to
-// another place, is played as on another computer: its launcher starts the player, which lists camera 1 with
-// a picture of the exported minute (compared with camera 1's own pictures).
+// another place, is played as on another computer: its launcher starts the player, which shows camera 1 on
+// its layout at the start of the exported minute (the picture's burnt-in clock read, its pixels compared with
+// camera 1's own pictures).
 TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1OnAnotherComputer)
 {
     vexor::test::TempDir kept;
@@ -1521,6 +1550,13 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
                 }
                 out.json["exportSeconds"] = operatorSeconds(clicked);
                 out.json["told"] = told->name;
+                const std::optional<std::pair<int64_t, int64_t>> exported = operatorExportRange(road);
+                if (!exported) {
+                    return out.stop("export range", "the client's log names no range it exported");
+                }
+                out.json["exported"] = {exported->first, exported->second};
+                out.json["exportedBackSeconds"] =
+                    static_cast<double>(vexor::demo::demoFrameNow() - exported->first) / 25.0;
                 // The bundle alone, where the road's HOME does not take it away.
                 std::string bundle;
                 for (const auto& entry : std::filesystem::directory_iterator(destination)) {
@@ -1554,27 +1590,46 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     const nlohmann::json player = operatorReportOf(played);
     ASSERT_EQ(player.value("stoppedAt", std::string("?")), "") << player.dump(1);
     EXPECT_TRUE(player["launcherEnded"].get<bool>()) << "the launcher starts the player and ends";
-    // The listed picture against the four cameras' own pictures: camera 1's, and by far.
+    // One minute exported (the one chosen on the ruler, some five minutes back, when the drag selected it).
+    const int64_t first = report["exported"][0].get<int64_t>();
+    const int64_t last = report["exported"][1].get<int64_t>();
+    const int64_t clock = player["clock"].get<int64_t>();
+    std::cout << "road7_export: the exported range " << (last - first) / 25.0 << " s from "
+              << report["exportedBackSeconds"] << " s back; the player's picture after " << player["pictureSeconds"]
+              << " s at " << (clock - first) / 25.0 << " s into it\n";
+    EXPECT_NEAR(static_cast<double>(last - first) / 25.0, 60.0, 31.0);
+    // The player starts at the export's first picture: the clock within the minute, at its start.
+    EXPECT_GE(clock, first - 25) << "the picture is of the exported minute";
+    EXPECT_LE(clock, last + 25) << "the picture is of the exported minute";
+    EXPECT_LE(clock, first + 3 * 25) << "the player shows the export's start";
+    // The picture against the four cameras' own pictures: camera 1's, and by far.
     const QImage screen(QString::fromStdString(roadBinaryDir() + "/screenshots/app/road7_export-player.png"));
     ASSERT_FALSE(screen.isNull());
     const nlohmann::json& at = player["picture"];
     const LayoutRect box{at[0].get<int>(), at[1].get<int>(), at[2].get<int>(), at[3].get<int>()};
-    RoadPanel thumbnail;
-    thumbnail.panel = box;
-    thumbnail.video = box;
-    thumbnail.compared = {box.left + 2, box.top + box.height() / 4, box.right - 2, box.bottom - 2};
+    const RoadPanel area = roadLayoutArea({kRoadWideWidth, kRoadWideHeight, 1.0});
+    EXPECT_GE(box.width(), area.video.width() * 9 / 10) << "camera 1 fills the player's layout";
+    // Compared where the player puts the picture: stretched over the panel, or kept at 16:9 in its middle
+    // (the clock reads in both, a few pixels apart); the better of the two.
+    const LayoutRect& inside = area.video;
+    int width = inside.width();
+    int height = width * 9 / 16;
+    if (height > inside.height()) {
+        height = inside.height();
+        width = height * 16 / 9;
+    }
+    const int left = inside.left + (inside.width() - width) / 2;
+    const int top = inside.top + (inside.height() - height) / 2;
+    const RoadPanel atSixteenNine = roadPanelAt({left - 1, top - 1, left + width + 1, top + height + 1}, 1.0);
     vexor::test::DemoSiteProcess site;
     ASSERT_TRUE(site.ok()) << site.output();
     const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
-    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {thumbnail}, {1});
-    ASSERT_EQ(matches.size(), 1u);
-    const double own = matches[0][0]["first"].get<double>();
-    std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << matches[0].dump()
-              << "\n";
-    for (int camera = 2; camera <= kRoadCameras; ++camera) {
-        EXPECT_LT(own * 3, matches[0][static_cast<size_t>(camera - 1)]["first"].get<double>())
-            << "the player's picture is camera 1's: " << matches.dump();
-    }
+    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {area, atSixteenNine}, {1, 1});
+    ASSERT_EQ(matches.size(), 2u);
+    const auto own = [](const nlohmann::json& panel) { return panel[0]["first"].get<double>(); };
+    const nlohmann::json& best = own(matches[0]) <= own(matches[1]) ? matches[0] : matches[1];
+    std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << best.dump() << "\n";
+    EXPECT_TRUE(operatorPanelIsCamera(best, 1)) << matches.dump();
 }
 
 // ---- A server that stops

@@ -3,6 +3,7 @@
 // pass, the guards, the kind table, routing, audio switching, PTZ positions and the log texts by level.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -108,6 +109,31 @@ TEST_F(MediaServiceTest, AViewerNamesItsServerByTheServersDescriptionWhileTheSer
         EXPECT_EQ(viewer->serverName(), "Gate recorder (north)");
     }
     EXPECT_EQ(viewer->serverName(), "");
+}
+
+// A viewer's new output asks its server for the stream lists again while the service lives; once the
+// service has gone (a panel that still holds the viewer at the program's end), it reaches nothing. The
+// service lies in storage of the test's own, overwritten once it is destroyed, so that a call into it
+// fails at once rather than reading what it left behind.
+TEST_F(MediaServiceTest, AViewerOutlivingTheServiceNoLongerReachesIt)
+{
+    std::shared_ptr<TDeviceViewer> viewer;
+    FakeEngine ownEngine;
+    alignas(ClientMediaService) std::array<unsigned char, sizeof(ClientMediaService)> storage{};
+    auto* own = new (storage.data()) ClientMediaService{ownEngine, 0, requests};
+    StreamRequest request = mediaRequest(5, 3, 1, 0, 1);
+    viewer = own->start(request);
+    ASSERT_TRUE(viewer);
+    requests.clear();
+    viewer->addOutput(std::make_unique<TestBitmapOutput>(2), 320, 180);
+    EXPECT_EQ(requests.sequence(), "live:5 playback:5 processData:5");
+    requests.clear();
+    own->~ClientMediaService();
+    storage.fill(0xA5);
+
+    viewer->addOutput(std::make_unique<TestBitmapOutput>(3), 320, 180);
+    EXPECT_EQ(requests.sequence(), "");
+    EXPECT_EQ(viewer->displayContexts().Count(), 3);
 }
 
 TEST_F(MediaServiceTest, EachStartOutsideAPassSendsTheWholeListsOfItsServer)

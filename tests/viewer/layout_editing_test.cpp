@@ -19,6 +19,7 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -1193,6 +1194,65 @@ TEST_F(LayoutEditingTest, ALayoutFromDevicesAndRevertingTheEdits)
     EXPECT_EQ(layout("Lobby")->getPanelNames().count(), 6);
     EXPECT_EQ(controller.layouts.size(), before);
 }
+
+// A layout made from a device list has the monitor window's shape and its grid covers the whole layout
+// (before it was cut to the size a fresh layout's background has); in the player the panels are playback
+// panels.
+struct DeviceGridCase {
+    const char* name;
+    int devices;
+    int columns;
+    int rows;
+    bool player;
+};
+
+class LayoutFromDevicesGrid : public LayoutEditingTest, public ::testing::WithParamInterface<DeviceGridCase> {};
+
+TEST_P(LayoutFromDevicesGrid, TheGridCoversTheLayoutInTheMonitorsShape)
+{
+    const DeviceGridCase& c = GetParam();
+    vms_common::kova_core_client::TDeviceSettingsList devices(true, false);
+    for (int id = 1; id <= c.devices; ++id) {
+        auto* device = new vms_common::kova_core_client::TDeviceSettings();
+        device->serverId = 1;
+        device->id->setValue(id);
+        devices.add(device);
+    }
+    m1.window()->resize(1600, 900);
+    auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+    const int32_t mode = environment.clientMode;
+    environment.clientMode = c.player ? 0 : 1;
+    controller.createLayoutFromDevices(&devices);
+    environment.clientMode = mode;
+    TLayout* made = m1.layout();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, 1600);
+    EXPECT_EQ(made->height, 900);
+    ASSERT_EQ(made->panels.Count(), c.columns * c.rows);
+    QRect covered;
+    for (TfoViewerPanel* panel : made->panels) {
+        EXPECT_EQ(panel->getPanelType(), c.player ? 2 : 1);
+        covered = covered.united(panel->geometry());
+    }
+    // Designed for the window (less the task bar's height), shown fitted to the monitor's layout area: the
+    // grid covers the whole layout but for at most a pixel a cell at the right and bottom.
+    EXPECT_EQ(made->designSize(), QSize(1600, 900 - 42));
+    const QRect area = made->background->rect();
+    EXPECT_GE(area.width(), 1500);
+    EXPECT_EQ(covered.topLeft(), QPoint(0, 0));
+    EXPECT_GE(covered.width(), area.width() - c.columns);
+    EXPECT_GE(covered.height(), area.height() - c.rows);
+    EXPECT_LE(covered.width(), area.width());
+    EXPECT_LE(covered.height(), area.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutFromDevicesGrid,
+                         ::testing::Values(DeviceGridCase{"OneCameraInThePlayer", 1, 1, 1, true},
+                                           DeviceGridCase{"ThreeCamerasInThePlayer", 3, 2, 2, true},
+                                           DeviceGridCase{"FiveLiveCameras", 5, 3, 2, false}),
+                         [](const ::testing::TestParamInfo<DeviceGridCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The panel kinds' settings from the manager reach the current panel of that kind only: a video panel's
 // camera and fit mode, an HTML panel's source (one source clears the other) and reload settings, an

@@ -195,9 +195,10 @@ void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceS
     layout->mediaService = mediaService;
     layout->counterStatus = sharedService;
     layout->version = 2;
+    // The background takes the size before the grid is made: a panel never reaches past its background, so
+    // the grid would otherwise be cut to the background's first size.
     if (QWidget* window = monitor->window()) {
-        layout->width = window->width();
-        layout->height = window->height();
+        layout->setResolution(window->size());
     }
     assignLayoutEvents(layout.get());
     layout->generateGrid(devices->count(), !player, false, false);
