@@ -361,9 +361,8 @@ void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettings
         }
     }
     devices->unlockShared();
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return a->id->getInteger() < b->id->getInteger();
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto* a, const auto* b) { return a->id->getInteger() < b->id->getInteger(); });
     vms_common::kova_core_client::TDeviceSettingsList shown(false, false);
     for (vms_common::kova_core::TDeviceSettings* device : ordered) {
         shown.add(device);

@@ -235,12 +235,11 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     viewer->setLiveActive(liveActive_);
     viewer->setForcedRtspClient(forcedRtspClientType_, rtspClientForced_);
     // A viewer outlives the service when a panel still holds it as the service goes (the program's end).
-    viewer->setResolutionChangeCallback(
-        [service = std::weak_ptr<ClientMediaService*>(life_)](TDeviceViewer* changed) {
-            if (const std::shared_ptr<ClientMediaService*> alive = service.lock()) {
-                (*alive)->resolutionChange(changed);
-            }
-        });
+    viewer->setResolutionChangeCallback([service = std::weak_ptr<ClientMediaService*>(life_)](TDeviceViewer* changed) {
+        if (const std::shared_ptr<ClientMediaService*> alive = service.lock()) {
+            (*alive)->resolutionChange(changed);
+        }
+    });
     viewer->setPlaybackStreamType(playbackStreamType);
     viewer->liftPrivacyMask = liftPrivacyMask();
     viewer->setPtzPosition(ptzEntry(serverId, deviceId));
