@@ -157,8 +157,9 @@ endfunction()
 # (that read what a process makes once, or leave what no later case may meet). Cases matching an APART
 # pattern share batches of their own: cases that can follow one another but not the others (each making and
 # ending a Qt application of its own, where the others keep one for the process). Cases matching a HEAVY
-# pattern start whole programs that decode and draw (the client beside the site): each takes
-# VEXOR_TEST_HEAVY_SLOTS of CTest's slots; those not alone share batches of their own.
+# pattern start whole programs that decode and draw (the client beside the site), or judge the UI thread's
+# timing in wall time: each takes VEXOR_TEST_HEAVY_SLOTS of CTest's slots; those not alone share batches of
+# their own.
 # PROGRAM puts the library's tests into a program that several libraries share, "<PROGRAM>_tests": its
 # files join the program's one unity batch, which parses GoogleTest and the headers the libraries have in
 # common once, and the program links once. Each case still carries the label of the library whose test

@@ -284,8 +284,8 @@ TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesN
     EXPECT_EQ(control.layout().model.dimension, -1);
     // The gap less the time the UI thread stood ready while the machine's other work had the cores.
     std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << gaps.longestOwnMs << " ms ("
-              << gaps.longestMs << " ms by the clock) over " << waited << " s of a decoder that does not answer"
-              << std::endl;
+              << gaps.longestMs << " ms by the clock, " << gaps.majorFaultsInLongest << " major faults) over " << waited
+              << " s of a decoder that does not answer" << std::endl;
     EXPECT_LE(gaps.longestOwnMs, 100);
 
     // The decoder answers again: its layout and the status line go back to what it reports.
