@@ -80,7 +80,8 @@ void textsLayout(std::ostringstream& text, const std::string& name, int width, i
 }
 
 // The map panel's keys: one map, the floor plan, with the four cameras placed on it (each icon a small
-// square of points relative to the picture).
+// square of points relative to the picture, drawn opaque: the scene draws an item at "Transparency" percent
+// of full opacity, so 0 would hide it).
 std::vector<std::pair<std::string, std::string>> textsMapKeys(const std::string& serverId)
 {
     std::vector<std::pair<std::string, std::string>> keys{
@@ -107,7 +108,7 @@ std::vector<std::pair<std::string, std::string>> textsMapKeys(const std::string&
             {x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
         keys.insert(keys.end(), {{icon + "Id", std::to_string(camera)},
                                  {icon + "Name", demoCameraName(camera)},
-                                 {icon + "Transparency", "0"},
+                                 {icon + "Transparency", "100"},
                                  {icon + "Angle", "0"},
                                  {icon + "Uid", "demo-map-camera-" + std::to_string(camera)},
                                  {icon + "Tag", "demo-map-camera-" + std::to_string(camera)},
