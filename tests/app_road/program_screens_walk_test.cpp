@@ -173,18 +173,20 @@ int walkMapIconsShown(const QImage& shot, const QRect& area)
     if (width < 200 || height < 100) {
         return 0;
     }
-    // The corridor, the door, the yard (the dome), the gate; each icon a twentieth of the plan wide, its lens
-    // (the state colour) round its middle.
+    // The corridor, the door, the yard (the dome), the gate. Each icon is a twentieth of the plan's width and
+    // height; the box round its middle, three fifths of the icon, shows its state colour in its field of
+    // view, its lens or its disc (a fifth of the box at least, where the plan alone has none).
     const double places[4][2] = {{0.20, 0.30}, {0.48, 0.70}, {0.70, 0.25}, {0.88, 0.78}};
-    const int reach = std::max(1, width / 250);
+    const int reachX = std::max(1, static_cast<int>(std::lround(width * 0.015)));
+    const int reachY = std::max(1, static_cast<int>(std::lround(height * 0.015)));
     int shown = 0;
     for (const auto& place : places) {
         const int cx = inside.left() + left + static_cast<int>(std::lround(place[0] * width));
         const int cy = inside.top() + top + static_cast<int>(std::lround(place[1] * height));
         int coloured = 0;
         int all = 0;
-        for (int y = cy - reach; y <= cy + reach; ++y) {
-            for (int x = cx - reach; x <= cx + reach; ++x) {
+        for (int y = cy - reachY; y <= cy + reachY; ++y) {
+            for (int x = cx - reachX; x <= cx + reachX; ++x) {
                 const QRgb pixel = shot.pixel(x, y);
                 const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
                 const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
@@ -192,7 +194,7 @@ int walkMapIconsShown(const QImage& shot, const QRect& area)
                 ++all;
             }
         }
-        shown += coloured * 2 >= all ? 1 : 0;
+        shown += coloured * 5 >= all ? 1 : 0;
     }
     return shown;
 }
