@@ -173,8 +173,8 @@ int walkMapIconsShown(const QImage& shot, const QRect& area)
     if (width < 200 || height < 100) {
         return 0;
     }
-    // The corridor, the door, the yard (the dome), the gate. Each icon is a twentieth of the plan's width and
-    // height; the box round its middle, three fifths of the icon, shows its state colour in its field of
+    // The corridor, the door, the yard (the dome), the gate. Each icon is a square a twentieth of the plan
+    // wide; the box round its middle, three fifths of the icon wide, shows its state colour in its field of
     // view, its lens or its disc (a fifth of the box at least, where the plan alone has none).
     const double places[4][2] = {{0.20, 0.30}, {0.48, 0.70}, {0.70, 0.25}, {0.88, 0.78}};
     const int reachX = std::max(1, static_cast<int>(std::lround(width * 0.015)));
