@@ -5,6 +5,13 @@
 // with the burnt-in clock of the moment asked for, reports the door alarm every 20 s, moves the dome's
 // window, and obeys its control channel; what clients write is stored, logged and pushed back.
 #include "client/app/ctrl_main_object_events.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/controllers/map_item_config_ctrl.h"
+#include "client/maps/ini/layout_config_set.h"
+#include "client/maps/maps_resources.h"
+#include "client/maps/scene/graphics_map_view.h"
+#include "client/views/config/abstract_base_model.h"
+#include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/http/auth/http_default_authenticator.h"
@@ -34,6 +41,11 @@
 #include "tests/peers/netns_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -467,6 +479,63 @@ public:
     int32_t lastCamera = 0;
 };
 
+// The map icons of a layouts text as the map scene draws them: the items of the map mapUid, made from the
+// map item controller's rows over a plain picture of 1200 x 600 in a view of that size, and the colour of
+// the grabbed view at each item's middle, by the item's "DeviceId".
+std::map<int, QColor> siteTestMapIconColours(const std::string& layoutsText, const std::string& mapUid,
+                                             const QColor& background)
+{
+    constexpr int kWidth = 1200;
+    constexpr int kHeight = 600;
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (QCoreApplication::instance() == nullptr) {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    maps::ensureResources();
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(layoutsText);
+    auto& items = dynamic_cast<QMapItemConfigCtrl&>(*ConfigCtrlRegistry::instance().controller(11));
+    items.setMapItems(set);
+    std::map<int, QColor> colours;
+    {
+        GraphicsMapView view;
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(kWidth, kHeight);
+        view.show();
+        QImage plain(kWidth, kHeight, QImage::Format_RGB32);
+        plain.fill(background);
+        view.setBackgroundImage(plain);
+        AbstractBaseModel* model = items.configModel();
+        std::map<int, QPointF> middles;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (columnData(index, std::string("ParentUid")).toString().toStdString() != mapUid) {
+                continue;
+            }
+            view.addItem(index, false);
+            const QPolygonF points = polygonFromText(columnData(index, std::string("Points")).toString());
+            const QPointF middle = points.boundingRect().center();
+            middles[columnData(index, std::string("DeviceId")).toInt()] =
+                QPointF(middle.x() * kWidth, middle.y() * kHeight);
+        }
+        QApplication::processEvents();
+        const QImage shown = view.viewport()->grab().toImage();
+        const double ratio = shown.devicePixelRatio();
+        for (const auto& [device, middle] : middles) {
+            const QPoint at = view.mapFromScene(middle);
+            colours[device] = shown.pixelColor(static_cast<int>(std::lround(at.x() * ratio)),
+                                               static_cast<int>(std::lround(at.y() * ratio)));
+        }
+    }
+    ConfigCtrlRegistry::instance().clear(11);
+    return colours;
+}
+
 class DemoSite_peer_netns_slow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -616,6 +685,17 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.IconCount", 0), 4);
         for (int n = 1; n <= 4; ++n) {
             EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.Icon." + std::to_string(n) + ".DeviceId", 0), n);
+        }
+        // Drawn by the map scene, each of the four icons shows at its place over the picture (an icon the
+        // scene draws fully transparent leaves the picture's colour there).
+        const QColor plain(0x20, 0x30, 0xA0);
+        const std::map<int, QColor> icons =
+            siteTestMapIconColours(texts["layouts"].get<std::string>(), "demo-floor-plan", plain);
+        ASSERT_EQ(icons.size(), 4u);
+        for (const auto& [device, colour] : icons) {
+            const int away = std::abs(colour.red() - plain.red()) + std::abs(colour.green() - plain.green()) +
+                             std::abs(colour.blue() - plain.blue());
+            EXPECT_GT(away, 90) << "camera " << device << "'s icon is not seen: " << colour.name().toStdString();
         }
         // Beside the map, the dome live and the live PTZ controls under it, in a column no narrower than the
         // controls' strip (655 pixels) on a 1920 pixels wide screen, side by side with the map, none overlapping.

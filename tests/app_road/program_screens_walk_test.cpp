@@ -17,6 +17,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QRect>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -132,6 +134,71 @@ struct ProgramWalk {
     nlohmann::json expected = nlohmann::json::object();
 };
 
+// Whether a pixel is light grey: the floor of the floor plan (the plan is drawn in greys only).
+bool walkLightGrey(QRgb pixel)
+{
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return low >= 200 && high - low < 16;
+}
+
+// The camera icons seen on the floor plan of "Demo map" within the area of the grab: the plan is the box of
+// the rows and the columns that are mostly its light floor; each camera's icon stands where the site places
+// it (its middle as parts of the plan's width and height) and is seen by its state colour round that middle,
+// which no grey of the plan has.
+int walkMapIconsShown(const QImage& shot, const QRect& area)
+{
+    const QRect inside = area.intersected(shot.rect());
+    std::vector<int> rows(static_cast<size_t>(inside.height()));
+    std::vector<int> columns(static_cast<size_t>(inside.width()));
+    for (int y = 0; y < inside.height(); ++y) {
+        for (int x = 0; x < inside.width(); ++x) {
+            if (walkLightGrey(shot.pixel(inside.left() + x, inside.top() + y))) {
+                ++rows[static_cast<size_t>(y)];
+                ++columns[static_cast<size_t>(x)];
+            }
+        }
+    }
+    const auto span = [](const std::vector<int>& counts, int least) {
+        const auto first = std::find_if(counts.begin(), counts.end(), [least](int n) { return n > least; });
+        const auto last = std::find_if(counts.rbegin(), counts.rend(), [least](int n) { return n > least; });
+        return first == counts.end() ? std::pair<int, int>{0, -1}
+                                     : std::pair<int, int>{static_cast<int>(first - counts.begin()),
+                                                           static_cast<int>(counts.rend() - last) - 1};
+    };
+    const auto [top, bottom] = span(rows, inside.width() / 4);
+    const auto [left, right] = span(columns, inside.height() / 4);
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    if (width < 200 || height < 100) {
+        return 0;
+    }
+    // The corridor, the door, the yard (the dome), the gate. Each icon is a square a twentieth of the plan
+    // wide; the box round its middle, three fifths of the icon wide, shows its state colour in its field of
+    // view, its lens or its disc (a fifth of the box at least, where the plan alone has none).
+    const double places[4][2] = {{0.20, 0.30}, {0.48, 0.70}, {0.70, 0.25}, {0.88, 0.78}};
+    const int reachX = std::max(1, static_cast<int>(std::lround(width * 0.015)));
+    const int reachY = std::max(1, static_cast<int>(std::lround(height * 0.015)));
+    int shown = 0;
+    for (const auto& place : places) {
+        const int cx = inside.left() + left + static_cast<int>(std::lround(place[0] * width));
+        const int cy = inside.top() + top + static_cast<int>(std::lround(place[1] * height));
+        int coloured = 0;
+        int all = 0;
+        for (int y = cy - reachY; y <= cy + reachY; ++y) {
+            for (int x = cx - reachX; x <= cx + reachX; ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+                const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+                coloured += high - low >= 40 ? 1 : 0;
+                ++all;
+            }
+        }
+        shown += coloured * 5 >= all ? 1 : 0;
+    }
+    return shown;
+}
+
 nlohmann::json walkOperatorScreens(int scale)
 {
     vexor::test::TempDir sockets;
@@ -174,6 +241,22 @@ nlohmann::json walkOperatorScreens(int scale)
             return program.report("choose " + screen, "xdotool failed");
         }
         program.step("chosen " + screen, "gone ResourceList", "gone");
+        // The map panel asks the site for the floor plan: its four cameras show on it once it came.
+        if (std::string(layout) == "Demo_map") {
+            const QRect mapArea(at(45), at(85), at(1150), at(945));
+            int icons = 0;
+            if (road.waitForScreen(
+                        "map_icons",
+                        [&](const QImage& shot) {
+                            icons = walkMapIconsShown(shot, mapArea);
+                            return icons == 4;
+                        },
+                        60s)
+                    .isNull()) {
+                return program.report("map icons", std::to_string(icons) +
+                                                       " of the four cameras showed on the floor plan within 60 s");
+            }
+        }
         program.walk(screen);
     }
     program.step("pressLogo", "press imKovaLogo", "pressed");

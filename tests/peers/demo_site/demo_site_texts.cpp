@@ -18,6 +18,9 @@ constexpr const char* kTextsZeroTag = "AAAAAAAAAAAAAAAAAAAAAA==";
 // The map panel's tag ("demo-map-panel-1"), which its maps name as their parent.
 constexpr const char* kTextsMapPanelTag = "ZGVtby1tYXAtcGFuZWwtMQ==";
 constexpr const char* kTextsMapUid = "demo-floor-plan";
+// The floor plan's picture, whose width and height the map items' points are parts of.
+constexpr int kTextsPlanWidth = 1280;
+constexpr int kTextsPlanHeight = 720;
 // The event types the site sends (DemoEvents).
 constexpr const char* kTextsEnabledEvents =
     "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted";
@@ -80,7 +83,8 @@ void textsLayout(std::ostringstream& text, const std::string& name, int width, i
 }
 
 // The map panel's keys: one map, the floor plan, with the four cameras placed on it (each icon a small
-// square of points relative to the picture).
+// square of points relative to the picture, drawn opaque: the scene draws an item at "Transparency" percent
+// of full opacity, so 0 would hide it).
 std::vector<std::pair<std::string, std::string>> textsMapKeys(const std::string& serverId)
 {
     std::vector<std::pair<std::string, std::string>> keys{
@@ -102,12 +106,14 @@ std::vector<std::pair<std::string, std::string>> textsMapKeys(const std::string&
         const std::string icon = "Map.1.Icon." + std::to_string(camera) + ".";
         const double x = places[camera - 1][0];
         const double y = places[camera - 1][1];
-        const double half = 0.025;
+        // A square on the screen: a twentieth of the plan's width both ways.
+        const double halfX = 0.025;
+        const double halfY = halfX * kTextsPlanWidth / kTextsPlanHeight;
         const double corners[4][2] = {
-            {x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+            {x - halfX, y - halfY}, {x + halfX, y - halfY}, {x + halfX, y + halfY}, {x - halfX, y + halfY}};
         keys.insert(keys.end(), {{icon + "Id", std::to_string(camera)},
                                  {icon + "Name", demoCameraName(camera)},
-                                 {icon + "Transparency", "0"},
+                                 {icon + "Transparency", "100"},
                                  {icon + "Angle", "0"},
                                  {icon + "Uid", "demo-map-camera-" + std::to_string(camera)},
                                  {icon + "Tag", "demo-map-camera-" + std::to_string(camera)},
@@ -376,9 +382,9 @@ std::string demoFtpText()
 
 std::string demoFloorPlanJpeg()
 {
-    // A plan of 1280x720: the building's walls, its rooms and the yard, in greys.
-    constexpr int width = 1280;
-    constexpr int height = 720;
+    // The building's walls, its rooms and the yard, in greys.
+    constexpr int width = kTextsPlanWidth;
+    constexpr int height = kTextsPlanHeight;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0);
     textsFill(rgb, width, 0, 0, width, height, 236);
     textsFill(rgb, width, 780, 60, 460, 600, 210);  // the yard
