@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -199,10 +200,10 @@ int walkMapIconsShown(const QImage& shot, const QRect& area)
     return shown;
 }
 
-nlohmann::json walkOperatorScreens(int scale)
+// The client started and "demo" logged in, until the live layout's four panels show pictures (the monitor
+// window is whole); the report of where it stopped when it did not get there.
+std::optional<nlohmann::json> walkLogInAsDemo(ProgramWalk& program)
 {
-    vexor::test::TempDir sockets;
-    ProgramWalk program("program_operator", scale, sockets.file("walk"));
     Road& road = program.road;
     if (!road.ok()) {
         return program.report(road.stoppedAt(), road.why());
@@ -210,13 +211,23 @@ nlohmann::json walkOperatorScreens(int scale)
     if (road.startClient().empty() || !road.logIn("demo", "demo")) {
         return program.report(road.stoppedAt(), road.why());
     }
-    // The live layout's four panels showing pictures: the monitor window is whole.
     const std::vector<RoadPanel> panels = roadPanels(road.screen());
     if (road.waitForScreen(
                 "pictures", [&](const QImage& shot) { return roadPanelsShowPictures(shot, panels); }, 120s)
             .isNull()) {
         return program.report("pictures", "the live panels showed no pictures");
     }
+    return std::nullopt;
+}
+
+nlohmann::json walkOperatorScreens(int scale)
+{
+    vexor::test::TempDir sockets;
+    ProgramWalk program("program_operator", scale, sockets.file("walk"));
+    if (std::optional<nlohmann::json> stopped = walkLogInAsDemo(program)) {
+        return *stopped;
+    }
+    Road& road = program.road;
     program.walks["ratio"] = walkRequest(program.socketPath, "ratio");
     program.walk("live");
     // The live menu's lists, each opened by its button and closed by it again.
@@ -293,18 +304,8 @@ nlohmann::json walkToolsScreens(int scale)
 {
     vexor::test::TempDir sockets;
     ProgramWalk program("program_tools", scale, sockets.file("walk"));
-    Road& road = program.road;
-    if (!road.ok()) {
-        return program.report(road.stoppedAt(), road.why());
-    }
-    if (road.startClient().empty() || !road.logIn("demo", "demo")) {
-        return program.report(road.stoppedAt(), road.why());
-    }
-    const std::vector<RoadPanel> panels = roadPanels(road.screen());
-    if (road.waitForScreen(
-                "pictures", [&](const QImage& shot) { return roadPanelsShowPictures(shot, panels); }, 120s)
-            .isNull()) {
-        return program.report("pictures", "the live panels showed no pictures");
+    if (std::optional<nlohmann::json> stopped = walkLogInAsDemo(program)) {
+        return *stopped;
     }
     program.step("clickTools", "click btInvestigate", "clicked");
     program.step("waitToolsMenu", "wait pbSearch", "shown");
