@@ -633,6 +633,19 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
     at(0.6 * ++round);
     report("Last", false);
     viewer->sendLayoutReport();
+    // The program's timer calls the sending again, every other tick: a send that did not go (a session not up
+    // at that moment) is tried again at the pace, and once every server has taken the text nothing more goes.
+    const auto tookLast = [](const NvRecordingServer& server) {
+        const std::vector<std::string> texts = liveStatusTexts(server);
+        return !texts.empty() && texts.back() == "Last";
+    };
+    const auto retriesUntil = std::chrono::steady_clock::now() + 30s;
+    for (int tick = 1; !(tookLast(serverA) && tookLast(serverB)) && std::chrono::steady_clock::now() < retriesUntil;
+         ++tick) {
+        vexor::test::handleEventsOrSleep(50);
+        at(0.6 * round + 0.6 * tick);
+        viewer->sendLayoutReport();
+    }
     for (const NvRecordingServer* server : {&serverA, &serverB}) {
         size_t count = 0;
         while (liveStatusTexts(*server).empty() || liveStatusTexts(*server).back() != "Last") {
