@@ -157,14 +157,19 @@ bool TCtrlMainAdmin::pageToBeMade(const std::string& tab) const
         return false;
     }
     const SetupPageFactories& f = factories_;
-    const std::pair<const char*, bool> pages[] = {
-        {"Devices", bool(f.devices)},       {"Profiles", bool(f.profiles)},
-        {"Calendar", bool(f.blink)},        {"Statistics", bool(f.statistics)},
-        {"Server Macros", bool(f.serverMacros)}, {"POS", bool(f.pos)},
-        {"Device Groups", bool(f.deviceGroups)}, {"Plugins", bool(f.plugins)},
-        {"System", bool(f.systemTab)},      {"Failover", bool(f.failover)},
-        {"Edge Server", bool(f.edgeServers)}, {"User Schemes", bool(f.userSchemes)},
-        {"Citilog", bool(f.citilog)}};
+    const std::pair<const char*, bool> pages[] = {{"Devices", bool(f.devices)},
+                                                  {"Profiles", bool(f.profiles)},
+                                                  {"Calendar", bool(f.blink)},
+                                                  {"Statistics", bool(f.statistics)},
+                                                  {"Server Macros", bool(f.serverMacros)},
+                                                  {"POS", bool(f.pos)},
+                                                  {"Device Groups", bool(f.deviceGroups)},
+                                                  {"Plugins", bool(f.plugins)},
+                                                  {"System", bool(f.systemTab)},
+                                                  {"Failover", bool(f.failover)},
+                                                  {"Edge Server", bool(f.edgeServers)},
+                                                  {"User Schemes", bool(f.userSchemes)},
+                                                  {"Citilog", bool(f.citilog)}};
     for (const auto& [name, set] : pages) {
         if (tab == name) {
             return set;

@@ -101,8 +101,7 @@ public:
     // with it (in reverse order) and the failure propagates.
     TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                    const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails,
-                   SetupPageFactories factories = SetupPageFactories(),
-                   SetupPagesMade when = SetupPagesMade::AtOnce);
+                   SetupPageFactories factories = SetupPageFactories(), SetupPagesMade when = SetupPagesMade::AtOnce);
     // Deletes the pages in their fixed order, then the rest.
     ~TCtrlMainAdmin() override;
     TCtrlMainAdmin(const TCtrlMainAdmin&) = delete;

@@ -105,8 +105,7 @@ void SettingsBarCtrl::attachPages(QWidget* area)
     if (pages.userGroups && area && area->layout() && area->layout()->indexOf(pages.userGroups->pageWidget()) < 0) {
         placeUserGroupPage(pages.userGroups, area);
     }
-    if (pages.deviceGroups && area && area->layout() &&
-        area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
+    if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
         placeDeviceGroupPage(pages.deviceGroups, area);
     }
     settingsBarAddPage(area, pages.plugins);
