@@ -434,7 +434,9 @@ void TCtrlMain::createViewer()
 
 void TCtrlMain::createAdmin()
 {
-    admin_ = std::make_unique<TCtrlMainAdmin>(mediaService_, imageRequester_, std::move(parts_.setup));
+    // The pages wait for the first entry into the setup mode: most who log in never enter it.
+    admin_ = std::make_unique<TCtrlMainAdmin>(mediaService_, imageRequester_, std::move(parts_.setup),
+                                              SetupPagesMade::OnFirstEntry);
     TCtrlMainAdmin& admin = *admin_;
     // The servers controller is also the servers page of the setup mode.
     if (ctrlServers_) {
@@ -474,6 +476,15 @@ void TCtrlMain::createAdmin()
         settingsBar_->save();
     };
     admin.notifyUserServer = [this] { userServer_->sendAdminRequest(); };
+    // The pages made at the first entry take their places in the settings bar and the page area.
+    admin.onPagesMade = [this] {
+        SettingsBarCtrl& bar = *settingsBar_;
+        admin_->fillSettingsBarPages(bar.pages);
+        if (BasicLayoutPanelView* panel = primaryPanel()) {
+            bar.attachPages(panel->layoutArea());
+        }
+        bar.pagesAdded();
+    };
     admin.deviceChangedForMacros = [this](uint64_t serverId, int deviceId, const std::string& text, bool flag) {
         settingsBar_->deviceChangedForMacros(serverId, deviceId, text, flag);
     };
@@ -667,6 +678,7 @@ void TCtrlMain::bindSettingsBar()
     if (admin_) {
         admin_->fillSettingsBarPages(bar.pages);
         admin_->setSystemTabOf(bar.pages);
+        bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pageToBeMade(name); };
     }
     if (viewer_) {
         bar.pages.layouts = viewer_->ctrlLayout.get();

@@ -51,11 +51,15 @@ public:
     CtrlSystemWarnings* warnings = nullptr;  // Not owned.
 };
 
-// The system tab's microphone page exists only once the setup mode has built its tab.
+// The system tab's microphone page exists only once the setup mode has built its tab; a macro that needs it
+// before anyone entered the setup mode has the setup pages made.
 class EntryMicrophone : public client_macros::MacroMicrophone {
 public:
     void setConversation(const std::string& audioDevice, bool start) override
     {
+        if (admin) {
+            admin->makePages();
+        }
         auto* tab = admin ? dynamic_cast<SetupSystemTab*>(admin->systemTab()) : nullptr;
         SystemTabMicrophoneView* view = tab ? tab->ctrl().microphoneView() : nullptr;
         if (!view) {

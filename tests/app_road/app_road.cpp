@@ -1010,6 +1010,9 @@ nlohmann::json roadBody(const RoadOptions& options)
         result["firstClocks"].push_back(early ? nlohmann::json(*early) : nlohmann::json());
     }
     result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    // The live requests of the layout shown at the login, before the live menu changes any panel: the media
+    // service's debug line names each request with its cameras.
+    result["liveRequestLines"] = road.countInLog("-DEBUG", "Requesting 4 live cameras at ");
     if (moving && options.liveMenu) {
         roadThroughTheLiveMenu(result, road);
         moving = !result.contains("menuStoppedAt");

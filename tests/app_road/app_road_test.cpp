@@ -112,6 +112,7 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     EXPECT_GE(loginTitles, 1) << report["titles"].dump();
     EXPECT_GE(monitorTitles, 1) << report["titles"].dump();
     EXPECT_EQ(report["layoutLines"], 1);
+    EXPECT_EQ(report["liveRequestLines"], 1) << "one live request for the layout's four cameras at the login";
     EXPECT_EQ(report["macroActionsOff"], 0) << "the program lacks a controller of the client's macro actions";
     EXPECT_TRUE(report["clientEnded"].get<bool>());
     // The three waits of the start, each logged once, and no more than 20 threads before anyone logs in

@@ -69,10 +69,24 @@ vms_common::kova_core_client::osd::Style setupAdminPreviewStyle()
 
 TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                                const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails,
-                               SetupPageFactories factories)
-    : media_(std::move(media))
+                               SetupPageFactories factories, SetupPagesMade when)
+    : media_(std::move(media)), cameraNames_(std::make_unique<DeviceNameList>(true)),
+      ioNames_(std::make_unique<DeviceNameList>(true))
 {
+    factories_ = std::move(factories);
+    if (when == SetupPagesMade::AtOnce) {
+        buildPages(thumbnails);
+        return;
+    }
+    thumbnails_ = thumbnails;
+}
+
+void TCtrlMainAdmin::buildPages(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails)
+{
+    pagesMade_ = true;
     // Built into locals in the fixed order, so that a failing step destroys the earlier pages in reverse.
+    SetupPageFactories factories = std::move(factories_);
+    factories_ = SetupPageFactories();
     auto failover = setupAdminBuild<std::shared_ptr<ISetupFailoverCtrl>>(factories.failover, "Failover");
     auto edgeServers = setupAdminBuild<std::unique_ptr<IEdgeServersPage>>(factories.edgeServers, "Edge Server");
     auto userSchemes = setupAdminBuild<std::shared_ptr<IUserSchemesCtrl>>(factories.userSchemes, "User Schemes");
@@ -80,8 +94,6 @@ TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMedi
     auto blink = setupAdminBuild<std::unique_ptr<IBlinkItemExecuteCtrl>>(factories.blink, "Calendar");
     auto serverMacros =
         setupAdminBuild<std::unique_ptr<IServerMacrosConfigCtrl>>(factories.serverMacros, "Server Macros");
-    auto cameraNames = std::make_unique<DeviceNameList>(true);
-    auto ioNames = std::make_unique<DeviceNameList>(true);
     auto devices =
         setupAdminBuild<std::unique_ptr<ISetupDevicesCtrl>>(factories.devices, "Devices", media_, thumbnails);
     auto statistics = setupAdminBuild<std::unique_ptr<ICtrlStatistics>>(factories.statistics, "Statistics");
@@ -99,8 +111,6 @@ TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMedi
     citilog_ = std::move(citilog);
     blink_ = std::move(blink);
     serverMacros_ = std::move(serverMacros);
-    cameraNames_ = std::move(cameraNames);
-    ioNames_ = std::move(ioNames);
     devices_ = std::move(devices);
     statistics_ = std::move(statistics);
     systemTab_ = std::move(systemTab);
@@ -108,6 +118,64 @@ TCtrlMainAdmin::TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMedi
     profiles_ = std::move(profiles);
     deviceGroups_ = std::move(deviceGroups);
     plugins_ = std::move(plugins);
+}
+
+bool TCtrlMainAdmin::makePages()
+{
+    if (pagesMade_) {
+        return false;
+    }
+    buildPages(thumbnails_);
+    // What init and the calls since gave the controller, given now to the pages as they would have had it.
+    setMultiLayoutSource(multiLayouts_);
+    setLayoutSource(layouts_);
+    if (liveControls_) {
+        setLiveControls(liveControls_);
+    }
+    if (initialized_) {
+        initializePages();
+    }
+    if (serverList_) {
+        serverListChanged(serverList_);
+    }
+    if (currentServer_) {
+        showServerOnPages(currentServer_);
+        loadIoDevices();
+    }
+    if (restoreSystemTextSet_ && systemTab_) {
+        systemTab_->setRestoreSystemText(restoreSystemText_);
+    }
+    if (onPagesMade) {
+        onPagesMade();
+    }
+    return true;
+}
+
+bool TCtrlMainAdmin::pageToBeMade(const std::string& tab) const
+{
+    if (pagesMade_) {
+        return false;
+    }
+    const SetupPageFactories& f = factories_;
+    const std::pair<const char*, bool> pages[] = {{"Devices", bool(f.devices)},
+                                                  {"Profiles", bool(f.profiles)},
+                                                  {"Calendar", bool(f.blink)},
+                                                  {"Statistics", bool(f.statistics)},
+                                                  {"Server Macros", bool(f.serverMacros)},
+                                                  {"POS", bool(f.pos)},
+                                                  {"Device Groups", bool(f.deviceGroups)},
+                                                  {"Plugins", bool(f.plugins)},
+                                                  {"System", bool(f.systemTab)},
+                                                  {"Failover", bool(f.failover)},
+                                                  {"Edge Server", bool(f.edgeServers)},
+                                                  {"User Schemes", bool(f.userSchemes)},
+                                                  {"Citilog", bool(f.citilog)}};
+    for (const auto& [name, set] : pages) {
+        if (tab == name) {
+            return set;
+        }
+    }
+    return false;
 }
 
 TCtrlMainAdmin::~TCtrlMainAdmin()
@@ -156,6 +224,7 @@ void TCtrlMainAdmin::editViewerMacro(int kind, const std::string& name)
 
 void TCtrlMainAdmin::setMultiLayoutSource(IMultiLayoutCtrl* multiLayouts)
 {
+    multiLayouts_ = multiLayouts;
     if (multiLayouts && serverMacros_) {
         serverMacros_->setMultiLayoutSource(multiLayouts);
     }
@@ -163,6 +232,7 @@ void TCtrlMainAdmin::setMultiLayoutSource(IMultiLayoutCtrl* multiLayouts)
 
 void TCtrlMainAdmin::setLayoutSource(TCtrlLayout* layouts)
 {
+    layouts_ = layouts;
     if (layouts && serverMacros_) {
         serverMacros_->setLayoutList(&layouts->layouts);
     }
@@ -188,7 +258,14 @@ void TCtrlMainAdmin::liveControlsChanged()
 
 void TCtrlMainAdmin::init()
 {
+    initialized_ = true;
     initializeCtrlServers();
+    initializePages();
+    initializeMainMonitorBar();
+}
+
+void TCtrlMainAdmin::initializePages()
+{
     initializeSetupDevicesCtrl();
     initializeProfilesCtrl();
     initializeBlinkItemExecuteCtrl();
@@ -202,7 +279,6 @@ void TCtrlMainAdmin::init()
         plugins_->init();
     }
     initializeCtrlSystemTab();
-    initializeMainMonitorBar();
     if (edgeServers_) {
         // Read afresh at each call: the list stays, its content is rebuilt.
         edgeServers_->setDeviceListSource([this] { return cameraNames_.get(); });

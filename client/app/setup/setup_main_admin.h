@@ -14,7 +14,9 @@
 //   admin.enterSetupMode();                   // the operator switched to setup mode
 //
 // A page whose factory is empty is not built; every step that needs it is skipped and the first skip is
-// logged. UI thread only; the device, profile and name lists it reads belong to server objects and the
+// logged. Made with SetupPagesMade::OnFirstEntry (as the program makes it), the pages wait for the first
+// entry into the setup mode (or makePages): until then the controller holds the server, its lists and the
+// texts the pages would get, and hands them over when it makes them. UI thread only; the device, profile and name lists it reads belong to server objects and the
 // servers controller and are read under their locks.
 #pragma once
 
@@ -82,6 +84,10 @@ struct SetupControllers {
     ICitilogCtrl* citilog = nullptr;
 };
 
+// When the setup-mode controller makes its pages: in its constructor, or at the first entry into the setup
+// mode, so that a user who never enters it (most operators) never pays for their widgets.
+enum class SetupPagesMade { AtOnce, OnFirstEntry };
+
 class TCtrlMainAdmin : public IMacroCtrl {
 public:
     // The setup tabs the controller compares the menu's current tab with.
@@ -95,7 +101,7 @@ public:
     // with it (in reverse order) and the failure propagates.
     TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
                    const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails,
-                   SetupPageFactories factories = SetupPageFactories());
+                   SetupPageFactories factories = SetupPageFactories(), SetupPagesMade when = SetupPagesMade::AtOnce);
     // Deletes the pages in their fixed order, then the rest.
     ~TCtrlMainAdmin() override;
     TCtrlMainAdmin(const TCtrlMainAdmin&) = delete;
@@ -110,6 +116,16 @@ public:
     void setLayoutSource(TCtrlLayout* layouts);
     void setLiveControls(TCtrlLiveControls* liveControls);
     void init();
+    // Makes the pages when they are still to be made: in the fixed order, each wired and given the current
+    // server, the server list, its I/O devices and the restore text as init and the calls since would
+    // have given it; then onPagesMade runs. False when they were made already.
+    bool makePages();
+    bool pagesMade() const { return pagesMade_; }
+    // Whether the setup tab's page (by its name in the setup menu) is made at the first entry: its factory
+    // is set and the pages are not made yet.
+    bool pageToBeMade(const std::string& tab) const;
+    // After makePages has made the pages (the settings bar takes them then).
+    std::function<void()> onPagesMade;
     void fillControllers(SetupControllers& controllers);
     void setSystemTabOf(SettingsBarPages& pages);
     // Entries 1 to 7 and 11 to 18 of the settings bar's record (the servers page as set above).
@@ -220,6 +236,11 @@ private:
     void liveControlsChanged();
     // The initialisation steps of init.
     void initializeCtrlServers();
+    // The steps of init that wire the pages.
+    void initializePages();
+    // The pages' part of selectServer: the server's lists and identity to every page.
+    void showServerOnPages(vms_common::kova_core_client::TKovaServer* server);
+    void buildPages(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails);
     void initializeSetupDevicesCtrl();
     void initializeProfilesCtrl();
     void initializeBlinkItemExecuteCtrl();
@@ -262,6 +283,16 @@ private:
     std::shared_ptr<IUserSchemesCtrl> userSchemes_;  // 21
     std::unique_ptr<ICitilogCtrl> citilog_;  // 22
     bool setupActive_ = false;  // 23
+    // The makers of pages still to be made (SetupPagesMade::OnFirstEntry), with the thumbnails they take.
+    SetupPageFactories factories_;
+    std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails_;
+    bool pagesMade_ = false;
+    bool initialized_ = false;
+    IMultiLayoutCtrl* multiLayouts_ = nullptr;  // Not owned.
+    TCtrlLayout* layouts_ = nullptr;  // Not owned.
+    // The last restore text, for a system tab made after it arrived.
+    std::string restoreSystemText_;
+    bool restoreSystemTextSet_ = false;
     // The list the servers controller last rebuilt. Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
 };

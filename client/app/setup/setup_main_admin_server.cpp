@@ -123,6 +123,7 @@ void TCtrlMainAdmin::setServerNotice(bool value)
 
 void TCtrlMainAdmin::enterSetupMode()
 {
+    makePages();
     setServerNotice(false);
     setupActive_ = true;
 }
@@ -142,6 +143,14 @@ void TCtrlMainAdmin::selectServer(TKovaServer* server)
         clearPages();
         return;
     }
+    showServerOnPages(server);
+    if (setupActive_) {
+        setServerNotice(false);
+    }
+}
+
+void TCtrlMainAdmin::showServerOnPages(TKovaServer* server)
+{
     clearTab();
     loadDeviceLists();
     publishDeviceConfigs();
@@ -165,9 +174,6 @@ void TCtrlMainAdmin::selectServer(TKovaServer* server)
     }
     if (serverMacros_) {
         serverMacros_->setServer(server);
-    }
-    if (setupActive_) {
-        setServerNotice(false);
     }
 }
 
@@ -395,6 +401,11 @@ bool TCtrlMainAdmin::loadIoDevices()
 
 void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
 {
+    restoreSystemText_ = text;
+    restoreSystemTextSet_ = true;
+    if (!pagesMade_) {
+        return;
+    }
     if (systemTab_) {
         systemTab_->setRestoreSystemText(text);
     } else {

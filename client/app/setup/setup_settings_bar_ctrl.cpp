@@ -32,9 +32,11 @@ using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::TNVPacket;
 
+// A widget the area's layout holds already stays where it is: the pages made at the first entry into the
+// setup mode are placed among those placed at the start.
 void settingsBarAddWidget(QWidget* area, QWidget* widget)
 {
-    if (area && area->layout() && widget) {
+    if (area && area->layout() && widget && area->layout()->indexOf(widget) < 0) {
         area->layout()->addWidget(widget);
     }
 }
@@ -100,8 +102,12 @@ void SettingsBarCtrl::attachPages(QWidget* area)
     settingsBarAddPage(area, pages.pos);
     settingsBarAddPage(area, pages.monitors);
     settingsBarAddPage(area, pages.viewerMacros);
-    placeUserGroupPage(pages.userGroups, area);
-    placeDeviceGroupPage(pages.deviceGroups, area);
+    if (pages.userGroups && area && area->layout() && area->layout()->indexOf(pages.userGroups->pageWidget()) < 0) {
+        placeUserGroupPage(pages.userGroups, area);
+    }
+    if (pages.deviceGroups && area && area->layout() && area->layout()->indexOf(pages.deviceGroups->pageWidget()) < 0) {
+        placeDeviceGroupPage(pages.deviceGroups, area);
+    }
     settingsBarAddPage(area, pages.plugins);
     settingsBarAddWidget(area, pages.systemTab);
     settingsBarAddPage(area, pages.failover.get());
@@ -124,6 +130,27 @@ void SettingsBarCtrl::init()
         menu->onTabHidden = [this](const std::string& name) { onTabHidden(name); };
         menu->tabAvailable = [this](const std::string& name) { return hasPage(name); };
     }
+    bindPages();
+    if (liveControls) {
+        liveControls->onSettingsModified = [this](bool modified) { setModified(modified); };
+    }
+    // The event list has no save request of its own: its panels are saved with the layouts.
+    connectConfigCtrl(11);
+    connectConfigCtrl(10);
+    form_.onApply = [this] { save(); };
+    form_.onSave = [this] { save(); };
+    form_.onRevert = [this](bool fromQuestion) { revert(fromQuestion); };
+    form_.reset();
+}
+
+void SettingsBarCtrl::pagesAdded()
+{
+    bindPages();
+    setRights(rights_);
+}
+
+void SettingsBarCtrl::bindPages()
+{
     const ChangeCallback changed = [this](bool modified) { setModified(modified); };
     if (pages.servers) {
         pages.servers->setChangeCallback(changed);
@@ -162,23 +189,16 @@ void SettingsBarCtrl::init()
     if (pages.profiles) {
         pages.profiles->setChangeCallback(changed);
     }
-    if (liveControls) {
-        liveControls->onSettingsModified = changed;
-    }
     if (pages.profiles) {
         pages.profiles->setSelectionCallback([this](bool message) { updateButtons(message); });
     }
-    // The event list has no save request of its own: its panels are saved with the layouts.
-    connectConfigCtrl(11);
-    connectConfigCtrl(10);
-    form_.onApply = [this] { save(); };
-    form_.onSave = [this] { save(); };
-    form_.onRevert = [this](bool fromQuestion) { revert(fromQuestion); };
-    form_.reset();
 }
 
 bool SettingsBarCtrl::hasPage(const std::string& name) const
 {
+    if (pageToBeMade && pageToBeMade(name)) {
+        return true;
+    }
     if (name == "Servers") {
         return pages.servers != nullptr;
     }

@@ -82,6 +82,10 @@ public:
     void attachPages(QWidget* area);
     // Once, after the pages record is filled: questions, tab functions, change callbacks, form callbacks.
     void init();
+    // After init, once pages were added to the record (the setup mode's, made at its first entry, and
+    // placed with attachPages): their callbacks and the operator's rights, as init and setRights gave the
+    // others.
+    void pagesAdded();
     // A copy of the operator's settings; the devices and profiles pages get the same.
     void setRights(const vms_common::kova_core_client::OperatorRights& rights);
     void setServer(vms_common::kova_core_client::TKovaServer* server);
@@ -116,8 +120,11 @@ public:
     std::string currentPageName() override;
     void reloadCurrentPage() override;
 
-    // Whether the tab's page is in the record (the menu offers only those).
+    // Whether the tab's page is in the record or to be made at the first entry into the setup mode (the
+    // menu offers only those).
     bool hasPage(const std::string& name) const;
+    // Whether the tab's page is still to be made (by its tab name); empty: none is.
+    std::function<bool(const std::string& name)> pageToBeMade;
     bool isModified() const { return modified_; }
     TfoSettings& form() { return form_; }
     const vms_common::kova_core_client::OperatorRights& rights() const { return rights_; }
@@ -142,6 +149,8 @@ protected:
 
 private:
     void markSetupChanged();
+    // The questions and change callbacks of the pages in the record.
+    void bindPages();
     void enableEditButtons(bool modified);
     bool isConnected() const;
     bool hasServerManagement() const { return rights_.serverManagement; }

@@ -6,6 +6,9 @@
 #include "client/admin/usermanagement/user_schemes_view.h"
 #include "client/macros/pages/user_schemes_ctrl.h"
 
+#include <QVBoxLayout>
+#include <QWidget>
+
 namespace {
 
 class SetupUserProfileDlg : public IUserProfileDlg {
@@ -22,21 +25,36 @@ private:
 
 }  // namespace
 
-SetupUserGroupPage::SetupUserGroupPage() : page_(std::make_unique<TfoUserGroup>())
+SetupUserGroupPage::SetupUserGroupPage() : frame_(std::make_unique<QWidget>())
 {
-    page_->hide();
+    frame_->setObjectName(QStringLiteral("UserGroupPageFrame"));
+    auto* layout = new QVBoxLayout(frame_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_->hide();
 }
 
 SetupUserGroupPage::~SetupUserGroupPage() = default;
 
+TfoUserGroup& SetupUserGroupPage::page()
+{
+    if (page_ == nullptr) {
+        page_ = new TfoUserGroup(frame_.get());
+        frame_->layout()->addWidget(page_);
+    }
+    return *page_;
+}
+
 QWidget* SetupUserGroupPage::pageWidget()
 {
-    return page_.get();
+    return frame_.get();
 }
 
 void SetupUserGroupPage::showPage(bool show)
 {
-    page_->setVisible(show);
+    if (show) {
+        page();
+    }
+    frame_->setVisible(show);
 }
 
 void SetupUserGroupPage::setPageReadOnly(bool)
@@ -45,7 +63,8 @@ void SetupUserGroupPage::setPageReadOnly(bool)
 
 void SetupUserGroupPage::setPageEnabled(bool enabled)
 {
-    page_->setEnabled(enabled);
+    // The page made later takes the frame's state.
+    frame_->setEnabled(enabled);
 }
 
 SetupDeviceGroupPage::SetupDeviceGroupPage() : page_(std::make_unique<TfoDeviceGroup>())

@@ -7,7 +7,9 @@
 //   parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
 //   setUserProfileDlgFactory(makeSetupUserProfileDlg);
 //
-// Each holder makes its page once, without parent, hidden. UI thread only.
+// Each holder makes its page once, without parent, hidden; the users and roles page is made inside its
+// holder's frame when first shown (or asked for), so that a start and a login that never open it do not
+// build it. UI thread only.
 #pragma once
 
 #include "client/app/setup/setup_page_ctrls.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TfoDeviceGroup;
 class TfoUserGroup;
 class UserSchemesView;
@@ -33,10 +36,14 @@ public:
     void setPageReadOnly(bool readOnly) override;
     void setPageEnabled(bool enabled) override;
 
-    TfoUserGroup& page() { return *page_; }
+    // Made now when not made yet.
+    TfoUserGroup& page();
+    bool pageMade() const { return page_ != nullptr; }
 
 private:
-    std::unique_ptr<TfoUserGroup> page_;
+    // What the page area holds; the page goes into it when made.
+    std::unique_ptr<QWidget> frame_;
+    TfoUserGroup* page_ = nullptr;  // Owned by the frame.
 };
 
 class SetupDeviceGroupPage : public ITfoDeviceGroup {

@@ -105,6 +105,90 @@ TEST(SetupMainAdmin, APageThatFailsToBuildTakesTheEarlierOnesWithItInReverse)
                                         "citilog", "userSchemes", "edgeServers", "failover"}));
 }
 
+// Made as the program makes it, the controller builds no page until the setup mode is first entered. What
+// reached it before (its init, the server list, the current server, the restore text) reaches the pages
+// when they are made, after their init wiring; a second entry makes nothing.
+TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
+{
+    setupTestApp();
+    Journal journal;
+    FakeSetupPages pages(journal);
+    FakeServers servers(journal);
+    MonitorBarView bar;
+    TCtrlMainAdmin admin({}, {}, pages.factories(), SetupPagesMade::OnFirstEntry);
+    int made = 0;
+    admin.onPagesMade = [&made, &admin] {
+        ++made;
+        SettingsBarPages filled;
+        admin.fillSettingsBarPages(filled);
+        EXPECT_NE(filled.devices, nullptr) << "the settings bar finds the pages when told";
+    };
+    admin.servers = &servers;
+    admin.monitorBar = &bar;
+    admin.init();
+    vms_common::kova_core_client::TKovaServerList list(true);
+    admin.serverListChanged(&list);
+    vms_common::kova_core_client::TKovaServer server;
+    admin.selectServer(&server);
+    admin.setRestoreSystemText("restore me");
+    EXPECT_TRUE(journal.starting("build.").empty()) << "no page before the setup mode is entered";
+    EXPECT_FALSE(admin.pagesMade());
+    EXPECT_EQ(admin.devicesPage(), nullptr);
+    EXPECT_TRUE(static_cast<bool>(bar.onAlarmClicked)) << "system events are shown in the live mode too";
+    SettingsBarPages before;
+    admin.fillSettingsBarPages(before);
+    EXPECT_EQ(before.devices, nullptr);
+    EXPECT_EQ(before.servers, &servers);
+    for (const char* tab : {"Devices", "Profiles", "Calendar", "System", "Plugins", "Citilog"}) {
+        EXPECT_TRUE(admin.pageToBeMade(tab)) << tab;
+    }
+    EXPECT_FALSE(admin.pageToBeMade("Servers")) << "the servers page is the servers controller's";
+    EXPECT_FALSE(admin.pageToBeMade("Nonsense"));
+
+    admin.enterSetupMode();
+    std::vector<std::string> built;
+    for (const std::string& call : journal.starting("build.")) {
+        built.push_back(call.substr(6));
+    }
+    EXPECT_EQ(built, setupAdminBuildOrder());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(admin.pagesMade());
+    EXPECT_NE(admin.devicesPage(), nullptr);
+    EXPECT_FALSE(admin.pageToBeMade("Devices"));
+    // Each page is wired and initialised before it gets the server's data.
+    for (const char* step : {"devices.init", "profiles.init", "systemTab.init", "serverMacros.init"}) {
+        EXPECT_LT(journal.indexOf(step), journal.calls.size()) << step << " missing";
+    }
+    EXPECT_LT(journal.indexOf("devices.init"), journal.indexOf("devices.setCameraServerList(set)"));
+    EXPECT_LT(journal.indexOf("devices.setCameraServerList(set)"), journal.indexOf("devices.setServer(set)"));
+    EXPECT_LT(journal.indexOf("systemTab.init"), journal.indexOf("systemTab.setRestoreSystemText(restore me)"));
+    EXPECT_TRUE(journal.contains("serverMacros.setServerList(set)"));
+    EXPECT_TRUE(journal.contains("systemTab.setRestoreServerList(set)"));
+    EXPECT_TRUE(journal.contains("profiles.setServer(set)"));
+    EXPECT_EQ(admin.currentServer(), &server);
+    EXPECT_TRUE(admin.isSetupActive());
+
+    journal.clear();
+    admin.leaveSetupMode();
+    admin.enterSetupMode();
+    EXPECT_TRUE(journal.starting("build.").empty());
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(admin.makePages());
+}
+
+// Pages made before init (a macro needing the system tab at once) are wired by init, once.
+TEST(SetupMainAdmin, PagesMadeBeforeInitAreWiredByInit)
+{
+    setupTestApp();
+    Journal journal;
+    FakeSetupPages pages(journal);
+    TCtrlMainAdmin admin({}, {}, pages.factories(), SetupPagesMade::OnFirstEntry);
+    EXPECT_TRUE(admin.makePages());
+    EXPECT_FALSE(journal.contains("devices.init"));
+    admin.init();
+    EXPECT_EQ(journal.starting("devices.init").size(), 1u);
+}
+
 // In the program pages are missing until their areas connect them: every step runs and does nothing.
 TEST(SetupMainAdmin, WithNoPageEveryStepIsSkipped)
 {

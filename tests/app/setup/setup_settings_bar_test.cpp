@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -487,6 +488,53 @@ TEST_F(SettingsBar_peer, ADroppedServerReloadsItsPageThroughTheStatusHandler)
     EXPECT_EQ(prepared, std::vector<std::string>({"Devices"})) << "the page shown is prepared again";
     EXPECT_EQ(bar.selectedServer(), recording.session.get());
     bar.menu = nullptr;
+}
+
+// The setup mode's pages are made at its first entry: until then their tabs are offered on the word of
+// the setup-mode controller, and once added they are placed beside the pages placed at the start (none
+// twice), told of changes and given the operator's rights as the others were.
+TEST(SettingsBar, PagesAddedAfterInitArePlacedOnceWiredAndGivenTheRights)
+{
+    setupTestApp();
+    Journal journal;
+    setup_test::FakeServers servers(journal);
+    setup_test::FakeDevices devices(journal);
+    setup_test::FakeProfiles profiles(journal);
+    QWidget area;
+    auto* layout = new QVBoxLayout(&area);
+    SettingsBarCtrl bar;
+    bar.pages.servers = &servers;
+    bool toBeMade = true;
+    bar.pageToBeMade = [&toBeMade](const std::string& name) {
+        return toBeMade && (name == "Devices" || name == "Profiles");
+    };
+    bar.attachPages(&area);
+    bar.init();
+    bar.setRights(vms_common::kova_core_client::OperatorRights("[ServerManagement]\nx=1\n", std::string(), 0));
+    EXPECT_TRUE(bar.hasPage("Devices"));
+    EXPECT_TRUE(bar.hasPage("Profiles"));
+    EXPECT_FALSE(bar.hasPage("POS")) << "a page no one makes is not offered";
+    EXPECT_EQ(layout->count(), 1);
+
+    toBeMade = false;
+    bar.pages.devices = &devices;
+    bar.pages.profiles = &profiles;
+    journal.clear();
+    bar.attachPages(&area);
+    bar.pagesAdded();
+    EXPECT_EQ(layout->count(), 3) << "the servers page stays placed once";
+    EXPECT_GE(layout->indexOf(devices.pageWidget()), 0);
+    EXPECT_GE(layout->indexOf(profiles.pageWidget()), 0);
+    EXPECT_TRUE(bar.hasPage("Devices"));
+    for (const char* call :
+         {"devices.setChangeCallback", "devices.setRights", "profiles.setChangeCallback", "profiles.setRights"}) {
+        EXPECT_TRUE(journal.contains(call)) << call;
+    }
+    // A page's change now marks the bar modified.
+    ASSERT_TRUE(static_cast<bool>(devices.changeCallback));
+    devices.changeCallback(true);
+    EXPECT_TRUE(bar.isModified());
+    bar.pages = SettingsBarPages();
 }
 
 }  // namespace

@@ -29,8 +29,30 @@ TEST(SetupUserManagementPages, EachHolderMakesItsPageHiddenWithoutParent)
         page->setPageEnabled(true);
         EXPECT_TRUE(widget->isEnabled());
     }
-    EXPECT_EQ(users.pageWidget(), &users.page());
     EXPECT_EQ(schemes.pageWidget(), schemes.page());
+}
+
+// The users and roles page is made when its tab first shows it, inside the frame the page area holds, and
+// takes the frame's state; once made it stays.
+TEST(SetupUserManagementPages, TheUsersPageIsMadeInItsFrameWhenFirstShown)
+{
+    setup_test::setupTestApp();
+    SetupUserGroupPage users;
+    QWidget* frame = users.pageWidget();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(users.pageMade());
+    EXPECT_TRUE(frame->findChildren<QWidget*>().isEmpty()) << "nothing is built before the tab shows it";
+    users.setPageEnabled(false);
+    users.showPage(true);
+    ASSERT_TRUE(users.pageMade());
+    TfoUserGroup* page = &users.page();
+    EXPECT_TRUE(frame->isAncestorOf(page));
+    EXPECT_FALSE(page->isEnabled()) << "the disabled frame disables the page made in it";
+    EXPECT_FALSE(frame->isHidden());
+    users.showPage(false);
+    EXPECT_TRUE(frame->isHidden());
+    users.showPage(true);
+    EXPECT_EQ(&users.page(), page);
 }
 
 TEST(SetupUserManagementPages, TheCameraListBecomesTheDeviceTree)
