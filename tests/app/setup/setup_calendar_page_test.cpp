@@ -355,6 +355,10 @@ TEST_F(SetupCalendarPage_peer, APaintedStrokeIsSavedToTheServerAndARevertBringsT
 TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
 {
     const std::string sunday = "[Settings]\r\nEnabled=1\r\n[Sunday]\r\n2300=6\r\n";
+    // The server answers later requests with the week it reported, as a real one would: the answer to the
+    // calendar tab's own request (the set-up's and the tab's: two) must not bring the old week back after it.
+    ASSERT_GE(received(kCalendarRequest, 2).size(), 2u);
+    standIn.server.on(kCalendarRequest, {{calendarPageReply(sunday)}});
     standIn.link.push(calendarPageReply(sunday));
     TKovaServer& server = *standIn.session;
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.calendar->getValue(6, 92) == 6; }, 20000));
@@ -365,6 +369,7 @@ TEST_F(SetupCalendarPage_peer, AWeekTheServerReportsReplacesOnlyAnUnchangedPage)
     calendar().calendarModel().setCurrentProfile(4);
     paint(1, 0, 0);
     ASSERT_TRUE(calendar().isModified());
+    standIn.server.on(kCalendarRequest, {{calendarPageReply(calendarPageWeek())}});
     standIn.link.push(calendarPageReply(calendarPageWeek()));
     ASSERT_TRUE(QTest::qWaitFor([&server] { return server.calendar->getValue(0, 0) == 4; }, 20000));
     admin->calendarChanged();
