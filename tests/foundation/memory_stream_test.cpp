@@ -324,7 +324,7 @@ TEST(MemoryStream, CopyConstructionPutsThePositionAtTheEnd)
     EXPECT_NE(copy.memory(), source.memory());
 
     TRyxMemoryStream empty;
-    TRyxMemoryStream emptyCopy(empty);
+    TRyxMemoryStream emptyCopy(empty);  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(emptyCopy.memory(), nullptr);
 }
 
@@ -356,14 +356,15 @@ TEST(MemoryStream, MoveLeavesTheSourceFresh)
     EXPECT_EQ(moved.memory(), buffer);
     EXPECT_EQ(moved.position(), 1u);
     EXPECT_EQ(moved.getMemoryDelta(), 50);
-    EXPECT_EQ(source.memory(), nullptr);
+    // The moved-from state is what is tested.
+    EXPECT_EQ(source.memory(), nullptr);  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(source.size(), 0u);
     EXPECT_EQ(source.getMemoryDelta(), 1024);
 
     TRyxMemoryStream other = streamWith("old");
     other = std::move(moved);
     EXPECT_EQ(contentOf(other), "abc");
-    EXPECT_EQ(moved.capacity(), 0u);
+    EXPECT_EQ(moved.capacity(), 0u);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
 }
 
 TEST(MemoryStream, FixedWidthValuesAreLittleEndian)
@@ -408,6 +409,25 @@ TEST(MemoryStream, FixedWidthValuesRoundTrip)
     EXPECT_EQ(f, 1.5f);
 }
 
+TEST(MemoryStream, FixedWidthValueAtTheCapacityGrowsTheBufferAndKeepsTheContent)
+{
+    TRyxMemoryStream stream;
+    stream.setMemoryDelta(8);
+    stream.write("abcdef", 6);
+    ASSERT_EQ(stream.capacity(), 8u);
+    stream.writeInt32(0x34333231);  // "1234": two bytes fit, two do not
+    EXPECT_EQ(contentOf(stream), "abcdef1234");
+    EXPECT_EQ(stream.position(), 10u);
+    EXPECT_EQ(stream.capacity(), 16u);
+    stream.seek(2);
+    stream.writeInt16(0x5958);  // "XY" over "cd": the size stays
+    EXPECT_EQ(contentOf(stream), "abXYef1234");
+    EXPECT_EQ(stream.position(), 4u);
+    stream.seek(8);
+    stream.writeInt32(0x3837);  // "78\0\0": two bytes over the end
+    EXPECT_EQ(contentOf(stream), bytes({'a', 'b', 'X', 'Y', 'e', 'f', '1', '2', '7', '8', 0, 0}));
+}
+
 TEST(MemoryStream, ShortReadReportsItAndKeepsTheRestOfTheValue)
 {
     TRyxMemoryStream stream = streamWith(bytes({0x11, 0x22}));
@@ -448,7 +468,7 @@ TEST(MemoryStream, AgreesWithAPlainVectorUnderRandomOperations)
     uint64_t position = 0;
     uint64_t highestCapacity = 0;
     for (int step = 0; step < 5000; ++step) {
-        const int op = static_cast<int>(random() % 5);
+        const int op = static_cast<int>(random() % 6);
         const int count = static_cast<int>(random() % 300) - 20;
         if (op == 0) {
             std::string data(static_cast<size_t>(std::max(count, 0)), '\0');
@@ -485,6 +505,33 @@ TEST(MemoryStream, AgreesWithAPlainVectorUnderRandomOperations)
             if (newSize > 0) {
                 std::memcpy(model.data(), stream.memory(), newSize);
             }
+        } else if (op == 5) {
+            // Fixed-width values of every width, in the middle, across the end and across the capacity.
+            const uint64_t bits = (static_cast<uint64_t>(random()) << 32) | random();
+            size_t width = 0;
+            switch (random() % 4) {
+            case 0:
+                stream.writeInt8(static_cast<int8_t>(bits));
+                width = 1;
+                break;
+            case 1:
+                stream.writeUInt16(static_cast<uint16_t>(bits));
+                width = 2;
+                break;
+            case 2:
+                stream.writeInt32(static_cast<int32_t>(bits));
+                width = 4;
+                break;
+            default:
+                stream.writeInt64(static_cast<int64_t>(bits));
+                width = 8;
+                break;
+            }
+            if (position + width > model.size()) {
+                model.resize(position + width);
+            }
+            std::memcpy(model.data() + position, &bits, width);
+            position += width;
         } else {
             int32_t value = 0x5A5A5A5A;
             const int got = stream.readInt32(value);

@@ -46,7 +46,8 @@ uint64_t readFully(int fd, char* destination, uint64_t count, bool* failed)
 
 }  // namespace
 
-TRyxMemoryStream::TRyxMemoryStream(const TRyxMemoryStream& other) : memoryDelta_(other.memoryDelta_)
+TRyxMemoryStream::TRyxMemoryStream(const TRyxMemoryStream& other)
+    : memoryDelta_(other.memoryDelta_), directWriteStart_(other.directWriteStart_)
 {
     if (other.size_ > 0) {
         grow(other.size_, false);
@@ -74,7 +75,7 @@ TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
 
 TRyxMemoryStream::TRyxMemoryStream(TRyxMemoryStream&& other) noexcept
     : capacity_(other.capacity_), buffer_(other.buffer_), memoryDelta_(other.memoryDelta_), size_(other.size_),
-      position_(other.position_)
+      position_(other.position_), directWriteStart_(other.directWriteStart_)
 {
     other.capacity_ = 0;
     other.buffer_ = nullptr;
@@ -434,41 +435,6 @@ int TRyxMemoryStream::readDouble(double& value)
 int TRyxMemoryStream::readUInt8(uint8_t& value)
 {
     return read(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt8(int8_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt16(int16_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeUInt16(uint16_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt32(int32_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt64(int64_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeFloat(float value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeDouble(double value)
-{
-    write(&value, sizeof value);
 }
 
 namespace {
