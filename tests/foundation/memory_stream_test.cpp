@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -426,6 +427,83 @@ TEST(MemoryStream, FixedWidthValueAtTheCapacityGrowsTheBufferAndKeepsTheContent)
     stream.seek(8);
     stream.writeInt32(0x3837);  // "78\0\0": two bytes over the end
     EXPECT_EQ(contentOf(stream), bytes({'a', 'b', 'X', 'Y', 'e', 'f', '1', '2', '7', '8', 0, 0}));
+}
+
+// Values written past the end grow the size: every operation after them sees the grown content.
+TEST(MemoryStream, ValuesWrittenPastTheEndAreSeenByEveryOperation)
+{
+    const auto filled = [] {
+        TRyxMemoryStream stream;
+        stream.setMemoryDelta(8);
+        stream.write("ab", 2);
+        stream.writeInt32(0x64636261);  // "abcd"
+        stream.writeInt16(0x6665);  // "ef"
+        return stream;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TRyxMemoryStream&)> operation;
+        std::string content;
+        uint64_t position;
+    } cases[] = {
+        {"nothing", [](TRyxMemoryStream&) {}, "ababcdef", 8},
+        {"seek far", [](TRyxMemoryStream& s) { s.seek(100); }, "ababcdef", 8},
+        {"seek back and read",
+         [](TRyxMemoryStream& s) {
+             s.seek(0);
+             char out[16];
+             ASSERT_EQ(s.read(out, 16), 8);
+         },
+         "ababcdef", 8},
+        {"cut", [](TRyxMemoryStream& s) { s.setSize(4, true); }, "abab", 4},
+        {"grow keeping",
+         [](TRyxMemoryStream& s) {
+             s.setSize(100, true);
+             s.setSize(8, true);
+         },
+         "ababcdef", 8},
+        {"block write", [](TRyxMemoryStream& s) { s.write("gh", 2); }, "ababcdefgh", 10},
+        {"block write growing", [](TRyxMemoryStream& s) { s.write("0123456789", 10); }, "ababcdef0123456789", 18},
+        {"copy",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream copy(s);
+             s = streamWith(contentOf(copy));
+         },
+         "ababcdef", 8},
+        {"assigned",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream other;
+             other = s;
+             s.clear();
+             s.writeStream(other);
+         },
+         "ababcdef", 8},
+        {"moved",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream moved(std::move(s));
+             s = std::move(moved);
+         },
+         "ababcdef", 8},
+        {"overwrite inside",
+         [](TRyxMemoryStream& s) {
+             s.seek(1);
+             s.writeInt8('X');
+         },
+         "aXabcdef", 2},
+        {"clear",
+         [](TRyxMemoryStream& s) {
+             s.clear();
+             s.writeInt8('z');
+         },
+         "z", 1},
+    };
+    for (const auto& c : cases) {
+        TRyxMemoryStream stream = filled();
+        c.operation(stream);
+        EXPECT_EQ(stream.size(), c.content.size()) << c.what;
+        EXPECT_EQ(contentOf(stream), c.content) << c.what;
+        EXPECT_EQ(stream.position(), c.position) << c.what;
+    }
 }
 
 TEST(MemoryStream, ShortReadReportsItAndKeepsTheRestOfTheValue)

@@ -150,10 +150,8 @@ private:
         if (at >= directWriteStart_ && capacity_ - at >= sizeof(T)) {
             char* const target = buffer_ + at;
             const uint64_t end = at + sizeof(T);
+            // The size is settled later (see extent()): one member stored, as a vector stores its end.
             position_ = end;
-            if (end > size_) {
-                size_ = end;
-            }
             std::memcpy(target, &value, sizeof(T));
         } else {
             writeFixedThroughWrite(value);
@@ -165,6 +163,10 @@ private:
     {
         write(&value, sizeof(T));
     }
+    // The size: a fixed-width write past the end moves only the position, so the size is the larger of
+    // the two until settle() stores it.
+    uint64_t extent() const { return position_ > size_ ? position_ : size_; }
+    void settle() { size_ = extent(); }
     void grow(uint64_t needed, bool keep);
     // Reads the rest of an open file into the stream at start; returns the bytes delivered.
     uint64_t readFileAt(int fd, uint64_t start, bool* failed);
