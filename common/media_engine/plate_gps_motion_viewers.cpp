@@ -39,6 +39,10 @@ int32_t plateClamp(int64_t value, int64_t last)
 // colour rounds it (the exact quotient is never halfway, so its float arithmetic rounds the same way).
 // `terms` holds c * (255 - weight) + 127 for every byte of the row; the sum stays below 65,153, where
 // (x + 1 + (x >> 8)) >> 8 is x / 255, so the row is done in 16-bit lanes, without a colour block to read.
+// Chosen when the program loads: with AVX2, twice the lanes an instruction (as OpenCV's blends choose).
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void motionBlendRow(uint8_t* row, const uint16_t* terms, int32_t bytes, uint16_t weight)
 {
     for (int32_t i = 0; i < bytes; ++i) {
