@@ -34,6 +34,11 @@ BENCHMARK(BM_StreamWriteInt32)->Arg(1024)->MeasureProcessCPUTime();
 void BM_VectorWriteInt32(benchmark::State& state)
 {
     std::vector<char> vector;
+    // A buffer that code elsewhere sees keeps its end in memory, and a byte store may change it, so each
+    // append reads it back. The stream is such a buffer (its clear() and destructor are calls); a vector
+    // no call ever sees had its end kept in a register for the whole loop, up to twice as fast as the same
+    // appends to a vector that is passed around. Letting its address escape makes it the same work.
+    benchmark::DoNotOptimize(&vector);
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         vector.clear();

@@ -110,5 +110,6 @@ bool KovaEventFilter::eventFilter(QObject* object, QEvent* event)
             return filterGuarded("KovaEventFilter::onObjectEvent", true, [&] { return onObjectEvent(*posted); });
         }
     }
-    return QObject::eventFilter(object, event);
+    // What QObject's own filter answers, without a call for every event of the program.
+    return false;
 }

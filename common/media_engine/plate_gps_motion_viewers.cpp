@@ -39,6 +39,10 @@ int32_t plateClamp(int64_t value, int64_t last)
 // colour rounds it (the exact quotient is never halfway, so its float arithmetic rounds the same way).
 // `terms` holds c * (255 - weight) + 127 for every byte of the row; the sum stays below 65,153, where
 // (x + 1 + (x >> 8)) >> 8 is x / 255, so the row is done in 16-bit lanes, without a colour block to read.
+// Chosen when the program loads: with AVX2, twice the lanes an instruction (as OpenCV's blends choose).
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void motionBlendRow(uint8_t* row, const uint16_t* terms, int32_t bytes, uint16_t weight)
 {
     for (int32_t i = 0; i < bytes; ++i) {
@@ -53,13 +57,24 @@ void TMotionDataViewer::motionBlendCell(uint8_t* pixels, int64_t stride, int32_t
                                         int32_t colour)
 {
     const int32_t bytes = width * 3;
-    if (blendTerms_.size() < static_cast<size_t>(bytes)) {
-        blendTerms_.resize(static_cast<size_t>(bytes));
-    }
-    uint8_t channels[3];
-    details::viewerColourBytes(colour, channels);
-    for (int32_t i = 0; i < bytes; ++i) {
-        blendTerms_[static_cast<size_t>(i)] = static_cast<uint16_t>(channels[i % 3] * (255 - weight) + 127);
+    if (weight != blendTermsWeight_ || colour != blendTermsColour_ || blendTermsBytes_ < static_cast<size_t>(bytes)) {
+        if (blendTerms_.size() < static_cast<size_t>(bytes)) {
+            blendTerms_.resize(static_cast<size_t>(bytes));
+        }
+        uint8_t channels[3];
+        details::viewerColourBytes(colour, channels);
+        const auto term = [weight](uint8_t channel) { return static_cast<uint16_t>(channel * (255 - weight) + 127); };
+        const uint16_t first = term(channels[0]);
+        const uint16_t second = term(channels[1]);
+        const uint16_t third = term(channels[2]);
+        for (size_t i = 0; i < static_cast<size_t>(bytes); i += 3) {
+            blendTerms_[i] = first;
+            blendTerms_[i + 1] = second;
+            blendTerms_[i + 2] = third;
+        }
+        blendTermsWeight_ = weight;
+        blendTermsColour_ = colour;
+        blendTermsBytes_ = static_cast<size_t>(bytes);
     }
     for (int32_t y = 0; y < height; ++y) {
         motionBlendRow(pixels + y * stride, blendTerms_.data(), bytes, static_cast<uint16_t>(weight));

@@ -109,6 +109,11 @@ private:
 
     // The colour's share of every byte of a cell's row, for the cell being blended; it only grows.
     std::vector<uint16_t> blendTerms_;
+    // The weight and colour the terms were made for, and how many bytes of them: the cells of one level
+    // share them.
+    int32_t blendTermsWeight_ = -1;
+    int32_t blendTermsColour_ = 0;
+    size_t blendTermsBytes_ = 0;
     TRyxMemoryStream scratch_;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -324,7 +325,7 @@ TEST(MemoryStream, CopyConstructionPutsThePositionAtTheEnd)
     EXPECT_NE(copy.memory(), source.memory());
 
     TRyxMemoryStream empty;
-    TRyxMemoryStream emptyCopy(empty);
+    TRyxMemoryStream emptyCopy(empty);  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(emptyCopy.memory(), nullptr);
 }
 
@@ -356,14 +357,15 @@ TEST(MemoryStream, MoveLeavesTheSourceFresh)
     EXPECT_EQ(moved.memory(), buffer);
     EXPECT_EQ(moved.position(), 1u);
     EXPECT_EQ(moved.getMemoryDelta(), 50);
-    EXPECT_EQ(source.memory(), nullptr);
+    // The moved-from state is what is tested.
+    EXPECT_EQ(source.memory(), nullptr);  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(source.size(), 0u);
     EXPECT_EQ(source.getMemoryDelta(), 1024);
 
     TRyxMemoryStream other = streamWith("old");
     other = std::move(moved);
     EXPECT_EQ(contentOf(other), "abc");
-    EXPECT_EQ(moved.capacity(), 0u);
+    EXPECT_EQ(moved.capacity(), 0u);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
 }
 
 TEST(MemoryStream, FixedWidthValuesAreLittleEndian)
@@ -408,6 +410,102 @@ TEST(MemoryStream, FixedWidthValuesRoundTrip)
     EXPECT_EQ(f, 1.5f);
 }
 
+TEST(MemoryStream, FixedWidthValueAtTheCapacityGrowsTheBufferAndKeepsTheContent)
+{
+    TRyxMemoryStream stream;
+    stream.setMemoryDelta(8);
+    stream.write("abcdef", 6);
+    ASSERT_EQ(stream.capacity(), 8u);
+    stream.writeInt32(0x34333231);  // "1234": two bytes fit, two do not
+    EXPECT_EQ(contentOf(stream), "abcdef1234");
+    EXPECT_EQ(stream.position(), 10u);
+    EXPECT_EQ(stream.capacity(), 16u);
+    stream.seek(2);
+    stream.writeInt16(0x5958);  // "XY" over "cd": the size stays
+    EXPECT_EQ(contentOf(stream), "abXYef1234");
+    EXPECT_EQ(stream.position(), 4u);
+    stream.seek(8);
+    stream.writeInt32(0x3837);  // "78\0\0": two bytes over the end
+    EXPECT_EQ(contentOf(stream), bytes({'a', 'b', 'X', 'Y', 'e', 'f', '1', '2', '7', '8', 0, 0}));
+}
+
+// Values written past the end grow the size: every operation after them sees the grown content.
+TEST(MemoryStream, ValuesWrittenPastTheEndAreSeenByEveryOperation)
+{
+    const auto filled = [] {
+        TRyxMemoryStream stream;
+        stream.setMemoryDelta(8);
+        stream.write("ab", 2);
+        stream.writeInt32(0x64636261);  // "abcd"
+        stream.writeInt16(0x6665);  // "ef"
+        return stream;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TRyxMemoryStream&)> operation;
+        std::string content;
+        uint64_t position;
+    } cases[] = {
+        {"nothing", [](TRyxMemoryStream&) {}, "ababcdef", 8},
+        {"seek far", [](TRyxMemoryStream& s) { s.seek(100); }, "ababcdef", 8},
+        {"seek back and read",
+         [](TRyxMemoryStream& s) {
+             s.seek(0);
+             char out[16];
+             ASSERT_EQ(s.read(out, 16), 8);
+         },
+         "ababcdef", 8},
+        {"cut", [](TRyxMemoryStream& s) { s.setSize(4, true); }, "abab", 4},
+        {"grow keeping",
+         [](TRyxMemoryStream& s) {
+             s.setSize(100, true);
+             s.setSize(8, true);
+         },
+         "ababcdef", 8},
+        {"block write", [](TRyxMemoryStream& s) { s.write("gh", 2); }, "ababcdefgh", 10},
+        {"block write growing", [](TRyxMemoryStream& s) { s.write("0123456789", 10); }, "ababcdef0123456789", 18},
+        {"copy",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream copy(s);
+             s = streamWith(contentOf(copy));
+         },
+         "ababcdef", 8},
+        {"assigned",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream other;
+             other = s;
+             s.clear();
+             s.writeStream(other);
+         },
+         "ababcdef", 8},
+        {"moved",
+         [](TRyxMemoryStream& s) {
+             TRyxMemoryStream moved(std::move(s));
+             s = std::move(moved);
+         },
+         "ababcdef", 8},
+        {"overwrite inside",
+         [](TRyxMemoryStream& s) {
+             s.seek(1);
+             s.writeInt8('X');
+         },
+         "aXabcdef", 2},
+        {"clear",
+         [](TRyxMemoryStream& s) {
+             s.clear();
+             s.writeInt8('z');
+         },
+         "z", 1},
+    };
+    for (const auto& c : cases) {
+        TRyxMemoryStream stream = filled();
+        c.operation(stream);
+        EXPECT_EQ(stream.size(), c.content.size()) << c.what;
+        EXPECT_EQ(contentOf(stream), c.content) << c.what;
+        EXPECT_EQ(stream.position(), c.position) << c.what;
+    }
+}
+
 TEST(MemoryStream, ShortReadReportsItAndKeepsTheRestOfTheValue)
 {
     TRyxMemoryStream stream = streamWith(bytes({0x11, 0x22}));
@@ -448,7 +546,7 @@ TEST(MemoryStream, AgreesWithAPlainVectorUnderRandomOperations)
     uint64_t position = 0;
     uint64_t highestCapacity = 0;
     for (int step = 0; step < 5000; ++step) {
-        const int op = static_cast<int>(random() % 5);
+        const int op = static_cast<int>(random() % 6);
         const int count = static_cast<int>(random() % 300) - 20;
         if (op == 0) {
             std::string data(static_cast<size_t>(std::max(count, 0)), '\0');
@@ -485,6 +583,33 @@ TEST(MemoryStream, AgreesWithAPlainVectorUnderRandomOperations)
             if (newSize > 0) {
                 std::memcpy(model.data(), stream.memory(), newSize);
             }
+        } else if (op == 5) {
+            // Fixed-width values of every width, in the middle, across the end and across the capacity.
+            const uint64_t bits = (static_cast<uint64_t>(random()) << 32) | random();
+            size_t width = 0;
+            switch (random() % 4) {
+            case 0:
+                stream.writeInt8(static_cast<int8_t>(bits));
+                width = 1;
+                break;
+            case 1:
+                stream.writeUInt16(static_cast<uint16_t>(bits));
+                width = 2;
+                break;
+            case 2:
+                stream.writeInt32(static_cast<int32_t>(bits));
+                width = 4;
+                break;
+            default:
+                stream.writeInt64(static_cast<int64_t>(bits));
+                width = 8;
+                break;
+            }
+            if (position + width > model.size()) {
+                model.resize(position + width);
+            }
+            std::memcpy(model.data() + position, &bits, width);
+            position += width;
         } else {
             int32_t value = 0x5A5A5A5A;
             const int got = stream.readInt32(value);

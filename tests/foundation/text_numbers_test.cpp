@@ -126,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"-2147483648", false, false, false, true, std::numeric_limits<int32_t>::min()},
         IntCase{"-2147483649", false, false, false, false, 0},
         IntCase{"99999999999999999999", false, false, true, false, 0},
-        IntCase{"4294967296abc", false, false, true, false, 0}));
+        IntCase{"4294967296abc", false, false, true, false, 0}, IntCase{"4294967295", false, false, false, false, 0},
+        IntCase{"-4294967297", false, false, false, false, 0},
+        IntCase{"184467440737095516160", false, false, false, false, 0},  // 2^64 * 10: must not wrap
+        IntCase{"0000000000000000000000000042", false, false, false, true, 42},
+        // decimal digits end at the first byte outside '0'..'9', its neighbours and high bytes included
+        IntCase{"1/2", false, false, true, true, 1}, IntCase{"9:", false, false, true, true, 9},
+        IntCase{"12\xC3\xA4", false, false, true, true, 12}, IntCase{"/5", false, false, true, false, 0}));
 
 // ---------------------------------------------------------------------------------------------------------
 

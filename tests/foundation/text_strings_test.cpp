@@ -194,6 +194,9 @@ TEST(TextStrings, JoinIsTheInverseOfKeepEmptySplit)
     EXPECT_EQ(kova::joinStrings(Texts{}, ","), "");
     EXPECT_EQ(kova::joinStrings(Texts{"a"}, ", "), "a");
     EXPECT_EQ(kova::joinStrings(Texts{"a", "", "b"}, ", "), "a, , b");
+    EXPECT_EQ(kova::joinStrings(Texts{"", "a", "", "bc", ""}, ""), "abc");
+    EXPECT_EQ(kova::joinStrings(Texts{"", ""}, "--"), "--");
+    EXPECT_EQ(kova::joinStrings(Texts{"x", "yz"}, std::string("\0", 1)), std::string("x\0yz", 4));
     for (const char* text : {"a,,b,", "", ",", "x", "1,2,3"}) {
         EXPECT_EQ(kova::joinStrings(kova::splitString(text, ",", true), ","), text);
     }

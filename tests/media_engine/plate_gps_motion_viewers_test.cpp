@@ -285,6 +285,31 @@ TEST_P(PlateGpsMotionViewers, MotionBlendOfEveryByteAndLevelIsTheRoundedMix)
     }
 }
 
+// Cells of one level share the colour's terms: a wider cell after a narrower one, and a cell of another
+// level between two of the same, are blended with their own whole rows.
+TEST_P(PlateGpsMotionViewers, NeighbouringCellsOfOneOrAnotherLevelAreEachBlendedWhole)
+{
+    const PixelBytes colour = colourBytes(viewerLoadedColor);
+    const PixelBytes background{200, 100, 30};
+    TMotionDataViewer viewer;
+    viewer.setColor(viewerLoadedColor);
+    // Seven pixels over four cells of 1.75 each, their ends cut to whole pixels: 1, 2, 2 and 2 pixels wide.
+    const std::vector<uint8_t> levels = {8, 8, 3, 8};
+    const std::string bytes = motionCells(4, 1, levels);
+    viewer.setData(bytes.data(), int32_t(bytes.size()), 1);
+    viewer.setValid(true);
+    RyxBitmap target;
+    target.resize(7, 1, false);
+    for (int x = 0; x < 7; ++x) {
+        target.setPixel(x, 0, background[2], background[1], background[0]);
+    }
+    viewer.draw(target, ViewerWindow{0, 0, 7, 1}, 7, 1, 0, nullptr);
+    const int cellOfPixel[7] = {0, 1, 1, 2, 2, 3, 3};
+    for (int x = 0; x < 7; ++x) {
+        EXPECT_EQ(bytesAt(target, x, 0), tint(background, colour, levels[size_t(cellOfPixel[x])])) << x;
+    }
+}
+
 TEST_P(PlateGpsMotionViewers, MotionDrawsNothingWithoutAGridOrWindow)
 {
     TMotionDataViewer viewer;

@@ -1,3 +1,4 @@
+#include "common/base/text/text_conversions.h"
 #include "common/media/overlay/privacy_mask.h"
 
 #include "tests/common/recording_log_sink.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +53,7 @@ int differences(const RyxBitmap& picture, const RyxBitmap& original, const cv::M
             const Bytes got = bytesAt(picture, x, y);
             Bytes want;
             if (x >= x0 && x < x1 && y >= y0 && y < y1) {
-                const cv::Vec3b v = inside.at<cv::Vec3b>(y, x);
+                const cv::Vec3b& v = inside.at<cv::Vec3b>(y, x);
                 want = {v[0], v[1], v[2]};
             } else {
                 want = bytesAt(original, x, y);
@@ -126,6 +128,65 @@ TEST(PrivacyMask, HazeIsTheBoxFilterOfTheWholePicture)
     EXPECT_EQ(differences(frame, original, blurred, 0, 100, 301, 401), 0);
 }
 
+// Several polygons, sharing rows, with slanted edges (runs of every length, ends at every offset) and one
+// reaching beyond the picture: inside the filled polygons the picture is the treated one, pixel for
+// pixel, and outside them it is untouched, also inside the box around them.
+TEST(PrivacyMask, TreatsExactlyTheFilledPolygons)
+{
+    const char* const points[] = {"50,50 300,61 121,403", "500,100 707,80 693,301 561,463", "330,10 337,12 333,470"};
+    struct Case {
+        const char* howToBlur;
+        const char* radius;
+    } cases[] = {{"pixel", "10"}, {"haze", "10"}, {"pixel", "0"}};
+    for (const Case& c : cases) {
+        RyxBitmap frame;
+        fillGradient(frame, 641, 480);
+        RyxBitmap original;
+        original.copyFrom(frame);
+        std::string text = maskText(c.howToBlur, c.radius, "0 0 641 480", points[0]);
+        const std::string more =
+            std::string("<polygon points=\"") + points[1] + "\"/><polygon points=\"" + points[2] + "\"/></svg>";
+        text.replace(text.find("</svg>"), 6, more);
+        ScopedLogCapture log;
+        ImagePrivacyMask(0, 0, 641, 480).apply(text, &frame);
+
+        cv::Mat treated;
+        if (std::string(c.howToBlur) == "haze") {
+            cv::blur(wrap(original), treated, cv::Size(64, 48), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+        } else if (std::string(c.radius) == "0") {
+            treated = cv::Mat::zeros(480, 641, CV_8UC3);
+        } else {
+            cv::Mat shrunk;
+            cv::resize(wrap(original), shrunk, cv::Size(64, 48), 0, 0, cv::INTER_LINEAR);
+            cv::resize(shrunk, treated, cv::Size(641, 480), 0, 0, cv::INTER_LINEAR);
+        }
+        cv::Mat filled = cv::Mat::zeros(480, 641, CV_8UC1);
+        for (const char* polygon : points) {
+            std::vector<cv::Point> contour;
+            for (const std::string& pair : kova::splitString(polygon, " ", false)) {
+                const std::vector<std::string> xy = kova::splitString(pair, ",", false);
+                contour.emplace_back(kova::strToIntDef(xy[0], 0), kova::strToIntDef(xy[1], 0));
+            }
+            cv::fillPoly(filled, std::vector<std::vector<cv::Point>>{contour}, cv::Scalar(255));
+        }
+        int wrong = 0;
+        int inside = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 641; ++x) {
+                Bytes want = bytesAt(original, x, y);
+                if (filled.at<uint8_t>(y, x) != 0) {
+                    const cv::Vec3b v = treated.at<cv::Vec3b>(y, x);
+                    want = {v[0], v[1], v[2]};
+                    ++inside;
+                }
+                wrong += bytesAt(frame, x, y) != want ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 50000) << c.howToBlur << " " << c.radius;
+        EXPECT_EQ(wrong, 0) << c.howToBlur << " " << c.radius;
+    }
+}
+
 TEST(PrivacyMask, MapsTheViewBoxOntoTheArea)
 {
     ImagePrivacyMask mask(10, 20, 1000, 500);
@@ -194,8 +255,8 @@ TEST(PrivacyMask, FailingTextsHideTheWholePictureAndAreLoggedOnce)
         maskText("", "5", "0 0 100 100", "1,1 50,1 50,50"),
         maskText("pixel", "5", "0 0 100 0", "1,1 50,1 50,50"),  // regions cannot be placed
         maskText("haze", "5", "0 0", "1,1 50,1 50,50"),
-        "<blur><frame HowToBlur=\"color\"><svg viewBox=\"0 0 0 100\"><polygon points=\"1,1 5,1 5,5\"/></svg>"
-        "</frame></blur>",
+        std::string("<blur><frame HowToBlur=\"color\"><svg viewBox=\"0 0 0 100\"><polygon points=\"1,1 5,1 5,5\"/>") +
+            "</svg></frame></blur>",
     };
     // Texts are logged once per process: a comment unique to this run keeps repeated runs apart.
     static int run = 0;

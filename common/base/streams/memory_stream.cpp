@@ -46,12 +46,14 @@ uint64_t readFully(int fd, char* destination, uint64_t count, bool* failed)
 
 }  // namespace
 
-TRyxMemoryStream::TRyxMemoryStream(const TRyxMemoryStream& other) : memoryDelta_(other.memoryDelta_)
+TRyxMemoryStream::TRyxMemoryStream(const TRyxMemoryStream& other)
+    : memoryDelta_(other.memoryDelta_), directWriteStart_(other.directWriteStart_)
 {
-    if (other.size_ > 0) {
-        grow(other.size_, false);
-        std::memcpy(buffer_, other.buffer_, other.size_);
-        size_ = other.size_;
+    const uint64_t size = other.extent();
+    if (size > 0) {
+        grow(size, false);
+        std::memcpy(buffer_, other.buffer_, size);
+        size_ = size;
         position_ = size_;
     }
 }
@@ -64,9 +66,10 @@ TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
     memoryDelta_ = other.memoryDelta_;
     size_ = 0;
     position_ = 0;
-    TRyxMemoryStream::setSize(other.size_, false);
-    if (other.size_ > 0) {
-        std::memcpy(buffer_, other.buffer_, other.size_);
+    const uint64_t size = other.extent();
+    TRyxMemoryStream::setSize(size, false);
+    if (size > 0) {
+        std::memcpy(buffer_, other.buffer_, size);
     }
     position_ = size_;
     return *this;
@@ -74,7 +77,7 @@ TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
 
 TRyxMemoryStream::TRyxMemoryStream(TRyxMemoryStream&& other) noexcept
     : capacity_(other.capacity_), buffer_(other.buffer_), memoryDelta_(other.memoryDelta_), size_(other.size_),
-      position_(other.position_)
+      position_(other.position_), directWriteStart_(other.directWriteStart_)
 {
     other.capacity_ = 0;
     other.buffer_ = nullptr;
@@ -125,6 +128,7 @@ void TRyxMemoryStream::grow(uint64_t needed, bool keep)
         throw std::bad_alloc();
     }
     if (keep) {
+        settle();
         // Allocated before the old array goes, so a failure leaves the stream as it was.
         char* fresh = new char[newCapacity];
         if (size_ > 0) {
@@ -143,6 +147,7 @@ void TRyxMemoryStream::grow(uint64_t needed, bool keep)
 
 int TRyxMemoryStream::read(void* destination, int count)
 {
+    settle();
     if (count <= 0) {
         return 0;
     }
@@ -157,6 +162,7 @@ int TRyxMemoryStream::read(void* destination, int count)
 
 int TRyxMemoryStream::write(const void* source, int count)
 {
+    settle();
     if (count <= 0 || !source) {
         return 0;
     }
@@ -293,11 +299,12 @@ char* TRyxMemoryStream::memory() const
 
 uint64_t TRyxMemoryStream::size() const
 {
-    return size_;
+    return extent();
 }
 
 void TRyxMemoryStream::setSize(uint64_t size, bool keep)
 {
+    settle();
     if (capacity_ < size) {
         grow(size, keep);
     }
@@ -319,6 +326,7 @@ uint64_t TRyxMemoryStream::position() const
 
 uint64_t TRyxMemoryStream::seek(uint64_t offset)
 {
+    settle();
     position_ = offset < size_ ? offset : size_;
     return position_;
 }
@@ -434,41 +442,6 @@ int TRyxMemoryStream::readDouble(double& value)
 int TRyxMemoryStream::readUInt8(uint8_t& value)
 {
     return read(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt8(int8_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt16(int16_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeUInt16(uint16_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt32(int32_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeInt64(int64_t value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeFloat(float value)
-{
-    write(&value, sizeof value);
-}
-
-void TRyxMemoryStream::writeDouble(double value)
-{
-    write(&value, sizeof value);
 }
 
 namespace {

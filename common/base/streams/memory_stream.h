@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,13 +106,14 @@ public:
     int readUInt32(uint32_t& value);
     int readDouble(double& value);
     int readUInt8(uint8_t& value);
-    void writeInt8(int8_t value);
-    void writeInt16(int16_t value);
-    void writeUInt16(uint16_t value);
-    void writeInt32(int32_t value);
-    void writeInt64(int64_t value);
-    void writeFloat(float value);
-    void writeDouble(double value);
+    // Each writes as write() does; a value that fits in the buffer is stored here, without the call.
+    void writeInt8(int8_t value) { writeFixed(value); }
+    void writeInt16(int16_t value) { writeFixed(value); }
+    void writeUInt16(uint16_t value) { writeFixed(value); }
+    void writeInt32(int32_t value) { writeFixed(value); }
+    void writeInt64(int64_t value) { writeFixed(value); }
+    void writeFloat(float value) { writeFixed(value); }
+    void writeDouble(double value) { writeFixed(value); }
 
     // H.264/H.265 Annex B start codes (00 00 01, or 00 00 00 01). Positions are offsets of a start
     // code's first zero byte.
@@ -131,7 +133,40 @@ public:
     // third, and the result is the third's position; otherwise the result is from.
     int splitThreeStartCodes(TRyxMemoryStream& other, const void* data, int length, int from);
 
+protected:
+    // A subclass whose write() first moves a position below offset (past a header of its own) sets the
+    // offset here, so that the fixed-width writes leave such positions to its write().
+    void setDirectWriteStart(uint64_t offset) { directWriteStart_ = offset; }
+
 private:
+    // Packets are built from thousands of small values: one that fits in the buffer is copied in place.
+    // A value is a local, never a part of this buffer, so it cannot overlap its target.
+    template <typename T>
+    void writeFixed(T value)
+    {
+        // The members are read once and the bytes stored last: a byte store may alias any member, and
+        // reading one back after it waits for the store.
+        const uint64_t at = position_;
+        if (at >= directWriteStart_ && capacity_ - at >= sizeof(T)) {
+            char* const target = buffer_ + at;
+            const uint64_t end = at + sizeof(T);
+            // The size is settled later (see extent()): one member stored, as a vector stores its end.
+            position_ = end;
+            std::memcpy(target, &value, sizeof(T));
+        } else {
+            writeFixedThroughWrite(value);
+        }
+    }
+    // Out of line, so that the value is not put in memory on the direct path for the sake of this one.
+    template <typename T>
+    [[gnu::noinline]] void writeFixedThroughWrite(T value)
+    {
+        write(&value, sizeof(T));
+    }
+    // The size: a fixed-width write past the end moves only the position, so the size is the larger of
+    // the two until settle() stores it.
+    uint64_t extent() const { return position_ > size_ ? position_ : size_; }
+    void settle() { size_ = extent(); }
     void grow(uint64_t needed, bool keep);
     // Reads the rest of an open file into the stream at start; returns the bytes delivered.
     uint64_t readFileAt(int fd, uint64_t start, bool* failed);
@@ -142,6 +177,8 @@ private:
     uint64_t memoryDelta_ = kDefaultMemoryDelta;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
+    // Copied with the stream and kept by assignment: it belongs to the class of the object.
+    uint64_t directWriteStart_ = 0;
 };
 
 // Reset step of stream pools: the returning stream comes back empty with its buffer kept.

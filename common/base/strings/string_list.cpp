@@ -365,14 +365,23 @@ void splitToStringList(std::string_view text, StringList& list, const std::strin
         }
         return;
     }
+    // Without name folding a piece is built in its place in the list, not built and then moved there.
+    const bool fold = (list.flags & StringList::LowerCaseNames) != 0;
+    auto append = [&](std::string_view piece) {
+        if (fold) {
+            list.add(std::string(piece));
+        } else {
+            list.lines.emplace_back(piece);
+        }
+    };
     size_t start = 0;
     for (size_t hit = text.find(separator); hit != std::string_view::npos; hit = text.find(separator, start)) {
-        list.add(std::string(trim(text.substr(start, hit - start))));
+        append(trim(text.substr(start, hit - start)));
         start = hit + separator.size();
     }
     const std::string_view rest = trim(text.substr(start));
     if (!rest.empty()) {
-        list.add(std::string(rest));
+        append(rest);
     }
 }
 

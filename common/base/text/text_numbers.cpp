@@ -273,7 +273,23 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
 
     uint64_t magnitude = 0;
     bool inRange = true;
-    for (; p != end; ++p) {
+    if (base == 10) {
+        // Nearly every text is decimal: its digits need no table. Once the magnitude is beyond 32 bits it
+        // stays there (it is no longer multiplied, so it cannot wrap): that is the range check.
+        const char* const first = p;
+        for (; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+            if (digit > 9) {
+                break;
+            }
+            if (magnitude <= 0xFFFFFFFFull) {
+                magnitude = magnitude * 10 + digit;
+            }
+        }
+        digitRead = p != first;
+        inRange = magnitude <= 0xFFFFFFFFull;
+    }
+    for (; base != 10 && p != end; ++p) {
         const int digit = digitOfBase(*p, base);
         if (digit < 0) {
             break;

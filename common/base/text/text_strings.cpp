@@ -218,12 +218,20 @@ std::string joinStrings(const std::vector<std::string>& items, const std::string
     for (const auto& item : items) {
         length += item.size();
     }
-    result.reserve(length);
+    // Sized once and filled by block copies: an append checks the capacity and the size every time.
+    result.resize(length);
+    char* out = result.data();
+    const char* const between = separator.data();
+    const std::size_t betweenSize = separator.size();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i != 0) {
-            result += separator;
+        if (i != 0 && betweenSize != 0) {
+            if (betweenSize == 1) {
+                *out++ = *between;
+            } else {
+                out = std::copy(between, between + betweenSize, out);
+            }
         }
-        result += items[i];
+        out = std::copy(items[i].begin(), items[i].end(), out);
     }
     return result;
 }

@@ -21,6 +21,8 @@ TVideoDataStream::TVideoDataStream()
     TRyxMemoryStream::setSize(kFrameHeader, false);
     setMemoryDelta(kDefaultMemoryDelta);
     writeHeader(0, kKeyFrame, 0.0);
+    // write() steps over the header: a position inside it is left to write().
+    setDirectWriteStart(kFrameHeader);
 }
 
 void TVideoDataStream::writeHeader(uint16_t type, uint16_t flags, double stamp)

@@ -157,20 +157,88 @@ void ImagePrivacyMask::readViewBox(const pugi::xml_node& svg)
     viewBoxHeight_ = kova::strToIntDef(parts[3], 0);
 }
 
-struct ImagePrivacyMask::Region {
+namespace {
+
+// The pictures a mask works on, kept by each thread between its frames: a 1080p frame needs 8 MB of them,
+// and fresh ones cost the kernel a page fault and a cleared page for every 4 KB, every frame.
+struct PrivacyMaskScratch {
     cv::Mat mask;
+    cv::Mat shrunk;
+    cv::Mat treated;
+};
+
+PrivacyMaskScratch& privacyMaskScratch()
+{
+    thread_local PrivacyMaskScratch scratch;
+    return scratch;
+}
+
+uint64_t privacyMaskMarks8(const uint8_t* marks)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, marks, sizeof word);
+    return word;
+}
+
+bool privacyMaskHasZeroByte(uint64_t word)
+{
+    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// Copies the pixels of from that the mask marks (any non-zero byte) into to; from, to and the mask have
+// the same size, the pictures three bytes a pixel. A region's row is a few runs of marked pixels: each run
+// is one block copy, where a copy through the mask decides every pixel on its own.
+void privacyMaskCopyMarked(const cv::Mat& from, cv::Mat& to, const cv::Mat& mask)
+{
+    const int width = mask.cols;
+    for (int y = 0; y < mask.rows; ++y) {
+        const uint8_t* marks = mask.ptr<uint8_t>(y);
+        const uint8_t* source = from.ptr<uint8_t>(y);
+        uint8_t* target = to.ptr<uint8_t>(y);
+        int x = 0;
+        while (x < width) {
+            // Eight marks at a time while they are all clear, then all set (no zero byte among them).
+            while (x + 8 <= width && privacyMaskMarks8(marks + x) == 0) {
+                x += 8;
+            }
+            while (x < width && marks[x] == 0) {
+                ++x;
+            }
+            const int start = x;
+            while (x + 8 <= width && !privacyMaskHasZeroByte(privacyMaskMarks8(marks + x))) {
+                x += 8;
+            }
+            while (x < width && marks[x] != 0) {
+                ++x;
+            }
+            if (x > start) {
+                std::memcpy(target + size_t(start) * 3, source + size_t(start) * 3, size_t(x - start) * 3);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+struct ImagePrivacyMask::Region {
+    cv::Mat& mask;
     cv::Rect box;
 };
 
 void ImagePrivacyMask::renderMask(const pugi::xml_node& svg, const cv::Mat& image, Region& region) const
 {
-    region.mask = cv::Mat::zeros(image.rows, image.cols, CV_8UC1);
-    std::vector<cv::Point> contour;
+    std::vector<std::vector<cv::Point>> contours;
+    // A filled polygon lies within the box of its vertices: the mask covers only that box on the picture,
+    // so that neither clearing nor treating it touches the rest of the picture.
+    int64_t left = INT64_MAX;
+    int64_t top = INT64_MAX;
+    int64_t right = INT64_MIN;
+    int64_t bottom = INT64_MIN;
     for (pugi::xml_node child = svg.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
             continue;
         }
-        contour.clear();
+        std::vector<cv::Point> contour;
         for (const std::string& pair : kova::splitString(child.attribute("points").value(), " ", false)) {
             int32_t x = 0;
             int32_t y = 0;
@@ -179,13 +247,29 @@ void ImagePrivacyMask::renderMask(const pugi::xml_node& svg, const cv::Mat& imag
             }
             mapPoint(x, y);
             contour.emplace_back(x, y);
+            left = std::min<int64_t>(left, x);
+            top = std::min<int64_t>(top, y);
+            right = std::max<int64_t>(right, x);
+            bottom = std::max<int64_t>(bottom, y);
         }
-        if (contour.empty()) {
-            continue;
+        if (!contour.empty()) {
+            contours.push_back(std::move(contour));
         }
-        details::fillOverlayPolygon(region.mask, contour, cv::Scalar(255));
     }
-    region.box = cv::boundingRect(region.mask);
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, int64_t(image.cols) - 1);
+    bottom = std::min<int64_t>(bottom, int64_t(image.rows) - 1);
+    if (contours.empty() || left > right || top > bottom) {
+        region.box = cv::Rect();
+        return;
+    }
+    region.box = cv::Rect(int(left), int(top), int(right - left + 1), int(bottom - top + 1));
+    region.mask.create(region.box.height, region.box.width, CV_8UC1);
+    region.mask.setTo(cv::Scalar(0));
+    for (const std::vector<cv::Point>& contour : contours) {
+        details::fillOverlayPolygon(region.mask, contour, cv::Scalar(255), -region.box.tl());
+    }
 }
 
 void ImagePrivacyMask::pixelate(cv::Mat& image, const Region& region, int radius) const
@@ -196,11 +280,13 @@ void ImagePrivacyMask::pixelate(cv::Mat& image, const Region& region, int radius
     const int64_t shrunkW = privacyMaskTruncate(float(width) * zoomWidth_ / float(radius));
     const int64_t shrunkH = privacyMaskTruncate(float(height) * zoomHeight_ / float(radius));
     const cv::Size small(int(std::clamp<int64_t>(shrunkW, 1, width)), int(std::clamp<int64_t>(shrunkH, 1, height)));
-    cv::Mat shrunk;
+    PrivacyMaskScratch& scratch = privacyMaskScratch();
+    cv::Mat& shrunk = scratch.shrunk;
     cv::resize(image, shrunk, small, 0, 0, cv::INTER_LINEAR);
-    cv::Mat treated;
+    cv::Mat& treated = scratch.treated;
     cv::resize(shrunk, treated, image.size(), 0, 0, cv::INTER_LINEAR);
-    treated(region.box).copyTo(image(region.box), region.mask(region.box));
+    cv::Mat target = image(region.box);
+    privacyMaskCopyMarked(treated(region.box), target, region.mask);
 }
 
 void ImagePrivacyMask::haze(cv::Mat& image, const Region& region, int radius) const
@@ -210,9 +296,10 @@ void ImagePrivacyMask::haze(cv::Mat& image, const Region& region, int radius) co
     // The box filter reads the picture around the regions' box as it would on the whole picture (the
     // sub-matrix is not isolated), so only the box needs to be blurred.
     const cv::Size kernel(std::clamp(width / radius, 1, width), std::clamp(height / radius, 1, height));
-    cv::Mat treated;
+    cv::Mat& treated = privacyMaskScratch().treated;
     cv::blur(image(region.box), treated, kernel, cv::Point(-1, -1), cv::BORDER_REFLECT_101);
-    treated.copyTo(image(region.box), region.mask(region.box));
+    cv::Mat target = image(region.box);
+    privacyMaskCopyMarked(treated, target, region.mask);
 }
 
 void ImagePrivacyMask::apply(const std::string& maskText, RyxBitmap* bitmap)
@@ -281,14 +368,14 @@ void ImagePrivacyMask::apply(const std::string& maskText, RyxBitmap* bitmap)
             return;
         }
         cv::Mat image(height, width, CV_8UC3, pixels, size_t(picture.stride(0)));
-        Region region;
+        Region region{privacyMaskScratch().mask, cv::Rect()};
         renderMask(svg, image, region);
         if (region.box.area() == 0) {
             return;  // Every region lies outside the picture.
         }
         const int radius = kova::strToIntDef(frame.attribute("blurRadius").value(), 0);
         if (radius <= 0) {
-            image.setTo(cv::Scalar::all(0), region.mask);
+            image(region.box).setTo(cv::Scalar::all(0), region.mask);
             privacyMaskLogOnce(maskText, "the mask text has no usable blurRadius, its regions are filled black");
             return;
         }

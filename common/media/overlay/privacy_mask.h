@@ -59,11 +59,11 @@ private:
     bool mappable() const;
     // Reads "viewBox" (a value with fewer than four numbers leaves the view box as it was).
     void readViewBox(const pugi::xml_node& svg);
-    // The regions of a text on the picture: a single-channel mask of the picture's size (255 inside a
-    // polygon) and the box around everything it marks.
+    // The regions of a text on the picture: the box on the picture around every polygon's vertices and a
+    // single-channel mask of the box's size (255 inside a polygon).
     struct Region;
-    // Fills every polygon of the svg element, mapped onto the picture, into a black mask of the image's
-    // size.
+    // Fills every polygon of the svg element, mapped onto the picture, into a black mask of the box; the
+    // box is empty when no polygon reaches into the picture.
     void renderMask(const pugi::xml_node& svg, const cv::Mat& image, Region& region) const;
     // Inside the regions the picture shows a copy shrunk by the radius (and the zoom) and enlarged back.
     void pixelate(cv::Mat& image, const Region& region, int radius) const;
