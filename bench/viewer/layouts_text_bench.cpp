@@ -8,8 +8,9 @@
 // registry built, as in the client; the candidate's work off the UI thread counts in the process CPU time.
 //
 // Saving: with the text applied and one layout shown and edited, TCtrlLayout::layoutsText (the text the
-// client stores on the user server) against writing that one layout's section alone; the counter
-// "rss_growth_mib" is the resident size after 20 saves or more less that after the first.
+// client stores on the user server, as the client's save takes it: by reference, not copied) against writing
+// that one layout's section alone; the counter "rss_growth_mib" is the resident size after 20 saves or more
+// less that after the first.
 #include "bench/bench_offscreen_app.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -163,24 +164,27 @@ void LayoutsTextSave(benchmark::State& state)
     if (edited == nullptr) {
         return;
     }
-    std::string text;
+    size_t size = 0;
     bool snap = false;
     double afterFirst = 0;
     int saves = 0;
     for (auto _ : state) {
         snap = !snap;
         edited->setSnapToGrid(snap);
-        layouts.layoutsText(text);
+        const std::string& text = layouts.layoutsText();
+        benchmark::DoNotOptimize(text.data());
+        size = text.size();
         if (++saves == 1) {
             afterFirst = layoutsTextBenchResidentMib();
         }
     }
     while (saves < 20) {
-        layouts.layoutsText(text);
+        edited->setSnapToGrid(saves % 2 == 0);
+        size = layouts.layoutsText().size();
         ++saves;
     }
     state.counters["rss_growth_mib"] = layoutsTextBenchResidentMib() - afterFirst;
-    state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
+    state.counters["text_kib"] = static_cast<double>(size) / 1024.0;
     layouts.clearLayouts();
 }
 
