@@ -6,7 +6,8 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +15,30 @@
 #include <unordered_set>
 #include <utility>
 
+namespace {
+
+// Told by the worker that a parse is done; takes the result on its own thread. The event itself carries
+// nothing: the result is handed over under the store's mutex.
+class LayoutsStoreReceiver : public QObject {
+public:
+    static constexpr QEvent::Type kParsed = static_cast<QEvent::Type>(QEvent::User + 0x4c54);
+    explicit LayoutsStoreReceiver(std::function<void()> take) : take_(std::move(take)) {}
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        (void)event;
+        take_();
+    }
+
+private:
+    std::function<void()> take_;
+};
+
+}  // namespace
+
 LayoutsStore::LayoutsStore(std::function<void(kova::TIniFile& parsed)> apply)
-    : apply_(std::move(apply)), receiver_(std::make_unique<QObject>())
+    : apply_(std::move(apply)), receiver_(std::make_unique<LayoutsStoreReceiver>([this] { takeParsed(); }))
 {
 }
 
@@ -83,11 +106,25 @@ void LayoutsStore::workerLoop()
         }
         auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
         ini->setText(request.second);
-        const uint64_t generation = request.first;
-        // Queued to the receiver's thread; dropped with the receiver when the store goes first.
-        QMetaObject::invokeMethod(
-            receiver_.get(), [this, generation, ini]() mutable { parsed(generation, std::move(ini)); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            // An older result not yet taken is replaced: it would never be applied.
+            result_.emplace(request.first, std::move(ini));
+        }
+        // Delivered on the receiver's thread; dropped with the receiver when the store goes first.
+        QCoreApplication::postEvent(receiver_.get(), new QEvent(LayoutsStoreReceiver::kParsed));
+    }
+}
+
+void LayoutsStore::takeParsed()
+{
+    std::optional<std::pair<uint64_t, std::shared_ptr<kova::TIniFile>>> result;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        result.swap(result_);
+    }
+    if (result) {
+        parsed(result->first, std::move(result->second));
     }
 }
 

@@ -110,6 +110,8 @@ private:
 
     void startWorker();
     void workerLoop();
+    // On the UI thread: the worker's newest result, when there is one, to parsed.
+    void takeParsed();
     void parsed(uint64_t generation, std::shared_ptr<kova::TIniFile> ini);
 
     std::function<void(kova::TIniFile& parsed)> apply_;
@@ -125,6 +127,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<std::pair<uint64_t, std::string>> request_;
+    std::optional<std::pair<uint64_t, std::shared_ptr<kova::TIniFile>>> result_;
     bool stopping_ = false;
     // Started with the first large text.
     std::thread worker_;
