@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,9 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait below now and then, so that a text never applied ends the run.
+    QTimer guard;
+    guard.start(1000);
     while (true) {
         if (layouts.layouts.Count() == count) {
             const TLayout* first = layouts.layouts.findByName("Layout 100000");
@@ -79,7 +83,8 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
         if (timer.elapsed() > 120000) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Asleep until the next event, as the client's event loop: a parse off the UI thread ends in one.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -164,7 +169,9 @@ void LayoutsTextSave(benchmark::State& state)
     if (edited == nullptr) {
         return;
     }
-    size_t size = 0;
+    // The first save after a text was applied writes every section (nothing was written before); the saves
+    // after it, each with the one layout edited, are the ones timed.
+    size_t size = layouts.layoutsText().size();
     bool snap = false;
     double afterFirst = 0;
     int saves = 0;

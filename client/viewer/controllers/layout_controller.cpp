@@ -169,10 +169,9 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
     layoutsStore_.setText(text);
 }
 
-void TCtrlLayout::applyLayoutsIni(kova::TIniFile& parsed)
+void TCtrlLayout::applyLayoutsIni()
 {
     layoutsLoaded = false;
-    *layoutsIni = std::move(parsed);
     loadLayouts();
     // The four kinds' records from one read of the ini just parsed (the layouts' tags written into it).
     vms_common::config::LayoutConfigSet set;

@@ -706,9 +706,9 @@ private:
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
     KeptLayoutSections kept_;
-    // The parsed layouts text into the layouts ini and the layouts read from it (setLayoutsText).
-    void applyLayoutsIni(kova::TIniFile& parsed);
+    // The layouts read again from the layouts ini, which holds a new text (setLayoutsText).
+    void applyLayoutsIni();
     // Parses and writes the layouts text; after the layouts, so its worker stops before they go.
-    LayoutsStore layoutsStore_{[this](kova::TIniFile& parsed) { applyLayoutsIni(parsed); }};
+    LayoutsStore layoutsStore_{layoutsIni, [this] { applyLayoutsIni(); }};
     std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 };

@@ -37,8 +37,9 @@ private:
 
 }  // namespace
 
-LayoutsStore::LayoutsStore(std::function<void(kova::TIniFile& parsed)> apply)
-    : apply_(std::move(apply)), receiver_(std::make_unique<LayoutsStoreReceiver>([this] { takeParsed(); }))
+LayoutsStore::LayoutsStore(std::shared_ptr<kova::TIniFile> ini, std::function<void()> apply)
+    : ini_(std::move(ini)), apply_(std::move(apply)),
+      receiver_(std::make_unique<LayoutsStoreReceiver>([this] { takeParsed(); }))
 {
 }
 
@@ -65,10 +66,9 @@ void LayoutsStore::setText(const std::string& text)
             const std::lock_guard<std::mutex> lock(mutex_);
             request_.reset();
         }
-        kova::TIniFile ini(nullptr, false);
-        ini.setText(text);
+        ini_->setText(text);
         written_.reset();
-        apply_(ini);
+        apply_();
         if (onApplied) {
             onApplied();
         }
@@ -135,7 +135,8 @@ void LayoutsStore::parsed(uint64_t generation, std::shared_ptr<kova::TIniFile> i
     }
     pendingGeneration_ = 0;
     written_.reset();
-    apply_(*ini);
+    *ini_ = std::move(*ini);
+    apply_();
     if (onApplied) {
         onApplied();
     }
@@ -274,7 +275,16 @@ bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, Layo
         return false;
     }
     std::vector<size_t> whole;
-    for (size_t i = 0; i < written_->layouts.size(); ++i) {
+    const size_t count = written_->layouts.size();
+    // Thousands of layouts lie all over the heap: the fields compared are asked for a few layouts ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const TLayout* next = layouts[i + kAhead];
+            __builtin_prefetch(&next->tag);
+            __builtin_prefetch(&next->sectionName);
+            __builtin_prefetch(&written_->layouts[i + kAhead]);
+        }
         const TLayout* layout = layouts[i];
         const LayoutEntry& entry = written_->layouts[i];
         if (entry.how == Written::Whole) {

@@ -3,7 +3,7 @@
 // UI thread in one step, and of texts that overtake each other only the newest is ever applied. Saving
 // writes again only the sections of the layouts that may have changed and keeps the text of the others.
 //
-//   LayoutsStore store([&](kova::TIniFile& parsed) { *ini = std::move(parsed); readLayouts(); });
+//   LayoutsStore store(ini, [&] { readLayouts(); });  // ini: the layouts ini, holding the new text
 //   store.setText(userServerText);                 // small: applied before it returns; large: later
 //   const std::string& text = store.write(*ini, layouts, kept, true);   // what the user server stores
 //
@@ -37,8 +37,8 @@ public:
     // Texts longer than this are parsed off the UI thread.
     static constexpr size_t kOffThreadBytes = 256 * 1024;
 
-    // apply takes the parsed ini of the newest text (its content may be moved out) on the UI thread.
-    explicit LayoutsStore(std::function<void(kova::TIniFile& parsed)> apply);
+    // The ini takes every text applied (on the UI thread, in one step), then apply runs.
+    LayoutsStore(std::shared_ptr<kova::TIniFile> ini, std::function<void()> apply);
     ~LayoutsStore();
     LayoutsStore(const LayoutsStore&) = delete;
     LayoutsStore& operator=(const LayoutsStore&) = delete;
@@ -114,7 +114,8 @@ private:
     void takeParsed();
     void parsed(uint64_t generation, std::shared_ptr<kova::TIniFile> ini);
 
-    std::function<void(kova::TIniFile& parsed)> apply_;
+    std::shared_ptr<kova::TIniFile> ini_;
+    std::function<void()> apply_;
     std::unique_ptr<Text> written_;
 
     // The generation of the newest text given; 0 while no text waits for its parse.
