@@ -94,15 +94,24 @@ void LayoutsStore::startWorker()
 void LayoutsStore::workerLoop()
 {
     while (true) {
-        std::pair<uint64_t, std::string> request;
+        std::pair<uint64_t, std::string> request{0, std::string()};
+        std::shared_ptr<kova::TIniFile> old;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || request_.has_value(); });
+            wake_.wait(lock, [this] { return stopping_ || request_.has_value() || old_ != nullptr; });
             if (stopping_) {
                 return;
             }
-            request = std::move(*request_);
-            request_.reset();
+            old = std::move(old_);
+            if (request_) {
+                request = std::move(*request_);
+                request_.reset();
+            }
+        }
+        // The content a newer text replaced goes here, in the arena the worker most likely made it in.
+        old.reset();
+        if (request.first == 0) {
+            continue;
         }
         auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
         ini->setText(request.second);
@@ -131,15 +140,32 @@ void LayoutsStore::takeParsed()
 void LayoutsStore::parsed(uint64_t generation, std::shared_ptr<kova::TIniFile> ini)
 {
     if (generation != generation_ || generation != pendingGeneration_) {
+        release(std::move(ini));
         return;  // A newer text was given meanwhile.
     }
     pendingGeneration_ = 0;
     written_.reset();
     *ini_ = std::move(*ini);
     apply_();
+    // The old content, now in ini.
+    release(std::move(ini));
     if (onApplied) {
         onApplied();
     }
+}
+
+void LayoutsStore::release(std::shared_ptr<kova::TIniFile> ini)
+{
+    if (!worker_.joinable()) {
+        return;
+    }
+    std::shared_ptr<kova::TIniFile> earlier;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        earlier = std::move(old_);
+        old_ = std::move(ini);
+    }
+    wake_.notify_one();
 }
 
 // ---- Writing

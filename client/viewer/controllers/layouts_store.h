@@ -113,6 +113,8 @@ private:
     // On the UI thread: the worker's newest result, when there is one, to parsed.
     void takeParsed();
     void parsed(uint64_t generation, std::shared_ptr<kova::TIniFile> ini);
+    // Lets the worker free a parsed ini no longer needed (thousands of sections), off the UI thread.
+    void release(std::shared_ptr<kova::TIniFile> ini);
 
     std::shared_ptr<kova::TIniFile> ini_;
     std::function<void()> apply_;
@@ -129,6 +131,8 @@ private:
     std::condition_variable wake_;
     std::optional<std::pair<uint64_t, std::string>> request_;
     std::optional<std::pair<uint64_t, std::shared_ptr<kova::TIniFile>>> result_;
+    // The content a newly applied text replaced, for the worker to let go.
+    std::shared_ptr<kova::TIniFile> old_;
     bool stopping_ = false;
     // Started with the first large text.
     std::thread worker_;
