@@ -730,9 +730,9 @@ GOALS = [
     # layouts of four panels.
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
          note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
-    # Saving with one layout edited: the layouts never shown keep their sections as read (no panel built to
-    # write them), the edited one is written anew; the whole text is still made for the user server, so the
-    # save grows with the count of layouts while writing the one section does not.
+    # Saving with one layout edited: the text of the save before is kept and only the sections of layouts whose
+    # panels are loaded are written again; each other layout's own values are still compared with those last
+    # written, so the save still grows a little with the count of layouts while writing the one section does not.
     Pair("layouts_text_bench", "LayoutsTextSave/*", "LayoutsTextSectionWrite/*", 2.0,
          note="layoutsText with one of N layouts edited / saveToIni and getText of that layout alone"),
     Counter("layouts_text_bench", "LayoutsTextSave/5000", "rss_growth_mib", "<=", 5.0, on="count",

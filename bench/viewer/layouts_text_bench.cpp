@@ -8,8 +8,9 @@
 // registry built, as in the client; the candidate's work off the UI thread counts in the process CPU time.
 //
 // Saving: with the text applied and one layout shown and edited, TCtrlLayout::layoutsText (the text the
-// client stores on the user server) against writing that one layout's section alone; the counter
-// "rss_growth_mib" is the resident size after 20 saves or more less that after the first.
+// client stores on the user server, as the client's save takes it: by reference, not copied) against writing
+// that one layout's section alone; the counter "rss_growth_mib" is the resident size after 20 saves or more
+// less that after the first.
 #include "bench/bench_offscreen_app.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +70,9 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait below now and then, so that a text never applied ends the run.
+    QTimer guard;
+    guard.start(1000);
     while (true) {
         if (layouts.layouts.Count() == count) {
             const TLayout* first = layouts.layouts.findByName("Layout 100000");
@@ -78,7 +83,8 @@ bool layoutsTextBenchApplied(const TCtrlLayout& layouts, int count, int generati
         if (timer.elapsed() > 120000) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Asleep until the next event, as the client's event loop: a parse off the UI thread ends in one.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -163,24 +169,29 @@ void LayoutsTextSave(benchmark::State& state)
     if (edited == nullptr) {
         return;
     }
-    std::string text;
+    // The first save after a text was applied writes every section (nothing was written before); the saves
+    // after it, each with the one layout edited, are the ones timed.
+    size_t size = layouts.layoutsText().size();
     bool snap = false;
     double afterFirst = 0;
     int saves = 0;
     for (auto _ : state) {
         snap = !snap;
         edited->setSnapToGrid(snap);
-        layouts.layoutsText(text);
+        const std::string& text = layouts.layoutsText();
+        benchmark::DoNotOptimize(text.data());
+        size = text.size();
         if (++saves == 1) {
             afterFirst = layoutsTextBenchResidentMib();
         }
     }
     while (saves < 20) {
-        layouts.layoutsText(text);
+        edited->setSnapToGrid(saves % 2 == 0);
+        size = layouts.layoutsText().size();
         ++saves;
     }
     state.counters["rss_growth_mib"] = layoutsTextBenchResidentMib() - afterFirst;
-    state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
+    state.counters["text_kib"] = static_cast<double>(size) / 1024.0;
     layouts.clearLayouts();
 }
 

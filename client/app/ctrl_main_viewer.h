@@ -440,11 +440,11 @@ private:
     // The wiring steps whose controller is missing, named once by init.
     void logSkippedSteps() const;
 
-    // The layouts text last applied and the layouts controller's own text right after it; none after a
-    // logout.
+    // The layouts text last applied and the layouts controller's own text right after it (none while it is
+    // parsed); none after a logout.
     struct AppliedLayouts {
         std::string received;
-        std::string result;
+        std::optional<std::string> result;
     };
     std::optional<AppliedLayouts> appliedLayouts_;
     // What the screens showed when the setup mode took the layouts off them (screen tag, layout name): an

@@ -658,24 +658,35 @@ void TCtrlMainViewer::closeSystemWarnings()
 void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 {
     // A login hands the same text twice (the user server's text, then the applying of the user): the second
-    // is skipped while the layouts are still as the first left them. Any change since (an edit, a save, a
-    // logout) applies the text again. The comparison builds no layout's panels: a layout built now, before
-    // the user is applied and its servers are known, would keep the content it could not restore.
+    // is skipped while that text is still being parsed, or the layouts are still as applying it left them.
+    // Any change since (an edit, a save, a logout) applies the text again. The comparison builds no layout's
+    // panels: a layout built now, before the user is applied and its servers are known, would keep the
+    // content it could not restore.
     if (appliedLayouts_ && appliedLayouts_->received == text) {
-        std::string current;
-        ctrlLayout->heldLayoutsText(current);
-        if (current == appliedLayouts_->result) {
+        bool unchanged = ctrlLayout->layoutsTextParsing();
+        if (!unchanged && appliedLayouts_->result) {
+            std::string current;
+            ctrlLayout->heldLayoutsText(current);
+            unchanged = current == *appliedLayouts_->result;
+        }
+        if (unchanged) {
             vms_common::logger::Logger::instance().debug(
                 "Layouts text unchanged since it was applied: not applied again");
             return;
         }
     }
     ctrlEventList->setLayout(nullptr);
+    appliedLayouts_.emplace();
+    appliedLayouts_->received = text;
+    // A large text is applied later, from the event loop: what it left is taken then.
+    ctrlLayout->setLayoutsTextApplied([this] {
+        if (appliedLayouts_) {
+            std::string result;
+            ctrlLayout->heldLayoutsText(result);
+            appliedLayouts_->result = std::move(result);
+        }
+    });
     ctrlLayout->setLayoutsText(text);
-    AppliedLayouts applied;
-    applied.received = text;
-    ctrlLayout->heldLayoutsText(applied.result);
-    appliedLayouts_ = std::move(applied);
 }
 
 void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)

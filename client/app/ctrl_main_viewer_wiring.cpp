@@ -209,9 +209,7 @@ void TCtrlMainViewer::initializeCtrlLayout()
     // A change to the layouts stores the whole layouts text with the user server.
     const auto save = [this]() {
         if (saveUserLayouts) {
-            std::string text;
-            ctrlLayout->layoutsText(text);
-            saveUserLayouts(text);
+            saveUserLayouts(ctrlLayout->layoutsText());
         }
     };
     layouts.onLayoutsChanged = [save](bool) { save(); };

@@ -1493,3 +1493,50 @@ TEST_F(LiveModeOrder, TheLayoutsTextIsAppliedWithoutBuildingTheLayoutsPanels)
 }
 
 }  // namespace
+
+namespace {
+
+// A login's two hand-overs of a layouts text large enough to be parsed off the UI thread: the second comes
+// while the first is still being parsed, or after it was applied; either way the text is applied once.
+TEST_F(LiveModeOrder, ALargeLayoutsTextIsAppliedOncePerLoginWhileParsedAndAfter)
+{
+    makeAndInit();
+    const auto count = [this](const char* text) {
+        int found = 0;
+        for (const vexor::test::RecordingLogSink::Line& line : sink_->lines()) {
+            found += line.text.find(text) != std::string::npos ? 1 : 0;
+        }
+        return found;
+    };
+    std::string text;
+    for (int i = 0; text.size() <= LayoutsStore::kOffThreadBytes; ++i) {
+        text += "[Big " + std::to_string(10000 + i) + "]\r\nVersion=2\r\nWidth=1280\r\nHeight=720\r\nGridSize=10\r\n" +
+                "Filler=" + std::string(200, 'x') + "\r\ntag=AAECAwQFBgcICQoLDA0ODw==\r\n\r\n";
+    }
+    const int before = count("Layouts text applied");
+
+    // The user-text listener's hand-over, then step 13's while the first is parsed.
+    viewer->userLayoutsReceived(text);
+    ASSERT_TRUE(viewer->ctrlLayout->layoutsTextParsing());
+    viewer->userLayoutsReceived(text);
+    EXPECT_EQ(count("Layouts text unchanged"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsTextParsing(); }, 60000));
+    EXPECT_EQ(count("Layouts text applied") - before, 1);
+    ASSERT_NE(viewer->ctrlLayout->layouts.findByName("Big 10000"), nullptr);
+
+    // Once applied, the same text again (the order the other way round) is skipped too.
+    const TLayout* first = viewer->ctrlLayout->layouts.findByName("Big 10000");
+    viewer->userLayoutsReceived(text);
+    EXPECT_FALSE(viewer->ctrlLayout->layoutsTextParsing());
+    EXPECT_EQ(count("Layouts text unchanged"), 2);
+    EXPECT_EQ(count("Layouts text applied") - before, 1);
+    EXPECT_EQ(viewer->ctrlLayout->layouts.findByName("Big 10000"), first);
+
+    // After a logout the next login applies it again.
+    viewer->logout();
+    viewer->userLayoutsReceived(text);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer->ctrlLayout->layoutsTextParsing(); }, 60000));
+    EXPECT_EQ(count("Layouts text applied") - before, 2);
+}
+
+}  // namespace

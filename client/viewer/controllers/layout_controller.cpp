@@ -13,7 +13,6 @@
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"
-#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/model/analytics/process/motion_data.h"
@@ -34,7 +33,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -119,6 +117,7 @@ void TCtrlLayout::clearLayouts()
     layoutModel.clear();
     layouts.Clear();
     receivedLayouts.Clear();
+    layoutsStore_.forgetWritten();
 }
 
 void TCtrlLayout::loadLayouts()
@@ -167,8 +166,12 @@ constexpr std::array<int, 4> kLayoutsIniConfigKinds = {1, 2, 10, 11};
 
 void TCtrlLayout::setLayoutsText(const std::string& text)
 {
+    layoutsStore_.setText(text);
+}
+
+void TCtrlLayout::applyLayoutsIni()
+{
     layoutsLoaded = false;
-    layoutsIni->setText(text);
     loadLayouts();
     // The four kinds' records from one read of the ini just parsed (the layouts' tags written into it).
     vms_common::config::LayoutConfigSet set;
@@ -181,6 +184,7 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
     }
     // After the map items were taken again: their old icons lack the device uid.
     mapItemDeviceUids.update();
+    vms_common::logger::Logger::instance().debugf("Layouts text applied: %d layouts", layouts.Count());
 }
 
 void TCtrlLayout::publishLayoutConfigs(int kind)
@@ -234,70 +238,21 @@ void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutCon
 
 void TCtrlLayout::layoutsText(std::string& out)
 {
-    writeLayoutsText(out, true);
+    out = layoutsText();
+}
+
+const std::string& TCtrlLayout::layoutsText()
+{
+    ensureLayoutsLoaded();
+    const std::string& text = layoutsStore_.write(layoutsIni, layouts, kept_, true);
     layoutsChanged = false;
+    return text;
 }
 
 void TCtrlLayout::heldLayoutsText(std::string& out)
 {
-    writeLayoutsText(out, false);
-}
-
-void TCtrlLayout::writeLayoutsText(std::string& out, bool buildUnshown)
-{
     ensureLayoutsLoaded();
-    // A layout whose panels were never loaded cannot have changed them: its section stays as it was read,
-    // with only what the layout itself holds written again, instead of building its panels to write them
-    // back (for thousands of layouts seconds of work, and panels kept ever after).
-    std::unordered_set<std::string> untouched;
-    // Without buildUnshown, the sections of the other layouts never shown stay whole as they were read.
-    std::unordered_set<std::string> asRead;
-    for (TLayout* layout : layouts) {
-        if (layout->iniFile == layoutsIni && layout->keepsSectionAsRead()) {
-            untouched.insert(layout->sectionName);
-        } else if (!buildUnshown && !layout->panelsLoaded && layout->iniFile == layoutsIni &&
-                   layoutsIni->sectionExists(layout->sectionName)) {
-            asRead.insert(layout->sectionName);
-        } else if (!layout->panelsLoaded) {
-            // Read before its section goes.
-            layout->loadPanelsFromIni(true);
-        }
-    }
-    for (const std::string& name : layoutsIni->getSections()) {
-        if (untouched.count(name) == 0 && asRead.count(name) == 0) {
-            layoutsIni->eraseSection(name);
-        }
-    }
-    for (TLayout* layout : layouts) {
-        if (!layout->panelsLoaded && asRead.count(layout->sectionName) != 0) {
-            continue;
-        }
-        if (!layout->panelsLoaded && untouched.count(layout->sectionName) != 0) {
-            layout->saveHeaderToIni(*layoutsIni);
-        } else {
-            layout->saveToIni(layoutsIni);
-        }
-    }
-    kept_.writeBack(*layoutsIni, [this](const std::string& name) { return layouts.findByName(name) != nullptr; });
-    // The ini keeps its sections in a hash map, whose order follows the history of its changes: the text
-    // takes them by name instead (as the layouts are sorted), so the same layouts always give the same text.
-    std::vector<std::string> names = layoutsIni->getSections();
-    if (names.empty()) {
-        out = layoutsIni->getText();
-        return;
-    }
-    // Each name lowered once, not at every comparison.
-    std::vector<std::pair<std::string, std::string>> order;
-    order.reserve(names.size());
-    for (std::string& name : names) {
-        std::string lower = kova::lowerCase(name);
-        order.emplace_back(std::move(lower), std::move(name));
-    }
-    std::sort(order.begin(), order.end());
-    out.clear();
-    for (const auto& entry : order) {
-        layoutsIni->appendSectionText(entry.second, out);
-    }
+    out = layoutsStore_.write(layoutsIni, layouts, kept_, false);
 }
 
 std::vector<std::string> TCtrlLayout::keptSectionNames() const

@@ -19,6 +19,7 @@
 #include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layouts_store.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/remote_layout_state.h"
@@ -100,6 +101,13 @@ public:
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
     void layoutsText(std::string& out);
+    // The same text without a copy; valid until the layouts are next written or read.
+    const std::string& layoutsText();
+    // A layouts text given to setLayoutsText is still being parsed off the UI thread; the old layouts are
+    // shown until it is applied.
+    bool layoutsTextParsing() const { return layoutsStore_.parsing(); }
+    // Runs after every layouts text was applied (at once, or later for a text parsed off the UI thread).
+    void setLayoutsTextApplied(std::function<void()> applied) { layoutsStore_.onApplied = std::move(applied); }
     // The layouts text as the layouts hold it now, without building any layout's panels: a layout of the
     // layouts ini never shown gives its section as it was read (a panel that would store no camera keeps
     // it). For telling whether the layouts changed since a text was applied; what is stored is layoutsText's.
@@ -661,9 +669,6 @@ protected:
 private:
     // The records of that kind from the set to its configuration controller (see publishLayoutConfigs).
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
-    // The text of layoutsText; buildUnshown loads the panels of a layout never shown whose section saving
-    // would change, heldLayoutsText's form keeps that section as it was read.
-    void writeLayoutsText(std::string& out, bool buildUnshown);
 
     // The layout goes into the screen's window area and shows its panels; with notify the monitor's own
     // layout-changed reaction runs.
@@ -701,5 +706,9 @@ private:
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
     KeptLayoutSections kept_;
+    // The layouts read again from the layouts ini, which holds a new text (setLayoutsText).
+    void applyLayoutsIni();
+    // Parses and writes the layouts text; after the layouts, so its worker stops before they go.
+    LayoutsStore layoutsStore_{layoutsIni, [this] { applyLayoutsIni(); }};
     std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 };

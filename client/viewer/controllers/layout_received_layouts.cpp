@@ -233,6 +233,7 @@ void TCtrlLayout::setLayoutIds(const std::string& text)
     layouts.loadMissingPanels();
     layoutsIni->clear();
     layouts.saveAllToIni(layoutsIni);
+    layoutsStore_.forgetWritten();
     ensureLayoutsLoaded();
 }
 

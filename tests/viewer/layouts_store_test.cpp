@@ -1,0 +1,315 @@
+// The layouts text store: a large text is parsed off the UI thread while the old layouts stay shown and is
+// applied in one step; a newer text overtakes an older one still being parsed; a section that cannot be made
+// stays kept; and a save that writes only what changed gives the very text a whole write gives.
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/layouts/layout.h"
+#include "common/base/ini/ini_file.h"
+#include "tests/viewer/layout_controller_test_support.h"
+#include "tests/viewer/layouts_test_support.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using layouts_test::WithApp;
+using RecordingMonitor = controller_test::ControllerTestMonitor;
+
+// A stored tag of 16 bytes in base64 for the number (distinct numbers give distinct tags).
+std::string storeTestTag(int number)
+{
+    std::string digits = std::to_string(number);
+    digits.insert(0, 10 - digits.size(), '0');
+    std::string tag = "Q";
+    for (char digit : digits) {
+        tag += static_cast<char>('A' + (digit - '0'));
+    }
+    return tag + "AAAAAAAAAAA==";
+}
+
+// A layout section of two live panels, every tag stored (so that reading it twice gives the same text).
+std::string storeTestSection(const std::string& name, int number, int gridSize = 10)
+{
+    std::string text = "[" + name + "]\r\nFixedResolution=1\r\nGridSize=" + std::to_string(gridSize) +
+                       "\r\nHasTargetMode=1\r\nHeight=720\r\nid=" + std::to_string(number) + "\r\nPanelCount=2\r\n";
+    for (int p = 1; p <= 2; ++p) {
+        const std::string key = "Panel." + std::to_string(p) + ".";
+        text += key + "DeviceId=" + std::to_string(p) + "\r\n" + key + "Height=360\r\n" + key +
+                "Id=" + std::to_string(p) + "\r\n" + key + "Left=" + std::to_string((p - 1) * 640) + "\r\n" + key +
+                "ServerId=31\r\n" + key + "Top=0\r\n" + key + "Type=1\r\n" + key + "Width=640\r\n" + key +
+                "tag=" + storeTestTag(number * 10 + p) + "\r\n";
+    }
+    return text + "SnapToGrid=0\r\ntag=" + storeTestTag(number) + "\r\nVersion=2\r\nWidth=1280\r\n\r\n";
+}
+
+// Layouts "<prefix> 0" .. "<prefix> count-1".
+std::string storeTestText(const std::string& prefix, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += storeTestSection(prefix + " " + std::to_string(1000 + i), i + 1);
+    }
+    return text;
+}
+
+// Large enough to be parsed off the UI thread.
+std::string storeTestLargeText(const std::string& prefix)
+{
+    std::string text = storeTestText(prefix, 600);
+    EXPECT_GT(text.size(), LayoutsStore::kOffThreadBytes);
+    return text;
+}
+
+// A controller whose layout making fails for the sections named in `failing`, as an unreadable section does;
+// it may also make a layout that is not in its text.
+class StoreTestLayouts : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    std::set<std::string> failing;
+    TLayout* makeLayout(const std::string& name) { return createLayout(name); }
+
+protected:
+    TLayout* createLayout(const std::string& name) override
+    {
+        if (failing.count(name) != 0) {
+            throw std::runtime_error("unreadable layout " + name);
+        }
+        return TCtrlLayout::createLayout(name);
+    }
+};
+
+// A controller with one screen, counting the texts applied and the first layout of each.
+struct StoreTestClient {
+    StoreTestClient()
+    {
+        controller.monitors.push_back(&screen);
+        screen.selected = true;
+        controller.setLayoutsTextApplied([this] {
+            appliedOn.push_back(QThread::currentThread());
+            firstLayouts.push_back(controller.layouts.Count() > 0 ? controller.layouts.at(0)->sectionName : "");
+        });
+    }
+    ~StoreTestClient()
+    {
+        controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
+        controller.clearLayouts();
+    }
+    StoreTestClient(const StoreTestClient&) = delete;
+    StoreTestClient& operator=(const StoreTestClient&) = delete;
+
+    TLayout* show(const std::string& name)
+    {
+        TLayout* layout = controller.layouts.findByName(name);
+        if (layout != nullptr) {
+            controller.showLayout(layout, &screen, false, true);
+        }
+        return layout;
+    }
+    // Waits (the event loop running) until no text is being parsed.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !controller.layoutsTextParsing(); }, 60000);
+    }
+
+    std::array<TCtrlPlayback, 2> playbacks;
+    StoreTestLayouts controller{playbacks};
+    std::vector<RecordingMonitor*> all;
+    RecordingMonitor screen{all, "M1", ILayoutMonitorView::kLocalScreen, true};
+    std::vector<QThread*> appliedOn;
+    std::vector<std::string> firstLayouts;
+};
+
+class LayoutsStoreTest : public ::testing::Test, public WithApp {};
+
+TEST_F(LayoutsStoreTest, ASmallTextIsAppliedBeforeSetLayoutsTextReturns)
+{
+    StoreTestClient client;
+    client.controller.setLayoutsText(storeTestText("Small", 3));
+    EXPECT_FALSE(client.controller.layoutsTextParsing());
+    ASSERT_EQ(client.controller.layouts.Count(), 3);
+    ASSERT_EQ(client.appliedOn.size(), 1U);
+    EXPECT_EQ(client.appliedOn[0], QCoreApplication::instance()->thread());
+}
+
+TEST_F(LayoutsStoreTest, ALargeTextIsParsedOffTheUiThreadWhileTheOldLayoutsStayShown)
+{
+    StoreTestClient client;
+    client.controller.setLayoutsText(storeTestText("Old", 2));
+    TLayout* old = client.show("Old 1000");
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(client.screen.layout(), old);
+
+    client.controller.setLayoutsText(storeTestLargeText("New"));
+    // Returned before the parse: the old layouts are still there and shown.
+    EXPECT_TRUE(client.controller.layoutsTextParsing());
+    EXPECT_EQ(client.controller.layouts.Count(), 2);
+    EXPECT_EQ(client.controller.layouts.findByName("Old 1000"), old);
+    EXPECT_EQ(client.screen.layout(), old);
+    std::string saved;
+    client.controller.layoutsText(saved);
+    EXPECT_NE(saved.find("[Old 1001]"), std::string::npos) << "a save meanwhile stores the old layouts";
+
+    ASSERT_TRUE(client.settled());
+    // Applied in one step, on the UI thread.
+    EXPECT_EQ(client.controller.layouts.Count(), 600);
+    EXPECT_EQ(client.controller.layouts.findByName("Old 1000"), nullptr);
+    EXPECT_EQ(client.screen.layout(), nullptr) << "the screen let go of the old layout";
+    ASSERT_EQ(client.appliedOn.size(), 2U);
+    EXPECT_EQ(client.appliedOn[1], QCoreApplication::instance()->thread());
+    TLayout* shown = client.show("New 1599");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->panels.Count(), 2);
+}
+
+// Of texts that overtake each other, only the newest is applied, whether the newer one is small (applied at
+// once) or large too.
+TEST_F(LayoutsStoreTest, ANewerTextOvertakesOneStillBeingParsed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> prefixes;  // in the order given; "small" ones are applied at once
+        std::vector<std::string> applied;  // the first layout of every text applied, in order
+    };
+    const std::vector<Case> cases = {
+        {"large then small", {"A", "small B"}, {"small B 1000"}},
+        {"large then large", {"A", "B"}, {"B 1000"}},
+        {"large, small, large", {"A", "small B", "C"}, {"small B 1000", "C 1000"}},
+        {"three large", {"A", "B", "C"}, {"C 1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreTestClient client;
+        for (const std::string& prefix : c.prefixes) {
+            client.controller.setLayoutsText(prefix.rfind("small", 0) == 0 ? storeTestText(prefix, 2)
+                                                                           : storeTestLargeText(prefix));
+        }
+        ASSERT_TRUE(client.settled());
+        // Whatever the worker still had under way is dropped when it comes back: run the loop until a
+        // large text given now, after all of them, is applied.
+        client.controller.setLayoutsText(storeTestLargeText("Last"));
+        ASSERT_TRUE(client.settled());
+        std::vector<std::string> expected = c.applied;
+        expected.emplace_back("Last 1000");
+        EXPECT_EQ(client.firstLayouts, expected);
+    }
+}
+
+TEST_F(LayoutsStoreTest, ASectionOfALargeTextThatCannotBeMadeStaysKept)
+{
+    StoreTestClient client;
+    client.controller.failing = {"Broken"};
+    const std::string broken = "[Broken]\r\nPanelCount=1\r\nUnknown=kept as it came\r\nVersion=2\r\n\r\n";
+    client.controller.setLayoutsText(storeTestLargeText("Big") + broken);
+    ASSERT_TRUE(client.settled());
+    EXPECT_EQ(client.controller.layouts.Count(), 600);
+    EXPECT_EQ(client.controller.keptSectionNames(), std::vector<std::string>{"Broken"});
+    std::string saved;
+    client.controller.layoutsText(saved);
+    EXPECT_NE(saved.find(broken), std::string::npos) << "written back key for key";
+    // Saved again after an edit (only the edited section written), the kept section is still there.
+    TLayout* edited = client.show("Big 1000");
+    ASSERT_NE(edited, nullptr);
+    edited->setGridSize(20);
+    client.controller.layoutsText(saved);
+    EXPECT_NE(saved.find(broken), std::string::npos);
+    EXPECT_NE(saved.find("GridSize=20"), std::string::npos);
+}
+
+// A save after a save writes only the sections that may have changed; the text is byte for byte what a
+// controller that never saved (so writes every section), holding the same, gives after the same edit.
+TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(StoreTestClient&)> apply;
+        const char* written;  // a piece of the text after the edit
+    };
+    const std::vector<Edit> edits = {
+        // The layout shown stays shown: only its section is written again.
+        {"the shown layout edited, same length", [](StoreTestClient& c) { c.show("L 1000")->setGridSize(20); },
+         "GridSize=20"},
+        {"the shown layout edited, longer", [](StoreTestClient& c) { c.show("L 1000")->setGridSize(1000); },
+         "GridSize=1000"},
+        {"a panel of the shown layout moved",
+         [](StoreTestClient& c) { c.show("L 1000")->panels[size_t{1}]->move(700, 20); }, "[L 1000]"},
+        {"a panel of the shown layout removed",
+         [](StoreTestClient& c) { c.controller.removePanel(c.show("L 1000")->panels[size_t{0}]); }, "PanelCount=1"},
+        // Another layout shown lets the first go: the whole text is written again.
+        {"another layout shown and edited", [](StoreTestClient& c) { c.show("L 1001")->setGridSize(20); },
+         "GridSize=20"},
+        {"a panel of another layout removed",
+         [](StoreTestClient& c) { c.controller.removePanel(c.show("L 1003")->panels[size_t{0}]); }, "PanelCount=1"},
+        {"a layout never shown given another grid",
+         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1004")->setSnapToGrid(true); }, "SnapToGrid=1"},
+        {"a layout shown, nothing changed", [](StoreTestClient& c) { c.show("L 1005"); }, "[L 1005]"},
+        {"renamed", [](StoreTestClient& c) { c.controller.renameLayout("L 1001", "A first"); }, "[A first]"},
+        {"added",
+         [](StoreTestClient& c) {
+             TLayout* added = c.controller.makeLayout("M added");
+             added->tag.fill(7);
+             c.controller.layouts.Add(added);
+         },
+         "[M added]"},
+        {"deleted", [](StoreTestClient& c) { c.controller.deleteLayout(c.controller.layouts.at(2), true); },
+         "[L 1002]"},
+        {"the section of a kept one taken by a layout renamed",
+         [](StoreTestClient& c) { c.controller.renameLayout("L 1000", "Broken"); }, "[Broken]"},
+    };
+    const std::string text = "[Broken]\r\nUnknown=1\r\n\r\n" + storeTestText("L", 6);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(held ? "held text" : "layouts text");
+            const auto save = [held](StoreTestClient& c) {
+                std::string out;
+                if (held) {
+                    c.controller.heldLayoutsText(out);
+                } else {
+                    c.controller.layoutsText(out);
+                }
+                return out;
+            };
+            StoreTestClient warm;
+            warm.controller.failing = {"Broken"};
+            warm.controller.setLayoutsText(text);
+            // Every layout shown once and saved before the edit, so that the edit lands on a written text.
+            warm.show("L 1000");
+            const std::string before = save(warm);
+            edit.apply(warm);
+            const std::string after = save(warm);
+
+            // A controller that never saved, holding what the first save left (the text saved, the shown
+            // layout's panels loaded): its save writes every section.
+            StoreTestClient whole;
+            whole.controller.failing = {"Broken"};
+            whole.controller.setLayoutsText(before);
+            whole.show("L 1000");
+            edit.apply(whole);
+            const std::string expected = save(whole);
+
+            EXPECT_EQ(after, expected);
+            if (std::string(edit.name) == "deleted") {
+                EXPECT_EQ(after.find(edit.written), std::string::npos) << after;
+            } else {
+                EXPECT_NE(after.find(edit.written), std::string::npos) << after;
+            }
+            // And saved once more unchanged, the same again.
+            EXPECT_EQ(save(warm), expected);
+            EXPECT_EQ(before.find("[Broken]\r\nUnknown=1\r\n"), 0U) << "the kept section first, by name";
+        }
+    }
+}
+
+}  // namespace
