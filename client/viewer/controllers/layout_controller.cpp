@@ -46,7 +46,6 @@ TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
     osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     osmCtrl = std::make_unique<OSMCtrl>();
     mapPanelCtrl = std::make_unique<MapPanelController>();
-    wireSequences();
 }
 
 TCtrlLayout::~TCtrlLayout()
@@ -55,19 +54,6 @@ TCtrlLayout::~TCtrlLayout()
     // Before the layout manager, whose map frame holds the map editor's views, and before the layouts, whose
     // map panels hold the panels' map views: the map controller takes its views out of them itself.
     mapPanelCtrl.reset();
-}
-
-TCtrlPlayback* TCtrlLayout::getPlayback(int index)
-{
-    if (index < 0 || index > 1) {
-        return nullptr;
-    }
-    return &playbacks_[static_cast<size_t>(index)];
-}
-
-TCtrlPlayback& TCtrlLayout::playbackForLayout(const std::string& layoutName)
-{
-    return playbacks_[static_cast<size_t>(TCtrlPlayback::indexForLayout(layoutName))];
 }
 
 void TCtrlLayout::addExternalLayout(TLayout* layout)

@@ -17,8 +17,13 @@
 #include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/kept_layout_sections.h"
+#include "client/viewer/controllers/layout_display_styles.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
+#include "client/viewer/controllers/layout_map_actions.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_playback_buttons.h"
+#include "client/viewer/controllers/layout_screens.h"
+#include "client/viewer/controllers/layout_sequences.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/remote_layout_state.h"
@@ -691,8 +696,6 @@ private:
     // The panel of the layout: by number when above 0, else the selected one for a negative index, else by
     // index.
     static TfoViewerPanel* panelForAction(TLayout* layout, int panelIndex, int panelNumber);
-    // The sequences' hooks into this controller.
-    void wireSequences();
     // The map panel controller this controller made: its owner's requests, its place in the layout manager.
     void initMapPanelController(MapPanelController& maps);
     // The map panels, the layout manager and the event-history dialog take deviceList (may be null).
@@ -702,4 +705,18 @@ private:
     // Sections that did not load, as they came, in file order.
     KeptLayoutSections kept_;
     std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
+
+    // The jobs with classes of their own, over the members above.
+    LayoutScreens screens_{monitors};
+    LayoutPlaybackButtons playbackButtons_{playbacks_, screens_};
+    LayoutDisplayStyles displayStyles_{osdStyleCtrl, osmCtrl, screens_, layouts, receivedLayouts, lastLayout};
+    // A step of a sequence gives its panel the camera the one way, without marking the layouts changed.
+    LayoutSequences cameraSequences_{
+        sequences, screens_, remoteLayout,
+        [this](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
+            setPanelDevice(layout, panel, serverId, deviceId, false);
+        }};
+    LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
+                                 mapPanelCtrl, mapItemDeviceUids,
+                                 deviceList,   onMapDeviceSignal};
 };

@@ -32,6 +32,7 @@
 
 namespace {
 
+constexpr int kDeviceConfigKind = 3;
 constexpr int kPlaybackPanelType = 2;
 constexpr int kEventPlaybackPanelType = 6;
 constexpr int kTimelinePanelType = 28;
@@ -60,17 +61,6 @@ void addDeviceOnce(vms_common::kova_core_client::TDeviceSettingsList& into,
 }
 
 }  // namespace
-
-TLayout* TCtrlLayout::findShownLayoutById(const std::string& id) const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr &&
-            monitor->layout()->id == id) {
-            return monitor->layout();
-        }
-    }
-    return nullptr;
-}
 
 void TCtrlLayout::setModified()
 {
@@ -172,6 +162,25 @@ void TCtrlLayout::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
     }
     stopSequence(layout->selectedPanel->getTagText().toStdString());
     setPanelDevice(layout, layout->selectedPanel, serverId, deviceId, true);
+}
+
+void TCtrlLayout::setDeviceByUid(const std::string& uid)
+{
+    if (uid.empty() || uid == "-") {
+        return;
+    }
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
+    TLayout* layout = activeLayout();
+    if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
+        return;
+    }
+    const QString key = QString::fromStdString(uid);
+    const QVariant server = devices->data(key, "ServerId", false);
+    const QVariant device = devices->data(key, "DeviceId", false);
+    if (!server.isValid() || !device.isValid()) {
+        return;
+    }
+    setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
 std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
@@ -278,22 +287,6 @@ TfoViewerPanel* TCtrlLayout::getSelectedPanel() const
     return layout != nullptr ? layout->selectedPanel : nullptr;
 }
 
-TfoViewerPanel* TCtrlLayout::firstSelectedPanel(int type) const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            if (panel->selected && (type == 0 || panel->getPanelType() == type)) {
-                return panel;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
 {
     TfoViewerPanel* panel = firstSelectedPanel(0);
@@ -302,24 +295,6 @@ void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) 
         serverId = video->serverId;
         deviceId = video->deviceId;
     }
-}
-
-TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
-{
-    for (size_t index = 0; index < monitors.size(); ++index) {
-        ILayoutMonitorView* monitor = monitors[index];
-        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            if (panel->getPanelType() == type) {
-                monitorIndex = static_cast<int>(index);
-                return panel;
-            }
-        }
-    }
-    return nullptr;
 }
 
 void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)

@@ -1,0 +1,200 @@
+// TCtrlLayout's jobs that classes of their own do: the controller hands each call on.
+#include "client/viewer/controllers/layout_controller.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// ---- What the monitors show
+
+ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
+{
+    return screens_.selectedMonitor();
+}
+ILayoutMonitorView* TCtrlLayout::primaryMonitor() const
+{
+    return screens_.primaryMonitor();
+}
+TLayout* TCtrlLayout::activeLayout() const
+{
+    return screens_.activeLayout();
+}
+TLayout* TCtrlLayout::findShownLayoutById(const std::string& id) const
+{
+    return screens_.findShownLayoutById(id);
+}
+TfoViewerPanel* TCtrlLayout::findPanelByTag(const std::string& tagText) const
+{
+    return screens_.findPanelByTag(tagText);
+}
+TfoViewerPanel* TCtrlLayout::firstSelectedPanel(int type) const
+{
+    return screens_.firstSelectedPanel(type);
+}
+
+TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
+{
+    return screens_.findPanelOfType(type, monitorIndex);
+}
+
+// ---- Playback buttons
+
+TCtrlPlayback* TCtrlLayout::getPlayback(int index)
+{
+    return playbackButtons_.getPlayback(index);
+}
+
+TCtrlPlayback& TCtrlLayout::playbackForLayout(const std::string& layoutName)
+{
+    return playbackButtons_.playbackForLayout(layoutName);
+}
+
+TCtrlPlayback* TCtrlLayout::currentPlayback()
+{
+    return playbackButtons_.currentPlayback();
+}
+void TCtrlLayout::playbackJog(int value)
+{
+    playbackButtons_.playbackJog(value);
+}
+void TCtrlLayout::playbackStep(int value)
+{
+    playbackButtons_.playbackStep(value);
+}
+void TCtrlLayout::playbackFaster(int value)
+{
+    playbackButtons_.playbackFaster(value);
+}
+void TCtrlLayout::playbackSlower(int value)
+{
+    playbackButtons_.playbackSlower(value);
+}
+void TCtrlLayout::playbackStart()
+{
+    playbackButtons_.playbackStart();
+}
+void TCtrlLayout::playbackStop()
+{
+    playbackButtons_.playbackStop();
+}
+
+// ---- Display styles
+
+void TCtrlLayout::setOsdStyles(const std::string& text)
+{
+    displayStyles_.setOsdStyles(text);
+}
+void TCtrlLayout::setOnScreenMessages(const std::string& text)
+{
+    displayStyles_.setOnScreenMessages(text);
+}
+void TCtrlLayout::updateMonitorLayouts()
+{
+    displayStyles_.updateMonitorLayouts();
+}
+std::string TCtrlLayout::osdStylesText() const
+{
+    return displayStyles_.osdStylesText();
+}
+std::string TCtrlLayout::osmStylesText() const
+{
+    return displayStyles_.osmStylesText();
+}
+
+std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
+{
+    return displayStyles_.findOsmStyle(nameOrId);
+}
+
+void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)
+{
+    displayStyles_.applyOnScreenMessage(name, layoutId, panelNumber);
+}
+
+void TCtrlLayout::selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId)
+{
+    displayStyles_.selectOsdStyle(styleName, layoutName, panelId);
+}
+
+// ---- Camera sequences
+
+void TCtrlLayout::setDeviceGroupsText(const std::string& text)
+{
+    cameraSequences_.setDeviceGroupsText(text);
+}
+void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
+{
+    cameraSequences_.startSequenceByGroupUid(uid);
+}
+void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
+{
+    cameraSequences_.startSequence(group);
+}
+void TCtrlLayout::startSequenceByName(const std::string& name)
+{
+    cameraSequences_.startSequenceByName(name);
+}
+void TCtrlLayout::startSequenceByIndex(int index)
+{
+    cameraSequences_.startSequenceByIndex(index);
+}
+void TCtrlLayout::stopSequence(const std::string& panelTag)
+{
+    cameraSequences_.stopSequence(panelTag);
+}
+void TCtrlLayout::stopSelectedPanelSequence()
+{
+    cameraSequences_.stopSelectedPanelSequence();
+}
+void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
+{
+    cameraSequences_.stopLayoutSequences(layout);
+}
+
+void TCtrlLayout::startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName)
+{
+    cameraSequences_.startSequenceOnPanel(layoutId, panelNumber, groupName);
+}
+
+void TCtrlLayout::startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index)
+{
+    cameraSequences_.startSequenceOnPanelByIndex(layoutId, panelNumber, index);
+}
+
+void TCtrlLayout::startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber)
+{
+    cameraSequences_.startSequenceOnPanelByName(groupName, layoutId, panelNumber);
+}
+
+// ---- Map actions
+
+void TCtrlLayout::layoutObjectAction(const std::string& target, const std::string& action)
+{
+    mapActions_.layoutObjectAction(target, action);
+}
+
+void TCtrlLayout::showMapPlace(double latitude, double longitude)
+{
+    mapActions_.showMapPlace(latitude, longitude);
+}
+void TCtrlLayout::showGpsCoordinates()
+{
+    mapActions_.showGpsCoordinates();
+}
+void TCtrlLayout::loadMapConfig(const std::string& text)
+{
+    mapActions_.loadMapConfig(text);
+}
+void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
+{
+    mapActions_.showMapDevice(serverId, deviceId);
+}
+void TCtrlLayout::showMapDeviceByUid(const std::string& cameraUid)
+{
+    mapActions_.showMapDeviceByUid(cameraUid);
+}
+
+void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& data)
+{
+    mapActions_.setMapImage(imageName, data);
+}
