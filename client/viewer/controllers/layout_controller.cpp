@@ -63,6 +63,13 @@ void TCtrlLayout::addExternalLayout(TLayout* layout)
     }
 }
 
+bool TCtrlLayout::knowsLayout(const TLayout* layout) const
+{
+    auto* known = const_cast<TLayout*>(layout);
+    return layout != nullptr && (layout == remoteLayout.get() || layouts.IndexOf(known) >= 0 ||
+                                 externalLayouts.IndexOf(known) >= 0 || receivedLayouts.IndexOf(known) >= 0);
+}
+
 TLayout* TCtrlLayout::createLayout(const std::string& name)
 {
     if (name.empty()) {

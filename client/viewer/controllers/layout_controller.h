@@ -24,6 +24,7 @@
 #include "client/viewer/controllers/layout_playback_buttons.h"
 #include "client/viewer/controllers/layout_screens.h"
 #include "client/viewer/controllers/layout_sequences.h"
+#include "client/viewer/controllers/layout_target_panels.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/remote_layout_state.h"
@@ -684,11 +685,6 @@ private:
     // False after telling the operator: a decoder needs a layout with a live panel.
     bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
 
-    // What a monitor's full-screen layout stands in for.
-    struct FullScreenReturn {
-        TLayout* layoutBehind = nullptr;  // Not owned.
-        int32_t panelId = 0;
-    };
     // Whether the layout is still one this controller knows (it may have gone while shown full screen).
     bool knowsLayout(const TLayout* layout) const;
     // A layout shown on a screen with that id, the active layout for an empty id; null when none.
@@ -704,7 +700,6 @@ private:
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
     KeptLayoutSections kept_;
-    std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 
     // The jobs with classes of their own, over the members above.
     LayoutScreens screens_{monitors};
@@ -716,6 +711,17 @@ private:
         [this](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
             setPanelDevice(layout, panel, serverId, deviceId, false);
         }};
+    LayoutTargetPanels targetPanels_{{screens_, playbackButtons_, displayStyles_, settings, userName, editMode,
+                                      inputBlocked, applyingCommand, onViewerSelected},
+                                     {[this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder,
+                                             bool notify) { showLayout(layout, monitor, checkDecoder, notify); },
+                                      [this](TLayout* layout) { assignLayoutEvents(layout); },
+                                      [this](TfoViewerPanel* panel) { panelSelected(panel); },
+                                      [this] { return acquireSourceUpdateGuard(); },
+                                      [this](const TLayout* layout) { return knowsLayout(layout); },
+                                      [this](const PanelDisplaySettings& display, ILayoutMonitorView* monitor) {
+                                          toggleFullScreen(display, monitor);
+                                      }}};
     LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
                                  mapPanelCtrl, mapItemDeviceUids,
                                  deviceList,   onMapDeviceSignal};

@@ -79,6 +79,11 @@ void LayoutDisplayStyles::updateMonitorLayouts()
     }
 }
 
+std::optional<vms_common::kova_core_client::osd::Style> LayoutDisplayStyles::findOsdStyle(int32_t id) const
+{
+    return osdStyles_ ? osdStyles_->findById(id) : std::nullopt;
+}
+
 std::optional<OSMModel> LayoutDisplayStyles::findOsmStyle(const std::string& nameOrId) const
 {
     if (!osmStyles_ || nameOrId.empty()) {

@@ -9,8 +9,10 @@
 // A null style controller makes the steps that need it do nothing. UI thread only.
 #pragma once
 
+#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +42,8 @@ public:
     // Every video panel of every local screen in use takes its OSD style (style 1 without an id; a style that
     // is gone changes nothing) and its on-screen-message style (none when the name is gone).
     void updateMonitorLayouts();
+    // A copy of the OSD style with that id; none without one or without the controller.
+    std::optional<vms_common::kova_core_client::osd::Style> findOsdStyle(int32_t id) const;
     // The name is tried first, then the id; none for an empty key or without the controller.
     std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
     // The style named ignoring case on the numbered video panel (all for 0) of the layout with that id (of

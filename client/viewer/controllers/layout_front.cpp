@@ -198,3 +198,57 @@ void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& da
 {
     mapActions_.setMapImage(imageName, data);
 }
+
+// ---- Full screen and target panels
+
+void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
+{
+    targetPanels_.toggleFullScreen(display, monitor);
+}
+
+void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
+{
+    targetPanels_.handleTargetAction(info);
+}
+
+void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
+                                     int playbackIndex)
+{
+    targetPanels_.showOnTargetPanels(info, monitor, playbackIndex);
+}
+
+void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
+                                          int displayType, int32_t osdStyleId, const std::string& osmId,
+                                          int playbackIndex)
+{
+    targetPanels_.showDeviceOnTargetPanel(panel, serverId, deviceId, displayType, osdStyleId, osmId, playbackIndex);
+}
+
+TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.findTargetPanel(monitor);
+}
+
+void TCtrlLayout::clearAllTargetPanels()
+{
+    targetPanels_.clearAllTargetPanels();
+}
+void TCtrlLayout::selectPanelByNumber(int number)
+{
+    targetPanels_.selectPanelByNumber(number);
+}
+
+void TCtrlLayout::showControlsTab(int displayType, int playbackIndex)
+{
+    targetPanels_.showControlsTab(displayType, playbackIndex);
+}
+
+bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.showsFullScreen(monitor);
+}
+
+TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.fullScreenLayoutBehind(monitor);
+}

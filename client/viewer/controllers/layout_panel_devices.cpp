@@ -116,14 +116,8 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
         }
     }
     if (remoteLayout) {
-        bool mirrored = layout == remoteLayout.get();
-        for (const auto& [monitor, back] : fullScreenReturns_) {
-            if (monitor != nullptr && layout == monitor->fullScreenLayout() &&
-                back.layoutBehind == remoteLayout.get()) {
-                mirrored = true;
-            }
-        }
-        if (mirrored) {
+        // The remote layout, or a full-screen layout standing in for it.
+        if (layout == remoteLayout.get() || targetPanels_.fullScreenStandsInFor(layout, remoteLayout.get())) {
             remoteLayout->relaySelectDevice(serverId, deviceId, video->id, layout->id);
         }
     }
