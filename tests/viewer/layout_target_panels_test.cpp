@@ -10,6 +10,7 @@
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
+#include "client/widgets/controls/custom_label.h"
 #include "tests/viewer/layout_parts_test_support.h"
 
 #include <gtest/gtest.h>

@@ -44,7 +44,9 @@ public:
     void updateMonitorLayouts();
     // A copy of the OSD style with that id; none without one or without the controller.
     std::optional<vms_common::kova_core_client::osd::Style> findOsdStyle(int32_t id) const;
-    // The name is tried first, then the id; none for an empty key or without the controller.
+    // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
+    // panel that took a style holds the style's id; the name is tried first, then the id. None for an empty
+    // key or without the controller.
     std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
     // The style named ignoring case on the numbered video panel (all for 0) of the layout with that id (of
     // the layouts, else the received ones), or for neither on the last layout's selected panel.

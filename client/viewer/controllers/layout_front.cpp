@@ -201,6 +201,22 @@ void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& da
 
 // ---- Full screen and target panels
 
+LayoutTargetPanels::Steps TCtrlLayout::targetPanelSteps()
+{
+    LayoutTargetPanels::Steps steps;
+    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
+        showLayout(layout, monitor, checkDecoder, notify);
+    };
+    steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
+    steps.panelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    steps.holdSourceUpdates = [this] { return acquireSourceUpdateGuard(); };
+    steps.knowsLayout = [this](const TLayout* layout) { return knowsLayout(layout); };
+    steps.toggleFullScreen = [this](const PanelDisplaySettings& display, ILayoutMonitorView* monitor) {
+        toggleFullScreen(display, monitor);
+    };
+    return steps;
+}
+
 void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
 {
     targetPanels_.toggleFullScreen(display, monitor);

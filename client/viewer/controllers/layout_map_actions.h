@@ -52,14 +52,17 @@ public:
     // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
     // or release at (0, 0). Nothing for a target without a screen of this client.
     void layoutObjectAction(const std::string& target, const std::string& action);
-    // The web map at the coordinates (the client option "WebMapHost" + "/maps/place/<lat>,<lon>") in the first
-    // HTML panel of the screens in use; nothing when either is 0 or there is no such panel.
+    // The web map at the coordinates (the client option "WebMapHost" + "/maps/place/<lat>,<lon>", six
+    // decimals) in the first HTML panel of the screens in use; nothing when either is 0 or there is no such
+    // panel.
     void showMapPlace(double latitude, double longitude);
     // The position that came with the last picture of the active layout's selected video panel, on the web
     // map; nothing without a viewer or a position.
     void showGpsCoordinates();
-    // The map images and map items of a recording server's map configuration that the records do not have yet
-    // join them, and the map panels take them; a text without new maps changes nothing.
+    // A recording server's map configuration (a layouts text, plain or enciphered with the site key set): the
+    // map images and map items it holds that the records do not have yet join them, and the map panels take
+    // them. Records already held keep theirs (the operator's layouts text is what is saved); a text without
+    // new maps changes nothing.
     void loadMapConfig(const std::string& text);
     // The client option "EnableOperatorMapSignal" on and the signal set: only that; else the active layout
     // raises a live target action (kind 11) for the camera.
