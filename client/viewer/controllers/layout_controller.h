@@ -25,6 +25,7 @@
 #include "client/viewer/controllers/layout_screens.h"
 #include "client/viewer/controllers/layout_sequences.h"
 #include "client/viewer/controllers/layout_target_panels.h"
+#include "client/viewer/controllers/layout_timelines.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/controllers/remote_layout_state.h"
@@ -321,16 +322,12 @@ public:
     // The device of the device configuration record of that uid on the active layout's selected panel;
     // nothing for an empty uid or "-".
     void setDeviceByUid(const std::string& uid);
-    // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
-    // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
-    // once, and is moved to its controller's position.
+    // The timelines: LayoutTimelines.
     void syncTimelines();
     TLayout* findShownLayoutById(const std::string& id) const;
     // Sets layoutsChanged; tells the owner (onLayoutsChanged) in edit mode or for an operator with the right
     // "ViewerManagement".
     void setModified();
-    // A copy of every camera shown by a playback panel of the layout (server id not 0, device id above 0),
-    // each once, as the merged device list has it; owned by the caller.
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
 
     // ---- Panel events
@@ -659,6 +656,7 @@ private:
     LayoutTargetPanels targetPanels_{{screens_, playbackButtons_, displayStyles_, settings, userName, editMode,
                                       inputBlocked, applyingCommand, onViewerSelected},
                                      targetPanelSteps()};
+    LayoutTimelines timelines_{screens_, playbackButtons_, deviceList, servers, timelineContext};
     LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
                                  mapPanelCtrl, mapItemDeviceUids,
                                  deviceList,   onMapDeviceSignal};

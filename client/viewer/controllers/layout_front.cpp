@@ -1,7 +1,10 @@
 // TCtrlLayout's jobs that classes of their own do: the controller hands each call on.
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "common/model/devices/device_settings_list.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -267,4 +270,30 @@ bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
 TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
 {
     return targetPanels_.fullScreenLayoutBehind(monitor);
+}
+
+// ---- Timelines
+
+void TCtrlLayout::syncTimelines()
+{
+    timelines_.syncTimelines();
+}
+void TCtrlLayout::refreshTimelineRanges()
+{
+    timelines_.refreshTimelineRanges();
+}
+void TCtrlLayout::updateTimelines()
+{
+    timelines_.updateTimelines();
+}
+
+void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
+{
+    timelines_.updateTimelineDevice(serverId, deviceId, flag);
+}
+
+std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
+TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
+{
+    return timelines_.playbackDevicesOf(layout);
 }

@@ -1,6 +1,7 @@
 // TCtrlLayout's cameras on panels: the one way a camera is put on a panel, the panels found for the macro
 // actions and the other controllers, the device names and streams, and the timelines kept in step.
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_timelines.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controls/playback_form.h"
@@ -33,32 +34,6 @@
 namespace {
 
 constexpr int kDeviceConfigKind = 3;
-constexpr int kPlaybackPanelType = 2;
-constexpr int kEventPlaybackPanelType = 6;
-constexpr int kTimelinePanelType = 28;
-constexpr const char* kFullScreenLayoutName = "Full Screen";
-
-bool isPlaybackPanel(const TfoViewerPanel* panel)
-{
-    const int type = panel->getPanelType();
-    return type == kPlaybackPanelType || type == kEventPlaybackPanelType;
-}
-
-// A copy of the device, added to the list once; nothing for a device the merged list does not know.
-void addDeviceOnce(vms_common::kova_core_client::TDeviceSettingsList& into,
-                   vms_common::kova_core_client::TDeviceSettingsList& from, uint64_t serverId, int32_t deviceId)
-{
-    if (into.find(serverId, deviceId) != nullptr) {
-        return;
-    }
-    from.lockShared();
-    const vms_common::kova_core_client::TDeviceSettings* device = from.find(serverId, deviceId);
-    auto* copy = device != nullptr ? new vms_common::kova_core_client::TDeviceSettings(*device) : nullptr;
-    from.unlockShared();
-    if (copy != nullptr) {
-        into.add(copy);
-    }
-}
 
 }  // namespace
 
@@ -177,78 +152,6 @@ void TCtrlLayout::setDeviceByUid(const std::string& uid)
     setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
-std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
-TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
-{
-    auto list = std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false);
-    if (layout == nullptr || deviceList == nullptr) {
-        return list;
-    }
-    for (TfoViewerPanel* panel : layout->panels) {
-        auto* playback = qobject_cast<TfoViewerPanelPlayback*>(panel);
-        if (playback != nullptr && playback->serverId != 0 && playback->deviceId > 0) {
-            addDeviceOnce(*list, *deviceList, playback->serverId, playback->deviceId);
-        }
-    }
-    return list;
-}
-
-void TCtrlLayout::syncTimelines()
-{
-    using vms_common::kova_core_client::TDeviceSettingsList;
-    std::array<std::unique_ptr<TDeviceSettingsList>, 2> byPlayback{std::make_unique<TDeviceSettingsList>(true, false),
-                                                                   std::make_unique<TDeviceSettingsList>(true, false)};
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor == nullptr || monitor->layout() == nullptr || deviceList == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : monitor->layout()->panels) {
-            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-            if (video != nullptr && isPlaybackPanel(panel) && (video->viewerId == 0 || video->viewerId == 1)) {
-                addDeviceOnce(*byPlayback[static_cast<size_t>(video->viewerId)], *deviceList, video->serverId,
-                              video->deviceId);
-            }
-        }
-    }
-    for (ILayoutMonitorView* monitor : monitors) {
-        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        std::unique_ptr<TDeviceSettingsList> fullScreen;
-        if (layout->sectionName == kFullScreenLayoutName) {
-            fullScreen = playbackDevicesOf(layout);
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel);
-            if (timeline == nullptr || panel->getPanelType() != kTimelinePanelType) {
-                continue;
-            }
-            TCtrlPlayback* playback = getPlayback(timeline->playbackGroup);
-            // A new store or server list drops what the panel has cached: only a change is handed on.
-            if (timeline->timelineDataStore() != timelineContext) {
-                timeline->setTimelineDataStore(timelineContext);
-            }
-            if (servers != nullptr && timeline->serverListInUse() != servers) {
-                timeline->setServerList(servers);
-            }
-            if (fullScreen) {
-                timeline->setDeviceList(fullScreen.get());
-            } else if (playback != nullptr) {
-                timeline->setDeviceList(byPlayback[static_cast<size_t>(timeline->playbackGroup)].get());
-            }
-            if (playback != nullptr) {
-                // The speed a timeline shown again (or restored) starts with.
-                PanelStateCache::instance().timelines[timeline->tag].speed = playback->speed();
-            }
-            timeline->refresh();
-            if (playback != nullptr) {
-                timeline->applyPlaybackDateTime(playback->playbackDateTime());
-            }
-        }
-    }
-}
-
 void TCtrlLayout::cameraByNumber(int number)
 {
     if (editMode || inputBlocked != 0 || deviceList == nullptr || number < 1) {
@@ -285,7 +188,7 @@ void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) 
 {
     TfoViewerPanel* panel = firstSelectedPanel(0);
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-    if (video != nullptr && isPlaybackPanel(panel)) {
+    if (video != nullptr && LayoutTimelines::isPlaybackPanel(panel)) {
         serverId = video->serverId;
         deviceId = video->deviceId;
     }
@@ -433,25 +336,6 @@ bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
     return own;
 }
 
-namespace {
-
-template <typename Each>
-void forEachTimeline(const std::vector<ILayoutMonitorView*>& monitors, Each each)
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor == nullptr || monitor->layout() == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : monitor->layout()->panels) {
-            if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-                each(*timeline);
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void TCtrlLayout::setRegionDrawing(bool on)
 {
     for (ILayoutMonitorView* monitor : monitors) {
@@ -464,20 +348,4 @@ void TCtrlLayout::setRegionDrawing(bool on)
             }
         }
     }
-}
-
-void TCtrlLayout::refreshTimelineRanges()
-{
-    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.refreshRecordingRanges(); });
-}
-
-void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
-{
-    forEachTimeline(monitors,
-                    [&](TfoViewerPanelTimeline& timeline) { timeline.setCameraLoading(serverId, deviceId, flag); });
-}
-
-void TCtrlLayout::updateTimelines()
-{
-    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.update(); });
 }
