@@ -11,6 +11,12 @@
 // A section that cannot be read as a layout is kept as it came and written back unchanged, so that saving
 // never drops what this client could not read; the sections after it still load.
 //
+// The controller is also the front its callers use for the jobs that have classes of their own (what the
+// monitors show, the playback buttons, the display styles, the camera sequences, full screen and the target
+// panels, the timelines, the map actions): each of those functions hands the call to its class, which
+// documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
+// references, so a member the owner or a test replaces is the one they use.
+//
 // UI thread only.
 #pragma once
 
