@@ -44,7 +44,6 @@ TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
     osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     osmCtrl = std::make_unique<OSMCtrl>();
     mapPanelCtrl = std::make_unique<MapPanelController>();
-    wireSequences();
 }
 
 TCtrlLayout::~TCtrlLayout()
@@ -55,24 +54,18 @@ TCtrlLayout::~TCtrlLayout()
     mapPanelCtrl.reset();
 }
 
-TCtrlPlayback* TCtrlLayout::getPlayback(int index)
-{
-    if (index < 0 || index > 1) {
-        return nullptr;
-    }
-    return &playbacks_[static_cast<size_t>(index)];
-}
-
-TCtrlPlayback& TCtrlLayout::playbackForLayout(const std::string& layoutName)
-{
-    return playbacks_[static_cast<size_t>(TCtrlPlayback::indexForLayout(layoutName))];
-}
-
 void TCtrlLayout::addExternalLayout(TLayout* layout)
 {
     if (layout != nullptr) {
         externalLayouts.Add(layout);
     }
+}
+
+bool TCtrlLayout::knowsLayout(const TLayout* layout) const
+{
+    auto* known = const_cast<TLayout*>(layout);
+    return layout != nullptr && (layout == remoteLayout.get() || layouts.IndexOf(known) >= 0 ||
+                                 externalLayouts.IndexOf(known) >= 0 || receivedLayouts.IndexOf(known) >= 0);
 }
 
 TLayout* TCtrlLayout::createLayout(const std::string& name)

@@ -11,14 +11,27 @@
 // A section that cannot be read as a layout is kept as it came and written back unchanged, so that saving
 // never drops what this client could not read; the sections after it still load.
 //
+// The controller is also the front its callers use for the jobs that have classes of their own (what the
+// monitors show, the playback buttons, the display styles, the camera sequences, full screen and the target
+// panels, the timelines, the map actions): each of those functions hands the call to its class, which
+// documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
+// references, so a member the owner or a test replaces is the one they use.
+//
 // UI thread only.
 #pragma once
 
 #include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/kept_layout_sections.h"
+#include "client/viewer/controllers/layout_display_styles.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
+#include "client/viewer/controllers/layout_map_actions.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_playback_buttons.h"
+#include "client/viewer/controllers/layout_screens.h"
+#include "client/viewer/controllers/layout_sequences.h"
+#include "client/viewer/controllers/layout_target_panels.h"
+#include "client/viewer/controllers/layout_timelines.h"
 #include "client/viewer/controllers/layouts_store.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
@@ -116,9 +129,8 @@ public:
     // Stops the camera sequences, clears every monitor and deletes the layouts of the layouts ini and the
     // received ones.
     void clearLayouts();
-    // The playback controller 0 or 1; null for any other index.
+    // The playback controllers: LayoutPlaybackButtons.
     TCtrlPlayback* getPlayback(int index);
-    // The controller that serves a layout of that name ("Video Tags": the second).
     TCtrlPlayback& playbackForLayout(const std::string& layoutName);
     // Not owned; the owner wired it with the layout events before.
     void addExternalLayout(TLayout* layout);
@@ -279,9 +291,7 @@ public:
     void clearAllMonitors();
     // Sends a decoder monitor its layout's text and reports the change.
     void sendLayoutToDecoder(ILayoutMonitorView* monitor);
-    // The first monitor whose selected flag is set; null when none.
     ILayoutMonitorView* selectedMonitor() const;
-    // The first primary monitor; null when none.
     ILayoutMonitorView* primaryMonitor() const;
     // Selects the monitor with an audit line naming its tag.
     void selectMonitor(ILayoutMonitorView* monitor);
@@ -292,31 +302,20 @@ public:
     // Takes the remote layout (may be null) and wires it with the remote-layout events.
     void setRemoteLayout(std::unique_ptr<TLayoutRemote> layout);
 
-    // ---- Camera sequences on the selected panel of the active layout (the selected monitor's)
+    // ---- Camera sequences on the selected panel of the active layout (the selected monitor's): LayoutSequences;
+    // what the monitors show: LayoutScreens
     TLayout* activeLayout() const;
-    // The groups of the operator's device-group text, sorted by name; each also becomes a device-group
-    // configuration record (its id the uid).
     void setDeviceGroupsText(const std::string& text);
-    // The group named by the device-group configuration record of that uid; nothing for an empty uid.
     void startSequenceByGroupUid(const std::string& uid);
-    // Nothing without an active layout whose selected panel is a live panel.
     void startSequence(const DeviceGroupRecord& group);
-    // The first group of exactly that name; nothing when there is none.
     void startSequenceByName(const std::string& name);
     void startSequenceByIndex(int index);
     void stopSequence(const std::string& panelTag);
     void stopSelectedPanelSequence();
-    // The layout's sequences, or the active layout's for null.
     void stopLayoutSequences(const TLayout* layout);
-    // The layout shown on a screen with that id: the numbered panel becomes its selected panel (without the
-    // selection callbacks), then the group of exactly that name starts; nothing without such a layout.
     void startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName);
-    // The same, with the group at that index (nothing outside the groups).
     void startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index);
-    // The group whose name equals the name ignoring case, by its index; nothing (not even the selection)
-    // when there is none.
     void startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber);
-    // The first panel with that tag on the layouts of the monitors in use, in monitor order; null when none.
     TfoViewerPanel* findPanelByTag(const std::string& tagText) const;
 
     // ---- Cameras on panels
@@ -337,17 +336,12 @@ public:
     // The device of the device configuration record of that uid on the active layout's selected panel;
     // nothing for an empty uid or "-".
     void setDeviceByUid(const std::string& uid);
-    // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
-    // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
-    // once, and is moved to its controller's position.
+    // The timelines: LayoutTimelines.
     void syncTimelines();
-    // The first layout shown on a screen of this client whose id is exactly the text; null when none.
     TLayout* findShownLayoutById(const std::string& id) const;
     // Sets layoutsChanged; tells the owner (onLayoutsChanged) in edit mode or for an operator with the right
     // "ViewerManagement".
     void setModified();
-    // A copy of every camera shown by a playback panel of the layout (server id not 0, device id above 0),
-    // each once, as the merged device list has it; owned by the caller.
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
 
     // ---- Panel events
@@ -394,7 +388,7 @@ public:
     // out value is left alone when none has it. Servers that have not told their id yet are not waited for:
     // this runs on the UI thread.
     void serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId);
-    // Null without an active layout; the second controller for a layout named exactly "Video Tags".
+    // The playback buttons: LayoutPlaybackButtons.
     TCtrlPlayback* currentPlayback();
     void playbackJog(int value);
     void playbackStep(int value);
@@ -406,12 +400,9 @@ public:
     // panel; nothing in edit mode, while input is blocked, or for a number outside the list.
     void cameraByNumber(int number);
     TfoViewerPanel* getSelectedPanel() const;
-    // Over the monitors in use and their layouts' panels in order: the first marked selected whose type is the
-    // type (any type for 0).
     TfoViewerPanel* firstSelectedPanel(int type) const;
     // Written only when the first selected panel is a playback panel (type 2 or 6).
     void selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const;
-    // The first panel of that type over the monitors in use; monitorIndex gets its monitor's index.
     TfoViewerPanel* findPanelOfType(int type, int& monitorIndex) const;
     // The panel (by number, else the selected one for a negative index, else by index) of the shown layout
     // with that id, or of the active layout for an empty id, loses its camera; target and non-video panels
@@ -451,76 +442,36 @@ public:
     std::string osdStylesText() const;
     std::string osmStylesText() const;
 
-    // ---- Full screen and target actions
-    // Shows one camera full screen on the monitor (its full-screen layout), or, when that is shown, returns
-    // to the layout behind it.
+    // ---- Full screen and target actions: LayoutTargetPanels
     virtual void toggleFullScreen(const PanelDisplaySettings& settings, ILayoutMonitorView* monitor);
-    // An event's camera: on the target panels that watch the monitor of the layout that raised it, or full
-    // screen on it (kind 4 always full screen; a second action for the camera shown full screen returns).
     virtual void handleTargetAction(TLayout::TargetActionInfo& info);
     void showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor, int playbackIndex);
     void showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId, int displayType,
                                  int32_t osdStyleId, const std::string& osmId, int playbackIndex);
-    // Over the screens that show a layout, in order: their layout's first panel of type 4 when it is a target
-    // panel watching the monitor's number (1 to 4); null when none.
     TfoViewerPanelTarget* findTargetPanel(const ILayoutMonitorView* monitor) const;
-    // The first target panel of every screen's layout loses its camera.
     void clearAllTargetPanels();
-    // The n-th visible video panel of the selected screen's layout in reading order (modulo their number).
     void selectPanelByNumber(int number);
-    // The live-and-playback controls panels of that playback index show the live tab (display types 1 and
-    // 5) or the playback tab (2 and 6).
     void showControlsTab(int displayType, int playbackIndex);
-    // Whether the monitor shows its full-screen layout now.
     bool showsFullScreen(const ILayoutMonitorView* monitor) const;
-    // The layout behind the monitor's full-screen layout while that is shown and the layout is still known;
-    // null otherwise.
     TLayout* fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const;
 
-    // ---- Display styles and maps
-    // The OSD styles' text arrived: the controller reads it, then every panel's styles are applied again.
+    // ---- Display styles (LayoutDisplayStyles) and maps (LayoutMapActions)
     void setOsdStyles(const std::string& text);
     void setOnScreenMessages(const std::string& text);
-    // The monitors' layouts are brought up to date after their styles or their layouts changed: every video
-    // panel of every screen in use takes its OSD style (style 1 without an id; a style that is gone changes
-    // nothing) and its on-screen-message style (none when the name is gone).
     void updateMonitorLayouts();
-    // A recording server's map configuration (a layouts text, plain or enciphered with the site key set): the
-    // map images and map items it holds that the layouts do not have yet join them, and the map panels take
-    // them. Records the layouts already hold keep theirs (the operator's layouts text is what is saved); a
-    // text without maps changes nothing.
     void loadMapConfig(const std::string& text);
-    // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
-    // panel that took a style holds the style's id; the name is tried first, then the id. None without osmCtrl.
     std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
     // Set by the export while one of its dialogs runs.
     bool exportDialogOpen = false;
-    // The macro action: the style named ignoring case on the numbered video panel (all for 0) of the layout
-    // with that id (of the layouts text, else the received ones), or for neither on the last layout's
-    // selected panel.
     void applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber);
-    // The macro action "selectosdstyle", with a layout name and a panel id (all video panels for 0).
     void selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId);
-    // The client option "EnableOperatorMapSignal" on and onMapDeviceSignal set: only that; else the active
-    // layout raises a live target action (kind 11) for the camera.
     void showMapDevice(uint64_t serverId, int32_t deviceId);
     void showMapDeviceByUid(const std::string& cameraUid);
-    // Every map panel of the layouts (and of the remote layout) that shows the image of that name takes it.
     void setMapImage(const std::string& imageName, const QByteArray& data);
 
-    // ---- Macro actions on layouts
-    // "layoutobjectmousedown", "layoutobjectmouseup", "layoutobjectmousemove", "layoutobjectdblclick" and
-    // "layoutobjectmousewheel": the target names a screen by its tag, its visible layout and a panel (names
-    // ignoring case but the panel's), then the position and wheel delta. The screen is selected; a panel of a
-    // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
-    // or release at (0, 0). Nothing for a target without a screen of this client.
+    // ---- Macro actions on layouts: LayoutMapActions
     void layoutObjectAction(const std::string& target, const std::string& action);
-    // Opens the web map at the coordinates (the client option "WebMapHost" + "/maps/place/<lat>,<lon>", six
-    // decimals) in the first HTML panel of the screens in use; nothing when either is 0 or there is no such
-    // panel.
     void showMapPlace(double latitude, double longitude);
-    // The macro action "showgpscoordinates": the position that came with the last picture of the active
-    // layout's selected video panel, on the web map; nothing without a viewer or a position.
     void showGpsCoordinates();
 
     // ---- The owner's callbacks and services (each optional)
@@ -684,11 +635,6 @@ private:
     // False after telling the operator: a decoder needs a layout with a live panel.
     bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
 
-    // What a monitor's full-screen layout stands in for.
-    struct FullScreenReturn {
-        TLayout* layoutBehind = nullptr;  // Not owned.
-        int32_t panelId = 0;
-    };
     // Whether the layout is still one this controller knows (it may have gone while shown full screen).
     bool knowsLayout(const TLayout* layout) const;
     // A layout shown on a screen with that id, the active layout for an empty id; null when none.
@@ -696,12 +642,13 @@ private:
     // The panel of the layout: by number when above 0, else the selected one for a negative index, else by
     // index.
     static TfoViewerPanel* panelForAction(TLayout* layout, int panelIndex, int panelNumber);
-    // The sequences' hooks into this controller.
-    void wireSequences();
     // The map panel controller this controller made: its owner's requests, its place in the layout manager.
     void initMapPanelController(MapPanelController& maps);
     // The map panels, the layout manager and the event-history dialog take deviceList (may be null).
     void handDeviceListToForms();
+    // This controller's steps that full screen and the target panels take (toggling through the virtual
+    // toggleFullScreen).
+    LayoutTargetPanels::Steps targetPanelSteps();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
@@ -710,5 +657,22 @@ private:
     void applyLayoutsIni();
     // Parses and writes the layouts text; after the layouts, so its worker stops before they go.
     LayoutsStore layoutsStore_{layoutsIni, [this] { applyLayoutsIni(); }};
-    std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
+
+    // The jobs with classes of their own, over the members above.
+    LayoutScreens screens_{monitors};
+    LayoutPlaybackButtons playbackButtons_{playbacks_, screens_};
+    LayoutDisplayStyles displayStyles_{osdStyleCtrl, osmCtrl, screens_, layouts, receivedLayouts, lastLayout};
+    // A step of a sequence gives its panel the camera the one way, without marking the layouts changed.
+    LayoutSequences cameraSequences_{
+        sequences, screens_, remoteLayout,
+        [this](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
+            setPanelDevice(layout, panel, serverId, deviceId, false);
+        }};
+    LayoutTargetPanels targetPanels_{{screens_, playbackButtons_, displayStyles_, settings, userName, editMode,
+                                      inputBlocked, applyingCommand, onViewerSelected},
+                                     targetPanelSteps()};
+    LayoutTimelines timelines_{screens_, playbackButtons_, deviceList, servers, timelineContext};
+    LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
+                                 mapPanelCtrl, mapItemDeviceUids,
+                                 deviceList,   onMapDeviceSignal};
 };

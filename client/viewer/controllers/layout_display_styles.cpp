@@ -1,36 +1,65 @@
-// TCtrlLayout's display styles: the OSD styles and the on-screen-message styles, applied to the video panels
-// of the shown layouts.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_display_styles.h"
 
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_screens.h"
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
-#include "common/base/threads/thread_locks.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
-void TCtrlLayout::setOsdStyles(const std::string& text)
+namespace {
+
+// The macro actions' target: with a layout named (found or not), its video panels of that number (all for
+// 0); without one, the last layout's selected video panel when the number is 0.
+void applyToTargetPanels(bool layoutNamed, TLayout* layout, TLayout* lastLayout, int panelNumber,
+                         const std::function<void(TfoViewerPanelVideo*)>& apply)
 {
-    if (osdStyleCtrl) {
-        osdStyleCtrl->load(text);
+    if (layoutNamed) {
+        if (layout == nullptr) {
+            return;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
+                apply(video);
+            }
+        }
+        return;
+    }
+    if (panelNumber == 0 && lastLayout != nullptr) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(lastLayout->selectedPanel)) {
+            apply(video);
+        }
+    }
+}
+
+}  // namespace
+
+void LayoutDisplayStyles::setOsdStyles(const std::string& text)
+{
+    if (osdStyles_) {
+        osdStyles_->load(text);
     }
     updateMonitorLayouts();
 }
 
-void TCtrlLayout::setOnScreenMessages(const std::string& text)
+void LayoutDisplayStyles::setOnScreenMessages(const std::string& text)
 {
-    if (osmCtrl) {
-        osmCtrl->loadFromXml(text);
+    if (osmStyles_) {
+        osmStyles_->loadFromXml(text);
     }
     updateMonitorLayouts();
 }
 
-void TCtrlLayout::updateMonitorLayouts()
+void LayoutDisplayStyles::updateMonitorLayouts()
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : screens_.monitors()) {
         if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive() ||
             monitor->layout() == nullptr) {
             continue;
@@ -40,8 +69,8 @@ void TCtrlLayout::updateMonitorLayouts()
             if (video == nullptr) {
                 continue;
             }
-            if (osdStyleCtrl) {
-                if (auto style = osdStyleCtrl->findById(video->osdStyleId != 0 ? video->osdStyleId : 1)) {
+            if (osdStyles_) {
+                if (auto style = osdStyles_->findById(video->osdStyleId != 0 ? video->osdStyleId : 1)) {
                     video->setOsdStyle(*style);
                 }
             }
@@ -50,89 +79,70 @@ void TCtrlLayout::updateMonitorLayouts()
     }
 }
 
-std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
+std::optional<vms_common::kova_core_client::osd::Style> LayoutDisplayStyles::findOsdStyle(int32_t id) const
 {
-    if (!osmCtrl || nameOrId.empty()) {
+    return osdStyles_ ? osdStyles_->findById(id) : std::nullopt;
+}
+
+std::optional<OSMModel> LayoutDisplayStyles::findOsmStyle(const std::string& nameOrId) const
+{
+    if (!osmStyles_ || nameOrId.empty()) {
         return std::nullopt;
     }
-    std::optional<OSMModel> style = osmCtrl->findByName(nameOrId);
-    return style ? style : osmCtrl->findById(nameOrId);
+    std::optional<OSMModel> style = osmStyles_->findByName(nameOrId);
+    return style ? style : osmStyles_->findById(nameOrId);
 }
 
-void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)
+void LayoutDisplayStyles::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)
 {
-    if (!osmCtrl) {
+    if (!osmStyles_) {
         return;
     }
-    const std::optional<OSMModel> style = osmCtrl->findByNameIgnoringCase(name);
+    const std::optional<OSMModel> style = osmStyles_->findByNameIgnoringCase(name);
     if (!style) {
         return;
     }
+    TLayout* layout = nullptr;
     if (!layoutId.empty()) {
-        TLayout* layout = layouts.findById(layoutId);
+        layout = layouts_.findById(layoutId);
         if (layout == nullptr) {
-            layout = receivedLayouts.findById(layoutId);
-        }
-        if (layout == nullptr) {
-            return;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-            if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
-                video->osmId = style->name;
-                video->setOsmConfig(style);
-            }
-        }
-        return;
-    }
-    if (panelNumber == 0 && lastLayout != nullptr) {
-        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(lastLayout->selectedPanel)) {
-            video->osmId = style->name;
-            video->setOsmConfig(style);
+            layout = receivedLayouts_.findById(layoutId);
         }
     }
+    applyToTargetPanels(!layoutId.empty(), layout, lastLayout_, panelNumber, [&style](TfoViewerPanelVideo* video) {
+        video->osmId = style->name;
+        video->setOsmConfig(style);
+    });
 }
 
-void TCtrlLayout::selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId)
+void LayoutDisplayStyles::selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId)
 {
-    if (!osdStyleCtrl) {
+    if (!osdStyles_) {
         return;
     }
-    const std::optional<vms_common::kova_core_client::osd::Style> style = osdStyleCtrl->findByName(styleName);
+    const std::optional<vms_common::kova_core_client::osd::Style> style = osdStyles_->findByName(styleName);
     if (!style) {
         return;
     }
+    TLayout* layout = nullptr;
     if (!layoutName.empty()) {
-        TLayout* layout = layouts.findByName(layoutName);
+        layout = layouts_.findByName(layoutName);
         if (layout == nullptr) {
-            layout = receivedLayouts.findByName(layoutName);
-        }
-        if (layout == nullptr) {
-            return;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-            if (video != nullptr && (panelId == 0 || video->id == panelId)) {
-                video->osdStyleId = style->id;
-                video->setOsdStyle(*style);
-            }
-        }
-        return;
-    }
-    if (panelId == 0 && lastLayout != nullptr) {
-        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(lastLayout->selectedPanel)) {
-            video->osdStyleId = style->id;
-            video->setOsdStyle(*style);
+            layout = receivedLayouts_.findByName(layoutName);
         }
     }
+    applyToTargetPanels(!layoutName.empty(), layout, lastLayout_, panelId, [&style](TfoViewerPanelVideo* video) {
+        video->osdStyleId = style->id;
+        video->setOsdStyle(*style);
+    });
 }
 
-std::string TCtrlLayout::osdStylesText() const
+std::string LayoutDisplayStyles::osdStylesText() const
 {
-    return osdStyleCtrl ? osdStyleCtrl->text() : std::string();
+    return osdStyles_ ? osdStyles_->text() : std::string();
 }
 
-std::string TCtrlLayout::osmStylesText() const
+std::string LayoutDisplayStyles::osmStylesText() const
 {
-    return osmCtrl ? osmCtrl->text() : std::string();
+    return osmStyles_ ? osmStyles_->text() : std::string();
 }

@@ -1,12 +1,15 @@
-// TCtrlLayout's map actions and the macro actions on a layout's objects: mouse events on panels, the web
-// map, a recording server's map configuration and the map panels' devices and images.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_map_actions.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/maps/ini/layout_config_set.h"
+#include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/layout_actions.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_screens.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/widgets/controls/custom_label.h"
@@ -31,8 +34,6 @@
 #include <string>
 #include <vector>
 
-// ---- Macro actions on layouts
-
 namespace {
 
 constexpr int kMapTargetKind = 11;
@@ -49,7 +50,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
 
 }  // namespace
 
-void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::string& action)
+void LayoutMapActions::layoutObjectAction(const std::string& targetText, const std::string& action)
 {
     const LayoutObjectTarget target = parseLayoutObjectTarget(targetText);
     ILayoutMonitorView* monitor = nullptr;
@@ -57,7 +58,7 @@ void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::s
     TfoViewerPanel* panel = nullptr;
     for (const std::string& name : target.names) {
         if (monitor == nullptr) {
-            for (ILayoutMonitorView* candidate : monitors) {
+            for (ILayoutMonitorView* candidate : screens_.monitors()) {
                 if (candidate != nullptr && candidate->kind() == ILayoutMonitorView::kLocalScreen &&
                     kova::sameText(candidate->tag(), name)) {
                     monitor = candidate;
@@ -110,9 +111,9 @@ void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::s
     }
 }
 
-void TCtrlLayout::showGpsCoordinates()
+void LayoutMapActions::showGpsCoordinates()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = screens_.activeLayout();
     auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
     if (video == nullptr || !video->viewer() || !video->viewer()->engine()) {
         return;
@@ -128,14 +129,14 @@ void TCtrlLayout::showGpsCoordinates()
     showMapPlace(gps.latitude(), gps.longitude());
 }
 
-void TCtrlLayout::showMapPlace(double latitude, double longitude)
+void LayoutMapActions::showMapPlace(double latitude, double longitude)
 {
     if (latitude == 0 || longitude == 0) {
         return;
     }
     constexpr int kHtmlPanelType = 10;
     int monitorIndex = -1;
-    if (auto* html = qobject_cast<TfoViewerPanelHTML*>(findPanelOfType(kHtmlPanelType, monitorIndex))) {
+    if (auto* html = qobject_cast<TfoViewerPanelHTML*>(screens_.findPanelOfType(kHtmlPanelType, monitorIndex))) {
         namespace engine = vms_common::kova_core_client;
         const std::string host =
             engine::ClientEnvironment::instance().options.getString(engine::ClientOption::WebMapHost);
@@ -143,7 +144,7 @@ void TCtrlLayout::showMapPlace(double latitude, double longitude)
     }
 }
 
-void TCtrlLayout::loadMapConfig(const std::string& text)
+void LayoutMapActions::loadMapConfig(const std::string& text)
 {
     vms_common::config::LayoutConfigSet set;
     set.readIni(text);
@@ -171,21 +172,21 @@ void TCtrlLayout::loadMapConfig(const std::string& text)
     if (added == 0) {
         return;
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->reloadMapItems();
+    if (mapPanels_) {
+        mapPanels_->reloadMapItems();
     }
-    mapItemDeviceUids.update();
+    mapItemDeviceUids_.update();
 }
 
-void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
+void LayoutMapActions::showMapDevice(uint64_t serverId, int32_t deviceId)
 {
     namespace engine = vms_common::kova_core_client;
-    if (onMapDeviceSignal &&
+    if (onMapDeviceSignal_ &&
         engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableOperatorMapSignal)) {
-        onMapDeviceSignal(serverId, deviceId);
+        onMapDeviceSignal_(serverId, deviceId);
         return;
     }
-    TLayout* layout = activeLayout();
+    TLayout* layout = screens_.activeLayout();
     if (layout == nullptr) {
         return;
     }
@@ -198,24 +199,24 @@ void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
     layout->handleTargetAction(info);
 }
 
-void TCtrlLayout::showMapDeviceByUid(const std::string& cameraUid)
+void LayoutMapActions::showMapDeviceByUid(const std::string& cameraUid)
 {
-    if (deviceList == nullptr || cameraUid.empty()) {
+    if (deviceList_ == nullptr || cameraUid.empty()) {
         return;
     }
-    deviceList->lockShared();
-    const vms_common::kova_core_client::TDeviceSettings* device = deviceList->findByUid(cameraUid);
+    deviceList_->lockShared();
+    const vms_common::kova_core_client::TDeviceSettings* device = deviceList_->findByUid(cameraUid);
     const uint64_t serverId = device != nullptr ? device->serverId : 0;
     const int32_t deviceId = device != nullptr ? device->id->getValue() : 0;
-    deviceList->unlockShared();
+    deviceList_->unlockShared();
     if (device != nullptr) {
         showMapDevice(serverId, deviceId);
     }
 }
 
-void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& data)
+void LayoutMapActions::setMapImage(const std::string& imageName, const QByteArray& data)
 {
-    if (!mapPanelCtrl) {
+    if (!mapPanels_) {
         return;
     }
     constexpr int kMapPanelType = 11;
@@ -225,15 +226,15 @@ void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& da
         }
         for (TfoViewerPanel* panel : layout->panels) {
             if (panel->getPanelType() == kMapPanelType) {
-                mapPanelCtrl->setMapImage(panel, imageName, data);
+                mapPanels_->setMapImage(panel, imageName, data);
             }
         }
     };
-    for (TLayout* layout : layouts) {
+    for (TLayout* layout : layouts_.layouts) {
         each(layout);
     }
-    for (TLayout* layout : receivedLayouts) {
+    for (TLayout* layout : layouts_.receivedLayouts) {
         each(layout);
     }
-    each(remoteLayout.get());
+    each(layouts_.remoteLayout.get());
 }

@@ -52,26 +52,6 @@ std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::ac
     return {};
 }
 
-ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && monitor->isSelected()) {
-            return monitor;
-        }
-    }
-    return nullptr;
-}
-
-ILayoutMonitorView* TCtrlLayout::primaryMonitor() const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && monitor->isPrimary()) {
-            return monitor;
-        }
-    }
-    return nullptr;
-}
-
 void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr) {

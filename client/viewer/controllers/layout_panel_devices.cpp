@@ -1,6 +1,7 @@
 // TCtrlLayout's cameras on panels: the one way a camera is put on a panel, the panels found for the macro
 // actions and the other controllers, the device names and streams, and the timelines kept in step.
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_timelines.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controls/playback_form.h"
@@ -32,45 +33,9 @@
 
 namespace {
 
-constexpr int kPlaybackPanelType = 2;
-constexpr int kEventPlaybackPanelType = 6;
-constexpr int kTimelinePanelType = 28;
-constexpr const char* kFullScreenLayoutName = "Full Screen";
-
-bool isPlaybackPanel(const TfoViewerPanel* panel)
-{
-    const int type = panel->getPanelType();
-    return type == kPlaybackPanelType || type == kEventPlaybackPanelType;
-}
-
-// A copy of the device, added to the list once; nothing for a device the merged list does not know.
-void addDeviceOnce(vms_common::kova_core_client::TDeviceSettingsList& into,
-                   vms_common::kova_core_client::TDeviceSettingsList& from, uint64_t serverId, int32_t deviceId)
-{
-    if (into.find(serverId, deviceId) != nullptr) {
-        return;
-    }
-    from.lockShared();
-    const vms_common::kova_core_client::TDeviceSettings* device = from.find(serverId, deviceId);
-    auto* copy = device != nullptr ? new vms_common::kova_core_client::TDeviceSettings(*device) : nullptr;
-    from.unlockShared();
-    if (copy != nullptr) {
-        into.add(copy);
-    }
-}
+constexpr int kDeviceConfigKind = 3;
 
 }  // namespace
-
-TLayout* TCtrlLayout::findShownLayoutById(const std::string& id) const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr &&
-            monitor->layout()->id == id) {
-            return monitor->layout();
-        }
-    }
-    return nullptr;
-}
 
 void TCtrlLayout::setModified()
 {
@@ -126,14 +91,8 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
         }
     }
     if (remoteLayout) {
-        bool mirrored = layout == remoteLayout.get();
-        for (const auto& [monitor, back] : fullScreenReturns_) {
-            if (monitor != nullptr && layout == monitor->fullScreenLayout() &&
-                back.layoutBehind == remoteLayout.get()) {
-                mirrored = true;
-            }
-        }
-        if (mirrored) {
+        // The remote layout, or a full-screen layout standing in for it.
+        if (layout == remoteLayout.get() || targetPanels_.fullScreenStandsInFor(layout, remoteLayout.get())) {
             remoteLayout->relaySelectDevice(serverId, deviceId, video->id, layout->id);
         }
     }
@@ -174,76 +133,23 @@ void TCtrlLayout::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
     setPanelDevice(layout, layout->selectedPanel, serverId, deviceId, true);
 }
 
-std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
-TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
+void TCtrlLayout::setDeviceByUid(const std::string& uid)
 {
-    auto list = std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false);
-    if (layout == nullptr || deviceList == nullptr) {
-        return list;
+    if (uid.empty() || uid == "-") {
+        return;
     }
-    for (TfoViewerPanel* panel : layout->panels) {
-        auto* playback = qobject_cast<TfoViewerPanelPlayback*>(panel);
-        if (playback != nullptr && playback->serverId != 0 && playback->deviceId > 0) {
-            addDeviceOnce(*list, *deviceList, playback->serverId, playback->deviceId);
-        }
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
+    TLayout* layout = activeLayout();
+    if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
+        return;
     }
-    return list;
-}
-
-void TCtrlLayout::syncTimelines()
-{
-    using vms_common::kova_core_client::TDeviceSettingsList;
-    std::array<std::unique_ptr<TDeviceSettingsList>, 2> byPlayback{std::make_unique<TDeviceSettingsList>(true, false),
-                                                                   std::make_unique<TDeviceSettingsList>(true, false)};
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor == nullptr || monitor->layout() == nullptr || deviceList == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : monitor->layout()->panels) {
-            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-            if (video != nullptr && isPlaybackPanel(panel) && (video->viewerId == 0 || video->viewerId == 1)) {
-                addDeviceOnce(*byPlayback[static_cast<size_t>(video->viewerId)], *deviceList, video->serverId,
-                              video->deviceId);
-            }
-        }
+    const QString key = QString::fromStdString(uid);
+    const QVariant server = devices->data(key, "ServerId", false);
+    const QVariant device = devices->data(key, "DeviceId", false);
+    if (!server.isValid() || !device.isValid()) {
+        return;
     }
-    for (ILayoutMonitorView* monitor : monitors) {
-        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        std::unique_ptr<TDeviceSettingsList> fullScreen;
-        if (layout->sectionName == kFullScreenLayoutName) {
-            fullScreen = playbackDevicesOf(layout);
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel);
-            if (timeline == nullptr || panel->getPanelType() != kTimelinePanelType) {
-                continue;
-            }
-            TCtrlPlayback* playback = getPlayback(timeline->playbackGroup);
-            // A new store or server list drops what the panel has cached: only a change is handed on.
-            if (timeline->timelineDataStore() != timelineContext) {
-                timeline->setTimelineDataStore(timelineContext);
-            }
-            if (servers != nullptr && timeline->serverListInUse() != servers) {
-                timeline->setServerList(servers);
-            }
-            if (fullScreen) {
-                timeline->setDeviceList(fullScreen.get());
-            } else if (playback != nullptr) {
-                timeline->setDeviceList(byPlayback[static_cast<size_t>(timeline->playbackGroup)].get());
-            }
-            if (playback != nullptr) {
-                // The speed a timeline shown again (or restored) starts with.
-                PanelStateCache::instance().timelines[timeline->tag].speed = playback->speed();
-            }
-            timeline->refresh();
-            if (playback != nullptr) {
-                timeline->applyPlaybackDateTime(playback->playbackDateTime());
-            }
-        }
-    }
+    setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
 void TCtrlLayout::cameraByNumber(int number)
@@ -278,48 +184,14 @@ TfoViewerPanel* TCtrlLayout::getSelectedPanel() const
     return layout != nullptr ? layout->selectedPanel : nullptr;
 }
 
-TfoViewerPanel* TCtrlLayout::firstSelectedPanel(int type) const
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            if (panel->selected && (type == 0 || panel->getPanelType() == type)) {
-                return panel;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
 {
     TfoViewerPanel* panel = firstSelectedPanel(0);
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-    if (video != nullptr && isPlaybackPanel(panel)) {
+    if (video != nullptr && LayoutTimelines::isPlaybackPanel(panel)) {
         serverId = video->serverId;
         deviceId = video->deviceId;
     }
-}
-
-TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
-{
-    for (size_t index = 0; index < monitors.size(); ++index) {
-        ILayoutMonitorView* monitor = monitors[index];
-        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
-        if (layout == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : layout->panels) {
-            if (panel->getPanelType() == type) {
-                monitorIndex = static_cast<int>(index);
-                return panel;
-            }
-        }
-    }
-    return nullptr;
 }
 
 void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
@@ -464,25 +336,6 @@ bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
     return own;
 }
 
-namespace {
-
-template <typename Each>
-void forEachTimeline(const std::vector<ILayoutMonitorView*>& monitors, Each each)
-{
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor == nullptr || monitor->layout() == nullptr) {
-            continue;
-        }
-        for (TfoViewerPanel* panel : monitor->layout()->panels) {
-            if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
-                each(*timeline);
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void TCtrlLayout::setRegionDrawing(bool on)
 {
     for (ILayoutMonitorView* monitor : monitors) {
@@ -495,20 +348,4 @@ void TCtrlLayout::setRegionDrawing(bool on)
             }
         }
     }
-}
-
-void TCtrlLayout::refreshTimelineRanges()
-{
-    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.refreshRecordingRanges(); });
-}
-
-void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
-{
-    forEachTimeline(monitors,
-                    [&](TfoViewerPanelTimeline& timeline) { timeline.setCameraLoading(serverId, deviceId, flag); });
-}
-
-void TCtrlLayout::updateTimelines()
-{
-    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.update(); });
 }

@@ -76,6 +76,19 @@ std::function<void(Arg)> relayTo(const std::function<void(Arg)>& callback)
     };
 }
 
+// A playback form or a timeline panel joins or leaves the playback controller its index names (the form's
+// playbackIndex, the timeline's playbackGroup); nothing for null or an index without a controller.
+template <typename Item>
+std::function<void(Item*)> relayToPlayback(TCtrlLayout& controller, int Item::*index,
+                                           void (TCtrlPlayback::*step)(Item*))
+{
+    return [&controller, index, step](Item* item) {
+        if (TCtrlPlayback* playback = item != nullptr ? controller.getPlayback(item->*index) : nullptr) {
+            (playback->*step)(item);
+        }
+    };
+}
+
 }  // namespace
 
 void TCtrlLayout::assignLayoutEvents(TLayout* layout)
@@ -154,26 +167,14 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onViewerStarted = relayTo(onViewerAttached);
     layout->onViewerStopped = relayTo(onViewerReleased);
     layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { showMapDeviceByUid(cameraUid); };
-    layout->onPlaybackControlsAttach = [this](TfoPlayback* form) {
-        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
-            playback->addFormPlayback(form);
-        }
-    };
-    layout->onPlaybackControlsDetach = [this](TfoPlayback* form) {
-        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
-            playback->removeFormPlayback(form);
-        }
-    };
-    layout->onTimelinePanelAdded = [this](TfoViewerPanelTimeline* timeline) {
-        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
-            playback->addTimelinePanel(timeline);
-        }
-    };
-    layout->onTimelinePanelRemoved = [this](TfoViewerPanelTimeline* timeline) {
-        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
-            playback->removeTimelinePanel(timeline);
-        }
-    };
+    layout->onPlaybackControlsAttach =
+        relayToPlayback(*this, &TfoPlayback::playbackIndex, &TCtrlPlayback::addFormPlayback);
+    layout->onPlaybackControlsDetach =
+        relayToPlayback(*this, &TfoPlayback::playbackIndex, &TCtrlPlayback::removeFormPlayback);
+    layout->onTimelinePanelAdded =
+        relayToPlayback(*this, &TfoViewerPanelTimeline::playbackGroup, &TCtrlPlayback::addTimelinePanel);
+    layout->onTimelinePanelRemoved =
+        relayToPlayback(*this, &TfoViewerPanelTimeline::playbackGroup, &TCtrlPlayback::removeTimelinePanel);
     // Copies: a later change of the controller's callbacks does not reach layouts wired before.
     layout->onLiveControlsAttach = onLiveControlsAdded;
     layout->onLiveControlsDetach = onLiveControlsRemoved;

@@ -1,57 +1,66 @@
-// TCtrlLayout's playback buttons: the keyboard's and the macros' playback commands, to the playback
-// controller of the active layout.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_playback_buttons.h"
 
-#include "client/viewer/controls/playback_form.h"
+#include "client/viewer/controllers/layout_screens.h"
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/panels/viewer_panel_timeline.h"
-#include "common/base/threads/thread_locks.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
-TCtrlPlayback* TCtrlLayout::currentPlayback()
+TCtrlPlayback* LayoutPlaybackButtons::getPlayback(int index)
 {
-    TLayout* layout = activeLayout();
+    if (index < 0 || index > 1) {
+        return nullptr;
+    }
+    return &playbacks_[static_cast<size_t>(index)];
+}
+
+TCtrlPlayback& LayoutPlaybackButtons::playbackForLayout(const std::string& layoutName)
+{
+    return playbacks_[static_cast<size_t>(TCtrlPlayback::indexForLayout(layoutName))];
+}
+
+TCtrlPlayback* LayoutPlaybackButtons::currentPlayback()
+{
+    TLayout* layout = screens_.activeLayout();
     return layout != nullptr ? &playbackForLayout(layout->sectionName) : nullptr;
 }
 
-void TCtrlLayout::playbackJog(int value)
+void LayoutPlaybackButtons::playbackJog(int value)
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->jog(value);
     }
 }
 
-void TCtrlLayout::playbackStep(int value)
+void LayoutPlaybackButtons::playbackStep(int value)
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->stepFrame(value);
     }
 }
 
-void TCtrlLayout::playbackFaster(int value)
+void LayoutPlaybackButtons::playbackFaster(int value)
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->setPlaybackSpeed(value);
     }
 }
 
-void TCtrlLayout::playbackSlower(int value)
+void LayoutPlaybackButtons::playbackSlower(int value)
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->setPlaybackSpeed(-value);
     }
 }
 
-void TCtrlLayout::playbackStart()
+void LayoutPlaybackButtons::playbackStart()
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->startIfStopped();
     }
 }
 
-void TCtrlLayout::playbackStop()
+void LayoutPlaybackButtons::playbackStop()
 {
     if (TCtrlPlayback* playback = currentPlayback()) {
         playback->stopIfPlaying();

@@ -1,42 +1,50 @@
-// TCtrlLayout's camera sequences: the device groups they run, started and stopped on the panels of the shown
-// layouts.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_sequences.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
+#include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_screens.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
-#include "common/base/threads/thread_locks.h"
-#include "common/media_engine/device_viewer_engine.h"
-#include "common/media_engine/media_output_task.h"
-#include "common/model/environment/client_environment.h"
-#include "common/server_link/server/kova_server.h"
-#include "common/system/logger/logger.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kDeviceConfigKind = 3;
 constexpr int kDeviceGroupConfigKind = 5;
 
 }  // namespace
 
-TLayout* TCtrlLayout::activeLayout() const
+LayoutSequences::LayoutSequences(CameraSequences& sequences, const LayoutScreens& screens,
+                                 const std::unique_ptr<TLayoutRemote>& remoteLayout, AssignDevice assignDevice)
+    : sequences_(sequences), screens_(screens), remoteLayout_(remoteLayout)
 {
-    ILayoutMonitorView* monitor = selectedMonitor();
-    return monitor != nullptr ? monitor->layout() : nullptr;
+    sequences_.assignDevice = [assign = std::move(assignDevice)](TLayout* layout, TfoViewerPanelVideo* panel,
+                                                                 const DeviceGroupMember& member) {
+        if (assign) {
+            assign(layout, panel, member.serverId, member.deviceId);
+        }
+    };
+    sequences_.findPanel = [this](const PanelSequence& sequence) { return screens_.findPanelByTag(sequence.panelTag); };
+    sequences_.onStarted = [this](TLayout* layout, const std::string& groupName, int panelNumber) {
+        if (remoteLayout_ && layout == remoteLayout_.get()) {
+            remoteLayout_->relaySequence(groupName, panelNumber, layout->id);
+        }
+    };
 }
 
-void TCtrlLayout::setDeviceGroupsText(const std::string& text)
+void LayoutSequences::setDeviceGroupsText(const std::string& text)
 {
-    sequences.setGroupsText(text);
+    sequences_.setGroupsText(text);
     // The configuration screens and the live menu see each group as a device-group record.
     std::vector<QBaseConfigCtrl::Record> records;
-    for (const DeviceGroupRecord& group : sequences.deviceSequences()) {
+    for (const DeviceGroupRecord& group : sequences_.deviceSequences()) {
         auto record = std::make_shared<vms_common::config::DeviceGroupConfig>();
         record->uid.value = group.id;
         record->name.value = group.name;
@@ -48,7 +56,7 @@ void TCtrlLayout::setDeviceGroupsText(const std::string& text)
     ConfigCtrlRegistry::instance().setConfigs(kDeviceGroupConfigKind, records);
 }
 
-void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
+void LayoutSequences::startSequenceByGroupUid(const std::string& uid)
 {
     if (uid.empty()) {
         return;
@@ -58,124 +66,79 @@ void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
     }
 }
 
-void TCtrlLayout::setDeviceByUid(const std::string& uid)
+void LayoutSequences::startSequence(const DeviceGroupRecord& group)
 {
-    if (uid.empty() || uid == "-") {
-        return;
-    }
-    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
-    TLayout* layout = activeLayout();
-    if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
-        return;
-    }
-    const QString key = QString::fromStdString(uid);
-    const QVariant server = devices->data(key, "ServerId", false);
-    const QVariant device = devices->data(key, "DeviceId", false);
-    if (!server.isValid() || !device.isValid()) {
-        return;
-    }
-    setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
-}
-
-void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
-{
-    TLayout* layout = activeLayout();
+    TLayout* layout = screens_.activeLayout();
     if (layout == nullptr || qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) == nullptr) {
         return;
     }
-    sequences.start(layout, layout->selectedPanel, group);
+    sequences_.start(layout, layout->selectedPanel, group);
 }
 
-void TCtrlLayout::startSequenceByName(const std::string& name)
+void LayoutSequences::startSequenceByName(const std::string& name)
 {
-    const int index = sequences.groupIndexByName(name);
+    const int index = sequences_.groupIndexByName(name);
     if (index >= 0) {
-        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
+        startSequence(sequences_.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
-void TCtrlLayout::startSequenceByIndex(int index)
+void LayoutSequences::startSequenceByIndex(int index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < sequences.deviceSequences().size()) {
-        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < sequences_.deviceSequences().size()) {
+        startSequence(sequences_.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
-void TCtrlLayout::stopSequence(const std::string& panelTag)
+void LayoutSequences::stopSequence(const std::string& panelTag)
 {
-    sequences.stop(panelTag);
+    sequences_.stop(panelTag);
 }
 
-void TCtrlLayout::stopSelectedPanelSequence()
+void LayoutSequences::stopSelectedPanelSequence()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = screens_.activeLayout();
     if (layout != nullptr && qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) != nullptr) {
         stopSequence(layout->selectedPanel->getTagText().toStdString());
     }
 }
 
-void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
+void LayoutSequences::stopLayoutSequences(const TLayout* layout)
 {
-    sequences.stopLayout(layout != nullptr ? layout : activeLayout());
+    sequences_.stopLayout(layout != nullptr ? layout : screens_.activeLayout());
 }
 
-// ---- Sequences started on panels of shown layouts
-
-TfoViewerPanel* TCtrlLayout::findPanelByTag(const std::string& tagText) const
+bool LayoutSequences::selectShownPanel(const std::string& layoutId, int panelNumber)
 {
-    const QString tag = QString::fromStdString(tagText);
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor == nullptr || !monitor->isActive() || monitor->layout() == nullptr) {
-            continue;
-        }
-        if (TfoViewerPanel* panel = monitor->layout()->panels.findByTag(tag)) {
-            return panel;
-        }
-    }
-    return nullptr;
-}
-
-void TCtrlLayout::startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName)
-{
-    TLayout* layout = findShownLayoutById(layoutId);
+    TLayout* layout = screens_.findShownLayoutById(layoutId);
     if (layout == nullptr) {
-        return;
+        return false;
     }
     if (TfoViewerPanel* panel = layout->panels.findByNumber(panelNumber)) {
         layout->selectedPanel = panel;
     }
-    startSequenceByName(groupName);
+    return true;
 }
 
-void TCtrlLayout::startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index)
+void LayoutSequences::startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName)
 {
-    TLayout* layout = findShownLayoutById(layoutId);
-    if (layout == nullptr) {
-        return;
+    if (selectShownPanel(layoutId, panelNumber)) {
+        startSequenceByName(groupName);
     }
-    if (TfoViewerPanel* panel = layout->panels.findByNumber(panelNumber)) {
-        layout->selectedPanel = panel;
-    }
-    startSequenceByIndex(index);
 }
 
-void TCtrlLayout::startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber)
+void LayoutSequences::startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index)
 {
-    const int index = sequences.groupIndexByNameIgnoringCase(groupName);
+    if (selectShownPanel(layoutId, panelNumber)) {
+        startSequenceByIndex(index);
+    }
+}
+
+void LayoutSequences::startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId,
+                                                 int panelNumber)
+{
+    const int index = sequences_.groupIndexByNameIgnoringCase(groupName);
     if (index >= 0) {
         startSequenceOnPanelByIndex(layoutId, panelNumber, index);
     }
-}
-
-void TCtrlLayout::wireSequences()
-{
-    sequences.assignDevice = [this](TLayout* layout, TfoViewerPanelVideo* panel, const DeviceGroupMember& member) {
-        setPanelDevice(layout, panel, member.serverId, member.deviceId, false);
-    };
-    sequences.findPanel = [this](const PanelSequence& sequence) { return findPanelByTag(sequence.panelTag); };
-    sequences.onStarted = [this](TLayout* layout, const std::string& groupName, int panelNumber) {
-        if (remoteLayout && layout == remoteLayout.get()) {
-            remoteLayout->relaySequence(groupName, panelNumber, layout->id);
-        }
-    };
 }

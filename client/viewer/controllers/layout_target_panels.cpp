@@ -1,8 +1,10 @@
-// TCtrlLayout's full screen and target panels: an event's camera shown on the target panels that watch its
-// monitor or full screen, and the way back to the layout behind.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_target_panels.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/layout_display_styles.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_playback_buttons.h"
+#include "client/viewer/controllers/layout_screens.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
@@ -64,7 +66,7 @@ FullScreenRequest fullScreenRequestFor(const PanelDisplaySettings& display)
 
 }  // namespace
 
-bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
+bool LayoutTargetPanels::showsFullScreen(const ILayoutMonitorView* monitor) const
 {
     if (monitor == nullptr) {
         return false;
@@ -74,24 +76,17 @@ bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
            !fullScreen->background->isHidden();
 }
 
-TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
+TLayout* LayoutTargetPanels::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
 {
     if (!showsFullScreen(monitor)) {
         return nullptr;
     }
     const auto back = fullScreenReturns_.find(monitor);
-    return back != fullScreenReturns_.end() && knowsLayout(back->second.layoutBehind) ? back->second.layoutBehind
-                                                                                      : nullptr;
+    return back != fullScreenReturns_.end() && steps_.knowsLayout(back->second.layoutBehind) ? back->second.layoutBehind
+                                                                                             : nullptr;
 }
 
-bool TCtrlLayout::knowsLayout(const TLayout* layout) const
-{
-    auto* known = const_cast<TLayout*>(layout);
-    return layout != nullptr && (layout == remoteLayout.get() || layouts.IndexOf(known) >= 0 ||
-                                 externalLayouts.IndexOf(known) >= 0 || receivedLayouts.IndexOf(known) >= 0);
-}
-
-void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
+void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr) {
         return;
@@ -100,12 +95,12 @@ void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutM
     if (fullScreen == nullptr) {
         return;
     }
-    const auto guard = acquireSourceUpdateGuard();
+    const auto guard = steps_.holdSourceUpdates ? steps_.holdSourceUpdates() : nullptr;
     if (showsFullScreen(monitor)) {
         const FullScreenReturn back = fullScreenReturns_[monitor];
         fullScreenReturns_.erase(monitor);
         TLayout* behind = back.layoutBehind;
-        if (!knowsLayout(behind)) {
+        if (!steps_.knowsLayout(behind)) {
             fullScreen->setLayoutVisible(false);
             fullScreen->reset();
             return;
@@ -117,24 +112,24 @@ void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutM
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
             zoom = video->getZoom();
         }
-        showLayout(behind, monitor, false, true);
+        steps_.showLayout(behind, monitor, false, true);
         if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(back.panelId))) {
             video->setZoom(zoom);
         }
         vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
-                                                     kova::auditField(userName).c_str(),
+                                                     kova::auditField(context_.userName).c_str(),
                                                      kova::auditField(behind->sectionName).c_str());
         fullScreen->setLayoutVisible(false);
         fullScreen->reset();
         return;
     }
-    assignLayoutEvents(fullScreen);
+    steps_.wireLayout(fullScreen);
     TLayout* behind = monitor->layout();
     if (behind != nullptr) {
         behind->reloadOnShow = false;
         fullScreenReturns_[monitor] = FullScreenReturn{behind, display.panelId};
     }
-    fullScreen->userSettings = settings;
+    fullScreen->userSettings = context_.settings;
     fullScreen->setView(fullScreenRequestFor(display));
     TfoViewerPanelVideo::ZoomState zoom;
     if (behind != nullptr) {
@@ -142,11 +137,11 @@ void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutM
             zoom = video->getZoom();
         }
     }
-    showLayout(fullScreen, monitor, false, true);
+    steps_.showLayout(fullScreen, monitor, false, true);
     const int type = panelTypeForDisplay(display.displayType);
     if (TfoViewerPanel* panel = type != 0 ? fullScreen->panels.findByType(type) : nullptr) {
         fullScreen->setSelectedPanel(panel);
-        panelSelected(panel);
+        steps_.panelSelected(panel);
     }
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
         video->setZoom(zoom);
@@ -155,12 +150,12 @@ void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutM
         behind->reloadOnShow = true;
     }
     vms_common::logger::Logger::instance().userf(
-        "%s;FullScreen;Operator;Live;MonitorId=%s,ServerId=%s,DeviceId=%d", kova::auditField(userName).c_str(),
+        "%s;FullScreen;Operator;Live;MonitorId=%s,ServerId=%s,DeviceId=%d", kova::auditField(context_.userName).c_str(),
         kova::auditField(monitor->name()).c_str(), std::to_string(fullScreen->getServerId()).c_str(),
         fullScreen->getDeviceId());
 }
 
-TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* monitor) const
+TfoViewerPanelTarget* LayoutTargetPanels::findTargetPanel(const ILayoutMonitorView* monitor) const
 {
     if (monitor == nullptr) {
         return nullptr;
@@ -169,7 +164,7 @@ TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* mon
     if (number < 1 || number > 4) {
         return nullptr;
     }
-    for (ILayoutMonitorView* screen : monitors) {
+    for (ILayoutMonitorView* screen : context_.screens.monitors()) {
         if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
             continue;
         }
@@ -181,9 +176,9 @@ TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* mon
     return nullptr;
 }
 
-void TCtrlLayout::clearAllTargetPanels()
+void LayoutTargetPanels::clearAllTargetPanels()
 {
-    for (ILayoutMonitorView* screen : monitors) {
+    for (ILayoutMonitorView* screen : context_.screens.monitors()) {
         if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
             continue;
         }
@@ -193,9 +188,9 @@ void TCtrlLayout::clearAllTargetPanels()
     }
 }
 
-void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
-                                          int displayType, int32_t /*osdStyleId*/, const std::string& osmId,
-                                          int playbackIndex)
+void LayoutTargetPanels::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
+                                                 int displayType, int32_t /*osdStyleId*/, const std::string& osmId,
+                                                 int playbackIndex)
 {
     if (panel == nullptr) {
         return;
@@ -204,25 +199,25 @@ void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t 
     panel->streamDisplayType = displayType;
     panel->viewerId = playbackIndex;
     panel->setDeviceId(serverId, deviceId);
-    panel->setOsmConfig(findOsmStyle(osmId));
+    panel->setOsmConfig(context_.styles.findOsmStyle(osmId));
     const TLayout::DeviceViewerPtr& viewer = panel->viewer();
-    if (viewer && onViewerSelected) {
+    if (viewer && context_.onViewerSelected) {
         const int kind = viewer->displayType();
         if (kind == 1 || kind == 5 || kind == 21) {
-            onViewerSelected(viewer);
+            context_.onViewerSelected(viewer);
         }
     }
     panel->refreshViewer();
 }
 
-void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
-                                     int playbackIndex)
+void LayoutTargetPanels::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
+                                            int playbackIndex)
 {
     if (monitor == nullptr) {
         return;
     }
     const int number = monitor->number();
-    for (ILayoutMonitorView* screen : monitors) {
+    for (ILayoutMonitorView* screen : context_.screens.monitors()) {
         if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
             continue;
         }
@@ -241,10 +236,10 @@ void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILay
     }
 }
 
-void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
+void LayoutTargetPanels::handleTargetAction(TLayout::TargetActionInfo& info)
 {
     ILayoutMonitorView* monitor = nullptr;
-    for (ILayoutMonitorView* candidate : monitors) {
+    for (ILayoutMonitorView* candidate : context_.screens.monitors()) {
         if (candidate != nullptr && candidate->kind() == ILayoutMonitorView::kLocalScreen &&
             candidate->layout() != nullptr && candidate->layout()->tag == info.layoutTag) {
             monitor = candidate;
@@ -252,7 +247,7 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
         }
     }
     if (monitor == nullptr) {
-        monitor = selectedMonitor();
+        monitor = context_.screens.selectedMonitor();
     }
     if (monitor == nullptr) {
         return;
@@ -265,12 +260,12 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
     if (layout == nullptr) {
         return;
     }
-    const auto guard = acquireSourceUpdateGuard();
+    const auto guard = steps_.holdSourceUpdates ? steps_.holdSourceUpdates() : nullptr;
     int playbackIndex = 0;
     if (auto* source = qobject_cast<TfoViewerPanelVideo*>(layout->panels.findByNumber(info.panelId))) {
         playbackIndex = source->viewerId;
     }
-    TCtrlPlayback* playback = getPlayback(playbackIndex);
+    TCtrlPlayback* playback = context_.playbacks.getPlayback(playbackIndex);
     const bool wasPlaying = playback != nullptr && playback->playing();
     const bool fullScreenShown = showsFullScreen(monitor);
     TfoViewerPanelTarget* watching = findTargetPanel(monitor);
@@ -284,15 +279,11 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
         display.deviceId = info.deviceId;
         display.serverId = info.serverId;
         display.extraValue = info.fitMode;
-        if (osdStyleCtrl) {
-            if (std::optional<vms_common::kova_core_client::osd::Style> style =
-                    osdStyleCtrl->findById(info.osdStyleId)) {
-                display.osdStyle = *style;
-            }
+        if (std::optional<vms_common::kova_core_client::osd::Style> style =
+                context_.styles.findOsdStyle(info.osdStyleId)) {
+            display.osdStyle = *style;
         }
-        if (osmCtrl) {
-            display.osmStyle = findOsmStyle(info.osmId);
-        }
+        display.osmStyle = context_.styles.findOsmStyle(info.osmId);
         display.panelId = info.panelId;
         const int64_t speed = playback != nullptr ? playback->speed() : 0;
         display.playbackValue = speed;
@@ -302,14 +293,14 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
                               fullScreen->getDeviceId() == info.deviceId &&
                               panelTypeForDisplay(fullScreen->mode) == panelTypeForDisplay(info.streamDisplayType);
         if (!fullScreenShown || sameView) {
-            applyingCommand = true;
+            context_.applyingCommand = true;
             const bool playbackView = info.streamDisplayType == 2 || info.streamDisplayType == 6;
             bool hasTime = false;
             if (playbackView && playback != nullptr) {
                 display.playbackTime = playback->deviceDateTime(info.serverId, info.deviceId);
                 hasTime = display.playbackTime.value() != 0;
             }
-            toggleFullScreen(display, monitor);
+            steps_.toggleFullScreen(display, monitor);
             TfoViewerPanelTarget* target = findTargetPanel(monitor);
             if (target != nullptr && monitor->layout() != nullptr && monitor->layout()->panels.IndexOf(target) >= 0 &&
                 !showsFullScreen(monitor)) {
@@ -320,7 +311,7 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
             if (hasTime && playback != nullptr) {
                 playback->setPlaybackDateTime(display.playbackTime, std::string());
             }
-            applyingCommand = false;
+            context_.applyingCommand = false;
         } else if (fullScreen != nullptr) {
             // The display settings carry the controller's index and speed.
             fullScreen->setView(fullScreenRequestFor(display));
@@ -337,18 +328,18 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
     }
 }
 
-void TCtrlLayout::selectPanelByNumber(int number)
+void LayoutTargetPanels::selectPanelByNumber(int number)
 {
-    if (editMode || inputBlocked != 0) {
+    if (context_.editMode || context_.inputBlocked != 0) {
         return;
     }
-    ILayoutMonitorView* monitor = selectedMonitor();
+    ILayoutMonitorView* monitor = context_.screens.selectedMonitor();
     if (monitor == nullptr || !monitor->isActive() || monitor->kind() != ILayoutMonitorView::kLocalScreen ||
         monitor->layout() == nullptr) {
         return;
     }
     if (showsFullScreen(monitor)) {
-        toggleFullScreen(PanelDisplaySettings(), monitor);
+        steps_.toggleFullScreen(PanelDisplaySettings(), monitor);
         if (monitor->layout() == nullptr) {
             return;
         }
@@ -376,13 +367,23 @@ void TCtrlLayout::selectPanelByNumber(int number)
     }
 }
 
-void TCtrlLayout::showControlsTab(int displayType, int playbackIndex)
+void LayoutTargetPanels::showControlsTab(int displayType, int playbackIndex)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor == nullptr || monitor->layout() == nullptr) {
             continue;
         }
         std::vector<TfoViewerPanel*> panels(monitor->layout()->panels.begin(), monitor->layout()->panels.end());
         ::selectControlsTab(panels, displayType, playbackIndex);
     }
+}
+
+bool LayoutTargetPanels::fullScreenStandsInFor(const TLayout* fullScreen, const TLayout* behind) const
+{
+    for (const auto& [monitor, back] : fullScreenReturns_) {
+        if (monitor != nullptr && fullScreen == monitor->fullScreenLayout() && back.layoutBehind == behind) {
+            return true;
+        }
+    }
+    return false;
 }

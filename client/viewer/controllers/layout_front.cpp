@@ -1,0 +1,299 @@
+// TCtrlLayout's jobs that classes of their own do: the controller hands each call on.
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "common/model/devices/device_settings_list.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// ---- What the monitors show
+
+ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
+{
+    return screens_.selectedMonitor();
+}
+ILayoutMonitorView* TCtrlLayout::primaryMonitor() const
+{
+    return screens_.primaryMonitor();
+}
+TLayout* TCtrlLayout::activeLayout() const
+{
+    return screens_.activeLayout();
+}
+TLayout* TCtrlLayout::findShownLayoutById(const std::string& id) const
+{
+    return screens_.findShownLayoutById(id);
+}
+TfoViewerPanel* TCtrlLayout::findPanelByTag(const std::string& tagText) const
+{
+    return screens_.findPanelByTag(tagText);
+}
+TfoViewerPanel* TCtrlLayout::firstSelectedPanel(int type) const
+{
+    return screens_.firstSelectedPanel(type);
+}
+
+TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
+{
+    return screens_.findPanelOfType(type, monitorIndex);
+}
+
+// ---- Playback buttons
+
+TCtrlPlayback* TCtrlLayout::getPlayback(int index)
+{
+    return playbackButtons_.getPlayback(index);
+}
+
+TCtrlPlayback& TCtrlLayout::playbackForLayout(const std::string& layoutName)
+{
+    return playbackButtons_.playbackForLayout(layoutName);
+}
+
+TCtrlPlayback* TCtrlLayout::currentPlayback()
+{
+    return playbackButtons_.currentPlayback();
+}
+void TCtrlLayout::playbackJog(int value)
+{
+    playbackButtons_.playbackJog(value);
+}
+void TCtrlLayout::playbackStep(int value)
+{
+    playbackButtons_.playbackStep(value);
+}
+void TCtrlLayout::playbackFaster(int value)
+{
+    playbackButtons_.playbackFaster(value);
+}
+void TCtrlLayout::playbackSlower(int value)
+{
+    playbackButtons_.playbackSlower(value);
+}
+void TCtrlLayout::playbackStart()
+{
+    playbackButtons_.playbackStart();
+}
+void TCtrlLayout::playbackStop()
+{
+    playbackButtons_.playbackStop();
+}
+
+// ---- Display styles
+
+void TCtrlLayout::setOsdStyles(const std::string& text)
+{
+    displayStyles_.setOsdStyles(text);
+}
+void TCtrlLayout::setOnScreenMessages(const std::string& text)
+{
+    displayStyles_.setOnScreenMessages(text);
+}
+void TCtrlLayout::updateMonitorLayouts()
+{
+    displayStyles_.updateMonitorLayouts();
+}
+std::string TCtrlLayout::osdStylesText() const
+{
+    return displayStyles_.osdStylesText();
+}
+std::string TCtrlLayout::osmStylesText() const
+{
+    return displayStyles_.osmStylesText();
+}
+
+std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
+{
+    return displayStyles_.findOsmStyle(nameOrId);
+}
+
+void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)
+{
+    displayStyles_.applyOnScreenMessage(name, layoutId, panelNumber);
+}
+
+void TCtrlLayout::selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId)
+{
+    displayStyles_.selectOsdStyle(styleName, layoutName, panelId);
+}
+
+// ---- Camera sequences
+
+void TCtrlLayout::setDeviceGroupsText(const std::string& text)
+{
+    cameraSequences_.setDeviceGroupsText(text);
+}
+void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
+{
+    cameraSequences_.startSequenceByGroupUid(uid);
+}
+void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
+{
+    cameraSequences_.startSequence(group);
+}
+void TCtrlLayout::startSequenceByName(const std::string& name)
+{
+    cameraSequences_.startSequenceByName(name);
+}
+void TCtrlLayout::startSequenceByIndex(int index)
+{
+    cameraSequences_.startSequenceByIndex(index);
+}
+void TCtrlLayout::stopSequence(const std::string& panelTag)
+{
+    cameraSequences_.stopSequence(panelTag);
+}
+void TCtrlLayout::stopSelectedPanelSequence()
+{
+    cameraSequences_.stopSelectedPanelSequence();
+}
+void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
+{
+    cameraSequences_.stopLayoutSequences(layout);
+}
+
+void TCtrlLayout::startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName)
+{
+    cameraSequences_.startSequenceOnPanel(layoutId, panelNumber, groupName);
+}
+
+void TCtrlLayout::startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index)
+{
+    cameraSequences_.startSequenceOnPanelByIndex(layoutId, panelNumber, index);
+}
+
+void TCtrlLayout::startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber)
+{
+    cameraSequences_.startSequenceOnPanelByName(groupName, layoutId, panelNumber);
+}
+
+// ---- Map actions
+
+void TCtrlLayout::layoutObjectAction(const std::string& target, const std::string& action)
+{
+    mapActions_.layoutObjectAction(target, action);
+}
+
+void TCtrlLayout::showMapPlace(double latitude, double longitude)
+{
+    mapActions_.showMapPlace(latitude, longitude);
+}
+void TCtrlLayout::showGpsCoordinates()
+{
+    mapActions_.showGpsCoordinates();
+}
+void TCtrlLayout::loadMapConfig(const std::string& text)
+{
+    mapActions_.loadMapConfig(text);
+}
+void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
+{
+    mapActions_.showMapDevice(serverId, deviceId);
+}
+void TCtrlLayout::showMapDeviceByUid(const std::string& cameraUid)
+{
+    mapActions_.showMapDeviceByUid(cameraUid);
+}
+
+void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& data)
+{
+    mapActions_.setMapImage(imageName, data);
+}
+
+// ---- Full screen and target panels
+
+LayoutTargetPanels::Steps TCtrlLayout::targetPanelSteps()
+{
+    LayoutTargetPanels::Steps steps;
+    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
+        showLayout(layout, monitor, checkDecoder, notify);
+    };
+    steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
+    steps.panelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    steps.holdSourceUpdates = [this] { return acquireSourceUpdateGuard(); };
+    steps.knowsLayout = [this](const TLayout* layout) { return knowsLayout(layout); };
+    steps.toggleFullScreen = [this](const PanelDisplaySettings& display, ILayoutMonitorView* monitor) {
+        toggleFullScreen(display, monitor);
+    };
+    return steps;
+}
+
+void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
+{
+    targetPanels_.toggleFullScreen(display, monitor);
+}
+
+void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
+{
+    targetPanels_.handleTargetAction(info);
+}
+
+void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
+                                     int playbackIndex)
+{
+    targetPanels_.showOnTargetPanels(info, monitor, playbackIndex);
+}
+
+void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
+                                          int displayType, int32_t osdStyleId, const std::string& osmId,
+                                          int playbackIndex)
+{
+    targetPanels_.showDeviceOnTargetPanel(panel, serverId, deviceId, displayType, osdStyleId, osmId, playbackIndex);
+}
+
+TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.findTargetPanel(monitor);
+}
+
+void TCtrlLayout::clearAllTargetPanels()
+{
+    targetPanels_.clearAllTargetPanels();
+}
+void TCtrlLayout::selectPanelByNumber(int number)
+{
+    targetPanels_.selectPanelByNumber(number);
+}
+
+void TCtrlLayout::showControlsTab(int displayType, int playbackIndex)
+{
+    targetPanels_.showControlsTab(displayType, playbackIndex);
+}
+
+bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.showsFullScreen(monitor);
+}
+
+TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
+{
+    return targetPanels_.fullScreenLayoutBehind(monitor);
+}
+
+// ---- Timelines
+
+void TCtrlLayout::syncTimelines()
+{
+    timelines_.syncTimelines();
+}
+void TCtrlLayout::refreshTimelineRanges()
+{
+    timelines_.refreshTimelineRanges();
+}
+void TCtrlLayout::updateTimelines()
+{
+    timelines_.updateTimelines();
+}
+
+void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
+{
+    timelines_.updateTimelineDevice(serverId, deviceId, flag);
+}
+
+std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
+TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
+{
+    return timelines_.playbackDevicesOf(layout);
+}
