@@ -93,6 +93,10 @@ public:
     std::shared_ptr<StreamRequestGuard> streamRequestGuard();
     // The source update in progress, or a new one holding the pass and every viewer now alive.
     std::shared_ptr<SourceUpdateGuard> sourceUpdate();
+    // Within a source update, lets go at once of the viewers it holds for devices not among deviceIds:
+    // a layout about to be built for other cameras has the old ones stop decoding now, not once it is
+    // built. A viewer that someone else still holds stays alive through them. Outside an update: nothing.
+    void keepHeldViewersOf(const std::set<int32_t>& deviceIds);
 
 private:
     // Recursive: sourceUpdate takes the pass while it holds it.

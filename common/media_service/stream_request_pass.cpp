@@ -33,6 +33,22 @@ std::shared_ptr<SourceUpdateGuard> IMediaService::sourceUpdate()
     return update;
 }
 
+void IMediaService::keepHeldViewersOf(const std::set<int32_t>& deviceIds)
+{
+    std::vector<std::shared_ptr<TDeviceViewer>> released;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guardsMutex_);
+        if (const std::shared_ptr<SourceUpdateGuard> update = currentSourceUpdate_.lock()) {
+            released = update->takeViewersNotOf(deviceIds);
+        }
+    }
+    // Let go outside the lock, in list order as the update itself would: a viewer that goes may reach
+    // the pass, which stays open as long as the update holds it.
+    for (std::shared_ptr<TDeviceViewer>& viewer : released) {
+        viewer.reset();
+    }
+}
+
 StreamRequestGuard::StreamRequestGuard(IMediaService& service) : service_(service)
 {
 }
@@ -59,6 +75,21 @@ SourceUpdateGuard::SourceUpdateGuard(std::shared_ptr<StreamRequestGuard> pass,
                                      std::vector<std::shared_ptr<TDeviceViewer>> viewers)
     : pass_(std::move(pass)), viewers_(std::move(viewers))
 {
+}
+
+std::vector<std::shared_ptr<TDeviceViewer>> SourceUpdateGuard::takeViewersNotOf(const std::set<int32_t>& deviceIds)
+{
+    std::vector<std::shared_ptr<TDeviceViewer>> taken;
+    std::vector<std::shared_ptr<TDeviceViewer>> kept;
+    for (std::shared_ptr<TDeviceViewer>& viewer : viewers_) {
+        if (viewer && deviceIds.count(viewer->deviceId()) == 0) {
+            taken.push_back(std::move(viewer));
+        } else {
+            kept.push_back(std::move(viewer));
+        }
+    }
+    viewers_ = std::move(kept);
+    return taken;
 }
 
 SourceUpdateGuard::~SourceUpdateGuard()

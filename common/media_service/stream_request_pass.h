@@ -50,6 +50,8 @@ public:
     SourceUpdateGuard& operator=(const SourceUpdateGuard&) = delete;
 
     const std::shared_ptr<StreamRequestGuard>& pass() const { return pass_; }
+    // Hands out the held viewers of devices not among deviceIds (in list order), keeping the others.
+    std::vector<std::shared_ptr<TDeviceViewer>> takeViewersNotOf(const std::set<int32_t>& deviceIds);
     const std::vector<std::shared_ptr<TDeviceViewer>>& heldViewers() const { return viewers_; }
 
 private:

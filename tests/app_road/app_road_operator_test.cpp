@@ -35,6 +35,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,21 @@ std::vector<RoadPanel> operatorSixteenPanels(const RoadScreen& screen)
     return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight, rects);
 }
 
+// The program's own account of each layout it showed, in order: "Layout shown: name=<name> panels=<n>
+// uiThreadMs=<ms> wallMs=<ms>" (info level, so also in the debug log).
+nlohmann::json operatorShownLines(const std::string& log)
+{
+    static const std::regex line(R"(Layout shown: name=(.*) panels=(\d+) uiThreadMs=([0-9.]+) wallMs=([0-9.]+))");
+    nlohmann::json shown = nlohmann::json::array();
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        shown.push_back({{"name", (*it)[1].str()},
+                         {"panels", std::stoi((*it)[2].str())},
+                         {"uiThreadMs", std::stod((*it)[3].str())},
+                         {"wallMs", std::stod((*it)[4].str())}});
+    }
+    return shown;
+}
+
 // Ten times "Demo 16" chosen in the live menu's layouts list and then "Demo 2x2" again: each switch ends on
 // the first screen where every panel of the new layout shows its camera live, and its wall and UI-thread
 // times are logged. Every switch is audited once; at the end the sixteen panels and then the four match
@@ -381,6 +397,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
                 }
             }
             out.json["fourMatches"] = operatorMatches(road, four, "four");
+            out.json["shownLines"] = operatorShownLines(vexor::test::readFilesInFolder(road.logFolder(), "-DEBUG"));
             out.json["sixteenLines"] = road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo 16");
             out.json["fourLines"] = road.countInLog("-USER", kRoadLayoutLine);
             return true;
@@ -396,6 +413,27 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
         std::cout << "road_layout_switches: " << each["step"].get<std::string>() << " shown in "
                   << each["seconds"].get<double>() << " s, UI thread " << each["uiThreadCpuSeconds"].get<double>()
                   << " s\n";
+    }
+    // The program logs each switch's UI-thread time itself: the last twenty layouts it showed are the
+    // switches, in turn, each within the UI-thread time the road saw from the click to every panel live
+    // (plus the clock ticks /proc counts in).
+    const nlohmann::json& shown = report["shownLines"];
+    constexpr size_t kShownSwitches = 2 * static_cast<size_t>(kSwitches);
+    ASSERT_GE(shown.size(), kShownSwitches) << report.dump(1);
+    const size_t first = shown.size() - kShownSwitches;
+    for (size_t i = 0; i < kShownSwitches; ++i) {
+        const nlohmann::json& line = shown[first + i];
+        const nlohmann::json& seen = report["switches"][i];
+        const bool sixteenNow = i % 2 == 0;
+        EXPECT_EQ(line["name"], sixteenNow ? "Demo 16" : "Demo 2x2") << line.dump();
+        EXPECT_EQ(line["panels"], sixteenNow ? 16 : 4) << line.dump();
+        const double uiMs = line["uiThreadMs"].get<double>();
+        EXPECT_GT(uiMs, 0.0) << line.dump();
+        EXPECT_LE(uiMs, line["wallMs"].get<double>() + 1.0) << line.dump();
+        EXPECT_LE(uiMs / 1000.0, seen["uiThreadCpuSeconds"].get<double>() + 0.05) << line.dump() << seen.dump();
+        std::cout << "road_layout_switches: the program logged " << line["name"].get<std::string>() << " with "
+                  << line["panels"].get<int>() << " panels: UI thread " << uiMs << " ms, wall "
+                  << line["wallMs"].get<double>() << " ms\n";
     }
     EXPECT_EQ(report["sixteenLines"], kSwitches);
     EXPECT_EQ(report["fourLines"], kSwitches + 1) << "Demo 2x2 at login and after each switch back";

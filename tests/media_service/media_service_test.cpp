@@ -173,6 +173,42 @@ TEST_F(MediaServiceTest, ALayoutSwitchUnderOneSourceUpdateKeepsViewersAndSendsOn
     EXPECT_EQ(requests.calls("live", 5).at(0).entries[0].deviceId, 3);
 }
 
+// A switch to a layout of other cameras lets go of the old viewers its update holds before the new panels
+// are made, so they stop decoding then; the viewers of the devices kept are found again, a viewer still
+// held elsewhere lives on, and the lists still go once per server at the update's end.
+TEST_F(MediaServiceTest, KeepingTheHeldViewersOfSomeDevicesLetsTheOthersGoAtOnce)
+{
+    std::shared_ptr<TDeviceViewer> kept = start(5, 3, 1, 0, 1);
+    std::shared_ptr<TDeviceViewer> dropped = start(5, 4, 1, 0, 2);
+    std::shared_ptr<TDeviceViewer> heldElsewhere = start(5, 4, 2, 1, 3, 320, 180);
+    ASSERT_TRUE(kept && dropped && heldElsewhere);
+    const TDeviceViewer* keptBefore = kept.get();
+    const std::weak_ptr<TDeviceViewer> droppedWeak = dropped;
+    requests.clear();
+    {
+        auto update = service.sourceUpdate();
+        kept.reset();
+        dropped.reset();
+        EXPECT_FALSE(droppedWeak.expired()) << "the update holds the old viewers";
+        service.keepHeldViewersOf({3});
+        EXPECT_TRUE(droppedWeak.expired());
+        EXPECT_EQ(service.viewers().size(), 2U);
+        EXPECT_TRUE(requests.calls().empty()) << requests.sequence();
+        kept = start(5, 3, 1, 0, 1);
+        EXPECT_EQ(kept.get(), keptBefore);
+    }
+    EXPECT_EQ(requests.calls("live", 5).size(), 1U);
+    ASSERT_EQ(requests.calls("live", 5).at(0).entries.size(), 1U);
+    EXPECT_EQ(requests.calls("live", 5).at(0).entries[0].deviceId, 3);
+    ASSERT_EQ(requests.calls("playback", 5).at(0).entries.size(), 1U);
+    EXPECT_EQ(requests.calls("playback", 5).at(0).entries[0].deviceId, 4);
+    // Outside an update there is nothing held to let go.
+    requests.clear();
+    service.keepHeldViewersOf({});
+    EXPECT_TRUE(requests.calls().empty()) << requests.sequence();
+    EXPECT_EQ(service.viewers().size(), 2U);
+}
+
 TEST_F(MediaServiceTest, ReleasingTheLastViewerSendsEmptyListsAndNoConfirmation)
 {
     std::shared_ptr<TDeviceViewer> viewer = start(5, 3, 1, 0, 1);

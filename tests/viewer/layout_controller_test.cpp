@@ -6,6 +6,7 @@
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/layouts/layout_show_timing.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
@@ -70,6 +71,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -79,6 +81,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -391,6 +394,60 @@ TEST_F(LayoutShowTest, ShowingOnAScreenPlacesTheLayoutAndWritesOneAuditLine)
     controller.showLayout(layout("L1"), &m1, true, true);
     EXPECT_EQ(auditLines().size(), 1u);
     EXPECT_EQ(events.size(), 2u);
+}
+
+// Each layout shown on a screen is logged at info level with its panel count and what showing it cost the UI
+// thread; a layout already shown, a cleared screen and a decoder log nothing.
+TEST_F(LayoutShowTest, ShowingOnAScreenLogsItsUIThreadTimeOnce)
+{
+    const auto shownLines = [this] {
+        std::vector<std::string> lines;
+        for (const auto& line : capture->lines()) {
+            if (line.kind == "info" && line.text.rfind("Layout shown: ", 0) == 0) {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    };
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.showLayout(layout("L3"), &decoder, true, true);
+    controller.showLayout(nullptr, &m1, true, true);
+    const std::vector<std::string> lines = shownLines();
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? std::string() : lines.back());
+    double cpu = -1;
+    double wall = -1;
+    char name[16] = {};
+    int panels = -1;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "Layout shown: name=%15s panels=%d uiThreadMs=%lf wallMs=%lf", name,
+                          &panels, &cpu, &wall),
+              4)
+        << lines[0];
+    EXPECT_STREQ(name, "L3");
+    EXPECT_EQ(panels, 1);
+    EXPECT_GE(cpu, 0.0);
+    EXPECT_LE(cpu, wall + 1.0) << "a thread's CPU time within the wall time";
+}
+
+// The UI-thread time is the calling thread's own: another thread's work does not count in it.
+TEST(LayoutShowTimingTest, ThreadTimeCountsOnlyTheCallingThread)
+{
+    const double before = LayoutShowTiming::threadCpuMs();
+    std::thread other([] {
+        const double start = LayoutShowTiming::threadCpuMs();
+        volatile uint64_t spin = 0;
+        while (LayoutShowTiming::threadCpuMs() - start < 60.0) {
+            spin = spin + 1;
+        }
+    });
+    other.join();
+    EXPECT_LT(LayoutShowTiming::threadCpuMs() - before, 30.0);
+    volatile uint64_t spin = 0;
+    const double start = LayoutShowTiming::threadCpuMs();
+    while (LayoutShowTiming::threadCpuMs() - start < 20.0) {
+        spin = spin + 1;
+    }
+    EXPECT_GE(LayoutShowTiming::threadCpuMs() - before, 20.0);
 }
 
 TEST_F(LayoutShowTest, ASecondScreenTakesTheLayoutFromTheFirst)

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,39 @@ TEST_F(LayoutTest, ShowingCreatesThePanelsFromTheIniAndLaterReReadsTheirKeys)
     ini->writeInteger("L1", "Panel.2.Left", 600);
     layout.showPanels();
     EXPECT_EQ(kept->x(), 500) << "in edit mode panels keep what the editor did";
+}
+
+// Every panel is painted into its window's one native surface: a native panel or video widget would be a
+// window of its own, made again at each switch (and would make its parents and siblings native too).
+TEST_F(LayoutTest, AShownLayoutOfLivePanelsMakesNoNativeWindowBelowItsWindow)
+{
+    auto ini = plainIni();
+    std::string text = "[L1]\nPanelCount=5\nVersion=2\nWidth=1920\nHeight=1080\nFixedResolution=1\n";
+    for (int i = 1; i <= 5; ++i) {
+        const std::string p = "Panel." + std::to_string(i) + ".";
+        // Four live panels and a clock.
+        text += p + "Type=" + (i == 5 ? "19" : "1") + "\n" + p + "Left=" + std::to_string((i - 1) % 2 * 400) + "\n" +
+                p + "Top=" + std::to_string((i - 1) / 2 * 300) + "\n" + p + "Width=380\n" + p + "Height=280\n";
+    }
+    ini->setText(text);
+    layout.loadFromIni(ini);
+    Host host(layout);
+    host.resize(800, 900);
+    host.show();
+    layout.showPanels();
+    layout.setLayoutVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_EQ(layout.panels.Count(), 5);
+    for (TfoViewerPanel* panel : layout.panels) {
+        EXPECT_TRUE(panel->isVisible());
+    }
+    const QList<QWidget*> below = host.findChildren<QWidget*>();
+    ASSERT_GT(below.size(), 5);
+    for (const QWidget* widget : below) {
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_NativeWindow)) << widget->metaObject()->className();
+        EXPECT_EQ(widget->internalWinId(), WId(0)) << widget->metaObject()->className();
+    }
+    EXPECT_NE(host.internalWinId(), WId(0)) << "the window itself has its native surface";
 }
 
 TEST_F(LayoutTest, PanelNamesAndLivePanelsLoadThePanelsFirst)

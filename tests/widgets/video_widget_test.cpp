@@ -402,6 +402,36 @@ TEST_F(VideoWidgetTest, OutputForAnotherWidgetDrawsNothing)
     none->draw(frame);
 }
 
+// Video widgets are painted by Qt into their window's surface: none becomes a native window, neither when
+// shown nor when an output is made for it or for another widget.
+TEST_F(VideoWidgetTest, ChildWidgetsStayWithoutANativeWindowOfTheirOwn)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* video = new VideoWidget(&window);
+    video->setGeometry(0, 0, 200, 150);
+    auto* plain = new QWidget(&window);
+    plain->setGeometry(200, 0, 200, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto videoOutput = createWinGDIOutput(video);
+    const auto plainOutput = createWinGDIOutput(plain);
+    ASSERT_NE(nullptr, plainOutput->handle());
+    EXPECT_FALSE(plainOutput->handle()->equals(videoOutput->handle()));
+    for (const QWidget* child : {static_cast<const QWidget*>(video), static_cast<const QWidget*>(plain)}) {
+        EXPECT_FALSE(child->testAttribute(Qt::WA_NativeWindow)) << child->metaObject()->className();
+        EXPECT_EQ(child->internalWinId(), WId(0)) << child->metaObject()->className();
+        EXPECT_EQ(child->windowHandle(), nullptr) << child->metaObject()->className();
+    }
+    // Frames still reach the child widget.
+    RyxBitmap frame;
+    fillVideoPattern(frame, 64, 48, 21);
+    const int before = video->framePaintCount();
+    videoOutput->draw(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > before; }, 5000));
+    EXPECT_EQ(videoPatternMismatches(grabVideoWindow(*video), QRect(0, 0, 64, 48), 21), 0);
+}
+
 class VideoMouseTest : public ::testing::Test, protected widgets_test::WithApp {
 protected:
     // Counts the presses that reach the parent, which the widget's default handling passes on.

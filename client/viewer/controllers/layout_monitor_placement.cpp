@@ -4,6 +4,7 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_show_timing.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"
@@ -83,6 +84,8 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
     if (kind == ILayoutMonitorView::kLocalScreen && monitor->layout() == layout) {
         return;
     }
+    // Made before the guard, so that letting the old viewers go at its end is counted too.
+    const LayoutShowTiming timing(kind == ILayoutMonitorView::kLocalScreen ? layout : nullptr);
     const auto guard = acquireSourceUpdateGuard();
     if (layout != nullptr) {
         if (kind == ILayoutMonitorView::kLocalScreen) {

@@ -550,6 +550,7 @@ void TLayout::setLayoutVisible(bool visible)
 void TLayout::showPanels()
 {
     if (!panelsLoaded) {
+        releaseHeldViewersOfOtherCameras();
         loadPanelsFromIni(true);
     } else if (!editMode && reloadOnShow && iniFile) {
         for (int i = 0; i < panels.Count(); ++i) {

@@ -130,6 +130,9 @@ public:
     // Takes the ini, drops the panels and reads the layout's keys; creates no panel.
     void loadFromIni(const std::shared_ptr<kova::TIniFile>& ini);
     void loadPanelsFromIni(bool restoreContent);
+    // Before the panels are made: the source update in progress (a switch) lets go of the old viewers of
+    // cameras this layout's panels do not name, rather than keep decoding them while the panels are built.
+    void releaseHeldViewersOfOtherCameras();
 
     // ---- Selection and keys
     void clearSelection();

@@ -12,6 +12,7 @@
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
+#include "common/media_service/media_service.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/system/logger/logger.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -187,6 +189,22 @@ void TLayout::readTag(kova::TIniFile& ini)
         return;
     }
     tag = *decoded;
+}
+
+void TLayout::releaseHeldViewersOfOtherCameras()
+{
+    const std::shared_ptr<engine::IMediaService> service = mediaService.lock();
+    if (!service || !iniFile) {
+        return;
+    }
+    // The devices the stored panels name; a panel that restores another camera only costs that viewer
+    // being made again.
+    std::set<int32_t> devices;
+    const int count = std::min(iniFile->readInteger(sectionName, "PanelCount", 0), kIniMostPanels);
+    for (int i = 1; i <= count; ++i) {
+        devices.insert(iniFile->readInteger(sectionName, panelKey(i, "DeviceId"), 0));
+    }
+    service->keepHeldViewersOf(devices);
 }
 
 void TLayout::loadPanelsFromIni(bool restoreContent)

@@ -86,12 +86,13 @@ bool WinIdHandle::equals(const vms_common::kova_core_types::IBitmapOutputHandle*
 }
 
 VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags | Qt::MSWindowsOwnDC), target_(std::make_shared<video_details::VideoTarget>())
+    : QWidget(parent, flags), target_(std::make_shared<video_details::VideoTarget>())
 {
     setMouseTracking(true);
     // No native window: frames are painted by Qt like any other widget, and a native child would make its
     // parents and siblings native too (each panel of a layout a window of its own, made again at every
-    // layout switch).
+    // layout switch). Qt::MSWindowsOwnDC is left out for that reason: Qt makes a widget with that flag
+    // native.
     // Frame repaints cover only the frame: what lies beyond it keeps what it showed.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -380,8 +381,10 @@ std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget)
     if (!video) {
         vms_common::logger::Logger::instance().warningf("%s",
                                                         "createWinGDIOutput: not a video widget, nothing is drawn");
+        // A name of its own rather than the widget's window id: asking for that id would make the widget,
+        // and with it its parents and siblings, native windows.
         return std::unique_ptr<WinGDIOutput>(
-            new WinGDIOutput(nullptr, std::make_unique<WinIdHandle>(widget ? widget->winId() : 0)));
+            new WinGDIOutput(nullptr, std::make_unique<WinIdHandle>(videoWidgetWindowName())));
     }
     video->winIdHandle();
     return std::unique_ptr<WinGDIOutput>(new WinGDIOutput(video->target(), nullptr));

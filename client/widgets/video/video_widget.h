@@ -42,7 +42,7 @@ namespace video_details {
 struct VideoTarget;
 }
 
-// Names a video widget's output (a name of its own, not a native window) or a native window.
+// Names an output of a video widget, or one that draws nothing: a name of its own, never a native window.
 class WinIdHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
 public:
     explicit WinIdHandle(WId window) : window_(window) {}
