@@ -7,8 +7,8 @@
 //   over: the window's 30 s of pictures) and scaling it to each panel's picture size, one process a panel
 //   (`ffmpeg -threads 1 -i <stream> -vf scale=W:H -pix_fmt bgra -f null -`), all at once; their CPU seconds
 //   from their rusage per second of pictures decoded.
-// Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), resident_mb_n (the
-// client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
+// Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
+// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
 // mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
 // stream: the picture changes of the panel, grabbed at 100 a second for 4 s, per second: 25 when every picture
 // is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
@@ -192,6 +192,7 @@ double liveShownRate(road::Road& site, const LayoutRect& picture)
 struct LiveFigures {
     std::string stoppedAt;
     double clientCpu = 0;  // per second
+    double uiCpu = 0;  // the client's UI thread alone, per second
     double ffmpegCpu = 0;  // per second of pictures
     double residentMb = 0;
     double waitShare = 0;
@@ -233,13 +234,16 @@ LiveFigures liveRun(int panels)
     const pid_t pid = site.client()->pid();
     std::this_thread::sleep_for(kLiveSettle);
     const double cpuBefore = site.clientCpuSeconds();
+    const double uiBefore = site.uiThreadCpuSeconds();
     const auto [ranBefore, waitedBefore] = liveScheduling(pid);
     const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kLiveWindow);
     const double cpuAfter = site.clientCpuSeconds();
+    const double uiAfter = site.uiThreadCpuSeconds();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     const auto [ranAfter, waitedAfter] = liveScheduling(pid);
     figures.clientCpu = (cpuAfter - cpuBefore) / seconds;
+    figures.uiCpu = (uiAfter - uiBefore) / seconds;
     figures.residentMb = liveResidentMb(pid);
     const double ran = ranAfter - ranBefore;
     const double waited = waitedAfter - waitedBefore;
@@ -291,6 +295,7 @@ void BM_LivePictures(benchmark::State& state)
                 continue;
             }
             state.counters["client_cpu_" + n] = figures.clientCpu;
+            state.counters["client_ui_cpu_" + n] = figures.uiCpu;
             state.counters["ffmpeg_cpu_" + n] = figures.ffmpegCpu;
             state.counters["ratio_" + n] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
             state.counters["resident_mb_" + n] = figures.residentMb;

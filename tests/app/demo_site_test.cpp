@@ -1279,7 +1279,8 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
             result["texts"] =
                 login && login->success ? siteTestUserTexts(site.commandPort(), *login) : nlohmann::json();
             std::vector<std::string> loop;
-            for (const auto& frame : vexor::test::media::splitH264(readFile(site.folder() + "/full-hd.h264"))) {
+            for (const auto& frame :
+                 vexor::test::media::splitH264(vexor::test::readFile(site.folder() + "/full-hd.h264"))) {
                 loop.emplace_back(frame->memory(), frame->size());
             }
             result["loopPictures"] = loop.size();
@@ -1303,11 +1304,17 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
                 stream.assignRaw(frame->data, static_cast<uint64_t>(frame->size));
                 const int64_t number = siteTestFrameOf(*time);
                 const size_t at = static_cast<size_t>(number % 250);
-                pictures.push_back(
-                    {{"type", stream.frameType()},
-                     {"key", stream.isKeyFrame()},
-                     {"loopPicture", at},
-                     {"sameBytes", at < loop.size() && std::string(stream.memory(), stream.size()) == loop[at]}});
+                // A field pads its bytes to whole words: the picture is the loop's, then at most three zeros.
+                const std::string bytes(stream.memory(), stream.size());
+                const bool same = at < loop.size() && bytes.compare(0, loop[at].size(), loop[at]) == 0 &&
+                                  bytes.size() - loop[at].size() < 4 &&
+                                  bytes.find_first_not_of('\0', loop[at].size()) == std::string::npos;
+                pictures.push_back({{"type", stream.frameType()},
+                                    {"key", stream.isKeyFrame()},
+                                    {"loopPicture", at},
+                                    {"size", bytes.size()},
+                                    {"loopSize", at < loop.size() ? loop[at].size() : 0},
+                                    {"sameBytes", same}});
             }
             result["cameras"] = std::vector<int32_t>(cameras.begin(), cameras.end());
             result["pictures"] = pictures;
