@@ -134,7 +134,10 @@ PROGRAMS = [
     Program("vca_drawing_bench"),
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
-    Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
+    Program("first_window_bench", repetitions=3, netns=True),
+    # One repetition starts the site and the client four times and measures 90 s of pictures.
+    Program("live_pictures_bench", repetitions=1, netns=True),
+    Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("profiles_calendar_bench", repetitions=3),
     Program("profiles_page_refresh_bench", repetitions=3),
@@ -609,6 +612,19 @@ GOALS = [
             note="the client's threads when its login window shows"),
     Counter("first_window_bench", "BM_FirstWindowFromReturn", "pictures_ms", "<=", 500, cores=2,
             note="the Return on the password to every picture of \"Demo 2x2\" drawn"),
+    # The real client's live pictures of 1, 4 and 16 full-HD H.264 streams against FFmpeg decoding and scaling
+    # the same streams to the same picture sizes (one process a stream), measured right after in the same run.
+    # The client shows every picture in real time: 16 streams need about four cores of their own (with Xvfb).
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.10, on="cpu", cores=2,
+            note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 scaling it to the panel"),
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_4", "<=", 1.10, on="cpu", cores=3,
+            note="four streams, four panels, against four ffmpeg processes"),
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_16", "<=", 1.10, on="cpu", cores=4,
+            note="sixteen streams, sixteen panels, against sixteen ffmpeg processes"),
+    Counter("live_pictures_bench", "BM_LivePictures", "shown_fps_panel_1", ">=", 24, busy=0.25, cores=2,
+            note="picture changes a second of the one panel (25: every picture shown)"),
+    Counter("live_pictures_bench", "BM_LivePictures", "mb_per_stream", "<=", 12, on="count",
+            note="resident size of 16 full-HD streams above the client logged in with no panel, per stream"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click"),

@@ -36,6 +36,7 @@
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site_process.h"
 #include "tests/peers/netns_runner.h"
@@ -1263,6 +1264,88 @@ TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPaceWithItsClock)
             EXPECT_GE(picture["difference"][static_cast<size_t>(other)].get<double>(), 20.0) << "camera " << other + 1;
         }
     }
+}
+
+// With --full-hd the site has sixteen cameras that all send the same 1920x1080 H.264 loop, picture f of the
+// clock being loop picture f mod 250 as the site's stream file holds it, intra pictures marked as key
+// pictures; the operator's layouts end with "Demo full HD" of the panels asked for. A live list beyond the
+// sixteen is cut to them, and more than sixteen panels are refused at the start.
+TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
+{
+    const nlohmann::json report = run(
+        [](DemoSiteProcess& site) {
+            nlohmann::json result;
+            const auto login = siteTestLogin("demo", "demo");
+            result["texts"] =
+                login && login->success ? siteTestUserTexts(site.commandPort(), *login) : nlohmann::json();
+            std::vector<std::string> loop;
+            for (const auto& frame :
+                 vexor::test::media::splitH264(vexor::test::readFile(site.folder() + "/full-hd.h264"))) {
+                loop.emplace_back(frame->memory(), frame->size());
+            }
+            result["loopPictures"] = loop.size();
+            SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo",
+                              "demo", "uid-demo");
+            result["loggedIn"] = link.loggedIn();
+            link.send(siteTestLiveList({16, 2, 17}));
+            size_t cursor = 0;
+            std::set<int32_t> cameras;
+            nlohmann::json pictures = nlohmann::json::array();
+            for (int n = 0; n < 60; ++n) {
+                std::optional<TNVPacket> packet = link.next(
+                    true, cursor, [](const TNVPacket& p) { return p.commandId() == 0x400D012D; }, 30s);
+                const vms_common::network::NVItem* frame = packet ? packet->findItem(0x40010046) : nullptr;
+                const std::optional<double> time = packet ? siteTestDouble(*packet, 0x400D0016) : std::nullopt;
+                if (frame == nullptr || frame->size <= 12 || !time) {
+                    break;
+                }
+                cameras.insert(siteTestInt(*packet, 0x110003));
+                vms_common::graphics::TVideoDataStream stream;
+                stream.assignRaw(frame->data, static_cast<uint64_t>(frame->size));
+                const int64_t number = siteTestFrameOf(*time);
+                const size_t at = static_cast<size_t>(number % 250);
+                // A field pads its bytes to whole words: the picture is the loop's, then at most three zeros.
+                const std::string bytes(stream.memory(), stream.size());
+                const bool same = at < loop.size() && bytes.compare(0, loop[at].size(), loop[at]) == 0 &&
+                                  bytes.size() - loop[at].size() < 4 &&
+                                  bytes.find_first_not_of('\0', loop[at].size()) == std::string::npos;
+                pictures.push_back({{"type", stream.frameType()},
+                                    {"key", stream.isKeyFrame()},
+                                    {"loopPicture", at},
+                                    {"size", bytes.size()},
+                                    {"loopSize", at < loop.size() ? loop[at].size() : 0},
+                                    {"sameBytes", same}});
+            }
+            result["cameras"] = std::vector<int32_t>(cameras.begin(), cameras.end());
+            result["pictures"] = pictures;
+            return result;
+        },
+        {"--full-hd", "2"});
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["loopPictures"], 250);
+    EXPECT_EQ(report["cameras"], nlohmann::json::array({2, 16})) << "camera 17 is none of the site's";
+    ASSERT_EQ(report["pictures"].size(), 60u) << report.dump();
+    bool sawKey = false;
+    for (const auto& picture : report["pictures"]) {
+        SCOPED_TRACE(picture.dump());
+        EXPECT_TRUE(picture["sameBytes"].get<bool>()) << "the loop's picture of the clock's number";
+        const bool key = picture["key"].get<bool>();
+        EXPECT_EQ(picture["type"], key ? 7 : 8) << "H.264: intra pictures are the key pictures";
+        EXPECT_EQ(key, picture["loopPicture"].get<size_t>() % 50 == 0) << "a key picture every 2 s";
+        sawKey = sawKey || key;
+    }
+    EXPECT_TRUE(sawKey) << "60 pictures span a key picture";
+
+    kova::TIniFile layouts(nullptr, false);
+    layouts.setText(report["texts"]["layouts"].get<std::string>());
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "PanelCount", 0), 2);
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "Panel.2.DeviceId", 0), 2);
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "Panel.2.Left", 0), 960) << "two columns of the design's width";
+    EXPECT_EQ(layouts.readInteger("Demo 2x2", "PanelCount", 0), 4) << "the other layouts stay";
+
+    const nlohmann::json refused = run([](DemoSiteProcess&) { return nlohmann::json::object(); }, {"--full-hd", "17"});
+    EXPECT_TRUE(refused.contains("error")) << "17 panels: " << refused.dump();
 }
 
 // The recordings: a picture asked for ten minutes back comes on the client's stream connection with the

@@ -36,6 +36,7 @@
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScrollArea>
@@ -110,6 +111,35 @@ std::string firstWindowLayouts()
     panel(6, 0, 710, 1920, 320, 28, 0);
     return text + "\r\n";
 }
+
+// "First" with its four live panels alone, in a row over the layout's width.
+std::string firstWindowLiveLayouts()
+{
+    std::string text = firstWindowLayouts();
+    text = text.substr(0, text.find("Panel.5."));
+    const std::string count = "PanelCount=6";
+    return text.replace(text.find(count), count.size(), "PanelCount=4") + "\r\n";
+}
+
+// Counts the paint events of the widgets other than video widgets, by class, object name and size.
+class FirstWindowPaints : public QObject {
+public:
+    FirstWindowPaints() { qApp->installEventFilter(this); }
+    ~FirstWindowPaints() override { qApp->removeEventFilter(this); }
+    FirstWindowPaints(const FirstWindowPaints&) = delete;
+    FirstWindowPaints& operator=(const FirstWindowPaints&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && !qobject_cast<VideoWidget*>(watched)) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            ++painted[std::string(watched->metaObject()->className()) + " \"" + watched->objectName().toStdString() +
+                      "\" " + std::to_string(widget->width()) + "x" + std::to_string(widget->height())];
+        }
+        return false;
+    }
+    std::map<std::string, int> painted;
+};
 
 // What the application's dispatcher does with the posts on the UI thread, as far as this window sees it:
 // statuses into the status table and posted functions (code 112) run. Counts every code.
@@ -621,6 +651,44 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
 
 // A camera dropped on the playback panel while playback runs: the controller stops around the change and
 // plays on, now asking the server for the new camera's pictures.
+// Live frames repaint their pictures alone: while four panels play, no other widget of the monitor window
+// paints (the window, its layout area, the panels and their frames would each fill their backgrounds under
+// the pictures at every frame, a whole layout area's worth of memory written for each picture).
+TEST_F(FirstWindow_peer, LiveFramesRepaintOnlyThePictures)
+{
+    layouts.setLayoutsText(firstWindowLiveLayouts());
+    ASSERT_NE(layout(), nullptr);
+    ASSERT_TRUE(layouts.selectLayout("First"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
+    for (int number = 1; number <= kLiveCameras; ++number) {
+        ASSERT_NE(video(number), nullptr) << number;
+    }
+    reportCamerasNormal();
+    startStreaming();
+    for (int number = 1; number <= kLiveCameras; ++number) {
+        VideoWidget* widget = video(number)->videoWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > 2; }, 20000)) << number;
+    }
+    QApplication::processEvents();
+    std::array<int, kLiveCameras> before{};
+    for (int number = 1; number <= kLiveCameras; ++number) {
+        before[static_cast<size_t>(number - 1)] = video(number)->videoWidget()->framePaintCount();
+    }
+    FirstWindowPaints paints;
+    for (int number = 1; number <= kLiveCameras; ++number) {
+        VideoWidget* widget = video(number)->videoWidget();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return widget->framePaintCount() >= before[static_cast<size_t>(number - 1)] + 10; }, 20000))
+            << number;
+    }
+    stopStreaming();
+    std::string others;
+    for (const auto& [name, count] : paints.painted) {
+        others += name + ": " + std::to_string(count) + "; ";
+    }
+    EXPECT_EQ(others, "");
+}
+
 TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
 {
     layouts.setLayoutsText(firstWindowLayouts());

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -532,3 +534,91 @@ TEST(VideoWidgetThreads, DrawingWhileWidgetsArePaintedResizedAndDestroyed)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paint events of every widget but the one left out.
+class VideoPaintCounter : public QObject {
+public:
+    explicit VideoPaintCounter(const QWidget* leftOut) : leftOut_(leftOut) { qApp->installEventFilter(this); }
+    ~VideoPaintCounter() override { qApp->removeEventFilter(this); }
+    VideoPaintCounter(const VideoPaintCounter&) = delete;
+    VideoPaintCounter& operator=(const VideoPaintCounter&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched != leftOut_ && watched->isWidgetType()) {
+            names.push_back(watched->objectName().toStdString() + ":" + watched->metaObject()->className());
+        }
+        return false;
+    }
+    std::vector<std::string> names;
+
+private:
+    const QWidget* leftOut_;
+};
+
+}  // namespace
+
+// A live panel's frame repaints paint the video widget alone, and a label shown over the picture on top of
+// it: not the window, the scroll area or the panel around it (each would paint its background under the
+// whole picture at every frame), also under a style sheet whose rule draws a box for every widget (its
+// polish takes the opaque mark from the widgets it styles).
+TEST(VideoWidgetInLayout, FrameRepaintsPaintNoOtherWidget)
+{
+    widgets_test::WithApp app;
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "a label over the picture" : "no label");
+        QWidget window;
+        window.setObjectName("window");
+        window.setStyleSheet(QStringLiteral("QWidget { border: 0px solid black; }"));
+        window.resize(660, 520);
+        auto* outer = new QVBoxLayout(&window);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        outer->addWidget(scroll);
+        auto* content = new QWidget;
+        content->setObjectName("content");
+        auto* grid = new QVBoxLayout(content);
+        auto* panel = new QWidget(content);
+        panel->setObjectName("panel");
+        panel->setAutoFillBackground(true);
+        grid->addWidget(panel);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(1, 1, 1, 1);
+        auto* video = new VideoWidget(panel);
+        column->addWidget(video);
+        scroll->setWidget(content);
+        QLabel* label = nullptr;
+        if (overlay) {
+            label = new QLabel(QStringLiteral("Camera 1"), panel);
+            label->setObjectName("label");
+            label->setGeometry(10, 10, 120, 20);
+            label->raise();
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<WinGDIOutput> output = createWinGDIOutput(video);
+        RyxBitmap frame;
+        const QSize pixels = video->pixelSize();
+        fillVideoPattern(frame, pixels.width(), pixels.height(), 1);
+        output->draw(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > 0; }, 5000));
+        QApplication::processEvents();
+
+        VideoPaintCounter counter(video);
+        for (int seed = 2; seed < 12; ++seed) {
+            const int before = video->framePaintCount();
+            fillVideoPattern(frame, pixels.width(), pixels.height(), seed);
+            output->draw(frame);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > before; }, 5000));
+        }
+        std::string painted;
+        for (const std::string& name : counter.names) {
+            if (name.rfind("label:", 0) != 0) {
+                painted += name + " ";
+            }
+        }
+        EXPECT_EQ(painted, "");
+    }
+}

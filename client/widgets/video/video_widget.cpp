@@ -251,6 +251,18 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     }
 }
 
+bool VideoWidget::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A style sheet's polish takes the opaque mark from every widget one of its rules draws a transparent
+    // background or a box for; the widget still paints every pixel of what it is asked to, and without the
+    // mark Qt paints each frame from the window down, every widget under the picture filling its background.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void VideoWidget::resizeEvent(QResizeEvent* event)
 {
     publishPixelSize();

@@ -13,6 +13,7 @@
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
+#include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
@@ -142,10 +143,10 @@ std::vector<uint8_t> siteCounted(uint32_t command, const std::string& text)
 
 // The device status document a recording server sends as its HTTP message "status/devices": every camera
 // working. The client shows a camera's pictures only while its status is "CameraNormal".
-std::vector<uint8_t> siteDeviceStatusMessage()
+std::vector<uint8_t> siteDeviceStatusMessage(int cameras)
 {
     std::string document = "<status>";
-    for (int n = 1; n <= kDemoCameraCount; ++n) {
+    for (int n = 1; n <= cameras; ++n) {
         document += "<device><uniqueid>uid-" + std::to_string(n) +
                     "</uniqueid><status><name>CameraNormal</name></status></device>";
     }
@@ -329,6 +330,8 @@ struct DemoSite::Impl {
 
     std::unique_ptr<DemoReceivedLog> received;
     DemoCameras cameras;
+    // With fullHdPanels: the loop every camera sends.
+    DemoFullHd fullHd;
     int64_t firstFrame = 0;
     std::unique_ptr<NvRecordingServer> userServer;
     std::unique_ptr<vexor::test::UserServerMacros> viewerMacros;
@@ -566,6 +569,13 @@ bool DemoSite::start()
     if (!site.cameras.make(folder_, &why)) {
         return fail(why);
     }
+    const bool fullHd = options_.fullHdPanels >= 0;
+    const int cameraCount = fullHd ? kDemoFullHdMostCameras : kDemoCameraCount;
+    if (fullHd && (options_.fullHdPanels > kDemoFullHdMostCameras || !site.fullHd.make(folder_, &why))) {
+        return fail(options_.fullHdPanels > kDemoFullHdMostCameras
+                        ? "at most " + std::to_string(kDemoFullHdMostCameras) + " full-HD panels"
+                        : why);
+    }
     site.firstFrame = demoFrameNow() - int64_t(kDemoRecordedBeforeStart) * kDemoFramesPerSecond;
 
     // ---- The recording server.
@@ -587,7 +597,7 @@ bool DemoSite::start()
     state.uniqueId = kDemoServerId;
     state.description = kSiteDescription;
     state.managementAddress = "127.0.0.1";
-    for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
+    for (int camera = 1; camera <= cameraCount; ++camera) {
         state.cameras.push_back({camera, demoCameraName(camera), "127.0.0.1", false});
     }
     state.profiles = {{1, "Always", true}, {2, "Night", false}};
@@ -603,8 +613,16 @@ bool DemoSite::start()
         recorder.on(kSiteCalendarRequest, {{NvRecordingServer::packetBytes(calendar)}});
     }
     std::vector<vexor::test::RecordingDevices::Device> devices;
-    for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
-        devices.push_back({camera, demoCameraSettings(camera)});
+    for (int camera = 1; camera <= cameraCount; ++camera) {
+        std::vector<std::pair<std::string, std::string>> settings = demoCameraSettings(camera);
+        for (auto& [name, value] : settings) {
+            if (fullHd && name == "CameraWidth") {
+                value = std::to_string(kDemoFullHdWidth);
+            } else if (fullHd && name == "CameraHeight") {
+                value = std::to_string(kDemoFullHdHeight);
+            }
+        }
+        devices.push_back({camera, std::move(settings)});
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
     site.profiles = std::make_unique<vexor::test::RecordingProfiles>(
@@ -625,6 +643,9 @@ bool DemoSite::start()
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
     site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
+    if (fullHd) {
+        site.streams->setFullHd(&site.fullHd, cameraCount);
+    }
     site.recordings = std::make_unique<DemoRecorder>(recorder, site.cameras, *site.streams, site.firstFrame, serverId);
     site.clips =
         std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
@@ -656,9 +677,9 @@ bool DemoSite::start()
         return std::vector<NvRecordingServer::Answer>();
     });
     const int64_t firstFrame = site.firstFrame;
-    recorder.respond(kSiteSystemStatusRequest, [firstFrame](const NvRecordingServer::ReceivedPacket&) {
+    recorder.respond(kSiteSystemStatusRequest, [firstFrame, cameraCount](const NvRecordingServer::ReceivedPacket&) {
         std::vector<std::pair<int, std::string>> names;
-        for (int camera = 1; camera <= kDemoCameraCount; ++camera) {
+        for (int camera = 1; camera <= cameraCount; ++camera) {
             names.emplace_back(camera, demoCameraName(camera));
         }
         TNVPacket reply(kSiteSystemStatus);
@@ -672,35 +693,38 @@ bool DemoSite::start()
     {
         NvRecordingServer::Responder macros = recorder.responderOf(vms_common::network::kCmdHttpRequest);
         DemoReceivedLog* log = site.received.get();
-        recorder.respond(
-            vms_common::network::kCmdHttpRequest, [macros, log](const NvRecordingServer::ReceivedPacket& received) {
-                vms_common::network::HttpRequestPayload request;
-                const TNVPacket packet = received.packet();
-                if (!request.readFrom(packet)) {
-                    return std::vector<NvRecordingServer::Answer>();
+        recorder.respond(vms_common::network::kCmdHttpRequest, [macros, log, cameraCount](
+                                                                   const NvRecordingServer::ReceivedPacket& received) {
+            vms_common::network::HttpRequestPayload request;
+            const TNVPacket packet = received.packet();
+            if (!request.readFrom(packet)) {
+                return std::vector<NvRecordingServer::Answer>();
+            }
+            if (request.method == vms_common::network::HttpMessage::Get && request.pathText() == "status/devices") {
+                return std::vector<NvRecordingServer::Answer>{
+                    {NvRecordingServer::Channel::Command, siteDeviceStatusMessage(cameraCount)}};
+            }
+            if (request.method != vms_common::network::HttpMessage::Get) {
+                const char* method = request.method == vms_common::network::HttpMessage::Post  ? "POST"
+                                     : request.method == vms_common::network::HttpMessage::Put ? "PUT"
+                                                                                               : "DELETE";
+                std::string body = request.getBody();
+                if (crypto::hasEncryptedPrefix(body)) {
+                    const std::optional<std::string> plain = crypto::tryDecrypt(body, crypto::KeySet::site);
+                    body = plain ? *plain : std::string("(enciphered, not with the site set)");
                 }
-                if (request.method == vms_common::network::HttpMessage::Get && request.pathText() == "status/devices") {
-                    return std::vector<NvRecordingServer::Answer>{
-                        {NvRecordingServer::Channel::Command, siteDeviceStatusMessage()}};
-                }
-                if (request.method != vms_common::network::HttpMessage::Get) {
-                    const char* method = request.method == vms_common::network::HttpMessage::Post  ? "POST"
-                                         : request.method == vms_common::network::HttpMessage::Put ? "PUT"
-                                                                                                   : "DELETE";
-                    std::string body = request.getBody();
-                    if (crypto::hasEncryptedPrefix(body)) {
-                        const std::optional<std::string> plain = crypto::tryDecrypt(body, crypto::KeySet::site);
-                        body = plain ? *plain : std::string("(enciphered, not with the site set)");
-                    }
-                    log->append("recording", vms_common::network::kCmdHttpRequest,
-                                std::string("server macro ") + method + " " + request.pathText(), body);
-                }
-                return macros ? macros(received) : std::vector<NvRecordingServer::Answer>();
-            });
+                log->append("recording", vms_common::network::kCmdHttpRequest,
+                            std::string("server macro ") + method + " " + request.pathText(), body);
+            }
+            return macros ? macros(received) : std::vector<NvRecordingServer::Answer>();
+        });
     }
     site.logWrites(recorder, "recording", kSiteRecorderWrites,
                    sizeof(kSiteRecorderWrites) / sizeof(kSiteRecorderWrites[0]));
     Impl* self = impl_.get();
+    const std::string layoutsText =
+        fullHd ? demoFullHdLayoutsText(kDemoServerId, options_.fullHdPanels) : demoLayoutsText(kDemoServerId);
+    const std::string multiLayoutsText = fullHd ? demoFullHdMultiLayoutsText() : demoMultiLayoutsText();
     recorder.respond(vms_common::network::kCmdAuthenticationRequest,
                      [self](const NvRecordingServer::ReceivedPacket& received) {
                          AuthenticationRequest request;
@@ -831,11 +855,11 @@ bool DemoSite::start()
         return std::vector<NvRecordingServer::Answer>();
     });
     // Whether a layout name is free among the user's layouts.
-    userServer.respond(kSiteLayoutNameCheck, [self](const NvRecordingServer::ReceivedPacket& received) {
+    userServer.respond(kSiteLayoutNameCheck, [self, layoutsText](const NvRecordingServer::ReceivedPacket& received) {
         const TNVPacket packet = received.packet();
         std::string name;
         packet.getString(vms_common::network::kNVTextFieldId, name);
-        std::string layouts = demoLayoutsText(kDemoServerId);
+        std::string layouts = layoutsText;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             const auto user = self->userOfClient.find(received.clientNumber);
@@ -892,7 +916,8 @@ bool DemoSite::start()
         return fail("the video wall text cannot be enciphered with the site key set");
     }
     userServer.respond(vms_common::network::kCmdAuthorizationRequest,
-                       [self, serverList, monitors, videoWall](const NvRecordingServer::ReceivedPacket& received) {
+                       [self, serverList, monitors, videoWall, layoutsText,
+                        multiLayoutsText](const NvRecordingServer::ReceivedPacket& received) {
                            AuthorizationRequest request;
                            vms_common::network::nv::readPayload(request, received.packet());
                            AuthorizationResponse response;
@@ -937,14 +962,14 @@ bool DemoSite::start()
                                answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
                            };
                            push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
-                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, demoLayoutsText(kDemoServerId))));
+                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, layoutsText)));
                            push(siteCounted(kSiteRightsText, rights));
                            const std::string settings = demoUserSettingsText(*user);
                            if (!settings.empty()) {
                                push(siteCounted(kSiteUserSettingsText, settings));
                            }
                            push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
-                           push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, demoMultiLayoutsText())));
+                           push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, multiLayoutsText)));
                            push(siteOperatorName(user->name));
                            const std::string userMonitors = text(0x40110114, monitors);
                            if (!userMonitors.empty()) {

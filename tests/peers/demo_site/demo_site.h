@@ -102,6 +102,10 @@ public:
         // The operator's video wall text (enciphered with the site key set): one row, a cell per monitor named
         // by name and address, in order; no text when empty.
         std::vector<std::pair<std::string, std::string>> videoWall;
+        // 0 to 16: sixteen cameras that all send 1920x1080 H.264 at 25 pictures a second (DemoFullHd) in
+        // place of the four, and the operator's start layout "Demo full HD" of that many of them; -1: the
+        // four cameras of their own pictures.
+        int fullHdPanels = -1;
     };
 
     explicit DemoSite(Options options);

@@ -1,12 +1,13 @@
 // VexorDemoSite: the demonstration site as a program of its own (scripts/run-client.sh --demo starts it).
 //
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
-//                 [--video-wall NAME@ADDRESS]...
+//                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS]
 //
 // --administrator: kept for the tools that ask for the administrator ("demo-admin", password "demo-admin"),
 // who is always there; --remote-monitor: the operator's monitors text names that monitor of the client at
 // that address; --video-wall: the operator's video wall text puts that monitor in the next cell of its one
-// row.
+// row; --full-hd: sixteen cameras of 1920x1080 H.264 at 25 pictures a second, and the operator's start layout
+// "Demo full HD" with PANELS of them (0 to 16), for measuring the client's live pictures.
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder, control.sock the control channel, received.log what the site received), then
@@ -39,6 +40,14 @@ void demoSignalled(int signal)
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(demoEndingPipe[1], &number, 1);
     errno = saved;
+}
+
+// The number of full-HD panels an argument names (0 to 16); -1 for anything else.
+int demoPanelCount(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0 && value <= 16 ? static_cast<int>(value) : -1;
 }
 
 }  // namespace
@@ -79,10 +88,12 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--video-wall") == 0 && at != nullptr && at != argv[i + 1] && at[1] != '\0') {
             options.videoWall.emplace_back(std::string(static_cast<const char*>(argv[i + 1]), at), std::string(at + 1));
             ++i;
+        } else if (std::strcmp(argv[i], "--full-hd") == 0 && i + 1 < argc && demoPanelCount(argv[i + 1]) >= 0) {
+            options.fullHdPanels = demoPanelCount(argv[++i]);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
-                         "[--video-wall NAME@ADDRESS]...\n",
+                         "[--video-wall NAME@ADDRESS]... [--full-hd PANELS]\n",
                          argv[0]);
             return 2;
         }

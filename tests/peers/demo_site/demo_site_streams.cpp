@@ -3,6 +3,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
@@ -88,6 +89,13 @@ DemoStreams::~DemoStreams()
     }
 }
 
+void DemoStreams::setFullHd(const DemoFullHd* loop, int cameras)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    fullHd_ = loop;
+    cameraCount_ = cameras;
+}
+
 void DemoStreams::start()
 {
     thread_ = std::thread([this] { run(); });
@@ -96,12 +104,12 @@ void DemoStreams::start()
 void DemoStreams::setLive(uint32_t client, const std::vector<int32_t>& cameras)
 {
     std::vector<int32_t> live;
+    std::lock_guard<std::mutex> lock(mutex_);
     for (int32_t camera : cameras) {
-        if (camera >= 1 && camera <= 4 && std::find(live.begin(), live.end(), camera) == live.end()) {
+        if (camera >= 1 && camera <= cameraCount_ && std::find(live.begin(), live.end(), camera) == live.end()) {
             live.push_back(camera);
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     if (live.empty()) {
         live_.erase(client);
     } else {
@@ -200,9 +208,12 @@ void DemoStreams::run()
         }
         lock.unlock();
         const double dayCount = demoDayCountOfFrame(frame);
+        // The full-HD loop's picture is the same for every camera.
+        const std::string fullHdFrame = fullHd_ != nullptr && !viewers.empty() ? fullHd_->frameBytes(frame) : "";
         for (const auto& [camera, clients] : viewers) {
-            const std::string jpeg = cameras_.picture(camera, frame);
-            const std::vector<uint8_t> message = streamsLivePicture(camera, demoFrameBytes(jpeg, frame), dayCount);
+            const std::string bytes =
+                fullHd_ != nullptr ? fullHdFrame : demoFrameBytes(cameras_.picture(camera, frame), frame);
+            const std::vector<uint8_t> message = streamsLivePicture(camera, bytes, dayCount);
             for (uint32_t client : clients) {
                 server_.pushTo(NvRecordingServer::Channel::Stream, client, message, true);
             }

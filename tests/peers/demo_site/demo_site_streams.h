@@ -36,6 +36,7 @@ class NvRecordingServer;
 namespace vexor::demo {
 
 class DemoCameras;
+class DemoFullHd;
 
 // The cameras of a live list (0x400300D2: a count, then per camera its id, a count of size pairs and the
 // pairs, then the trailer); reading stops at the first item that is missing or malformed, and at 1024
@@ -54,9 +55,13 @@ public:
     DemoStreams(const DemoStreams&) = delete;
     DemoStreams& operator=(const DemoStreams&) = delete;
 
+    // Before start: every camera of 1..cameras sends the full-HD loop instead of its own pictures (the loop
+    // is not owned and outlives this object).
+    void setFullHd(const DemoFullHd* loop, int cameras);
     // Starts the thread (set onFrame first).
     void start();
-    // The client's live list; ids outside 1..4 and repeated ones are left out. An empty list ends its live
+    // The client's live list; ids outside the site's cameras (1..4, or the full-HD ones) and repeated ones
+    // are left out. An empty list ends its live
     // pictures.
     void setLive(uint32_t client, const std::vector<int32_t>& cameras);
     void forget(uint32_t client);
@@ -77,6 +82,8 @@ private:
 
     vexor::test::NvRecordingServer& server_;
     DemoCameras& cameras_;
+    const DemoFullHd* fullHd_ = nullptr;
+    int cameraCount_ = 4;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,5 +1,6 @@
 #include "tests/peers/demo_site/demo_site_texts.h"
 
+#include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
 
 #include <nlohmann/json.hpp>
@@ -241,6 +242,25 @@ std::string demoLayoutsText(const std::string& serverId)
 std::string demoMultiLayoutsText()
 {
     return "[Demo start]\nid=demo-start\nview.1.LayoutName=Demo 2x2\n";
+}
+
+std::string demoFullHdLayoutsText(const std::string& serverId, int panels)
+{
+    std::ostringstream text;
+    text << demoLayoutsText(serverId);
+    std::vector<TextsPanel> shown;
+    int camera = 0;
+    for (const auto& [left, top, width, height] : demoFullHdPanels(panels)) {
+        ++camera;
+        shown.push_back({left, top, width, height, 1, demoCameraName(camera), camera, {}});
+    }
+    textsLayout(text, kDemoFullHdLayout, kDemoFullHdDesignWidth, kDemoFullHdDesignHeight, shown, serverId);
+    return text.str();
+}
+
+std::string demoFullHdMultiLayoutsText()
+{
+    return std::string("[Demo start]\nid=demo-start\nview.1.LayoutName=") + kDemoFullHdLayout + "\n";
 }
 
 std::string demoRightsText(const DemoUser& user)

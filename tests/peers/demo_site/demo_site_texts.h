@@ -34,6 +34,10 @@ std::string demoLayoutsText(const std::string& serverId);
 // The multi-layouts: "Demo start", "Demo 2x2" on the first monitor. A client shows the first multi-layout at
 // login (its layouts come sorted by name, where "Demo 16" would come first).
 std::string demoMultiLayoutsText();
+// A full-HD site's layouts: the layouts text with "Demo full HD" of that many panels (0 to 16: a layout
+// with no panel) at its end, and the multi-layout "Demo start" naming it.
+std::string demoFullHdLayoutsText(const std::string& serverId, int panels);
+std::string demoFullHdMultiLayoutsText();
 // The rights of the user: an operator's live work; an administrator's every right.
 std::string demoRightsText(const DemoUser& user);
 // The user's own settings text: "demo"'s has a section (the Tools mode), the others' are empty.

@@ -1,0 +1,316 @@
+// The live pictures of the real client against FFmpeg, in one run.
+// - Candidate: the built client ("VexorClient -demo") on Xvfb (1920x1080) against the demonstration site
+//   started with --full-hd N: N cameras of 1920x1080 H.264 at 25 pictures a second shown in its start layout
+//   "Demo full HD" (1, 4 and 16 panels). Once every panel shows a picture and the client has settled, its
+//   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s.
+// - Reference, right after in the same run: FFmpeg decoding the same stream (the site's loop three times
+//   over: the window's 30 s of pictures) and scaling it to each panel's picture size, one process a panel
+//   (`ffmpeg -threads 1 -i <stream> -vf scale=W:H -pix_fmt bgra -f null -`), all at once; their CPU seconds
+//   from their rusage per second of pictures decoded.
+// Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
+// client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
+// mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
+// stream: the picture changes of the panel, grabbed at 100 a second for 4 s, per second: 25 when every picture
+// is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
+// window: above a quarter the machine's other work, not the client, decides the figures of time).
+// Everything runs in the benchmark's network namespace (the site on the ports an installation has).
+#include "tests/app_road/app_road.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site_full_hd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace road = vexor::road;
+
+// The window the CPU time is measured over, after the pictures run, and the settling before it (the first
+// key picture, the pools filled, the layout's first paints).
+constexpr auto kLiveWindow = 30s;
+constexpr auto kLiveSettle = 5s;
+constexpr int kLiveLoops = 3;  // 3 x 250 pictures: the window's 30 s of pictures for the reference
+constexpr int kLiveRate = 25;
+
+void liveFindBuild()
+{
+    setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
+}
+
+// The resident size of the process in MB (VmRSS).
+double liveResidentMb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The time all of the process's threads ran and waited for a core so far (/proc/PID/task/*/schedstat).
+std::pair<double, double> liveScheduling(pid_t pid)
+{
+    double ran = 0;
+    double waited = 0;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (tasks == nullptr) {
+        return {0, 0};
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream file(folder + "/" + entry->d_name + "/schedstat");
+        double run = 0;
+        double wait = 0;
+        if (file >> run >> wait) {
+            ran += run * 1e-9;
+            waited += wait * 1e-9;
+        }
+    }
+    closedir(tasks);
+    return {ran, waited};
+}
+
+// The panels' picture sizes of "Demo full HD" with n panels on the road's screen.
+std::vector<LayoutRect> livePictureRects(const road::RoadScreen& screen, int panels)
+{
+    std::vector<LayoutRect> design;
+    for (const auto& [left, top, width, height] : vexor::demo::demoFullHdPanels(panels)) {
+        design.push_back({left, top, left + width, top + height});
+    }
+    std::vector<LayoutRect> pictures;
+    for (const road::RoadPanel& panel : road::roadPanelsOf(screen, vexor::demo::kDemoFullHdDesignWidth,
+                                                           vexor::demo::kDemoFullHdDesignHeight, design)) {
+        pictures.push_back(panel.video);
+    }
+    return pictures;
+}
+
+// FFmpeg's reference: one process a picture size, all at once; their CPU seconds together, -1 when one
+// failed.
+double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& pictures)
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    std::vector<pid_t> started;
+    bool failed = ffmpeg.empty();
+    for (const LayoutRect& picture : pictures) {
+        if (failed) {
+            break;
+        }
+        std::vector<std::string> arguments{
+            ffmpeg,     "-nostdin",
+            "-v",       "error",
+            "-threads", "1",
+            "-i",       stream,
+            "-vf",      "scale=" + std::to_string(picture.width()) + ":" + std::to_string(picture.height()),
+            "-pix_fmt", "bgra",
+            "-f",       "null",
+            "-"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            failed = true;
+            break;
+        }
+        started.push_back(pid);
+    }
+    double cpu = 0;
+    for (pid_t pid : started) {
+        int status = 0;
+        rusage usage{};
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+               static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    }
+    return failed ? -1 : cpu;
+}
+
+// The picture changes of a part of the screen per second: grabbed at 100 a second for 4 s, each grab's
+// checksum against the one before; -1 when the grab failed.
+double liveShownRate(road::Road& site, const LayoutRect& picture)
+{
+    constexpr int kGrabSeconds = 4;
+    const int width = std::min(320, picture.width()) & ~1;
+    const int height = std::min(180, picture.height()) & ~1;
+    const road::RoadRun run =
+        road::roadRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                       "100", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i",
+                       site.display() + "+" + std::to_string(picture.left + picture.width() / 4) + "," +
+                           std::to_string(picture.top + picture.height() / 4),
+                       "-t", std::to_string(kGrabSeconds), "-f", "framemd5", "-"},
+                      site.tools(), 60s);
+    if (!run.ok) {
+        return -1;
+    }
+    std::istringstream lines(run.output);
+    std::string line;
+    std::string last;
+    int changes = 0;
+    int grabs = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::string sum = line.substr(line.find_last_of(", ") + 1);
+        if (grabs++ > 0 && sum != last) {
+            ++changes;
+        }
+        last = sum;
+    }
+    return grabs > 1 ? changes / static_cast<double>(kGrabSeconds) : -1;
+}
+
+struct LiveFigures {
+    std::string stoppedAt;
+    double clientCpu = 0;  // per second
+    double uiCpu = 0;  // the client's UI thread alone, per second
+    double ffmpegCpu = 0;  // per second of pictures
+    double residentMb = 0;
+    double waitShare = 0;
+    double shownRate = 0;
+};
+
+// One count: the site with that many panels, the client logged in, its window, then FFmpeg's reference.
+LiveFigures liveRun(int panels)
+{
+    LiveFigures figures;
+    road::Road::Options options;
+    options.name = "live_pictures_" + std::to_string(panels);
+    options.screen = {road::kRoadWideWidth, road::kRoadWideHeight, 1.0};
+    options.siteArguments = {"--default-ports", "--full-hd", std::to_string(panels)};
+    road::Road site(options);
+    if (!site.ok()) {
+        figures.stoppedAt = "site: " + site.why();
+        return figures;
+    }
+    if (site.startClient().empty() || !site.logIn("demo", "demo")) {
+        figures.stoppedAt = "login: " + site.why();
+        return figures;
+    }
+    const std::vector<LayoutRect> pictures = livePictureRects(site.screen(), panels);
+    if (panels > 0) {
+        std::vector<road::RoadPanel> shown;
+        for (const LayoutRect& picture : pictures) {
+            road::RoadPanel panel = road::roadPanelAt(picture, 1.0);
+            panel.compared = picture;
+            shown.push_back(panel);
+        }
+        const QImage screen = site.waitForScreen(
+            "pictures", [&shown](const QImage& grab) { return road::roadPanelsShowPictures(grab, shown); }, 180s);
+        if (screen.isNull()) {
+            figures.stoppedAt = "pictures";
+            return figures;
+        }
+    }
+    const pid_t pid = site.client()->pid();
+    std::this_thread::sleep_for(kLiveSettle);
+    const double cpuBefore = site.clientCpuSeconds();
+    const double uiBefore = site.uiThreadCpuSeconds();
+    const auto [ranBefore, waitedBefore] = liveScheduling(pid);
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kLiveWindow);
+    const double cpuAfter = site.clientCpuSeconds();
+    const double uiAfter = site.uiThreadCpuSeconds();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const auto [ranAfter, waitedAfter] = liveScheduling(pid);
+    figures.clientCpu = (cpuAfter - cpuBefore) / seconds;
+    figures.uiCpu = (uiAfter - uiBefore) / seconds;
+    figures.residentMb = liveResidentMb(pid);
+    const double ran = ranAfter - ranBefore;
+    const double waited = waitedAfter - waitedBefore;
+    figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
+    if (panels == 1) {
+        figures.shownRate = liveShownRate(site, pictures.front());
+    }
+    site.stopClient();
+    if (panels > 0) {
+        // The loop three times over, one stream (a raw stream does not seek back, so -stream_loop cannot
+        // repeat it): each copy starts with its parameter sets and a key picture.
+        const std::string loop = vexor::test::readFile(site.site().folder() + "/full-hd.h264");
+        const std::string stream = site.site().folder() + "/full-hd-window.h264";
+        std::string window;
+        for (int n = 0; n < kLiveLoops; ++n) {
+            window += loop;
+        }
+        vexor::test::writeFile(stream, window);
+        const double cpu = liveFfmpegCpu(stream, pictures);
+        if (cpu < 0) {
+            figures.stoppedAt = "ffmpeg's reference";
+            return figures;
+        }
+        figures.ffmpegCpu = cpu / (kLiveLoops * vexor::demo::kDemoFullHdLoopFrames / static_cast<double>(kLiveRate));
+    }
+    return figures;
+}
+
+void BM_LivePictures(benchmark::State& state)
+{
+    liveFindBuild();
+    for (auto _ : state) {
+        double worstWait = 0;
+        double loggedIn = 0;
+        double cpu = 0;
+        for (int panels : {0, 1, 4, 16}) {
+            const LiveFigures figures = liveRun(panels);
+            if (!figures.stoppedAt.empty()) {
+                state.SkipWithError(
+                    ("with " + std::to_string(panels) + " panels the run stopped at " + figures.stoppedAt).c_str());
+                return;
+            }
+            const std::string n = std::to_string(panels);
+            worstWait = std::max(worstWait, figures.waitShare);
+            if (panels == 0) {
+                loggedIn = figures.residentMb;
+                state.counters["resident_mb_logged_in"] = loggedIn;
+                state.counters["client_cpu_0"] = figures.clientCpu;
+                continue;
+            }
+            state.counters["client_cpu_" + n] = figures.clientCpu;
+            state.counters["client_ui_cpu_" + n] = figures.uiCpu;
+            state.counters["ffmpeg_cpu_" + n] = figures.ffmpegCpu;
+            state.counters["ratio_" + n] = figures.ffmpegCpu > 0 ? figures.clientCpu / figures.ffmpegCpu : 0;
+            state.counters["resident_mb_" + n] = figures.residentMb;
+            if (panels == 1) {
+                state.counters["shown_fps_panel_1"] = figures.shownRate;
+                cpu = figures.clientCpu;
+            }
+            if (panels == 16) {
+                state.counters["mb_per_stream"] = (figures.residentMb - loggedIn) / panels;
+            }
+        }
+        state.counters["runqueue_wait_share"] = worstWait;
+        state.SetIterationTime(cpu);
+    }
+}
+BENCHMARK(BM_LivePictures)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
