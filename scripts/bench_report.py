@@ -621,7 +621,8 @@ GOALS = [
          unsteady=MASK_CELLS),
     Pair("pos_settings_bench", "BM_PosSettingsSaveAndReload64x4", "BM_PlainIniAndEvpAes256Gcm64x4", 3.0,
          note="set with the report: 64 pumps x 4 domes: the text built, enciphered and deciphered (a key derived "
-              "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM"),
+              "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM, "
+              "its sealing and opening keys derived the same way (the stored form's PBKDF2 for each salt)"),
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),

@@ -121,10 +121,17 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
             asCatalogue = &members[i]->getName() == &known[i]->getName();
         }
         if (asCatalogue) {
+            // The section's keys come in the names' own order (the ini keeps them so), so one walk over
+            // both finds every match: a search of all names for each key cost more than the rest of the
+            // read together.
             const std::vector<CatalogueName>& names = catalogueNames(prototype);
+            auto name = names.begin();
             for (const auto& [key, value] : *keys) {
-                auto [first, last] = std::equal_range(names.begin(), names.end(), CatalogueName{key, 0}, nameLess);
-                for (auto it = first; it != last; ++it) {
+                const CatalogueName probe{key, 0};
+                while (name != names.end() && nameLess(*name, probe)) {
+                    ++name;
+                }
+                for (auto it = name; it != names.end() && !nameLess(probe, *it); ++it) {
                     members[it->index]->setText(value);
                 }
             }
