@@ -213,6 +213,10 @@ MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does i
                     "vector moves) whatever the bytes: on instructions it is almost free")
 SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop where it costs 100 ms of CPU: its panels "
                     "are made and painted outside the counted loop, not yet understood")
+SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs on the processor's SHA extensions, "
+                  "which callgrind hides from the program (CPUID under valgrind reports none), so the counted run "
+                  "takes OpenSSL's generic SHA-256, several times the instructions of the work natively done, where "
+                  "the reference's AES-GCM keeps its AES-NI: on instructions it is not the same work")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
 GOALS = [
@@ -611,7 +615,8 @@ GOALS = [
             note="the Return on the password to every picture of \"Demo 2x2\" drawn"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
-              "bare AES-256-GCM of the same bytes; about 1 ms a click"),
+              "bare AES-256-GCM of the same bytes; about 1 ms a click",
+         uncounted=SHA_EXTENSIONS),
     Pair("profiles_calendar_bench", "BM_WeekCalendarUpdate", "BM_PlainTableWidgetColourCells", 3.0,
          note="one refresh of the week calendar (settings, sizing, 672 tinted cells) against a plain 7 x 96 "
               "QTableWidget coloured from the same schedule"),
