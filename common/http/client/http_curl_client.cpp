@@ -602,8 +602,10 @@ std::function<void()> CurlClient::Impl::queue(std::unique_ptr<Request> request, 
     prepareHandle(item->handle, *item->request, item->response);
 
     std::shared_ptr<MultiHandle> multi;
+    bool onWorker = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        onWorker = worker_.joinable() && worker_.get_id() == std::this_thread::get_id();
         if (!multi_) {
             multi_ = std::make_shared<MultiHandle>();
             if (multi_->multi == nullptr) {
@@ -617,7 +619,9 @@ std::function<void()> CurlClient::Impl::queue(std::unique_ptr<Request> request, 
             worker_ = std::thread([this, multi] { run(multi); });
         }
     }
-    if (multi->multi != nullptr) {
+    // A request queued by a callback, on the worker itself, is taken before the worker next waits: the
+    // wake-up (a write to libcurl's pipe, and its read) would only cost it a pass.
+    if (multi->multi != nullptr && !onWorker) {
         curl_multi_wakeup(multi->multi);
     }
 
@@ -701,6 +705,13 @@ void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
                 }
             }
 
+            // What the callbacks queued goes on at once.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!pending_.empty()) {
+                    return;
+                }
+            }
             // Woken by a new request, a cancel or the stop through curl_multi_wakeup; otherwise by the
             // sockets of running transfers or libcurl's own timers. Idle clients sleep here.
             const int timeoutMs = running > 0 ? 1000 : 60000;
