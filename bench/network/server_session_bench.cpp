@@ -400,13 +400,15 @@ struct FanOut {
     }
     ~FanOut()
     {
-        if (server) {
-            server->Stop();
-        }
+        // The clients go first, killed: ended by the server's stop, the child would exit on its own, and
+        // under callgrind leave a count of its own among the benchmark's.
         if (child > 0) {
             ::kill(child, SIGKILL);
             int status = 0;
             ::waitpid(child, &status, 0);
+        }
+        if (server) {
+            server->Stop();
         }
         std::filesystem::remove_all(folder);
     }
