@@ -86,13 +86,15 @@ struct LoopbackPair {
                 if (n <= 0) {
                     return;
                 }
-                received.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
-                // Taken and let go before the wake-up, so a waiter that has just found too little read
-                // is already waiting when it comes.
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
+                const uint64_t total = received.fetch_add(static_cast<uint64_t>(n)) + static_cast<uint64_t>(n);
+                // A waiter is woken once, when what it waits for has come. The lock is taken and let go
+                // before the wake-up, so a waiter that has just found too little read is already waiting.
+                if (total >= wanted.load()) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                    }
+                    arrived.notify_all();
                 }
-                arrived.notify_all();
             }
         });
     }
@@ -105,24 +107,27 @@ struct LoopbackPair {
     // Blocks until the reader has taken this many bytes.
     void waitReceived(uint64_t bytes)
     {
-        if (received.load(std::memory_order_acquire) >= bytes) {
+        if (received.load() >= bytes) {
             return;
         }
         std::unique_lock<std::mutex> lock(mutex);
-        arrived.wait(lock, [&] { return received.load(std::memory_order_acquire) >= bytes; });
+        wanted.store(bytes);
+        arrived.wait(lock, [&] { return received.load() >= bytes; });
+        wanted.store(kNobodyWaits);
     }
-    // Blocks while more than kWindow of what was written is not yet read.
+    // With more than kWindow written and not yet read, blocks until half of it is read.
     void waitWindow(uint64_t written)
     {
-        if (written <= kWindow) {
-            return;
+        if (written - received.load(std::memory_order_acquire) > kWindow) {
+            waitReceived(written - kWindow / 2);
         }
-        waitReceived(written - kWindow);
     }
 
+    static constexpr uint64_t kNobodyWaits = ~uint64_t{0};
     int readerFd = -1;
     int writerFd = -1;  // handed to the writer, which owns it from then on
     std::atomic<uint64_t> received{0};
+    std::atomic<uint64_t> wanted{kNobodyWaits};  // what the waiter waits for
     std::mutex mutex;
     std::condition_variable arrived;
     std::thread reader;
