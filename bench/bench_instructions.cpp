@@ -63,4 +63,21 @@ void markSideEnd(BenchSide side)
     }
 }
 
+PausedWork::PausedWork(benchmark::State& state) : state_(state)
+{
+    state_.PauseTiming();
+    if (countingExtraRun.load()) {
+        uncounted_ = true;
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+}
+
+PausedWork::~PausedWork()
+{
+    if (uncounted_) {
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+    state_.ResumeTiming();
+}
+
 }  // namespace vexor::bench

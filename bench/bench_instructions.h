@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 namespace vexor::bench {
 
 // Under valgrind's callgrind, registers a memory manager whose extra run of each benchmark (Google
@@ -18,5 +20,22 @@ void countInstructionsUnderCallgrind();
 enum class BenchSide { Candidate, Reference };
 void markSideStart();
 void markSideEnd(BenchSide side);
+
+// Work a benchmark does with its timing paused, such as tearing down what an iteration made: from the
+// guard's making to its end the timing is paused (state.PauseTiming) and, while the extra run is counted,
+// callgrind does not count the calling thread's work either, so that the counted instructions are those of
+// the work the CPU time measures. (Only the calling thread's: switching the whole process's instrumentation
+// off and on left callgrind's counts of the loop below zero.)
+class PausedWork {
+public:
+    explicit PausedWork(benchmark::State& state);
+    ~PausedWork();
+    PausedWork(const PausedWork&) = delete;
+    PausedWork& operator=(const PausedWork&) = delete;
+
+private:
+    benchmark::State& state_;
+    bool uncounted_ = false;
+};
 
 }  // namespace vexor::bench

@@ -216,6 +216,10 @@ MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does i
                     "vector moves) whatever the bytes: on instructions it is almost free")
 SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop where it costs 100 ms of CPU: its panels "
                     "are made and painted outside the counted loop, not yet understood")
+SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs on the processor's SHA extensions, "
+                  "which callgrind hides from the program (CPUID under valgrind reports none), so the counted run "
+                  "takes OpenSSL's generic SHA-256, several times the instructions of the work natively done, where "
+                  "the reference's AES-GCM keeps its AES-NI: on instructions it is not the same work")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
 GOALS = [
@@ -627,7 +631,8 @@ GOALS = [
             note="resident size of 16 full-HD streams above the client logged in with no panel, per stream"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
-              "bare AES-256-GCM of the same bytes; about 1 ms a click"),
+              "bare AES-256-GCM of the same bytes; about 1 ms a click",
+         uncounted=SHA_EXTENSIONS),
     Pair("profiles_calendar_bench", "BM_WeekCalendarUpdate", "BM_PlainTableWidgetColourCells", 3.0,
          note="one refresh of the week calendar (settings, sizing, 672 tinted cells) against a plain 7 x 96 "
               "QTableWidget coloured from the same schedule"),
@@ -637,7 +642,8 @@ GOALS = [
          unsteady=MASK_CELLS),
     Pair("pos_settings_bench", "BM_PosSettingsSaveAndReload64x4", "BM_PlainIniAndEvpAes256Gcm64x4", 3.0,
          note="set with the report: 64 pumps x 4 domes: the text built, enciphered and deciphered (a key derived "
-              "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM"),
+              "for each) and read into the record, against the same ini parsed plain with a bare AES-256-GCM, "
+              "its sealing and opening keys derived the same way (the stored form's PBKDF2 for each salt)"),
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),

@@ -1,6 +1,6 @@
 // 1,000 GETs of a 1 KiB file from lighttpd on 127.0.0.1, with 1 or 32 requests in flight: through the
-// asynchronous CurlClient (a request object, a callback and an easy handle per request, one worker)
-// against a plain loop over libcurl's own multi interface that reuses its easy handles. Both keep
+// asynchronous CurlClient (a request object and a callback per request, easy handles kept for the next, one
+// worker) against a plain loop over libcurl's own multi interface that reuses its easy handles. Both keep
 // connections alive. Counters: requests per second and the latency of a request (queued to completed),
 // p50 and p99, in microseconds.
 //

@@ -4,6 +4,8 @@
 // and a vector of such records compared and copied under a std::mutex.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,6 +38,23 @@ const std::vector<std::string>& deviceTexts()
         return result;
     }();
     return texts;
+}
+
+// Each iteration frees a thousand records (or plain maps) and makes them again. glibc hands the heap's
+// top back to the kernel when a free leaves more than its trim threshold there, and moves its mmap
+// threshold with the blocks freed, so whether an iteration's records came from the heap or from fresh
+// pages (a page fault every 4 KB) depended on what the process had run before: the apply measured
+// 115-200 ms on one machine within a minute, 113-117 ms with both thresholds fixed (the plain side
+// 122-144 and 122-130). Every benchmark here runs with them fixed, so that the pairs compare the reading,
+// comparing and copying, whatever ran before.
+void deviceListBenchFixAllocator()
+{
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    benchmark::DoNotOptimize(fixed);
 }
 
 // The same text read into a plain map: lines split at CR/LF, keys and values split at the first "=".
@@ -82,6 +101,7 @@ void applyToClient(TDeviceSettingsList& client, const TDeviceSettingsList& incom
 
 void BM_ApplyDeviceList(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     benchmark::DoNotOptimize(deviceTexts().size());
     for (auto _ : state) {
         TDeviceSettingsList client(true, true);
@@ -97,6 +117,7 @@ BENCHMARK(BM_ApplyDeviceList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 // The two halves of the above.
 void BM_ReadDeviceTexts(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     benchmark::DoNotOptimize(deviceTexts().size());
     for (auto _ : state) {
         TDeviceSettingsList incoming(true, false);
@@ -109,6 +130,7 @@ BENCHMARK(BM_ReadDeviceTexts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 
 void BM_CompareAndCopyUnderLock(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     TDeviceSettingsList incoming(true, false);
     readDeviceTexts(incoming);
     for (auto _ : state) {
@@ -144,6 +166,7 @@ void applyPlain(std::mutex& lock, PlainRecords& client, const PlainRecords& inco
 // Reference of BM_ReadDeviceTexts.
 void BM_PlainParseIntoMap(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     for (auto _ : state) {
         PlainRecords records = readPlain();
         benchmark::DoNotOptimize(records.data());
@@ -155,6 +178,7 @@ BENCHMARK(BM_PlainParseIntoMap)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 // Reference of BM_CompareAndCopyUnderLock.
 void BM_PlainCompareAndCopyUnderLock(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     const PlainRecords incoming = readPlain();
     std::mutex lock;
     for (auto _ : state) {
@@ -169,6 +193,7 @@ BENCHMARK(BM_PlainCompareAndCopyUnderLock)->Unit(benchmark::kMillisecond)->Measu
 // Reference of BM_ApplyDeviceList.
 void BM_PlainApply(benchmark::State& state)
 {
+    deviceListBenchFixAllocator();
     std::mutex lock;
     for (auto _ : state) {
         PlainRecords client;

@@ -9,6 +9,12 @@
 //
 // SendPacket(-1) of a 4 KiB packet to 64 TLS clients of the listening server, in time per client,
 // against 64 memcpy of the same bytes into buffers of their own.
+//
+// Every side's CPU time is the process's, so what only waits costs nothing: the writer and the final
+// check block until the reader has taken enough (a thread that spun on yield() over the window would be
+// counted for every moment it waited, more the more idle cores the machine had), and the 64 TLS clients
+// that read and decipher the fan-out are a child process of their own (their work is the peers', not
+// the server's that is judged).
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/server/server_nvpacket_server.h"
 #include "common/network/server/server_plain_session.h"
@@ -27,16 +33,22 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -74,7 +86,15 @@ struct LoopbackPair {
                 if (n <= 0) {
                     return;
                 }
-                received.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
+                const uint64_t total = received.fetch_add(static_cast<uint64_t>(n)) + static_cast<uint64_t>(n);
+                // A waiter is woken once, when what it waits for has come. The lock is taken and let go
+                // before the wake-up, so a waiter that has just found too little read is already waiting.
+                if (total >= wanted.load()) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                    }
+                    arrived.notify_all();
+                }
             }
         });
     }
@@ -84,16 +104,32 @@ struct LoopbackPair {
         reader.join();
         ::close(readerFd);
     }
-    void waitReceived(uint64_t bytes) const
+    // Blocks until the reader has taken this many bytes.
+    void waitReceived(uint64_t bytes)
     {
-        while (received.load(std::memory_order_acquire) < bytes) {
-            std::this_thread::yield();
+        if (received.load() >= bytes) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        wanted.store(bytes);
+        arrived.wait(lock, [&] { return received.load() >= bytes; });
+        wanted.store(kNobodyWaits);
+    }
+    // With more than kWindow written and not yet read, blocks until half of it is read.
+    void waitWindow(uint64_t written)
+    {
+        if (written - received.load(std::memory_order_acquire) > kWindow) {
+            waitReceived(written - kWindow / 2);
         }
     }
 
+    static constexpr uint64_t kNobodyWaits = ~uint64_t{0};
     int readerFd = -1;
     int writerFd = -1;  // handed to the writer, which owns it from then on
     std::atomic<uint64_t> received{0};
+    std::atomic<uint64_t> wanted{kNobodyWaits};  // what the waiter waits for
+    std::mutex mutex;
+    std::condition_variable arrived;
     std::thread reader;
 };
 
@@ -124,9 +160,7 @@ void BM_SessionWrite(benchmark::State& state)
                 counting = true;
                 countFrom = vexor::test::allocationCount();
             }
-            while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
-                std::this_thread::yield();
-            }
+            pair.waitWindow(written);
             session->write(bytes.data(), static_cast<uint32_t>(block), false);
             written += block;
             if (counting) {
@@ -212,9 +246,7 @@ void BM_AsioPostedCopies(benchmark::State& state)
                 counting = true;
                 countFrom = vexor::test::allocationCount();
             }
-            while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
-                std::this_thread::yield();
-            }
+            pair.waitWindow(written);
             boost::asio::post(strand, [&, copy = std::vector<char>(bytes)]() mutable {
                 queue.push_back(std::move(copy));
                 if (queue.size() == 1) {
@@ -268,7 +300,56 @@ BENCHMARK(BM_AsioPostedCopies)
 constexpr int kClients = 64;
 constexpr size_t kPacketBytes = 4096;
 
-// The listening server with 64 TLS clients that read everything on one thread of their own.
+// The 64 TLS clients of the fan-out, in the child process: each connects, shakes hands and reads and drops
+// everything until its connection ends. False when one could not connect.
+bool readFanOutInChild(const std::string& folder, uint16_t port)
+{
+    boost::asio::io_context context;
+    boost::asio::ssl::context clientContext{boost::asio::ssl::context::tls_client};
+    clientContext.set_verify_mode(boost::asio::ssl::verify_peer);
+    clientContext.load_verify_file(folder + "/ca.pem");
+    std::vector<std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>> streams;
+    std::deque<std::vector<char>> buffers;
+    for (int i = 0; i < kClients; ++i) {
+        auto stream = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(context, clientContext);
+        boost::system::error_code error;
+        // The server takes at most kConnectionsPerAddress connections from one address: each group of
+        // clients comes from a loopback address of its own (127.0.0.2, 127.0.0.3...).
+        const auto from = boost::asio::ip::address_v4(
+            0x7F000002u + static_cast<uint32_t>(i / network::TKovaTcpServer::kConnectionsPerAddress));
+        stream->next_layer().open(boost::asio::ip::tcp::v4(), error);
+        if (!error) {
+            stream->next_layer().bind({from, 0}, error);
+        }
+        if (!error) {
+            stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+        }
+        if (!error) {
+            stream->handshake(boost::asio::ssl::stream_base::client, error);
+        }
+        if (error) {
+            return false;
+        }
+        streams.push_back(std::move(stream));
+    }
+    std::function<void(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>&, std::vector<char>&)> readLoop =
+        [&readLoop](boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer) {
+            stream.async_read_some(boost::asio::buffer(buffer),
+                                   [&readLoop, &stream, &buffer](const boost::system::error_code& error, size_t) {
+                                       if (!error) {
+                                           readLoop(stream, buffer);
+                                       }
+                                   });
+        };
+    for (auto& stream : streams) {
+        buffers.emplace_back(1 << 16);
+        readLoop(*stream, buffers.back());
+    }
+    context.run();
+    return true;
+}
+
+// The listening server with 64 TLS clients in a child process.
 struct FanOut {
     FanOut()
     {
@@ -282,81 +363,75 @@ struct FanOut {
         std::filesystem::copy_file(folder + "/server.pem", folder + "/fullchain.crt");
         std::filesystem::copy_file(folder + "/server.key", folder + "/private.key");
         const uint16_t port = vexor::test::freeLoopbackPort();
-        server = std::make_unique<network::TKovaTcpServer>(port);
-        server->connectionCallback = [this](network::TBeastTcpClient*, bool up) {
-            connected += up ? 1 : 0;
-            return true;
-        };
-        ok = server->Init(folder + "/", "") && vexor::test::waitForListening(port, 5s);
-        clientContext.set_verify_mode(boost::asio::ssl::verify_peer);
-        clientContext.load_verify_file(folder + "/ca.pem");
-        for (int i = 0; i < kClients && ok; ++i) {
-            auto stream =
-                std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(context, clientContext);
-            boost::system::error_code error;
-            // The server takes at most kConnectionsPerAddress connections from one address: each group of
-            // clients comes from a loopback address of its own (127.0.0.2, 127.0.0.3...).
-            const auto from = boost::asio::ip::address_v4(
-                0x7F000002u + static_cast<uint32_t>(i / network::TKovaTcpServer::kConnectionsPerAddress));
-            stream->next_layer().open(boost::asio::ip::tcp::v4(), error);
-            if (!error) {
-                stream->next_layer().bind({from, 0}, error);
-            }
-            if (!error) {
-                stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
-            }
-            stream->handshake(boost::asio::ssl::stream_base::client, error);
-            ok = !error;
-            streams.push_back(std::move(stream));
+        // The child is made before the server has threads; it starts its clients once told the server
+        // listens (a byte on the pipe), and ends when told nothing (the pipe closed).
+        int ready[2] = {-1, -1};
+        ok = ::pipe2(ready, O_CLOEXEC) == 0;
+        if (!ok) {
+            return;
         }
-        for (auto& stream : streams) {
-            buffers.emplace_back(1 << 16);
-            readLoop(*stream, buffers.back());
+        child = ::fork();
+        if (child == 0) {
+            ::close(ready[1]);
+            char go = 0;
+            if (::read(ready[0], &go, 1) != 1) {
+                ::_exit(2);
+            }
+            ::_exit(readFanOutInChild(folder, port) ? 0 : 1);
         }
-        reader = std::thread([this] { context.run(); });
+        ::close(ready[0]);
+        ok = child > 0;
+        if (ok) {
+            server = std::make_unique<network::TKovaTcpServer>(port);
+            server->connectionCallback = [this](network::TBeastTcpClient*, bool up) {
+                connected += up ? 1 : 0;
+                return true;
+            };
+            ok = server->Init(folder + "/", "") && vexor::test::waitForListening(port, 5s);
+        }
+        const char go = 1;
+        ok = ok && ::write(ready[1], &go, 1) == 1;
+        ::close(ready[1]);
+        // The probe of waitForListening is one connection; the clients are the rest.
         while (ok && connected.load() < kClients + 1) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                ok = false;
+                break;
+            }
             std::this_thread::yield();
         }
     }
     ~FanOut()
     {
+        // The clients go first, killed: ended by the server's stop, the child would exit on its own, and
+        // under callgrind leave a count of its own among the benchmark's.
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
         if (server) {
             server->Stop();
         }
-        context.stop();
-        if (reader.joinable()) {
-            reader.join();
-        }
         std::filesystem::remove_all(folder);
-    }
-    // Reads and drops everything, until the connection ends.
-    static void readLoop(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer)
-    {
-        stream.async_read_some(boost::asio::buffer(buffer),
-                               [&stream, &buffer](const boost::system::error_code& error, size_t) {
-                                   if (!error) {
-                                       readLoop(stream, buffer);
-                                   }
-                               });
     }
 
     bool ok = false;
+    pid_t child = -1;
     // Connections the server has taken (its callback runs on the server's threads until it stops).
     std::atomic<int> connected{0};
     std::string folder;
     std::unique_ptr<network::TKovaTcpServer> server;
-    boost::asio::io_context context;
-    boost::asio::ssl::context clientContext{boost::asio::ssl::context::tls_client};
-    std::vector<std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>> streams;
-    std::deque<std::vector<char>> buffers;
-    std::thread reader;
 };
 
 void BM_SendPacketToAll(benchmark::State& state)
 {
     FanOut fanOut;
     if (!fanOut.ok) {
-        state.SkipWithError("no listening server with 64 TLS clients (openssl missing?)");
+        state.SkipWithError(
+            "no listening server with 64 TLS clients (openssl missing, or the clients' process failed)");
         return;
     }
     network::TNVPacket packet(0x40030010);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_instructions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
@@ -128,12 +129,11 @@ void runSessions(benchmark::State& state, int servers)
             sessions.push_back(std::move(session));
         }
         lists.waitFor(servers);
-        state.PauseTiming();
+        const vexor::bench::PausedWork teardown(state);
         for (auto& session : sessions) {
             session->Stop();
         }
         sessions.clear();
-        state.ResumeTiming();
     }
     state.counters["devices"] = static_cast<double>(servers * kLinkBenchCameras);
 }
@@ -231,12 +231,11 @@ void runBareClients(benchmark::State& state, int servers)
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return replies >= servers; });
         }
-        state.PauseTiming();
+        const vexor::bench::PausedWork teardown(state);
         for (auto& client : clients) {
             client->stop();
         }
         clients.clear();
-        state.ResumeTiming();
     }
     state.counters["devices"] =
         static_cast<double>(cameras) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -339,11 +338,12 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
     }
     uint64_t allocations = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        session.devices->lock();
-        session.devices->clear();
-        session.devices->unlock();
-        state.ResumeTiming();
+        {
+            const vexor::bench::PausedWork emptied(state);
+            session.devices->lock();
+            session.devices->clear();
+            session.devices->unlock();
+        }
         const uint64_t before = vexor::test::allocationCount();
         session.DispatchPacket(packet);
         allocations += vexor::test::allocationCount() - before;

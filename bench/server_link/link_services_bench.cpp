@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "bench/bench_instructions.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/decoders/video_decoder_set.h"
@@ -217,10 +218,9 @@ void BM_UserServerLoginToUserApplied(benchmark::State& state)
         request.username = "op";
         link->authorize("127.0.0.1", server.commandPort(), request);
         applied.wait();
-        state.PauseTiming();
+        const vexor::bench::PausedWork teardown(state);
         link->stop();
         link.reset();
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_UserServerLoginToUserApplied)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -247,10 +247,9 @@ void BM_BareClientAuthorizeAndSameBytes(benchmark::State& state)
         client->setLoginSteps(NVMessageClient::Authorization);
         client->connect(NVMessageClient::NoWait);
         applied.wait();
-        state.PauseTiming();
+        const vexor::bench::PausedWork teardown(state);
         client->stop();
         client.reset();
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BareClientAuthorizeAndSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -282,6 +283,34 @@ TEST(CurlClient_peer, ReusedHandleForgetsPerRequestOptions)
     EXPECT_EQ(recorded.back().method, "GET");
     EXPECT_EQ(recorded.back().path, "/bytes/7");
     EXPECT_EQ(recorded.back().header("Authorization"), "");
+}
+
+// A callback that queues the next request (on the worker's own thread) has it run, one after another,
+// also when nothing else is running that would wake the worker.
+TEST(CurlClient_peer, RequestsQueuedFromCallbacksRun)
+{
+    HttpStandin standin;
+    REQUIRE_STANDIN(standin);
+    Completions done;
+    CurlClient client;
+    constexpr int kChain = 5;
+    std::function<void(int)> start = [&](int tag) {
+        const ResponseCallback record = done.callback(tag);
+        client.execute(std::make_unique<Request>(standin.url("/bytes/" + std::to_string(10 + tag))),
+                       [&, tag, record](const Response& response) {
+                           record(response);
+                           if (tag + 1 < kChain) {
+                               start(tag + 1);
+                           }
+                       });
+    };
+    start(0);
+    for (int tag = 0; tag < kChain; ++tag) {
+        const auto result = done.waitFor(tag, 10s);
+        ASSERT_TRUE(result) << tag;
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->body.size(), static_cast<size_t>(10 + tag));
+    }
 }
 
 TEST(CurlClient_peer, IdleWorkerWithFinishedKeepAliveItemsSleeps)

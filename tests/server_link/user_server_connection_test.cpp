@@ -216,6 +216,25 @@ TEST_F(UserServer_peer, PushedTextsFillTheirSlotsAndUserDataCompleteApplies)
     EXPECT_FALSE(operatorRights.ptzControl);
 }
 
+// A slot nobody listens to keeps its text all the same (the text goes into the slot, copied for no one).
+TEST_F(UserServer_peer, TextsOfSlotsWithoutListenersAreKept)
+{
+    link->removeUserTextListener(2);
+    login();
+    const std::string large(256 * 1024, 'u');
+    server.push(Channel::Command, counted(0x40110102, large));
+    server.push(Channel::Command, counted(0x40110105, "text of 3"));
+    server.push(Channel::Command, userDataComplete());
+    ASSERT_TRUE(events.waitFor("applied"));
+    EXPECT_EQ(link->userText(2), large);
+    EXPECT_EQ(link->userText(3), "text of 3");
+    const std::vector<std::string> log = events.log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "slot 3 text of 3 read text of 3"), log.end());
+    for (const std::string& line : log) {
+        EXPECT_NE(line.rfind("slot 2 ", 0), 0u) << "slot 2 has no listener";
+    }
+}
+
 // A client on the user server's own machine: given its id and name it logs in over the local socket,
 // authorized by the socket, announces itself with them, and the texts the server pushes reach their slots
 // without init. Without an id (or a name) it is the default connection and does not connect by itself.

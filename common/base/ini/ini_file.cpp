@@ -308,6 +308,7 @@ bool TIniFile::setTextChecked(const std::string& input)
         modified_ = true;
     }
     std::string sectionName;
+    KeyMap* keys = nullptr;  // the keys of sectionName, once one of its lines is read
     bool sectionLineSeen = false;
     const size_t end = std::min(text.size(), text.find('\0'));
     size_t pos = 0;
@@ -330,6 +331,7 @@ bool TIniFile::setTextChecked(const std::string& input)
         }
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             sectionName.assign(line.substr(1, line.size() - 2));
+            keys = nullptr;
             sectionLineSeen = true;
             continue;
         }
@@ -337,9 +339,17 @@ bool TIniFile::setTextChecked(const std::string& input)
         if (sectionName.empty() || eq == std::string_view::npos) {
             continue;
         }
-        KeyMap& keys = sections_[sectionName];
-        // The first occurrence of a key wins.
-        keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        if (keys == nullptr) {
+            keys = &sections_[sectionName];
+        }
+        std::string key(line.substr(0, eq));
+        // A text we wrote holds its keys in the map's order: a key after the last goes in at the end
+        // without a search. Otherwise the first occurrence of a key wins.
+        if (keys->empty() || KeyLess()(keys->rbegin()->first, key)) {
+            keys->emplace_hint(keys->end(), std::move(key), std::string(line.substr(eq + 1)));
+        } else {
+            keys->emplace(std::move(key), std::string(line.substr(eq + 1)));
+        }
     }
     // What follows a NUL byte is not read: a file that goes on after one is no ini text of ours.
     const bool restAfterNul = end < text.size() && text.find_first_not_of('\0', end) != std::string::npos;

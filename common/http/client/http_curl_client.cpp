@@ -65,18 +65,57 @@ struct EasyHandle {
 };
 
 // The multi handle of the worker, shared with the items that may need to wake it.
+// The multi handle of the asynchronous requests, and the easy handles of finished ones kept for the next:
+// a new easy handle (allocated, cleared and set to libcurl's defaults, then freed with its caches) cost
+// a sixth of a short request's work, where a kept one is only reset.
 struct MultiHandle {
     MultiHandle() : multi(curl_multi_init()) {}
     MultiHandle(const MultiHandle&) = delete;
     MultiHandle& operator=(const MultiHandle&) = delete;
     ~MultiHandle()
     {
+        for (CURL* easy : idle) {
+            curl_easy_cleanup(easy);
+        }
         if (multi != nullptr) {
             curl_multi_cleanup(multi);
         }
     }
 
+    // A kept easy handle (its options are set anew by prepareHandle), or a new one.
+    CURL* takeEasy()
+    {
+        {
+            std::lock_guard<std::mutex> lock(idleMutex);
+            if (!idle.empty()) {
+                CURL* easy = idle.back();
+                idle.pop_back();
+                return easy;
+            }
+        }
+        return curl_easy_init();
+    }
+    // A handle out of the multi handle, kept while fewer than kIdleHandles are. What a reset keeps and
+    // another request must not see goes: its cookies, and the client's share (none kept holds it past the
+    // client).
+    void giveEasy(CURL* easy)
+    {
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(idleMutex);
+            if (idle.size() < kIdleHandles) {
+                idle.push_back(easy);
+                return;
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    static constexpr std::size_t kIdleHandles = 64;
     CURLM* multi;
+    std::mutex idleMutex;
+    std::vector<CURL*> idle;  // guarded by idleMutex
 };
 
 // One queued asynchronous request. Its easy handle is released by whoever owns the item's place in the
@@ -407,6 +446,11 @@ void CurlClient::Impl::releaseItem(RequestItem& item)
         curl_multi_remove_handle(item.multiOwner->multi, item.handle.easy);
     }
     item.added = false;
+    item.handle.freeHeaders();
+    if (item.handle.easy != nullptr && item.multiOwner) {
+        item.multiOwner->giveEasy(item.handle.easy);
+        item.handle.easy = nullptr;
+    }
     item.handle.release();
 }
 
@@ -598,8 +642,6 @@ std::function<void()> CurlClient::Impl::queue(std::unique_ptr<Request> request, 
     item->callback = std::move(callback);
     item->response.consumer = std::move(consumer);
     item->request->bodyOffset = 0;
-    item->handle.easy = curl_easy_init();
-    prepareHandle(item->handle, *item->request, item->response);
 
     std::shared_ptr<MultiHandle> multi;
     {
@@ -611,13 +653,23 @@ std::function<void()> CurlClient::Impl::queue(std::unique_ptr<Request> request, 
             }
         }
         multi = multi_;
-        item->multiOwner = multi;
+    }
+    item->multiOwner = multi;
+    item->handle.easy = multi->takeEasy();
+    prepareHandle(item->handle, *item->request, item->response);
+
+    bool onWorker = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        onWorker = worker_.joinable() && worker_.get_id() == std::this_thread::get_id();
         pending_.push_back(item);
         if (!worker_.joinable()) {
             worker_ = std::thread([this, multi] { run(multi); });
         }
     }
-    if (multi->multi != nullptr) {
+    // A request queued by a callback, on the worker itself, is taken before the worker next waits: the
+    // wake-up (a write to libcurl's pipe, and its read) would only cost it a pass.
+    if (multi->multi != nullptr && !onWorker) {
         curl_multi_wakeup(multi->multi);
     }
 
@@ -701,6 +753,13 @@ void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
                 }
             }
 
+            // What the callbacks queued goes on at once.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!pending_.empty()) {
+                    return;
+                }
+            }
             // Woken by a new request, a cancel or the stop through curl_multi_wakeup; otherwise by the
             // sockets of running transfers or libcurl's own timers. Idle clients sleep here.
             const int timeoutMs = running > 0 ? 1000 : 60000;

@@ -121,10 +121,24 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
             asCatalogue = &members[i]->getName() == &known[i]->getName();
         }
         if (asCatalogue) {
+            // The section's keys come in the names' own order (the ini keeps them so): each key's name
+            // is searched from the last key's onwards, in steps that double, so that a text naming every
+            // parameter takes a step or two a key and one naming a few a short search each (a search of
+            // all names for each key cost more than the rest of a full text's read together).
             const std::vector<CatalogueName>& names = catalogueNames(prototype);
+            auto name = names.begin();
             for (const auto& [key, value] : *keys) {
-                auto [first, last] = std::equal_range(names.begin(), names.end(), CatalogueName{key, 0}, nameLess);
-                for (auto it = first; it != last; ++it) {
+                const CatalogueName probe{key, 0};
+                auto after = name;  // everything before `after` is below the key
+                auto bound = name;  // the end of names, or one not below the key
+                std::size_t step = 1;
+                while (bound != names.end() && nameLess(*bound, probe)) {
+                    after = bound + 1;
+                    bound += static_cast<std::ptrdiff_t>(std::min(step, static_cast<std::size_t>(names.end() - bound)));
+                    step *= 2;
+                }
+                name = std::lower_bound(after, bound, probe, nameLess);
+                for (auto it = name; it != names.end() && !nameLess(probe, *it); ++it) {
                     members[it->index]->setText(value);
                 }
             }

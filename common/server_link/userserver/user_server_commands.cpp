@@ -83,24 +83,46 @@ void TCtrlUserServerConnection::setUserText(int32_t slot, const std::string& tex
     }
 }
 
-void TCtrlUserServerConnection::setUserTextForCommand(uint32_t commandId, const std::string& text)
+// A user's texts run to megabytes: the text is moved into its slot, and copied only for a listener.
+void TCtrlUserServerConnection::setUserTextForCommand(uint32_t commandId, std::string text)
 {
     if (commandId == 0) {
         return;  // the HTTP slots have no command
     }
     int32_t slot = -1;
     {
-        std::unique_lock<std::shared_mutex> writer(textLock);
-        for (UserText& entry : userTexts) {
+        std::shared_lock<std::shared_mutex> reader(textLock);
+        for (const UserText& entry : userTexts) {
             if (entry.commandId == commandId) {
-                entry.text = text;
                 slot = entry.slot;
                 break;
             }
         }
     }
-    if (slot >= 0) {
-        callListener(slot, text);
+    if (slot < 0) {
+        return;
+    }
+    bool listened = false;
+    {
+        std::lock_guard<std::mutex> lock(listenerLock);
+        const auto found = textListeners.find(slot);
+        listened = found != textListeners.end() && found->second;
+    }
+    std::string forListener;
+    if (listened) {
+        forListener = text;
+    }
+    {
+        std::unique_lock<std::shared_mutex> writer(textLock);
+        for (UserText& entry : userTexts) {
+            if (entry.commandId == commandId) {
+                entry.text = std::move(text);
+                break;
+            }
+        }
+    }
+    if (listened) {
+        callListener(slot, forListener);
     }
 }
 
@@ -164,8 +186,8 @@ void TCtrlUserServerConnection::handlePacket(network::TNVPacket& packet)
         break;
     case 0x4011010B: {
         // Stored enciphered with the site key set; a text that does not decipher is not kept as it came.
-        const std::optional<std::string> plain = kova_core::decipherFromPeer(itemText(items[0]), "UserServerSetting");
-        setUserTextForCommand(command, plain ? *plain : std::string());
+        std::optional<std::string> plain = kova_core::decipherFromPeer(itemText(items[0]), "UserServerSetting");
+        setUserTextForCommand(command, plain ? std::move(*plain) : std::string());
         break;
     }
     case 0x401100F9:

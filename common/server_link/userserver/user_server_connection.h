@@ -130,7 +130,7 @@ public:
     // ---- user texts
     std::string userText(int32_t slot) const;
     void setUserText(int32_t slot, const std::string& text);
-    void setUserTextForCommand(uint32_t commandId, const std::string& text);
+    void setUserTextForCommand(uint32_t commandId, std::string text);
     // The rights record from the rights text (slot 10), the user settings (slot 1) and the admin flag.
     OperatorRights userRights() const;
     void setUserTextListener(int32_t slot, std::function<void(const std::string&)> listener);
