@@ -1291,7 +1291,8 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
             size_t cursor = 0;
             std::set<int32_t> cameras;
             nlohmann::json pictures = nlohmann::json::array();
-            for (int n = 0; n < 60; ++n) {
+            // Two cameras at 25 pictures a second: 120 pictures are 2.4 s of each, past its 2 s between keys.
+            for (int n = 0; n < 120; ++n) {
                 std::optional<TNVPacket> packet = link.next(
                     true, cursor, [](const TNVPacket& p) { return p.commandId() == 0x400D012D; }, 30s);
                 const vms_common::network::NVItem* frame = packet ? packet->findItem(0x40010046) : nullptr;
@@ -1325,7 +1326,7 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
     ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
     EXPECT_EQ(report["loopPictures"], 250);
     EXPECT_EQ(report["cameras"], nlohmann::json::array({2, 16})) << "camera 17 is none of the site's";
-    ASSERT_EQ(report["pictures"].size(), 60u) << report.dump();
+    ASSERT_EQ(report["pictures"].size(), 120u) << report.dump();
     bool sawKey = false;
     for (const auto& picture : report["pictures"]) {
         SCOPED_TRACE(picture.dump());
@@ -1335,7 +1336,7 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
         EXPECT_EQ(key, picture["loopPicture"].get<size_t>() % 50 == 0) << "a key picture every 2 s";
         sawKey = sawKey || key;
     }
-    EXPECT_TRUE(sawKey) << "60 pictures span a key picture";
+    EXPECT_TRUE(sawKey) << "2.4 s of pictures span a key picture";
 
     kova::TIniFile layouts(nullptr, false);
     layouts.setText(report["texts"]["layouts"].get<std::string>());
