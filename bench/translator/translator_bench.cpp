@@ -56,13 +56,17 @@ void BM_TranslatorAllKeys(benchmark::State& state)
 BENCHMARK(BM_TranslatorAllKeys)->MeasureProcessCPUTime();
 
 // The reference: Qt's translate of the source texts, converted to UTF-8 as the translator's callers need.
+// The conversion is the translator's own (one string written straight from an ASCII text): Qt's
+// toUtf8().toStdString() makes a byte array and then a second copy, work no caller of the translator pays
+// for, so against the translator it hid the key table's cost and against the QString alone it measured
+// Qt's two copies rather than the conversion a caller gets.
 void BM_QtTranslateSourcesUtf8(benchmark::State& state)
 {
     auto& app = benchApp();
     for (auto _ : state) {
         for (const std::string& source : app.sources) {
             benchmark::DoNotOptimize(
-                QCoreApplication::translate("Status", source.c_str(), nullptr, -1).toUtf8().toStdString());
+                ryx::Translator::utf8Text(QCoreApplication::translate("Status", source.c_str(), nullptr, -1)));
         }
     }
     state.SetItemsProcessed(state.iterations() * int64_t(app.sources.size()));

@@ -4,6 +4,7 @@
 // those free left the heap scattered, and both sides here cost up to three times more after them, by the
 // order the repetitions happened to run.
 #include "bench/vexor_macros/macro_pages_site.h"
+#include "client/macros/convert/kova_macro_converter.h"
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/macro/kova_macro.h"
@@ -20,6 +21,31 @@ using macro_pages_bench_site::pagesBenchPlugins;
 using macro_pages_bench_site::pagesBenchSite;
 using macro_pages_bench_site::PagesBenchSite;
 
+// The rows as the page holds them: loaded from the server's macro objects, so that every signal row carries
+// the whole parameter set of its record (the seven every signal has, which the rebuild's objects hold
+// whatever the row says). The site's hand-made rows carry two, so their plain copy was less work than the
+// copy of any page's rows, while the rebuild still made all seven.
+const std::vector<MacroModel>& loadedRows()
+{
+    static const std::vector<MacroModel> rows = [] {
+        PagesBenchSite& site = pagesBenchSite();
+        KovaMacroConverter converter(1);
+        converter.servers = &site.servers;
+        std::vector<MacroModel> loaded;
+        loaded.reserve(site.rows.size());
+        for (const MacroModel& row : site.rows) {
+            vms_common::kova_core::TMacro object;
+            KovaMacroConverter::modelToMacro(row, object);
+            MacroModel model;
+            if (converter.macroToModel(object, model, site.rows)) {
+                loaded.push_back(std::move(model));
+            }
+        }
+        return loaded;
+    }();
+    return rows;
+}
+
 void ServerMacrosRebuild500(benchmark::State& state)
 {
     PagesBenchSite& site = pagesBenchSite();
@@ -29,7 +55,7 @@ void ServerMacrosRebuild500(benchmark::State& state)
     page.serverId = 1;
     page.init();
     page.macroList = site.first->macros.get();
-    page.listModel.setMacros(site.rows);
+    page.listModel.setMacros(loadedRows());
     for (auto _ : state) {
         page.rebuildMacros();
         benchmark::DoNotOptimize(page.macroList->Count());
@@ -44,9 +70,12 @@ void ServerMacrosRebuild500(benchmark::State& state)
 
 void MacroRowsPlainCopyReference(benchmark::State& state)
 {
-    PagesBenchSite& site = pagesBenchSite();
+    const std::vector<MacroModel>& rows = loadedRows();
+    if (rows.size() != static_cast<size_t>(kPagesBenchMacros)) {
+        state.SkipWithError("the rows were not all loaded");
+    }
     for (auto _ : state) {
-        std::vector<MacroModel> copy = site.rows;
+        std::vector<MacroModel> copy = rows;
         benchmark::DoNotOptimize(copy.data());
     }
 }

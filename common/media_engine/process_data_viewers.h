@@ -169,6 +169,28 @@ private:
     int32_t age_ = 0;
 };
 
+// The after-image copies one live picture replays, taken from their pool as one: the item holds each copy
+// through a pointer that shares the set's single control block, so twenty copies cost one pool take and
+// one block instead of twenty of each (and a lock pair apiece). The set keeps its copies, warm, for the
+// next picture; the last pointer of the item's copies gives the set back, reset.
+class QuiroEventReplaySet {
+public:
+    QuiroEventReplaySet();
+    ~QuiroEventReplaySet();
+    QuiroEventReplaySet(const QuiroEventReplaySet&) = delete;
+    QuiroEventReplaySet& operator=(const QuiroEventReplaySet&) = delete;
+
+    // One more copy, in the state a viewer fresh from its pool is in; made on first use.
+    TQuiroEventDataViewer& add();
+    size_t size() const { return used_; }
+    // Resets the copies handed out since the last reset; keeps every copy for reuse.
+    void reset();
+
+private:
+    std::vector<std::unique_ptr<TQuiroEventDataViewer>> copies_;
+    size_t used_ = 0;
+};
+
 // Frames every licence plate and writes "text, confidence%, value" beside it.
 class TPlavikDataViewer : public kova_core::PlavikData, public TProcessDataViewer {
 public:
@@ -267,6 +289,7 @@ struct ProcessDataViewerPools {
     ViewerPool<GPSDataViewer> gps;
     ViewerPool<BlurProcessDataViewer> blur;
     ViewerPool<OSMProcessDataViewer> osm;
+    ViewerPool<QuiroEventReplaySet> quiroEventReplay;
     // The after-image of object-recognition events in live view; released before the pools.
     std::vector<std::shared_ptr<TQuiroEventDataViewer>> rememberedEvents;
     // Fields the loader skipped (malformed), for the log's rate limit.

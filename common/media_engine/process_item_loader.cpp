@@ -225,6 +225,8 @@ void TProcessItemViewer::replayQuiroEvents()
 {
     std::vector<std::shared_ptr<TQuiroEventDataViewer>>& remembered = pools_->rememberedEvents;
     const int32_t device = deviceId();
+    // Taken at the first copy: a picture without after-images takes none.
+    std::shared_ptr<QuiroEventReplaySet> copies;
     size_t i = 0;
     while (i < remembered.size()) {
         TQuiroEventDataViewer& entry = *remembered[i];
@@ -232,9 +234,13 @@ void TProcessItemViewer::replayQuiroEvents()
             remembered.erase(remembered.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        std::shared_ptr<TQuiroEventDataViewer> copy = pools_->take(pools_->quiroEvent);
-        copy->assignFrom(entry);
-        addProcessData(copy);
+        if (!copies) {
+            copies = pools_->take(pools_->quiroEventReplay);
+        }
+        TQuiroEventDataViewer& copy = copies->add();
+        copy.assignFrom(entry);
+        // Each copy shares the set's ownership: the set goes back once the item lets go of all of them.
+        addProcessData(std::shared_ptr<kova_core::TProcessData>(copies, &copy));
         entry.setAge(entry.age() + 1);
         ++i;
     }

@@ -113,6 +113,26 @@ void TQuiroEventDataViewer::assignFrom(const TQuiroEventDataViewer& other)
     assign(other);
 }
 
+QuiroEventReplaySet::QuiroEventReplaySet() = default;
+
+QuiroEventReplaySet::~QuiroEventReplaySet() = default;
+
+TQuiroEventDataViewer& QuiroEventReplaySet::add()
+{
+    if (used_ == copies_.size()) {
+        copies_.push_back(std::make_unique<TQuiroEventDataViewer>());
+    }
+    return *copies_[used_++];
+}
+
+void QuiroEventReplaySet::reset()
+{
+    for (size_t i = 0; i < used_; ++i) {
+        copies_[i]->reset();
+    }
+    used_ = 0;
+}
+
 void TQuiroEventDataViewer::setShapePoints(const char* bytes, size_t count, const ViewerWindow& window,
                                            int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
                                            int32_t targetHeight)

@@ -41,25 +41,6 @@ const char* translatorMappedContext(std::string_view context)
     return nullptr;
 }
 
-// The UTF-8 text of a translation. Nearly every text is ASCII, whose UTF-8 bytes are its characters: those
-// are written straight into the result, without the byte array (an allocation, a copy and two reference
-// counts) of QString's own conversion, which every other text takes.
-std::string translatorUtf8(const QString& text)
-{
-    const QChar* characters = text.constData();
-    const int length = text.size();
-    for (int i = 0; i < length; ++i) {
-        if (characters[i].unicode() >= 0x80) {
-            return text.toUtf8().toStdString();
-        }
-    }
-    std::string bytes(static_cast<size_t>(length), '\0');
-    for (int i = 0; i < length; ++i) {
-        bytes[static_cast<size_t>(i)] = static_cast<char>(characters[i].unicode());
-    }
-    return bytes;
-}
-
 }  // namespace
 
 std::string Translator::translate(std::string_view context, const std::string& text) const
@@ -70,7 +51,28 @@ std::string Translator::translate(std::string_view context, const std::string& t
     const std::string ownContext = mapped ? std::string() : std::string(context);
     const char* qtContext = mapped ? mapped : ownContext.c_str();
     const QString translated = QCoreApplication::translate(qtContext, source ? source : text.c_str(), nullptr, -1);
-    return translatorUtf8(translated);
+    return utf8Text(translated);
+}
+
+// The UTF-8 text of a translation. Nearly every text is ASCII, whose UTF-8 bytes are its characters: those
+// are written straight into the result, without the byte array (an allocation, a copy and two reference
+// counts) of QString's own conversion, which every other text takes.
+std::string Translator::utf8Text(const QString& text)
+{
+    const auto* characters = reinterpret_cast<const char16_t*>(text.constData());
+    const size_t length = static_cast<size_t>(text.size());
+    std::string bytes(length, '\0');
+    // One pass that narrows every character and gathers their bits, with no branch per character (so it
+    // runs many characters a step); a text with any character past ASCII is converted again by Qt.
+    char16_t seen = 0;
+    for (size_t i = 0; i < length; ++i) {
+        seen |= characters[i];
+        bytes[i] = static_cast<char>(characters[i]);
+    }
+    if (seen >= 0x80) {
+        return text.toUtf8().toStdString();
+    }
+    return bytes;
 }
 
 const char* Translator::sourceText(std::string_view text)

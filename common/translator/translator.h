@@ -14,6 +14,9 @@
 #include "common/translator/translator_interface.h"
 
 #include <cstddef>
+#include <string>
+
+class QString;
 
 namespace ryx {
 
@@ -32,6 +35,10 @@ public:
     // The catalogue source text of a core text: its row's source, or null when the text has no row. Keys
     // compare exactly, case included.
     static const char* sourceText(std::string_view text);
+
+    // The UTF-8 bytes of a text, as translate gives them: ASCII texts are written straight into the result,
+    // every other one goes through Qt's own conversion.
+    static std::string utf8Text(const QString& text);
 
     // The whole table, in its listed order (the six viewer-status rows first).
     static const TranslatorRow* rows();

@@ -333,6 +333,133 @@ TEST_F(PictureLoader, LiveEventsAreReplayedNineteenTimesThenDropped)
     other->release();
 }
 
+// A tripwire record whose line and text are its own, so that one event's bytes cannot pass for another's.
+std::string numberedTripwire(int32_t number)
+{
+    const std::string text = "in" + std::to_string(number) + std::string(1, '\0');
+    std::string record = valueBytes(static_cast<int32_t>(12 + 16 + text.size())) + valueBytes(int32_t{0x40060002}) +
+                         valueBytes(int32_t{0x40060065});
+    for (int32_t coordinate = 0; coordinate < 4; ++coordinate) {
+        record += valueBytes(static_cast<int32_t>(0x01000000 * (number + 1) + coordinate));
+    }
+    return record + text;
+}
+
+// What a painter reads of an event viewer.
+struct ShownEvent {
+    std::string bytes;
+    std::string text;
+    int32_t age = 0;
+    bool valid = false;
+
+    bool operator==(const ShownEvent& other) const
+    {
+        return bytes == other.bytes && text == other.text && age == other.age && valid == other.valid;
+    }
+};
+
+ShownEvent shownEvent(const TQuiroEventDataViewer& viewer)
+{
+    return {std::string(viewer.data(), static_cast<size_t>(viewer.size())), viewer.text(), viewer.age(),
+            viewer.isValid()};
+}
+
+std::vector<ShownEvent> shownEvents(const TProcessItemViewer& item)
+{
+    std::vector<ShownEvent> shown;
+    for (const auto& data : item.processData()) {
+        if (auto* event = dynamic_cast<TQuiroEventDataViewer*>(data.get())) {
+            shown.push_back(shownEvent(*event));
+        }
+    }
+    return shown;
+}
+
+// Every remembered event reaches the next live picture as a copy of its own, byte for byte and at its age,
+// while the remembered list keeps changing; a copy stays whole after its original is dropped and its
+// viewer reused, and the copies go back together only when the last holder lets go.
+TEST_F(PictureLoader, ReplayCopiesShowEachRememberedEventAndOutliveIt)
+{
+    constexpr int32_t events = 3;
+    for (int32_t number = 0; number < events; ++number) {
+        load({{0x40060002, numberedTripwire(number)}}, 1)->release();
+    }
+    ASSERT_EQ(factory.pools().rememberedEvents.size(), static_cast<size_t>(events));
+    std::vector<ShownEvent> expected;
+    for (const auto& entry : factory.pools().rememberedEvents) {
+        expected.push_back(shownEvent(*entry));
+    }
+    EXPECT_EQ(expected[0].text, "Tripwire: in0");
+    // Each event was replayed on its own picture too; the oldest on every picture since.
+    EXPECT_EQ(expected[2].age, 1);
+    EXPECT_EQ(expected[0].age, 3);
+
+    TProcessItemViewer* held = load({{0x00090001, "pic"}}, 1);
+    ASSERT_EQ(shownEvents(*held), expected);
+    for (const auto& data : held->processData()) {
+        auto* copy = dynamic_cast<TQuiroEventDataViewer*>(data.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->replayCopy());
+        for (const auto& entry : factory.pools().rememberedEvents) {
+            EXPECT_NE(copy, entry.get());
+        }
+    }
+    // The originals aged for the next picture; the copies already handed out did not.
+    EXPECT_EQ(factory.pools().rememberedEvents[2]->age(), 2);
+    std::shared_ptr<TProcessData> kept = held->processData()[1];
+
+    // Another device's picture drops the originals; new events then reuse their viewers.
+    device.id->setValue(8);
+    load({{0x00090001, "pic"}}, 1)->release();
+    ASSERT_TRUE(factory.pools().rememberedEvents.empty());
+    for (int32_t number = 10; number < 10 + events; ++number) {
+        load({{0x40060002, numberedTripwire(number)}}, 1)->release();
+    }
+    EXPECT_EQ(shownEvents(*held), expected);
+
+    held->release();
+    // The copy taken out of the item still holds its event, and keeps the copies out of their pool.
+    EXPECT_EQ(shownEvent(dynamic_cast<TQuiroEventDataViewer&>(*kept)), expected[1]);
+    EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), factory.pools().quiroEventReplay.createdCount() - 1);
+    kept.reset();
+    EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), factory.pools().quiroEventReplay.createdCount());
+
+    // A reused set hands out only this picture's copies, reset and refilled.
+    const size_t sets = factory.pools().quiroEventReplay.createdCount();
+    device.id->setValue(9);
+    load({{0x40060002, numberedTripwire(20)}}, 1)->release();
+    TProcessItemViewer* next = load({{0x00090001, "pic"}}, 1);
+    ASSERT_EQ(shownEvents(*next).size(), 1u);
+    EXPECT_EQ(shownEvents(*next)[0].text, "Tripwire: in20");
+    EXPECT_EQ(shownEvents(*next)[0].age, 1);
+    next->release();
+    EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), sets);
+}
+
+// Copies handed to items on other threads come back whole: each item's copies keep their own event while
+// the loader fills the next items.
+TEST_F(PictureLoader, ReplayCopiesOfManyItemsStayApartAcrossThreads)
+{
+    load({{0x40060002, numberedTripwire(1)}}, 1)->release();
+    std::vector<TProcessItemViewer*> items;
+    for (int picture = 0; picture < 8; ++picture) {
+        items.push_back(load({{0x00090001, "pic"}}, 1));
+    }
+    std::vector<std::thread> releasers;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::vector<ShownEvent> shown = shownEvents(*items[i]);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].age, static_cast<int32_t>(i) + 1);
+        EXPECT_EQ(shown[0].text, "Tripwire: in1");
+        releasers.emplace_back([item = items[i]] { item->release(); });
+    }
+    for (std::thread& releaser : releasers) {
+        releaser.join();
+    }
+    EXPECT_EQ(factory.pools().quiroEventReplay.freeCount(), factory.pools().quiroEventReplay.createdCount());
+    EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), items.size());
+}
+
 // Pictures of a live stream (request -1) shown by an item of another display type never replay their
 // events, so they leave none behind: a thousand of them keep the list empty, and the next live picture draws
 // its own event and its after-image only.

@@ -3,6 +3,7 @@
 #include "tests/common/test_support.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,7 @@ TEST_F(TranslatorTest, TextsAtTheAsciiBoundaryAndBeyondSixteenBitsComeBackByteFo
     };
     for (const char* text : texts) {
         EXPECT_EQ(translator_.translate("General", text), text) << text;
+        EXPECT_EQ(ryx::Translator::utf8Text(QString::fromUtf8(text)), text) << text;
     }
     loadCatalogue();
     EXPECT_EQ(translator_.translate("General", "Gr\xc3\xbc\xc3\x9f"

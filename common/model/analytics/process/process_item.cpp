@@ -1,6 +1,7 @@
 #include "common/model/analytics/process/process_item.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/process/picture_pool.h"
@@ -126,6 +127,13 @@ void TProcessItem::addProcessData(const std::shared_ptr<TProcessData>& data)
 {
     if (data) {
         processData_.push_back(data);
+    }
+}
+
+void TProcessItem::addProcessData(std::shared_ptr<TProcessData>&& data)
+{
+    if (data) {
+        processData_.push_back(std::move(data));
     }
 }
 

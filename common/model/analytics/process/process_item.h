@@ -111,6 +111,8 @@ public:
 
     // Appends a reference; null is ignored. Keeps message order.
     void addProcessData(const std::shared_ptr<TProcessData>& data);
+    // The same, taking the reference over: no count is raised and dropped again.
+    void addProcessData(std::shared_ptr<TProcessData>&& data);
     void clearProcessData();
     const std::vector<std::shared_ptr<TProcessData>>& processData() const { return processData_; }
 
