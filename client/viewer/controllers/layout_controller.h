@@ -13,8 +13,8 @@
 //
 // The controller is also the front its callers use for the jobs that have classes of their own (what the
 // monitors show, the playback buttons, the display styles, the camera sequences, full screen and the target
-// panels, the timelines, the map actions): each of those functions hands the call to its class, which
-// documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
+// panels, the timelines, the map actions, the layout editor of the setup mode): each of those functions hands
+// the call to its class, which documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
 // references, so a member the owner or a test replaces is the one they use.
 //
 // UI thread only.
@@ -24,6 +24,7 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_display_styles.h"
+#include "client/viewer/controllers/layout_editor.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_map_actions.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
@@ -153,70 +154,45 @@ public:
     // again; a screen no longer in use, or a layout renamed or deleted meanwhile, is left out.
     void showLayouts(const std::vector<std::pair<std::string, std::string>>& shown);
 
-    // ---- Setup mode: editing layouts (the layout manager and its dialogs)
-    // The new-layout dialog runs; the layout is made from its choices, shown on its monitor and added.
+    // ---- Setup mode, the layout manager and its dialogs: LayoutEditor
     void createNewLayout();
-    // One video panel per device, shown on the selected monitor; neither marked changed nor audited.
     void createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices);
-    // Renames the layout chosen in the layout manager through the name dialog.
     void editLayout();
     void renameLayout(const std::string& oldName, const std::string& newName);
-    // Unless silent, asks first (naming the macros and multi-layouts that use it); then the layout, its
-    // records and its panels' references go.
     void deleteLayout(TLayout* layout, bool silent);
     void deleteCurrentLayout(bool silent);
-    // The selected panel of the active layout, after asking.
     void deletePanel();
-    // A panel of the active layout, without asking.
     void removePanel(TfoViewerPanel* panel);
-    // The selected panel becomes one of the type chosen in the layout manager, in the same place.
     void changePanelType();
-    // A panel of a kind a layout holds only once already exists (7 and 8 count as 9): the operator is told.
     bool panelTypeExists(int type);
-    // The selected panel was moved or resized on screen / its place was typed into the layout manager.
     void panelGeometryChanged();
     void panelGeometryEdited();
     void layoutChoiceChanged();
-    // Drops unsaved edits: the layouts are read again from the layouts ini.
     void revertLayouts(bool keepSelection);
     void setLayoutEditingEnabled(bool on);
     void setLayoutManagerMode(bool on);
-
-    // ---- Setup mode: the layout editor's wiring
-    // Installs the handlers of the layout manager and the new-layout dialog; once, from init.
+    // Once, from init; clearViewCallbacks before the monitors' windows go.
     void setViewCallbacks();
-    // Empties the callbacks late signals could still reach at shutdown, and takes the manager's window back
-    // from the monitor window it was shown in (before the monitors' windows go).
     void clearViewCallbacks();
     void loadPanelIntoManager(TfoViewerPanel* panel);
-    // A new panel of that type on the active layout, selected; null without an active layout.
     TfoViewerPanel* createPanel(int type);
-    // A panel of the selected panel's kind when the layout may hold several, else a live panel.
     void addPanel();
     void applyNewPanelDefaults(TLayout* layout, TfoViewerPanel* panel, int type);
     void applyManagerButtonStyle(TfoViewerPanelButton* button);
-    // The manager over the selected monitor's screen (its right edge at the screen's centre, a tenth of the
-    // screen's height below its top), or hidden.
     void showLayoutManager(bool show);
-    // The manager becomes a frameless window of the monitor's window at that index (a monitor in use).
     void moveLayoutManagerToMonitor(int index);
-    // No layout of the layouts text or the external ones has the name, ignoring case.
     bool checkLayoutName(const std::string& name);
-    // checkLayoutName, and "Layout name is empty" for an empty name.
     bool validateLayoutName(const std::string& name, std::string& error);
-    // The accept button of the open name dialog (the new-layout dialog first).
     void setNameDialogAccept(bool on);
-    // The client's resolutions into the layout model and the sliders' maxima.
     void setResolutionList(const std::vector<Resolution>& resolutions);
     void showMonitorResolution();
     void applyChosenResolution();
     void prepareNewLayout();
-    // Template 31 copies the layout of exactly that name (none: the layout stays empty); other numbers are the
-    // layout's own arrangements. Returns the layout given.
     TLayout* applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name);
-    // The chosen on-screen-message style on the current video panel / the editor of on-screen messages.
     void applyManagerOnScreenMessage();
     void onScreenMessagesEdited();
+
+    // ---- Settings and input
     // A copy of the operator's settings and rights for the controller, its layouts and its remote layout.
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
     // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
@@ -649,6 +625,9 @@ private:
     // This controller's steps that full screen and the target panels take (toggling through the virtual
     // toggleFullScreen).
     LayoutTargetPanels::Steps targetPanelSteps();
+    // The members the layout editor reads and this controller's steps it takes.
+    LayoutEditor::Context editorContext();
+    LayoutEditor::Steps editorSteps();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
@@ -675,4 +654,5 @@ private:
     LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
                                  mapPanelCtrl, mapItemDeviceUids,
                                  deviceList,   onMapDeviceSignal};
+    LayoutEditor editor_{editorContext(), editorSteps()};
 };
