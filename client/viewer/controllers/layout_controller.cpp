@@ -504,3 +504,15 @@ void TCtrlLayout::initMapPanelController(MapPanelController& maps)
     maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
               layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
 }
+
+void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
+{
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
+    remoteLayout = std::move(layout);
+    if (remoteLayout) {
+        remoteLayout->mediaService = mediaService;
+        assignLayoutEvents(remoteLayout.get());
+    }
+}

@@ -499,3 +499,109 @@ void TCtrlLayout::onScreenMessagesEdited()
 {
     editor_.onScreenMessagesEdited();
 }
+
+// ---- Layouts on monitors
+
+LayoutMonitorPlacement::Context TCtrlLayout::placementContext()
+{
+    return {monitors,
+            layouts,
+            externalLayouts,
+            receivedLayouts,
+            remoteLayout,
+            lastLayout,
+            layoutsLoaded,
+            applyingCommand,
+            editMode,
+            inputBlocked,
+            userName,
+            mediaService,
+            sequences,
+            showWarning,
+            onBeforeMonitorLayoutChange,
+            onMonitorLayoutChanged,
+            onLayoutShown,
+            onLayoutChanged};
+}
+
+void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
+{
+    placement_.showLayout(layout, monitor, checkDecoder, notify);
+}
+void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
+{
+    placement_.setMonitorLayout(layout, monitor, notify);
+}
+void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
+{
+    placement_.detachMonitorLayout(monitor);
+}
+void TCtrlLayout::setLastLayout(TLayout* layout)
+{
+    placement_.setLastLayout(layout);
+}
+bool TCtrlLayout::selectLayout(const std::string& name)
+{
+    return placement_.selectLayout(name);
+}
+bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
+{
+    return placement_.showLayoutAt(layout, checkDecoder, monitorIndex);
+}
+void TCtrlLayout::showLayoutByIndex(int index)
+{
+    placement_.showLayoutByIndex(index);
+}
+bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
+{
+    return placement_.showListLayout(layoutIndex, monitorIndex);
+}
+bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
+{
+    return placement_.showExternalLayout(layoutIndex, monitorIndex);
+}
+void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
+{
+    placement_.showNamedLayoutOn(monitor, name);
+}
+void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
+                                           bool checkDecoder)
+{
+    placement_.showLayoutOnNamedMonitor(monitorIdentifier, layoutTag, checkDecoder);
+}
+void TCtrlLayout::showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag)
+{
+    placement_.showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+}
+void TCtrlLayout::applyMultiLayout(const std::vector<std::string>& layoutNames)
+{
+    placement_.applyMultiLayout(layoutNames);
+}
+void TCtrlLayout::applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows)
+{
+    placement_.applyMultiLayoutRows(rows);
+}
+void TCtrlLayout::showPreviousLayout()
+{
+    placement_.showPreviousLayout();
+}
+void TCtrlLayout::clearAllMonitors()
+{
+    placement_.clearAllMonitors();
+}
+void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
+{
+    placement_.sendLayoutToDecoder(monitor);
+}
+void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
+{
+    placement_.selectMonitor(monitor);
+}
+std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::acquireSourceUpdateGuard()
+{
+    return placement_.acquireSourceUpdateGuard();
+}
+void TCtrlLayout::setOriginalLayout()
+{
+    placement_.setOriginalLayout();
+}
