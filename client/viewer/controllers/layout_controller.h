@@ -587,6 +587,7 @@ private:
     LayoutEditor::Context editorContext();
     LayoutEditor::Steps editorSteps();
     LayoutMonitorPlacement::Context placementContext();
+    LayoutMonitorPlacement::Steps placementSteps();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
@@ -614,7 +615,5 @@ private:
                                  mapPanelCtrl, mapItemDeviceUids,
                                  deviceList,   onMapDeviceSignal};
     LayoutEditor editor_{editorContext(), editorSteps()};
-    LayoutMonitorPlacement placement_{placementContext(),
-                                      {[this] { ensureLayoutsLoaded(); }, [this] { syncTimelines(); },
-                                       [this] { return selectedMonitor(); }, [this] { return primaryMonitor(); }}};
+    LayoutMonitorPlacement placement_{placementContext(), placementSteps()};
 };

@@ -524,6 +524,16 @@ LayoutMonitorPlacement::Context TCtrlLayout::placementContext()
             onLayoutChanged};
 }
 
+LayoutMonitorPlacement::Steps TCtrlLayout::placementSteps()
+{
+    LayoutMonitorPlacement::Steps steps;
+    steps.ensureLayoutsLoaded = [this] { ensureLayoutsLoaded(); };
+    steps.syncTimelines = [this] { syncTimelines(); };
+    steps.selectedMonitor = [this] { return selectedMonitor(); };
+    steps.primaryMonitor = [this] { return primaryMonitor(); };
+    return steps;
+}
+
 void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
 {
     placement_.showLayout(layout, monitor, checkDecoder, notify);
