@@ -13,6 +13,7 @@
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/model/analytics/process/motion_data.h"
@@ -24,6 +25,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,4 +436,83 @@ bool TCtrlLayout::forwardInputEvent(QEvent* event)
     event->setAccepted(true);
     QCoreApplication::sendEvent(panel, event);
     return event->isAccepted();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The second step of construction
+
+void TCtrlLayout::init()
+{
+    if (layoutManager) {
+        layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
+        moveLayoutManagerToMonitor(0);
+        layoutManager->widget()->hide();
+    }
+    setViewCallbacks();
+    setResolutionList(clientResolutions);
+    if (remoteLayout) {
+        remoteLayout->mediaService = mediaService;
+    }
+    if (osdStyleCtrl) {
+        osdStyleCtrl->init();
+    }
+    if (osmCtrl) {
+        osmCtrl->init();
+    }
+    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
+        initMapPanelController(*maps);
+    }
+    if (mapPanelCtrl) {
+        mapPanelCtrl->setMacroRequests(
+            [this](const std::string& itemKey, const QString& currentUid) {
+                QString uid = currentUid;
+                vms_common::logger::guardedCall("TCtrlLayout map item macro",
+                                                [&] { uid = mapItemMacro(itemKey, currentUid); });
+                return uid;
+            },
+            [this](const QString& macroUid) {
+                if (onButtonMacroRemoved) {
+                    onButtonMacroRemoved(macroUid);
+                }
+            });
+    }
+}
+
+void TCtrlLayout::initMapPanelController(MapPanelController& maps)
+{
+    // Copies of the owner's sends as they are now, as for the layout editor.
+    maps.imageFileRequested = sendUserServerText1;
+    maps.macroUidLookup = findButtonMacro;
+    maps.uploadImageData = [send = sendUserServerData](const std::string& fileName, TRyxMemoryStream* data) {
+        if (!send || data == nullptr) {
+            return;
+        }
+        if (data->size() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            vms_common::logger::Logger::instance().errorf("Map image %s too large to store: %llu bytes",
+                                                          fileName.c_str(),
+                                                          static_cast<unsigned long long>(data->size()));
+            return;
+        }
+        send(fileName, data->memory(), static_cast<int>(data->size()));
+    };
+    maps.deviceOpenRequested = [this](std::uint64_t serverId, int deviceId) {
+        vms_common::logger::guardedCall("TCtrlLayout map device", [&] { showMapDevice(serverId, deviceId); });
+    };
+    maps.polygonClicked = [this](TfoViewerPanel* panel, const std::string& itemKey) {
+        vms_common::logger::guardedCall("TCtrlLayout map polygon", [&] { mapPolygonClicked(panel, itemKey); });
+    };
+    maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
+              layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
+}
+
+void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
+{
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
+    remoteLayout = std::move(layout);
+    if (remoteLayout) {
+        remoteLayout->mediaService = mediaService;
+        assignLayoutEvents(remoteLayout.get());
+    }
 }

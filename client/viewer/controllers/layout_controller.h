@@ -13,8 +13,8 @@
 //
 // The controller is also the front its callers use for the jobs that have classes of their own (what the
 // monitors show, the playback buttons, the display styles, the camera sequences, full screen and the target
-// panels, the timelines, the map actions): each of those functions hands the call to its class, which
-// documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
+// panels, the timelines, the map actions, the layout editor of the setup mode, the placement of layouts on monitors): each of those functions hands
+// the call to its class, which documents it. The owner's settings, callbacks and lists stay members here; the classes read them through
 // references, so a member the owner or a test replaces is the one they use.
 //
 // UI thread only.
@@ -24,8 +24,10 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_display_styles.h"
+#include "client/viewer/controllers/layout_editor.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_map_actions.h"
+#include "client/viewer/controllers/layout_monitor_placement.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/layout_playback_buttons.h"
 #include "client/viewer/controllers/layout_screens.h"
@@ -153,70 +155,45 @@ public:
     // again; a screen no longer in use, or a layout renamed or deleted meanwhile, is left out.
     void showLayouts(const std::vector<std::pair<std::string, std::string>>& shown);
 
-    // ---- Setup mode: editing layouts (the layout manager and its dialogs)
-    // The new-layout dialog runs; the layout is made from its choices, shown on its monitor and added.
+    // ---- Setup mode, the layout manager and its dialogs: LayoutEditor
     void createNewLayout();
-    // One video panel per device, shown on the selected monitor; neither marked changed nor audited.
     void createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices);
-    // Renames the layout chosen in the layout manager through the name dialog.
     void editLayout();
     void renameLayout(const std::string& oldName, const std::string& newName);
-    // Unless silent, asks first (naming the macros and multi-layouts that use it); then the layout, its
-    // records and its panels' references go.
     void deleteLayout(TLayout* layout, bool silent);
     void deleteCurrentLayout(bool silent);
-    // The selected panel of the active layout, after asking.
     void deletePanel();
-    // A panel of the active layout, without asking.
     void removePanel(TfoViewerPanel* panel);
-    // The selected panel becomes one of the type chosen in the layout manager, in the same place.
     void changePanelType();
-    // A panel of a kind a layout holds only once already exists (7 and 8 count as 9): the operator is told.
     bool panelTypeExists(int type);
-    // The selected panel was moved or resized on screen / its place was typed into the layout manager.
     void panelGeometryChanged();
     void panelGeometryEdited();
     void layoutChoiceChanged();
-    // Drops unsaved edits: the layouts are read again from the layouts ini.
     void revertLayouts(bool keepSelection);
     void setLayoutEditingEnabled(bool on);
     void setLayoutManagerMode(bool on);
-
-    // ---- Setup mode: the layout editor's wiring
-    // Installs the handlers of the layout manager and the new-layout dialog; once, from init.
+    // Once, from init; clearViewCallbacks before the monitors' windows go.
     void setViewCallbacks();
-    // Empties the callbacks late signals could still reach at shutdown, and takes the manager's window back
-    // from the monitor window it was shown in (before the monitors' windows go).
     void clearViewCallbacks();
     void loadPanelIntoManager(TfoViewerPanel* panel);
-    // A new panel of that type on the active layout, selected; null without an active layout.
     TfoViewerPanel* createPanel(int type);
-    // A panel of the selected panel's kind when the layout may hold several, else a live panel.
     void addPanel();
     void applyNewPanelDefaults(TLayout* layout, TfoViewerPanel* panel, int type);
     void applyManagerButtonStyle(TfoViewerPanelButton* button);
-    // The manager over the selected monitor's screen (its right edge at the screen's centre, a tenth of the
-    // screen's height below its top), or hidden.
     void showLayoutManager(bool show);
-    // The manager becomes a frameless window of the monitor's window at that index (a monitor in use).
     void moveLayoutManagerToMonitor(int index);
-    // No layout of the layouts text or the external ones has the name, ignoring case.
     bool checkLayoutName(const std::string& name);
-    // checkLayoutName, and "Layout name is empty" for an empty name.
     bool validateLayoutName(const std::string& name, std::string& error);
-    // The accept button of the open name dialog (the new-layout dialog first).
     void setNameDialogAccept(bool on);
-    // The client's resolutions into the layout model and the sliders' maxima.
     void setResolutionList(const std::vector<Resolution>& resolutions);
     void showMonitorResolution();
     void applyChosenResolution();
     void prepareNewLayout();
-    // Template 31 copies the layout of exactly that name (none: the layout stays empty); other numbers are the
-    // layout's own arrangements. Returns the layout given.
     TLayout* applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name);
-    // The chosen on-screen-message style on the current video panel / the editor of on-screen messages.
     void applyManagerOnScreenMessage();
     void onScreenMessagesEdited();
+
+    // ---- Settings and input
     // A copy of the operator's settings and rights for the controller, its layouts and its remote layout.
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
     // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
@@ -244,60 +221,31 @@ public:
     // The settings folder the restore files are kept below, ending in "/".
     std::string restoreFolder() const;
 
-    // ---- Showing layouts on monitors
-    // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
-    // decoder check may refuse, and an audit line names the layout and the monitor. Showing the layout a
-    // screen already shows does nothing. A decoder is sent the layout's decoder text (command 0x200C0002);
-    // another client's monitor the layout's ini section, enciphered with the site key set (command
-    // 0x400300F7 with the monitor's name; without a site key "no site key" is logged and nothing is sent).
+    // ---- Showing layouts on monitors: LayoutMonitorPlacement
     void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
-    // Gives the monitor its layout without the rules of showLayout.
     void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
-    // Takes a screen's layout away: its sequences stop, its selection goes, it becomes invisible.
     void detachMonitorLayout(ILayoutMonitorView* monitor);
-    // The layout whose panel selection is kept; the selection of the one before goes, unless a command
-    // applies the change or the client option "KeepPanelSelection" is on.
     void setLastLayout(TLayout* layout);
-    // The named layout (exactly; of the layouts text, else of the external layouts) on the selected monitor,
-    // or on the primary one when none is selected and active; false when there is no such monitor or layout.
     bool selectLayout(const std::string& name);
-    // index -1: the selected monitor. The monitor's active flag, or false when nothing was shown.
     bool showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex);
-    // Layout number index (modulo their number) on the selected monitor; nothing in edit mode, while
-    // input is blocked or for a negative index.
     void showLayoutByIndex(int index);
-    // The layout at that index of the layouts text's layouts, or of the external layouts.
     bool showListLayout(int layoutIndex, int monitorIndex);
     bool showExternalLayout(int layoutIndex, int monitorIndex);
-    // A layout of the layouts text, found by its exact name, on the given monitor.
     void showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name);
-    // The monitor with that identifier (in use) shows the layout with that tag text (of the layouts text,
-    // else of the external layouts); a monitor the remote layout is bound to keeps it as pending instead.
     void showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag, bool checkDecoder);
-    // The monitor with that tag (in use) shows the layout with that tag text, checked against a decoder: a
-    // layout chosen in a monitor window's menu or dropped on the monitor selector of the top bar.
     void showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag);
     // A monitor is about to be removed: the remote layout lets go of it when it mirrors it, then onMonitorRemoved
     // hears "<tag> @ <host>" and the monitor's identifier (the video wall knows its monitors by identifier;
     // names need not be unique).
     void monitorRemoving(ILayoutMonitorView* monitor);
-    // Layout names, one per monitor in monitor order (a multi-layout's views).
     void applyMultiLayout(const std::vector<std::string>& layoutNames);
-    // Rows of a multi-layout configuration: each a monitor identifier and a layout tag text, from their own
-    // columns; a row with either empty is left out.
     void applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows);
-    // The selected monitor's previous layout again when it still exists, else nothing on it.
     void showPreviousLayout();
     void clearAllMonitors();
-    // Sends a decoder monitor its layout's text and reports the change.
     void sendLayoutToDecoder(ILayoutMonitorView* monitor);
     ILayoutMonitorView* selectedMonitor() const;
     ILayoutMonitorView* primaryMonitor() const;
-    // Selects the monitor with an audit line naming its tag.
     void selectMonitor(ILayoutMonitorView* monitor);
-    // The media service's source-update guard, held while what the monitors show changes, so that the
-    // stream changes of all panels are applied together when the last holder lets it go; empty without a
-    // media service.
     std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> acquireSourceUpdateGuard();
     // Takes the remote layout (may be null) and wires it with the remote-layout events.
     void setRemoteLayout(std::unique_ptr<TLayoutRemote> layout);
@@ -621,20 +569,6 @@ private:
     // The records of that kind from the set to its configuration controller (see publishLayoutConfigs).
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
 
-    // The layout goes into the screen's window area and shows its panels; with notify the monitor's own
-    // layout-changed reaction runs.
-    void attachToScreen(ILayoutMonitorView* monitor, bool notify);
-    // The layout's ini section, enciphered, to the other client (command 0x400300F7).
-    void sendToRemoteClient(ILayoutMonitorView* monitor);
-    // Asks another client's monitor for the layout it shows (command 0x400300FE).
-    void requestActiveLayout(ILayoutMonitorView* monitor);
-    // The layout with that tag text on the monitor, when the monitor is in use (showLayoutOnNamedMonitor).
-    void showTaggedLayoutOn(ILayoutMonitorView* monitor, const QString& layoutTag, bool checkDecoder);
-    // A layout of the layouts text, then of the external layouts, with that tag text.
-    TLayout* findLayoutByTag(const QString& tagText) const;
-    // False after telling the operator: a decoder needs a layout with a live panel.
-    bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
-
     // Whether the layout is still one this controller knows (it may have gone while shown full screen).
     bool knowsLayout(const TLayout* layout) const;
     // A layout shown on a screen with that id, the active layout for an empty id; null when none.
@@ -649,6 +583,11 @@ private:
     // This controller's steps that full screen and the target panels take (toggling through the virtual
     // toggleFullScreen).
     LayoutTargetPanels::Steps targetPanelSteps();
+    // The members the layout editor reads and this controller's steps it takes.
+    LayoutEditor::Context editorContext();
+    LayoutEditor::Steps editorSteps();
+    LayoutMonitorPlacement::Context placementContext();
+    LayoutMonitorPlacement::Steps placementSteps();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
@@ -675,4 +614,6 @@ private:
     LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
                                  mapPanelCtrl, mapItemDeviceUids,
                                  deviceList,   onMapDeviceSignal};
+    LayoutEditor editor_{editorContext(), editorSteps()};
+    LayoutMonitorPlacement placement_{placementContext(), placementSteps()};
 };

@@ -1,12 +1,14 @@
-// TCtrlLayout's wiring of the layout editor: the handlers of the layout manager's and the new-layout dialog's
+// LayoutEditor's wiring: the handlers of the layout manager's and the new-layout dialog's
 // callbacks, the loading of a selected panel into the manager, new panels and their defaults, the manager's
 // placement over the selected monitor's screen, the layout-name rules, the resolution choice and the layout
 // templates.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_editor.h"
 
 #include "client/viewer/controllers/layout_editor_forms.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/maps/map_panel_controller.h"
+#include "client/viewer/layouts/layout_model.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_counter.h"
@@ -17,7 +19,6 @@
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
-#include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger.h"
@@ -30,7 +31,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,116 +81,49 @@ Panel* wiringCurrent(TLayout* layout)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------------
-// Initialisation and the handlers
-
-void TCtrlLayout::init()
+void LayoutEditor::setViewCallbacks()
 {
-    if (layoutManager) {
-        layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
-        moveLayoutManagerToMonitor(0);
-        layoutManager->widget()->hide();
-    }
-    setViewCallbacks();
-    setResolutionList(clientResolutions);
-    if (remoteLayout) {
-        remoteLayout->mediaService = mediaService;
-    }
-    if (osdStyleCtrl) {
-        osdStyleCtrl->init();
-    }
-    if (osmCtrl) {
-        osmCtrl->init();
-    }
-    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
-        initMapPanelController(*maps);
-    }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->setMacroRequests(
-            [this](const std::string& itemKey, const QString& currentUid) {
-                QString uid = currentUid;
-                vms_common::logger::guardedCall("TCtrlLayout map item macro",
-                                                [&] { uid = mapItemMacro(itemKey, currentUid); });
-                return uid;
-            },
-            [this](const QString& macroUid) {
-                if (onButtonMacroRemoved) {
-                    onButtonMacroRemoved(macroUid);
-                }
-            });
-    }
-}
-
-void TCtrlLayout::initMapPanelController(MapPanelController& maps)
-{
-    // Copies of the owner's sends as they are now, as for the layout editor.
-    maps.imageFileRequested = sendUserServerText1;
-    maps.macroUidLookup = findButtonMacro;
-    maps.uploadImageData = [send = sendUserServerData](const std::string& fileName, TRyxMemoryStream* data) {
-        if (!send || data == nullptr) {
-            return;
-        }
-        if (data->size() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
-            vms_common::logger::Logger::instance().errorf("Map image %s too large to store: %llu bytes",
-                                                          fileName.c_str(),
-                                                          static_cast<unsigned long long>(data->size()));
-            return;
-        }
-        send(fileName, data->memory(), static_cast<int>(data->size()));
-    };
-    maps.deviceOpenRequested = [this](std::uint64_t serverId, int deviceId) {
-        vms_common::logger::guardedCall("TCtrlLayout map device", [&] { showMapDevice(serverId, deviceId); });
-    };
-    maps.polygonClicked = [this](TfoViewerPanel* panel, const std::string& itemKey) {
-        vms_common::logger::guardedCall("TCtrlLayout map polygon", [&] { mapPolygonClicked(panel, itemKey); });
-    };
-    maps.init(layoutManager ? layoutManager->mapSettingsContainer() : nullptr,
-              layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
-}
-
-void TCtrlLayout::setViewCallbacks()
-{
-    if (layoutManager) {
-        TfoLayoutManager& manager = *layoutManager;
+    if (context_.layoutManager) {
+        TfoLayoutManager& manager = *context_.layoutManager;
         const auto guarded = [](const char* name, std::function<void()> work) {
             return [name, work = std::move(work)] { vms_common::logger::guardedCall(name, work); };
         };
         const auto setting = [this](WiringSetting which) {
             return [this, which] {
                 vms_common::logger::guardedCall("TCtrlLayout layout setting", [&] {
-                    TLayout* layout = activeLayout();
-                    if (layout == nullptr || !layoutManager) {
+                    TLayout* layout = steps_.activeLayout();
+                    if (layout == nullptr || !context_.layoutManager) {
                         return;
                     }
-                    LayoutInfo* record = layoutModel.getSelectedLayout();
+                    LayoutInfo* record = context_.layoutModel.getSelectedLayout();
                     switch (which) {
                     case WiringSetting::FullResolution:
-                        layout->setFixedResolution(layoutManager->isFullResolution());
+                        layout->setFixedResolution(context_.layoutManager->isFullResolution());
                         if (record != nullptr) {
                             record->fixedResolution = layout->fixedResolution;
                         }
                         break;
                     case WiringSetting::TargetMode:
-                        layout->hasTargetMode = layoutManager->hasTargetMode();
+                        layout->hasTargetMode = context_.layoutManager->hasTargetMode();
                         if (record != nullptr) {
                             record->hasTargetMode = layout->hasTargetMode;
                         }
                         break;
                     case WiringSetting::ShowGrid:
-                        layout->setSnapToGrid(layoutManager->isShowGrid());
+                        layout->setSnapToGrid(context_.layoutManager->isShowGrid());
                         if (record != nullptr) {
                             record->snapToGrid = layout->snapToGrid;
                         }
                         break;
                     case WiringSetting::GridSize:
-                        layout->setGridSize(layoutManager->getGridSize());
+                        layout->setGridSize(context_.layoutManager->getGridSize());
                         if (record != nullptr) {
                             record->gridSize = layout->gridSize;
                         }
                         break;
                     case WiringSetting::Resolution: {
-                        const int index = layoutManager->getResolutionIndex();
-                        const Resolution* resolution = layoutModel.getResolution(index);
+                        const int index = context_.layoutManager->getResolutionIndex();
+                        const Resolution* resolution = context_.layoutModel.getResolution(index);
                         if (resolution == nullptr) {
                             return;
                         }
@@ -204,9 +137,9 @@ void TCtrlLayout::setViewCallbacks()
                     }
                     }
                     if (record != nullptr) {
-                        layoutModel.notifyViews();
+                        context_.layoutModel.notifyViews();
                     }
-                    setModified();
+                    steps_.setModified();
                 });
             };
         };
@@ -217,12 +150,12 @@ void TCtrlLayout::setViewCallbacks()
         };
         manager.onLayoutSelected = guarded("TCtrlLayout layout chosen", [this] { layoutChoiceChanged(); });
         manager.onLayoutDeselected = guarded("TCtrlLayout no layout", [this] {
-            layoutModel.selectedIndex = -1;
-            layoutModel.notifyViews();
-            clearAllMonitors();
-            layoutManager->clearAll();
-            layoutManager->setLayoutControlsEnabled(false);
-            layoutManager->setPanelControlsEnabled(false);
+            context_.layoutModel.selectedIndex = -1;
+            context_.layoutModel.notifyViews();
+            steps_.clearAllMonitors();
+            context_.layoutManager->clearAll();
+            context_.layoutManager->setLayoutControlsEnabled(false);
+            context_.layoutManager->setPanelControlsEnabled(false);
         });
         manager.onFullResolutionChanged = setting(WiringSetting::FullResolution);
         manager.onTargetModeChanged = setting(WiringSetting::TargetMode);
@@ -233,167 +166,167 @@ void TCtrlLayout::setViewCallbacks()
         manager.onDeletePanel = guarded("TCtrlLayout delete panel", [this] { deletePanel(); });
         manager.onPanelTypeChanged = guarded("TCtrlLayout panel type", [this] { changePanelType(); });
         manager.onPanelNameChanged = guarded("TCtrlLayout panel name", [this] {
-            ILayoutMonitorView* monitor = selectedMonitor();
+            ILayoutMonitorView* monitor = steps_.selectedMonitor();
             TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
             if (layout == nullptr || layout->selectedPanel == nullptr) {
                 return;
             }
-            layout->selectedPanel->setName(layoutManager->getPanelName());
-            setModified();
+            layout->selectedPanel->setName(context_.layoutManager->getPanelName());
+            steps_.setModified();
         });
         manager.onPanelGeometryChanged = guarded("TCtrlLayout panel geometry", [this] { panelGeometryEdited(); });
         manager.onDeviceChanged = guarded("TCtrlLayout panel device", [this] {
-            if (auto* video = wiringCurrent<TfoViewerPanelVideo>(activeLayout())) {
-                video->setDeviceId(layoutManager->getServerId(), layoutManager->getDeviceId());
-                setModified();
+            if (auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout())) {
+                video->setDeviceId(context_.layoutManager->getServerId(), context_.layoutManager->getDeviceId());
+                steps_.setModified();
             }
         });
         manager.onVideoFitChanged = guarded("TCtrlLayout video fit", [this] {
-            if (auto* video = wiringCurrent<TfoViewerPanelVideo>(activeLayout())) {
-                video->fitToWindow = layoutManager->getVideoFit();
+            if (auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout())) {
+                video->fitToWindow = context_.layoutManager->getVideoFit();
                 video->applyViewerSettings();
-                setModified();
+                steps_.setModified();
             }
         });
         manager.onEventHistorySettings = guarded("TCtrlLayout event history", [this] {
-            auto* panel = wiringCurrent<TfoViewerPanelEventHistory>(lastLayout);
-            if (panel == nullptr || !eventHistorySettings) {
+            auto* panel = wiringCurrent<TfoViewerPanelEventHistory>(context_.lastLayout);
+            if (panel == nullptr || !context_.eventHistorySettings) {
                 return;
             }
-            eventHistorySettings->setSettings(panel->settings);
-            eventHistorySettings->setDeviceList(servers != nullptr ? deviceList : nullptr);
+            context_.eventHistorySettings->setSettings(panel->settings);
+            context_.eventHistorySettings->setDeviceList(context_.servers != nullptr ? context_.deviceList : nullptr);
             std::vector<std::string> targets;
-            for (TfoViewerPanel* other : lastLayout->panels) {
+            for (TfoViewerPanel* other : context_.lastLayout->panels) {
                 if (other != panel && qobject_cast<TfoViewerPanelEventHistory*>(other) != nullptr) {
                     targets.push_back(std::to_string(other->id));
                 }
             }
-            eventHistorySettings->setLinkTargets(targets);
-            if (eventHistorySettings->execute()) {
-                panel->setSettings(eventHistorySettings->settings());
-                setModified();
+            context_.eventHistorySettings->setLinkTargets(targets);
+            if (context_.eventHistorySettings->execute()) {
+                panel->setSettings(context_.eventHistorySettings->settings());
+                steps_.setModified();
             }
         });
         manager.onHtmlFolderChanged = guarded("TCtrlLayout html folder", [this] {
-            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(activeLayout())) {
+            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
                 html->setUrl(std::string());
-                html->setFolder(layoutManager->getHtmlFolder());
-                setModified();
+                html->setFolder(context_.layoutManager->getHtmlFolder());
+                steps_.setModified();
             }
         });
         manager.onReloadTimeoutChanged = guarded("TCtrlLayout html reload", [this] {
-            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(activeLayout())) {
-                html->setReloadInterval(static_cast<int32_t>(layoutManager->getReloadTimeout()));
-                setModified();
+            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
+                html->setReloadInterval(static_cast<int32_t>(context_.layoutManager->getReloadTimeout()));
+                steps_.setModified();
             }
         });
         manager.onReloadActiveChanged = guarded("TCtrlLayout html reload active", [this] {
-            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(activeLayout())) {
-                html->reloadActive = layoutManager->isReloadActive();
-                setModified();
+            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
+                html->reloadActive = context_.layoutManager->isReloadActive();
+                steps_.setModified();
             }
         });
         manager.onHtmlUrlChanged = guarded("TCtrlLayout html address", [this] {
-            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(activeLayout())) {
+            if (auto* html = wiringCurrent<TfoViewerPanelHTML>(steps_.activeLayout())) {
                 html->setFolder(std::string());
-                html->setUrl(layoutManager->getHtmlUrl());
-                setModified();
+                html->setUrl(context_.layoutManager->getHtmlUrl());
+                steps_.setModified();
             }
         });
         manager.onSetupMenusToggled = guarded("TCtrlLayout setup menus", [this] {
-            if (onSetupTabsVisible) {
-                onSetupTabsVisible(layoutManager->isSetupMenusChecked());
+            if (context_.onSetupTabsVisible) {
+                context_.onSetupTabsVisible(context_.layoutManager->isSetupMenusChecked());
             }
         });
         manager.onButtonTypeChanged = guarded("TCtrlLayout button type", [this] {
-            if (auto* button = wiringCurrent<TfoViewerPanelButton>(activeLayout())) {
-                button->setButtonType(layoutManager->getButtonType());
-                setModified();
+            if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
+                button->setButtonType(context_.layoutManager->getButtonType());
+                steps_.setModified();
             }
         });
         manager.onButtonCaptionChanged = guarded("TCtrlLayout button caption", [this] {
-            if (auto* button = wiringCurrent<TfoViewerPanelButton>(activeLayout())) {
-                button->setSubCaption(layoutManager->getButtonSubCaption());
-                button->setCaption(layoutManager->getButtonCaption());
-                setModified();
+            if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
+                button->setSubCaption(context_.layoutManager->getButtonSubCaption());
+                button->setCaption(context_.layoutManager->getButtonCaption());
+                steps_.setModified();
             }
         });
         manager.onButtonFontChanged = guarded("TCtrlLayout button font", [this] {
-            if (auto* button = wiringCurrent<TfoViewerPanelButton>(activeLayout())) {
+            if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
                 applyManagerButtonStyle(button);
-                setModified();
+                steps_.setModified();
             }
         });
         manager.onButtonColourChanged = guarded("TCtrlLayout button colour", [this] {
-            if (auto* button = wiringCurrent<TfoViewerPanelButton>(activeLayout())) {
-                button->setFontColor(layoutManager->buttonFontColour());
-                setModified();
+            if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
+                button->setFontColor(context_.layoutManager->buttonFontColour());
+                steps_.setModified();
             }
         });
         manager.onButtonAlignmentChanged = guarded("TCtrlLayout button alignment", [this] {
-            if (auto* button = wiringCurrent<TfoViewerPanelButton>(activeLayout())) {
-                button->setAlignment(wiringAlignmentOfRow(layoutManager->getButtonAlignmentIndex()));
-                setModified();
+            if (auto* button = wiringCurrent<TfoViewerPanelButton>(steps_.activeLayout())) {
+                button->setAlignment(wiringAlignmentOfRow(context_.layoutManager->getButtonAlignmentIndex()));
+                steps_.setModified();
             }
         });
         manager.onEditOsdStyles = guarded("TCtrlLayout osd styles", [this] {
-            if (!osdStyleCtrl) {
+            if (!context_.osdStyleCtrl) {
                 return;
             }
-            osdStyleCtrl->selectStyleById(layoutManager->getOsdStyle());
-            osdStyleCtrl->edit();
+            context_.osdStyleCtrl->selectStyleById(context_.layoutManager->getOsdStyle());
+            context_.osdStyleCtrl->edit();
             // "Apply to Layout": every panel of the layout last shown takes the chosen style.
-            const int32_t applied = osdStyleCtrl->appliedStyleId;
-            osdStyleCtrl->appliedStyleId = 0;
-            if (lastLayout != nullptr && applied != 0) {
-                if (const auto style = osdStyleCtrl->findById(applied)) {
-                    lastLayout->setOsdStyle(*style);
+            const int32_t applied = context_.osdStyleCtrl->appliedStyleId;
+            context_.osdStyleCtrl->appliedStyleId = 0;
+            if (context_.lastLayout != nullptr && applied != 0) {
+                if (const auto style = context_.osdStyleCtrl->findById(applied)) {
+                    context_.lastLayout->setOsdStyle(*style);
                 }
             }
-            if (osdStyleCtrl->modified && layoutManager->onOsdStyleChanged) {
-                layoutManager->onOsdStyleChanged();
+            if (context_.osdStyleCtrl->modified && context_.layoutManager->onOsdStyleChanged) {
+                context_.layoutManager->onOsdStyleChanged();
             }
         });
         manager.onOsdStyleChanged = guarded("TCtrlLayout osd style", [this] {
-            auto* video = wiringCurrent<TfoViewerPanelVideo>(activeLayout());
-            if (video == nullptr || !osdStyleCtrl) {
+            auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout());
+            if (video == nullptr || !context_.osdStyleCtrl) {
                 return;
             }
-            if (const auto style = osdStyleCtrl->findById(layoutManager->getOsdStyle())) {
+            if (const auto style = context_.osdStyleCtrl->findById(context_.layoutManager->getOsdStyle())) {
                 video->osdStyleId = style->id;
                 video->setOsdStyle(*style);
-                setModified();
+                steps_.setModified();
             }
         });
         manager.onEditOsm = guarded("TCtrlLayout on-screen messages", [this] { onScreenMessagesEdited(); });
         manager.onOsmChanged = guarded("TCtrlLayout on-screen message", [this] { applyManagerOnScreenMessage(); });
         manager.onEditMacro = guarded("TCtrlLayout button macro", [this] {
             TfoViewerPanelButton* button = nullptr;
-            for (ILayoutMonitorView* monitor : monitors) {
+            for (ILayoutMonitorView* monitor : context_.monitors) {
                 TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
                 if (layout != nullptr && layout->selectedPanel != nullptr) {
                     button = qobject_cast<TfoViewerPanelButton*>(layout->selectedPanel);
                     break;
                 }
             }
-            if (button == nullptr || !editButtonMacro) {
+            if (button == nullptr || !context_.editButtonMacro) {
                 return;
             }
-            const std::string key = layoutManager->getSelectedLayoutName() + "." + button->name;
-            button->setMacroUid(editButtonMacro(key, button->macroUid));
+            const std::string key = context_.layoutManager->getSelectedLayoutName() + "." + button->name;
+            button->setMacroUid(context_.editButtonMacro(key, button->macroUid));
         });
         manager.onDewarpTypeChanged = guarded("TCtrlLayout dewarp type", [this] {
-            if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(activeLayout())) {
-                dewarp->dewarpType = layoutManager->getDewarpType();
+            if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(steps_.activeLayout())) {
+                dewarp->dewarpType = context_.layoutManager->getDewarpType();
                 dewarp->applyViewerSettings();
-                setModified();
+                steps_.setModified();
             }
         });
         manager.onDewarpVisualizationChanged = guarded("TCtrlLayout dewarp visualization", [this] {
-            if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(activeLayout())) {
-                dewarp->dewarpVisualization = layoutManager->isDewarpVisualization();
+            if (auto* dewarp = wiringCurrent<TfoViewerPanelDewarping>(steps_.activeLayout())) {
+                dewarp->dewarpVisualization = context_.layoutManager->isDewarpVisualization();
                 dewarp->applyViewerSettings();
-                setModified();
+                steps_.setModified();
             }
         });
         manager.onScreenChanged = [this](int screen) {
@@ -401,15 +334,15 @@ void TCtrlLayout::setViewCallbacks()
         };
         manager.onCounterSettingsChanged = [this](const CounterConfigInfo& info) {
             vms_common::logger::guardedCall("TCtrlLayout counter settings", [&] {
-                if (auto* counter = wiringCurrent<TfoViewerPanelCounter>(activeLayout())) {
+                if (auto* counter = wiringCurrent<TfoViewerPanelCounter>(steps_.activeLayout())) {
                     counter->setConfigInfo(info);
-                    setModified();
+                    steps_.setModified();
                 }
             });
         };
     }
-    if (newLayoutDialog) {
-        newLayoutDialog->onCheckName = [this](const std::string& name) {
+    if (context_.newLayoutDialog) {
+        context_.newLayoutDialog->onCheckName = [this](const std::string& name) {
             vms_common::logger::guardedCall("TCtrlLayout new layout name", [&] {
                 if (name.empty()) {
                     setNameDialogAccept(false);
@@ -418,46 +351,46 @@ void TCtrlLayout::setViewCallbacks()
                 checkLayoutName(name);
             });
         };
-        newLayoutDialog->onMonitorActivated = [this] {
+        context_.newLayoutDialog->onMonitorActivated = [this] {
             vms_common::logger::guardedCall("TCtrlLayout new layout monitor", [this] { showMonitorResolution(); });
         };
-        newLayoutDialog->onResolutionChanged = [this] {
+        context_.newLayoutDialog->onResolutionChanged = [this] {
             vms_common::logger::guardedCall("TCtrlLayout new layout resolution", [this] { applyChosenResolution(); });
         };
         // Row 41: the same handler as the layout manager's full-resolution box, which it reads.
-        newLayoutDialog->onFullResolutionChanged = [this] {
-            if (layoutManager && layoutManager->onFullResolutionChanged) {
-                layoutManager->onFullResolutionChanged();
+        context_.newLayoutDialog->onFullResolutionChanged = [this] {
+            if (context_.layoutManager && context_.layoutManager->onFullResolutionChanged) {
+                context_.layoutManager->onFullResolutionChanged();
             }
         };
     }
 }
 
-void TCtrlLayout::clearViewCallbacks()
+void LayoutEditor::clearViewCallbacks()
 {
-    if (osdStyleCtrl) {
-        osdStyleCtrl->detachView();
+    if (context_.osdStyleCtrl) {
+        context_.osdStyleCtrl->detachView();
     }
-    if (layoutManager) {
+    if (context_.layoutManager) {
         // Back from the monitor window it was shown in, which may go before this controller does.
-        layoutManager->widget()->hide();
-        layoutManager->widget()->setParent(nullptr);
-        layoutManager->onNewLayout = nullptr;
-        layoutManager->onEditLayout = nullptr;
-        layoutManager->onDeleteLayout = nullptr;
-        layoutManager->onNewPanel = nullptr;
-        layoutManager->onDeletePanel = nullptr;
-        layoutManager->onShowGridChanged = nullptr;
-        layoutManager->onGridSizeChanged = nullptr;
-        layoutManager->onTargetModeChanged = nullptr;
+        context_.layoutManager->widget()->hide();
+        context_.layoutManager->widget()->setParent(nullptr);
+        context_.layoutManager->onNewLayout = nullptr;
+        context_.layoutManager->onEditLayout = nullptr;
+        context_.layoutManager->onDeleteLayout = nullptr;
+        context_.layoutManager->onNewPanel = nullptr;
+        context_.layoutManager->onDeletePanel = nullptr;
+        context_.layoutManager->onShowGridChanged = nullptr;
+        context_.layoutManager->onGridSizeChanged = nullptr;
+        context_.layoutManager->onTargetModeChanged = nullptr;
     }
-    if (newLayoutDialog) {
-        newLayoutDialog->onCheckName = nullptr;
-        newLayoutDialog->onMonitorActivated = nullptr;
-        newLayoutDialog->onResolutionChanged = nullptr;
-        newLayoutDialog->onFullResolutionChanged = nullptr;
+    if (context_.newLayoutDialog) {
+        context_.newLayoutDialog->onCheckName = nullptr;
+        context_.newLayoutDialog->onMonitorActivated = nullptr;
+        context_.newLayoutDialog->onResolutionChanged = nullptr;
+        context_.newLayoutDialog->onFullResolutionChanged = nullptr;
     }
-    for (TLayout* layout : layouts) {
+    for (TLayout* layout : context_.layouts) {
         layout->onPlaybackControlsAttach = nullptr;
         layout->onPlaybackControlsDetach = nullptr;
         layout->onLiveControlsAttach = nullptr;
@@ -468,12 +401,12 @@ void TCtrlLayout::clearViewCallbacks()
 // ---------------------------------------------------------------------------------------------------------
 // Panels and the manager
 
-void TCtrlLayout::loadPanelIntoManager(TfoViewerPanel* panel)
+void LayoutEditor::loadPanelIntoManager(TfoViewerPanel* panel)
 {
-    if (!layoutManager || panel == nullptr) {
+    if (!context_.layoutManager || panel == nullptr) {
         return;
     }
-    TfoLayoutManager& manager = *layoutManager;
+    TfoLayoutManager& manager = *context_.layoutManager;
     manager.clearPanelFields();
     manager.setLayoutControlsEnabled(true);
     manager.setPanelControlsEnabled(true);
@@ -482,8 +415,8 @@ void TCtrlLayout::loadPanelIntoManager(TfoViewerPanel* panel)
     manager.setSize(QSize(place.right() - place.left() + 1, place.bottom() - place.top() + 1));
     manager.setPanelType(panel->getPanelType());
     manager.setPanelName(panel->name);
-    if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && mapPanelCtrl) {
-        mapPanelCtrl->editPanel(panel);
+    if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && context_.mapPanelCtrl) {
+        context_.mapPanelCtrl->editPanel(panel);
     }
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
         manager.setOsdStyle(video->osdStyleId);
@@ -517,9 +450,9 @@ void TCtrlLayout::loadPanelIntoManager(TfoViewerPanel* panel)
     }
 }
 
-void TCtrlLayout::addPanel()
+void LayoutEditor::addPanel()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     if (layout == nullptr) {
         return;
     }
@@ -531,9 +464,9 @@ void TCtrlLayout::addPanel()
     }
 }
 
-TfoViewerPanel* TCtrlLayout::createPanel(int type)
+TfoViewerPanel* LayoutEditor::createPanel(int type)
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     if (layout == nullptr) {
         return nullptr;
     }
@@ -546,20 +479,20 @@ TfoViewerPanel* TCtrlLayout::createPanel(int type)
         applyNewPanelDefaults(layout, panel, type);
         panel->setSelected(true);
     }
-    if (mapPanelCtrl && panel != nullptr) {
-        mapPanelCtrl->setMapPanelShown(panel, true);
+    if (context_.mapPanelCtrl && panel != nullptr) {
+        context_.mapPanelCtrl->setMapPanelShown(panel, true);
     }
-    setModified();
+    steps_.setModified();
     return panel;
 }
 
-void TCtrlLayout::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* panel, int type)
+void LayoutEditor::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* panel, int type)
 {
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-        if (osdStyleCtrl && osdStyleCtrl->styles.current != -1 &&
-            osdStyleCtrl->styles.current < static_cast<int>(osdStyleCtrl->styles.items.size())) {
-            osdStyleCtrl->styles.current = 0;
-            const vms_common::kova_core_client::osd::Style& style = osdStyleCtrl->styles.items.front();
+        if (context_.osdStyleCtrl && context_.osdStyleCtrl->styles.current != -1 &&
+            context_.osdStyleCtrl->styles.current < static_cast<int>(context_.osdStyleCtrl->styles.items.size())) {
+            context_.osdStyleCtrl->styles.current = 0;
+            const vms_common::kova_core_client::osd::Style& style = context_.osdStyleCtrl->styles.items.front();
             video->osdStyleId = style.id;
             video->setOsdStyle(style);
         }
@@ -569,8 +502,8 @@ void TCtrlLayout::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* pan
         case 21:
         case 22:
         case 25:
-            if (layoutManager) {
-                video->setDeviceId(layoutManager->getServerId(), layoutManager->getDeviceId());
+            if (context_.layoutManager) {
+                video->setDeviceId(context_.layoutManager->getServerId(), context_.layoutManager->getDeviceId());
             }
             break;
         case 4:
@@ -588,22 +521,22 @@ void TCtrlLayout::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* pan
     }
 }
 
-void TCtrlLayout::applyManagerButtonStyle(TfoViewerPanelButton* button)
+void LayoutEditor::applyManagerButtonStyle(TfoViewerPanelButton* button)
 {
-    if (button == nullptr || !layoutManager) {
+    if (button == nullptr || !context_.layoutManager) {
         return;
     }
-    button->setButtonFont(layoutManager->buttonFont());
-    button->setFontColor(layoutManager->buttonFontColour());
+    button->setButtonFont(context_.layoutManager->buttonFont());
+    button->setFontColor(context_.layoutManager->buttonFontColour());
 }
 
-void TCtrlLayout::showLayoutManager(bool show)
+void LayoutEditor::showLayoutManager(bool show)
 {
-    if (!layoutManager) {
+    if (!context_.layoutManager) {
         return;
     }
-    QWidget* manager = layoutManager->widget();
-    ILayoutMonitorView* monitor = selectedMonitor();
+    QWidget* manager = context_.layoutManager->widget();
+    ILayoutMonitorView* monitor = steps_.selectedMonitor();
     QWidget* window = monitor != nullptr ? monitor->window() : nullptr;
     if (!show || window == nullptr) {
         manager->hide();
@@ -622,37 +555,37 @@ void TCtrlLayout::showLayoutManager(bool show)
     prepareNewLayout();
 }
 
-void TCtrlLayout::moveLayoutManagerToMonitor(int index)
+void LayoutEditor::moveLayoutManagerToMonitor(int index)
 {
-    if (!layoutManager || index < 0 || index >= static_cast<int>(monitors.size())) {
+    if (!context_.layoutManager || index < 0 || index >= static_cast<int>(context_.monitors.size())) {
         return;
     }
-    ILayoutMonitorView* monitor = monitors[static_cast<size_t>(index)];
+    ILayoutMonitorView* monitor = context_.monitors[static_cast<size_t>(index)];
     if (monitor == nullptr || !monitor->isActive() || monitor->window() == nullptr) {
         return;
     }
-    layoutManager->setScreenIndex(index);
-    QWidget* manager = layoutManager->widget();
+    context_.layoutManager->setScreenIndex(index);
+    QWidget* manager = context_.layoutManager->widget();
     manager->setParent(monitor->window(), Qt::Window | Qt::FramelessWindowHint);
     manager->show();
 }
 
-void TCtrlLayout::prepareNewLayout()
+void LayoutEditor::prepareNewLayout()
 {
-    if (layoutManager) {
-        layoutManager->refillLists();
-        layoutManager->setLayoutControlsEnabled(false);
-        layoutManager->setPanelControlsEnabled(false);
+    if (context_.layoutManager) {
+        context_.layoutManager->refillLists();
+        context_.layoutManager->setLayoutControlsEnabled(false);
+        context_.layoutManager->setPanelControlsEnabled(false);
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->startEditing();
+    if (context_.mapPanelCtrl) {
+        context_.mapPanelCtrl->startEditing();
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Names, resolutions, templates
 
-bool TCtrlLayout::checkLayoutName(const std::string& name)
+bool LayoutEditor::checkLayoutName(const std::string& name)
 {
     const auto taken = [&name](const LayoutList& list) {
         for (const TLayout* layout : list) {
@@ -662,9 +595,9 @@ bool TCtrlLayout::checkLayoutName(const std::string& name)
         }
         return false;
     };
-    if (!taken(layouts) && !taken(externalLayouts)) {
-        if (onLayoutNameAccepted) {
-            onLayoutNameAccepted(name);
+    if (!taken(context_.layouts) && !taken(context_.externalLayouts)) {
+        if (context_.onLayoutNameAccepted) {
+            context_.onLayoutNameAccepted(name);
         } else {
             setNameDialogAccept(true);
         }
@@ -674,7 +607,7 @@ bool TCtrlLayout::checkLayoutName(const std::string& name)
     return false;
 }
 
-bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error)
+bool LayoutEditor::validateLayoutName(const std::string& name, std::string& error)
 {
     if (name.empty()) {
         error = wiringTr("Layout name is empty").toStdString();
@@ -684,38 +617,40 @@ bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error
     return checkLayoutName(name);
 }
 
-void TCtrlLayout::setNameDialogAccept(bool on)
+void LayoutEditor::setNameDialogAccept(bool on)
 {
-    if (newLayoutDialog && newLayoutDialog->widget() != nullptr && newLayoutDialog->widget()->isVisible()) {
-        newLayoutDialog->showNameValidity(on);
-    } else if (nameDialog && nameDialog->widget() != nullptr && nameDialog->widget()->isVisible()) {
-        nameDialog->showNameValidity(on);
+    if (context_.newLayoutDialog && context_.newLayoutDialog->widget() != nullptr &&
+        context_.newLayoutDialog->widget()->isVisible()) {
+        context_.newLayoutDialog->showNameValidity(on);
+    } else if (context_.nameDialog && context_.nameDialog->widget() != nullptr &&
+               context_.nameDialog->widget()->isVisible()) {
+        context_.nameDialog->showNameValidity(on);
     }
 }
 
-void TCtrlLayout::setResolutionList(const std::vector<Resolution>& resolutions)
+void LayoutEditor::setResolutionList(const std::vector<Resolution>& resolutions)
 {
-    layoutModel.resolutions.items = resolutions;
+    context_.layoutModel.resolutions.items = resolutions;
     const int maximum = static_cast<int>(resolutions.size()) - 1;
-    if (newLayoutDialog) {
-        newLayoutDialog->setResolutionMaximum(maximum);
+    if (context_.newLayoutDialog) {
+        context_.newLayoutDialog->setResolutionMaximum(maximum);
     }
-    if (layoutManager) {
-        layoutManager->setResolutionMaximum(maximum);
+    if (context_.layoutManager) {
+        context_.layoutManager->setResolutionMaximum(maximum);
     }
 }
 
-void TCtrlLayout::showMonitorResolution()
+void LayoutEditor::showMonitorResolution()
 {
-    if (!newLayoutDialog) {
+    if (!context_.newLayoutDialog) {
         return;
     }
-    const std::string name = newLayoutDialog->monitorName();
+    const std::string name = context_.newLayoutDialog->monitorName();
     ILayoutMonitorView* monitor = nullptr;
     if (name.empty()) {
-        monitor = selectedMonitor();
+        monitor = steps_.selectedMonitor();
     } else {
-        for (ILayoutMonitorView* candidate : monitors) {
+        for (ILayoutMonitorView* candidate : context_.monitors) {
             if (candidate != nullptr && candidate->name() == name) {
                 monitor = candidate;
                 break;
@@ -728,27 +663,28 @@ void TCtrlLayout::showMonitorResolution()
     }
     QScreen* screen = window->screen();
     const QSize size = screen != nullptr ? screen->geometry().size() : window->size();
-    newLayoutDialog->setResolutionIndex(layoutModel.indexOfResolution(size.width(), size.height()));
-    newLayoutDialog->showResolution(size.width(), size.height());
+    context_.newLayoutDialog->setResolutionIndex(context_.layoutModel.indexOfResolution(size.width(), size.height()));
+    context_.newLayoutDialog->showResolution(size.width(), size.height());
 }
 
-void TCtrlLayout::applyChosenResolution()
+void LayoutEditor::applyChosenResolution()
 {
-    if (!newLayoutDialog) {
+    if (!context_.newLayoutDialog) {
         return;
     }
-    if (const Resolution* resolution = layoutModel.getResolution(newLayoutDialog->resolutionIndex())) {
-        newLayoutDialog->showResolution(resolution->width, resolution->height);
+    if (const Resolution* resolution =
+            context_.layoutModel.getResolution(context_.newLayoutDialog->resolutionIndex())) {
+        context_.newLayoutDialog->showResolution(resolution->width, resolution->height);
     }
 }
 
-TLayout* TCtrlLayout::applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name)
+TLayout* LayoutEditor::applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name)
 {
     if (layout == nullptr) {
         return layout;
     }
     if (templateNumber == kWiringCopyTemplate && !name.empty()) {
-        if (TLayout* source = layouts.findByName(name)) {
+        if (TLayout* source = context_.layouts.findByName(name)) {
             layout->copyFrom(*source);
         }
         return layout;
@@ -760,34 +696,35 @@ TLayout* TCtrlLayout::applyLayoutTemplate(TLayout* layout, int templateNumber, c
 // ---------------------------------------------------------------------------------------------------------
 // On-screen messages and configuration records
 
-void TCtrlLayout::applyManagerOnScreenMessage()
+void LayoutEditor::applyManagerOnScreenMessage()
 {
-    auto* video = wiringCurrent<TfoViewerPanelVideo>(activeLayout());
-    if (video == nullptr || !layoutManager) {
+    auto* video = wiringCurrent<TfoViewerPanelVideo>(steps_.activeLayout());
+    if (video == nullptr || !context_.layoutManager) {
         return;
     }
-    video->setOsmConfig(osmCtrl ? osmCtrl->findByName(layoutManager->getOsm()) : std::nullopt);
-    setModified();
+    video->setOsmConfig(context_.osmCtrl ? context_.osmCtrl->findByName(context_.layoutManager->getOsm())
+                                         : std::nullopt);
+    steps_.setModified();
 }
 
-void TCtrlLayout::onScreenMessagesEdited()
+void LayoutEditor::onScreenMessagesEdited()
 {
-    if (!osmCtrl || !layoutManager) {
+    if (!context_.osmCtrl || !context_.layoutManager) {
         return;
     }
     // The editor opens on the style the manager shows for the selected panel.
-    if (const std::optional<OSMModel> shown = findOsmStyle(layoutManager->getOsm())) {
-        osmCtrl->selectStyleById(shown->id);
+    if (const std::optional<OSMModel> shown = steps_.findOsmStyle(context_.layoutManager->getOsm())) {
+        context_.osmCtrl->selectStyleById(shown->id);
     }
-    osmCtrl->edit();
+    context_.osmCtrl->edit();
     // "Apply to Layout": every video panel of the layout last shown takes the chosen style (or none when it
     // was deleted meanwhile).
-    const std::string applied = osmCtrl->appliedStyleId;
-    osmCtrl->appliedStyleId.clear();
-    if (lastLayout != nullptr && !applied.empty()) {
-        lastLayout->setOnScreenMessage(osmCtrl->findStyle(applied));
+    const std::string applied = context_.osmCtrl->appliedStyleId;
+    context_.osmCtrl->appliedStyleId.clear();
+    if (context_.lastLayout != nullptr && !applied.empty()) {
+        context_.lastLayout->setOnScreenMessage(context_.osmCtrl->findStyle(applied));
     }
-    if (osmCtrl->modified) {
+    if (context_.osmCtrl->modified) {
         applyManagerOnScreenMessage();
     }
 }

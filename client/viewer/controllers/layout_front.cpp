@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // ---- What the monitors show
 
@@ -296,4 +297,321 @@ std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
 TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
 {
     return timelines_.playbackDevicesOf(layout);
+}
+
+// ---- The layout editor
+
+LayoutEditor::Context TCtrlLayout::editorContext()
+{
+    return {layoutManager,
+            newLayoutDialog,
+            nameDialog,
+            eventHistorySettings,
+            layoutModel,
+            layouts,
+            externalLayouts,
+            monitors,
+            lastLayout,
+            layoutsChanged,
+            layoutManagerMode,
+            userName,
+            settings,
+            mediaService,
+            sharedService,
+            osdStyleCtrl,
+            osmCtrl,
+            mapPanelCtrl,
+            servers,
+            deviceList,
+            showWarning,
+            askQuestion,
+            macrosUsingLayout,
+            isLayoutInMultiLayout,
+            onButtonMacroRemoved,
+            onLayoutRenamed,
+            onLayoutDeleted,
+            onSetupTabsVisible,
+            editButtonMacro,
+            onLayoutNameAccepted};
+}
+
+LayoutEditor::Steps TCtrlLayout::editorSteps()
+{
+    LayoutEditor::Steps steps;
+    steps.activeLayout = [this] { return activeLayout(); };
+    steps.selectedMonitor = [this] { return selectedMonitor(); };
+    // Through the virtual createLayout: a subclass's layouts are the ones made.
+    steps.createLayout = [this](const std::string& name) { return createLayout(name); };
+    steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
+    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
+        showLayout(layout, monitor, checkDecoder, notify);
+    };
+    steps.setMonitorLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
+        setMonitorLayout(layout, monitor, notify);
+    };
+    steps.setLastLayout = [this](TLayout* layout) { setLastLayout(layout); };
+    steps.selectLayout = [this](const std::string& name) { return selectLayout(name); };
+    steps.resetMonitors = [this] { resetMonitors(); };
+    steps.clearAllMonitors = [this] { clearAllMonitors(); };
+    steps.setModified = [this] { setModified(); };
+    steps.reloadLayouts = [this] { loadLayouts(); };
+    steps.publishLayoutConfigs = [this](int kind) { publishLayoutConfigs(kind); };
+    steps.findOsmStyle = [this](const std::string& nameOrId) { return findOsmStyle(nameOrId); };
+    return steps;
+}
+void TCtrlLayout::createNewLayout()
+{
+    editor_.createNewLayout();
+}
+void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    editor_.createLayoutFromDevices(devices);
+}
+void TCtrlLayout::editLayout()
+{
+    editor_.editLayout();
+}
+void TCtrlLayout::renameLayout(const std::string& oldName, const std::string& newName)
+{
+    editor_.renameLayout(oldName, newName);
+}
+void TCtrlLayout::deleteLayout(TLayout* layout, bool silent)
+{
+    editor_.deleteLayout(layout, silent);
+}
+void TCtrlLayout::deleteCurrentLayout(bool silent)
+{
+    editor_.deleteCurrentLayout(silent);
+}
+void TCtrlLayout::deletePanel()
+{
+    editor_.deletePanel();
+}
+void TCtrlLayout::removePanel(TfoViewerPanel* panel)
+{
+    editor_.removePanel(panel);
+}
+void TCtrlLayout::changePanelType()
+{
+    editor_.changePanelType();
+}
+bool TCtrlLayout::panelTypeExists(int type)
+{
+    return editor_.panelTypeExists(type);
+}
+void TCtrlLayout::panelGeometryChanged()
+{
+    editor_.panelGeometryChanged();
+}
+void TCtrlLayout::panelGeometryEdited()
+{
+    editor_.panelGeometryEdited();
+}
+void TCtrlLayout::layoutChoiceChanged()
+{
+    editor_.layoutChoiceChanged();
+}
+void TCtrlLayout::revertLayouts(bool keepSelection)
+{
+    editor_.revertLayouts(keepSelection);
+}
+void TCtrlLayout::setLayoutEditingEnabled(bool on)
+{
+    editor_.setLayoutEditingEnabled(on);
+}
+void TCtrlLayout::setLayoutManagerMode(bool on)
+{
+    editor_.setLayoutManagerMode(on);
+}
+void TCtrlLayout::setViewCallbacks()
+{
+    editor_.setViewCallbacks();
+}
+void TCtrlLayout::clearViewCallbacks()
+{
+    editor_.clearViewCallbacks();
+}
+void TCtrlLayout::loadPanelIntoManager(TfoViewerPanel* panel)
+{
+    editor_.loadPanelIntoManager(panel);
+}
+TfoViewerPanel* TCtrlLayout::createPanel(int type)
+{
+    return editor_.createPanel(type);
+}
+void TCtrlLayout::addPanel()
+{
+    editor_.addPanel();
+}
+void TCtrlLayout::applyNewPanelDefaults(TLayout* layout, TfoViewerPanel* panel, int type)
+{
+    editor_.applyNewPanelDefaults(layout, panel, type);
+}
+void TCtrlLayout::applyManagerButtonStyle(TfoViewerPanelButton* button)
+{
+    editor_.applyManagerButtonStyle(button);
+}
+void TCtrlLayout::showLayoutManager(bool show)
+{
+    editor_.showLayoutManager(show);
+}
+void TCtrlLayout::moveLayoutManagerToMonitor(int index)
+{
+    editor_.moveLayoutManagerToMonitor(index);
+}
+bool TCtrlLayout::checkLayoutName(const std::string& name)
+{
+    return editor_.checkLayoutName(name);
+}
+bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error)
+{
+    return editor_.validateLayoutName(name, error);
+}
+void TCtrlLayout::setNameDialogAccept(bool on)
+{
+    editor_.setNameDialogAccept(on);
+}
+void TCtrlLayout::setResolutionList(const std::vector<Resolution>& resolutions)
+{
+    editor_.setResolutionList(resolutions);
+}
+void TCtrlLayout::showMonitorResolution()
+{
+    editor_.showMonitorResolution();
+}
+void TCtrlLayout::applyChosenResolution()
+{
+    editor_.applyChosenResolution();
+}
+void TCtrlLayout::prepareNewLayout()
+{
+    editor_.prepareNewLayout();
+}
+TLayout* TCtrlLayout::applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name)
+{
+    return editor_.applyLayoutTemplate(layout, templateNumber, name);
+}
+void TCtrlLayout::applyManagerOnScreenMessage()
+{
+    editor_.applyManagerOnScreenMessage();
+}
+void TCtrlLayout::onScreenMessagesEdited()
+{
+    editor_.onScreenMessagesEdited();
+}
+
+// ---- Layouts on monitors
+
+LayoutMonitorPlacement::Context TCtrlLayout::placementContext()
+{
+    return {monitors,
+            layouts,
+            externalLayouts,
+            receivedLayouts,
+            remoteLayout,
+            lastLayout,
+            layoutsLoaded,
+            applyingCommand,
+            editMode,
+            inputBlocked,
+            userName,
+            mediaService,
+            sequences,
+            showWarning,
+            onBeforeMonitorLayoutChange,
+            onMonitorLayoutChanged,
+            onLayoutShown,
+            onLayoutChanged};
+}
+
+LayoutMonitorPlacement::Steps TCtrlLayout::placementSteps()
+{
+    LayoutMonitorPlacement::Steps steps;
+    steps.ensureLayoutsLoaded = [this] { ensureLayoutsLoaded(); };
+    steps.syncTimelines = [this] { syncTimelines(); };
+    steps.selectedMonitor = [this] { return selectedMonitor(); };
+    steps.primaryMonitor = [this] { return primaryMonitor(); };
+    return steps;
+}
+
+void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
+{
+    placement_.showLayout(layout, monitor, checkDecoder, notify);
+}
+void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
+{
+    placement_.setMonitorLayout(layout, monitor, notify);
+}
+void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
+{
+    placement_.detachMonitorLayout(monitor);
+}
+void TCtrlLayout::setLastLayout(TLayout* layout)
+{
+    placement_.setLastLayout(layout);
+}
+bool TCtrlLayout::selectLayout(const std::string& name)
+{
+    return placement_.selectLayout(name);
+}
+bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
+{
+    return placement_.showLayoutAt(layout, checkDecoder, monitorIndex);
+}
+void TCtrlLayout::showLayoutByIndex(int index)
+{
+    placement_.showLayoutByIndex(index);
+}
+bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
+{
+    return placement_.showListLayout(layoutIndex, monitorIndex);
+}
+bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
+{
+    return placement_.showExternalLayout(layoutIndex, monitorIndex);
+}
+void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
+{
+    placement_.showNamedLayoutOn(monitor, name);
+}
+void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
+                                           bool checkDecoder)
+{
+    placement_.showLayoutOnNamedMonitor(monitorIdentifier, layoutTag, checkDecoder);
+}
+void TCtrlLayout::showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag)
+{
+    placement_.showLayoutOnTaggedMonitor(monitorTag, layoutTag);
+}
+void TCtrlLayout::applyMultiLayout(const std::vector<std::string>& layoutNames)
+{
+    placement_.applyMultiLayout(layoutNames);
+}
+void TCtrlLayout::applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows)
+{
+    placement_.applyMultiLayoutRows(rows);
+}
+void TCtrlLayout::showPreviousLayout()
+{
+    placement_.showPreviousLayout();
+}
+void TCtrlLayout::clearAllMonitors()
+{
+    placement_.clearAllMonitors();
+}
+void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
+{
+    placement_.sendLayoutToDecoder(monitor);
+}
+void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
+{
+    placement_.selectMonitor(monitor);
+}
+std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::acquireSourceUpdateGuard()
+{
+    return placement_.acquireSourceUpdateGuard();
+}
+void TCtrlLayout::setOriginalLayout()
+{
+    placement_.setOriginalLayout();
 }

@@ -1,8 +1,11 @@
-// TCtrlLayout on the monitors: which layout each monitor shows, the one way a monitor gets a layout, and the
+// LayoutMonitorPlacement: which layout each monitor shows, the one way a monitor gets a layout, and the
 // layout's text sent on to a decoder or to another client's monitor.
-#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_placement.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_show_timing.h"
 #include "client/viewer/panels/panel_state_cache.h"
@@ -45,37 +48,42 @@ void addZeroTerminated(vms_common::network::TNVPacket& packet, uint32_t id, cons
 
 }  // namespace
 
-std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::acquireSourceUpdateGuard()
+LayoutMonitorPlacement::LayoutMonitorPlacement(Context context, Steps steps)
+    : context_(context), steps_(std::move(steps))
 {
-    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = mediaService.lock()) {
+}
+
+std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> LayoutMonitorPlacement::acquireSourceUpdateGuard()
+{
+    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = context_.mediaService.lock()) {
         return service->sourceUpdate();
     }
     return {};
 }
 
-void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
+void LayoutMonitorPlacement::selectMonitor(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr) {
         return;
     }
     monitor->select();
     vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
-                                                 kova::auditField(userName).c_str(),
+                                                 kova::auditField(context_.userName).c_str(),
                                                  kova::auditField(monitor->tag()).c_str());
 }
 
-bool TCtrlLayout::decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor)
+bool LayoutMonitorPlacement::decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor)
 {
     if (monitor->kind() != ILayoutMonitorView::kDecoder || layout->hasLivePanel()) {
         return true;
     }
-    if (showWarning) {
-        showWarning(QStringLiteral("Layout is not compatible with the decoder"));
+    if (context_.showWarning) {
+        context_.showWarning(QStringLiteral("Layout is not compatible with the decoder"));
     }
     return false;
 }
 
-void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
+void LayoutMonitorPlacement::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
 {
     if (monitor == nullptr) {
         return;
@@ -89,7 +97,7 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
     const auto guard = acquireSourceUpdateGuard();
     if (layout != nullptr) {
         if (kind == ILayoutMonitorView::kLocalScreen) {
-            for (ILayoutMonitorView* other : monitors) {
+            for (ILayoutMonitorView* other : context_.monitors) {
                 if (other != nullptr && other != monitor && other->isActive() &&
                     other->kind() == ILayoutMonitorView::kLocalScreen && other->layout() == layout) {
                     setMonitorLayout(nullptr, other, true);
@@ -104,26 +112,26 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
         }
     }
     if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
-        if (showWarning) {
-            showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
+        if (context_.showWarning) {
+            context_.showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
         }
         return;
     }
     setMonitorLayout(layout, monitor, notify);
-    if (!applyingCommand) {
+    if (!context_.applyingCommand) {
         setLastLayout(layout);
     }
     if (layout != nullptr && monitor->window() != nullptr) {
         layout->adjustToContainer();
     }
-    layoutsLoaded = true;
+    context_.layoutsLoaded = true;
     vms_common::logger::Logger::instance().userf(
-        "%s;ShowLayout;Operator;Live;name=%s&monitorId=%s", kova::auditField(userName).c_str(),
+        "%s;ShowLayout;Operator;Live;name=%s&monitorId=%s", kova::auditField(context_.userName).c_str(),
         kova::auditField(layout != nullptr ? layout->sectionName : std::string()).c_str(),
         kova::auditField(monitor->name()).c_str());
 }
 
-void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
+void LayoutMonitorPlacement::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
 {
     if (monitor == nullptr) {
         return;
@@ -133,8 +141,8 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
         if (monitor->layout() == layout) {
             return;
         }
-        if (onBeforeMonitorLayoutChange) {
-            onBeforeMonitorLayoutChange(layout, monitor, notify);
+        if (context_.onBeforeMonitorLayoutChange) {
+            context_.onBeforeMonitorLayoutChange(layout, monitor, notify);
         }
     }
     detachMonitorLayout(monitor);
@@ -147,21 +155,22 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
         sendToRemoteClient(monitor);
     }
     if (layout != nullptr) {
-        if (onLayoutShown) {
-            onLayoutShown(layout->sectionName);
+        if (context_.onLayoutShown) {
+            context_.onLayoutShown(layout->sectionName);
         }
-        if (onLayoutChanged) {
-            onLayoutChanged(layout->sectionName);
+        if (context_.onLayoutChanged) {
+            context_.onLayoutChanged(layout->sectionName);
         }
         return;
     }
     // Screens and decoders reported their change when they got it; once is enough.
-    if (kind != ILayoutMonitorView::kLocalScreen && kind != ILayoutMonitorView::kDecoder && onMonitorLayoutChanged) {
-        onMonitorLayoutChanged(monitor, applyingCommand);
+    if (kind != ILayoutMonitorView::kLocalScreen && kind != ILayoutMonitorView::kDecoder &&
+        context_.onMonitorLayoutChanged) {
+        context_.onMonitorLayoutChanged(monitor, context_.applyingCommand);
     }
 }
 
-void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor, bool notify)
+void LayoutMonitorPlacement::attachToScreen(ILayoutMonitorView* monitor, bool notify)
 {
     TLayout* layout = monitor->layout();
     if (layout != nullptr && monitor->layoutContainer() != nullptr) {
@@ -179,13 +188,13 @@ void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor, bool notify)
             layout->setLayoutVisible(true);
         }
     }
-    syncTimelines();
-    if (onMonitorLayoutChanged) {
-        onMonitorLayoutChanged(monitor, applyingCommand);
+    steps_.syncTimelines();
+    if (context_.onMonitorLayoutChanged) {
+        context_.onMonitorLayoutChanged(monitor, context_.applyingCommand);
     }
 }
 
-void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
+void LayoutMonitorPlacement::sendLayoutToDecoder(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kDecoder) {
         return;
@@ -203,13 +212,13 @@ void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
     if (!monitor->send(packet)) {
         vms_common::logger::Logger::instance().errorf("Layout text not sent to decoder '%s'", monitor->name().c_str());
     }
-    if (onMonitorLayoutChanged) {
-        onMonitorLayoutChanged(monitor, applyingCommand);
+    if (context_.onMonitorLayoutChanged) {
+        context_.onMonitorLayoutChanged(monitor, context_.applyingCommand);
     }
     monitor->reportChanged();
 }
 
-void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
+void LayoutMonitorPlacement::sendToRemoteClient(ILayoutMonitorView* monitor)
 {
     TLayout* layout = monitor->layout();
     if (layout == nullptr) {
@@ -249,7 +258,7 @@ void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
     monitor->reportChanged();
 }
 
-void TCtrlLayout::requestActiveLayout(ILayoutMonitorView* monitor)
+void LayoutMonitorPlacement::requestActiveLayout(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kRemoteClient) {
         return;
@@ -260,58 +269,60 @@ void TCtrlLayout::requestActiveLayout(ILayoutMonitorView* monitor)
     monitor->send(packet);
 }
 
-void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
+void LayoutMonitorPlacement::detachMonitorLayout(ILayoutMonitorView* monitor)
 {
     TLayout* layout = monitor->layout();
     if (monitor->kind() != ILayoutMonitorView::kLocalScreen || layout == nullptr) {
         return;
     }
-    sequences.stopLayout(layout);
+    context_.sequences.stopLayout(layout);
     layout->deselectAll();
-    if (layout == lastLayout) {
+    if (layout == context_.lastLayout) {
         setLastLayout(nullptr);
     }
     layout->setLayoutVisible(false);
     layout->scrollArea = nullptr;
 }
 
-void TCtrlLayout::setLastLayout(TLayout* layout)
+void LayoutMonitorPlacement::setLastLayout(TLayout* layout)
 {
     namespace engine = vms_common::kova_core_client;
-    if (applyingCommand ||
+    if (context_.applyingCommand ||
         engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::KeepPanelSelection)) {
         return;
     }
-    if (lastLayout != nullptr && lastLayout != layout) {
-        lastLayout->deselectAll();
+    if (context_.lastLayout != nullptr && context_.lastLayout != layout) {
+        context_.lastLayout->deselectAll();
     }
-    lastLayout = layout;
+    context_.lastLayout = layout;
 }
 
-bool TCtrlLayout::selectLayout(const std::string& name)
+bool LayoutMonitorPlacement::selectLayout(const std::string& name)
 {
-    ILayoutMonitorView* monitor = selectedMonitor();
+    ILayoutMonitorView* monitor = steps_.selectedMonitor();
     if (monitor == nullptr || !monitor->isActive() ||
-        (editMode && monitor->kind() != ILayoutMonitorView::kLocalScreen)) {
-        monitor = primaryMonitor();
+        (context_.editMode && monitor->kind() != ILayoutMonitorView::kLocalScreen)) {
+        monitor = steps_.primaryMonitor();
         if (monitor == nullptr) {
             return false;
         }
         selectMonitor(monitor);
     }
-    ensureLayoutsLoaded();
+    steps_.ensureLayoutsLoaded();
     // The name asked for, never another layout: a macro or keyboard naming an unknown layout shows nothing.
-    TLayout* layout = layouts.findByName(name);
+    TLayout* layout = context_.layouts.findByName(name);
     if (layout == nullptr) {
-        layout = externalLayouts.findByName(name);
+        layout = context_.externalLayouts.findByName(name);
     }
     if (layout == nullptr) {
         return false;
     }
     vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
-                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
-    if (remoteLayout && remoteLayout->isBoundTo(monitor) && remoteLayout->remoteMonitor() != nullptr) {
-        ILayoutMonitorView* remote = remoteLayout->remoteMonitor();
+                                                 kova::auditField(context_.userName).c_str(),
+                                                 kova::auditField(name).c_str());
+    if (context_.remoteLayout && context_.remoteLayout->isBoundTo(monitor) &&
+        context_.remoteLayout->remoteMonitor() != nullptr) {
+        ILayoutMonitorView* remote = context_.remoteLayout->remoteMonitor();
         showNamedLayoutOn(remote, name);
         requestActiveLayout(remote);
     } else {
@@ -320,13 +331,13 @@ bool TCtrlLayout::selectLayout(const std::string& name)
     return true;
 }
 
-bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
+bool LayoutMonitorPlacement::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
 {
     ILayoutMonitorView* monitor = nullptr;
     if (monitorIndex == -1) {
-        monitor = selectedMonitor();
-    } else if (monitorIndex >= 0 && static_cast<size_t>(monitorIndex) < monitors.size()) {
-        monitor = monitors[static_cast<size_t>(monitorIndex)];
+        monitor = steps_.selectedMonitor();
+    } else if (monitorIndex >= 0 && static_cast<size_t>(monitorIndex) < context_.monitors.size()) {
+        monitor = context_.monitors[static_cast<size_t>(monitorIndex)];
     }
     if (monitor == nullptr || !monitor->isActive()) {
         return false;
@@ -334,58 +345,58 @@ bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIn
     if (layout == monitor->layout() && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
         return false;
     }
-    applyingCommand = monitorIndex != -1;
+    context_.applyingCommand = monitorIndex != -1;
     try {
         showLayout(layout, monitor, checkDecoder, true);
     } catch (...) {
-        applyingCommand = false;
+        context_.applyingCommand = false;
         throw;
     }
-    applyingCommand = false;
+    context_.applyingCommand = false;
     return monitor->isActive();
 }
 
-void TCtrlLayout::showLayoutByIndex(int index)
+void LayoutMonitorPlacement::showLayoutByIndex(int index)
 {
-    ensureLayoutsLoaded();
-    if (editMode || inputBlocked == 1 || index < 0 || layouts.Count() == 0) {
+    steps_.ensureLayoutsLoaded();
+    if (context_.editMode || context_.inputBlocked == 1 || index < 0 || context_.layouts.Count() == 0) {
         return;
     }
-    showLayoutAt(layouts.at(index % layouts.Count()), false, -1);
+    showLayoutAt(context_.layouts.at(index % context_.layouts.Count()), false, -1);
 }
 
-bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
+bool LayoutMonitorPlacement::showListLayout(int layoutIndex, int monitorIndex)
 {
-    TLayout* layout = layouts.at(layoutIndex);
+    TLayout* layout = context_.layouts.at(layoutIndex);
     return layout != nullptr && showLayoutAt(layout, false, monitorIndex);
 }
 
-bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
+bool LayoutMonitorPlacement::showExternalLayout(int layoutIndex, int monitorIndex)
 {
-    TLayout* layout = externalLayouts.at(layoutIndex);
+    TLayout* layout = context_.externalLayouts.at(layoutIndex);
     return layout != nullptr && showLayoutAt(layout, false, monitorIndex);
 }
 
-void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
+void LayoutMonitorPlacement::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
 {
-    TLayout* layout = layouts.findByName(name);
+    TLayout* layout = context_.layouts.findByName(name);
     if (monitor == nullptr || layout == nullptr) {
         return;
     }
-    ensureLayoutsLoaded();
+    steps_.ensureLayoutsLoaded();
     showLayout(layout, monitor, false, false);
 }
 
-TLayout* TCtrlLayout::findLayoutByTag(const QString& tagText) const
+TLayout* LayoutMonitorPlacement::findLayoutByTag(const QString& tagText) const
 {
-    TLayout* layout = layouts.findByTag(tagText);
-    return layout != nullptr ? layout : externalLayouts.findByTag(tagText);
+    TLayout* layout = context_.layouts.findByTag(tagText);
+    return layout != nullptr ? layout : context_.externalLayouts.findByTag(tagText);
 }
 
-void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
-                                           bool checkDecoder)
+void LayoutMonitorPlacement::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
+                                                      bool checkDecoder)
 {
-    for (ILayoutMonitorView* candidate : monitors) {
+    for (ILayoutMonitorView* candidate : context_.monitors) {
         if (candidate != nullptr && candidate->identifier() == monitorIdentifier) {
             showTaggedLayoutOn(candidate, layoutTag, checkDecoder);
             return;
@@ -393,10 +404,10 @@ void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier,
     }
 }
 
-void TCtrlLayout::showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag)
+void LayoutMonitorPlacement::showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag)
 {
     const std::string tag = monitorTag.toStdString();
-    for (ILayoutMonitorView* candidate : monitors) {
+    for (ILayoutMonitorView* candidate : context_.monitors) {
         if (candidate != nullptr && candidate->tag() == tag) {
             showTaggedLayoutOn(candidate, layoutTag, true);
             return;
@@ -404,50 +415,51 @@ void TCtrlLayout::showLayoutOnTaggedMonitor(const QString& monitorTag, const QSt
     }
 }
 
-void TCtrlLayout::showTaggedLayoutOn(ILayoutMonitorView* monitor, const QString& layoutTag, bool checkDecoder)
+void LayoutMonitorPlacement::showTaggedLayoutOn(ILayoutMonitorView* monitor, const QString& layoutTag,
+                                                bool checkDecoder)
 {
     if (!monitor->isActive()) {
         return;
     }
-    ensureLayoutsLoaded();
+    steps_.ensureLayoutsLoaded();
     TLayout* layout = findLayoutByTag(layoutTag);
     if (layout == nullptr) {
         return;
     }
-    if (remoteLayout && remoteLayout->isBoundTo(monitor)) {
-        remoteLayout->pendingLayout = layout;
+    if (context_.remoteLayout && context_.remoteLayout->isBoundTo(monitor)) {
+        context_.remoteLayout->pendingLayout = layout;
     } else {
         showLayout(layout, monitor, checkDecoder, false);
     }
 }
 
-void TCtrlLayout::applyMultiLayout(const std::vector<std::string>& layoutNames)
+void LayoutMonitorPlacement::applyMultiLayout(const std::vector<std::string>& layoutNames)
 {
-    ensureLayoutsLoaded();
+    steps_.ensureLayoutsLoaded();
     const auto guard = acquireSourceUpdateGuard();
-    for (size_t index = 0; index < layoutNames.size() && index < monitors.size(); ++index) {
-        ILayoutMonitorView* monitor = monitors[index];
+    for (size_t index = 0; index < layoutNames.size() && index < context_.monitors.size(); ++index) {
+        ILayoutMonitorView* monitor = context_.monitors[index];
         if (monitor == nullptr || !monitor->isActive()) {
             continue;
         }
-        TLayout* layout = layouts.findByName(layoutNames[index]);
+        TLayout* layout = context_.layouts.findByName(layoutNames[index]);
         if (layout == nullptr) {
-            layout = externalLayouts.findByName(layoutNames[index]);
+            layout = context_.externalLayouts.findByName(layoutNames[index]);
         }
         if (layout == nullptr) {
             continue;
         }
-        if (remoteLayout && remoteLayout->isBoundTo(monitor)) {
-            remoteLayout->pendingLayout = layout;
+        if (context_.remoteLayout && context_.remoteLayout->isBoundTo(monitor)) {
+            context_.remoteLayout->pendingLayout = layout;
         } else {
             showLayout(layout, monitor, false, false);
         }
     }
 }
 
-void TCtrlLayout::applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows)
+void LayoutMonitorPlacement::applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows)
 {
-    ensureLayoutsLoaded();
+    steps_.ensureLayoutsLoaded();
     const auto guard = acquireSourceUpdateGuard();
     for (const auto& [monitorIdentifier, layoutTag] : rows) {
         if (!monitorIdentifier.empty() && !layoutTag.isEmpty()) {
@@ -456,26 +468,27 @@ void TCtrlLayout::applyMultiLayoutRows(const std::vector<std::pair<std::string, 
     }
 }
 
-void TCtrlLayout::showPreviousLayout()
+void LayoutMonitorPlacement::showPreviousLayout()
 {
-    ILayoutMonitorView* monitor = selectedMonitor();
+    ILayoutMonitorView* monitor = steps_.selectedMonitor();
     if (monitor == nullptr) {
         return;
     }
     const auto guard = acquireSourceUpdateGuard();
     TLayout* previous = monitor->previousLayout();
-    if (previous != nullptr && (layouts.IndexOf(previous) >= 0 || externalLayouts.IndexOf(previous) >= 0 ||
-                                receivedLayouts.IndexOf(previous) >= 0)) {
+    if (previous != nullptr &&
+        (context_.layouts.IndexOf(previous) >= 0 || context_.externalLayouts.IndexOf(previous) >= 0 ||
+         context_.receivedLayouts.IndexOf(previous) >= 0)) {
         showLayoutAt(previous, false, -1);
     } else {
         setMonitorLayout(nullptr, monitor, true);
     }
 }
 
-void TCtrlLayout::clearAllMonitors()
+void LayoutMonitorPlacement::clearAllMonitors()
 {
     const auto guard = acquireSourceUpdateGuard();
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : context_.monitors) {
         if (monitor == nullptr) {
             continue;
         }
@@ -488,21 +501,9 @@ void TCtrlLayout::clearAllMonitors()
     }
 }
 
-void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
+void LayoutMonitorPlacement::setOriginalLayout()
 {
-    if (remoteLayout) {
-        remoteLayout->unbind();
-    }
-    remoteLayout = std::move(layout);
-    if (remoteLayout) {
-        remoteLayout->mediaService = mediaService;
-        assignLayoutEvents(remoteLayout.get());
-    }
-}
-
-void TCtrlLayout::setOriginalLayout()
-{
-    if (ILayoutMonitorView* monitor = selectedMonitor()) {
+    if (ILayoutMonitorView* monitor = steps_.selectedMonitor()) {
         monitor->setOriginalLayout();
     }
 }

@@ -1,13 +1,16 @@
-// TCtrlLayout in setup mode: the edits of layouts and panels that the layout manager and its dialogs ask for,
-// applied to the layouts, their configuration records (kinds 1 layout and 2 panel) and the layout model,
-// with the operator's audit lines.
-#include "client/viewer/controllers/layout_controller.h"
+// LayoutEditor: the edits of layouts and panels that the layout manager and its dialogs ask for, applied to the
+// layouts, their configuration records (kinds 1 layout and 2 panel) and the layout model, with the operator's
+// audit lines.
+#include "client/viewer/controllers/layout_editor.h"
 
 #include "client/config/controllers/base_config_ctrl.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_model.h"
+#include "client/viewer/maps/map_panel_ctrl.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_button.h"
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,9 +102,13 @@ LayoutInfo editLayoutInfo(const TLayout& layout, int resolutionIndex)
 
 }  // namespace
 
-bool TCtrlLayout::panelTypeExists(int type)
+LayoutEditor::LayoutEditor(Context context, Steps steps) : context_(context), steps_(std::move(steps))
 {
-    TLayout* layout = activeLayout();
+}
+
+bool LayoutEditor::panelTypeExists(int type)
+{
+    TLayout* layout = steps_.activeLayout();
     if (layout == nullptr) {
         return false;
     }
@@ -109,9 +117,10 @@ bool TCtrlLayout::panelTypeExists(int type)
             continue;
         }
         if (editKindsConflict(panel->getPanelType(), type)) {
-            if (showWarning) {
-                showWarning(editTr("A panel of this type already exists. \nIt is not possible to have two panels of "
-                                   "this type."));
+            if (context_.showWarning) {
+                context_.showWarning(
+                    editTr("A panel of this type already exists. \nIt is not possible to have two panels of "
+                           "this type."));
             }
             return true;
         }
@@ -122,51 +131,53 @@ bool TCtrlLayout::panelTypeExists(int type)
 // ---------------------------------------------------------------------------------------------------------
 // Layouts
 
-void TCtrlLayout::createNewLayout()
+void LayoutEditor::createNewLayout()
 {
-    if (!newLayoutDialog) {
+    if (!context_.newLayoutDialog) {
         return;
     }
     showMonitorResolution();
-    if (!newLayoutDialog->execute()) {
+    if (!context_.newLayoutDialog->execute()) {
         return;
     }
-    if (TLayout* current = activeLayout()) {
+    if (TLayout* current = steps_.activeLayout()) {
         current->deselectAll();
     }
     prepareNewLayout();
-    const std::string name = newLayoutDialog->layoutName();
-    TLayout* layout = createLayout(name);
+    const std::string name = context_.newLayoutDialog->layoutName();
+    TLayout* layout = steps_.createLayout(name);
     if (layout == nullptr) {
         return;
     }
     layout->panelsLoaded = true;
-    layout->fixedResolution = newLayoutDialog->isFullResolution();
-    const int resolutionIndex = newLayoutDialog->resolutionIndex();
-    const Resolution* resolution = layoutModel.getResolution(resolutionIndex);
+    layout->fixedResolution = context_.newLayoutDialog->isFullResolution();
+    const int resolutionIndex = context_.newLayoutDialog->resolutionIndex();
+    const Resolution* resolution = context_.layoutModel.getResolution(resolutionIndex);
     if (resolution != nullptr) {
         layout->setResolution(QSize(resolution->width, resolution->height));
     } else {
         layout->setFixedResolution(layout->fixedResolution);
     }
     vms_common::logger::Logger::instance().userf("%s;CreatedLayout;Operator;Setup;LayoutName=%s",
-                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
-    if (newLayoutDialog->isGenerateLayout()) {
-        const bool live = newLayoutDialog->isLive();
-        layout->addGridWithBar(newLayoutDialog->columnCount(), newLayoutDialog->rowCount(), live,
-                               newLayoutDialog->includeControls(), !live, newLayoutDialog->videoFit());
-    } else if (newLayoutDialog->isFromTemplate()) {
-        applyLayoutTemplate(layout, newLayoutDialog->templateId(), newLayoutDialog->templateName());
+                                                 kova::auditField(context_.userName).c_str(),
+                                                 kova::auditField(name).c_str());
+    if (context_.newLayoutDialog->isGenerateLayout()) {
+        const bool live = context_.newLayoutDialog->isLive();
+        layout->addGridWithBar(context_.newLayoutDialog->columnCount(), context_.newLayoutDialog->rowCount(), live,
+                               context_.newLayoutDialog->includeControls(), !live,
+                               context_.newLayoutDialog->videoFit());
+    } else if (context_.newLayoutDialog->isFromTemplate()) {
+        applyLayoutTemplate(layout, context_.newLayoutDialog->templateId(), context_.newLayoutDialog->templateName());
     }
-    const std::string tag = newLayoutDialog->monitorTag();
-    for (ILayoutMonitorView* monitor : monitors) {
+    const std::string tag = context_.newLayoutDialog->monitorTag();
+    for (ILayoutMonitorView* monitor : context_.monitors) {
         if (monitor != nullptr && !tag.empty() && monitor->tag() == tag) {
-            showLayout(layout, monitor, false, true);
+            steps_.showLayout(layout, monitor, false, true);
             break;
         }
     }
-    layouts.Add(layout);
-    layoutModel.addLayout(editLayoutInfo(*layout, resolution != nullptr ? resolutionIndex : -1));
+    context_.layouts.Add(layout);
+    context_.layoutModel.addLayout(editLayoutInfo(*layout, resolution != nullptr ? resolutionIndex : -1));
     if (QBaseConfigCtrl* records = editConfigCtrl(kEditLayoutKind)) {
         auto record = std::make_shared<vms_common::config::LayoutConfig>();
         record->uid.value = layout->getTagText().toStdString();
@@ -179,31 +190,32 @@ void TCtrlLayout::createNewLayout()
         }
         records->add(record);
     }
-    setModified();
+    steps_.setModified();
 }
 
-void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices)
+void LayoutEditor::createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices)
 {
-    ILayoutMonitorView* monitor = selectedMonitor();
+    ILayoutMonitorView* monitor = steps_.selectedMonitor();
     if (devices == nullptr || devices->count() == 0 || monitor == nullptr) {
         return;
     }
     const bool player = vms_common::kova_core_client::ClientEnvironment::instance().clientMode == 0;
     auto layout = std::make_unique<TLayout>();
-    layout->userSettings = settings;
+    layout->userSettings = context_.settings;
     layout->hasTargetMode = true;
-    layout->mediaService = mediaService;
-    layout->counterStatus = sharedService;
+    layout->mediaService = context_.mediaService;
+    layout->counterStatus = context_.sharedService;
     layout->version = 2;
     // The background takes the size before the grid is made: a panel never reaches past its background, so
     // the grid would otherwise be cut to the background's first size.
     if (QWidget* window = monitor->window()) {
         layout->setResolution(window->size());
     }
-    assignLayoutEvents(layout.get());
+    steps_.wireLayout(layout.get());
     layout->generateGrid(devices->count(), !player, false, false);
-    const std::optional<OSMModel> firstMessage =
-        osmCtrl && !osmCtrl->model.items.empty() ? std::optional<OSMModel>(osmCtrl->model.items.front()) : std::nullopt;
+    const std::optional<OSMModel> firstMessage = context_.osmCtrl && !context_.osmCtrl->model.items.empty()
+                                                     ? std::optional<OSMModel>(context_.osmCtrl->model.items.front())
+                                                     : std::nullopt;
     int next = 0;
     for (TfoViewerPanel* panel : layout->panels) {
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
@@ -226,32 +238,32 @@ void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceS
         records->add(record);
     }
     TLayout* made = layout.release();
-    showLayout(made, monitor, false, true);
-    layouts.Add(made);
+    steps_.showLayout(made, monitor, false, true);
+    context_.layouts.Add(made);
     LayoutInfo info;
     info.name = made->sectionName;
-    layoutModel.addLayout(info);
+    context_.layoutModel.addLayout(info);
 }
 
-void TCtrlLayout::editLayout()
+void LayoutEditor::editLayout()
 {
-    if (!layoutManager || !nameDialog) {
+    if (!context_.layoutManager || !context_.nameDialog) {
         return;
     }
-    const std::string oldName = layoutManager->getSelectedLayoutName();
-    TLayout* layout = layouts.findByName(oldName);
+    const std::string oldName = context_.layoutManager->getSelectedLayoutName();
+    TLayout* layout = context_.layouts.findByName(oldName);
     if (layout == nullptr) {
         return;
     }
-    nameDialog->onCheckName = [this](const std::string& name, std::string& message) {
+    context_.nameDialog->onCheckName = [this](const std::string& name, std::string& message) {
         return validateLayoutName(name, message);
     };
-    nameDialog->setLabel(editTr("Edit layout").toStdString());
-    nameDialog->setName(oldName);
-    if (!nameDialog->execute()) {
+    context_.nameDialog->setLabel(editTr("Edit layout").toStdString());
+    context_.nameDialog->setName(oldName);
+    if (!context_.nameDialog->execute()) {
         return;
     }
-    const std::string newName = nameDialog->name();
+    const std::string newName = context_.nameDialog->name();
     if (newName.empty() || newName == oldName) {
         return;
     }
@@ -260,54 +272,55 @@ void TCtrlLayout::editLayout()
         records->setData(layout->getTagText(), "Name", QString::fromStdString(newName), false, false);
     }
     vms_common::logger::Logger::instance().userf(
-        "%s;ChangedLayoutName;Operator;Setup;OldLayoutName=%s;NewLayoutName=%s", kova::auditField(userName).c_str(),
-        kova::auditField(oldName).c_str(), kova::auditField(newName).c_str());
-    setModified();
+        "%s;ChangedLayoutName;Operator;Setup;OldLayoutName=%s;NewLayoutName=%s",
+        kova::auditField(context_.userName).c_str(), kova::auditField(oldName).c_str(),
+        kova::auditField(newName).c_str());
+    steps_.setModified();
 }
 
-void TCtrlLayout::renameLayout(const std::string& oldName, const std::string& newName)
+void LayoutEditor::renameLayout(const std::string& oldName, const std::string& newName)
 {
-    TLayout* layout = layouts.findByName(oldName);
+    TLayout* layout = context_.layouts.findByName(oldName);
     if (layout == nullptr) {
         return;
     }
     layout->sectionName = newName;
-    if (ILayoutMonitorView* monitor = selectedMonitor()) {
-        setMonitorLayout(layout, monitor, true);
+    if (ILayoutMonitorView* monitor = steps_.selectedMonitor()) {
+        steps_.setMonitorLayout(layout, monitor, true);
     }
-    if (onLayoutRenamed) {
-        onLayoutRenamed(oldName, newName);
+    if (context_.onLayoutRenamed) {
+        context_.onLayoutRenamed(oldName, newName);
     }
-    if (LayoutInfo* record = layoutModel.findByName(oldName)) {
+    if (LayoutInfo* record = context_.layoutModel.findByName(oldName)) {
         record->name = newName;
     }
-    layoutModel.sortByName();
-    layoutModel.selectedIndex = layoutModel.indexOfName(newName);
-    layoutModel.notifyViews();
+    context_.layoutModel.sortByName();
+    context_.layoutModel.selectedIndex = context_.layoutModel.indexOfName(newName);
+    context_.layoutModel.notifyViews();
 }
 
-void TCtrlLayout::deleteLayout(TLayout* layout, bool silent)
+void LayoutEditor::deleteLayout(TLayout* layout, bool silent)
 {
-    if (layout == nullptr || layouts.IndexOf(layout) < 0) {
+    if (layout == nullptr || context_.layouts.IndexOf(layout) < 0) {
         return;
     }
     const std::string name = layout->sectionName;
     QString question;
-    const kova::StringList macros = macrosUsingLayout ? macrosUsingLayout(name) : kova::StringList();
+    const kova::StringList macros = context_.macrosUsingLayout ? context_.macrosUsingLayout(name) : kova::StringList();
     if (macros.count() > 0) {
         question = editTr("This layout is in use by the following %1:")
                        .arg(macros.count() == 1 ? QStringLiteral("macro") : QStringLiteral("macros"));
         question += QStringLiteral(" \n");
         question += QStringLiteral("'") + QString::fromStdString(macros.join(", ")) + QStringLiteral("'");
     }
-    if (isLayoutInMultiLayout && isLayoutInMultiLayout(name)) {
+    if (context_.isLayoutInMultiLayout && context_.isLayoutInMultiLayout(name)) {
         question += editTr("Layout is assigned to a multiLayout!");
         question += QStringLiteral(" \n");
     }
     question += editTr("Are you sure you want to delete this layout?");
     if (!silent) {
-        const bool yes = askQuestion
-                             ? askQuestion(question)
+        const bool yes = context_.askQuestion
+                             ? context_.askQuestion(question)
                              : QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) ==
                                    QMessageBox::Yes;
         if (!yes) {
@@ -319,110 +332,111 @@ void TCtrlLayout::deleteLayout(TLayout* layout, bool silent)
     }
     for (TfoViewerPanel* panel : layout->panels) {
         if (auto* button = qobject_cast<TfoViewerPanelButton*>(panel)) {
-            if (onButtonMacroRemoved) {
-                onButtonMacroRemoved(button->macroUid);
+            if (context_.onButtonMacroRemoved) {
+                context_.onButtonMacroRemoved(button->macroUid);
             }
         }
-        if (mapPanelCtrl) {
-            mapPanelCtrl->forgetPanel(panel);
+        if (context_.mapPanelCtrl) {
+            context_.mapPanelCtrl->forgetPanel(panel);
         }
     }
-    resetMonitors();
-    if (onLayoutDeleted) {
-        onLayoutDeleted(name);
+    steps_.resetMonitors();
+    if (context_.onLayoutDeleted) {
+        context_.onLayoutDeleted(name);
     }
     vms_common::logger::Logger::instance().userf("%s;DeletedLayout;Operator;Setup;LayoutName=%s",
-                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
-    layoutModel.removeLayout(name);
-    if (lastLayout == layout) {
-        lastLayout = nullptr;
+                                                 kova::auditField(context_.userName).c_str(),
+                                                 kova::auditField(name).c_str());
+    context_.layoutModel.removeLayout(name);
+    if (context_.lastLayout == layout) {
+        context_.lastLayout = nullptr;
     }
-    layouts.Remove(layout);
-    if (const LayoutInfo* selected = layoutModel.getSelectedLayout()) {
-        selectLayout(selected->name);
+    context_.layouts.Remove(layout);
+    if (const LayoutInfo* selected = context_.layoutModel.getSelectedLayout()) {
+        steps_.selectLayout(selected->name);
     }
-    setModified();
+    steps_.setModified();
 }
 
-void TCtrlLayout::deleteCurrentLayout(bool silent)
+void LayoutEditor::deleteCurrentLayout(bool silent)
 {
-    deleteLayout(activeLayout(), silent);
+    deleteLayout(steps_.activeLayout(), silent);
 }
 
-void TCtrlLayout::layoutChoiceChanged()
+void LayoutEditor::layoutChoiceChanged()
 {
-    if (!layoutManager) {
+    if (!context_.layoutManager) {
         return;
     }
-    const std::string name = layoutManager->getSelectedLayoutName();
-    const int index = layoutModel.indexOfName(name);
-    if (index == layoutModel.selectedIndex) {
+    const std::string name = context_.layoutManager->getSelectedLayoutName();
+    const int index = context_.layoutModel.indexOfName(name);
+    if (index == context_.layoutModel.selectedIndex) {
         return;
     }
-    layoutModel.selectedIndex = index;
-    layoutModel.notifyViews();
-    selectLayout(name);
-    layoutManager->setPanelType(0);
-    layoutManager->clearPanelFields();
-    layoutManager->setPanelControlsEnabled(false);
+    context_.layoutModel.selectedIndex = index;
+    context_.layoutModel.notifyViews();
+    steps_.selectLayout(name);
+    context_.layoutManager->setPanelType(0);
+    context_.layoutManager->clearPanelFields();
+    context_.layoutManager->setPanelControlsEnabled(false);
 }
 
-void TCtrlLayout::revertLayouts(bool keepSelection)
+void LayoutEditor::revertLayouts(bool keepSelection)
 {
-    TLayout* current = activeLayout();
+    TLayout* current = steps_.activeLayout();
     const std::string name = current != nullptr ? current->sectionName : std::string();
-    loadLayouts();
+    steps_.reloadLayouts();
     for (const int kind : {kEditLayoutKind, kEditPanelKind, kEditMapImageKind, kEditMapItemKind}) {
-        publishLayoutConfigs(kind);
+        steps_.publishLayoutConfigs(kind);
     }
-    if (layoutManager) {
-        layoutManager->clearAll();
-        layoutManager->setLayoutControlsEnabled(false);
-        layoutManager->setPanelControlsEnabled(false);
+    if (context_.layoutManager) {
+        context_.layoutManager->clearAll();
+        context_.layoutManager->setLayoutControlsEnabled(false);
+        context_.layoutManager->setPanelControlsEnabled(false);
     }
-    if (mapPanelCtrl) {
-        mapPanelCtrl->clearViews();
+    if (context_.mapPanelCtrl) {
+        context_.mapPanelCtrl->clearViews();
     }
     if (!keepSelection && !name.empty()) {
-        layoutModel.selectedIndex = layoutModel.indexOfName(name);
-        layoutModel.notifyViews();
-        selectLayout(name);
-        if (layoutManager) {
-            layoutManager->setPanelType(0);
-            layoutManager->clearPanelFields();
-            layoutManager->setPanelControlsEnabled(false);
+        context_.layoutModel.selectedIndex = context_.layoutModel.indexOfName(name);
+        context_.layoutModel.notifyViews();
+        steps_.selectLayout(name);
+        if (context_.layoutManager) {
+            context_.layoutManager->setPanelType(0);
+            context_.layoutManager->clearPanelFields();
+            context_.layoutManager->setPanelControlsEnabled(false);
         }
     }
-    layoutsChanged = false;
+    context_.layoutsChanged = false;
 }
 
-void TCtrlLayout::setLayoutEditingEnabled(bool on)
+void LayoutEditor::setLayoutEditingEnabled(bool on)
 {
     if (!on) {
-        resetMonitors();
-        if (layoutManager) {
-            layoutManager->clearAll();
-            layoutManager->setLayoutControlsEnabled(false);
-            layoutManager->setPanelControlsEnabled(false);
+        steps_.resetMonitors();
+        if (context_.layoutManager) {
+            context_.layoutManager->clearAll();
+            context_.layoutManager->setLayoutControlsEnabled(false);
+            context_.layoutManager->setPanelControlsEnabled(false);
         }
-        if (mapPanelCtrl) {
-            mapPanelCtrl->clearViews();
+        if (context_.mapPanelCtrl) {
+            context_.mapPanelCtrl->clearViews();
         }
     }
-    if (layoutManager) {
-        layoutManager->widget()->setEnabled(on);
+    if (context_.layoutManager) {
+        context_.layoutManager->widget()->setEnabled(on);
     }
 }
 
-void TCtrlLayout::setLayoutManagerMode(bool on)
+void LayoutEditor::setLayoutManagerMode(bool on)
 {
-    layoutManagerMode = on;
+    context_.layoutManagerMode = on;
     if (on) {
-        if (mapPanelCtrl) {
-            mapPanelCtrl->startEditing();
+        if (context_.mapPanelCtrl) {
+            context_.mapPanelCtrl->startEditing();
         }
     } else {
-        resetMonitors();
+        steps_.resetMonitors();
     }
     showLayoutManager(on);
 }
@@ -430,17 +444,18 @@ void TCtrlLayout::setLayoutManagerMode(bool on)
 // ---------------------------------------------------------------------------------------------------------
 // Panels
 
-void TCtrlLayout::deletePanel()
+void LayoutEditor::deletePanel()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
     if (panel == nullptr) {
         return;
     }
     const QString question = editTr("Are you sure you want to delete this panel?");
-    const bool yes = askQuestion ? askQuestion(question)
-                                 : QCustomMessageBox::question(QString(), question,
-                                                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    const bool yes =
+        context_.askQuestion
+            ? context_.askQuestion(question)
+            : QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes) {
         return;
     }
@@ -449,51 +464,51 @@ void TCtrlLayout::deletePanel()
     removePanel(panel);
 }
 
-void TCtrlLayout::removePanel(TfoViewerPanel* panel)
+void LayoutEditor::removePanel(TfoViewerPanel* panel)
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     if (layout == nullptr || panel == nullptr || layout->panels.IndexOf(panel) < 0) {
         return;
     }
     panel->hide();
-    if (mapPanelCtrl) {
-        mapPanelCtrl->forgetPanel(panel);
+    if (context_.mapPanelCtrl) {
+        context_.mapPanelCtrl->forgetPanel(panel);
     }
     const QString uid = panel->getTagText();
     if (auto* button = qobject_cast<TfoViewerPanelButton*>(panel)) {
-        if (onButtonMacroRemoved) {
-            onButtonMacroRemoved(button->macroUid);
+        if (context_.onButtonMacroRemoved) {
+            context_.onButtonMacroRemoved(button->macroUid);
         }
     }
     layout->selectedPanel = nullptr;
     layout->releasePanel(panel);
     // The list owns the panel: it goes with its slot.
     layout->panels.Remove(panel);
-    setLastLayout(layout);
-    if (layoutManager) {
-        layoutManager->setPanelType(0);
-        layoutManager->clearPanelFields();
-        layoutManager->setPanelControlsEnabled(false);
+    steps_.setLastLayout(layout);
+    if (context_.layoutManager) {
+        context_.layoutManager->setPanelType(0);
+        context_.layoutManager->clearPanelFields();
+        context_.layoutManager->setPanelControlsEnabled(false);
     }
     if (QBaseConfigCtrl* records = editConfigCtrl(kEditPanelKind)) {
         records->remove(uid, false, true);
     }
-    setModified();
+    steps_.setModified();
 }
 
-void TCtrlLayout::changePanelType()
+void LayoutEditor::changePanelType()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
-    if (panel == nullptr || !layoutManager) {
+    if (panel == nullptr || !context_.layoutManager) {
         return;
     }
-    const int type = layoutManager->getPanelType();
+    const int type = context_.layoutManager->getPanelType();
     if (type == panel->getPanelType()) {
         return;
     }
     if (editSingleKind(type) && panelTypeExists(type)) {
-        layoutManager->setPanelType(panel->getPanelType());
+        context_.layoutManager->setPanelType(panel->getPanelType());
         return;
     }
     const int number = panel->id;
@@ -513,16 +528,16 @@ void TCtrlLayout::changePanelType()
     loadPanelIntoManager(made);
 }
 
-void TCtrlLayout::panelGeometryChanged()
+void LayoutEditor::panelGeometryChanged()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
     if (panel == nullptr) {
         return;
     }
-    if (layoutManager) {
-        layoutManager->setPosition(panel->pos());
-        layoutManager->setSize(panel->size());
+    if (context_.layoutManager) {
+        context_.layoutManager->setPosition(panel->pos());
+        context_.layoutManager->setSize(panel->size());
     }
     if (QBaseConfigCtrl* records = editConfigCtrl(kEditPanelKind)) {
         const QString uid = panel->getTagText();
@@ -531,18 +546,18 @@ void TCtrlLayout::panelGeometryChanged()
         records->setData(uid, "Width", panel->width(), false, false);
         records->setData(uid, "Height", panel->height(), false, false);
     }
-    setModified();
+    steps_.setModified();
 }
 
-void TCtrlLayout::panelGeometryEdited()
+void LayoutEditor::panelGeometryEdited()
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = steps_.activeLayout();
     TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
-    if (panel == nullptr || !layoutManager) {
+    if (panel == nullptr || !context_.layoutManager) {
         return;
     }
-    const QPoint position = layoutManager->getPosition();
-    const QSize size = layoutManager->getSize();
+    const QPoint position = context_.layoutManager->getPosition();
+    const QSize size = context_.layoutManager->getSize();
     const int layoutHeight = layout->fixedResolution ? layout->height : layout->height - kEditBarHeight;
     int x = position.x();
     int width = size.width();
