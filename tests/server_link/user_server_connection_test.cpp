@@ -235,6 +235,23 @@ TEST_F(UserServer_peer, TextsOfSlotsWithoutListenersAreKept)
     }
 }
 
+// What the server sent one user is gone at the logout: the next user to log in, who may be sent no text of
+// some slot (no settings of his own), never reads the last user's rights, settings or layouts.
+TEST_F(UserServer_peer, ALogoutForgetsTheUsersTexts)
+{
+    login();
+    server.push(Channel::Command, counted(0x40110102, "[Tools]\nOn=1\n"));
+    server.push(Channel::Command, counted(0x40110105, "text of 3"));
+    server.push(Channel::Command, userDataComplete());
+    ASSERT_TRUE(events.waitFor("applied"));
+    ASSERT_EQ(link->userText(2), "[Tools]\nOn=1\n");
+    ASSERT_EQ(link->userText(3), "text of 3");
+
+    link->logout();
+    EXPECT_EQ(link->userText(2), "");
+    EXPECT_EQ(link->userText(3), "");
+}
+
 // A client on the user server's own machine: given its id and name it logs in over the local socket,
 // authorized by the socket, announces itself with them, and the texts the server pushes reach their slots
 // without init. Without an id (or a name) it is the default connection and does not connect by itself.

@@ -199,6 +199,16 @@ void TCtrlUserServerConnection::logout()
     client->setLoginSteps(0);
     client->waitUntilSent();
     client->disconnect(true);
+    clearUserTexts();
+}
+
+void TCtrlUserServerConnection::clearUserTexts()
+{
+    std::unique_lock<std::shared_mutex> writer(textLock);
+    for (UserText& entry : userTexts) {
+        entry.text.clear();
+        entry.text.shrink_to_fit();
+    }
 }
 
 void TCtrlUserServerConnection::setFallbackProvider(const FallbackProvider& provider)

@@ -198,6 +198,9 @@ private:
     // Received packets other than the greetings go to handlePacket.
     void installPacketHandler();
     int httpGetStatus(const std::string& host, const std::string& path, std::string* body) const;
+    // Empties every slot: a user's texts (rights, settings, layouts) are never read in the next user's session,
+    // which gets only what the server sends it.
+    void clearUserTexts();
 
     network::NVPacketFactory packetFactory;
     mutable std::shared_mutex textLock;
