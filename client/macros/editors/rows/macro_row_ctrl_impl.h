@@ -8,6 +8,7 @@
 
 #include "client/macros/convert/macro_number_text.h"
 #include "client/macros/editors/dialogs/plugin_macro_window.h"
+#include "client/macros/editors/rows/macro_device_ref.h"
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
 #include "client/macros/editors/rows/macro_row_ctrl.h"
 #include "client/macros/models/macro_row_models.h"
