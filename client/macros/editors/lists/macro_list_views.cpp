@@ -14,92 +14,85 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-namespace {
-
-void callIfSet(const std::function<void()>& callback)
+MacroRowListView::MacroRowListView(QWidget* parent) : QCustomWidget(parent)
 {
-    if (callback) {
-        callback();
-    }
 }
 
-// The model reports the destination before the move (row), the callback wants the row's place after it.
-void connectMoveReport(QWidget* owner, QCustomDragListWidget* list, const std::function<void(int, int)>& moved)
+MacroRowListView::~MacroRowListView() = default;
+
+void MacroRowListView::setListParts(QCustomDragListWidget* list, QPushButton* deleteButton, QPushButton* copyButton)
 {
-    QObject::connect(list->model(), &QAbstractItemModel::rowsMoved, owner,
-                     [&moved](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-                         if (moved) {
-                             moved(start, start < row ? row - 1 : row);
-                         }
-                     });
+    list_ = list;
+    deleteButton_ = deleteButton;
+    copyButton_ = copyButton;
+    // The model reports the destination before the move (row), the callback wants the row's place after it.
+    connect(list->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                if (moved) {
+                    moved(start, start < row ? row - 1 : row);
+                }
+            });
 }
 
-void markSelectedRow(QCustomDragListWidget* list, int selectedIndex)
+int MacroRowListView::currentRow() const
 {
-    for (int row = 0; row < list->count(); ++row) {
-        auto* form = qobject_cast<QCustomListWidgetItem*>(list->itemWidget(list->item(row)));
+    return list_->currentItem() == nullptr ? -1 : list_->currentRow();
+}
+
+void MacroRowListView::updateButtons()
+{
+    const bool rows = list_->count() > 0;
+    deleteButton_->setEnabled(rows);
+    copyButton_->setEnabled(rows);
+}
+
+void MacroRowListView::showSelected(int selectedIndex)
+{
+    for (int row = 0; row < list_->count(); ++row) {
+        auto* form = qobject_cast<QCustomListWidgetItem*>(list_->itemWidget(list_->item(row)));
         if (form == nullptr) {
             continue;
         }
         form->setSelected(row == selectedIndex);
         form->update();
     }
+    updateButtons();
 }
 
-void setButtons(const QCustomDragListWidget* list, QPushButton* deleteButton, QPushButton* copyButton)
+void MacroRowListView::buttonClicked(const std::function<void()>& callback)
 {
-    const bool rows = list->count() > 0;
-    deleteButton->setEnabled(rows);
-    copyButton->setEnabled(rows);
+    callIfSet(callback);
+    updateButtons();
 }
 
-// Delete removes the selected row; every other key stays with this view.
-void deleteKey(QKeyEvent* event, const QCustomDragListWidget* list, const std::function<void()>& deleteClicked)
+void MacroRowListView::callIfSet(const std::function<void()>& callback)
 {
-    if (event != nullptr && list->count() > 0 && event->key() == Qt::Key_Delete) {
+    if (callback) {
+        callback();
+    }
+}
+
+void MacroRowListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event != nullptr && list_->count() > 0 && event->key() == Qt::Key_Delete) {
         callIfSet(deleteClicked);
     }
 }
 
-}  // namespace
-
 MacroActionsListView::MacroActionsListView(QWidget* parent)
-    : QCustomWidget(parent), ui(std::make_unique<Ui_MacroActionsListView>())
+    : MacroRowListView(parent), ui(std::make_unique<Ui_MacroActionsListView>())
 {
     ui->setupUi(this);
-    connectMoveReport(this, ui->actionList, moved);
+    setListParts(ui->actionList, ui->deleteAction, ui->copyAction);
 }
 
 MacroActionsListView::~MacroActionsListView() = default;
 
-int MacroActionsListView::currentRow() const
-{
-    return ui->actionList->currentItem() == nullptr ? -1 : ui->actionList->currentRow();
-}
-
-QCustomDragListWidget* MacroActionsListView::listWidget() const
-{
-    return ui->actionList;
-}
-
-void MacroActionsListView::updateButtons()
-{
-    setButtons(ui->actionList, ui->deleteAction, ui->copyAction);
-}
-
 void MacroActionsListView::update(const GenericModel* model)
 {
-    const auto* actions = dynamic_cast<const MacroActionsModel*>(model);
-    if (actions == nullptr) {
-        return;
+    if (const auto* actions = dynamic_cast<const MacroActionsModel*>(model)) {
+        showSelected(actions->selectedIndex);
     }
-    markSelectedRow(ui->actionList, actions->selectedIndex);
-    updateButtons();
-}
-
-void MacroActionsListView::keyPressEvent(QKeyEvent* event)
-{
-    deleteKey(event, ui->actionList, deleteClicked);
 }
 
 void MacroActionsListView::changeEvent(QEvent* event)
@@ -119,59 +112,33 @@ void MacroActionsListView::on_actionList_itemClicked(QListWidgetItem* /*item*/)
 
 void MacroActionsListView::on_addAction_clicked()
 {
-    callIfSet(addClicked);
-    updateButtons();
+    buttonClicked(addClicked);
 }
 
 void MacroActionsListView::on_deleteAction_clicked()
 {
-    callIfSet(deleteClicked);
-    updateButtons();
+    buttonClicked(deleteClicked);
 }
 
 void MacroActionsListView::on_copyAction_clicked()
 {
-    callIfSet(copyClicked);
-    updateButtons();
+    buttonClicked(copyClicked);
 }
 
 MacroSignalsListView::MacroSignalsListView(QWidget* parent)
-    : QCustomWidget(parent), ui(std::make_unique<Ui_MacroSignalsListView>())
+    : MacroRowListView(parent), ui(std::make_unique<Ui_MacroSignalsListView>())
 {
     ui->setupUi(this);
-    connectMoveReport(this, ui->signalList, moved);
+    setListParts(ui->signalList, ui->deleteSignal, ui->copySignal);
 }
 
 MacroSignalsListView::~MacroSignalsListView() = default;
 
-int MacroSignalsListView::currentRow() const
-{
-    return ui->signalList->currentItem() == nullptr ? -1 : ui->signalList->currentRow();
-}
-
-QCustomDragListWidget* MacroSignalsListView::listWidget() const
-{
-    return ui->signalList;
-}
-
-void MacroSignalsListView::updateButtons()
-{
-    setButtons(ui->signalList, ui->deleteSignal, ui->copySignal);
-}
-
 void MacroSignalsListView::update(const GenericModel* model)
 {
-    const auto* signalsModel = dynamic_cast<const MacroSignalsModel*>(model);
-    if (signalsModel == nullptr) {
-        return;
+    if (const auto* signalsModel = dynamic_cast<const MacroSignalsModel*>(model)) {
+        showSelected(signalsModel->selectedIndex);
     }
-    markSelectedRow(ui->signalList, signalsModel->selectedIndex);
-    updateButtons();
-}
-
-void MacroSignalsListView::keyPressEvent(QKeyEvent* event)
-{
-    deleteKey(event, ui->signalList, deleteClicked);
 }
 
 void MacroSignalsListView::changeEvent(QEvent* event)
@@ -191,18 +158,15 @@ void MacroSignalsListView::on_signalList_itemClicked(QListWidgetItem* /*item*/)
 
 void MacroSignalsListView::on_addSignal_clicked()
 {
-    callIfSet(addClicked);
-    updateButtons();
+    buttonClicked(addClicked);
 }
 
 void MacroSignalsListView::on_deleteSignal_clicked()
 {
-    callIfSet(deleteClicked);
-    updateButtons();
+    buttonClicked(deleteClicked);
 }
 
 void MacroSignalsListView::on_copySignal_clicked()
 {
-    callIfSet(copyClicked);
-    updateButtons();
+    buttonClicked(copyClicked);
 }
