@@ -20,13 +20,12 @@ MacroRowListView::MacroRowListView(QWidget* parent) : QCustomWidget(parent)
 
 MacroRowListView::~MacroRowListView() = default;
 
-void MacroRowListView::setListParts(QCustomDragListWidget* list, QPushButton* deleteButton, QPushButton* copyButton)
+void MacroRowListView::setListParts(const ListParts& parts)
 {
-    list_ = list;
-    deleteButton_ = deleteButton;
-    copyButton_ = copyButton;
+    parts_ = parts;
+    list_ = parts.list;
     // The model reports the destination before the move (row), the callback wants the row's place after it.
-    connect(list->model(), &QAbstractItemModel::rowsMoved, this,
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                 if (moved) {
                     moved(start, start < row ? row - 1 : row);
@@ -42,8 +41,8 @@ int MacroRowListView::currentRow() const
 void MacroRowListView::updateButtons()
 {
     const bool rows = list_->count() > 0;
-    deleteButton_->setEnabled(rows);
-    copyButton_->setEnabled(rows);
+    parts_.deleteButton->setEnabled(rows);
+    parts_.copyButton->setEnabled(rows);
 }
 
 void MacroRowListView::showSelected(int selectedIndex)
@@ -79,11 +78,25 @@ void MacroRowListView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void MacroRowListView::changeEvent(QEvent* event)
+{
+    // Before the form hands its parts over there is nothing to translate.
+    if (event != nullptr && event->type() == QEvent::LanguageChange && parts_.addButton != nullptr) {
+        parts_.addButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.addTip));
+        parts_.deleteButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.deleteTip));
+        parts_.copyButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.copyTip));
+        parts_.copyButton->setText(QString());
+    }
+}
+
 MacroActionsListView::MacroActionsListView(QWidget* parent)
     : MacroRowListView(parent), ui(std::make_unique<Ui_MacroActionsListView>())
 {
     ui->setupUi(this);
-    setListParts(ui->actionList, ui->deleteAction, ui->copyAction);
+    setListParts({ui->actionList, ui->addAction, ui->deleteAction, ui->copyAction, "MacroActionsListView",
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Add action"),
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Delete selected action"),
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Copy selected action")});
 }
 
 MacroActionsListView::~MacroActionsListView() = default;
@@ -92,16 +105,6 @@ void MacroActionsListView::update(const GenericModel* model)
 {
     if (const auto* actions = dynamic_cast<const MacroActionsModel*>(model)) {
         showSelected(actions->selectedIndex);
-    }
-}
-
-void MacroActionsListView::changeEvent(QEvent* event)
-{
-    if (event != nullptr && event->type() == QEvent::LanguageChange) {
-        ui->addAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Add action"));
-        ui->deleteAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Delete selected action"));
-        ui->copyAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Copy selected action"));
-        ui->copyAction->setText(QString());
     }
 }
 
@@ -129,7 +132,10 @@ MacroSignalsListView::MacroSignalsListView(QWidget* parent)
     : MacroRowListView(parent), ui(std::make_unique<Ui_MacroSignalsListView>())
 {
     ui->setupUi(this);
-    setListParts(ui->signalList, ui->deleteSignal, ui->copySignal);
+    setListParts({ui->signalList, ui->addSignal, ui->deleteSignal, ui->copySignal, "MacroSignalsListView",
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Add signal"),
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Delete selected signal"),
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Copy selected signal")});
 }
 
 MacroSignalsListView::~MacroSignalsListView() = default;
@@ -138,16 +144,6 @@ void MacroSignalsListView::update(const GenericModel* model)
 {
     if (const auto* signalsModel = dynamic_cast<const MacroSignalsModel*>(model)) {
         showSelected(signalsModel->selectedIndex);
-    }
-}
-
-void MacroSignalsListView::changeEvent(QEvent* event)
-{
-    if (event != nullptr && event->type() == QEvent::LanguageChange) {
-        ui->addSignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Add signal"));
-        ui->deleteSignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Delete selected signal"));
-        ui->copySignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Copy selected signal"));
-        ui->copySignal->setText(QString());
     }
 }
 

@@ -23,8 +23,9 @@ class QPushButton;
 class Ui_MacroActionsListView;
 class Ui_MacroSignalsListView;
 
-// What the two lists share: the list widget with its delete and copy buttons, the callbacks, the report
-// of a row's move and the Delete key. A list derives from it, sets up its form and hands over its parts.
+// What the two lists share: the list widget with its add, delete and copy buttons and their tool tips, the
+// callbacks, the report of a row's move and the Delete key. A list derives from it, sets up its form and
+// hands over its parts.
 class MacroRowListView : public QCustomWidget, public GenericView {
 public:
     ~MacroRowListView() override;
@@ -44,10 +45,23 @@ public:
     std::function<void(int from, int to)> moved;
 
 protected:
+    // The form's list and buttons, and the buttons' tool tips (translated in context, marked for translation
+    // with QT_TRANSLATE_NOOP where they are written).
+    struct ListParts {
+        QCustomDragListWidget* list = nullptr;
+        QPushButton* addButton = nullptr;
+        QPushButton* deleteButton = nullptr;
+        QPushButton* copyButton = nullptr;
+        const char* context = "";
+        const char* addTip = "";
+        const char* deleteTip = "";
+        const char* copyTip = "";
+    };
+
     explicit MacroRowListView(QWidget* parent);
 
-    // The form's list and buttons; the list's moves are reported from then on.
-    void setListParts(QCustomDragListWidget* list, QPushButton* deleteButton, QPushButton* copyButton);
+    // The list's moves are reported from then on.
+    void setListParts(const ListParts& parts);
     // The form of the row of that index is marked selected, every other one not; then the buttons.
     void showSelected(int selectedIndex);
     // What a button's slot does: the callback, when one is set, then the buttons.
@@ -55,11 +69,12 @@ protected:
     static void callIfSet(const std::function<void()>& callback);
     // Delete removes the selected row; every other key stays with this view.
     void keyPressEvent(QKeyEvent* event) override;
+    // The buttons' tool tips in the new language; the copy button shows its icon only.
+    void changeEvent(QEvent* event) override;
 
 private:
+    ListParts parts_;
     QCustomDragListWidget* list_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* copyButton_ = nullptr;
 };
 
 class MacroActionsListView : public MacroRowListView {
@@ -75,9 +90,6 @@ public:
     void update(const GenericModel* model) override;
     using GenericView::update;
     using QWidget::update;
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_actionList_itemClicked(QListWidgetItem* item);
@@ -102,9 +114,6 @@ public:
     void update(const GenericModel* model) override;
     using GenericView::update;
     using QWidget::update;
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_signalList_itemClicked(QListWidgetItem* item);
