@@ -1,17 +1,15 @@
-// TCtrlLayout: the controller of the viewer's layouts. It holds the layouts read from the operator's layouts
-// text (which the user server stores), the layouts other controllers hand in, the two playback controllers and
-// the camera sequences, and turns the layouts back into text for saving.
+// TCtrlLayout: the controller of the viewer's layouts. It reads the operator's layouts text (which the user
+// server stores) into layouts, keeps the sections it cannot read for writing back unchanged, and writes the
+// layouts back into text for saving:
 //
 //   std::array<TCtrlPlayback, 2> playbacks;
 //   TCtrlLayout layouts(playbacks);
 //   layouts.setLayoutsText(userServerText);     // one ini section per layout, sorted by name
-//   std::string text;
 //   layouts.layoutsText(text);                  // what the owner stores on the user server
 //
-// A section that cannot be read as a layout is kept as it came and written back unchanged, so that saving
-// never drops what this client could not read. The controller is also the front for the jobs with classes of
-// their own (each group below names its class, which documents it); its own steps are documented where they
-// are defined. The owner's settings, callbacks and lists are LayoutControllerHooks. UI thread only.
+// It is the front for the jobs with classes of their own (each group below names its class, which documents
+// the functions); its own steps are documented where they are defined, the owner's settings, callbacks and
+// lists in LayoutControllerHooks. UI thread only.
 #pragma once
 
 #include "client/viewer/controllers/kept_layout_sections.h"
@@ -59,6 +57,13 @@ public:
     TCtrlLayout(const TCtrlLayout&) = delete;
     TCtrlLayout& operator=(const TCtrlLayout&) = delete;
 
+    // The parts the program's wiring reaches directly (each documents its functions).
+    LayoutEditor& editor() { return editor_; }
+    LayoutMonitorPlacement& placement() { return placement_; }
+    LayoutPlaybackButtons& playbackButtons() { return playbackButtons_; }
+    LayoutTimelines& timelines() { return timelines_; }
+    LayoutPanelDevices& panelDevices() { return panelDevices_; }
+
     void loadLayouts();
     void ensureLayoutsLoaded();
     void setLayoutsText(const std::string& text);
@@ -92,7 +97,6 @@ public:
     void deletePanel();
     void removePanel(TfoViewerPanel* panel);
     void revertLayouts(bool keepSelection);
-    void setLayoutEditingEnabled(bool on);
     void setLayoutManagerMode(bool on);
     void setViewCallbacks();
     void clearViewCallbacks();
@@ -101,7 +105,6 @@ public:
     void addPanel();
     bool checkLayoutName(const std::string& name);
     bool validateLayoutName(const std::string& name, std::string& error);
-    void setNameDialogAccept(bool on);
 
     // ---- Settings and input
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
@@ -120,13 +123,10 @@ public:
     void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
     void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
     void detachMonitorLayout(ILayoutMonitorView* monitor);
-    void setLastLayout(TLayout* layout);
     bool selectLayout(const std::string& name);
-    bool showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex);
     void showLayoutByIndex(int index);
     bool showListLayout(int layoutIndex, int monitorIndex);
     bool showExternalLayout(int layoutIndex, int monitorIndex);
-    void showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name);
     void showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag, bool checkDecoder);
     void showLayoutOnTaggedMonitor(const QString& monitorTag, const QString& layoutTag);
     void monitorRemoving(ILayoutMonitorView* monitor);
@@ -153,7 +153,7 @@ public:
     void startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber);
     TfoViewerPanel* findPanelByTag(const std::string& tagText) const;
 
-    // ---- Cameras on panels: LayoutPanelDevices
+    // ---- Cameras on panels: LayoutPanelDevices (the timelines: LayoutTimelines)
     void setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId, bool markChanged);
     void setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
                           const std::string& layoutId);
@@ -183,12 +183,9 @@ public:
     std::string serverName(uint64_t serverId);
     void serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId);
     TCtrlPlayback* currentPlayback();
-    void playbackJog(int value);
-    void playbackStep(int value);
     void playbackFaster(int value);
     void playbackSlower(int value);
     void cameraByNumber(int number);
-    TfoViewerPanel* getSelectedPanel() const;
     TfoViewerPanel* firstSelectedPanel(int type) const;
     void selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const;
     TfoViewerPanel* findPanelOfType(int type, int& monitorIndex) const;
@@ -201,9 +198,6 @@ public:
     void setRegionDrawing(bool on);
     void zoomSelectedPanel(int x, int y, int width, int height);
     bool viewerSelectionState(const TfoViewerPanelVideo* panel) const;
-    void refreshTimelineRanges();
-    void updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag);
-    void updateTimelines();
     void setOriginalLayout();
     void relayRemoteState(bool flag);
     void setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service);

@@ -57,14 +57,6 @@ TCtrlPlayback* TCtrlLayout::currentPlayback()
 {
     return playbackButtons_.currentPlayback();
 }
-void TCtrlLayout::playbackJog(int value)
-{
-    playbackButtons_.playbackJog(value);
-}
-void TCtrlLayout::playbackStep(int value)
-{
-    playbackButtons_.playbackStep(value);
-}
 void TCtrlLayout::playbackFaster(int value)
 {
     playbackButtons_.playbackFaster(value);
@@ -243,19 +235,6 @@ void TCtrlLayout::syncTimelines()
 {
     timelines_.syncTimelines();
 }
-void TCtrlLayout::refreshTimelineRanges()
-{
-    timelines_.refreshTimelineRanges();
-}
-void TCtrlLayout::updateTimelines()
-{
-    timelines_.updateTimelines();
-}
-
-void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
-{
-    timelines_.updateTimelineDevice(serverId, deviceId, flag);
-}
 
 std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
 TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
@@ -313,7 +292,7 @@ LayoutEditor::Steps TCtrlLayout::editorSteps()
     steps.setMonitorLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
         setMonitorLayout(layout, monitor, notify);
     };
-    steps.setLastLayout = [this](TLayout* layout) { setLastLayout(layout); };
+    steps.setLastLayout = [this](TLayout* layout) { placement_.setLastLayout(layout); };
     steps.selectLayout = [this](const std::string& name) { return selectLayout(name); };
     steps.resetMonitors = [this] { resetMonitors(); };
     steps.clearAllMonitors = [this] { clearAllMonitors(); };
@@ -355,10 +334,6 @@ void TCtrlLayout::revertLayouts(bool keepSelection)
 {
     editor_.revertLayouts(keepSelection);
 }
-void TCtrlLayout::setLayoutEditingEnabled(bool on)
-{
-    editor_.setLayoutEditingEnabled(on);
-}
 void TCtrlLayout::setLayoutManagerMode(bool on)
 {
     editor_.setLayoutManagerMode(on);
@@ -390,10 +365,6 @@ bool TCtrlLayout::checkLayoutName(const std::string& name)
 bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error)
 {
     return editor_.validateLayoutName(name, error);
-}
-void TCtrlLayout::setNameDialogAccept(bool on)
-{
-    editor_.setNameDialogAccept(on);
 }
 
 // ---- Layouts on monitors
@@ -442,17 +413,9 @@ void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
 {
     placement_.detachMonitorLayout(monitor);
 }
-void TCtrlLayout::setLastLayout(TLayout* layout)
-{
-    placement_.setLastLayout(layout);
-}
 bool TCtrlLayout::selectLayout(const std::string& name)
 {
     return placement_.selectLayout(name);
-}
-bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
-{
-    return placement_.showLayoutAt(layout, checkDecoder, monitorIndex);
 }
 void TCtrlLayout::showLayoutByIndex(int index)
 {
@@ -465,10 +428,6 @@ bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
 bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
 {
     return placement_.showExternalLayout(layoutIndex, monitorIndex);
-}
-void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
-{
-    placement_.showNamedLayoutOn(monitor, name);
 }
 void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
                                            bool checkDecoder)
@@ -553,10 +512,6 @@ void TCtrlLayout::setDeviceByUid(const std::string& uid)
 void TCtrlLayout::cameraByNumber(int number)
 {
     panelDevices_.cameraByNumber(number);
-}
-TfoViewerPanel* TCtrlLayout::getSelectedPanel() const
-{
-    return panelDevices_.getSelectedPanel();
 }
 void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
 {
