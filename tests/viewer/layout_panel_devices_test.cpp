@@ -79,16 +79,7 @@ protected:
         rights->viewerManagement = on;
         settings = rights;
     }
-    std::vector<std::string> auditLines()
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : capture->lines()) {
-            if (line.kind == "user") {
-                lines.push_back(line.text);
-            }
-        }
-        return lines;
-    }
+    std::vector<std::string> auditLines() { return capture->texts("user"); }
 
     ControllerTestMonitor& left = addScreen("Left");
     ControllerTestMonitor& right = addScreen("Right");

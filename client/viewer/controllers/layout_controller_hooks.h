@@ -12,6 +12,7 @@
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/remote_layout.h"
+#include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/maps/map_panel_ctrl.h"
@@ -43,12 +44,8 @@ namespace vms_common::network {
 class TNetworkAdapterList;
 }
 
+// The operator's rights, the media and counter services, the device list and viewers: as the layouts name them.
 namespace vms_common::kova_core_client {
-class ICounterStatus;
-class IMediaService;
-class OperatorRights;
-class TDeviceSettingsList;
-class TDeviceViewer;
 class TimelineCacheClient;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
