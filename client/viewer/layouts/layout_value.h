@@ -48,7 +48,9 @@ public:
     ~LayoutValue() = default;
     LayoutValue& operator=(const LayoutValue& other)
     {
-        set(other.value_);
+        if (this != &other) {
+            set(other.value_);
+        }
         return *this;
     }
     LayoutValue& operator=(const T& value)
@@ -134,7 +136,9 @@ public:
     ~LayoutText() = default;
     LayoutText& operator=(const LayoutText& other)
     {
-        set(other.value_);
+        if (this != &other) {
+            set(other.value_);
+        }
         return *this;
     }
     LayoutText& operator=(std::string value)
@@ -252,7 +256,9 @@ public:
     ~LayoutPointer() = default;
     LayoutPointer& operator=(const LayoutPointer& other)
     {
-        set(other.value_);
+        if (this != &other) {
+            set(other.value_);
+        }
         return *this;
     }
     LayoutPointer& operator=(std::shared_ptr<T> value)
