@@ -319,12 +319,9 @@ bool LayoutsStore::sameOrder(const LayoutList& layouts) const
     if (order.size() != static_cast<size_t>(layouts.Count())) {
         return false;
     }
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != layouts[i]) {
-            return false;
-        }
-    }
-    return true;
+    // Both are arrays of pointers: compared as bytes, a few instructions for thousands of layouts.
+    static_assert(sizeof(const TLayout*) == sizeof(TLayout*));
+    return order.empty() || std::memcmp(order.data(), layouts.data(), order.size() * sizeof(TLayout*)) == 0;
 }
 
 bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts, bool buildUnshown)
