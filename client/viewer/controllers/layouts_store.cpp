@@ -315,13 +315,12 @@ void LayoutsStore::noteWritten(LayoutList& layouts)
 
 bool LayoutsStore::sameOrder(const LayoutList& layouts) const
 {
-    const std::vector<const TLayout*>& order = written_->order;
+    const std::vector<TLayout*>& order = written_->order;
     if (order.size() != static_cast<size_t>(layouts.Count())) {
         return false;
     }
-    // Both are arrays of pointers: compared as bytes, a few instructions for thousands of layouts.
-    static_assert(sizeof(const TLayout*) == sizeof(TLayout*));
-    return order.empty() || std::memcmp(order.data(), layouts.data(), order.size() * sizeof(TLayout*)) == 0;
+    // Arrays of pointers of one type: std::equal compares them as bytes, a few instructions for thousands.
+    return std::equal(order.begin(), order.end(), layouts.begin());
 }
 
 bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts, bool buildUnshown)

@@ -98,7 +98,7 @@ private:
         std::vector<Section> sections;
         std::vector<LayoutEntry> layouts;
         // The layouts in list order, and those written whole from their panels (indexes into layouts).
-        std::vector<const TLayout*> order;
+        std::vector<TLayout*> order;  // Not owned.
         std::vector<size_t> whole;
         // A layout's section was kept as read (a save that builds every layout writes it again).
         bool anyAsRead = false;
