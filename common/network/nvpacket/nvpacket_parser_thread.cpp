@@ -2,6 +2,7 @@
 
 #include "common/system/logger/logger_exception.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,8 +20,12 @@ constexpr uint64_t kParserThreadLargeBytes = 16u * 1024u * 1024u;
 // How long an emptied queue is watched before the thread pauses. A burst arrives as a run of chunks a
 // few microseconds apart; pausing between them costs a wake-up each (tens of microseconds on a virtual
 // machine) and made a burst of small packets take 1.4 times as long as on the network thread. Watching
-// for this long costs at most this much CPU at the end of each burst.
+// for this long costs at most this much CPU at the end of each burst. Where packets come further apart
+// than that (large packets, each as long as the kernel takes to copy it in), a watch that ends without
+// one is wasted: the next watch is half as long, down to kParserThreadMinSpin, and grows again while
+// packets arrive within it.
 constexpr auto kParserThreadSpin = std::chrono::microseconds(50);
+constexpr auto kParserThreadMinSpin = std::chrono::microseconds(3);
 
 }  // namespace
 
@@ -106,7 +111,7 @@ void TNVPacketParserThread::LargeBuffers::giveBack(TRyxMemoryStream* buffer)
 }
 
 TNVPacketParserThread::TNVPacketParserThread(std::function<void(TNVPacket*)> handler)
-    : TNVPacketParser(std::move(handler), kDefaultReuseThreshold)
+    : TNVPacketParser(std::move(handler), kDefaultReuseThreshold), spin_(kParserThreadSpin)
 {
     setName("NVPacketParserThread");
 }
@@ -184,10 +189,13 @@ void TNVPacketParserThread::Execute()
     ChunkQueue& queue = queue_.value;
     if (queue.empty()) {
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kParserThreadSpin;
-        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+        const auto until = std::chrono::steady_clock::now() + spin_;
+        bool arrived = false;
+        while (!(arrived = queued_.load(std::memory_order_acquire) != 0) && std::chrono::steady_clock::now() < until) {
             std::this_thread::yield();
         }
+        spin_ = arrived ? std::min<std::chrono::nanoseconds>(spin_ * 2, kParserThreadSpin)
+                        : std::max<std::chrono::nanoseconds>(spin_ / 2, kParserThreadMinSpin);
         lock.lock();
         if (queue.empty()) {
             SetActive(false);

@@ -17,6 +17,7 @@
 #include "common/system/threads/named_thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -95,6 +96,8 @@ private:
     bool queuedInFeed_ = false;
     // The parser thread's packet.
     TNVPacket parsed_{NVStreamHandle()};
+    // How long the parser thread watches an emptied queue before it pauses; its own.
+    std::chrono::nanoseconds spin_;
 };
 
 }  // namespace vms_common::network
