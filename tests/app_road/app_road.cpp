@@ -1,8 +1,10 @@
 // The roads a user takes through the built client against the demonstration site: Xvfb, the site on its
-// default ports and the built client, typed into with xdotool and grabbed with ffmpeg's x11grab.
+// default ports and the built client, typed into with xdotool and grabbed from the X server.
 #include "tests/app_road/app_road.h"
 
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_pixels.h"
+#include "tests/app_road/road_screen_grab.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -154,23 +156,8 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
     if (a.rgb.size() != b.size() || b.empty()) {
         return std::numeric_limits<double>::infinity();
     }
-    const double bound = above * static_cast<double>(b.size());
-    const uint8_t* x = a.rgb.data();
-    const uint8_t* y = b.data();
-    const size_t size = b.size();
     // Checked once a line of the picture's width, so that a far frame costs a few lines.
-    const size_t step = std::max<size_t>(static_cast<size_t>(a.width) * 3, 1);
-    uint64_t sum = 0;
-    for (size_t begin = 0; begin < size; begin += step) {
-        const size_t end = std::min(size, begin + step);
-        for (size_t i = begin; i < end; ++i) {
-            sum += static_cast<uint64_t>(x[i] > y[i] ? x[i] - y[i] : y[i] - x[i]);
-        }
-        if (static_cast<double>(sum) > bound) {
-            return std::numeric_limits<double>::infinity();
-        }
-    }
-    return static_cast<double>(sum) / static_cast<double>(size);
+    return roadMeanDifference(a.rgb.data(), b.data(), b.size(), static_cast<size_t>(a.width) * 3, above);
 }
 
 // The best match of a grabbed part among the frames of one camera.
@@ -349,15 +336,15 @@ std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel&
     return std::nullopt;
 }
 
-// Grabs the screen with ffmpeg's x11grab into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment,
-                int width, int height)
+// Grabs the screen into the file; the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, int width, int height)
 {
-    const RoadRun run =
-        roadRun({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                 std::to_string(width) + "x" + std::to_string(height), "-i", display + "+0,0", "-frames:v", "1", file},
-                environment);
-    return run.ok ? QImage(QString::fromStdString(file)) : QImage();
+    const QImage screen = roadScreenImage(display, width, height);
+    // The file is for people who look at a road afterwards; the road goes on with the picture.
+    if (!screen.isNull()) {
+        screen.save(QString::fromStdString(file));
+    }
+    return screen;
 }
 
 // How each panel of two grabs matches the four clips: per grab, per panel, per camera, the best frame. Panels
@@ -665,29 +652,33 @@ std::vector<std::string> Road::windowTitles()
 
 QImage Road::grab(const std::string& step)
 {
-    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png", tools_,
+    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png",
                     options_.screen.width, options_.screen.height);
 }
 
 QImage Road::waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
                            std::chrono::seconds timeout)
 {
+    const std::string file = roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     QImage last;
     while (std::chrono::steady_clock::now() < deadline) {
-        last = grab(step);
+        // Only the grab that ends the wait is kept: writing each one's PNG cost more than the grab.
+        last = roadScreenImage(display_, options_.screen.width, options_.screen.height);
         if (!last.isNull() && done(last)) {
+            last.save(QString::fromStdString(file + ".png"));
             return last;
         }
-        // A grab takes its own while; the client's output is read meanwhile, and an ended client shows
-        // nothing more.
-        if (client_ && client_->wait(100ms).ended) {
+        // The screen has no event to wait for: it is looked at again after a while in which the client's
+        // output (or, before the client, Xvfb's) is read; an ended client or X server shows nothing more.
+        ChildProgram* watched = client_ ? client_.get() : xvfb_.get();
+        if (watched == nullptr || watched->wait(200ms).ended) {
             break;
         }
     }
     if (!last.isNull()) {
-        last.save(QString::fromStdString(roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step +
-                                         "-timeout.png"));
+        last.save(QString::fromStdString(file + ".png"));
+        last.save(QString::fromStdString(file + "-timeout.png"));
     }
     return QImage();
 }
@@ -877,7 +868,7 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         }
         grabs[1] = road.grab("menu_second");
         if (grabs[0].isNull() || grabs[1].isNull()) {
-            return stop("grab", "ffmpeg's x11grab gave no picture");
+            return stop("grab", "the X server's screen could not be grabbed");
         }
         // The cameras now placed pick the levels the pictures are compared in.
         matches = roadMatches(road.site(), grabs, panels, {wanted.begin(), wanted.end()});
@@ -987,7 +978,7 @@ nlohmann::json roadBody(const RoadOptions& options)
         }
         grabs[1] = road.grab("second");
         if (grabs[1].isNull()) {
-            return road.failure("grab", "ffmpeg's x11grab gave no picture");
+            return road.failure("grab", "the X server's screen could not be grabbed");
         }
         result["now"] = vexor::demo::demoFrameNow();
         const double cpuAtGrab = road.clientCpuSeconds();
