@@ -356,8 +356,12 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 
 namespace {
 
+// With `expected` (the camera of each panel, from 1), the panels' own cameras are matched first, and when one
+// of them lies beyond the limit in either grab the rest is not matched and the result is null: the caller
+// then matches again in the other range.
 nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
-                                  const std::vector<RoadPanel>& panels, const std::string& range)
+                                  const std::vector<RoadPanel>& panels, const std::string& range,
+                                  const std::vector<int>* expected = nullptr)
 {
     std::vector<std::array<RoadPicture, 2>> parts;
     std::map<std::array<int, 6>, std::vector<size_t>> shapes;
@@ -370,17 +374,50 @@ nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<
     // best[panel][camera - 1]: the matches of the panel's two parts.
     std::vector<std::vector<std::vector<RoadMatch>>> best(panels.size(),
                                                           std::vector<std::vector<RoadMatch>>(kRoadCameras));
-    for (const auto& shape : shapes) {
+    const auto match = [&](const std::vector<size_t>& shaped, int camera) {
         std::vector<const RoadPicture*> compared;
-        for (size_t p : shape.second) {
+        for (size_t p : shaped) {
             compared.push_back(&parts[p][0]);
             compared.push_back(&parts[p][1]);
         }
+        const std::vector<RoadMatch> found =
+            roadMatchClip(site.clipFile(camera), panels[shaped.front()], compared, range);
+        for (size_t i = 0; i < shaped.size(); ++i) {
+            best[shaped[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
+        }
+    };
+    // The cameras each shape's panels expect, matched first.
+    std::map<std::array<int, 6>, std::vector<int>> first;
+    if (expected != nullptr && expected->size() == panels.size()) {
+        for (const auto& shape : shapes) {
+            for (size_t p : shape.second) {
+                const int camera = (*expected)[p];
+                std::vector<int>& cameras = first[shape.first];
+                if (camera >= 1 && camera <= kRoadCameras &&
+                    std::find(cameras.begin(), cameras.end(), camera) == cameras.end()) {
+                    cameras.push_back(camera);
+                }
+            }
+            for (int camera : first[shape.first]) {
+                match(shape.second, camera);
+            }
+        }
+        for (size_t p = 0; p < panels.size(); ++p) {
+            const int camera = (*expected)[p];
+            if (camera < 1 || camera > kRoadCameras) {
+                return nullptr;
+            }
+            const std::vector<RoadMatch>& pair = best[p][static_cast<size_t>(camera - 1)];
+            if (!(pair[0].difference <= kRoadMatchLimit && pair[1].difference <= kRoadMatchLimit)) {
+                return nullptr;
+            }
+        }
+    }
+    for (const auto& shape : shapes) {
+        const std::vector<int>& done = first[shape.first];
         for (int camera = 1; camera <= kRoadCameras; ++camera) {
-            const std::vector<RoadMatch> found =
-                roadMatchClip(site.clipFile(camera), panels[shape.second.front()], compared, range);
-            for (size_t i = 0; i < shape.second.size(); ++i) {
-                best[shape.second[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
+            if (std::find(done.begin(), done.end(), camera) == done.end()) {
+                match(shape.second, camera);
             }
         }
     }
@@ -418,7 +455,8 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels, const std::vector<int>& cameras)
 {
-    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv");
+    // The limited range's matches of the other cameras are only of use when the own ones match in it.
+    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv", &cameras);
     if (roadMatchesCameras(matches, cameras)) {
         return matches;
     }
