@@ -106,12 +106,12 @@ void LiveKovaSearch::setOperatorName(const std::string& name)
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)
 {
-    search_->updateTimelineDevice(serverId, deviceId, busy);
+    search_->timelines().updateTimelineDevice(serverId, deviceId, busy);
 }
 
 void LiveKovaSearch::redrawTimelinePanels()
 {
-    search_->updateTimelines();
+    search_->timelines().updateTimelines();
 }
 
 bool LiveKovaSearch::isViewVisible() const
