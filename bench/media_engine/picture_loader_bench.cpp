@@ -50,24 +50,6 @@ std::vector<WireField> benchPictureFields()
     };
 }
 
-void BM_ParsePictureMessage(benchmark::State& state)
-{
-    const std::vector<uint8_t> bytes = pictureMessageBytes(0x400D012D, benchPictureFields());
-    TNVPacket packet{NVStreamHandle()};
-    NVStreamHandle stream = makeOwnedNVStream();
-    stream->write(bytes.data(), static_cast<int>(bytes.size()));
-    size_t items = 0;
-    for (auto _ : state) {
-        packet.setStream(std::move(stream));
-        items += packet.items().size();
-        stream = packet.takeStream();
-        stream->setSize(bytes.size(), true);
-    }
-    benchmark::DoNotOptimize(items);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-BENCHMARK(BM_ParsePictureMessage)->MeasureProcessCPUTime();
-
 // The loader's reference. A loaded picture outlives its message: the parser reuses the message's buffer for
 // the next one while the decoder still reads the picture, so the loader copies the 64 KiB into the item's
 // frame stream. That copy alone is about eight bare parses (a parse only finds the fields), so against the
