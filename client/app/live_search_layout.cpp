@@ -38,9 +38,18 @@ void LiveKovaSearch::bind()
     };
 }
 
+TCtrlLayoutKovaSearch& LiveKovaSearch::made()
+{
+    if (initWanted_ && !made_.load(std::memory_order_relaxed)) {
+        search_->init();
+        made_.store(true, std::memory_order_release);
+    }
+    return *search_;
+}
+
 TCtrlLayout& LiveKovaSearch::layouts()
 {
-    return *search_;
+    return made();
 }
 
 void LiveKovaSearch::setMonitors(MonitorsCtrl* monitors)
@@ -55,7 +64,7 @@ void LiveKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* li
 
 void LiveKovaSearch::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
 {
-    search_->setSettings(std::move(rights));
+    made().setSettings(std::move(rights));
 }
 
 void LiveKovaSearch::setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers)
@@ -65,7 +74,7 @@ void LiveKovaSearch::setOwner(const std::vector<vms_common::kova_core_client::TK
 
 void LiveKovaSearch::init()
 {
-    search_->init();
+    initWanted_ = true;
 }
 
 void LiveKovaSearch::reloadLayouts(bool /*setup*/)
@@ -74,59 +83,75 @@ void LiveKovaSearch::reloadLayouts(bool /*setup*/)
 
 void LiveKovaSearch::refreshTabs()
 {
-    search_->refreshDevices();
+    made().refreshDevices();
 }
 
 void LiveKovaSearch::devicesChanged()
 {
-    search_->refreshDevices();
+    made().refreshDevices();
 }
 
 void LiveKovaSearch::timerEvent(uint64_t serverId, int* value)
 {
     if (value != nullptr) {
-        search_->handleSearchStatus(serverId, *value);
+        // Only a search the form started reports progress.
+        if (isMade()) {
+            search_->handleSearchStatus(serverId, *value);
+        }
     }
 }
 
 void LiveKovaSearch::tabEvent(void* /*event*/)
 {
-    search_->showCurrentResults();
+    if (isMade()) {
+        search_->showCurrentResults();
+    }
 }
 
 void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
 {
-    search_->handleSignal(signal);
+    // Before the tabs exist there is no search whose results a signal could join.
+    if (isMade()) {
+        search_->handleSignal(signal);
+    }
 }
 
 void LiveKovaSearch::setOperatorName(const std::string& name)
 {
-    search_->userName = name;
+    made().userName = name;
 }
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)
 {
-    search_->updateTimelineDevice(serverId, deviceId, busy);
+    // Without the controller's init there are no panels with timelines.
+    if (isMade()) {
+        search_->updateTimelineDevice(serverId, deviceId, busy);
+    }
 }
 
 void LiveKovaSearch::redrawTimelinePanels()
 {
-    search_->updateTimelines();
+    if (isMade()) {
+        search_->updateTimelines();
+    }
 }
 
 bool LiveKovaSearch::isViewVisible() const
 {
-    return search_->isActive();
+    // Before its init the layout is known to no one and cannot be shown.
+    return isMade() && search_->isActive();
 }
 
 bool LiveKovaSearch::takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply)
 {
-    return search_->handleVcaReply(serverId, reply);
+    return isMade() && search_->handleVcaReply(serverId, reply);
 }
 
 void LiveKovaSearch::clearResults()
 {
-    search_->clearAll();
+    if (isMade()) {
+        search_->clearAll();
+    }
 }
 
 void LiveKovaSearch::stop()

@@ -1,6 +1,9 @@
 // LiveKovaSearch: the live mode's search layout over the search library's controller (TCtrlLayoutKovaSearch).
 // It passes the live mode's calls on under the controller's own names and raises the live mode's callbacks
 // from the controller's: a request to send, a VCA result's overlay, the layout made at init.
+// The controller's own init (its search form, tabs and panels: hundreds of widgets) waits for the first call
+// after init() that needs them, which comes with the login: nobody searches before, and the login window
+// shows sooner.
 //
 //   parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
 //       return std::make_unique<LiveKovaSearch>(playbacks);
@@ -12,6 +15,7 @@
 #include "client/app/live_mode_interfaces.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +29,10 @@ public:
     explicit LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs = 6000);
     ~LiveKovaSearch() override;
 
-    TCtrlLayoutKovaSearch& controller() { return *search_; }
+    // Made (initialised) once init() was called.
+    TCtrlLayoutKovaSearch& controller() { return made(); }
+    // Whether the controller's init has run.
+    bool isMade() const { return made_.load(std::memory_order_acquire); }
 
     TCtrlLayout& layouts() override;
     void setMonitors(MonitorsCtrl* monitors) override;
@@ -50,6 +57,11 @@ public:
 
 private:
     void bind();
+    // The controller, its init run first when init() was asked for and it has not run yet.
+    TCtrlLayoutKovaSearch& made();
 
     std::unique_ptr<TCtrlLayoutKovaSearch> search_;
+    bool initWanted_ = false;
+    // Set once the controller's init has run: server signals come on other threads and read its tabs.
+    std::atomic<bool> made_{false};
 };
