@@ -590,7 +590,8 @@ GOALS = [
     Pair("video_widget_bench", "BM_BareDrawRgb32ImagePaint", "BM_BareDrawImagePaint", 1.0,
          note="Qt's RGB32 copy against its 24-bit conversion",
          unsteady=VIDEO_FRAMES),
-    Pair("video_widget_bench", "BM_VideoOutputDrawCopy", "BM_FrameMemcpy", 1.5),
+    Pair("video_widget_bench", "BM_VideoOutputDrawCopy", "BM_FrameMemcpyTwoTargets", 1.5,
+         note="a stream's copies go to two buffers in turn, never into the one published last"),
     Pair("video_widget_bench", "BM_VideoOutputSwapHandOver", "BM_FrameMemcpy", 0.1),
     # app
     Pair("hand_over_bench", "BM_HandOverPosterAndFilter", "BM_BarePostEventToCustomEvent", 1.5),

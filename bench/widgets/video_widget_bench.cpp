@@ -1,6 +1,7 @@
 // The video widget's frame path at 1080p: the engine's hand-over into the frame slot (handOver, which swaps
 // buffers, and draw, which copies) plus the widget's paint, against a bare QPainter::drawImage of the same
-// picture on a widget of the same size; and the hand-over alone against a memcpy of the frame's bytes.
+// picture on a widget of the same size; and the hand-over alone against a memcpy of the frame's bytes (the
+// copying hand-over against memcpys into two targets in turn, as a stream's copies go).
 // Offscreen platform.
 #include "client/widgets/video/video_widget.h"
 
@@ -223,5 +224,26 @@ void BM_FrameMemcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The reference for the copying output: the frame copied into two targets in turn. A copy can never go into
+// the buffer published last (the window may take that frame at any moment, and must get it whole), so a
+// stream of copies always writes two frame buffers in turn; one target, as above, stays in the processor's
+// cache where two need not, and would measure the cache instead of the copy.
+void BM_FrameMemcpyTwoTargets(benchmark::State& state)
+{
+    vms_common::graphics::RyxBitmap frame;
+    fillVideoBenchFrame(frame);
+    const size_t bytes = static_cast<size_t>(frame.stride(0)) * kVideoBenchHeight;
+    std::vector<uint8_t> targets[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(targets[next].data(), frame.plane(0), bytes);
+        benchmark::DoNotOptimize(targets[next].data());
+        benchmark::ClobberMemory();
+        next ^= 1;
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+}
+BENCHMARK(BM_FrameMemcpyTwoTargets)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

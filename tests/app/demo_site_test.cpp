@@ -20,6 +20,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/analytics/statistics/process_statistics.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
@@ -914,6 +915,18 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
                 }
             }
         }
+        // The statistics page's request: one record a camera, its recording from the site's first picture on.
+        session.SendCommand(0x401100E3);
+        if (posts.waitFor(26, 1, 30s)) {
+            const std::lock_guard<std::mutex> lock(session.processStatisticsMutex);
+            for (const vms_common::kova_core::TProcessStatistics* record : session.processStatistics) {
+                result["statistics"].push_back({{"name", record->name},
+                                                {"device", record->deviceId},
+                                                {"span", record->lastImage.value() - record->firstImage.value()},
+                                                {"diskUsed", record->diskUsed},
+                                                {"live", record->livePercentage}});
+            }
+        }
         session.RequestLiveStreams({{4, {{kSiteTestWidth, kSiteTestHeight}}}});
         result["pictures"] = images->events.wait([&] { return images->live >= 25; }, 60s);
         images->events.note([&] {
@@ -935,6 +948,16 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     EXPECT_EQ(report["statuses"],
               nlohmann::json::array({"CameraNormal", "CameraNormal", "CameraNormal", "CameraNormal"}))
         << report.dump();
+    ASSERT_TRUE(report.contains("statistics")) << report.dump();
+    ASSERT_EQ(report["statistics"].size(), 4U) << report.dump();
+    for (size_t i = 0; i < 4; ++i) {
+        const nlohmann::json& record = report["statistics"][i];
+        EXPECT_EQ(record["device"], static_cast<int>(i) + 1) << record.dump();
+        EXPECT_FALSE(record["name"].get<std::string>().empty());
+        EXPECT_GT(record["span"].get<double>(), 0.0) << "recorded from the site's first picture up to now";
+        EXPECT_GT(record["diskUsed"].get<int64_t>(), 0);
+        EXPECT_FLOAT_EQ(record["live"].get<float>(), 100.0F);
+    }
     ASSERT_TRUE(report["pictures"].get<bool>()) << report.dump();
     EXPECT_EQ(report["pictureServer"], report["listedId"]);
     EXPECT_EQ(report["pictureCamera"], 4);

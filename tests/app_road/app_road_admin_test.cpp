@@ -1223,6 +1223,16 @@ nlohmann::json adminRoadServersBody()
         const RoadNode* tab = tree ? tree->find(roadByRoleAndName("page tab", "Server Status")) : nullptr;
         return tab != nullptr && adminRoadTabCurrent(grab, tab->rect);
     };
+    // The servers page opens on the general tab of the site's server. Its server reports its link to the
+    // management server as up, so the cluster section names the server's part in the cluster rather than
+    // showing the report's text as a fault.
+    const std::optional<RoadNode> cluster = roadWaitForNode(
+        road,
+        [](const RoadNode& node) {
+            return node.role == "label" && (node.name == "Cluster management" || node.name == "Cluster joined");
+        },
+        60s);
+    report["clusterStatus"] = cluster ? cluster->name : std::string();
     // The servers page opens with the site's server chosen; its status tab fills from its system status.
     const std::optional<RoadNode> statusTab =
         roadWaitForNode(road, roadByRoleAndName("page tab", "Server Status"), 60s);
@@ -1631,6 +1641,7 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeeps
     const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["statusFilled"].get<bool>()) << "the first server is chosen at the login";
+    EXPECT_EQ(report.value("clusterStatus", std::string()), "Cluster management");
     EXPECT_TRUE(report.value("statusOnScreen", false));
     EXPECT_TRUE(report.value("rowShowsText", false));
     EXPECT_TRUE(report["statusTabCurrent"].get<bool>());

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -255,4 +258,53 @@ TEST(BitmapScale, OddWidthPackedDestinationsUseFullChromaInterpolation)
     }
     // A format outside the table is refused.
     EXPECT_FALSE(getScaleContext(nullptr, 640, 360, 9, 641, 360, RGB24, SWS_BILINEAR));
+}
+
+// YUV420P to BGR24 at even and odd widths, down and up: every column shows the source's ramp where it
+// lies (an odd width's last column repeats the one before it), and no width takes libswscale's per-pixel
+// chroma interpolation, which an odd RGB width would force at several times the cost.
+TEST(BitmapScale, Yuv420ToBgr24KeepsThePictureAtOddWidthsWithoutFullChroma)
+{
+    constexpr int kSourceWidth = 640;
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(kSourceWidth, 360, false));
+    for (int row = 0; row < 360; ++row) {
+        for (int x = 0; x < kSourceWidth; ++x) {
+            yuv.plane(0)[row * yuv.stride(0) + x] = static_cast<uint8_t>(16 + x * 219 / (kSourceWidth - 1));
+        }
+    }
+    scaleFillPlane(yuv, 1, 128);
+    scaleFillPlane(yuv, 2, 128);
+    const uint8_t* planes[3] = {yuv.plane(0), yuv.plane(1), yuv.plane(2)};
+    const int strides[3] = {yuv.stride(0), yuv.stride(1), yuv.stride(2)};
+    for (const int width : {320, 321, 639, 641, 1843}) {
+        SCOPED_TRACE(width);
+        RyxBitmap out;
+        ASSERT_TRUE(out.resize(width, 90, false));
+        ScaleContextHolder context(yuv420ToBgr24(nullptr, planes, strides, 0, 0, kSourceWidth, 360, out.plane(0),
+                                                 out.stride(0), width, 90, Bilinear));
+        ASSERT_TRUE(context);
+        int64_t flags = 0;
+        int64_t scaledWidth = 0;
+        av_opt_get_int(context.get(), "sws_flags", 0, &flags);
+        av_opt_get_int(context.get(), "dstw", 0, &scaledWidth);
+        EXPECT_EQ(flags & SWS_FULL_CHR_H_INT, 0);
+        EXPECT_EQ(scaledWidth, width - (width & 1));
+        int worst = 0;
+        for (int y : {0, 45, 89}) {
+            for (int x = 0; x < width; ++x) {
+                const double source = std::min(kSourceWidth - 1.0, (x + 0.5) * kSourceWidth / width - 0.5);
+                const int expected = static_cast<int>(std::lround(std::max(0.0, source) * 255 / (kSourceWidth - 1)));
+                const uint32_t pixel = out.pixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    worst = std::max(worst, std::abs(static_cast<int>((pixel >> shift) & 0xFF) - expected));
+                }
+            }
+            if (width & 1) {
+                EXPECT_EQ(out.pixel(width - 1, y), out.pixel(width - 2, y)) << y;
+            }
+        }
+        EXPECT_LE(worst, 4);
+    }
 }

@@ -320,3 +320,41 @@ TEST(FrameSlot, PlacementTravelsWithItsFrame)
     EXPECT_EQ(FramePlacement::TopLeft, seen);
     EXPECT_EQ(4, width);
 }
+
+// Copied frames: a window that paints every frame gets them from two buffers in turn (the one it painted
+// before is filled again), each the newest frame whole; frames the window is late for go to a third buffer,
+// so the one waiting unseen stays readable while the next is copied.
+TEST(FrameSlot, CopiedFramesGoRoundTwoBuffersWhileEachIsPainted)
+{
+    FrameSlot slot;
+    RyxBitmap frame;
+    std::set<const uint8_t*> painted;
+    for (int i = 1; i <= 12; ++i) {
+        paintUniform(frame, 32, 24, static_cast<uint8_t>(i));
+        ASSERT_TRUE(slot.publish(frame));
+        uint8_t value = 0;
+        ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) {
+            painted.insert(shown.plane(0));
+            EXPECT_TRUE(uniform(shown, &value));
+        }));
+        EXPECT_EQ(i, value);
+    }
+    EXPECT_EQ(2u, painted.size());
+
+    // The window is late twice in a row: the second frame replaces the first unseen one, and the frame
+    // shown last is never written into while the window may still paint from it.
+    const uint8_t* shownPixels = nullptr;
+    ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) { shownPixels = shown.plane(0); }));
+    paintUniform(frame, 32, 24, 100);
+    ASSERT_TRUE(slot.publish(frame));
+    paintUniform(frame, 32, 24, 101);
+    ASSERT_TRUE(slot.publish(frame));
+    uint8_t value = 0;
+    const uint8_t* newPixels = nullptr;
+    ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) {
+        newPixels = shown.plane(0);
+        EXPECT_TRUE(uniform(shown, &value));
+    }));
+    EXPECT_EQ(101, value);
+    EXPECT_NE(shownPixels, newPixels);
+}

@@ -22,6 +22,11 @@
 #include "common/media_engine/reported_ptz_position.h"
 #include "common/model/devices/device_settings.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
 namespace {
 
 using vms_common::graphics::RyxBitmap;
@@ -129,6 +134,49 @@ TEST_F(DisplayTaskTest, FourThreeIntoSixteenNineGetsBlackBars)
     }
     EXPECT_EQ(task.sourceRect.right, 640);
     EXPECT_EQ(task.picture.width(), 960);
+}
+
+// A live stream's pictures into one panel: each is scaled by the panel's one scaler context, kept from
+// picture to picture (a mark set on it stays), and made again only when the panel's size changes.
+TEST_F(DisplayTaskTest, APanelKeepsItsScalerUntilItsSizeChanges)
+{
+    auto yuvFrame = [this] {
+        std::shared_ptr<ViewerItem> item = frame(1, 1);
+        RyxBitmap& picture = *item->resource->bitmap();
+        picture.setFormat(vms_common::graphics::YUV420P);
+        EXPECT_TRUE(picture.resize(1920, 1080, false));
+        picture.clear();
+        return item;
+    };
+    auto optionOf = [](const TDisplayContextItem& panel, const char* name) {
+        int64_t value = -1;
+        EXPECT_GE(av_opt_get_int(panel.scaler.get(), name, 0, &value), 0) << name;
+        return value;
+    };
+    TDisplayContextItem& panel = addPanel(1280, 720);
+    task.process(yuvFrame());
+    ASSERT_TRUE(panel.scaler);
+    EXPECT_EQ(optionOf(panel, "dstw"), 1280);
+    EXPECT_EQ(optionOf(panel, "dsth"), 720);
+    // A mark that libswscale reads only when it makes a context, and never carries over to a new one.
+    ASSERT_GE(av_opt_set_int(panel.scaler.get(), "alphablend", 1, 0), 0);
+    for (int i = 0; i < 3; ++i) {
+        std::shared_ptr<ViewerItem> item = yuvFrame();
+        task.process(item);
+        ASSERT_NE(rendered(*item, panel), nullptr);
+        ASSERT_TRUE(panel.scaler);
+        EXPECT_EQ(optionOf(panel, "alphablend"), 1) << "picture " << i;
+    }
+    {
+        kova::TWriteLocker writer(*panel.lock);
+        panel.width = 960;
+        panel.height = 540;
+    }
+    task.process(yuvFrame());
+    ASSERT_TRUE(panel.scaler);
+    EXPECT_EQ(optionOf(panel, "dstw"), 960);
+    EXPECT_EQ(optionOf(panel, "dsth"), 540);
+    EXPECT_NE(optionOf(panel, "alphablend"), 1);
 }
 
 TEST_F(DisplayTaskTest, FitModeOneFillsTheOutputAndClampsThePan)

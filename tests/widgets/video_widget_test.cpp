@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -432,6 +433,54 @@ TEST_F(VideoWidgetTest, ChildWidgetsStayWithoutANativeWindowOfTheirOwn)
     videoOutput->draw(frame);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > before; }, 5000));
     EXPECT_EQ(videoPatternMismatches(grabVideoWindow(*video), QRect(0, 0, 64, 48), 21), 0);
+}
+
+// Child widgets at their places in one window: each shows its own frame where it is (the frame written
+// into the window's surface at the widget's offset), and the window's pixels around it stay as they were.
+TEST_F(VideoWidgetTest, ChildrenAtOffsetsShowTheirFramesInPlaceAndNothingAround)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    window.setPalette(palette);
+    window.resize(400, 300);
+    struct Child {
+        QRect geometry;
+        int seed;
+        VideoWidget* video = nullptr;
+        std::unique_ptr<WinGDIOutput> output;
+    } children[] = {{QRect(37, 23, 120, 90), 31}, {QRect(201, 150, 150, 101), 32}};
+    for (Child& child : children) {
+        child.video = new VideoWidget(&window);
+        child.video->setGeometry(child.geometry);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (Child& child : children) {
+        child.output = createWinGDIOutput(child.video);
+        RyxBitmap frame;
+        const QSize pixels = child.video->pixelSize();
+        fillVideoPattern(frame, pixels.width(), pixels.height(), child.seed);
+        const int before = child.video->framePaintCount();
+        child.output->draw(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child.video->framePaintCount() > before; }, 5000));
+    }
+    const QImage whole = grabVideoWindow(window);
+    ASSERT_FALSE(whole.isNull());
+    for (const Child& child : children) {
+        SCOPED_TRACE(child.seed);
+        EXPECT_EQ(videoPatternMismatches(grabVideoWindow(*child.video), QRect(QPoint(0, 0), child.video->pixelSize()),
+                                         child.seed),
+                  0);
+        // One device pixel outside each edge of the widget: the window's colour.
+        const QRect area(child.geometry.topLeft() * px(1), child.geometry.size() * px(1));
+        for (const QPoint& outside : {QPoint(area.left() - 1, area.top()), QPoint(area.right() + 1, area.bottom()),
+                                      QPoint(area.left(), area.top() - 1), QPoint(area.right(), area.bottom() + 1)}) {
+            EXPECT_EQ(whole.pixel(outside) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF)
+                << outside.x() << "," << outside.y();
+        }
+    }
 }
 
 class VideoMouseTest : public ::testing::Test, protected widgets_test::WithApp {

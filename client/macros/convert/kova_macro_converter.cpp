@@ -94,6 +94,23 @@ std::string converterAssemble(const Items& items, const QString& header, MakeRow
     return text.str();
 }
 
+// The device a row names: by its name where the servers know it, "any device", or by its number; nothing
+// for none.
+std::string converterDevicePhrase(const std::string& deviceText, std::optional<int32_t> deviceNumber,
+                                  const std::string& device)
+{
+    if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
+        return std::string();
+    }
+    if (!device.empty()) {
+        return converterUtf8(converterTr("on device '%1' ").arg(converterQ(device)));
+    }
+    if (deviceNumber == macroAnyDeviceId) {
+        return converterUtf8(converterTr("on any device "));
+    }
+    return converterUtf8(converterTr("on device '%1' ").arg(converterQ(deviceText)));
+}
+
 }  // namespace
 
 KovaMacroConverter::KovaMacroConverter(int converterMode) : mode(converterMode)
@@ -251,18 +268,7 @@ void KovaMacroConverter::conditionsToText(MacroModel& model)
                 line += converterUtf8(
                     converterTr("with value '%1' ").arg(QCoreApplication::translate("Signal", value.c_str())));
             }
-            line += [&] {
-                if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
-                    return std::string();
-                }
-                if (!device.empty()) {
-                    return converterUtf8(converterTr("on device '%1' ").arg(converterQ(device)));
-                }
-                if (deviceNumber == macroAnyDeviceId) {
-                    return converterUtf8(converterTr("on any device "));
-                }
-                return converterUtf8(converterTr("on device '%1' ").arg(converterQ(deviceText)));
-            }();
+            line += converterDevicePhrase(deviceText, deviceNumber, device);
             const std::string location = converterText(row.parameters, "devicelocation");
             if (location == kConverterAllLocations) {
                 line += converterUtf8(converterTr("on all locations"));
@@ -320,18 +326,7 @@ void KovaMacroConverter::actionsToText(MacroModel& model)
                     line += converterUtf8(converterTr("with value '%1' ").arg(translated));
                 }
             }
-            line += [&] {
-                if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
-                    return std::string();
-                }
-                if (!device.empty()) {
-                    return converterUtf8(converterTr("on device '%1' ").arg(converterQ(device)));
-                }
-                if (deviceNumber == macroAnyDeviceId) {
-                    return converterUtf8(converterTr("on any device "));
-                }
-                return converterUtf8(converterTr("on device '%1' ").arg(converterQ(deviceText)));
-            }();
+            line += converterDevicePhrase(deviceText, deviceNumber, device);
             const std::string location = converterText(row.parameters, "devicelocation");
             if (location == kConverterAllLocations) {
                 line += converterUtf8(converterTr("on all locations "));
@@ -342,67 +337,61 @@ void KovaMacroConverter::actionsToText(MacroModel& model)
         });
 }
 
-std::string KovaMacroConverter::serverName(uint64_t serverId) const
+std::string KovaMacroConverter::readServer(uint64_t serverId,
+                                           const std::function<std::string(TKovaServer&)>& read) const
 {
     if (!servers) {
         return {};
     }
     kova::TReadLocker reader(*servers->lock);
     TKovaServer* server = servers->FindById(serverId);
-    return server ? server->GetDescription() : std::string();
+    return server ? read(*server) : std::string();
+}
+
+std::string KovaMacroConverter::serverName(uint64_t serverId) const
+{
+    return readServer(serverId, [](TKovaServer& server) { return server.GetDescription(); });
 }
 
 std::string KovaMacroConverter::deviceName(uint64_t serverId, int deviceId, bool ioModule) const
 {
-    if (!servers) {
-        return {};
-    }
-    kova::TReadLocker reader(*servers->lock);
-    TKovaServer* server = servers->FindById(serverId);
-    if (!server) {
-        return {};
-    }
-    if (ioModule) {
-        vms_common::kova_core::AdamIOSettingsList& modules = *server->ioDevices;
-        std::optional<kova::TReadLocker> moduleReader;
-        if (modules.lock) {
-            moduleReader.emplace(*modules.lock);
-        }
-        for (vms_common::kova_core::AdamIOSettings* module : *modules.items) {
-            if (module && module->getServerId() == serverId && module->getId() == deviceId) {
-                return module->getDeviceName();
+    return readServer(serverId, [&](TKovaServer& server) -> std::string {
+        if (ioModule) {
+            vms_common::kova_core::AdamIOSettingsList& modules = *server.ioDevices;
+            std::optional<kova::TReadLocker> moduleReader;
+            if (modules.lock) {
+                moduleReader.emplace(*modules.lock);
             }
+            for (vms_common::kova_core::AdamIOSettings* module : *modules.items) {
+                if (module && module->getServerId() == serverId && module->getId() == deviceId) {
+                    return module->getDeviceName();
+                }
+            }
+            return {};
         }
-        return {};
-    }
-    server->devices->lockShared();
-    const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
-    std::string name = device ? device->getDisplayName() : std::string();
-    server->devices->unlockShared();
-    return name;
+        server.devices->lockShared();
+        const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
+        std::string name = device ? device->getDisplayName() : std::string();
+        server.devices->unlockShared();
+        return name;
+    });
 }
 
 std::string KovaMacroConverter::presetName(uint64_t serverId, int deviceId, int index) const
 {
-    if (!servers) {
-        return {};
-    }
-    kova::TReadLocker reader(*servers->lock);
-    TKovaServer* server = servers->FindById(serverId);
-    if (!server) {
-        return {};
-    }
-    server->devices->lockShared();
-    const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
-    std::string name;
-    if (device) {
-        const kova::StringList presets = device->getDomePresetList();
-        if (index >= 0 && index < presets.count()) {
-            name = presets.lines[size_t(index)];
+    return readServer(serverId, [&](TKovaServer& server) {
+        server.devices->lockShared();
+        const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
+        std::string name;
+        if (device) {
+            const kova::StringList presets = device->getDomePresetList();
+            if (index >= 0 && index < presets.count()) {
+                name = presets.lines[size_t(index)];
+            }
         }
-    }
-    server->devices->unlockShared();
-    return name;
+        server.devices->unlockShared();
+        return name;
+    });
 }
 
 std::string KovaMacroConverter::monitorName(const std::string& id) const

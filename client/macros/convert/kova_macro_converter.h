@@ -34,8 +34,9 @@ namespace vms_common::kova_core {
 class TMacro;
 }
 namespace vms_common::kova_core_client {
+class TKovaServer;
 class TKovaServerList;
-}
+}  // namespace vms_common::kova_core_client
 
 class KovaMacroConverter {
 public:
@@ -88,5 +89,9 @@ public:
 
 private:
     std::string itemServerPhrase(const std::string& serverText, std::optional<uint64_t> serverNumber) const;
+    // What read makes of the server of that id, under the server list's read lock; empty without the list
+    // or without such a server.
+    std::string readServer(uint64_t serverId,
+                           const std::function<std::string(vms_common::kova_core_client::TKovaServer&)>& read) const;
     bool onvifReloaded_ = false;
 };

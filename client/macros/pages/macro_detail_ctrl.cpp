@@ -14,24 +14,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-namespace {
-
-bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 MacroDetailCtrl::MacroDetailCtrl(TMacroType type, std::unique_ptr<kova::IPluginApi> pluginApi)
     : dialog(std::make_unique<MacroDetailView>()), pluginCtrl(std::make_unique<MacroPluginCtrl>(std::move(pluginApi))),
       signalsCtrl(std::make_unique<MacroSignalsCtrl>(type, *pluginCtrl)),

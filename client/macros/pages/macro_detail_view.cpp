@@ -26,7 +26,17 @@ namespace {
 
 const QString kRedText = QStringLiteral("QCustomLineEdit { color: red }");
 
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
+// The timeout field's number; 0 when it holds none.
+int timeoutOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+bool sameIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) {
         return false;
@@ -39,16 +49,6 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
     }
     return true;
 }
-
-// The timeout field's number; 0 when it holds none.
-int timeoutOf(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-}  // namespace
 
 MacroDetailView::MacroDetailView(QWidget* parent) : QCustomDialog(parent), ui(std::make_unique<Ui_MacroDetailView>())
 {
@@ -219,7 +219,7 @@ void MacroDetailView::on_edName_textChanged(const QString& text)
         return;
     }
     const std::string typed = text.toStdString();
-    if (equalsIgnoringAsciiCase(typed, initialName)) {
+    if (sameIgnoringAsciiCase(typed, initialName)) {
         // The macro keeps its own name: no other macro can hold it.
         nameTaken_ = false;
         namePending_ = false;
@@ -252,7 +252,7 @@ void MacroDetailView::fillProfiles()
         if (profile == nullptr) {
             continue;
         }
-        const bool isDefault = equalsIgnoringAsciiCase(profile->name(), "Default Profile");
+        const bool isDefault = sameIgnoringAsciiCase(profile->name(), "Default Profile");
         ui->cbProfileList->addItem(isDefault ? defaultText : QString::fromStdString(profile->name()),
                                    QVariant(int(profile->id())));
     }

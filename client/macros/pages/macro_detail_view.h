@@ -27,6 +27,10 @@ namespace vms_common::kova_core {
 class TProfileList;
 }
 
+// Whether the texts are the same but for the case of the ASCII letters, as the servers compare macro
+// and profile names.
+bool sameIgnoringAsciiCase(const std::string& a, const std::string& b);
+
 class MacroDetailView : public QCustomDialog, public GenericView {
     Q_OBJECT
 

@@ -141,14 +141,7 @@ void MonitorDropDownItem::showMonitor(TKovaMonitor* monitor)
     } else {
         ui_->laLayout->setText(QStringLiteral("-"));
     }
-    const MonitorSelectorLook look = monitorSelectorLook(monitor);
-    ui_->laMonitorNr->setColor(QString::fromLatin1(look.colour));
-    // Polishing is dear: only a changed state is given to the style again.
-    const QString state = QString::fromLatin1(look.state);
-    if (ui_->ipMonitorImage->property("state").toString() != state) {
-        setStyleProperty(ui_->ipMonitorImage, "state", state);
-    }
-    setEnabled(isMonitorSelectable(monitor));
+    showMonitorSelectorLook(this, ui_->laMonitorNr, ui_->ipMonitorImage, monitor);
 }
 
 void MonitorDropDownItem::mousePressEvent(QMouseEvent* event)
@@ -163,11 +156,7 @@ void MonitorDropDownItem::mousePressEvent(QMouseEvent* event)
 
 void MonitorDropDownItem::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (isDroppableText(event->mimeData()->text())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    enterMonitorDrag(event);
 }
 
 void MonitorDropDownItem::dragMoveEvent(QDragMoveEvent* event)

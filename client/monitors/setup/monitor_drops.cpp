@@ -1,7 +1,12 @@
 #include "client/monitors/setup/monitor_drops.h"
 
 #include "client/monitors/kova_monitor.h"
+#include "client/widgets/base/widget_style.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/model/environment/client_environment.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -100,6 +105,26 @@ MonitorSelectorLook monitorSelectorLook(TKovaMonitor* monitor)
     }
     return isMonitorSelectable(monitor) ? MonitorSelectorLook{"#9A9A9A", "idle"}
                                         : MonitorSelectorLook{"#9A9A9A", "disabled"};
+}
+
+void showMonitorSelectorLook(QWidget* cell, QCustomLabel* number, QWidget* picture, TKovaMonitor* monitor)
+{
+    const MonitorSelectorLook look = monitorSelectorLook(monitor);
+    number->setColor(QString::fromLatin1(look.colour));
+    const QString state = QString::fromLatin1(look.state);
+    if (picture->property("state").toString() != state) {
+        setStyleProperty(picture, "state", state);
+    }
+    cell->setEnabled(isMonitorSelectable(monitor));
+}
+
+void enterMonitorDrag(QDragEnterEvent* event)
+{
+    if (isDroppableText(event->mimeData()->text())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 
 int monitorDropDownScrollStep(int y, int viewportHeight)

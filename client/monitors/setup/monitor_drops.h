@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+class QCustomLabel;
+class QDragEnterEvent;
+class QWidget;
 class TKovaMonitor;
 
 // Drop texts above these bounds are refused whole.
@@ -49,6 +52,11 @@ struct MonitorSelectorLook {
     const char* state;
 };
 MonitorSelectorLook monitorSelectorLook(TKovaMonitor* monitor);
+// A cell or row shows that look: the number's colour, the picture's state (given to the style again only
+// when it changed: polishing is dear), and the cell usable only for a selectable monitor.
+void showMonitorSelectorLook(QWidget* cell, QCustomLabel* number, QWidget* picture, TKovaMonitor* monitor);
+// A drag entering a cell or row: taken for a droppable text, else ignored.
+void enterMonitorDrag(QDragEnterEvent* event);
 
 // The drop-down's auto-scroll step for the cursor at y in a viewport of that height: negative (up) in the
 // top 40 rows, positive (down) in the bottom 40, 0 between. 10 x (40 / distance), distance at least 1.

@@ -91,14 +91,7 @@ void MonitorColView::showMonitor(TKovaMonitor* monitor)
     tag_ = monitor->tag();
     ui_->laMonitorNr->setText(QString::number(monitor->number()));
     setToolTip(toolTipFor(monitor));
-    const MonitorSelectorLook look = monitorSelectorLook(monitor);
-    ui_->laMonitorNr->setColor(QString::fromLatin1(look.colour));
-    // Polishing is dear: only a changed state is given to the style again.
-    const QString state = QString::fromLatin1(look.state);
-    if (ui_->ipMonitorImage->property("state").toString() != state) {
-        setStyleProperty(ui_->ipMonitorImage, "state", state);
-    }
-    setEnabled(isMonitorSelectable(monitor));
+    showMonitorSelectorLook(this, ui_->laMonitorNr, ui_->ipMonitorImage, monitor);
 }
 
 void MonitorColView::mousePressEvent(QMouseEvent* /*event*/)
@@ -111,11 +104,7 @@ void MonitorColView::mousePressEvent(QMouseEvent* /*event*/)
 
 void MonitorColView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (isDroppableText(event->mimeData()->text())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    enterMonitorDrag(event);
 }
 
 void MonitorColView::dropEvent(QDropEvent* event)

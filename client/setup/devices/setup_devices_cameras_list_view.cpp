@@ -1,6 +1,6 @@
 #include "client/setup/devices/setup_devices_cameras_list_view.h"
 
-#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/setup/devices/camera_picker_list.h"
 #include "client/views/generic/client_list_view.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -43,28 +43,8 @@ void TSetupDevicesCamerasListView_::init()
 void TSetupDevicesCamerasListView_::initList()
 {
     ClientListView* list = form_->devices;
-    IConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kCameraListDeviceKind);
-    if (devices == nullptr) {
-        vms_common::logger::Logger::instance().errorf(
-            "TSetupDevicesCamerasListView_::initList: no device configuration controller; the list stays empty");
+    if (!setUpCameraPickerList(*list, delegate_, "TSetupDevicesCamerasListView_")) {
         return;
-    }
-    list->setConfigCtrl(devices);
-    if (ClientSortFilterProxyModel* proxy = cameraListProxy(list)) {
-        const QAbstractItemModel* source = proxy->sourceModel();
-        for (const char* column : {"Driver", "IP address", "LocationName"}) {
-            proxy->setBoolFilter(columnIndex(source, std::string(column)), false);
-        }
-    }
-    if (QWidget* buttons = list->buttonFrame()) {
-        buttons->hide();
-    }
-    list->setIconPath(QStringLiteral(":/LiveMenu/images/LiveMenu/"));
-    list->setIconName(QStringLiteral("Camera"));
-    list->setListDelegate(&delegate_);
-    list->sortBy("Name");
-    for (const char* option : {"Name", "DeviceId", "IP address", "Driver"}) {
-        list->addSortOption(option);
     }
     list->addCurrentUidCallback([this](const QString& uid) {
         if (!silent_) {
@@ -75,21 +55,7 @@ void TSetupDevicesCamerasListView_::initList()
 
 void TSetupDevicesCamerasListView_::initDelegate()
 {
-    delegate_.separator = QStringLiteral("-");
-    delegate_.detailColumns = QStringList{QStringLiteral("IP address"), QStringLiteral("Driver")};
-    delegate_.imageColumn = QStringLiteral("thumbnail");
-    delegate_.frameHighlighted = true;
-    delegate_.showStatus = true;
-    QObject::connect(&delegate_, &ryx::view::ResourceDelegate::onRequestImage, this,
-                     [this](const QModelIndex& index, const QSize& size) {
-                         // The requester belongs to the server link; once it is gone the row simply stays
-                         // without a picture.
-                         if (std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester =
-                                 imageRequester_.lock()) {
-                             vms_common::logger::guardedCall("TSetupDevicesCamerasListView_::requestImage",
-                                                             [&] { requester->requestImage(index, size); });
-                         }
-                     });
+    setUpCameraPickerDelegate(delegate_, this, imageRequester_, "TSetupDevicesCamerasListView_");
 }
 
 void TSetupDevicesCamerasListView_::setServerFilter(const uint64_t& serverId)

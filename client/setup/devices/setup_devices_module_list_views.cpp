@@ -87,12 +87,43 @@ void moduleListRefresh(QCustomListWidget& list, const List& records, int code)
 
 }  // namespace
 
+DeviceModuleListView::DeviceModuleListView(QWidget* parent) : QCustomWidget(parent)
+{
+}
+
+DeviceModuleListView::~DeviceModuleListView() = default;
+
+void DeviceModuleListView::update(const GenericModel* /*model*/)
+{
+}
+
+int DeviceModuleListView::currentRow() const
+{
+    return list_->currentRow();
+}
+
+void DeviceModuleListView::currentItemChanged()
+{
+    if (onCurrentItemChanged) {
+        onCurrentItemChanged();
+    }
+}
+
+void DeviceModuleListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setToolTip(QString());
+    }
+    QCustomWidget::changeEvent(event);
+}
+
 // ---- Intercoms
 
 TSetupDevicesIntercomsListView_::TSetupDevicesIntercomsListView_(QWidget* parent)
-    : QCustomWidget(parent), form_(std::make_unique<Ui_SetupDevicesIntercomsListView_>())
+    : DeviceModuleListView(parent), form_(std::make_unique<Ui_SetupDevicesIntercomsListView_>())
 {
     form_->setupUi(this);
+    setList(form_->listWidget);
     setObjectName(QStringLiteral("SetupDevicesIntercomsListView_"));
 }
 
@@ -101,10 +132,6 @@ TSetupDevicesIntercomsListView_::~TSetupDevicesIntercomsListView_() = default;
 SetupIntercomDevicesListItem* TSetupDevicesIntercomsListView_::findItem(const IntercomSettings* record) const
 {
     return moduleListFind<SetupIntercomDevicesListItem>(*form_->listWidget, record);
-}
-
-void TSetupDevicesIntercomsListView_::update(const GenericModel* /*model*/)
-{
 }
 
 void TSetupDevicesIntercomsListView_::update(const GenericModel* model, int code)
@@ -117,33 +144,19 @@ void TSetupDevicesIntercomsListView_::update(const GenericModel* model, int code
     moduleListRefresh<SetupIntercomDevicesListItem>(*form_->listWidget, *records, code);
 }
 
-int TSetupDevicesIntercomsListView_::currentRow() const
-{
-    return form_->listWidget->currentRow();
-}
-
-void TSetupDevicesIntercomsListView_::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange) {
-        setToolTip(QString());
-    }
-    QCustomWidget::changeEvent(event);
-}
-
 void TSetupDevicesIntercomsListView_::on_listWidget_currentItemChanged(QListWidgetItem* /*current*/,
                                                                        QListWidgetItem* /*previous*/)
 {
-    if (onCurrentItemChanged) {
-        onCurrentItemChanged();
-    }
+    currentItemChanged();
 }
 
 // ---- I/O modules
 
 TSetupDevicesIODevicesListView_::TSetupDevicesIODevicesListView_(QWidget* parent)
-    : QCustomWidget(parent), form_(std::make_unique<Ui_SetupDevicesIODevicesListView_>())
+    : DeviceModuleListView(parent), form_(std::make_unique<Ui_SetupDevicesIODevicesListView_>())
 {
     form_->setupUi(this);
+    setList(form_->listWidget);
     setObjectName(QStringLiteral("SetupDevicesIODevicesListView_"));
 }
 
@@ -152,10 +165,6 @@ TSetupDevicesIODevicesListView_::~TSetupDevicesIODevicesListView_() = default;
 SetupIODevicesListItem* TSetupDevicesIODevicesListView_::findItem(const AdamIOSettings* module) const
 {
     return moduleListFind<SetupIODevicesListItem>(*form_->listWidget, module);
-}
-
-void TSetupDevicesIODevicesListView_::update(const GenericModel* /*model*/)
-{
 }
 
 void TSetupDevicesIODevicesListView_::update(const GenericModel* model, int code)
@@ -167,23 +176,8 @@ void TSetupDevicesIODevicesListView_::update(const GenericModel* model, int code
     moduleListRefresh<SetupIODevicesListItem>(*form_->listWidget, *modules, code);
 }
 
-int TSetupDevicesIODevicesListView_::currentRow() const
-{
-    return form_->listWidget->currentRow();
-}
-
-void TSetupDevicesIODevicesListView_::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange) {
-        setToolTip(QString());
-    }
-    QCustomWidget::changeEvent(event);
-}
-
 void TSetupDevicesIODevicesListView_::on_listWidget_currentItemChanged(QListWidgetItem* /*current*/,
                                                                        QListWidgetItem* /*previous*/)
 {
-    if (onCurrentItemChanged) {
-        onCurrentItemChanged();
-    }
+    currentItemChanged();
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QCustomListWidget;
 class QListWidgetItem;
 class SetupIODevicesListItem;
 class SetupIntercomDevicesListItem;
@@ -27,7 +28,38 @@ class AdamIOSettings;
 class IntercomSettings;
 }  // namespace vms_common::kova_core
 
-class TSetupDevicesIntercomsListView_ : public QCustomWidget, public IDeviceSetupListView {
+// What both lists share: the selection callback, the shown state, the current row and the language change.
+// A list derives from it, sets up its form and hands over its list widget.
+class DeviceModuleListView : public QCustomWidget, public IDeviceSetupListView {
+public:
+    ~DeviceModuleListView() override;
+    DeviceModuleListView(const DeviceModuleListView&) = delete;
+    DeviceModuleListView& operator=(const DeviceModuleListView&) = delete;
+
+    // The operator picked another row (never while the rows are rebuilt).
+    std::function<void()> onCurrentItemChanged;
+
+    // ---- GenericView: only the coded notification does anything.
+    void update(const GenericModel* model) override;
+
+    // ---- IDeviceSetupListView
+    void setShown(bool shown) override { setVisible(shown); }
+    int currentRow() const override;
+    void setSelectionCallback(std::function<void()> callback) override { onCurrentItemChanged = std::move(callback); }
+
+protected:
+    explicit DeviceModuleListView(QWidget* parent);
+
+    void setList(QCustomListWidget* list) { list_ = list; }
+    // What the form's slot for a new current row does.
+    void currentItemChanged();
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCustomListWidget* list_ = nullptr;
+};
+
+class TSetupDevicesIntercomsListView_ : public DeviceModuleListView {
     Q_OBJECT
 
 public:
@@ -36,23 +68,11 @@ public:
     TSetupDevicesIntercomsListView_(const TSetupDevicesIntercomsListView_&) = delete;
     TSetupDevicesIntercomsListView_& operator=(const TSetupDevicesIntercomsListView_&) = delete;
 
-    // The operator picked another row (never while the rows are rebuilt).
-    std::function<void()> onCurrentItemChanged;
-
     // The first row whose id is the record's id (0 when it is no number) and whose title is its name.
     SetupIntercomDevicesListItem* findItem(const vms_common::kova_core::IntercomSettings* record) const;
 
-    // ---- GenericView: only the coded notification does anything.
-    void update(const GenericModel* model) override;
+    using DeviceModuleListView::update;
     void update(const GenericModel* model, int code) override;
-
-    // ---- IDeviceSetupListView
-    void setShown(bool shown) override { setVisible(shown); }
-    int currentRow() const override;
-    void setSelectionCallback(std::function<void()> callback) override { onCurrentItemChanged = std::move(callback); }
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_listWidget_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
@@ -61,7 +81,7 @@ private:
     std::unique_ptr<Ui_SetupDevicesIntercomsListView_> form_;
 };
 
-class TSetupDevicesIODevicesListView_ : public QCustomWidget, public IDeviceSetupListView {
+class TSetupDevicesIODevicesListView_ : public DeviceModuleListView {
     Q_OBJECT
 
 public:
@@ -70,20 +90,11 @@ public:
     TSetupDevicesIODevicesListView_(const TSetupDevicesIODevicesListView_&) = delete;
     TSetupDevicesIODevicesListView_& operator=(const TSetupDevicesIODevicesListView_&) = delete;
 
-    std::function<void()> onCurrentItemChanged;
-
     // The first row whose id is the module's id and whose title is its name.
     SetupIODevicesListItem* findItem(const vms_common::kova_core::AdamIOSettings* module) const;
 
-    void update(const GenericModel* model) override;
+    using DeviceModuleListView::update;
     void update(const GenericModel* model, int code) override;
-
-    void setShown(bool shown) override { setVisible(shown); }
-    int currentRow() const override;
-    void setSelectionCallback(std::function<void()> callback) override { onCurrentItemChanged = std::move(callback); }
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_listWidget_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);

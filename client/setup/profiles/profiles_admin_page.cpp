@@ -1,6 +1,6 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 
-#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/setup/devices/camera_picker_list.h"
 #include "client/views/generic/client_list_view.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/views/setup/profile_models.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kProfilesDeviceKind = 3;
 const QString kProfilesNoDevice = QStringLiteral("-");
 const char* const kDefaultProfileName = "Default Profile";
 constexpr int kPreEventStep = 30;
@@ -137,48 +136,16 @@ void ProfilesAdminPage::initForm()
 void ProfilesAdminPage::initList()
 {
     ClientListView* list = form_->lvDevices;
-    IConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kProfilesDeviceKind);
-    if (devices == nullptr) {
-        vms_common::logger::Logger::instance().errorf(
-            "ProfilesAdminPage::initList: no device configuration controller; the camera list stays empty");
+    if (!setUpCameraPickerList(*list, delegate_, "ProfilesAdminPage")) {
         return;
     }
-    list->setConfigCtrl(devices);
-    if (ClientSortFilterProxyModel* proxy = profilesDeviceProxy(list)) {
-        const QAbstractItemModel* source = proxy->sourceModel();
-        for (const char* column : {"Driver", "IP address", "LocationName"}) {
-            proxy->setBoolFilter(columnIndex(source, std::string(column)), false);
-        }
-    }
-    if (QWidget* buttons = list->buttonFrame()) {
-        buttons->hide();
-    }
-    list->setIconPath(QStringLiteral(":/LiveMenu/images/LiveMenu/"));
-    list->setIconName(QStringLiteral("Camera"));
     list->setSearchPlaceholder(QCoreApplication::translate("foProfilesAdmin", "Search devices...").toStdString());
-    list->setListDelegate(&delegate_);
-    list->sortBy("Name");
-    for (const char* option : {"Name", "DeviceId", "IP address", "Driver"}) {
-        list->addSortOption(option);
-    }
     list->addCurrentUidCallback([this](const QString& uid) { reportDevice(uid); });
 }
 
 void ProfilesAdminPage::initDelegate()
 {
-    delegate_.separator = QStringLiteral("-");
-    delegate_.detailColumns = QStringList{QStringLiteral("IP address"), QStringLiteral("Driver")};
-    delegate_.imageColumn = QStringLiteral("thumbnail");
-    delegate_.frameHighlighted = true;
-    delegate_.showStatus = true;
-    connect(&delegate_, &ryx::view::ResourceDelegate::onRequestImage, this,
-            [this](const QModelIndex& index, const QSize& size) {
-                // The requester belongs to the server link; once it is gone the row stays without a picture.
-                if (std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester = thumbnails_.lock()) {
-                    vms_common::logger::guardedCall("ProfilesAdminPage::requestImage",
-                                                    [&] { requester->requestImage(index, size); });
-                }
-            });
+    setUpCameraPickerDelegate(delegate_, this, thumbnails_, "ProfilesAdminPage");
 }
 
 // ---------------------------------------------------------------------------------------------------------

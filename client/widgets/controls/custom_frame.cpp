@@ -14,29 +14,19 @@ void QCustomFrame::setEnabled(bool value)
 
 void QCustomFrame::mousePressEvent(QMouseEvent* event)
 {
-    pressPos = event->localPos().toPoint();
-    mousePressed = true;
-    emit mouseDown(event->button(), pressPos.x(), pressPos.y());
-    emit pressed();
+    reportMousePress(this, clicks, *event);
     QWidget::mousePressEvent(event);
 }
 
 void QCustomFrame::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    emit mouseUp(event->button(), p.x(), p.y());
-    emit released();
-    if (mousePressed && p == pressPos) {
-        emit clicked();
-    }
-    mousePressed = false;
+    reportMouseRelease(this, clicks, *event);
     QWidget::mouseReleaseEvent(event);
 }
 
 void QCustomFrame::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    emit mouseMove(event->button(), p.x(), p.y());
+    reportMouseMove(this, *event);
     QWidget::mouseMoveEvent(event);
 }
 

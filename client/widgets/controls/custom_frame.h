@@ -2,8 +2,9 @@
 // showing and hiding as signals, and announces setEnabled.
 #pragma once
 
+#include "client/widgets/controls/click_reports.h"
+
 #include <QFrame>
-#include <QPoint>
 
 class QCustomFrame : public QFrame {
     Q_OBJECT
@@ -35,6 +36,5 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-    QPoint pressPos;
-    bool mousePressed = false;
+    ClickState clicks;
 };

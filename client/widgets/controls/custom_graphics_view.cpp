@@ -8,29 +8,19 @@ QCustomGraphicsView::QCustomGraphicsView(QWidget* parent) : QGraphicsView(parent
 
 void QCustomGraphicsView::mousePressEvent(QMouseEvent* event)
 {
-    pressPos = event->localPos().toPoint();
-    mousePressed = true;
-    emit mouseDown(event->button(), pressPos.x(), pressPos.y());
-    emit pressed();
+    reportMousePress(this, clicks, *event);
     QGraphicsView::mousePressEvent(event);
 }
 
 void QCustomGraphicsView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    emit mouseUp(event->button(), p.x(), p.y());
-    emit released();
-    if (mousePressed && p == pressPos) {
-        emit clicked();
-    }
-    mousePressed = false;
+    reportMouseRelease(this, clicks, *event);
     QGraphicsView::mouseReleaseEvent(event);
 }
 
 void QCustomGraphicsView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    emit mouseMove(event->button(), p.x(), p.y());
+    reportMouseMove(this, *event);
     QGraphicsView::mouseMoveEvent(event);
 }
 

@@ -2,8 +2,9 @@
 // moves and drops as signals before the view's own handling.
 #pragma once
 
+#include "client/widgets/controls/click_reports.h"
+
 #include <QGraphicsView>
-#include <QPoint>
 
 class QCustomGraphicsView : public QGraphicsView {
     Q_OBJECT
@@ -28,6 +29,5 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    QPoint pressPos;
-    bool mousePressed = false;
+    ClickState clicks;
 };

@@ -10,11 +10,13 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRectF>
 #include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -203,6 +205,54 @@ bool VideoWidget::drawInBands(QPainter& painter, const RyxBitmap& frame, const Q
     return true;
 }
 
+bool VideoWidget::drawIntoStore(QPainter& painter, const RyxBitmap& frame, const QRegion& exposed)
+{
+    // Qt paints a widget of a window into the window's backing store, an RGB32 image on the raster engine.
+    // The frame is converted straight into it: a band converted first would then be copied by Qt, the
+    // whole picture written twice per paint. Any other target (a grab into a pixmap, a printer, another
+    // engine, a transformed or clipped painter) takes the band path.
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() || painter.opacity() < 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return false;
+    }
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) {
+        return false;
+    }
+    auto* store = static_cast<QImage*>(device);
+    const QImage::Format format = store->format();
+    // bits() copies an image that shares its pixels, and the painter would go on painting the old ones.
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || !store->isDetached()) {
+        return false;
+    }
+    const QTransform& transform = painter.deviceTransform();
+    const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || !qFuzzyIsNull(transform.dx() - offset.x()) ||
+        !qFuzzyIsNull(transform.dy() - offset.y())) {
+        return false;
+    }
+    // Only the exposed part of the frame, inside the store and inside what Qt lets this paint touch (the
+    // system clip: the widget's dirty and unobscured part, in the store's pixels; empty when unclipped).
+    QRegion area = (exposed & QRect(0, 0, frame.width(), frame.height())).translated(offset);
+    area &= store->rect();
+    const QRegion allowed = engine->systemClip();
+    if (!allowed.isEmpty()) {
+        area &= allowed;
+    }
+    uchar* pixels = store->bits();
+    const qsizetype storeStride = store->bytesPerLine();
+    const int64_t stride = frame.stride(0);
+    for (const QRect& part : area) {
+        const uint8_t* from =
+            frame.plane(0) + int64_t(part.top() - offset.y()) * stride + int64_t(part.left() - offset.x()) * 3;
+        uint8_t* to = pixels + int64_t(part.top()) * storeStride + int64_t(part.left()) * 4;
+        vms_common::graphics::bgr24ToRgb32(from, frame.stride(0), part.width(), part.height(), to,
+                                           static_cast<int>(storeStride));
+    }
+    return true;
+}
+
 void VideoWidget::paintEvent(QPaintEvent* event)
 {
     publishPixelSize();
@@ -223,6 +273,10 @@ void VideoWidget::paintEvent(QPaintEvent* event)
         if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != pixels) {
             painter.drawImage(QRect(QPoint(0, 0), pixels), videoFrameImage(frame));
             uncovered = QRegion();
+            return;
+        }
+        if (drawIntoStore(painter, frame, exposed)) {
+            uncovered -= QRect(0, 0, frame.width(), frame.height());
             return;
         }
         // Part by part, so an expose converts only what it shows.

@@ -31,6 +31,7 @@
 
 class IMouseEvents;
 class QPainter;
+class QRegion;
 class WinGDIOutput;
 
 namespace vms_common::graphics {
@@ -104,6 +105,9 @@ private:
     // paints in device pixels, converted band by band into the format Qt's backing stores copy without
     // converting (RGB32); false, nothing drawn, when memory for a band is refused.
     bool drawInBands(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRect& bounds);
+    // Converts the exposed part of frame (device pixels of the widget) straight into the window's backing
+    // store; false, nothing drawn, when the painter does not paint into an RGB32 store 1:1.
+    bool drawIntoStore(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRegion& exposed);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.

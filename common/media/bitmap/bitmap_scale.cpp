@@ -2,6 +2,8 @@
 
 #include "common/media/bitmap/ryx_bitmap.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
@@ -140,8 +142,19 @@ SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], cons
     const int fromStrides[4] = {srcStrides[0], srcStrides[1], srcStrides[2], 0};
     uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
     const int toStrides[4] = {dstStride, 0, 0, 0};
-    return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
-                    scaleFlags(method));
+    // For an RGB destination of odd width libswscale interpolates the chroma at every output pixel
+    // (SWS_FULL_CHR_H_INT, which it forces then), some five times the time of an even width at 1080p: an
+    // odd width is scaled one column narrower, and its last column repeats the one before it.
+    const bool oddWidth = (dstWidth & 1) != 0 && dstWidth > 1;
+    SwsContext* scaled = scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides,
+                                  oddWidth ? dstWidth - 1 : dstWidth, dstHeight, scaleFlags(method));
+    if (scaled && oddWidth) {
+        for (int row = 0; row < dstHeight; ++row) {
+            uint8_t* last = dst + int64_t(row) * dstStride + int64_t(dstWidth - 1) * 3;
+            std::memcpy(last, last - 3, 3);
+        }
+    }
+    return scaled;
 }
 
 namespace {

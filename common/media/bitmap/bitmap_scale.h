@@ -41,7 +41,8 @@ SwsContext* scaleRgb24(SwsContext* context, const uint8_t* src, int srcStride, i
 // A crop of a YUV420P picture (chroma at x / 2, y / 2) onto a YUV420P area.
 SwsContext* scaleYuv420(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int x, int y, int w,
                         int h, uint8_t* const dst[3], const int dstStrides[3], int dstWidth, int dstHeight, int method);
-// A crop of a YUV420P picture onto a BGR24 area.
+// A crop of a YUV420P picture onto a BGR24 area. An odd width is scaled one column narrower (libswscale is
+// several times slower at odd RGB widths) and its last column repeats the one before it.
 SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int x, int y,
                           int w, int h, uint8_t* dst, int dstStride, int dstWidth, int dstHeight, int method);
 // Whole pictures into YUV420P of the same size (SWS_POINT).

@@ -67,14 +67,29 @@ bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
     std::shared_ptr<RepaintHook> hook;
     {
         std::lock_guard<std::mutex> publishLock(publishMutex_);
-        // The copy is made outside the shared lock; the reader never touches back_.
-        if (!back_->copyFrom(frame)) {
+        bool readyIsFree = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            readyIsFree = !hasNew_;
+        }
+        // The copy is made outside the shared lock. Once the reader has taken the newest frame, ready_ holds
+        // the one it painted before, which it only takes again after the next publish (only publishers,
+        // serialised here, mark a frame new): copying into it keeps the frames going round two buffers, the
+        // one painted and the one written, instead of three, which a frame's size in cache is worth. While
+        // an unseen frame waits in ready_, the copy goes to back_, so the reader can still take that frame
+        // whole until the new one is ready.
+        RyxBitmap& target = readyIsFree ? *ready_ : *back_;
+        if (!target.copyFrom(frame)) {
             return false;
         }
-        backPlacement_ = placement;
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(back_, ready_);
-        std::swap(backPlacement_, readyPlacement_);
+        if (readyIsFree) {
+            readyPlacement_ = placement;
+        } else {
+            backPlacement_ = placement;
+            std::swap(back_, ready_);
+            std::swap(backPlacement_, readyPlacement_);
+        }
         hook = markPublishedLocked();
     }
     frameSlotCallHook(hook);
@@ -94,6 +109,8 @@ bool FrameSlot::handOver(RyxBitmap& frame, FramePlacement placement)
     SwsContext* callerContext = frame.takeScaleContext();
     std::shared_ptr<RepaintHook> hook;
     {
+        // Not while publish copies into ready_.
+        std::lock_guard<std::mutex> publishLock(publishMutex_);
         std::lock_guard<std::mutex> lock(mutex_);
         // ready_ is never the reader's buffer (the reader paints from front_), so it can go to the caller
         // whether it was painted already or dropped unseen.

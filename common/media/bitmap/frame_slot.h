@@ -9,7 +9,9 @@
 //
 // Three buffers: the publisher fills its own, then swaps it with the ready one under a short lock; the
 // reader swaps the ready one with the one it paints from, under the same lock. Neither side copies under
-// the lock or waits for the other's copy, and a frame is never seen half written. A publisher that is done
+// the lock or waits for the other's copy, and a frame is never seen half written. Once the reader has
+// taken the newest frame, the publisher fills the ready buffer itself (the reader has let go of it), so a
+// window that paints every frame keeps two buffers going round, not three. A publisher that is done
 // with its frame hands it over instead: its buffer is swapped with the ready one, nothing is copied, and
 // it gets back a buffer the reader no longer paints from.
 //
@@ -85,7 +87,7 @@ private:
     // With mutex_ held: marks a new frame ready; the hook to call after the lock, if any.
     std::shared_ptr<RepaintHook> markPublishedLocked();
 
-    std::mutex publishMutex_;  // One publisher at a time; guards back_.
+    std::mutex publishMutex_;  // One publisher at a time; guards back_, and ready_'s pixels while no frame is new.
     std::mutex readMutex_;  // One reader at a time; guards front_ and stretchContext_.
     mutable std::mutex mutex_;  // Guards ready_, hasNew_, repaintPending_, hook_, published_.
     std::unique_ptr<RyxBitmap> back_;

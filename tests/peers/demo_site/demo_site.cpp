@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,8 @@ constexpr uint32_t kSiteLiveList = 0x400300D2;
 constexpr uint32_t kSitePtzCommand = 0x401100F0;
 constexpr uint32_t kSiteSystemStatusRequest = 0x40110131;
 constexpr uint32_t kSiteSystemStatus = 0x40110132;
+constexpr uint32_t kSiteStatisticsRequest = 0x401100E3;
+constexpr uint32_t kSiteProcessStatistics = 0x40010226;
 constexpr uint32_t kSiteCalendarRequest = 0x400300D9;
 constexpr uint32_t kSiteCalendar = 0x4001000E;
 constexpr uint32_t kSiteMacroListRequest = 0x400300D8;
@@ -686,6 +689,37 @@ bool DemoSite::start()
         RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId,
                                      demoSystemStatusText(kDemoServerId, demoDayCountOfFrame(firstFrame),
                                                           demoDayCountOfFrame(demoFrameNow()), names));
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
+    });
+    // The statistics page's figures of each camera's recording: every picture stored and every one sent
+    // live since the site's first recorded picture, written at the site's reported disk rate shared by its
+    // cameras. The averages a server measures itself are not sent: the page shows them as the server keeps them.
+    recorder.respond(kSiteStatisticsRequest, [firstFrame, cameraCount](const NvRecordingServer::ReceivedPacket&) {
+        const double firstDay = demoDayCountOfFrame(firstFrame);
+        const double lastDay = demoDayCountOfFrame(demoFrameNow());
+        const double seconds = std::max(0.0, (lastDay - firstDay) * 86400.0);
+        constexpr double kFramesPerSecond = 25.0;
+        constexpr double kSiteWriteBytesPerSecond = 1250000.0;
+        const auto frames = static_cast<int32_t>(std::min(seconds * kFramesPerSecond, 2.0e9));
+        TNVPacket reply(kSiteProcessStatistics);
+        for (int camera = 1; camera <= cameraCount; ++camera) {
+            RecordingServerLink::addText(reply, vms_common::network::kNVTextFieldId, demoCameraName(camera));
+            RecordingServerLink::addInt(reply, 0x00110003, camera);
+            RecordingServerLink::addInt(reply, 0x40010227, frames);
+            RecordingServerLink::addInt(reply, 0x40010228, frames);
+            for (uint32_t key = 0x40010229; key <= 0x4001022E; ++key) {
+                RecordingServerLink::addInt(reply, key, key == 0x40010229 ? frames : 0);
+            }
+            RecordingServerLink::addDouble(reply, 0x40010230, firstDay);
+            RecordingServerLink::addDouble(reply, 0x40010231, lastDay);
+            RecordingServerLink::addDouble(reply, 0x40010232, kFramesPerSecond);
+            RecordingServerLink::addDouble(reply, 0x40010233, 100.0);
+            RecordingServerLink::addDouble(reply, 0x40010234, seconds * kSiteWriteBytesPerSecond / cameraCount);
+            RecordingServerLink::addDouble(reply, 0x40010235, 2.0e12 / cameraCount);
+            RecordingServerLink::addInt(reply, 0x40010236, 0);
+            RecordingServerLink::addInt(reply, 0x4001022F, 0);
+        }
         return std::vector<NvRecordingServer::Answer>{
             {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)}};
     });

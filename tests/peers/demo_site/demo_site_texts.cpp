@@ -482,7 +482,9 @@ std::string demoSystemStatusText(const std::string& serverId, double firstDayCou
     pugi::xml_node system = root.append_child("systeminfo");
     system.append_child("numofprocessors").text().set(2);
     root.append_child("serversettings").append_child("managementserveraddress").text().set("127.0.0.1");
-    root.append_child("statusevents").append_child("managementconnectionstatus").text().set("Connected");
+    // "OK" is what a server reports while its link to the management server is up; any other text is shown
+    // to the administrator as the link's fault.
+    root.append_child("statusevents").append_child("managementconnectionstatus").text().set("OK");
     root.append_child("kovaconnections");
     pugi::xml_node tagged = root.append_child("taggedvideo");
     tagged.append_child("percentage").text().set(0);

@@ -59,11 +59,6 @@ uint64_t wholeServerId(const std::string& text)
     return macroWholeUInt64(text).value_or(0);
 }
 
-int32_t wholeDeviceId(const std::string& text)
-{
-    return macroWholeInt32(text).value_or(0);
-}
-
 std::string qobjectText(const char* text)
 {
     return QCoreApplication::translate("QObject", text).toStdString();
@@ -72,7 +67,7 @@ std::string qobjectText(const char* text)
 }  // namespace
 
 template class MacroRowCtrl<MacroActionModelWrapper, MacroActionModel, &MacroActionModelWrapper::action,
-                            MacroActionView, MacroActionsListView>;
+                            MacroActionView, MacroActionsListView, ActionParameterConfigurator>;
 
 MacroActionCtrl::MacroActionCtrl(int type, MacroPluginCtrl& plugins)
     : MacroRowCtrl(type), soundPreview([](const std::string& name) { return playSound(name); }), pluginCtrl(&plugins),
@@ -102,21 +97,6 @@ MacroActionCtrl::~MacroActionCtrl()
     view->onSettingListChanged = nullptr;
     view->onEditActionClicked = nullptr;
     requestDialog.reset();
-}
-
-std::string MacroActionCtrl::text(const std::string& name) const
-{
-    return model->action.textFor(name);
-}
-
-void MacroActionCtrl::setText(const std::string& name, const std::string& value)
-{
-    model->action.setParameter(name, value, "string");
-}
-
-void MacroActionCtrl::appendParameter(const std::string& name, const std::string& value)
-{
-    model->action.parameters.emplace_back(name, value, "string");
 }
 
 void MacroActionCtrl::loadDevices(vms_common::kova_core_client::TKovaServerList* servers)
@@ -167,14 +147,7 @@ void MacroActionCtrl::init(const MacroActionModel& action)
     styleRow();
 
     view->outputsOffered = serverHasOutputs(defaultServerId);
-    view->serverList = serverList;
-    view->parameterConfigurator = parameterConfigurator;
-    view->reset();
-    view->hide();
-    if (parameterConfigurator != nullptr) {
-        parameterConfigurator->serverId = wholeServerId(text("serverid"));
-        parameterConfigurator->deviceId = wholeDeviceId(text("deviceid"));
-    }
+    resetForm();
     if (soundFiles != nullptr) {
         soundFiles->load();
     }
@@ -204,27 +177,9 @@ void MacroActionCtrl::markInitialised()
 
 void MacroActionCtrl::actionSourceTypeChange()
 {
-    const int code = view->sourceType();
-    MacroActionModel& action = model->action;
-    if (code != action.sourceType) {
-        action.name.clear();
-        action.parameters.clear();
-        if (code == kSourcePlugin) {
-            requestPlugins(pluginCtrl, "actions", [this] { selectFirstPlugin(); });
-        } else {
-            action.parameters = MacroActionModel::defaultParameters();
-            if (macroType == 1) {
-                setText("serverid", std::to_string(defaultServerId));
-            }
-        }
-        model->parameter.items.clear();
-        model->parameter.current = -1;
-        if (parameterConfigurator != nullptr) {
-            parameterConfigurator->serverId = 0;
-            parameterConfigurator->deviceId = 0;
-        }
+    if (changeSourceType(view->sourceType(), kSourcePlugin, pluginCtrl, "actions") && macroType == 1) {
+        setText("serverid", std::to_string(defaultServerId));
     }
-    action.sourceType = code;
     notify();
     if (!applyAction()) {
         return;
@@ -284,7 +239,7 @@ bool MacroActionCtrl::applyAction()
     }
 
     const MacroParameter* device = action.find("deviceid");
-    const int32_t deviceId = wholeDeviceId(text("deviceid"));
+    const int32_t deviceId = recordDevice();
     bool anyDevice = false;
     if (device != nullptr && deviceId == macroAnyDeviceId) {
         anyDevice = true;
@@ -299,7 +254,7 @@ bool MacroActionCtrl::applyAction()
         setText("serverid", view->serverListText() == qobjectText("All Servers") ? "1" : "0");
     }
 
-    const bool deviceKnown = wholeDeviceId(text("deviceid")) != 0 && !text("serverid").empty();
+    const bool deviceKnown = recordDevice() != 0 && !text("serverid").empty();
     if (view->devicesVisible() && !deviceKnown) {
         if (const DeviceRef* chosen = view->selectedDevice()) {
             const MacroDeviceModel& devices = action.sourceType == kSourceOutput ? model->outputs : model->cameras;
@@ -310,10 +265,7 @@ bool MacroActionCtrl::applyAction()
                 setText("serverid", entry.serverId);
                 setText("deviceid", std::to_string(entry.deviceId));
                 setText("devicetype", entry.type);
-                if (parameterConfigurator != nullptr) {
-                    parameterConfigurator->deviceId = wholeDeviceId(text("deviceid"));
-                    parameterConfigurator->serverId = wholeServerId(text("serverid"));
-                }
+                pointConfigurator(recordServer(), recordDevice());
             }
         }
     }
@@ -324,35 +276,20 @@ void MacroActionCtrl::deviceChanged()
 {
     const bool output = model->action.sourceType == kSourceOutput;
     const MacroDeviceModel& devices = output ? model->outputs : model->cameras;
-    std::string server = "0";
-    int32_t deviceId = 0;
-    std::string type;
-    if (const DeviceRef* chosen = view->selectedDevice()) {
-        auto found = std::find_if(devices.items.begin(), devices.items.end(), [chosen](const MacroDevice& entry) {
-            return entry.deviceId == chosen->deviceId && entry.serverId == chosen->serverId;
-        });
-        if (found != devices.items.end()) {
-            server = found->serverId;
-            deviceId = found->deviceId;
-            type = found->type;
-            if (output && parameterConfigurator != nullptr) {
-                parameterConfigurator->serverId = wholeServerId(server);
-                parameterConfigurator->deviceId = deviceId;
-            }
-        }
+    const MacroDevice* found = chosenDevice(devices);
+    if (found == nullptr) {
+        storeDevice("0", 0, "");
+        return;
     }
-    setText("serverid", server);
-    setText("deviceid", std::to_string(deviceId));
-    setText("devicetype", type);
-    notify();
+    if (output) {
+        pointConfigurator(wholeServerId(found->serverId), found->deviceId);
+    }
+    storeDevice(found->serverId, found->deviceId, found->type);
 }
 
 void MacroActionCtrl::locationChanged()
 {
-    const std::string location = view->locationText();
-    setText("devicelocation", location);
-    (model->action.sourceType == kSourceOutput ? model->outputs : model->cameras).setLocation(location);
-    notify();
+    storeLocation(model->action.sourceType == kSourceOutput ? model->outputs : model->cameras);
 }
 
 void MacroActionCtrl::serverChanged()
@@ -431,18 +368,9 @@ void MacroActionCtrl::parameterChanged()
     } else if (model->action.sourceType == kSourceOutput) {
         std::string stored = shown;
         // "DO n" names output n of a Wago module; a text without digits names no output and stays as it is.
-        if (!shown.empty() && macroRowDigitsOnly(shown) && serverList != nullptr) {
-            if (auto* modules = serverList->GetAllIoDeviceSettings()) {
-                std::unique_ptr<kova::TReadLocker> reader;
-                if (modules->lock) {
-                    reader = std::make_unique<kova::TReadLocker>(*modules->lock);
-                }
-                const auto* module =
-                    modules->findByServerAndId(wholeServerId(text("serverid")), wholeDeviceId(text("deviceid")));
-                if (module != nullptr && module->getDeviceType() == "Wago") {
-                    stored = "DO " + shown;
-                }
-            }
+        if (!shown.empty() && macroRowDigitsOnly(shown) &&
+            macroRowWagoModule(serverList, recordServer(), recordDevice())) {
+            stored = "DO " + shown;
         }
         setText("value", stored);
     } else {
@@ -539,15 +467,12 @@ void MacroActionCtrl::fireMapPanelAction()
 
 std::string MacroActionCtrl::pluginActionName() const
 {
-    return "plugin." + view->pluginName() + "." + view->actionName();
+    return pluginEntryName(view->actionName());
 }
 
 void MacroActionCtrl::pluginChanged()
 {
-    model->action.name = "plugin." + view->pluginName();
-    notify();
-    model->action.name = pluginActionName();
-    model->action.parameters.clear();
+    choosePlugin(view->actionName());
 }
 
 void MacroActionCtrl::prepareRequestDialog()
@@ -609,9 +534,7 @@ void MacroActionCtrl::syncPluginWindow()
     if (model->action.sourceType != kSourcePlugin || plugins.empty()) {
         return;
     }
-    pluginIndex = view->pluginIndex();
-    pluginWindow->pluginIndex = pluginIndex;
-    if (pluginIndex >= 0 && static_cast<size_t>(pluginIndex) < plugins.size()) {
+    if (pointPluginWindow()) {
         pluginEntryIndex = -1;
         const auto& entries = plugins[pluginIndex].settings.items;
         if (entries.empty()) {
@@ -619,39 +542,19 @@ void MacroActionCtrl::syncPluginWindow()
                 model->plugins->notifyViews();
                 return;
             }
-        } else {
-            const std::string chosen = view->actionName();
-            const auto found =
-                std::find_if(entries.begin(), entries.end(),
-                             [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
-            if (found != entries.end()) {
-                pluginEntryIndex = static_cast<int32_t>(found - entries.begin());
-                pluginWindow->settingsIndex = pluginEntryIndex;
-                if (model->action.parameters.empty()) {
-                    fillPluginDefaults();
-                }
-            }
+        } else if (choosePluginEntry(view->actionName()) && model->action.parameters.empty()) {
+            fillPluginDefaults();
         }
-        if (std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
-            for (reflect::PluginSetting& setting : *settings) {
-                for (const MacroParameter& parameter : model->action.parameters) {
-                    if (parameter.name == setting.name) {
-                        setting.value = kova::stringReplace(parameter.value, "\\r\\n", "\r\n", true);
-                    }
-                }
-            }
-        }
+        // A line end is stored as the text \\r\\n in the line-based macro text; the window shows real ones.
+        copyParametersToSettings(
+            [](const std::string& value) { return kova::stringReplace(value, "\\r\\n", "\r\n", true); });
     }
     model->plugins->notifyViews();
 }
 
 void MacroActionCtrl::fillPluginDefaults()
 {
-    if (const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
-        for (const reflect::PluginSetting& setting : *settings) {
-            appendParameter(setting.name, setting.default_);
-        }
-    }
+    appendPluginDefaults();
 }
 
 void MacroActionCtrl::editPluginAction()
@@ -669,6 +572,5 @@ void MacroActionCtrl::editPluginAction()
     }
     appendParameter("pluginurl", kova::stringReplace(model->plugins->items[pluginIndex].settingsPath, "/getactions",
                                                      "/executeaction", true));
-    readPluginWindow(settings->size(),
-                     [this](const std::string& name, const std::string& value) { appendParameter(name, value); });
+    appendPluginWindow(settings->size());
 }

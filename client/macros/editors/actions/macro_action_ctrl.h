@@ -44,7 +44,7 @@ enum class MapPanelAction { switchLayout = 1, selectPanel = 2, selectMapImage = 
 }  // namespace ryx
 
 class MacroActionCtrl : public MacroRowCtrl<MacroActionModelWrapper, MacroActionModel, &MacroActionModelWrapper::action,
-                                            MacroActionView, MacroActionsListView> {
+                                            MacroActionView, MacroActionsListView, ActionParameterConfigurator> {
 public:
     // macroType: 1 server macro, 2 viewer macro. The row is not in any list yet.
     MacroActionCtrl(int macroType, MacroPluginCtrl& plugins);
@@ -93,7 +93,6 @@ public:
 
     // Set by the actions list controller before init (and listView); none owned.
     SoundFileList* soundFiles = nullptr;
-    ActionParameterConfigurator* parameterConfigurator = nullptr;
     uint64_t defaultServerId = 0;
 
 private:
@@ -106,9 +105,6 @@ private:
     // The colour rule: "Custom color" asks for a colour (the shown one stays when cancelled). None when the
     // row was deleted while the dialog was open.
     std::optional<std::string> colorChoice(QComboBox* list);
-    void setText(const std::string& name, const std::string& value);
-    std::string text(const std::string& name) const;
-    void appendParameter(const std::string& name, const std::string& value);
     void prepareRequestDialog();
 
     MacroPluginCtrl* pluginCtrl;

@@ -14,101 +14,97 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-namespace {
-
-void callIfSet(const std::function<void()>& callback)
+MacroRowListView::MacroRowListView(QWidget* parent) : QCustomWidget(parent)
 {
-    if (callback) {
-        callback();
-    }
 }
 
-// The model reports the destination before the move (row), the callback wants the row's place after it.
-void connectMoveReport(QWidget* owner, QCustomDragListWidget* list, const std::function<void(int, int)>& moved)
+MacroRowListView::~MacroRowListView() = default;
+
+void MacroRowListView::setListParts(const ListParts& parts)
 {
-    QObject::connect(list->model(), &QAbstractItemModel::rowsMoved, owner,
-                     [&moved](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-                         if (moved) {
-                             moved(start, start < row ? row - 1 : row);
-                         }
-                     });
+    parts_ = parts;
+    list_ = parts.list;
+    // The model reports the destination before the move (row), the callback wants the row's place after it.
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                if (moved) {
+                    moved(start, start < row ? row - 1 : row);
+                }
+            });
 }
 
-void markSelectedRow(QCustomDragListWidget* list, int selectedIndex)
+int MacroRowListView::currentRow() const
 {
-    for (int row = 0; row < list->count(); ++row) {
-        auto* form = qobject_cast<QCustomListWidgetItem*>(list->itemWidget(list->item(row)));
+    return list_->currentItem() == nullptr ? -1 : list_->currentRow();
+}
+
+void MacroRowListView::updateButtons()
+{
+    const bool rows = list_->count() > 0;
+    parts_.deleteButton->setEnabled(rows);
+    parts_.copyButton->setEnabled(rows);
+}
+
+void MacroRowListView::showSelected(int selectedIndex)
+{
+    for (int row = 0; row < list_->count(); ++row) {
+        auto* form = qobject_cast<QCustomListWidgetItem*>(list_->itemWidget(list_->item(row)));
         if (form == nullptr) {
             continue;
         }
         form->setSelected(row == selectedIndex);
         form->update();
     }
+    updateButtons();
 }
 
-void setButtons(const QCustomDragListWidget* list, QPushButton* deleteButton, QPushButton* copyButton)
+void MacroRowListView::buttonClicked(const std::function<void()>& callback)
 {
-    const bool rows = list->count() > 0;
-    deleteButton->setEnabled(rows);
-    copyButton->setEnabled(rows);
+    callIfSet(callback);
+    updateButtons();
 }
 
-// Delete removes the selected row; every other key stays with this view.
-void deleteKey(QKeyEvent* event, const QCustomDragListWidget* list, const std::function<void()>& deleteClicked)
+void MacroRowListView::callIfSet(const std::function<void()>& callback)
 {
-    if (event != nullptr && list->count() > 0 && event->key() == Qt::Key_Delete) {
+    if (callback) {
+        callback();
+    }
+}
+
+void MacroRowListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event != nullptr && list_->count() > 0 && event->key() == Qt::Key_Delete) {
         callIfSet(deleteClicked);
     }
 }
 
-}  // namespace
+void MacroRowListView::changeEvent(QEvent* event)
+{
+    // Before the form hands its parts over there is nothing to translate.
+    if (event != nullptr && event->type() == QEvent::LanguageChange && parts_.addButton != nullptr) {
+        parts_.addButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.addTip));
+        parts_.deleteButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.deleteTip));
+        parts_.copyButton->setToolTip(QCoreApplication::translate(parts_.context, parts_.copyTip));
+        parts_.copyButton->setText(QString());
+    }
+}
 
 MacroActionsListView::MacroActionsListView(QWidget* parent)
-    : QCustomWidget(parent), ui(std::make_unique<Ui_MacroActionsListView>())
+    : MacroRowListView(parent), ui(std::make_unique<Ui_MacroActionsListView>())
 {
     ui->setupUi(this);
-    connectMoveReport(this, ui->actionList, moved);
+    setListParts({ui->actionList, ui->addAction, ui->deleteAction, ui->copyAction, "MacroActionsListView",
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Add action"),
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Delete selected action"),
+                  QT_TRANSLATE_NOOP("MacroActionsListView", "Copy selected action")});
 }
 
 MacroActionsListView::~MacroActionsListView() = default;
 
-int MacroActionsListView::currentRow() const
-{
-    return ui->actionList->currentItem() == nullptr ? -1 : ui->actionList->currentRow();
-}
-
-QCustomDragListWidget* MacroActionsListView::listWidget() const
-{
-    return ui->actionList;
-}
-
-void MacroActionsListView::updateButtons()
-{
-    setButtons(ui->actionList, ui->deleteAction, ui->copyAction);
-}
-
 void MacroActionsListView::update(const GenericModel* model)
 {
-    const auto* actions = dynamic_cast<const MacroActionsModel*>(model);
-    if (actions == nullptr) {
-        return;
-    }
-    markSelectedRow(ui->actionList, actions->selectedIndex);
-    updateButtons();
-}
-
-void MacroActionsListView::keyPressEvent(QKeyEvent* event)
-{
-    deleteKey(event, ui->actionList, deleteClicked);
-}
-
-void MacroActionsListView::changeEvent(QEvent* event)
-{
-    if (event != nullptr && event->type() == QEvent::LanguageChange) {
-        ui->addAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Add action"));
-        ui->deleteAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Delete selected action"));
-        ui->copyAction->setToolTip(QCoreApplication::translate("MacroActionsListView", "Copy selected action"));
-        ui->copyAction->setText(QString());
+    if (const auto* actions = dynamic_cast<const MacroActionsModel*>(model)) {
+        showSelected(actions->selectedIndex);
     }
 }
 
@@ -119,68 +115,35 @@ void MacroActionsListView::on_actionList_itemClicked(QListWidgetItem* /*item*/)
 
 void MacroActionsListView::on_addAction_clicked()
 {
-    callIfSet(addClicked);
-    updateButtons();
+    buttonClicked(addClicked);
 }
 
 void MacroActionsListView::on_deleteAction_clicked()
 {
-    callIfSet(deleteClicked);
-    updateButtons();
+    buttonClicked(deleteClicked);
 }
 
 void MacroActionsListView::on_copyAction_clicked()
 {
-    callIfSet(copyClicked);
-    updateButtons();
+    buttonClicked(copyClicked);
 }
 
 MacroSignalsListView::MacroSignalsListView(QWidget* parent)
-    : QCustomWidget(parent), ui(std::make_unique<Ui_MacroSignalsListView>())
+    : MacroRowListView(parent), ui(std::make_unique<Ui_MacroSignalsListView>())
 {
     ui->setupUi(this);
-    connectMoveReport(this, ui->signalList, moved);
+    setListParts({ui->signalList, ui->addSignal, ui->deleteSignal, ui->copySignal, "MacroSignalsListView",
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Add signal"),
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Delete selected signal"),
+                  QT_TRANSLATE_NOOP("MacroSignalsListView", "Copy selected signal")});
 }
 
 MacroSignalsListView::~MacroSignalsListView() = default;
 
-int MacroSignalsListView::currentRow() const
-{
-    return ui->signalList->currentItem() == nullptr ? -1 : ui->signalList->currentRow();
-}
-
-QCustomDragListWidget* MacroSignalsListView::listWidget() const
-{
-    return ui->signalList;
-}
-
-void MacroSignalsListView::updateButtons()
-{
-    setButtons(ui->signalList, ui->deleteSignal, ui->copySignal);
-}
-
 void MacroSignalsListView::update(const GenericModel* model)
 {
-    const auto* signalsModel = dynamic_cast<const MacroSignalsModel*>(model);
-    if (signalsModel == nullptr) {
-        return;
-    }
-    markSelectedRow(ui->signalList, signalsModel->selectedIndex);
-    updateButtons();
-}
-
-void MacroSignalsListView::keyPressEvent(QKeyEvent* event)
-{
-    deleteKey(event, ui->signalList, deleteClicked);
-}
-
-void MacroSignalsListView::changeEvent(QEvent* event)
-{
-    if (event != nullptr && event->type() == QEvent::LanguageChange) {
-        ui->addSignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Add signal"));
-        ui->deleteSignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Delete selected signal"));
-        ui->copySignal->setToolTip(QCoreApplication::translate("MacroSignalsListView", "Copy selected signal"));
-        ui->copySignal->setText(QString());
+    if (const auto* signalsModel = dynamic_cast<const MacroSignalsModel*>(model)) {
+        showSelected(signalsModel->selectedIndex);
     }
 }
 
@@ -191,18 +154,15 @@ void MacroSignalsListView::on_signalList_itemClicked(QListWidgetItem* /*item*/)
 
 void MacroSignalsListView::on_addSignal_clicked()
 {
-    callIfSet(addClicked);
-    updateButtons();
+    buttonClicked(addClicked);
 }
 
 void MacroSignalsListView::on_deleteSignal_clicked()
 {
-    callIfSet(deleteClicked);
-    updateButtons();
+    buttonClicked(deleteClicked);
 }
 
 void MacroSignalsListView::on_copySignal_clicked()
 {
-    callIfSet(copyClicked);
-    updateButtons();
+    buttonClicked(copyClicked);
 }

@@ -19,27 +19,24 @@
 class QCustomDragListWidget;
 class QKeyEvent;
 class QListWidgetItem;
+class QPushButton;
 class Ui_MacroActionsListView;
 class Ui_MacroSignalsListView;
 
-class MacroActionsListView : public QCustomWidget, public GenericView {
-    Q_OBJECT
-
+// What the two lists share: the list widget with its add, delete and copy buttons and their tool tips, the
+// callbacks, the report of a row's move and the Delete key. A list derives from it, sets up its form and
+// hands over its parts.
+class MacroRowListView : public QCustomWidget, public GenericView {
 public:
-    explicit MacroActionsListView(QWidget* parent = nullptr);
-    ~MacroActionsListView() override;
-    MacroActionsListView(const MacroActionsListView&) = delete;
-    MacroActionsListView& operator=(const MacroActionsListView&) = delete;
+    ~MacroRowListView() override;
+    MacroRowListView(const MacroRowListView&) = delete;
+    MacroRowListView& operator=(const MacroRowListView&) = delete;
 
     // -1 when the list has no current item.
     int currentRow() const;
-    QCustomDragListWidget* listWidget() const;
+    QCustomDragListWidget* listWidget() const { return list_; }
     // Delete and copy are enabled exactly while the list has a row.
     void updateButtons();
-    // From a MacroActionsModel: its selected row's form is marked selected, every other one not.
-    void update(const GenericModel* model) override;
-    using GenericView::update;
-    using QWidget::update;
 
     std::function<void()> addClicked;
     std::function<void()> deleteClicked;
@@ -48,8 +45,51 @@ public:
     std::function<void(int from, int to)> moved;
 
 protected:
+    // The form's list and buttons, and the buttons' tool tips (translated in context, marked for translation
+    // with QT_TRANSLATE_NOOP where they are written).
+    struct ListParts {
+        QCustomDragListWidget* list = nullptr;
+        QPushButton* addButton = nullptr;
+        QPushButton* deleteButton = nullptr;
+        QPushButton* copyButton = nullptr;
+        const char* context = "";
+        const char* addTip = "";
+        const char* deleteTip = "";
+        const char* copyTip = "";
+    };
+
+    explicit MacroRowListView(QWidget* parent);
+
+    // The list's moves are reported from then on.
+    void setListParts(const ListParts& parts);
+    // The form of the row of that index is marked selected, every other one not; then the buttons.
+    void showSelected(int selectedIndex);
+    // What a button's slot does: the callback, when one is set, then the buttons.
+    void buttonClicked(const std::function<void()>& callback);
+    static void callIfSet(const std::function<void()>& callback);
+    // Delete removes the selected row; every other key stays with this view.
     void keyPressEvent(QKeyEvent* event) override;
+    // The buttons' tool tips in the new language; the copy button shows its icon only.
     void changeEvent(QEvent* event) override;
+
+private:
+    ListParts parts_;
+    QCustomDragListWidget* list_ = nullptr;
+};
+
+class MacroActionsListView : public MacroRowListView {
+    Q_OBJECT
+
+public:
+    explicit MacroActionsListView(QWidget* parent = nullptr);
+    ~MacroActionsListView() override;
+    MacroActionsListView(const MacroActionsListView&) = delete;
+    MacroActionsListView& operator=(const MacroActionsListView&) = delete;
+
+    // From a MacroActionsModel: its selected row's form is marked selected, every other one not.
+    void update(const GenericModel* model) override;
+    using GenericView::update;
+    using QWidget::update;
 
 private slots:
     void on_actionList_itemClicked(QListWidgetItem* item);
@@ -61,7 +101,7 @@ private:
     std::unique_ptr<Ui_MacroActionsListView> ui;
 };
 
-class MacroSignalsListView : public QCustomWidget, public GenericView {
+class MacroSignalsListView : public MacroRowListView {
     Q_OBJECT
 
 public:
@@ -70,23 +110,10 @@ public:
     MacroSignalsListView(const MacroSignalsListView&) = delete;
     MacroSignalsListView& operator=(const MacroSignalsListView&) = delete;
 
-    int currentRow() const;
-    QCustomDragListWidget* listWidget() const;
-    void updateButtons();
     // From a MacroSignalsModel.
     void update(const GenericModel* model) override;
     using GenericView::update;
     using QWidget::update;
-
-    std::function<void()> addClicked;
-    std::function<void()> deleteClicked;
-    std::function<void()> itemClicked;
-    std::function<void()> copyClicked;
-    std::function<void(int from, int to)> moved;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_signalList_itemClicked(QListWidgetItem* item);

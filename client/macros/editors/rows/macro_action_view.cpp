@@ -107,15 +107,6 @@ MacroActionView::MacroActionView(int macroType, QWidget* parent)
 
 MacroActionView::~MacroActionView() = default;
 
-void MacroActionView::reset()
-{
-    const NameRefresh refresh(*this);
-    changedPart.clear();
-    hideAll();
-    buildSourceTypes();
-    fillSourceTypes();
-}
-
 void MacroActionView::buildSourceTypes()
 {
     for (const ActionSourceTypeRow& row : kActionSourceTypes) {
@@ -124,40 +115,8 @@ void MacroActionView::buildSourceTypes()
             continue;
         }
         // An entry present already keeps its code.
-        sourceTypes.emplace(row.name, SourceTypeEntry{row.name, row.code});
+        sourceTypes.emplace(row.name, row.code);
     }
-}
-
-void MacroActionView::fillSourceTypes()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : sourceTypes) {
-        names.push_back(entry.first);
-    }
-    fillSourceTypeList(names);
-}
-
-void MacroActionView::selectSourceType(int code)
-{
-    QComboBox* combo = ui->cbActionSourceType;
-    const QSignalBlocker blocker(combo);
-    const auto entry = std::find_if(sourceTypes.begin(), sourceTypes.end(),
-                                    [&](const auto& pair) { return pair.second.code == code; });
-    if (entry == sourceTypes.end()) {
-        combo->setCurrentIndex(0);
-        return;
-    }
-    combo->setCurrentIndex(combo->findData(rowQText(entry->first)));
-}
-
-int MacroActionView::sourceType() const
-{
-    const QVariant data = ui->cbActionSourceType->currentData();
-    if (!data.isValid()) {
-        return 0;
-    }
-    const auto entry = sourceTypes.find(rowText(data.toString()));
-    return entry == sourceTypes.end() ? 0 : entry->second.code;
 }
 
 void MacroActionView::hideAll()
@@ -180,13 +139,7 @@ void MacroActionView::update(const GenericModel* model)
     auto& wrapper = const_cast<MacroActionModelWrapper&>(*notifying);
     MacroActionModel& action = wrapper.action;
     const std::string& K = changedPart;
-
-    hideAll();
-    selectSourceType(action.sourceType);
-    const int code = sourceType();
-    if (code != 0) {
-        ui->paActions->show();
-    }
+    const int code = showSourceType(action.sourceType, ui->paActions);
 
     if (code == 7 && !wrapper.outputs.items.empty()) {
         actionCatalogue->alarmOutputSwitch = true;
@@ -206,7 +159,7 @@ void MacroActionView::update(const GenericModel* model)
         ui->paLocations->show();
         ui->paDevices->show();
         if (keyIn(K, {"", "locations"})) {
-            fillLocations(devices, action.textFor("devicelocation"));
+            fillLocationList(devices, action.textFor("devicelocation"), true);
         }
         if (keyIn(K, {"", "locations", "devices"})) {
             fillDevices(action.intFor("deviceid"), action.textFor("serverid"), devices);
@@ -250,24 +203,12 @@ void MacroActionView::update(const GenericModel* model)
             fillDeviceList(action.intFor("deviceid"), action.textFor("serverid"), wrapper.cameras);
         }
         break;
-    case 8: {
-        ui->paPlugins->show();
-        ui->paPluginEditButton->show();
-        ui->paActions->show();
-        static const PluginInfoList noPlugins;
-        const PluginInfoList& plugins = wrapper.plugins ? *wrapper.plugins : noPlugins;
-        auto [plugin, pluginAction] = pluginParts(action.name, plugins);
-        if (keyIn(K, {"", "plugins"})) {
-            fillPlugins(plugins, plugin);
-        }
-        if (plugin.empty()) {
-            plugin = pluginName();
-        }
-        if (keyIn(K, {"", "actions", "plugins"})) {
-            fillPluginActions(plugins, plugin, pluginAction);
-        }
+    case 8:
+        showPluginChoice(wrapper.plugins.get(), action.name, "actions", {ui->paPlugins, ui->paPluginEditButton},
+                         [this](const PluginInfoList& plugins, const std::string& plugin, const std::string& entry) {
+                             fillPluginActions(plugins, plugin, entry);
+                         });
         break;
-    }
     default:
         if (keyIn(K, {"", "actions"})) {
             fillActions(action.name);
@@ -287,27 +228,11 @@ void MacroActionView::update(const GenericModel* model)
     }
 }
 
-void MacroActionView::fillLocations(MacroDeviceModel& devices, const std::string& location)
-{
-    fillLocationList(devices, location, true);
-}
-
 void MacroActionView::fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices)
 {
     QComboBox* combo = ui->cbActionDevices;
     const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    clearDeviceList();
-    int selected = 0;
-    for (const MacroDevice& device : devices.items) {
-        if (!devices.locationFilter.empty() && device.location != devices.locationFilter) {
-            continue;
-        }
-        combo->addItem(rowQText(device.name), deviceEntry(device.deviceId, device.serverId));
-        if (device.deviceId == deviceId && device.serverId == serverId) {
-            selected = combo->count() - 1;
-        }
-    }
+    const int selected = fillDeviceEntries(devices, deviceId, serverId);
     combo->setCurrentIndex(combo->count() > 0 ? selected : -1);
     actionSortList(combo);
     comboPopupWidth(combo);
@@ -335,28 +260,10 @@ void MacroActionView::fillServerList(const std::string& serverIdText)
     const QSignalBlocker blocker(combo);
     fillCounts_.count(combo);
     combo->clear();
-    QString remembered;
-    if (serverList != nullptr) {
-        const uint64_t wanted = actionServerId(serverIdText);
-        kova::TReadLocker reader(*serverList->lock);
-        for (TKovaServer* server : *serverList) {
-            if (server == nullptr) {
-                continue;
-            }
-            const QString description = rowQText(server->GetDescription());
-            combo->addItem(description, QVariant::fromValue(static_cast<void*>(server)));
-            if (wanted != 0 && server->ServerId() == wanted) {
-                remembered = description;
-            }
-        }
-    }
-    actionSortList(combo);
-    combo->insertItem(0, translated("MacroActionView", "All Servers"));
-    if (remembered.isEmpty()) {
-        combo->setCurrentIndex(0);
-    } else {
-        combo->setCurrentText(remembered);
-    }
+    // Server 0 is no server: it names none.
+    const uint64_t wanted = actionServerId(serverIdText);
+    const QString remembered = addServerEntries(combo, wanted != 0 ? std::optional(wanted) : std::nullopt, true);
+    selectRemembered(combo, translated("MacroActionView", "All Servers"), remembered);
     comboPopupWidth(combo);
 }
 
@@ -376,19 +283,8 @@ void MacroActionView::fillDeviceList(int deviceId, const std::string& serverIdTe
             remembered = rowQText(device.name);
         }
     }
-    actionSortList(combo);
-    combo->insertItem(0, translated("MacroActionView", "All Devices"));
-    if (remembered.isEmpty()) {
-        combo->setCurrentIndex(0);
-    } else {
-        combo->setCurrentText(remembered);
-    }
+    selectRemembered(combo, translated("MacroActionView", "All Devices"), remembered);
     comboPopupWidth(combo);
-}
-
-void MacroActionView::fillPlugins(const PluginInfoList& plugins, const std::string& name)
-{
-    fillPluginList(plugins, name);
 }
 
 void MacroActionView::fillPluginActions(const PluginInfoList& plugins, const std::string& pluginName,
@@ -396,11 +292,7 @@ void MacroActionView::fillPluginActions(const PluginInfoList& plugins, const std
 {
     QComboBox* combo = ui->cbActions;
     const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    if (plugins.items.empty()) {
-        combo->addItem(QCoreApplication::translate("MacroSettings", "No plug-in actions available"));
-        combo->setCurrentIndex(0);
+    if (!startPluginEntries(combo, plugins, "No plug-in actions available")) {
         return;
     }
     const auto plugin = std::find_if(plugins.items.begin(), plugins.items.end(),
@@ -413,17 +305,6 @@ void MacroActionView::fillPluginActions(const PluginInfoList& plugins, const std
     actionSortList(combo);
     combo->setCurrentIndex(actionName.empty() ? 0 : combo->findData(rowQText(actionName)));
     comboPopupWidth(combo);
-}
-
-void MacroActionView::configure(const std::string& key, MacroParameterModel& model)
-{
-    if (parameterConfigurator == nullptr) {
-        model.items.clear();
-        model.current = -1;
-        model.visible = false;
-        return;
-    }
-    parameterConfigurator->configure(key, model);
 }
 
 void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& value)
@@ -446,7 +327,7 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
         }
     }
 
-    configure(name, model);
+    configureWith(parameterConfigurator, name, model);
     ui->paParameter->setVisible(model.visible);
     if (model.visible && model.items.empty()) {
         ui->edActionParameter->show();
@@ -460,21 +341,12 @@ void MacroActionView::updateParameter(MacroParameterModel& model, MacroActionMod
     } else if (model.visible) {
         ui->edActionParameter->hide();
         list->show();
-        fillCounts_.count(list);
-        list->clear();
         if (name != "GoToPreset") {
             model.sort();
         }
         const char* context = name == "SwitchMultiLayout" ? "Layout" : "Action";
-        int remembered = -1;
-        for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated(context, choice.text) : rowQText(choice.text);
-            const std::string data = choice.value.empty() ? choice.text : choice.value;
-            list->addItem(text, rowQText(data));
-            if (data == value) {
-                remembered = list->count() - 1;
-            }
-        }
+        const int remembered = fillChoices(
+            list, model, context, [&value](const std::string& data) { return data == value; }, -1);
         const int preset = name == "GoToPreset" ? macroWholeInt32(value).value_or(0) : 0;
         if (preset != 0) {
             list->setCurrentIndex(preset - 1);
@@ -536,7 +408,7 @@ void MacroActionView::updateExtraParameter(MacroParameterModel& model, MacroActi
         model.items = {ParameterData{"True", "", true}, ParameterData{"False", "", true}};
         model.current = -1;
     } else {
-        configure(mainChoice, model);
+        configureWith(parameterConfigurator, mainChoice, model);
     }
     ui->paExtraParameter->setVisible(model.visible);
     if (model.visible && model.items.empty()) {
@@ -546,18 +418,8 @@ void MacroActionView::updateExtraParameter(MacroParameterModel& model, MacroActi
     } else if (model.visible) {
         ui->edActionExtraParameter->hide();
         list->show();
-        fillCounts_.count(list);
-        list->clear();
-        int remembered = 0;
-        for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated("Action", choice.text) : rowQText(choice.text);
-            const std::string data = choice.value.empty() ? choice.text : choice.value;
-            list->addItem(text, rowQText(data));
-            if (data == extra) {
-                remembered = list->count() - 1;
-            }
-        }
-        list->setCurrentIndex(remembered);
+        list->setCurrentIndex(fillChoices(
+            list, model, "Action", [&extra](const std::string& data) { return data == extra; }, 0));
         comboPopupWidth(list);
     } else if (actionIsColorAction(mainChoice)) {
         ui->paExtraParameter->show();
@@ -613,7 +475,7 @@ void MacroActionView::fillSettingList(MacroParameterModel& model, MacroActionMod
 {
     QComboBox* list = ui->cbActionSettingList;
     const QSignalBlocker blocker(list);
-    configure(actionName(), model);
+    configureWith(parameterConfigurator, actionName(), model);
     ui->paParameter->setVisible(model.visible);
     if (!model.visible) {
         return;
@@ -719,13 +581,7 @@ std::string MacroActionView::settingName() const
 
 std::string MacroActionView::parameterValue() const
 {
-    if (ui->cbActionParameterList->isVisibleTo(this)) {
-        return parameterData();
-    }
-    if (ui->edActionParameter->isVisibleTo(this)) {
-        return rowText(ui->edActionParameter->text());
-    }
-    return std::string();
+    return shownValue(ui->cbActionParameterList, ui->cbActionParameterList, ui->edActionParameter);
 }
 
 std::string MacroActionView::parameterData() const
@@ -745,13 +601,7 @@ int MacroActionView::parameterIndex() const
 
 std::string MacroActionView::extraParameterValue() const
 {
-    if (ui->cbActionExtraParameterList->isVisibleTo(this)) {
-        return rowText(ui->cbActionExtraParameterList->currentData().toString());
-    }
-    if (ui->edActionExtraParameter->isVisibleTo(this)) {
-        return rowText(ui->edActionExtraParameter->text());
-    }
-    return std::string();
+    return shownValue(ui->cbActionExtraParameterList, ui->cbActionExtraParameterList, ui->edActionExtraParameter);
 }
 
 std::string MacroActionView::extraParameterText() const
@@ -774,10 +624,9 @@ QComboBox* MacroActionView::extraParameterCombo() const
     return ui->cbActionExtraParameterList;
 }
 
-void MacroActionView::retranslate()
+void MacroActionView::retranslateForm()
 {
     ui->retranslateUi(this);
-    fillSourceTypes();
 }
 
 void MacroActionView::on_cbActionSourceType_currentIndexChanged(const QString& /*text*/)

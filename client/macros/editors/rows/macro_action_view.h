@@ -46,27 +46,18 @@ class MacroActionView : public MacroRowView {
     Q_OBJECT
 
 public:
-    struct SourceTypeEntry {
-        std::string name;
-        int code = 0;
-    };
-
     // macroType: 1 server macro, 2 viewer macro.
     explicit MacroActionView(int macroType, QWidget* parent = nullptr);
     ~MacroActionView() override;
     MacroActionView(const MacroActionView&) = delete;
     MacroActionView& operator=(const MacroActionView&) = delete;
 
-    // changedPart empty, only the source type shown, the offered source types listed under "Select source
-    // type", which is current.
-    void reset();
     // Full refresh from a MacroActionModelWrapper; any other model is ignored.
     void update(const GenericModel* model) override;
     using GenericView::update;
     using QWidget::update;
 
     // Getters; none changes the row.
-    int sourceType() const;  // 0 for "Select source type"
     std::string actionName() const;  // current action; empty when none
     bool devicesVisible() const;
     vms_common::kova_core_client::TKovaServer* selectedServer() const;  // null for "All Servers"
@@ -102,7 +93,9 @@ public:
     std::function<void()> onEditActionClicked;
 
 protected:
-    void retranslate() override;
+    void retranslateForm() override;
+    void hideAll() override;
+    void buildSourceTypes() override;
 
 private slots:
     void on_cbActionSourceType_currentIndexChanged(const QString& text);
@@ -121,25 +114,17 @@ private slots:
     void on_pbEditAction_clicked();
 
 private:
-    void buildSourceTypes();
-    void fillSourceTypes();
-    void selectSourceType(int code);
-    void hideAll();
-    void fillLocations(MacroDeviceModel& devices, const std::string& location);
     void fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices);
     void fillActions(const std::string& name);
     void fillServerList(const std::string& serverIdText);
     void fillDeviceList(int deviceId, const std::string& serverIdText, const MacroDeviceModel& devices);
-    void fillPlugins(const PluginInfoList& plugins, const std::string& name);
     void fillPluginActions(const PluginInfoList& plugins, const std::string& pluginName, const std::string& actionName);
     void updateParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& value);
     void updateExtraParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& extra);
     void updateStreamParameter(MacroParameterModel& model, MacroActionModel& action, const std::string& extra);
     void fillSettingList(MacroParameterModel& model, MacroActionModel& action, const std::string& value);
-    void configure(const std::string& key, MacroParameterModel& model);
 
     std::unique_ptr<Ui_MacroActionView> ui;
     std::unique_ptr<vms_common::kova_core::TActionList> actionCatalogue;
-    std::map<std::string, SourceTypeEntry> sourceTypes;
     QColor customColor;
 };

@@ -59,3 +59,17 @@ void macroRowLoadModules(vms_common::kova_core_client::TKovaServerList& servers,
         modules.items.push_back(entry);
     }
 }
+
+bool macroRowWagoModule(vms_common::kova_core_client::TKovaServerList* servers, uint64_t server, int32_t deviceId)
+{
+    auto* modules = servers != nullptr ? servers->GetAllIoDeviceSettings() : nullptr;
+    if (modules == nullptr) {
+        return false;
+    }
+    std::unique_ptr<kova::TReadLocker> reader;
+    if (modules->lock) {
+        reader = std::make_unique<kova::TReadLocker>(*modules->lock);
+    }
+    const vms_common::kova_core::AdamIOSettings* module = modules->findByServerAndId(server, deviceId);
+    return module != nullptr && module->getDeviceType() == "Wago";
+}

@@ -1,6 +1,9 @@
 #include "client/macros/editors/rows/macro_row_view.h"
 
 #include "client/macros/models/macro_row_models.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -111,7 +114,8 @@ void MacroRowView::changeEvent(QEvent* event)
         for (QComboBox* combo : findChildren<QComboBox*>()) {
             blockers.push_back(std::make_unique<QSignalBlocker>(combo));
         }
-        retranslate();
+        retranslateForm();
+        fillSourceTypes();
         refreshAccessibleName();
     }
     QCustomListWidgetItem::changeEvent(event);
@@ -129,19 +133,58 @@ void MacroRowView::hidePanes(QWidget* sourceTypePane, std::initializer_list<QWid
     extraParameterEditEnabled = true;
 }
 
-void MacroRowView::fillSourceTypeList(const std::vector<std::string>& names)
+void MacroRowView::reset()
+{
+    const NameRefresh refresh(*this);
+    changedPart.clear();
+    hideAll();
+    buildSourceTypes();
+    fillSourceTypes();
+}
+
+void MacroRowView::fillSourceTypes()
 {
     QComboBox* combo = lists_.sourceType;
     const QSignalBlocker blocker(combo);
     fillCounts_.count(combo);
     combo->clear();
-    for (const std::string& name : names) {
-        combo->addItem(translated("SourceType", name), rowQText(name));
+    for (const auto& entry : sourceTypes) {
+        combo->addItem(translated("SourceType", entry.first), rowQText(entry.first));
     }
     combo->model()->sort(0);
     combo->insertItem(0, translated(context_, "Select source type"));
     combo->setCurrentIndex(0);
     comboPopupWidth(combo);
+}
+
+void MacroRowView::selectSourceType(int code)
+{
+    QComboBox* combo = lists_.sourceType;
+    const QSignalBlocker blocker(combo);
+    const auto entry =
+        std::find_if(sourceTypes.begin(), sourceTypes.end(), [&](const auto& pair) { return pair.second == code; });
+    combo->setCurrentIndex(entry == sourceTypes.end() ? 0 : combo->findData(rowQText(entry->first)));
+}
+
+int MacroRowView::sourceType() const
+{
+    const QVariant data = lists_.sourceType->currentData();
+    if (!data.isValid()) {
+        return 0;
+    }
+    const auto entry = sourceTypes.find(rowText(data.toString()));
+    return entry == sourceTypes.end() ? 0 : entry->second;
+}
+
+int MacroRowView::showSourceType(int recordCode, QWidget* nextPane)
+{
+    hideAll();
+    selectSourceType(recordCode);
+    const int code = sourceType();
+    if (code != 0) {
+        nextPane->show();
+    }
+    return code;
 }
 
 void MacroRowView::fillLocationList(MacroDeviceModel& devices, const std::string& location, bool requireDevices)
@@ -186,6 +229,29 @@ void MacroRowView::clearDeviceList()
     deviceRefs_.clear();
 }
 
+int MacroRowView::fillDeviceEntries(const MacroDeviceModel& devices, int deviceId, const std::string& serverId,
+                                    const std::function<bool(const MacroDevice&)>& offered)
+{
+    QComboBox* combo = lists_.devices;
+    const QSignalBlocker blocker(combo);
+    fillCounts_.count(combo);
+    clearDeviceList();
+    int remembered = 0;
+    for (const MacroDevice& device : devices.items) {
+        if (!devices.locationFilter.empty() && device.location != devices.locationFilter) {
+            continue;
+        }
+        if (offered && !offered(device)) {
+            continue;
+        }
+        combo->addItem(rowQText(device.name), deviceEntry(device.deviceId, device.serverId));
+        if (device.deviceId == deviceId && device.serverId == serverId) {
+            remembered = combo->count() - 1;
+        }
+    }
+    return remembered;
+}
+
 void MacroRowView::fillPluginList(const PluginInfoList& plugins, const std::string& name)
 {
     QComboBox* combo = lists_.plugins;
@@ -211,6 +277,105 @@ void MacroRowView::fillPluginList(const PluginInfoList& plugins, const std::stri
         combo->setCurrentIndex(-1);
     }
     comboPopupWidth(combo);
+}
+
+void MacroRowView::showPluginChoice(
+    const PluginInfoList* plugins, const std::string& recordName, const char* entriesPart,
+    std::initializer_list<QWidget*> panes,
+    const std::function<void(const PluginInfoList&, const std::string&, const std::string&)>& fillEntries)
+{
+    for (QWidget* pane : panes) {
+        pane->show();
+    }
+    static const PluginInfoList noPlugins;
+    const PluginInfoList& listed = plugins != nullptr ? *plugins : noPlugins;
+    auto [plugin, entry] = pluginParts(recordName, listed);
+    if (keyIn(changedPart, {"", "plugins"})) {
+        fillPluginList(listed, plugin);
+    }
+    if (plugin.empty()) {
+        plugin = pluginName();
+    }
+    if (keyIn(changedPart, {"", entriesPart, "plugins"})) {
+        fillEntries(listed, plugin, entry);
+    }
+}
+
+bool MacroRowView::startPluginEntries(QComboBox* combo, const PluginInfoList& plugins, const char* noneText)
+{
+    fillCounts_.count(combo);
+    combo->clear();
+    if (plugins.items.empty()) {
+        combo->addItem(QCoreApplication::translate("MacroSettings", noneText));
+        combo->setCurrentIndex(0);
+        return false;
+    }
+    return true;
+}
+
+QString MacroRowView::addServerEntries(QComboBox* combo, std::optional<uint64_t> wanted, bool withData)
+{
+    QString remembered;
+    if (serverList == nullptr) {
+        return remembered;
+    }
+    kova::TReadLocker reader(*serverList->lock);
+    for (vms_common::kova_core_client::TKovaServer* server : *serverList) {
+        if (server == nullptr) {
+            continue;
+        }
+        const QString description = rowQText(server->GetDescription());
+        if (withData) {
+            combo->addItem(description, QVariant::fromValue(static_cast<void*>(server)));
+        } else {
+            combo->addItem(description);
+        }
+        if (wanted && server->ServerId() == *wanted) {
+            remembered = description;
+        }
+    }
+    return remembered;
+}
+
+void MacroRowView::selectRemembered(QComboBox* combo, const QString& top, const QString& remembered)
+{
+    combo->model()->sort(0);
+    if (!top.isEmpty()) {
+        combo->insertItem(0, top);
+    }
+    if (remembered.isEmpty()) {
+        combo->setCurrentIndex(0);
+    } else {
+        combo->setCurrentText(remembered);
+    }
+}
+
+int MacroRowView::fillChoices(QComboBox* list, const MacroParameterModel& model, const char* context,
+                              const std::function<bool(const std::string&)>& isCurrent, int none)
+{
+    fillCounts_.count(list);
+    list->clear();
+    int current = none;
+    for (const ParameterData& choice : model.items) {
+        const QString text = choice.translatable ? translated(context, choice.text) : rowQText(choice.text);
+        const std::string data = choice.value.empty() ? choice.text : choice.value;
+        list->addItem(text, rowQText(data));
+        if (isCurrent(data)) {
+            current = list->count() - 1;
+        }
+    }
+    return current;
+}
+
+std::string MacroRowView::shownValue(const QWidget* shownList, const QComboBox* list, const QLineEdit* field) const
+{
+    if (shownList->isVisibleTo(this)) {
+        return rowText(list->currentData().toString());
+    }
+    if (field->isVisibleTo(this)) {
+        return rowText(field->text());
+    }
+    return std::string();
 }
 
 std::pair<std::string, std::string> MacroRowView::pluginParts(const std::string& name, const PluginInfoList& plugins)

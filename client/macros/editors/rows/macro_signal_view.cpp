@@ -55,15 +55,6 @@ MacroSignalView::MacroSignalView(int macroType, QWidget* parent)
 
 MacroSignalView::~MacroSignalView() = default;
 
-void MacroSignalView::reset()
-{
-    const NameRefresh refresh(*this);
-    changedPart.clear();
-    hideAll();
-    buildSourceTypes();
-    fillSourceTypes();
-}
-
 void MacroSignalView::buildSourceTypes()
 {
     for (const SignalSourceTypeRow& row : kSignalAlwaysOffered) {
@@ -77,34 +68,6 @@ void MacroSignalView::buildSourceTypes()
             sourceTypes[row.name] = row.code;
         }
     }
-}
-
-void MacroSignalView::fillSourceTypes()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : sourceTypes) {
-        names.push_back(entry.first);
-    }
-    fillSourceTypeList(names);
-}
-
-void MacroSignalView::selectSourceType(int code)
-{
-    QComboBox* combo = ui->cbSignalSourceType;
-    const QSignalBlocker blocker(combo);
-    const auto entry =
-        std::find_if(sourceTypes.begin(), sourceTypes.end(), [&](const auto& pair) { return pair.second == code; });
-    combo->setCurrentIndex(entry == sourceTypes.end() ? 0 : combo->findData(rowQText(entry->first)));
-}
-
-int MacroSignalView::sourceType() const
-{
-    const QVariant data = ui->cbSignalSourceType->currentData();
-    if (!data.isValid()) {
-        return 0;
-    }
-    const auto entry = sourceTypes.find(rowText(data.toString()));
-    return entry == sourceTypes.end() ? 0 : entry->second;
 }
 
 void MacroSignalView::hideAll()
@@ -128,13 +91,7 @@ void MacroSignalView::update(const GenericModel* model)
     const std::string serverId = signal.textFor("serverid");
     const std::string location = signal.textFor("devicelocation");
     const int deviceId = signal.intFor("deviceid");
-
-    hideAll();
-    selectSourceType(signal.sourceType);
-    const int code = sourceType();
-    if (code != 0) {
-        ui->paSignals->show();
-    }
+    const int code = showSourceType(signal.sourceType, ui->paSignals);
 
     switch (code) {
     case 1:
@@ -150,7 +107,7 @@ void MacroSignalView::update(const GenericModel* model)
         ui->paLocations->show();
         ui->paDevices->show();
         if (keyIn(K, {"", "locations"})) {
-            fillLocations(devices, location);
+            fillLocationList(devices, location, false);
         }
         if (keyIn(K, {"", "devices", "locations"})) {
             fillDevices(deviceId, serverId, devices, code);
@@ -179,7 +136,7 @@ void MacroSignalView::update(const GenericModel* model)
             ui->paLocations->show();
             ui->paDevices->show();
             if (keyIn(K, {"", "locations", "signals"})) {
-                fillLocations(wrapper.cameras, location);
+                fillLocationList(wrapper.cameras, location, false);
             }
             if (keyIn(K, {"", "devices", "locations", "signals"})) {
                 fillDevices(deviceId, serverId, wrapper.cameras, code);
@@ -188,23 +145,12 @@ void MacroSignalView::update(const GenericModel* model)
             fillServers(serverId, true);
         }
         break;
-    case 15: {
-        ui->paPlugins->show();
-        ui->paPluginEditButton->show();
-        static const PluginInfoList noPlugins;
-        const PluginInfoList& plugins = wrapper.plugins ? *wrapper.plugins : noPlugins;
-        auto [plugin, pluginSignal] = pluginParts(signal.name, plugins);
-        if (keyIn(K, {"", "plugins"})) {
-            fillPlugins(plugins, plugin);
-        }
-        if (plugin.empty()) {
-            plugin = pluginName();
-        }
-        if (keyIn(K, {"", "signals", "plugins"})) {
-            fillPluginSignals(plugins, plugin, pluginSignal);
-        }
+    case 15:
+        showPluginChoice(wrapper.plugins.get(), signal.name, "signals", {ui->paPlugins, ui->paPluginEditButton},
+                         [this](const PluginInfoList& plugins, const std::string& plugin, const std::string& entry) {
+                             fillPluginSignals(plugins, plugin, entry);
+                         });
         break;
-    }
     default:
         if (keyIn(K, {"", "signals"})) {
             fillSignals(code, signal.name, serverId);
@@ -220,31 +166,15 @@ void MacroSignalView::update(const GenericModel* model)
     }
 }
 
-void MacroSignalView::fillLocations(MacroDeviceModel& devices, const std::string& location)
-{
-    fillLocationList(devices, location, false);
-}
-
 void MacroSignalView::fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices, int code)
 {
     QComboBox* combo = ui->cbSignalDevices;
     const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    clearDeviceList();
-    int remembered = 0;
-    for (const MacroDevice& device : devices.items) {
-        if (!devices.locationFilter.empty() && device.location != devices.locationFilter) {
-            continue;
-        }
-        if ((code == 5 && !device.mivelActive) || (code == 6 && !device.plavikActive) ||
-            (code == 17 && !device.dorskActive)) {
-            continue;
-        }
-        combo->addItem(rowQText(device.name), deviceEntry(device.deviceId, device.serverId));
-        if (device.deviceId == deviceId && device.serverId == serverId) {
-            remembered = combo->count() - 1;
-        }
-    }
+    // The analytics sources list only the cameras that run them.
+    const int remembered = fillDeviceEntries(devices, deviceId, serverId, [code](const MacroDevice& device) {
+        return !((code == 5 && !device.mivelActive) || (code == 6 && !device.plavikActive) ||
+                 (code == 17 && !device.dorskActive));
+    });
     const QVariant anyDevice = deviceEntry(macroAnyDeviceId, "0");
     const QString anyDeviceText = translated("General", "Any Device");
     if (deviceId != 0 && deviceId != macroAnyDeviceId && !serverId.empty()) {
@@ -314,30 +244,9 @@ void MacroSignalView::fillServers(const std::string& serverIdText, bool withAll)
     ui->paServers->show();
     fillCounts_.count(combo);
     combo->clear();
-    QString remembered;
-    if (serverList != nullptr) {
-        const std::optional<uint64_t> wanted = serverIdText.empty() ? std::nullopt : macroWholeUInt64(serverIdText);
-        kova::TReadLocker reader(*serverList->lock);
-        for (TKovaServer* server : *serverList) {
-            if (server == nullptr) {
-                continue;
-            }
-            const QString description = rowQText(server->GetDescription());
-            combo->addItem(description);
-            if (wanted && server->ServerId() == *wanted) {
-                remembered = description;
-            }
-        }
-    }
-    combo->model()->sort(0);
-    if (withAll) {
-        combo->insertItem(0, translated("General", "All"));
-    }
-    if (remembered.isEmpty()) {
-        combo->setCurrentIndex(0);
-    } else {
-        combo->setCurrentText(remembered);
-    }
+    const std::optional<uint64_t> wanted = serverIdText.empty() ? std::nullopt : macroWholeUInt64(serverIdText);
+    const QString remembered = addServerEntries(combo, wanted, false);
+    selectRemembered(combo, withAll ? translated("General", "All") : QString(), remembered);
 }
 
 std::string MacroSignalView::selectedServerId() const
@@ -362,21 +271,12 @@ std::string MacroSignalView::selectedServerId() const
     return std::string();
 }
 
-void MacroSignalView::fillPlugins(const PluginInfoList& plugins, const std::string& name)
-{
-    fillPluginList(plugins, name);
-}
-
 void MacroSignalView::fillPluginSignals(const PluginInfoList& plugins, const std::string& pluginName,
                                         const std::string& signalName)
 {
     QComboBox* combo = ui->cbSignals;
     const QSignalBlocker blocker(combo);
-    fillCounts_.count(combo);
-    combo->clear();
-    if (plugins.items.empty()) {
-        combo->addItem(QCoreApplication::translate("MacroSettings", "No plug-in signals available"));
-        combo->setCurrentIndex(0);
+    if (!startPluginEntries(combo, plugins, "No plug-in signals available")) {
         return;
     }
     for (const PluginInfo& info : plugins.items) {
@@ -401,17 +301,6 @@ void MacroSignalView::fillPluginSignals(const PluginInfoList& plugins, const std
     comboPopupWidth(combo);
 }
 
-void MacroSignalView::configure(const std::string& key, MacroParameterModel& model)
-{
-    if (parameterConfigurator == nullptr) {
-        model.items.clear();
-        model.current = -1;
-        model.visible = false;
-        return;
-    }
-    parameterConfigurator->configure(key, model);
-}
-
 void MacroSignalView::updateParameter(MacroParameterModel& model, const std::string& parameterValue,
                                       const std::string& value)
 {
@@ -420,7 +309,7 @@ void MacroSignalView::updateParameter(MacroParameterModel& model, const std::str
     if (macroType == 2 && parameterConfigurator != nullptr && ui->cbSignalServers->isVisible()) {
         parameterConfigurator->serverId = macroWholeUInt64(selectedServerId()).value_or(0);
     }
-    configure(signalName(), model);
+    configureWith(parameterConfigurator, signalName(), model);
     parameterType = model.type;
     ui->paSignalParameter->setVisible(model.visible);
     if (!model.visible) {
@@ -436,19 +325,9 @@ void MacroSignalView::updateParameter(MacroParameterModel& model, const std::str
     }
     ui->edSignalParameter->hide();
     ui->frSignalParameters->show();
-    fillCounts_.count(combo);
-    combo->clear();
     model.sort();
-    int current = 0;
-    for (const ParameterData& choice : model.items) {
-        const QString text = choice.translatable ? translated("Signal", choice.text) : rowQText(choice.text);
-        const std::string data = choice.value.empty() ? choice.text : choice.value;
-        combo->addItem(text, rowQText(data));
-        if (data == parameterValue || data == value) {
-            current = combo->count() - 1;
-        }
-    }
-    combo->setCurrentIndex(current);
+    combo->setCurrentIndex(fillChoices(
+        combo, model, "Signal", [&](const std::string& data) { return data == parameterValue || data == value; }, 0));
     comboPopupWidth(combo);
 }
 
@@ -456,7 +335,7 @@ void MacroSignalView::updateExtraParameter(MacroParameterModel& model, const std
 {
     QComboBox* combo = ui->cbExtraParameter;
     const QSignalBlocker blocker(combo);
-    configure(parameterValue(), model);
+    configureWith(parameterConfigurator, parameterValue(), model);
     ui->paExtraParameter->setVisible(model.visible);
     if (model.visible) {
         const bool choices = !model.items.empty();
@@ -467,18 +346,8 @@ void MacroSignalView::updateExtraParameter(MacroParameterModel& model, const std
             ui->edExtraParameter->setText(rowQText(extraValue));
             return;
         }
-        fillCounts_.count(combo);
-        combo->clear();
-        int current = 0;
-        for (const ParameterData& choice : model.items) {
-            const QString text = choice.translatable ? translated("Action", choice.text) : rowQText(choice.text);
-            const std::string data = choice.value.empty() ? choice.text : choice.value;
-            combo->addItem(text, rowQText(data));
-            if (data == extraValue) {
-                current = combo->count() - 1;
-            }
-        }
-        combo->setCurrentIndex(current);
+        combo->setCurrentIndex(fillChoices(
+            combo, model, "Action", [&extraValue](const std::string& data) { return data == extraValue; }, 0));
         comboPopupWidth(combo);
         return;
     }
@@ -498,24 +367,12 @@ std::string MacroSignalView::signalName() const
 
 std::string MacroSignalView::parameterValue() const
 {
-    if (ui->frSignalParameters->isVisibleTo(this)) {
-        return rowText(ui->cbSignalParameters->currentData().toString());
-    }
-    if (ui->edSignalParameter->isVisibleTo(this)) {
-        return rowText(ui->edSignalParameter->text());
-    }
-    return std::string();
+    return shownValue(ui->frSignalParameters, ui->cbSignalParameters, ui->edSignalParameter);
 }
 
 std::string MacroSignalView::extraParameterValue() const
 {
-    if (ui->cbExtraParameter->isVisibleTo(this)) {
-        return rowText(ui->cbExtraParameter->currentData().toString());
-    }
-    if (ui->edExtraParameter->isVisibleTo(this)) {
-        return rowText(ui->edExtraParameter->text());
-    }
-    return std::string();
+    return shownValue(ui->cbExtraParameter, ui->cbExtraParameter, ui->edExtraParameter);
 }
 
 bool MacroSignalView::devicesVisible() const
@@ -528,10 +385,9 @@ bool MacroSignalView::serversVisible() const
     return ui->cbSignalServers->isVisible();
 }
 
-void MacroSignalView::retranslate()
+void MacroSignalView::retranslateForm()
 {
     ui->retranslateUi(this);
-    fillSourceTypes();
 }
 
 void MacroSignalView::on_btSignalPluginEdit_clicked()

@@ -41,14 +41,12 @@ public:
     MacroSignalView(const MacroSignalView&) = delete;
     MacroSignalView& operator=(const MacroSignalView&) = delete;
 
-    void reset();
     // Full refresh from a MacroSignalModelWrapper; any other model is ignored.
     void update(const GenericModel* model) override;
     using GenericView::update;
     using QWidget::update;
 
     // Accessors; none changes the row.
-    int sourceType() const;
     std::string signalName() const;
     std::string parameterValue() const;
     std::string extraParameterValue() const;
@@ -68,7 +66,9 @@ public:
     std::function<void()> onServersChanged;
 
 protected:
-    void retranslate() override;
+    void retranslateForm() override;
+    void hideAll() override;
+    void buildSourceTypes() override;
 
 private slots:
     void on_btSignalPluginEdit_clicked();
@@ -84,20 +84,12 @@ private slots:
     void on_cbExtraParameter_currentIndexChanged(const QString& text);
 
 private:
-    void buildSourceTypes();
-    void fillSourceTypes();
-    void selectSourceType(int code);
-    void hideAll();
-    void fillLocations(MacroDeviceModel& devices, const std::string& location);
     void fillDevices(int deviceId, const std::string& serverId, const MacroDeviceModel& devices, int code);
     void fillSignals(int code, const std::string& name, const std::string& serverIdText);
     void fillServers(const std::string& serverIdText, bool withAll);
-    void fillPlugins(const PluginInfoList& plugins, const std::string& name);
     void fillPluginSignals(const PluginInfoList& plugins, const std::string& pluginName, const std::string& signalName);
     void updateParameter(MacroParameterModel& model, const std::string& parameterValue, const std::string& value);
     void updateExtraParameter(MacroParameterModel& model, const std::string& extraValue);
-    void configure(const std::string& key, MacroParameterModel& model);
 
     std::unique_ptr<Ui_MacroSignalView> ui;
-    std::map<std::string, int> sourceTypes;
 };

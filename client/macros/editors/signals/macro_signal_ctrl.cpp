@@ -39,11 +39,6 @@ uint64_t signalServerNumber(const std::string& text)
     return macroWholeUInt64(text).value_or(0);
 }
 
-int32_t signalDeviceNumber(const std::string& text)
-{
-    return macroWholeInt32(text).value_or(0);
-}
-
 bool paramFlag(const vms_common::param::TKVParamBoolean* flag)
 {
     return flag != nullptr && flag->getBool();
@@ -52,7 +47,7 @@ bool paramFlag(const vms_common::param::TKVParamBoolean* flag)
 }  // namespace
 
 template class MacroRowCtrl<MacroSignalModelWrapper, MacroSignalModel, &MacroSignalModelWrapper::signal,
-                            MacroSignalView, MacroSignalsListView>;
+                            MacroSignalView, MacroSignalsListView, SignalParameterConfigurator>;
 
 MacroSignalCtrl::MacroSignalCtrl(int type)
     : MacroRowCtrl(type), readAdapters([] { return std::make_unique<vms_common::network::TNetworkAdapterList>(); })
@@ -76,16 +71,6 @@ MacroSignalCtrl::~MacroSignalCtrl()
     view->onServersChanged = nullptr;
 }
 
-std::string MacroSignalCtrl::text(const std::string& name) const
-{
-    return model->signal.textFor(name);
-}
-
-void MacroSignalCtrl::setText(const std::string& name, const std::string& value, const std::string& type)
-{
-    model->signal.setParameter(name, value, type);
-}
-
 MacroDeviceModel& MacroSignalCtrl::devicesOf(int code)
 {
     return code == kSignalSourceInput ? model->inputs : model->cameras;
@@ -104,7 +89,7 @@ void MacroSignalCtrl::setServerList(vms_common::kova_core_client::TKovaServerLis
             model->cameras.items.clear();
             model->cameras.current = -1;
             const std::string storedServer = text("serverid");
-            const int32_t storedDevice = signalDeviceNumber(text("deviceid"));
+            const int32_t storedDevice = recordDevice();
             for (int32_t i = 0; i < devices->count(); ++i) {
                 const vms_common::kova_core::TDeviceSettings* device = devices->get(i);
                 MacroDevice entry = macroRowCamera(*device);
@@ -211,14 +196,7 @@ void MacroSignalCtrl::init(const MacroSignalModel& signal)
     view->inputsOffered = hasInputs(serverId, adapters.get());
     view->dorskOffered = hasDorskDevices(serverId, adapters.get());
 
-    view->serverList = serverList;
-    view->parameterConfigurator = parameterConfigurator;
-    view->reset();
-    view->hide();
-    if (parameterConfigurator != nullptr) {
-        parameterConfigurator->serverId = signalServerNumber(text("serverid"));
-        parameterConfigurator->deviceId = signalDeviceNumber(text("deviceid"));
-    }
+    resetForm();
     addToList();
     requestPlugins(pluginCtrl, "signals", [this] { selectPluginOfName(); });
     notify();
@@ -233,78 +211,41 @@ void MacroSignalCtrl::takeModel(MacroSignalModel& signal)
 
 std::string MacroSignalCtrl::pluginSignalName() const
 {
-    return "plugin." + view->pluginName() + "." + view->signalName();
+    return pluginEntryName(view->signalName());
 }
 
 void MacroSignalCtrl::signalSourceTypeChange()
 {
-    const int code = view->sourceType();
-    MacroSignalModel& signal = model->signal;
-    if (code != signal.sourceType) {
-        signal.name.clear();
-        signal.parameters.clear();
-        if (code == kSignalSourcePlugin) {
-            requestPlugins(pluginCtrl, "signals", [this] { selectFirstPlugin(); });
-        } else {
-            signal.parameters = MacroSignalModel::defaultParameters();
-            setText("serverid", macroType == 2 ? std::string() : std::to_string(serverId));
-        }
-        model->parameter.items.clear();
-        model->parameter.current = -1;
-        if (parameterConfigurator != nullptr) {
-            parameterConfigurator->serverId = 0;
-            parameterConfigurator->deviceId = 0;
-        }
+    if (changeSourceType(view->sourceType(), kSignalSourcePlugin, pluginCtrl, "signals")) {
+        setText("serverid", macroType == 2 ? std::string() : std::to_string(serverId));
     }
-    signal.sourceType = code;
     notify();
     completeSignal();
 }
 
 void MacroSignalCtrl::signalLocationChange()
 {
-    const std::string location = view->locationText();
-    setText("devicelocation", location);
-    devicesOf(view->sourceType()).setLocation(location);
-    notify();
+    storeLocation(devicesOf(view->sourceType()));
 }
 
 void MacroSignalCtrl::signalDeviceChange()
 {
     const int code = view->sourceType();
-    const MacroDeviceModel& devices = devicesOf(code);
-    std::string server = "0";
-    int32_t deviceId = 0;
-    std::string type;
-    if (const DeviceRef* chosen = view->selectedDevice()) {
-        deviceId = chosen->deviceId;
-        if (deviceId == macroAnyDeviceId) {
-            if (parameterConfigurator != nullptr) {
-                parameterConfigurator->serverId = 0;
-                parameterConfigurator->deviceId = macroAnyDeviceId;
-            }
-        } else {
-            const auto found =
-                std::find_if(devices.items.begin(), devices.items.end(), [chosen](const MacroDevice& entry) {
-                    return entry.deviceId == chosen->deviceId && entry.serverId == chosen->serverId;
-                });
-            if (found != devices.items.end()) {
-                server = found->serverId;
-                deviceId = found->deviceId;
-                type = found->type;
-                if (code == kSignalSourceInput && parameterConfigurator != nullptr) {
-                    parameterConfigurator->serverId = signalServerNumber(server);
-                    parameterConfigurator->deviceId = deviceId;
-                }
-            } else {
-                deviceId = 0;
-            }
-        }
+    const DeviceRef* chosen = view->selectedDevice();
+    if (chosen != nullptr && chosen->deviceId == macroAnyDeviceId) {
+        pointConfigurator(0, macroAnyDeviceId);
+        storeDevice("0", macroAnyDeviceId, "");
+        return;
     }
-    setText("serverid", server);
-    setText("deviceid", std::to_string(deviceId));
-    setText("devicetype", type);
-    notify();
+    const MacroDevice* found = chosenDevice(devicesOf(code));
+    if (found == nullptr) {
+        storeDevice("0", 0, "");
+        return;
+    }
+    if (code == kSignalSourceInput) {
+        pointConfigurator(signalServerNumber(found->serverId), found->deviceId);
+    }
+    storeDevice(found->serverId, found->deviceId, found->type);
 }
 
 void MacroSignalCtrl::signalServerChange()
@@ -348,20 +289,8 @@ void MacroSignalCtrl::signalParameterChange()
         bool inputForm = false;
         // "DI n" names input n; a text without a digit names no input and stays as it is.
         if (!shown.empty() && macroRowDigitsOnly(shown)) {
-            const vms_common::kova_core::AdamIOSettings* module = nullptr;
-            bool wago = false;
-            if (serverList != nullptr) {
-                if (auto* modules = serverList->GetAllIoDeviceSettings()) {
-                    std::unique_ptr<kova::TReadLocker> reader;
-                    if (modules->lock) {
-                        reader = std::make_unique<kova::TReadLocker>(*modules->lock);
-                    }
-                    module = modules->findByServerAndId(signalServerNumber(text("serverid")),
-                                                        signalDeviceNumber(text("deviceid")));
-                    wago = module != nullptr && module->getDeviceType() == "Wago";
-                }
-            }
-            inputForm = wago || signalDeviceNumber(text("deviceid")) == macroAnyDeviceId;
+            inputForm =
+                macroRowWagoModule(serverList, recordServer(), recordDevice()) || recordDevice() == macroAnyDeviceId;
         }
         if (inputForm) {
             setText("value", "DI " + shown, type);
@@ -391,8 +320,7 @@ void MacroSignalCtrl::completeSignal()
     if (text("value").empty() && text("parametervalue").empty()) {
         setText("value", view->parameterValue(), view->parameterType);
     }
-    const bool deviceKnown =
-        signal.find("deviceid") != nullptr && signalDeviceNumber(text("deviceid")) != 0 && !text("serverid").empty();
+    const bool deviceKnown = signal.find("deviceid") != nullptr && recordDevice() != 0 && !text("serverid").empty();
     const DeviceRef* chosen = view->selectedDevice();
     const MacroDeviceModel& devices = devicesOf(code);
     if (view->devicesVisible() && !deviceKnown && chosen != nullptr && !devices.items.empty()) {
@@ -408,10 +336,7 @@ void MacroSignalCtrl::completeSignal()
                 }
             }
         }
-        if (parameterConfigurator != nullptr) {
-            parameterConfigurator->deviceId = signalDeviceNumber(text("deviceid"));
-            parameterConfigurator->serverId = signalServerNumber(text("serverid"));
-        }
+        pointConfigurator(recordServer(), recordDevice());
     }
     if (text("serverid").empty() && view->serversVisible()) {
         setText("serverid", view->selectedServerId());
@@ -420,54 +345,29 @@ void MacroSignalCtrl::completeSignal()
 
 void MacroSignalCtrl::signalPluginChange()
 {
-    model->signal.name = "plugin." + view->pluginName();
-    notify();
-    model->signal.name = pluginSignalName();
-    model->signal.parameters.clear();
+    choosePlugin(view->signalName());
 }
 
 void MacroSignalCtrl::syncPluginWindow()
 {
-    auto& plugins = model->plugins->items;
+    const auto& plugins = model->plugins->items;
     if (view->sourceType() != kSignalSourcePlugin || plugins.empty()) {
         return;
     }
-    pluginIndex = view->pluginIndex();
-    pluginWindow->pluginIndex = pluginIndex;
-    if (pluginIndex >= 0 && static_cast<size_t>(pluginIndex) < plugins.size()) {
-        const auto& entries = plugins[pluginIndex].settings.items;
-        const std::string chosen = view->signalName();
-        const auto found =
-            std::find_if(entries.begin(), entries.end(),
-                         [&chosen](const reflect::PluginSettings& entry) { return entry.name == chosen; });
-        if (found != entries.end()) {
-            pluginEntryIndex = static_cast<int32_t>(found - entries.begin());
-            pluginWindow->settingsIndex = pluginEntryIndex;
-        }
+    if (pointPluginWindow()) {
+        choosePluginEntry(view->signalName());
         // Six parameters: the defaults of a signal whose plug-in settings were never added.
         if (model->signal.parameters.size() == 6) {
             addPluginSettingParameters();
         }
-        if (std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
-            for (reflect::PluginSetting& setting : *settings) {
-                for (const MacroParameter& parameter : model->signal.parameters) {
-                    if (parameter.name == setting.name) {
-                        setting.value = parameter.value;
-                    }
-                }
-            }
-        }
+        copyParametersToSettings([](const std::string& value) { return value; });
     }
     model->plugins->notifyViews();
 }
 
 void MacroSignalCtrl::addPluginSettingParameters()
 {
-    if (const std::vector<reflect::PluginSetting>* settings = chosenPluginSettings()) {
-        for (const reflect::PluginSetting& setting : *settings) {
-            model->signal.parameters.emplace_back(setting.name, setting.default_, "string");
-        }
-    }
+    appendPluginDefaults();
 }
 
 void MacroSignalCtrl::signalPluginEdit()
@@ -484,7 +384,5 @@ void MacroSignalCtrl::signalPluginEdit()
         return;
     }
     // Line feeds of a long text are stored as \n: a raw one would break the line-based macro text.
-    readPluginWindow(settings->size(), [this](const std::string& name, const std::string& value) {
-        model->signal.parameters.emplace_back(name, value, "string");
-    });
+    appendPluginWindow(settings->size());
 }

@@ -41,7 +41,7 @@ class TNetworkAdapterList;
 }
 
 class MacroSignalCtrl : public MacroRowCtrl<MacroSignalModelWrapper, MacroSignalModel, &MacroSignalModelWrapper::signal,
-                                            MacroSignalView, MacroSignalsListView> {
+                                            MacroSignalView, MacroSignalsListView, SignalParameterConfigurator> {
 public:
     // macroType: 1 server macro, 2 viewer macro. The row is not in any list yet.
     explicit MacroSignalCtrl(int macroType);
@@ -86,7 +86,6 @@ public:
 
     // Set by the signals list controller before init (and listView); none owned.
     MacroPluginCtrl* pluginCtrl = nullptr;
-    SignalParameterConfigurator* parameterConfigurator = nullptr;
     uint64_t serverId = 0;
 
 private:
@@ -99,6 +98,4 @@ private:
     bool hasDorskDevices(uint64_t server, const vms_common::network::TNetworkAdapterList* adapters) const;
     bool hasInputs(uint64_t server, const vms_common::network::TNetworkAdapterList* adapters) const;
     MacroDeviceModel& devicesOf(int code);
-    void setText(const std::string& name, const std::string& value, const std::string& type = "string");
-    std::string text(const std::string& name) const;
 };
