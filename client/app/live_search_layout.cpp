@@ -77,6 +77,11 @@ void LiveKovaSearch::init()
     initWanted_ = true;
 }
 
+void LiveKovaSearch::makeLayout()
+{
+    made();
+}
+
 void LiveKovaSearch::reloadLayouts(bool /*setup*/)
 {
 }

@@ -40,6 +40,7 @@ public:
     void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights) override;
     void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override;
     void init() override;
+    void makeLayout() override;
     // The search layout has no layouts text: nothing is reloaded.
     void reloadLayouts(bool setup) override;
     void refreshTabs() override;

@@ -94,6 +94,25 @@ TEST_F(LiveSearchLayoutTest, TheSearchIsMadeWithTheLoginsSettingsNotAtTheStart)
     viewer.reset();
 }
 
+// A layouts or monitors text that comes before the login's settings finds the search layout made.
+TEST_F(LiveSearchLayoutTest, TheSearchLayoutIsKnownBeforeALayoutsOrMonitorsTextIsRead)
+{
+    for (const bool layoutsText : {true, false}) {
+        SCOPED_TRACE(layoutsText ? "layouts text" : "monitors text");
+        makeAndInit();
+        auto& live = dynamic_cast<LiveKovaSearch&>(*viewer->ctrlLayoutKovaSearch);
+        ASSERT_FALSE(live.isMade());
+        if (layoutsText) {
+            viewer->userLayoutsReceived("");
+        } else {
+            viewer->setMonitorsSource("");
+        }
+        ASSERT_TRUE(live.isMade());
+        EXPECT_NE(viewer->ctrlLayout->externalLayouts.findByName("Vexor Search"), nullptr);
+        viewer.reset();
+    }
+}
+
 TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgress)
 {
     makeAndInit();
