@@ -1285,7 +1285,7 @@ void TCtrlMain::processLayoutNameIsUnique(bool unique)
     postToUi([this, unique] {
         sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
         if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->setNameDialogAccept(unique);
+            viewer_->ctrlLayout->editor().setNameDialogAccept(unique);
         }
     });
 }

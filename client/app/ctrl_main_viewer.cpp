@@ -135,7 +135,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     ctrlSystemWarnings = viewerMake<ICtrlSystemWarnings>(parts.systemWarnings);
     // 16. a camera's timeline data starts or stops loading: the layouts' and the search's timelines show it.
     timelineCache.setBusyCallback([this](uint64_t serverId, int32_t deviceId, bool busy) {
-        ctrlLayout->updateTimelineDevice(serverId, deviceId, busy);
+        ctrlLayout->timelines().updateTimelineDevice(serverId, deviceId, busy);
         if (ctrlLayoutKovaSearch) {
             ctrlLayoutKovaSearch->refreshTimelinePanels(serverId, deviceId, busy);
         }

@@ -174,7 +174,7 @@ void TCtrlMainViewer::enterLiveMode()
     // The monitors may have been made after init (the first login) or changed while in setup mode.
     monitorListChanged();
     ctrlLayout->resetMonitors();
-    ctrlLayout->setLastLayout(nullptr);
+    ctrlLayout->placement().setLastLayout(nullptr);
     // The first rule that applies chooses what the monitors show: an administrator chooses himself; the
     // video wall shows what each monitor showed last; the current multi-layout; the first layout.
     const bool administrator = userSettings && userSettings->givenFlag != 0;
@@ -558,7 +558,7 @@ void TCtrlMainViewer::showPlaybackRange()
 
 void TCtrlMainViewer::refreshTimelines()
 {
-    ctrlLayout->refreshTimelineRanges();
+    ctrlLayout->timelines().refreshTimelineRanges();
 }
 
 void TCtrlMainViewer::setLiveControlsFlag(bool connected)
@@ -583,12 +583,12 @@ void TCtrlMainViewer::remoteMonitorChanged(uint64_t monitor)
 
 void TCtrlMainViewer::playbackSpeed(int speed)
 {
-    ctrlLayout->playbackJog(speed);
+    ctrlLayout->playbackButtons().playbackJog(speed);
 }
 
 void TCtrlMainViewer::playbackSpeedStep(int step)
 {
-    ctrlLayout->playbackStep(step);
+    ctrlLayout->playbackButtons().playbackStep(step);
 }
 
 void TCtrlMainViewer::stepForward(int frames)
@@ -803,7 +803,7 @@ void TCtrlMainViewer::refreshPanelByName(const QString& tagText)
 void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
 {
     timelineCache.onReply(key, data);
-    ctrlLayout->updateTimelines();
+    ctrlLayout->timelines().updateTimelines();
     if (ctrlLayoutKovaSearch) {
         ctrlLayoutKovaSearch->redrawTimelinePanels();
     }

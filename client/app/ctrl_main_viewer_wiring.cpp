@@ -646,7 +646,7 @@ void TCtrlMainViewer::menuItemChosen(const QString& item)
 void TCtrlMainViewer::showLayoutOnMonitorByName(ILayoutMonitorView* monitor, const std::string& layoutName)
 {
     if (monitor != nullptr) {
-        ctrlLayout->showNamedLayoutOn(monitor, layoutName);
+        ctrlLayout->placement().showNamedLayoutOn(monitor, layoutName);
     }
 }
 

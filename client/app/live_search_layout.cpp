@@ -130,14 +130,14 @@ void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, 
 {
     // Without the controller's init there are no panels with timelines.
     if (isMade()) {
-        search_->updateTimelineDevice(serverId, deviceId, busy);
+        search_->timelines().updateTimelineDevice(serverId, deviceId, busy);
     }
 }
 
 void LiveKovaSearch::redrawTimelinePanels()
 {
     if (isMade()) {
-        search_->updateTimelines();
+        search_->timelines().updateTimelines();
     }
 }
 

@@ -33,6 +33,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
     }
+    // The texts of the lines of that kind, in order.
+    std::vector<std::string> texts(const std::string& kind) const
+    {
+        std::vector<std::string> found;
+        for (const Line& line : lines()) {
+            if (line.kind == kind) {
+                found.push_back(line.text);
+            }
+        }
+        return found;
+    }
     // True when some line of any kind contains the text.
     bool contains(const std::string& part) const
     {

@@ -12,7 +12,7 @@ void setupLayoutsEditing(TCtrlLayout& layouts, bool on)
 
 void setupLayoutsEnabled(TCtrlLayout& layouts, bool on)
 {
-    layouts.setLayoutEditingEnabled(on);
+    layouts.editor().setLayoutEditingEnabled(on);
 }
 
 void setupLayoutsRevert(TCtrlLayout& layouts, bool /*keepSelection*/)

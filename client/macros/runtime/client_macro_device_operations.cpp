@@ -100,7 +100,7 @@ void ClientMacroActionHandler::registerDeviceOperations()
     registerOperation("selectdevice", selectDevice);
     registerOperation("selectdevicefromevent", selectDevice);
     registerOperation("selectdevicefrompanel", [this](PendingMacroAction& item) {
-        auto* video = qobject_cast<TfoViewerPanelVideo*>(controllers_.layouts->getSelectedPanel());
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(controllers_.layouts->panelDevices().getSelectedPanel());
         if (video && video->serverId != 0 && video->deviceId > 0) {
             TAction& action = item.action;
             const std::string extra = action.getString("extravalue");

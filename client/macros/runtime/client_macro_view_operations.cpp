@@ -160,7 +160,7 @@ void ClientMacroActionHandler::registerViewOperations()
         if (!layout) {
             return false;
         }
-        layouts.showLayoutAt(layout, false, viewOpsInteger(item.action, "monitorindex", -1));
+        layouts.placement().showLayoutAt(layout, false, viewOpsInteger(item.action, "monitorindex", -1));
         return true;
     });
     registerOperation("setoriginallayout", [this](PendingMacroAction&) {

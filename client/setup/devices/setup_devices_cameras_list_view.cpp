@@ -1,6 +1,6 @@
 #include "client/setup/devices/setup_devices_cameras_list_view.h"
 
-#include "client/setup/devices/camera_picker_list.h"
+#include "client/setup/delegates/camera_picker_list.h"
 #include "client/views/generic/client_list_view.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -43,7 +43,7 @@ void TSetupDevicesCamerasListView_::init()
 void TSetupDevicesCamerasListView_::initList()
 {
     ClientListView* list = form_->devices;
-    if (!setUpCameraPickerList(*list, delegate_, "TSetupDevicesCamerasListView_")) {
+    if (!prepareCameraPickerList(*list, delegate_, "TSetupDevicesCamerasListView_")) {
         return;
     }
     list->addCurrentUidCallback([this](const QString& uid) {
@@ -55,7 +55,7 @@ void TSetupDevicesCamerasListView_::initList()
 
 void TSetupDevicesCamerasListView_::initDelegate()
 {
-    setUpCameraPickerDelegate(delegate_, this, imageRequester_, "TSetupDevicesCamerasListView_");
+    prepareCameraPickerDelegate(delegate_, this, imageRequester_, "TSetupDevicesCamerasListView_");
 }
 
 void TSetupDevicesCamerasListView_::setServerFilter(const uint64_t& serverId)

@@ -1,6 +1,6 @@
 #include "client/setup/profiles/profiles_admin_page.h"
 
-#include "client/setup/devices/camera_picker_list.h"
+#include "client/setup/delegates/camera_picker_list.h"
 #include "client/views/generic/client_list_view.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/views/setup/profile_models.h"
@@ -136,7 +136,7 @@ void ProfilesAdminPage::initForm()
 void ProfilesAdminPage::initList()
 {
     ClientListView* list = form_->lvDevices;
-    if (!setUpCameraPickerList(*list, delegate_, "ProfilesAdminPage")) {
+    if (!prepareCameraPickerList(*list, delegate_, "ProfilesAdminPage")) {
         return;
     }
     list->setSearchPlaceholder(QCoreApplication::translate("foProfilesAdmin", "Search devices...").toStdString());
@@ -145,7 +145,7 @@ void ProfilesAdminPage::initList()
 
 void ProfilesAdminPage::initDelegate()
 {
-    setUpCameraPickerDelegate(delegate_, this, thumbnails_, "ProfilesAdminPage");
+    prepareCameraPickerDelegate(delegate_, this, thumbnails_, "ProfilesAdminPage");
 }
 
 // ---------------------------------------------------------------------------------------------------------

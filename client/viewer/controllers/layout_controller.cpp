@@ -39,10 +39,7 @@
 #include <utility>
 #include <vector>
 
-TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
-    : localAdapters(std::make_unique<vms_common::network::TNetworkAdapterList>()),
-      restoreIni(std::make_shared<kova::TIniFile>(nullptr, false)),
-      layoutsIni(std::make_shared<kova::TIniFile>(nullptr, false)), playbacks_(playbacks)
+TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : playbacks_(playbacks)
 {
     osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     osmCtrl = std::make_unique<OSMCtrl>();
@@ -57,6 +54,7 @@ TCtrlLayout::~TCtrlLayout()
     mapPanelCtrl.reset();
 }
 
+// Not owned; the owner wired it with the layout events before.
 void TCtrlLayout::addExternalLayout(TLayout* layout)
 {
     if (layout != nullptr) {
@@ -64,6 +62,7 @@ void TCtrlLayout::addExternalLayout(TLayout* layout)
     }
 }
 
+// Whether the layout is still one this controller knows (it may have gone while shown full screen).
 bool TCtrlLayout::knowsLayout(const TLayout* layout) const
 {
     auto* known = const_cast<TLayout*>(layout);
@@ -102,6 +101,8 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     return layout.release();
 }
 
+// Stops the camera sequences, clears every monitor and deletes the layouts of the layouts ini and the
+// received ones.
 void TCtrlLayout::clearLayouts()
 {
     sequences.clear(true);
@@ -116,6 +117,8 @@ void TCtrlLayout::clearLayouts()
     layoutsStore_.forgetWritten();
 }
 
+// Reads every section of the layouts ini, sorted by name afterwards. Never throws: a section whose
+// layout cannot be made is kept as text (see keptSections).
 void TCtrlLayout::loadLayouts()
 {
     // Every panel of the layouts goes: whoever holds one (the event list, a playback) lets go first.
@@ -160,11 +163,14 @@ constexpr std::array<int, 4> kLayoutsIniConfigKinds = {1, 2, 10, 11};
 
 }  // namespace
 
+// The layouts ini takes the text as its whole content and the layouts are read again; then the layout,
+// panel, map image and map item records are rebuilt from it and the old device icons get their uids.
 void TCtrlLayout::setLayoutsText(const std::string& text)
 {
     layoutsStore_.setText(text);
 }
 
+// The layouts read again from the layouts ini, which holds a new text (setLayoutsText).
 void TCtrlLayout::applyLayoutsIni()
 {
     layoutsLoaded = false;
@@ -183,6 +189,9 @@ void TCtrlLayout::applyLayoutsIni()
     vms_common::logger::Logger::instance().debugf("Layouts text applied: %d layouts", layouts.Count());
 }
 
+// The configuration controller of that kind (1 layouts, 2 panels, 10 map images, 11 map items) takes
+// the records of the layouts ini's current text in place of its own (the layouts' controller keeps its
+// built-in layouts after them); nothing without that controller.
 void TCtrlLayout::publishLayoutConfigs(int kind)
 {
     if (!ConfigCtrlRegistry::instance().controller(kind)) {
@@ -193,6 +202,7 @@ void TCtrlLayout::publishLayoutConfigs(int kind)
     publishLayoutConfigSet(kind, set);
 }
 
+// The records of that kind from the set to its configuration controller (see publishLayoutConfigs).
 void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set)
 {
     QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
@@ -232,11 +242,14 @@ void TCtrlLayout::publishLayoutConfigSet(int kind, vms_common::config::LayoutCon
     records->setConfigs(set.objectsOfType(kind));
 }
 
+// Every layout (its panels loaded first when they never were) in list order, then the kept sections
+// as they came; clears layoutsChanged.
 void TCtrlLayout::layoutsText(std::string& out)
 {
     out = layoutsText();
 }
 
+// The same text without a copy; valid until the layouts are next written or read.
 const std::string& TCtrlLayout::layoutsText()
 {
     ensureLayoutsLoaded();
@@ -245,17 +258,23 @@ const std::string& TCtrlLayout::layoutsText()
     return text;
 }
 
+// The layouts text as the layouts hold it now, without building any layout's panels: a layout of the
+// layouts ini never shown gives its section as it was read (a panel that would store no camera keeps
+// it). For telling whether the layouts changed since a text was applied; what is stored is layoutsText's.
+// Leaves layoutsChanged as it is.
 void TCtrlLayout::heldLayoutsText(std::string& out)
 {
     ensureLayoutsLoaded();
     out = layoutsStore_.write(layoutsIni, layouts, kept_, false);
 }
 
+// The names of the sections kept as text, in file order.
 std::vector<std::string> TCtrlLayout::keptSectionNames() const
 {
     return kept_.names();
 }
 
+// Ignored for null; the merged device list of the servers becomes deviceList.
 void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
 {
     if (list == nullptr) {
@@ -270,6 +289,22 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     layoutModel.notifyViews();
 }
 
+// The merged device list was rebuilt: names, streams and the geographic maps follow.
+void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
+{
+    deviceList = list;
+    handDeviceListToForms();
+    mapItemDeviceUids.setDeviceList(list);
+    refreshDeviceNames();
+    panelDevices_.restartDeviceStreams();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->layout() != nullptr) {
+            monitor->layout()->refreshGeoMaps();
+        }
+    }
+}
+
+// The map panels, the layout manager and the event-history dialog take deviceList (may be null).
 void TCtrlLayout::handDeviceListToForms()
 {
     if (mapPanelCtrl) {
@@ -291,6 +326,7 @@ void TCtrlLayout::handDeviceListToForms()
     }
 }
 
+// The server's description; empty for an unknown id, id 0 or without a server list.
 std::string TCtrlLayout::serverName(uint64_t serverId)
 {
     if (servers == nullptr || serverId == 0) {
@@ -301,6 +337,9 @@ std::string TCtrlLayout::serverName(uint64_t serverId)
     return server != nullptr ? server->GetDescription() : std::string();
 }
 
+// The id of the server whose host is the address (IPv4 in network byte order, as sockets keep it); the
+// out value is left alone when none has it. Servers that have not told their id yet are not waited for:
+// this runs on the UI thread.
 void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
 {
     if (servers == nullptr) {
@@ -323,7 +362,7 @@ void TCtrlLayout::setEditMode(bool on)
 {
     editMode = on;
     {
-        const auto guard = acquireSourceUpdateGuard();
+        const auto guard = placement_.acquireSourceUpdateGuard();
         layouts.setEditMode(on);
         externalLayouts.setEditMode(on);
     }
@@ -338,6 +377,7 @@ void TCtrlLayout::setEditMode(bool on)
     ensureLayoutsLoaded();
 }
 
+// No layout selected, the map views cleared, the remote layout unbound and every monitor cleared.
 void TCtrlLayout::resetMonitors()
 {
     layoutModel.selectedIndex = -1;
@@ -348,13 +388,15 @@ void TCtrlLayout::resetMonitors()
     if (mapPanelCtrl) {
         mapPanelCtrl->clearViews();
     }
-    const auto guard = acquireSourceUpdateGuard();
+    const auto guard = placement_.acquireSourceUpdateGuard();
     if (remoteLayout) {
         remoteLayout->unbind();
     }
     clearAllMonitors();
 }
 
+// What the local screens in use show, as screen tag and layout name, in monitor order: kept by whoever
+// takes the layouts off for a while (the setup mode) to give them back with showLayouts.
 std::vector<std::pair<std::string, std::string>> TCtrlLayout::shownLayouts() const
 {
     std::vector<std::pair<std::string, std::string>> shown;
@@ -367,6 +409,8 @@ std::vector<std::pair<std::string, std::string>> TCtrlLayout::shownLayouts() con
     return shown;
 }
 
+// Each named layout (of the layouts text, else of the external ones) on the local screen of that tag
+// again; a screen no longer in use, or a layout renamed or deleted meanwhile, is left out.
 void TCtrlLayout::showLayouts(const std::vector<std::pair<std::string, std::string>>& shown)
 {
     if (shown.empty()) {
@@ -389,6 +433,9 @@ void TCtrlLayout::showLayouts(const std::vector<std::pair<std::string, std::stri
     }
 }
 
+// A monitor is about to be removed: the remote layout lets go of it when it mirrors it, then onMonitorRemoved
+// hears "<tag> @ <host>" and the monitor's identifier (the video wall knows its monitors by identifier;
+// names need not be unique).
 void TCtrlLayout::monitorRemoving(ILayoutMonitorView* monitor)
 {
     if (monitor == nullptr) {
@@ -403,6 +450,7 @@ void TCtrlLayout::monitorRemoving(ILayoutMonitorView* monitor)
     }
 }
 
+// A copy of the operator's settings and rights for the controller, its layouts and its remote layout.
 void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
 {
     settings = std::move(rights);
@@ -417,6 +465,8 @@ void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client
     }
 }
 
+// Offers the input event to the active layout (its current panel; Delete deletes it): false without an
+// active layout with a visible container, or while input is blocked.
 bool TCtrlLayout::forwardInputEvent(QEvent* event)
 {
     TLayout* layout = activeLayout();
@@ -441,15 +491,20 @@ bool TCtrlLayout::forwardInputEvent(QEvent* event)
 // ---------------------------------------------------------------------------------------------------------
 // The second step of construction
 
+// Every layout (of the layouts text and the external ones) follows; camera sequences are forgotten (the
+// timer runs on), the remote layout is unbound; the layouts are read when they never were.
+// The second step of construction, once the owner has set the monitors, the callbacks and the forms: the
+// layout manager placed and hidden, the forms' callbacks installed (setViewCallbacks), the resolutions
+// offered. Subclasses of the built-in layouts replace it.
 void TCtrlLayout::init()
 {
     if (layoutManager) {
         layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
-        moveLayoutManagerToMonitor(0);
+        editor_.moveLayoutManagerToMonitor(0);
         layoutManager->widget()->hide();
     }
     setViewCallbacks();
-    setResolutionList(clientResolutions);
+    editor_.setResolutionList(clientResolutions);
     if (remoteLayout) {
         remoteLayout->mediaService = mediaService;
     }
@@ -478,6 +533,7 @@ void TCtrlLayout::init()
     }
 }
 
+// The map panel controller this controller made: its owner's requests, its place in the layout manager.
 void TCtrlLayout::initMapPanelController(MapPanelController& maps)
 {
     // Copies of the owner's sends as they are now, as for the layout editor.
@@ -496,7 +552,8 @@ void TCtrlLayout::initMapPanelController(MapPanelController& maps)
         send(fileName, data->memory(), static_cast<int>(data->size()));
     };
     maps.deviceOpenRequested = [this](std::uint64_t serverId, int deviceId) {
-        vms_common::logger::guardedCall("TCtrlLayout map device", [&] { showMapDevice(serverId, deviceId); });
+        vms_common::logger::guardedCall("TCtrlLayout map device",
+                                        [&] { mapActions_.showMapDevice(serverId, deviceId); });
     };
     maps.polygonClicked = [this](TfoViewerPanel* panel, const std::string& itemKey) {
         vms_common::logger::guardedCall("TCtrlLayout map polygon", [&] { mapPolygonClicked(panel, itemKey); });
@@ -505,6 +562,7 @@ void TCtrlLayout::initMapPanelController(MapPanelController& maps)
               layoutManager ? layoutManager->mapItemFontDialog() : nullptr);
 }
 
+// Takes the remote layout (may be null) and wires it with the remote-layout events.
 void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
 {
     if (remoteLayout) {

@@ -444,10 +444,15 @@ void LayoutEditor::setLayoutManagerMode(bool on)
 // ---------------------------------------------------------------------------------------------------------
 // Panels
 
-void LayoutEditor::deletePanel()
+std::pair<TLayout*, TfoViewerPanel*> LayoutEditor::activeLayoutPanel() const
 {
     TLayout* layout = steps_.activeLayout();
-    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    return {layout, layout != nullptr ? layout->selectedPanel : nullptr};
+}
+
+void LayoutEditor::deletePanel()
+{
+    TfoViewerPanel* panel = activeLayoutPanel().second;
     if (panel == nullptr) {
         return;
     }
@@ -498,8 +503,7 @@ void LayoutEditor::removePanel(TfoViewerPanel* panel)
 
 void LayoutEditor::changePanelType()
 {
-    TLayout* layout = steps_.activeLayout();
-    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    const auto [layout, panel] = activeLayoutPanel();
     if (panel == nullptr || !context_.layoutManager) {
         return;
     }
@@ -530,8 +534,7 @@ void LayoutEditor::changePanelType()
 
 void LayoutEditor::panelGeometryChanged()
 {
-    TLayout* layout = steps_.activeLayout();
-    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    TfoViewerPanel* panel = activeLayoutPanel().second;
     if (panel == nullptr) {
         return;
     }
@@ -551,8 +554,7 @@ void LayoutEditor::panelGeometryChanged()
 
 void LayoutEditor::panelGeometryEdited()
 {
-    TLayout* layout = steps_.activeLayout();
-    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    const auto [layout, panel] = activeLayoutPanel();
     if (panel == nullptr || !context_.layoutManager) {
         return;
     }

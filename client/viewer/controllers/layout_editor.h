@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ILayoutMonitorView;
@@ -190,6 +191,9 @@ public:
     void onScreenMessagesEdited();
 
 private:
+    // The active layout and its selected panel; the panel is null without either.
+    std::pair<TLayout*, TfoViewerPanel*> activeLayoutPanel() const;
+
     Context context_;
     Steps steps_;
 };

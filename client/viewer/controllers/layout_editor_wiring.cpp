@@ -166,12 +166,11 @@ void LayoutEditor::setViewCallbacks()
         manager.onDeletePanel = guarded("TCtrlLayout delete panel", [this] { deletePanel(); });
         manager.onPanelTypeChanged = guarded("TCtrlLayout panel type", [this] { changePanelType(); });
         manager.onPanelNameChanged = guarded("TCtrlLayout panel name", [this] {
-            ILayoutMonitorView* monitor = steps_.selectedMonitor();
-            TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
-            if (layout == nullptr || layout->selectedPanel == nullptr) {
+            TfoViewerPanel* panel = activeLayoutPanel().second;
+            if (panel == nullptr) {
                 return;
             }
-            layout->selectedPanel->setName(context_.layoutManager->getPanelName());
+            panel->setName(context_.layoutManager->getPanelName());
             steps_.setModified();
         });
         manager.onPanelGeometryChanged = guarded("TCtrlLayout panel geometry", [this] { panelGeometryEdited(); });

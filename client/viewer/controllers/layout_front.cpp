@@ -57,14 +57,6 @@ TCtrlPlayback* TCtrlLayout::currentPlayback()
 {
     return playbackButtons_.currentPlayback();
 }
-void TCtrlLayout::playbackJog(int value)
-{
-    playbackButtons_.playbackJog(value);
-}
-void TCtrlLayout::playbackStep(int value)
-{
-    playbackButtons_.playbackStep(value);
-}
 void TCtrlLayout::playbackFaster(int value)
 {
     playbackButtons_.playbackFaster(value);
@@ -72,14 +64,6 @@ void TCtrlLayout::playbackFaster(int value)
 void TCtrlLayout::playbackSlower(int value)
 {
     playbackButtons_.playbackSlower(value);
-}
-void TCtrlLayout::playbackStart()
-{
-    playbackButtons_.playbackStart();
-}
-void TCtrlLayout::playbackStop()
-{
-    playbackButtons_.playbackStop();
 }
 
 // ---- Display styles
@@ -130,10 +114,6 @@ void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
 {
     cameraSequences_.startSequenceByGroupUid(uid);
 }
-void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
-{
-    cameraSequences_.startSequence(group);
-}
 void TCtrlLayout::startSequenceByName(const std::string& name)
 {
     cameraSequences_.startSequenceByName(name);
@@ -141,10 +121,6 @@ void TCtrlLayout::startSequenceByName(const std::string& name)
 void TCtrlLayout::startSequenceByIndex(int index)
 {
     cameraSequences_.startSequenceByIndex(index);
-}
-void TCtrlLayout::stopSequence(const std::string& panelTag)
-{
-    cameraSequences_.stopSequence(panelTag);
 }
 void TCtrlLayout::stopSelectedPanelSequence()
 {
@@ -189,10 +165,6 @@ void TCtrlLayout::loadMapConfig(const std::string& text)
 {
     mapActions_.loadMapConfig(text);
 }
-void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
-{
-    mapActions_.showMapDevice(serverId, deviceId);
-}
 void TCtrlLayout::showMapDeviceByUid(const std::string& cameraUid)
 {
     mapActions_.showMapDeviceByUid(cameraUid);
@@ -205,6 +177,7 @@ void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& da
 
 // ---- Full screen and target panels
 
+// A target action toggles full screen through the virtual toggleFullScreen, which a subclass may replace.
 LayoutTargetPanels::Steps TCtrlLayout::targetPanelSteps()
 {
     LayoutTargetPanels::Steps steps;
@@ -213,7 +186,7 @@ LayoutTargetPanels::Steps TCtrlLayout::targetPanelSteps()
     };
     steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
     steps.panelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
-    steps.holdSourceUpdates = [this] { return acquireSourceUpdateGuard(); };
+    steps.holdSourceUpdates = [this] { return placement_.acquireSourceUpdateGuard(); };
     steps.knowsLayout = [this](const TLayout* layout) { return knowsLayout(layout); };
     steps.toggleFullScreen = [this](const PanelDisplaySettings& display, ILayoutMonitorView* monitor) {
         toggleFullScreen(display, monitor);
@@ -231,28 +204,11 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
     targetPanels_.handleTargetAction(info);
 }
 
-void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
-                                     int playbackIndex)
-{
-    targetPanels_.showOnTargetPanels(info, monitor, playbackIndex);
-}
-
-void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
-                                          int displayType, int32_t osdStyleId, const std::string& osmId,
-                                          int playbackIndex)
-{
-    targetPanels_.showDeviceOnTargetPanel(panel, serverId, deviceId, displayType, osdStyleId, osmId, playbackIndex);
-}
-
 TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* monitor) const
 {
     return targetPanels_.findTargetPanel(monitor);
 }
 
-void TCtrlLayout::clearAllTargetPanels()
-{
-    targetPanels_.clearAllTargetPanels();
-}
 void TCtrlLayout::selectPanelByNumber(int number)
 {
     targetPanels_.selectPanelByNumber(number);
@@ -278,19 +234,6 @@ TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) 
 void TCtrlLayout::syncTimelines()
 {
     timelines_.syncTimelines();
-}
-void TCtrlLayout::refreshTimelineRanges()
-{
-    timelines_.refreshTimelineRanges();
-}
-void TCtrlLayout::updateTimelines()
-{
-    timelines_.updateTimelines();
-}
-
-void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
-{
-    timelines_.updateTimelineDevice(serverId, deviceId, flag);
 }
 
 std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
@@ -349,7 +292,7 @@ LayoutEditor::Steps TCtrlLayout::editorSteps()
     steps.setMonitorLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
         setMonitorLayout(layout, monitor, notify);
     };
-    steps.setLastLayout = [this](TLayout* layout) { setLastLayout(layout); };
+    steps.setLastLayout = [this](TLayout* layout) { placement_.setLastLayout(layout); };
     steps.selectLayout = [this](const std::string& name) { return selectLayout(name); };
     steps.resetMonitors = [this] { resetMonitors(); };
     steps.clearAllMonitors = [this] { clearAllMonitors(); };
@@ -379,10 +322,6 @@ void TCtrlLayout::deleteLayout(TLayout* layout, bool silent)
 {
     editor_.deleteLayout(layout, silent);
 }
-void TCtrlLayout::deleteCurrentLayout(bool silent)
-{
-    editor_.deleteCurrentLayout(silent);
-}
 void TCtrlLayout::deletePanel()
 {
     editor_.deletePanel();
@@ -391,33 +330,9 @@ void TCtrlLayout::removePanel(TfoViewerPanel* panel)
 {
     editor_.removePanel(panel);
 }
-void TCtrlLayout::changePanelType()
-{
-    editor_.changePanelType();
-}
-bool TCtrlLayout::panelTypeExists(int type)
-{
-    return editor_.panelTypeExists(type);
-}
-void TCtrlLayout::panelGeometryChanged()
-{
-    editor_.panelGeometryChanged();
-}
-void TCtrlLayout::panelGeometryEdited()
-{
-    editor_.panelGeometryEdited();
-}
-void TCtrlLayout::layoutChoiceChanged()
-{
-    editor_.layoutChoiceChanged();
-}
 void TCtrlLayout::revertLayouts(bool keepSelection)
 {
     editor_.revertLayouts(keepSelection);
-}
-void TCtrlLayout::setLayoutEditingEnabled(bool on)
-{
-    editor_.setLayoutEditingEnabled(on);
 }
 void TCtrlLayout::setLayoutManagerMode(bool on)
 {
@@ -443,22 +358,6 @@ void TCtrlLayout::addPanel()
 {
     editor_.addPanel();
 }
-void TCtrlLayout::applyNewPanelDefaults(TLayout* layout, TfoViewerPanel* panel, int type)
-{
-    editor_.applyNewPanelDefaults(layout, panel, type);
-}
-void TCtrlLayout::applyManagerButtonStyle(TfoViewerPanelButton* button)
-{
-    editor_.applyManagerButtonStyle(button);
-}
-void TCtrlLayout::showLayoutManager(bool show)
-{
-    editor_.showLayoutManager(show);
-}
-void TCtrlLayout::moveLayoutManagerToMonitor(int index)
-{
-    editor_.moveLayoutManagerToMonitor(index);
-}
 bool TCtrlLayout::checkLayoutName(const std::string& name)
 {
     return editor_.checkLayoutName(name);
@@ -466,38 +365,6 @@ bool TCtrlLayout::checkLayoutName(const std::string& name)
 bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error)
 {
     return editor_.validateLayoutName(name, error);
-}
-void TCtrlLayout::setNameDialogAccept(bool on)
-{
-    editor_.setNameDialogAccept(on);
-}
-void TCtrlLayout::setResolutionList(const std::vector<Resolution>& resolutions)
-{
-    editor_.setResolutionList(resolutions);
-}
-void TCtrlLayout::showMonitorResolution()
-{
-    editor_.showMonitorResolution();
-}
-void TCtrlLayout::applyChosenResolution()
-{
-    editor_.applyChosenResolution();
-}
-void TCtrlLayout::prepareNewLayout()
-{
-    editor_.prepareNewLayout();
-}
-TLayout* TCtrlLayout::applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name)
-{
-    return editor_.applyLayoutTemplate(layout, templateNumber, name);
-}
-void TCtrlLayout::applyManagerOnScreenMessage()
-{
-    editor_.applyManagerOnScreenMessage();
-}
-void TCtrlLayout::onScreenMessagesEdited()
-{
-    editor_.onScreenMessagesEdited();
 }
 
 // ---- Layouts on monitors
@@ -546,17 +413,9 @@ void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
 {
     placement_.detachMonitorLayout(monitor);
 }
-void TCtrlLayout::setLastLayout(TLayout* layout)
-{
-    placement_.setLastLayout(layout);
-}
 bool TCtrlLayout::selectLayout(const std::string& name)
 {
     return placement_.selectLayout(name);
-}
-bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
-{
-    return placement_.showLayoutAt(layout, checkDecoder, monitorIndex);
 }
 void TCtrlLayout::showLayoutByIndex(int index)
 {
@@ -569,10 +428,6 @@ bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
 bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
 {
     return placement_.showExternalLayout(layoutIndex, monitorIndex);
-}
-void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
-{
-    placement_.showNamedLayoutOn(monitor, name);
 }
 void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
                                            bool checkDecoder)
@@ -599,19 +454,94 @@ void TCtrlLayout::clearAllMonitors()
 {
     placement_.clearAllMonitors();
 }
-void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
-{
-    placement_.sendLayoutToDecoder(monitor);
-}
 void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
 {
     placement_.selectMonitor(monitor);
 }
-std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::acquireSourceUpdateGuard()
-{
-    return placement_.acquireSourceUpdateGuard();
-}
 void TCtrlLayout::setOriginalLayout()
 {
     placement_.setOriginalLayout();
+}
+
+// ---- Cameras on panels
+
+LayoutPanelDevices::Context TCtrlLayout::panelDeviceContext()
+{
+    return {screens_,       playbackButtons_, layouts,          receivedLayouts, remoteLayout,
+            deviceList,     settings,         userName,         editMode,        inputBlocked,
+            layoutsChanged, clientApi,        onViewerSelected, onLayoutsChanged};
+}
+LayoutPanelDevices::Steps TCtrlLayout::panelDeviceSteps()
+{
+    LayoutPanelDevices::Steps steps;
+    steps.stopSequence = [this](const std::string& panelTag) { cameraSequences_.stopSequence(panelTag); };
+    steps.syncTimelines = [this] { syncTimelines(); };
+    steps.holdSourceUpdates = [this] { return placement_.acquireSourceUpdateGuard(); };
+    steps.fullScreenStandsInFor = [this](const TLayout* fullScreen, const TLayout* behind) {
+        return targetPanels_.fullScreenStandsInFor(fullScreen, behind);
+    };
+    return steps;
+}
+void TCtrlLayout::setModified()
+{
+    panelDevices_.setModified();
+}
+void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId,
+                                 bool markChanged)
+{
+    panelDevices_.setPanelDevice(layout, panel, serverId, deviceId, markChanged);
+}
+void TCtrlLayout::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
+                                   const std::string& layoutId)
+{
+    panelDevices_.setDeviceOnPanel(serverId, deviceId, panelIndex, panelNumber, layoutId);
+}
+void TCtrlLayout::setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId,
+                                         int32_t deviceId)
+{
+    panelDevices_.setDeviceOnPanelNumber(layoutId, panelNumber, serverId, deviceId);
+}
+void TCtrlLayout::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
+{
+    panelDevices_.setDeviceOnSelectedPanel(serverId, deviceId);
+}
+void TCtrlLayout::setDeviceByUid(const std::string& uid)
+{
+    panelDevices_.setDeviceByUid(uid);
+}
+void TCtrlLayout::cameraByNumber(int number)
+{
+    panelDevices_.cameraByNumber(number);
+}
+void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
+{
+    panelDevices_.selectedPlaybackDevice(serverId, deviceId);
+}
+void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
+{
+    panelDevices_.clearPanel(layoutId, panelIndex, panelNumber);
+}
+void TCtrlLayout::refreshDeviceNames()
+{
+    panelDevices_.refreshDeviceNames();
+}
+void TCtrlLayout::onServerRemoved(uint64_t serverId)
+{
+    panelDevices_.onServerRemoved(serverId);
+}
+void TCtrlLayout::restartPanelByTag(const std::string& tagText)
+{
+    panelDevices_.restartPanelByTag(tagText);
+}
+void TCtrlLayout::setRegionDrawing(bool on)
+{
+    panelDevices_.setRegionDrawing(on);
+}
+void TCtrlLayout::zoomSelectedPanel(int x, int y, int width, int height)
+{
+    panelDevices_.zoomSelectedPanel(x, y, width, height);
+}
+bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
+{
+    return panelDevices_.viewerSelectionState(panel);
 }

@@ -1,35 +1,26 @@
-// TCtrlLayout's cameras on panels: the one way a camera is put on a panel, the panels found for the macro
-// actions and the other controllers, the device names and streams, and the timelines kept in step.
-#include "client/viewer/controllers/layout_controller.h"
-#include "client/viewer/controllers/layout_timelines.h"
+#include "client/viewer/controllers/layout_panel_devices.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
-#include "client/viewer/controls/playback_form.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_playback_buttons.h"
+#include "client/viewer/controllers/layout_screens.h"
+#include "client/viewer/controllers/layout_timelines.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/controllers/remote_layout.h"
+#include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/layouts/layout.h"
-#include "client/viewer/layouts/layout_full_screen.h"
-#include "client/viewer/panels/panel_state_cache.h"
-#include "client/viewer/panels/viewer_panel_html.h"
-#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/panels/viewer_panel_target.h"
-#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/strings/delimited_fields.h"
-#include "common/base/text/text_conversions.h"
-#include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer.h"
-#include "common/media_engine/device_viewer_engine.h"
-#include "common/media_engine/media_output_task.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/model/environment/client_environment.h"
-#include "common/network/utils/network_adapter_list.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -37,16 +28,17 @@ constexpr int kDeviceConfigKind = 3;
 
 }  // namespace
 
-void TCtrlLayout::setModified()
+void LayoutPanelDevices::setModified()
 {
-    layoutsChanged = true;
-    if (onLayoutsChanged && (editMode || (settings && settings->viewerManagement))) {
-        onLayoutsChanged(true);
+    context_.layoutsChanged = true;
+    if (context_.onLayoutsChanged &&
+        (context_.editMode || (context_.settings && context_.settings->viewerManagement))) {
+        context_.onLayoutsChanged(true);
     }
 }
 
-void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId,
-                                 bool markChanged)
+void LayoutPanelDevices::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId,
+                                        bool markChanged)
 {
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
     if (layout == nullptr || video == nullptr || qobject_cast<TfoViewerPanelTarget*>(panel) != nullptr) {
@@ -57,9 +49,9 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
     }
     vms_common::logger::Logger::instance().userf(
         "%s;SelectDevice;Operator;Live;LayoutId=%s,PanelId=%d,ServerId=%s,DeviceId=%d",
-        kova::auditField(userName).c_str(), kova::auditField(layout->id).c_str(), video->id,
+        kova::auditField(context_.userName).c_str(), kova::auditField(layout->id).c_str(), video->id,
         std::to_string(serverId).c_str(), deviceId);
-    TCtrlPlayback* playback = getPlayback(video->viewerId);
+    TCtrlPlayback* playback = context_.playbacks.getPlayback(video->viewerId);
     if (playback == nullptr) {
         video->setDeviceId(serverId, deviceId);
     } else if (playback->playing()) {
@@ -70,37 +62,43 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
         video->setDeviceId(serverId, deviceId);
         playback->refreshIfStopped();
     }
-    if (markChanged && (editMode || (settings && settings->viewerManagement)) && receivedLayouts.IndexOf(layout) < 0) {
+    if (markChanged && (context_.editMode || (context_.settings && context_.settings->viewerManagement)) &&
+        context_.receivedLayouts.IndexOf(layout) < 0) {
         setModified();
     }
-    if (onViewerSelected && video->viewer()) {
-        // The viewer carries the panel's selection state only while the owner hears of it; its own flag comes
-        // back afterwards, also when the owner throws.
-        const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer = video->viewer();
-        {
-            struct FlagBack {
-                vms_common::kova_core_client::TDeviceViewer& viewer;
-                bool kept;
-                ~FlagBack() { viewer.panelFlag = kept; }
-            } back{*viewer, viewer->panelFlag};
-            viewer->panelFlag = viewerSelectionState(video);
-            onViewerSelected(viewer);
-        }
-        if (clientApi != nullptr) {
-            clientApi->selectedMonitorStateChanged();
-        }
+    tellViewerSelected(video);
+    const std::unique_ptr<TLayoutRemote>& remote = context_.remoteLayout;
+    // The remote layout, or a full-screen layout standing in for it.
+    if (remote && (layout == remote.get() || steps_.fullScreenStandsInFor(layout, remote.get()))) {
+        remote->relaySelectDevice(serverId, deviceId, video->id, layout->id);
     }
-    if (remoteLayout) {
-        // The remote layout, or a full-screen layout standing in for it.
-        if (layout == remoteLayout.get() || targetPanels_.fullScreenStandsInFor(layout, remoteLayout.get())) {
-            remoteLayout->relaySelectDevice(serverId, deviceId, video->id, layout->id);
-        }
-    }
-    syncTimelines();
+    steps_.syncTimelines();
 }
 
-void TCtrlLayout::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
-                                   const std::string& layoutId)
+void LayoutPanelDevices::tellViewerSelected(TfoViewerPanelVideo* video)
+{
+    if (!context_.onViewerSelected || !video->viewer()) {
+        return;
+    }
+    // The viewer carries the panel's selection state only while the owner hears of it; its own flag comes
+    // back afterwards, also when the owner throws.
+    const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer = video->viewer();
+    {
+        struct FlagBack {
+            vms_common::kova_core_client::TDeviceViewer& viewer;
+            bool kept;
+            ~FlagBack() { viewer.panelFlag = kept; }
+        } back{*viewer, viewer->panelFlag};
+        viewer->panelFlag = viewerSelectionState(video);
+        context_.onViewerSelected(viewer);
+    }
+    if (context_.clientApi != nullptr) {
+        context_.clientApi->selectedMonitorStateChanged();
+    }
+}
+
+void LayoutPanelDevices::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
+                                          const std::string& layoutId)
 {
     TLayout* layout = layoutForAction(layoutId);
     if (layout == nullptr) {
@@ -110,12 +108,12 @@ void TCtrlLayout::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int pane
     if (panel == nullptr) {
         return;
     }
-    stopSequence(panel->getTagText().toStdString());
+    steps_.stopSequence(panel->getTagText().toStdString());
     setPanelDevice(layout, panel, serverId, deviceId, true);
 }
 
-void TCtrlLayout::setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId,
-                                         int32_t deviceId)
+void LayoutPanelDevices::setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId,
+                                                int32_t deviceId)
 {
     // Without a number the panel index decides; -1 names no panel rather than the selected one.
     if (panelNumber > 0) {
@@ -123,23 +121,23 @@ void TCtrlLayout::setDeviceOnPanelNumber(const std::string& layoutId, int panelN
     }
 }
 
-void TCtrlLayout::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
+void LayoutPanelDevices::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = context_.screens.activeLayout();
     if (layout == nullptr || layout->selectedPanel == nullptr) {
         return;
     }
-    stopSequence(layout->selectedPanel->getTagText().toStdString());
+    steps_.stopSequence(layout->selectedPanel->getTagText().toStdString());
     setPanelDevice(layout, layout->selectedPanel, serverId, deviceId, true);
 }
 
-void TCtrlLayout::setDeviceByUid(const std::string& uid)
+void LayoutPanelDevices::setDeviceByUid(const std::string& uid)
 {
     if (uid.empty() || uid == "-") {
         return;
     }
     QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
-    TLayout* layout = activeLayout();
+    TLayout* layout = context_.screens.activeLayout();
     if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
         return;
     }
@@ -152,41 +150,41 @@ void TCtrlLayout::setDeviceByUid(const std::string& uid)
     setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
-void TCtrlLayout::cameraByNumber(int number)
+void LayoutPanelDevices::cameraByNumber(int number)
 {
-    if (editMode || inputBlocked != 0 || deviceList == nullptr || number < 1) {
+    if (context_.editMode || context_.inputBlocked != 0 || context_.deviceList == nullptr || number < 1) {
         return;
     }
-    TLayout* layout = activeLayout();
+    TLayout* layout = context_.screens.activeLayout();
     auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
     if (video == nullptr) {
         return;
     }
-    deviceList->lockShared();
+    context_.deviceList->lockShared();
     uint64_t serverId = 0;
     int32_t deviceId = 0;
-    const bool found = number <= deviceList->count() && deviceList->get(number - 1) != nullptr;
+    const bool found = number <= context_.deviceList->count() && context_.deviceList->get(number - 1) != nullptr;
     if (found) {
-        const vms_common::kova_core_client::TDeviceSettings* device = deviceList->get(number - 1);
+        const vms_common::kova_core_client::TDeviceSettings* device = context_.deviceList->get(number - 1);
         serverId = device->serverId;
         deviceId = device->id->getValue();
     }
-    deviceList->unlockShared();
+    context_.deviceList->unlockShared();
     if (found) {
         video->selectAfterAssignment = true;
         video->setDeviceId(serverId, deviceId);
     }
 }
 
-TfoViewerPanel* TCtrlLayout::getSelectedPanel() const
+TfoViewerPanel* LayoutPanelDevices::getSelectedPanel() const
 {
-    TLayout* layout = activeLayout();
+    TLayout* layout = context_.screens.activeLayout();
     return layout != nullptr ? layout->selectedPanel : nullptr;
 }
 
-void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
+void LayoutPanelDevices::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
 {
-    TfoViewerPanel* panel = firstSelectedPanel(0);
+    TfoViewerPanel* panel = context_.screens.firstSelectedPanel(0);
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
     if (video != nullptr && LayoutTimelines::isPlaybackPanel(panel)) {
         serverId = video->serverId;
@@ -194,7 +192,7 @@ void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) 
     }
 }
 
-void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
+void LayoutPanelDevices::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
 {
     TLayout* layout = layoutForAction(layoutId);
     if (layout == nullptr) {
@@ -205,47 +203,35 @@ void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int pa
         return;
     }
     panel->deactivate();
-    if (panel->selected && onViewerSelected) {
-        onViewerSelected(TLayout::DeviceViewerPtr());
+    if (panel->selected && context_.onViewerSelected) {
+        context_.onViewerSelected(TLayout::DeviceViewerPtr());
     }
 }
 
-TLayout* TCtrlLayout::findReceivedLayout(const std::string& name) const
+void LayoutPanelDevices::refreshDeviceNames()
 {
-    for (TLayout* layout : receivedLayouts) {
-        if (kova::sameText(layout->sectionName, name)) {
-            return layout;
-        }
-    }
-    return nullptr;
-}
-
-void TCtrlLayout::refreshDeviceNames()
-{
-    if (deviceList == nullptr) {
+    if (context_.deviceList == nullptr) {
         return;
     }
-    deviceList->lockShared();
-    for (TLayout* layout : layouts) {
+    context_.deviceList->lockShared();
+    for (TLayout* layout : context_.layouts) {
         for (TfoViewerPanel* panel : layout->panels) {
             if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
                 const vms_common::kova_core_client::TDeviceSettings* device =
-                    deviceList->find(video->serverId, video->deviceId);
+                    context_.deviceList->find(video->serverId, video->deviceId);
                 video->setDeviceCaption(device != nullptr ? device->getDisplayName() : std::string());
             }
         }
     }
-    deviceList->unlockShared();
+    context_.deviceList->unlockShared();
 }
 
-// ---- Services of the device lists, panels and timelines
-
-TLayout* TCtrlLayout::layoutForAction(const std::string& layoutId) const
+TLayout* LayoutPanelDevices::layoutForAction(const std::string& layoutId) const
 {
-    return layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+    return layoutId.empty() ? context_.screens.activeLayout() : context_.screens.findShownLayoutById(layoutId);
 }
 
-TfoViewerPanel* TCtrlLayout::panelForAction(TLayout* layout, int panelIndex, int panelNumber)
+TfoViewerPanel* LayoutPanelDevices::panelForAction(TLayout* layout, int panelIndex, int panelNumber)
 {
     if (layout == nullptr) {
         return nullptr;
@@ -259,73 +245,59 @@ TfoViewerPanel* TCtrlLayout::panelForAction(TLayout* layout, int panelIndex, int
     return layout->getPanel(panelIndex);
 }
 
-void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
+void LayoutPanelDevices::restartDeviceStreams()
 {
-    deviceList = list;
-    handDeviceListToForms();
-    mapItemDeviceUids.setDeviceList(list);
-    refreshDeviceNames();
-    restartDeviceStreams();
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr && monitor->layout() != nullptr) {
-            monitor->layout()->refreshGeoMaps();
-        }
-    }
-}
-
-void TCtrlLayout::restartDeviceStreams()
-{
-    if (deviceList == nullptr) {
+    if (context_.deviceList == nullptr) {
         return;
     }
-    const auto guard = acquireSourceUpdateGuard();
-    deviceList->lockShared();
-    for (ILayoutMonitorView* monitor : monitors) {
+    const auto guard = steps_.holdSourceUpdates();
+    context_.deviceList->lockShared();
+    for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor != nullptr && monitor->layout() != nullptr) {
-            monitor->layout()->restartDevicesOfList(deviceList);
+            monitor->layout()->restartDevicesOfList(context_.deviceList);
         }
     }
-    deviceList->unlockShared();
+    context_.deviceList->unlockShared();
 }
 
-void TCtrlLayout::onServerRemoved(uint64_t serverId)
+void LayoutPanelDevices::onServerRemoved(uint64_t serverId)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr) {
             monitor->layout()->releaseVideoDevices(serverId);
         }
     }
     if (serverId != 0) {
-        layouts.clearCaptionsOfServer(serverId);
+        context_.layouts.clearCaptionsOfServer(serverId);
     }
 }
 
-void TCtrlLayout::restartPanelByTag(const std::string& tagText)
+void LayoutPanelDevices::restartPanelByTag(const std::string& tagText)
 {
-    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(findPanelByTag(tagText))) {
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(context_.screens.findPanelByTag(tagText))) {
         video->setDeviceId(video->serverId, video->deviceId);
     }
 }
 
-void TCtrlLayout::zoomSelectedPanel(int x, int y, int width, int height)
+void LayoutPanelDevices::zoomSelectedPanel(int x, int y, int width, int height)
 {
     if (x == 0 && y == 0 && width == 1000 && height == 1000) {
         return;
     }
-    TLayout* layout = activeLayout();
+    TLayout* layout = context_.screens.activeLayout();
     if (auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr) {
         video->setZoomRegion(x, y, x + width, y + height);
     }
 }
 
-bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
+bool LayoutPanelDevices::viewerSelectionState(const TfoViewerPanelVideo* panel) const
 {
     // A panel without a viewer has no viewer state to keep.
     if (panel == nullptr || !panel->selected || !panel->viewer()) {
         return false;
     }
     const bool own = panel->viewer()->panelFlag;
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
         auto* selected = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
         if (selected != nullptr) {
@@ -336,9 +308,9 @@ bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
     return own;
 }
 
-void TCtrlLayout::setRegionDrawing(bool on)
+void LayoutPanelDevices::setRegionDrawing(bool on)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
+    for (ILayoutMonitorView* monitor : context_.screens.monitors()) {
         if (monitor == nullptr || monitor->layout() == nullptr) {
             continue;
         }

@@ -91,6 +91,10 @@ std::function<void(Item*)> relayToPlayback(TCtrlLayout& controller, int Item::*i
 
 }  // namespace
 
+// Fills the layout's event slots with this controller's handlers (replacing what was there) and copies
+// the owner's layout callbacks in their present state (a later change reaches only layouts wired later).
+// Installing again is harmless: the handlers capture only the controller, which outlives the layouts it
+// wires.
 void TCtrlLayout::assignLayoutEvents(TLayout* layout)
 {
     if (layout == nullptr) {
@@ -151,7 +155,7 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { deletePanel(); });
     };
     layout->onPanelGeometryChanged = [this] {
-        vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { panelGeometryChanged(); });
+        vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { editor_.panelGeometryChanged(); });
     };
     layout->designViewQuery = [this] { return layoutManagerMode; };
     layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
@@ -192,6 +196,8 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onCounterChanged = onSaveLayouts;
 }
 
+// The same, then the remote layout's own slots (selection, replaced layouts, received states, drops,
+// target actions, layouts it asks to show and the first playback controller's time).
 void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
 {
     if (layout == nullptr) {
@@ -211,6 +217,7 @@ void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
     layout->onPlaybackDateTimeChosen = [this](const kova::TDateTime& time) { playbacks_[0].selectDateTime(time); };
 }
 
+// Replaces the list's devices by copies of every device of every server and tells its views.
 void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
 {
     if (list == nullptr || servers == nullptr) {
@@ -226,6 +233,9 @@ void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsLi
     list->notifyViews();
 }
 
+// The address a decoder or another client reaches the server at: its host resolved to IPv4 (the host
+// itself when that fails), or, for a server on this machine, this machine's address in the hint's subnet
+// (else its first address); empty for an unknown server.
 std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hint)
 {
     std::string host;
@@ -259,6 +269,8 @@ std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hin
     return local;
 }
 
+// Only the given panel stays marked selected over all monitors; the owner learns the panel's viewer
+// (an empty one for a panel without video).
 void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
 {
     for (ILayoutMonitorView* monitor : monitors) {
@@ -306,6 +318,8 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     }
 }
 
+// At most one audio source plays: every audio panel of every monitor's layout is switched off, then the
+// media service switches the source (mode 2 for a playback audio panel, 1 otherwise).
 void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on)
 {
     constexpr int kPlaybackAudioPanelType = 22;
@@ -319,6 +333,7 @@ void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayTy
     }
 }
 
+// The first playback panel showing the camera on each monitor's layout is marked selected.
 void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
 {
     for (ILayoutMonitorView* monitor : monitors) {
@@ -335,6 +350,7 @@ void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
     }
 }
 
+// "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
 void TCtrlLayout::pressButton(const std::string& macroName)
 {
     if (onUserButtonClick) {
@@ -349,6 +365,8 @@ void TCtrlLayout::pressButton(const std::string& macroName)
     executeMacro(macroName);
 }
 
+// The map item editor's macro request: in setup mode the owner (editMapItemMacro) is asked for the macro
+// "<layout>.<item key>"; otherwise, or without a layout on the selected monitor, the current uid stays.
 QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& currentUid)
 {
     TLayout* layout = activeLayout();
@@ -361,6 +379,10 @@ QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& cur
     return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
 }
 
+// A polygon of a map panel was double-clicked (item key: the panel's name, ".", the polygon's name).
+// Outside setup mode this runs the polygon's macro: onMapPolygonClick hears "<layout>.<item key>" of the
+// layout that shows the panel on a monitor, the name under which the macro was made for the polygon.
+// In setup mode, or for a panel no monitor shows, nothing happens here.
 void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& itemKey)
 {
     if (panel == nullptr || !onMapPolygonClick ||
@@ -378,6 +400,7 @@ void TCtrlLayout::mapPolygonClicked(TfoViewerPanel* panel, const std::string& it
     }
 }
 
+// Button panels of the layouts that run the macro lose it; each such change marks the layouts changed.
 void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
 {
     ensureLayoutsLoaded();
@@ -395,6 +418,9 @@ void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
     }
 }
 
+// A viewer macro was renamed: a button panel without a macro whose key ("<layout>.<button>") now names that
+// macro (findButtonMacro) runs it from now on, as a button loaded without a macro would; each such change
+// marks the layouts changed. Buttons bound to a macro keep theirs. Nothing without findButtonMacro.
 void TCtrlLayout::updateButtonPanels(const QString& macroUid)
 {
     if (macroUid.isEmpty() || !findButtonMacro) {

@@ -10,6 +10,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/model/devices/device_settings_list.h"
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+// The settings folder the restore files are kept below, ending in "/".
 std::string TCtrlLayout::restoreFolder() const
 {
     std::string folder = settingsFolder.empty()
@@ -39,6 +41,7 @@ std::string TCtrlLayout::restoreFolder() const
     return folder;
 }
 
+// A new layout of the received ones (not part of the layouts text): settings, name, services and events.
 TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
 {
     auto layout = std::make_unique<TLayout>();
@@ -52,6 +55,9 @@ TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
     return layout.release();
 }
 
+// The restore file of every active screen of this client (unless full screen) is shown again as a received
+// layout; of the panels restored selected only the first keeps its mark, and its screen is selected.
+// True when a file was read.
 bool TCtrlLayout::restoreLayouts()
 {
     ensureLayoutsLoaded();
@@ -121,6 +127,8 @@ bool TCtrlLayout::restoreLayouts()
     return restored;
 }
 
+// The layout status text; with the client option "EnableVideoWall" and the right
+// "RestoreVideoWallLayout" the restore files are written first.
 void TCtrlLayout::layoutStatus(std::string& out)
 {
     namespace engine = vms_common::kova_core_client;
@@ -132,6 +140,8 @@ void TCtrlLayout::layoutStatus(std::string& out)
     out = layoutStatusText ? layoutStatusText(clientId, clientName, clientAddress, monitors) : std::string();
 }
 
+// A layout's ini text from another client on the selected monitor (at most kMaxReceivedLayoutBytes; its
+// first section); one received layout of that name (ignoring case) is replaced.
 void TCtrlLayout::showReceivedLayout(const std::string& text)
 {
     if (text.size() > kMaxReceivedLayoutBytes) {
@@ -145,7 +155,7 @@ void TCtrlLayout::showReceivedLayout(const std::string& text)
     if (sections.empty()) {
         return;
     }
-    const auto guard = acquireSourceUpdateGuard();
+    const auto guard = placement_.acquireSourceUpdateGuard();
     TLayout* layout = findReceivedLayout(sections.front());
     if (layout != nullptr) {
         for (ILayoutMonitorView* monitor : monitors) {
@@ -162,6 +172,8 @@ void TCtrlLayout::showReceivedLayout(const std::string& text)
     showLayout(layout, selectedMonitor(), false, true);
 }
 
+// The state of the other client's monitor on the remote layout, bound to the selected screen (the
+// primary one when the selected is no active screen); a visible full screen becomes a target action.
 void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
 {
     if (!remoteLayout) {
@@ -183,7 +195,7 @@ void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
     if (monitor == nullptr) {
         return;
     }
-    const auto guard = acquireSourceUpdateGuard();
+    const auto guard = placement_.acquireSourceUpdateGuard();
     TLayout* shown = monitor->layout();
     if (shown != nullptr && shown != monitor->fullScreenLayout()) {
         if (shown == remoteLayout.get()) {
@@ -206,6 +218,7 @@ void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
     }
 }
 
+// The server's ids of the layouts (section name to "id"): layouts, their panels and the layouts ini take them.
 void TCtrlLayout::setLayoutIds(const std::string& text)
 {
     if (text.size() > kMaxReceivedLayoutBytes) {
@@ -250,4 +263,15 @@ void TCtrlLayout::setSharedService(const std::weak_ptr<vms_common::kova_core_cli
     if (remoteLayout) {
         remoteLayout->counterStatus = service;
     }
+}
+
+// Ignoring case; null when none.
+TLayout* TCtrlLayout::findReceivedLayout(const std::string& name) const
+{
+    for (TLayout* layout : receivedLayouts) {
+        if (kova::sameText(layout->sectionName, name)) {
+            return layout;
+        }
+    }
+    return nullptr;
 }

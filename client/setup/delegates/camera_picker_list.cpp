@@ -1,4 +1,4 @@
-#include "client/setup/devices/camera_picker_list.h"
+#include "client/setup/delegates/camera_picker_list.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/views/generic/client_list_view.h"
@@ -19,7 +19,7 @@ constexpr int kCameraPickerDeviceKind = 3;
 
 }  // namespace
 
-bool setUpCameraPickerList(ClientListView& list, ryx::view::ResourceDelegate& delegate, const char* owner)
+bool prepareCameraPickerList(ClientListView& list, ryx::view::ResourceDelegate& delegate, const char* owner)
 {
     IConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kCameraPickerDeviceKind);
     if (devices == nullptr) {
@@ -47,8 +47,9 @@ bool setUpCameraPickerList(ClientListView& list, ryx::view::ResourceDelegate& de
     return true;
 }
 
-void setUpCameraPickerDelegate(ryx::view::ResourceDelegate& delegate, QObject* context,
-                               std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester, const char* owner)
+void prepareCameraPickerDelegate(ryx::view::ResourceDelegate& delegate, QObject* context,
+                                 std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester,
+                                 const char* owner)
 {
     delegate.separator = QStringLiteral("-");
     delegate.detailColumns = QStringList{QStringLiteral("IP address"), QStringLiteral("Driver")};
