@@ -657,10 +657,6 @@ void TCtrlMainViewer::closeSystemWarnings()
 
 void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
 {
-    // The layouts text may place the search layout on a monitor: it is known before the text is applied.
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->makeLayout();
-    }
     // A login hands the same text twice (the user server's text, then the applying of the user): the second
     // is skipped while that text is still being parsed, or the layouts are still as applying it left them.
     // Any change since (an edit, a save, a logout) applies the text again. The comparison builds no layout's
@@ -869,10 +865,6 @@ void TCtrlMainViewer::setMultiLayoutUser(const std::string& text)
 
 void TCtrlMainViewer::setMonitorsSource(const std::string& text)
 {
-    // A monitor may show the search layout: it is known before the monitors are read.
-    if (ctrlLayoutKovaSearch) {
-        ctrlLayoutKovaSearch->makeLayout();
-    }
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->setMonitorsSource(text);
         monitorListChanged();

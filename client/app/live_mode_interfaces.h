@@ -283,9 +283,6 @@ public:
     // The server objects for the tabs' server boxes.
     virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
     virtual void init() = 0;
-    // After init: the layout is made now and known to the layouts monitors can show, before a layouts or
-    // monitors text can name it (otherwise it is made when first needed).
-    virtual void makeLayout() {}
     virtual void reloadLayouts(bool setup) = 0;
     // The tabs refill their devices (after a login and when a server's devices changed).
     virtual void refreshTabs() = 0;

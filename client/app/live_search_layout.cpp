@@ -38,18 +38,9 @@ void LiveKovaSearch::bind()
     };
 }
 
-TCtrlLayoutKovaSearch& LiveKovaSearch::made()
-{
-    if (initWanted_ && !made_.load(std::memory_order_relaxed)) {
-        search_->init();
-        made_.store(true, std::memory_order_release);
-    }
-    return *search_;
-}
-
 TCtrlLayout& LiveKovaSearch::layouts()
 {
-    return made();
+    return *search_;
 }
 
 void LiveKovaSearch::setMonitors(MonitorsCtrl* monitors)
@@ -64,7 +55,7 @@ void LiveKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* li
 
 void LiveKovaSearch::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
 {
-    made().setSettings(std::move(rights));
+    search_->setSettings(std::move(rights));
 }
 
 void LiveKovaSearch::setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers)
@@ -74,12 +65,7 @@ void LiveKovaSearch::setOwner(const std::vector<vms_common::kova_core_client::TK
 
 void LiveKovaSearch::init()
 {
-    initWanted_ = true;
-}
-
-void LiveKovaSearch::makeLayout()
-{
-    made();
+    search_->init();
 }
 
 void LiveKovaSearch::reloadLayouts(bool /*setup*/)
@@ -88,75 +74,59 @@ void LiveKovaSearch::reloadLayouts(bool /*setup*/)
 
 void LiveKovaSearch::refreshTabs()
 {
-    made().refreshDevices();
+    search_->refreshDevices();
 }
 
 void LiveKovaSearch::devicesChanged()
 {
-    made().refreshDevices();
+    search_->refreshDevices();
 }
 
 void LiveKovaSearch::timerEvent(uint64_t serverId, int* value)
 {
     if (value != nullptr) {
-        // Only a search the form started reports progress.
-        if (isMade()) {
-            search_->handleSearchStatus(serverId, *value);
-        }
+        search_->handleSearchStatus(serverId, *value);
     }
 }
 
 void LiveKovaSearch::tabEvent(void* /*event*/)
 {
-    if (isMade()) {
-        search_->showCurrentResults();
-    }
+    search_->showCurrentResults();
 }
 
 void LiveKovaSearch::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
 {
-    // Before the tabs exist there is no search whose results a signal could join.
-    if (isMade()) {
-        search_->handleSignal(signal);
-    }
+    search_->handleSignal(signal);
 }
 
 void LiveKovaSearch::setOperatorName(const std::string& name)
 {
-    made().userName = name;
+    search_->userName = name;
 }
 
 void LiveKovaSearch::refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy)
 {
-    // Without the controller's init there are no panels with timelines.
-    if (isMade()) {
-        search_->timelines().updateTimelineDevice(serverId, deviceId, busy);
-    }
+    search_->timelines().updateTimelineDevice(serverId, deviceId, busy);
 }
 
 void LiveKovaSearch::redrawTimelinePanels()
 {
-    if (isMade()) {
-        search_->timelines().updateTimelines();
-    }
+    search_->timelines().updateTimelines();
 }
 
 bool LiveKovaSearch::isViewVisible() const
 {
-    // Before its init the layout is known to no one and cannot be shown.
-    return isMade() && search_->isActive();
+    return search_->isActive();
 }
 
 bool LiveKovaSearch::takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply)
 {
-    return isMade() && search_->handleVcaReply(serverId, reply);
+    return search_->handleVcaReply(serverId, reply);
 }
 
 void LiveKovaSearch::clearResults()
 {
-    if (isMade()) {
-        search_->clearAll();
-    }
+    search_->clearAll();
 }
 
 void LiveKovaSearch::stop()

@@ -1,9 +1,6 @@
 // LiveKovaSearch: the live mode's search layout over the search library's controller (TCtrlLayoutKovaSearch).
 // It passes the live mode's calls on under the controller's own names and raises the live mode's callbacks
 // from the controller's: a request to send, a VCA result's overlay, the layout made at init.
-// The controller's own init (its search form, tabs and panels: hundreds of widgets) waits for the first call
-// after init() that needs them, which comes with the login: nobody searches before, and the login window
-// shows sooner.
 //
 //   parts.layoutKovaSearch = [](LiveModeParts::Playbacks& playbacks) {
 //       return std::make_unique<LiveKovaSearch>(playbacks);
@@ -15,7 +12,6 @@
 #include "client/app/live_mode_interfaces.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,10 +25,7 @@ public:
     explicit LiveKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs = 6000);
     ~LiveKovaSearch() override;
 
-    // Made (initialised) once init() was called.
-    TCtrlLayoutKovaSearch& controller() { return made(); }
-    // Whether the controller's init has run.
-    bool isMade() const { return made_.load(std::memory_order_acquire); }
+    TCtrlLayoutKovaSearch& controller() { return *search_; }
 
     TCtrlLayout& layouts() override;
     void setMonitors(MonitorsCtrl* monitors) override;
@@ -40,7 +33,6 @@ public:
     void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights) override;
     void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override;
     void init() override;
-    void makeLayout() override;
     // The search layout has no layouts text: nothing is reloaded.
     void reloadLayouts(bool setup) override;
     void refreshTabs() override;
@@ -58,11 +50,6 @@ public:
 
 private:
     void bind();
-    // The controller, its init run first when init() was asked for and it has not run yet.
-    TCtrlLayoutKovaSearch& made();
 
     std::unique_ptr<TCtrlLayoutKovaSearch> search_;
-    bool initWanted_ = false;
-    // Set once the controller's init has run: server signals come on other threads and read its tabs.
-    std::atomic<bool> made_{false};
 };

@@ -64,55 +64,6 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     viewer.reset();
 }
 
-// The search's form and tabs are made with the login, not at the start: before, the calls that would need
-// them change nothing; the login's settings make them, and the layout joins those monitors can show.
-TEST_F(LiveSearchLayoutTest, TheSearchIsMadeWithTheLoginsSettingsNotAtTheStart)
-{
-    makeAndInit();
-    auto& live = dynamic_cast<LiveKovaSearch&>(*viewer->ctrlLayoutKovaSearch);
-    const int knownAtStart = viewer->ctrlLayout->externalLayouts.Count();
-    vms_common::kova_core_client::SignalViewer signal("Motion");
-    signal.setServerId(1);
-    viewer->ctrlLayoutKovaSearch->signalReceived(signal);
-    viewer->ctrlLayoutKovaSearch->refreshTimelinePanels(1, 1, true);
-    viewer->ctrlLayoutKovaSearch->redrawTimelinePanels();
-    int status = 0;
-    viewer->searchTimerEvent(1, &status);
-    viewer->ctrlLayoutKovaSearch->clearResults();
-    EXPECT_FALSE(viewer->ctrlLayoutKovaSearch->isViewVisible());
-    EXPECT_FALSE(live.isMade());
-    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), knownAtStart);
-
-    viewer->setSettings(vms_common::kova_core_client::OperatorRights("", "", 0));
-    ASSERT_TRUE(live.isMade());
-    TCtrlLayoutKovaSearch& search = live.controller();
-    EXPECT_NE(search.settings, nullptr);
-    ASSERT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
-    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), knownAtStart + 1);
-    EXPECT_EQ(viewer->ctrlLayout->externalLayouts[knownAtStart], &search.searchLayout());
-    EXPECT_EQ(search.monitors, monitors.list);
-    viewer.reset();
-}
-
-// A layouts or monitors text that comes before the login's settings finds the search layout made.
-TEST_F(LiveSearchLayoutTest, TheSearchLayoutIsKnownBeforeALayoutsOrMonitorsTextIsRead)
-{
-    for (const bool layoutsText : {true, false}) {
-        SCOPED_TRACE(layoutsText ? "layouts text" : "monitors text");
-        makeAndInit();
-        auto& live = dynamic_cast<LiveKovaSearch&>(*viewer->ctrlLayoutKovaSearch);
-        ASSERT_FALSE(live.isMade());
-        if (layoutsText) {
-            viewer->userLayoutsReceived("");
-        } else {
-            viewer->setMonitorsSource("");
-        }
-        ASSERT_TRUE(live.isMade());
-        EXPECT_NE(viewer->ctrlLayout->externalLayouts.findByName("Vexor Search"), nullptr);
-        viewer.reset();
-    }
-}
-
 TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgress)
 {
     makeAndInit();

@@ -113,8 +113,6 @@ protected:
 TEST_F(LiveToolsLayoutsScreen, TheSearchLayoutShowsItsFormTabsPanelsAndResults)
 {
     makeAndInit();
-    // As at a login: the user's layouts text, which may name the search layout, comes.
-    viewer->userLayoutsReceived("");
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     ASSERT_NE(layouts.externalLayouts.findByName("Vexor Search"), nullptr) << "the program made the search layout";
     ASSERT_TRUE(layouts.selectLayout("Vexor Search"));
