@@ -35,10 +35,15 @@ stage "the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
 # (VEXOR_TEST_CPU_SLOTS, cmake/VexorTestDiscovery.cmake): as many computing tests as there are cores, and
 # waiting ones beside them. What CPU time they all leave goes to the sanitizer build below.
 export VEXOR_TEST_CPU_SLOTS=3
-# A test that runs the built client beside the site (tests' HEAVY patterns) keeps about two cores busy from
-# its start to its end: it takes nearly two cores' slots, so that they do not all start together at once.
-export VEXOR_TEST_HEAVY_SLOTS=7
-ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((4 * $(nproc)))}" --output-on-failure)
+test_jobs=${VEXOR_TEST_JOBS:-$((4 * $(nproc)))}
+# A test that runs the built client beside the site (tests' HEAVY patterns) keeps from a fifth of a core (the
+# two clients' road, which mostly waits) to one and a half busy (the roads that compare their grabs with the
+# clips), measured alone on two cores: it takes a core's slots, so that two of them share two cores, and at
+# least an eighth of all slots, so that no more than about eight start together on a large machine (the
+# dearest, they start first, and more of them starved one another past their own limits).
+heavy_slots=$(((test_jobs + 7) / 8))
+export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > 4 ? heavy_slots : 4))
+ctest_args=(--no-tests=error --timeout 600 -j "$test_jobs" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
 

@@ -12,6 +12,7 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -49,15 +51,28 @@ public:
     std::ostream& errorStream() override { return std::cerr; }
 };
 
-// The reference: Beast's usual asynchronous keep-alive session.
+// The reference: Beast's usual asynchronous keep-alive session, with a deadline on each request: the
+// server under test closes a connection whose next request does not come in time (one timer armed before
+// each read and cancelled when the request is in), as every server facing real peers must; a reference
+// without that timer would leave out work done for each request.
 class BenchBeastSession : public std::enable_shared_from_this<BenchBeastSession> {
 public:
-    explicit BenchBeastSession(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+    explicit BenchBeastSession(boost::asio::ip::tcp::socket socket)
+        : socket_(std::move(socket)), deadline_(socket_.get_executor())
+    {
+    }
     void read()
     {
         request_ = {};
+        deadline_.expires_after(std::chrono::seconds(30));
+        deadline_.async_wait([weak = weak_from_this()](boost::system::error_code error) {
+            if (auto self = weak.lock(); self && !error) {
+                self->socket_.close();
+            }
+        });
         bench_http::async_read(socket_, buffer_, request_,
                                [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+                                   self->deadline_.cancel();
                                    if (!error) {
                                        self->write();
                                    }
@@ -83,6 +98,7 @@ private:
     }
 
     boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer deadline_;
     boost::beast::flat_buffer buffer_;
     bench_http::request<bench_http::string_body> request_;
 };

@@ -156,7 +156,9 @@ void TCtrlLayoutKovaSearch::init()
     layout_.sectionName = kLayoutName;
     const QByteArray tag = QByteArray::fromBase64(QByteArray::fromStdString(layoutNameTag(kLayoutName)));
     if (tag.size() == static_cast<int>(layout_.tag.size())) {
-        std::copy(tag.begin(), tag.end(), layout_.tag.begin());
+        TLayout::Tag bytes{};
+        std::copy(tag.begin(), tag.end(), bytes.begin());
+        layout_.tag = bytes;
     }
     initLayoutCallbacks();
     // Known here too: a result shown full screen returns to it.

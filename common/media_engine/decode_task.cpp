@@ -4,6 +4,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/media/audio/audio_decoders.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
@@ -110,6 +111,7 @@ DecodePlan decodePlanOf(const std::string& codec, const std::string& resolution)
     }
     plan.width = width;
     plan.height = height;
+    plan.pictures = graphics::FFmpegDecoder::heldPictures(plan.kind);
     return plan;
 }
 

@@ -35,10 +35,11 @@ class DeviceViewerEngine;
 // What a viewer's stream is expected to be: its decoder kind (graphics::frameKindOf), its picture size and
 // how many of its pictures to ready.
 struct DecodePlan {
-    // The pictures a stream that keeps up holds at once: its reference picture, the one being decoded and
-    // the one or two that the steps behind are rendering and presenting (a 1080p viewer held three to four
-    // when measured).
-    static constexpr int32_t defaultPictures = 4;
+    // The pictures a stream that keeps up holds at once (graphics::FFmpegDecoder::heldPictures: the one
+    // being decoded, its reference picture, also the one being rendered, and the one the output keeps),
+    // and no more: a picture readied beyond them stayed idle on every viewer. A chain that falls behind for
+    // a moment makes what it needs then, and the frame pool frees it again once idle.
+    static constexpr int32_t defaultPictures = 3;
 
     int32_t kind = 0;
     int32_t width = 0;

@@ -9,6 +9,10 @@
 #include <sstream>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "common/base/threads/thread_locks.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/server_request_service.h"
@@ -28,6 +32,7 @@
 #include "common/media_service/engine_player_source.h"
 #include "common/media_service/media_service_messages.h"
 #include "common/media_service/stream_request_pass.h"
+#include "common/model/analytics/process/process_item.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
@@ -431,6 +436,13 @@ void ClientMediaService::maintenance()
     }
     // Picture memory no decoder has used for a while goes back too, also when no decoder runs any more.
     graphics::DecoderFramePool::instance().purge();
+    // So do the rendered pictures no frame took since the last maintenance: a layout of fewer or smaller
+    // panels than before does not keep the bigger one's (each bitmap keeps the largest size it had).
+    kova_core::processBitmapPool().trimUnused();
+#if defined(__GLIBC__)
+    // The heap keeps the pages of large blocks it got back in its arenas; this returns them.
+    malloc_trim(0);
+#endif
 }
 
 void ClientMediaService::setLiveActive(bool active)

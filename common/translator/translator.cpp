@@ -64,10 +64,15 @@ std::string Translator::utf8Text(const QString& text)
     std::string bytes(length, '\0');
     // One pass that narrows every character and gathers their bits, with no branch per character (so it
     // runs many characters a step); a text with any character past ASCII is converted again by Qt.
+    // Written through a pointer held here: a store through the string's own accessor may change what it
+    // points at, as far as the compiler knows, which made it reload the pointer for every character and
+    // left the loop one character a step.
+    char* const out = bytes.data();
     char16_t seen = 0;
     for (size_t i = 0; i < length; ++i) {
-        seen |= characters[i];
-        bytes[i] = static_cast<char>(characters[i]);
+        const char16_t character = characters[i];
+        seen |= character;
+        out[i] = static_cast<char>(character);
     }
     if (seen >= 0x80) {
         return text.toUtf8().toStdString();

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -338,6 +339,65 @@ TEST(CtrlServersInfos, DescriptionsSortNaturallyEqualOnesByHostAndTheSelectionIs
     EXPECT_EQ(infos.current->transcodeBandwidth, TranscodeSettings::kDefaultBandwidth);
     EXPECT_FALSE(infos.current->connected);
     EXPECT_GE(fixture.servers.lastRebuildWriteLockNanoseconds(), 0);
+}
+
+TEST(CtrlServersInfos, EachInfoCarriesItsOwnServersFieldsAfterTheOrderChanged)
+{
+    CaServers fixture;
+    // Listed against the order, so that every record moves when the list is sorted.
+    fixture.servers.loadServerList("[127.0.0.21]\r\nid=c\r\nDescription=Gate 3\r\n\r\n"
+                                   "[127.0.0.22]\r\nid=b\r\nDescription=Gate 20\r\n\r\n"
+                                   "[127.0.0.23]\r\nid=a\r\nDescription=Gate 100\r\n\r\n");
+    struct Case {
+        const char* id;
+        bool active;
+        const char* loginHost;
+        uint16_t port;
+        const char* userName;
+        const char* management;
+    };
+    const std::vector<Case> cases = {
+        {"a", true, "10.1.0.1", 51501, "anna the administrator of the north site", "mgmt-a.example"},
+        {"b", true, "10.1.0.2", 51502, "bert", "mgmt-b.example"},
+        {"c", false, "10.1.0.3", 51503, "carla, who watches the second gate at night", ""},
+    };
+    for (const Case& test : cases) {
+        for (TKovaServer* server : caSessions(fixture.servers)) {
+            if (server->UniqueId() == test.id) {
+                TKovaServer::LoginAs login;
+                login.active = test.active;
+                login.host = test.loginHost;
+                login.port = test.port;
+                login.userId = std::string("user-") + test.id;
+                login.username = test.userName;
+                server->SetLoginAs(login);
+                server->SetManagementServerAddress(test.management);
+            }
+        }
+    }
+    fixture.servers.rebuildServerInfos();
+    EXPECT_EQ(caIds(fixture.servers), (std::vector<std::string>{"c", "b", "a"}));
+    vms_common::kova_core::TKovaServerInfoList& infos = fixture.servers.serverInfos();
+    ASSERT_EQ(infos.items->Count(), 3);
+    const std::vector<TKovaServer*> sessions = caSessions(fixture.servers);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.id);
+        const vms_common::kova_core::KovaServerInfo* info = infos.findById(test.id);
+        ASSERT_NE(info, nullptr);
+        const int row = static_cast<int>(
+            std::distance(sessions.begin(), std::find_if(sessions.begin(), sessions.end(), [&](TKovaServer* server) {
+                              return server->UniqueId() == test.id;
+                          })));
+        EXPECT_EQ((*infos.items)[row], info) << "the info's row is its server's row";
+        EXPECT_EQ(info->host, sessions[size_t(row)]->Host());
+        EXPECT_EQ(info->description, sessions[size_t(row)]->GetDescription());
+        EXPECT_EQ(info->loginAs, test.active);
+        EXPECT_EQ(info->entryName, test.loginHost);
+        EXPECT_EQ(info->port, test.port);
+        EXPECT_EQ(info->userId, std::string("user-") + test.id);
+        EXPECT_EQ(info->userName, test.userName);
+        EXPECT_EQ(info->managementAddress, test.management);
+    }
 }
 
 // ---- server messages

@@ -1,8 +1,10 @@
 // The roads a user takes through the built client against the demonstration site: Xvfb, the site on its
-// default ports and the built client, typed into with xdotool and grabbed with ffmpeg's x11grab.
+// default ports and the built client, typed into with xdotool and grabbed from the X server.
 #include "tests/app_road/app_road.h"
 
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_pixels.h"
+#include "tests/app_road/road_screen_grab.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
@@ -154,23 +156,8 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
     if (a.rgb.size() != b.size() || b.empty()) {
         return std::numeric_limits<double>::infinity();
     }
-    const double bound = above * static_cast<double>(b.size());
-    const uint8_t* x = a.rgb.data();
-    const uint8_t* y = b.data();
-    const size_t size = b.size();
     // Checked once a line of the picture's width, so that a far frame costs a few lines.
-    const size_t step = std::max<size_t>(static_cast<size_t>(a.width) * 3, 1);
-    uint64_t sum = 0;
-    for (size_t begin = 0; begin < size; begin += step) {
-        const size_t end = std::min(size, begin + step);
-        for (size_t i = begin; i < end; ++i) {
-            sum += static_cast<uint64_t>(x[i] > y[i] ? x[i] - y[i] : y[i] - x[i]);
-        }
-        if (static_cast<double>(sum) > bound) {
-            return std::numeric_limits<double>::infinity();
-        }
-    }
-    return static_cast<double>(sum) / static_cast<double>(size);
+    return roadMeanDifference(a.rgb.data(), b.data(), b.size(), static_cast<size_t>(a.width) * 3, above);
 }
 
 // The best match of a grabbed part among the frames of one camera.
@@ -349,15 +336,15 @@ std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel&
     return std::nullopt;
 }
 
-// Grabs the screen with ffmpeg's x11grab into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment,
-                int width, int height)
+// Grabs the screen into the file; the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, int width, int height)
 {
-    const RoadRun run =
-        roadRun({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                 std::to_string(width) + "x" + std::to_string(height), "-i", display + "+0,0", "-frames:v", "1", file},
-                environment);
-    return run.ok ? QImage(QString::fromStdString(file)) : QImage();
+    const QImage screen = roadScreenImage(display, width, height);
+    // The file is for people who look at a road afterwards; the road goes on with the picture.
+    if (!screen.isNull()) {
+        screen.save(QString::fromStdString(file));
+    }
+    return screen;
 }
 
 // How each panel of two grabs matches the four clips: per grab, per panel, per camera, the best frame. Panels
@@ -369,8 +356,12 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 
 namespace {
 
+// With `expected` (the camera of each panel, from 1), the panels' own cameras are matched first, and when one
+// of them lies beyond the limit in either grab the rest is not matched and the result is null: the caller
+// then matches again in the other range.
 nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
-                                  const std::vector<RoadPanel>& panels, const std::string& range)
+                                  const std::vector<RoadPanel>& panels, const std::string& range,
+                                  const std::vector<int>* expected = nullptr)
 {
     std::vector<std::array<RoadPicture, 2>> parts;
     std::map<std::array<int, 6>, std::vector<size_t>> shapes;
@@ -383,17 +374,50 @@ nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<
     // best[panel][camera - 1]: the matches of the panel's two parts.
     std::vector<std::vector<std::vector<RoadMatch>>> best(panels.size(),
                                                           std::vector<std::vector<RoadMatch>>(kRoadCameras));
-    for (const auto& shape : shapes) {
+    const auto match = [&](const std::vector<size_t>& shaped, int camera) {
         std::vector<const RoadPicture*> compared;
-        for (size_t p : shape.second) {
+        for (size_t p : shaped) {
             compared.push_back(&parts[p][0]);
             compared.push_back(&parts[p][1]);
         }
+        const std::vector<RoadMatch> found =
+            roadMatchClip(site.clipFile(camera), panels[shaped.front()], compared, range);
+        for (size_t i = 0; i < shaped.size(); ++i) {
+            best[shaped[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
+        }
+    };
+    // The cameras each shape's panels expect, matched first.
+    std::map<std::array<int, 6>, std::vector<int>> first;
+    if (expected != nullptr && expected->size() == panels.size()) {
+        for (const auto& shape : shapes) {
+            for (size_t p : shape.second) {
+                const int camera = (*expected)[p];
+                std::vector<int>& cameras = first[shape.first];
+                if (camera >= 1 && camera <= kRoadCameras &&
+                    std::find(cameras.begin(), cameras.end(), camera) == cameras.end()) {
+                    cameras.push_back(camera);
+                }
+            }
+            for (int camera : first[shape.first]) {
+                match(shape.second, camera);
+            }
+        }
+        for (size_t p = 0; p < panels.size(); ++p) {
+            const int camera = (*expected)[p];
+            if (camera < 1 || camera > kRoadCameras) {
+                return nullptr;
+            }
+            const std::vector<RoadMatch>& pair = best[p][static_cast<size_t>(camera - 1)];
+            if (!(pair[0].difference <= kRoadMatchLimit && pair[1].difference <= kRoadMatchLimit)) {
+                return nullptr;
+            }
+        }
+    }
+    for (const auto& shape : shapes) {
+        const std::vector<int>& done = first[shape.first];
         for (int camera = 1; camera <= kRoadCameras; ++camera) {
-            const std::vector<RoadMatch> found =
-                roadMatchClip(site.clipFile(camera), panels[shape.second.front()], compared, range);
-            for (size_t i = 0; i < shape.second.size(); ++i) {
-                best[shape.second[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
+            if (std::find(done.begin(), done.end(), camera) == done.end()) {
+                match(shape.second, camera);
             }
         }
     }
@@ -431,7 +455,8 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels, const std::vector<int>& cameras)
 {
-    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv");
+    // The limited range's matches of the other cameras are only of use when the own ones match in it.
+    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv", &cameras);
     if (roadMatchesCameras(matches, cameras)) {
         return matches;
     }
@@ -665,29 +690,33 @@ std::vector<std::string> Road::windowTitles()
 
 QImage Road::grab(const std::string& step)
 {
-    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png", tools_,
+    return roadGrab(display_, roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step + ".png",
                     options_.screen.width, options_.screen.height);
 }
 
 QImage Road::waitForScreen(const std::string& step, const std::function<bool(const QImage&)>& done,
                            std::chrono::seconds timeout)
 {
+    const std::string file = roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     QImage last;
     while (std::chrono::steady_clock::now() < deadline) {
-        last = grab(step);
+        // Only the grab that ends the wait is kept: writing each one's PNG cost more than the grab.
+        last = roadScreenImage(display_, options_.screen.width, options_.screen.height);
         if (!last.isNull() && done(last)) {
+            last.save(QString::fromStdString(file + ".png"));
             return last;
         }
-        // A grab takes its own while; the client's output is read meanwhile, and an ended client shows
-        // nothing more.
-        if (client_ && client_->wait(100ms).ended) {
+        // The screen has no event to wait for: it is looked at again after a while in which the client's
+        // output (or, before the client, Xvfb's) is read; an ended client or X server shows nothing more.
+        ChildProgram* watched = client_ ? client_.get() : xvfb_.get();
+        if (watched == nullptr || watched->wait(200ms).ended) {
             break;
         }
     }
     if (!last.isNull()) {
-        last.save(QString::fromStdString(roadBinaryDir() + "/screenshots/app/" + options_.name + "-" + step +
-                                         "-timeout.png"));
+        last.save(QString::fromStdString(file + ".png"));
+        last.save(QString::fromStdString(file + "-timeout.png"));
     }
     return QImage();
 }
@@ -877,7 +906,7 @@ void roadThroughTheLiveMenu(nlohmann::json& result, Road& road)
         }
         grabs[1] = road.grab("menu_second");
         if (grabs[0].isNull() || grabs[1].isNull()) {
-            return stop("grab", "ffmpeg's x11grab gave no picture");
+            return stop("grab", "the X server's screen could not be grabbed");
         }
         // The cameras now placed pick the levels the pictures are compared in.
         matches = roadMatches(road.site(), grabs, panels, {wanted.begin(), wanted.end()});
@@ -987,7 +1016,7 @@ nlohmann::json roadBody(const RoadOptions& options)
         }
         grabs[1] = road.grab("second");
         if (grabs[1].isNull()) {
-            return road.failure("grab", "ffmpeg's x11grab gave no picture");
+            return road.failure("grab", "the X server's screen could not be grabbed");
         }
         result["now"] = vexor::demo::demoFrameNow();
         const double cpuAtGrab = road.clientCpuSeconds();

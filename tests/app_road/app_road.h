@@ -2,7 +2,7 @@
 // namespace of the caller's own, Xvfb (1920x1080 for the roads of today, 1280x1024 for the first road), the
 // demonstration site on the ports an installation has (443 for the logins, 51410 and 51411), and
 // "VexorClient -demo" started as a user starts it, with a HOME of its own and the site's authority trusted
-// through SSL_CERT_FILE; xdotool types and clicks into the real windows, ffmpeg's x11grab grabs the screen,
+// through SSL_CERT_FILE; xdotool types and clicks into the real windows, the screen is grabbed from the X server,
 // and what a panel shows is compared with the camera's own pictures and its burnt-in clock read
 // (tests/peers/demo_site/demo_site_clock.h). The screens go to <build>/screenshots/app/.
 //
@@ -140,9 +140,9 @@ bool roadMatchesCameras(const nlohmann::json& matches, const std::vector<int>& c
 
 // The build's folder ($VEXOR_BINARY_DIR, else "."); screens go to its screenshots/app/.
 std::string roadBinaryDir();
-// Grabs the X server's screen with ffmpeg's x11grab into the file; the picture, null when it failed.
-QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment,
-                int width = kRoadScreenWidth, int height = kRoadScreenHeight);
+// Grabs the X server's screen into the file (road_screen_grab.h); the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, int width = kRoadScreenWidth,
+                int height = kRoadScreenHeight);
 
 // One road: Xvfb at the screen's size and the demonstration site on its default ports, in the calling
 // process's network namespace; the client when asked. Everything started is stopped when the object goes.
@@ -173,7 +173,7 @@ public:
     const RoadScreen& screen() const { return options_.screen; }
     vexor::test::DemoSiteProcess& site() { return *site_; }
     const std::string& display() const { return display_; }
-    // The environment of the tools that talk to the X server (xdotool, ffmpeg) and, with accessible, to the
+    // The environment of the tools that talk to the X server (xdotool, xwininfo) and, with accessible, to the
     // session bus.
     const std::vector<std::string>& tools() const { return tools_; }
 

@@ -141,7 +141,7 @@ nlohmann::json roadLoginWrongPasswordBody()
     if (!typed) {
         return stopAndSay("typing", "xdotool failed");
     }
-    const QImage before = roadGrab(display, folder + "/road_login_wrong_typed.png", tools);
+    const QImage before = roadGrab(display, folder + "/road_login_wrong_typed.png");
     result["errorPixelsBefore"] = before.isNull() ? -1 : roadLoginPixelsNear(before, kRoadLoginErrorColour);
     if (!roadRun({"xdotool", "key", "Return"}, tools).ok) {
         return stopAndSay("typing", "xdotool failed");
@@ -151,7 +151,7 @@ nlohmann::json roadLoginWrongPasswordBody()
     const auto toldDeadline = std::chrono::steady_clock::now() + 30s;
     int errorPixels = 0;
     while (std::chrono::steady_clock::now() < toldDeadline && !client.wait(250ms).ended) {
-        told = roadGrab(display, folder + "/road_login_wrong_password.png", tools);
+        told = roadGrab(display, folder + "/road_login_wrong_password.png");
         errorPixels = told.isNull() ? 0 : roadLoginPixelsNear(told, kRoadLoginErrorColour);
         if (errorPixels > 2000) {
             break;
@@ -174,7 +174,7 @@ nlohmann::json roadLoginWrongPasswordBody()
     bool pictures = false;
     const auto videoDeadline = std::chrono::steady_clock::now() + 90s;
     while (!pictures && std::chrono::steady_clock::now() < videoDeadline && !client.wait(250ms).ended) {
-        const QImage screen = roadGrab(display, folder + "/road_login_after_retyping.png", tools);
+        const QImage screen = roadGrab(display, folder + "/road_login_after_retyping.png");
         pictures = !screen.isNull() && roadPanelsShowPictures(screen);
     }
     result["pictures"] = pictures;

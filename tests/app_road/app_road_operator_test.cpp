@@ -1425,7 +1425,7 @@ nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bu
     std::optional<LayoutRect> picture;
     std::optional<int64_t> clock;
     while (!clock && OperatorClock::now() < looked + 90s && operatorPlayerProcess(player) == pid) {
-        const QImage screen = roadGrab(display, folder + name + "-player.png", tools, kRoadWideWidth, kRoadWideHeight);
+        const QImage screen = roadGrab(display, folder + name + "-player.png", kRoadWideWidth, kRoadWideHeight);
         if (!screen.isNull() && roadPanelsShowPictures(screen, {area}) && (picture = roadFindPicture(screen, area))) {
             clock = roadReadClock(screen, *picture);
         }

@@ -2,6 +2,7 @@
 // on the first road's screen (tests/app_road/app_road.h), and the comparison it rests on, checked on screens
 // made of the clips.
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/road_pixels.h"
 #include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,5 +280,42 @@ TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
     EXPECT_FALSE(none.contains("picturesMs"));
     EXPECT_EQ(none["loginWindowMsLines"], 0);
 }
+
+// The mean difference the comparisons rest on: either way round, over whole lines of full-scale differences
+// (no narrow sum wraps), and infinity once the sum passes what the bound allows, also within the first line.
+struct MeanDifferenceCase {
+    const char* name;
+    std::vector<uint8_t> a;
+    std::vector<uint8_t> b;
+    size_t lineBytes;
+    double above;
+    double mean;
+};
+
+class AppRoadPixels : public ::testing::TestWithParam<MeanDifferenceCase> {};
+
+TEST_P(AppRoadPixels, TheMeanDifferenceIsCountedUntilItPassesTheBound)
+{
+    const MeanDifferenceCase& c = GetParam();
+    ASSERT_EQ(c.a.size(), c.b.size());
+    EXPECT_EQ(roadMeanDifference(c.a.data(), c.b.data(), c.a.size(), c.lineBytes, c.above), c.mean);
+}
+
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+constexpr size_t kWideLine = 1920 * 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppRoadPixels,
+    ::testing::Values(MeanDifferenceCase{"Equal", {7, 8, 9, 250}, {7, 8, 9, 250}, 2, kNoBound, 0.0},
+                      MeanDifferenceCase{"EitherWayRound", {10, 200, 0, 5}, {20, 100, 0, 1}, 2, kNoBound, 28.5},
+                      MeanDifferenceCase{"FullScaleLines", std::vector<uint8_t>(2 * kWideLine, 255),
+                                         std::vector<uint8_t>(2 * kWideLine, 0), kWideLine, kNoBound, 255.0},
+                      MeanDifferenceCase{"SumAtTheBoundCounts", {40, 0, 0, 0}, {0, 0, 0, 0}, 2, 10.0, 10.0},
+                      MeanDifferenceCase{
+                          "PastTheBoundInTheFirstLine", {255, 255, 0, 0}, {0, 0, 0, 0}, 2, 10.0, kNoBound},
+                      MeanDifferenceCase{"PastTheBoundInTheLastLine", {0, 0, 0, 60}, {0, 0, 0, 0}, 2, 10.0, kNoBound},
+                      MeanDifferenceCase{"LineLongerThanThePicture", {1, 2, 3}, {4, 5, 6}, 100, kNoBound, 3.0},
+                      MeanDifferenceCase{"Empty", {}, {}, 3, kNoBound, kNoBound}),
+    [](const ::testing::TestParamInfo<MeanDifferenceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -109,7 +109,7 @@ struct ProgramWalk {
     // Grabs the screen and walks every shown window as program_<screen>_x<scale>.
     void walk(const std::string& screen)
     {
-        roadGrab(road.display(), roadBinaryDir() + "/screenshots/app/program_" + screen + suffix + ".png", road.tools(),
+        roadGrab(road.display(), roadBinaryDir() + "/screenshots/app/program_" + screen + suffix + ".png",
                  road.screen().width, road.screen().height);
         walks[screen] = walkRequest(socketPath, "walk app/program_" + screen + suffix);
     }

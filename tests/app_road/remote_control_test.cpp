@@ -161,7 +161,7 @@ std::optional<std::array<QImage, 2>> controlGrabPictures(const TwoClients& two, 
     int shown = 0;
     while (shown < 2 && std::chrono::steady_clock::now() < deadline) {
         const std::string file = folder + "/" + name + "-" + std::to_string(shown + 1) + ".png";
-        QImage grab = vexor::road::roadGrab(two.display(), file, two.toolsEnvironment());
+        QImage grab = vexor::road::roadGrab(two.display(), file);
         if (!grab.isNull() && vexor::road::roadPanelsShowPictures(grab)) {
             grabs[static_cast<size_t>(shown++)] = std::move(grab);
         }

@@ -138,7 +138,7 @@ public:
     const vexor::test::DemoSiteProcess& site() const { return *site_; }
     // The authorities every program trusts (SSL_CERT_FILE).
     std::string trustFile() const;
-    // A's X server (":<n>"), and an environment for tools that talk to it (xdotool, ffmpeg's x11grab).
+    // A's X server (":<n>"), and an environment for tools that talk to it (xdotool).
     const std::string& display() const { return display_; }
     std::vector<std::string> toolsEnvironment() const;
 

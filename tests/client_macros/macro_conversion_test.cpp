@@ -124,6 +124,53 @@ TEST_F(MacroConversionTest, AFailingRandomSourceLeavesTheModelAsItWas)
     EXPECT_TRUE(log->contains("KovaMacroConverter::macroToModel failed with exception"));
 }
 
+// The model takes the macro's rows whatever it held before; a row a view watches stays the same object
+// with the new contents, so the view is not left holding a freed row.
+TEST_F(MacroConversionTest, TheModelTakesTheNewRowsAndAWatchedRowStaysTheSameObject)
+{
+    struct Case {
+        const char* name;
+        size_t oldRows;
+        bool watched;
+        std::vector<std::string> newSignals;
+    };
+    const std::vector<Case> cases = {
+        {"more old rows than new", 3, false, {"VideoLost"}},
+        {"fewer old rows than new", 1, false, {"VideoLost", "Motion", "Input"}},
+        {"a watched row", 2, true, {"VideoLost", "Motion"}},
+        {"no new rows", 2, false, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        MacroModel model;
+        for (size_t i = 0; i < test.oldRows; ++i) {
+            model.signalsModel.items.push_back(fixtureSignal("Old", {{"deviceid", "99"}}));
+        }
+        CountingMacroView view;
+        const MacroSignalModel* watchedRow = nullptr;
+        if (test.watched) {
+            model.signalsModel.items[0].addView(&view);
+            watchedRow = &model.signalsModel.items[0];
+        }
+        TMacro macro = conversionMacro(4, "New");
+        for (const std::string& name : test.newSignals) {
+            conversionAddSignal(macro, name, "3");
+        }
+        ASSERT_TRUE(converter.macroToModel(macro, model, {}));
+        ASSERT_EQ(model.signalsModel.items.size(), test.newSignals.size());
+        for (size_t i = 0; i < test.newSignals.size(); ++i) {
+            EXPECT_EQ(model.signalsModel.items[i].name, test.newSignals[i]);
+            EXPECT_EQ(model.signalsModel.items[i].textFor("deviceid"), "3");
+        }
+        EXPECT_EQ(model.name, "New");
+        if (watchedRow != nullptr) {
+            EXPECT_EQ(&model.signalsModel.items[0], watchedRow);
+            EXPECT_EQ(model.signalsModel.items[0].registeredViews().size(), 1U);
+            model.signalsModel.items[0].removeView(&view);
+        }
+    }
+}
+
 TEST_F(MacroConversionTest, SignalSourceTypesFollowTheEventKinds)
 {
     struct Case {

@@ -3,15 +3,20 @@
 #include "ui_macro_action_view.h"
 #include "ui_macro_signal_view.h"
 
+#include "client/macros/editors/rows/macro_row_fills.h"
 #include "tests/client_macros/client_macros_test_support.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,4 +185,48 @@ TEST(MacroRowForms, SignalRowForm)
     EXPECT_TRUE(ui.cbExtraParameter->currentText().isEmpty());
     ui.retranslateUi(&form);
     EXPECT_EQ(ui.cbExtraParameter->count(), 0);
+}
+
+namespace {
+
+int popupWidthMeasuredAfresh(const QComboBox& combo)
+{
+    const QFontMetrics metrics(combo.font());
+    int widest = 0;
+    for (int i = 0; i < combo.count(); ++i) {
+        widest = std::max(widest, metrics.boundingRect(combo.itemText(i)).width());
+    }
+    return widest + 20;
+}
+
+}  // namespace
+
+// Widths of texts measured before are kept; they must still be those of the list's own font and texts.
+TEST(MacroRowFills, ThePopupFitsTheWidestTextInTheListsFontWhateverWasMeasuredBefore)
+{
+    struct Case {
+        int pointSize;
+        bool bold;
+        QStringList texts;
+    };
+    const QStringList cameras = {"Camera 1", "Camera 10", "Camera with a much longer name 7", "Gate"};
+    const std::vector<Case> cases = {
+        {9, false, cameras},
+        {20, false, cameras},  // the same texts in a larger font: no width of the smaller one
+        {9, true, cameras},
+        {9, false, {"Camera 1", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}},  // a new widest text
+        {9, false, {"Camera 1", "Gate"}},  // the widest went: the popup narrows again
+        {20, false, cameras},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.pointSize);
+        QComboBox combo;
+        QFont font = combo.font();
+        font.setPointSize(test.pointSize);
+        font.setBold(test.bold);
+        combo.setFont(font);
+        combo.addItems(test.texts);
+        comboPopupWidth(&combo);
+        EXPECT_EQ(combo.view()->minimumWidth(), popupWidthMeasuredAfresh(combo));
+    }
 }

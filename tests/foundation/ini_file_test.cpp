@@ -415,9 +415,9 @@ TEST(IniFile, ReadBoolTexts)
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"0", false},  {"false", false}, {"FALSE", false}, {" False ", false},
-                 {" 0", false}, {"1", true},      {"-1", true},     {"true", true},
-                 {"no", true},  {"00", true},     {"yes", true},    {"anything", true}};
+    } cases[] = {{"0", false},  {"false", false},   {"FALSE", false}, {" False ", false}, {" 0", false},
+                 {"1", true},   {"-1", true},       {"true", true},   {"no", true},       {"00", true},
+                 {"yes", true}, {"anything", true}, {"fals", true},   {"falsey", true},   {"  false  ", false}};
     for (const auto& c : cases) {
         TIniFile ini(nullptr, false);
         ini.writeString("B", "v", c.text);

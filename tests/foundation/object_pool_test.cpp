@@ -72,6 +72,39 @@ TYPED_TEST(PoolKinds, FirstAcquireCreatesAndTheReturnedObjectIsReused)
     EXPECT_EQ(pool.createdCount(), 1u);
 }
 
+// trimUnused deletes what no acquire took since the call before (the bottom of the free list), never an
+// object that is out, and a bounded pool may make as many again afterwards.
+TYPED_TEST(PoolKinds, TrimDeletesOnlyTheObjectsNoAcquireTookSinceTheLastTrim)
+{
+    TypeParam pool(5, 5);
+    EXPECT_EQ(pool.trimUnused(), 5u) << "made up front and never taken";
+    EXPECT_EQ(Item::alive, 0);
+    {
+        std::vector<typename TypeParam::Pointer> out;
+        for (int i = 0; i < 5; ++i) {
+            out.push_back(pool.acquire());
+            ASSERT_TRUE(out.back()) << "the deleted ones no longer count against the bound";
+        }
+    }
+    EXPECT_EQ(pool.trimUnused(), 0u) << "all five were taken in this round";
+    for (int round = 0; round < 3; ++round) {
+        auto a = pool.acquire();
+        auto b = pool.acquire();
+    }
+    auto held = pool.acquire();
+    held->value = 7;
+    EXPECT_EQ(pool.trimUnused(), 3u) << "two were taken in this round, one of them still out";
+    EXPECT_EQ(pool.freeCount(), 1u);
+    EXPECT_EQ(pool.createdCount(), 2u);
+    EXPECT_EQ(Item::alive, 2);
+    EXPECT_EQ(held->value, 7);
+    held.reset();
+    EXPECT_EQ(pool.trimUnused(), 1u) << "the one free at the last trim was not taken since";
+    EXPECT_EQ(pool.freeCount(), 1u);
+    EXPECT_EQ(pool.trimUnused(), 1u);
+    EXPECT_EQ(pool.createdCount(), 0u);
+}
+
 TYPED_TEST(PoolKinds, LastReturnedIsHandedOutFirst)
 {
     TypeParam pool;

@@ -3,6 +3,7 @@
 // checked member by member against the table below, typed from the key tables.
 #include "client/config/controllers/map_image_config_ctrl.h"
 #include "client/config/controllers/map_item_config_ctrl.h"
+#include "client/config/layout_records.h"
 #include "client/config/map_records.h"
 #include "client/maps/ini/layout_config_set.h"
 #include "common/model/functions/peer_text_cipher.h"
@@ -19,6 +20,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,6 +355,35 @@ TEST_F(LayoutsIni_parser, ReadingAppendsAndTheZeroTagFollowsTheName)
     ASSERT_EQ(set.panels.size(), 2u);
     EXPECT_EQ(set.panels[0]->parentUid.value, "");
     EXPECT_EQ(set.mapVersion(), 0);
+}
+
+// A panel's values are found whatever the letter case of their keys, and never taken from the keys of a
+// panel whose number begins alike (panel 1 beside panel 10), nor from a key that only begins like one.
+TEST_F(LayoutsIni_parser, APanelsValuesComeFromItsOwnKeysInAnyLetterCase)
+{
+    std::string text = "[Wall]\r\nPanelCount=10\r\n";
+    for (int p = 1; p <= 10; ++p) {
+        const std::string key = "Panel." + std::to_string(p) + ".";
+        text += (p == 1 ? "PANEL.1." : key) + "top=" + std::to_string(p * 10) + "\r\n" + key +
+                "LEFT=" + std::to_string(p * 20) + "\r\n" + key + "Width=" + std::to_string(p * 30) + "\r\n" + key +
+                "height=" + std::to_string(p * 40) + "\r\n" + key + "Name=n" + std::to_string(p) + "\r\n" + key +
+                "TAG=t" + std::to_string(p) + "\r\n" + key + "Widths=999\r\n" + key + "Top2=999\r\n";
+    }
+    LayoutConfigSet set;
+    set.readIni(text);
+    ASSERT_EQ(set.panels.size(), 10u);
+    for (int p = 1; p <= 10; ++p) {
+        SCOPED_TRACE(p);
+        const auto panel =
+            std::dynamic_pointer_cast<vms_common::config::PanelConfig>(set.panels[static_cast<size_t>(p - 1)]);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->top.value, p * 10);
+        EXPECT_EQ(panel->left.value, p * 20);
+        EXPECT_EQ(panel->width.value, p * 30);
+        EXPECT_EQ(panel->height.value, p * 40);
+        EXPECT_EQ(panel->name.value, "n" + std::to_string(p));
+        EXPECT_EQ(panel->uid.value, "t" + std::to_string(p));
+    }
 }
 
 // A layouts text enciphered with the site key set reads as the plain one; one that carries the prefix but

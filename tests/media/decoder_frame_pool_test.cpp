@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -160,15 +164,16 @@ TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
 {
     auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
     DecoderFramePool pool([&now] { return now; });
+    const auto lifetime = DecoderFramePool::kIdleLifetime;
     pool.reserve(4096, 2);
     AVBufferRef* used = pool.acquire(4096);
-    now += std::chrono::seconds(40);
+    now += lifetime * 2 / 3;
     av_buffer_unref(&used);
-    // Both idle, one for 40 s, the other just returned.
-    now += std::chrono::seconds(30);
+    // Both idle, one for 7/6 of the lifetime, the other for half of it.
+    now += lifetime / 2;
     pool.purge();
     EXPECT_EQ(pool.idleCount(), 1);
-    now += std::chrono::seconds(31);
+    now += lifetime / 2 + std::chrono::seconds(1);
     pool.purge();
     EXPECT_EQ(pool.idleCount(), 0);
     EXPECT_EQ(pool.idleBytes(), 0u);
@@ -180,6 +185,49 @@ TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
     EXPECT_EQ(pool.idleCount(), 0);
     av_buffer_unref(&other);
     EXPECT_EQ(pool.idleCount(), 1);
+}
+
+// Resident pages of the process, in bytes.
+size_t framePoolResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The pictures of a viewer that went (or of a burst) leave the resident size once their lifetime is over,
+// also when the process made and freed large blocks before and keeps allocating after them, as the heap
+// then keeps freed blocks of that size for itself.
+TEST(DecoderFramePool, FreedBuffersLeaveTheResidentSize)
+{
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    DecoderFramePool pool([&now] { return now; });
+    constexpr int kBuffers = 8;
+    const size_t bytes = DecoderFramePool::bufferSize(kPoolTestPicture);
+    std::free(std::malloc(bytes + 4096));
+    std::vector<AVBufferRef*> pictures;
+    for (int i = 0; i < kBuffers; ++i) {
+        AVBufferRef* picture = pool.acquire(kPoolTestPicture);
+        ASSERT_NE(picture, nullptr);
+        std::memset(picture->data, 0x5A, picture->size);
+        pictures.push_back(picture);
+    }
+    // An allocation after the pictures: the heap cannot give them back by shrinking its end.
+    std::vector<char> later(4096, 1);
+    asm volatile("" : : "r"(later.data()) : "memory");
+    for (AVBufferRef*& picture : pictures) {
+        av_buffer_unref(&picture);
+    }
+    ASSERT_EQ(pool.idleCount(), kBuffers);
+    const size_t before = framePoolResidentBytes();
+    now += DecoderFramePool::kIdleLifetime + std::chrono::seconds(1);
+    pool.purge();
+    EXPECT_EQ(pool.idleCount(), 0);
+    const size_t after = framePoolResidentBytes();
+    EXPECT_GE(before - std::min(before, after), bytes * (kBuffers - 1))
+        << "resident before " << before << ", after " << after << " bytes";
 }
 
 // A picture may outlive the pool that made it: its memory stays valid and is freed when it is let go (the

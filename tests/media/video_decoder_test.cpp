@@ -24,9 +24,6 @@ using namespace vms_common::graphics;
 using vexor::test::ScopedLogCapture;
 namespace m = vexor::test::media;
 
-// The pictures a viewer readies for its stream (the engine's DecodePlan::defaultPictures).
-constexpr int DecodePlanPictures = 4;
-
 namespace {
 
 std::unique_ptr<TVideoDataStream> frameFromFile(const std::string& path, int type)
@@ -180,9 +177,10 @@ void codecCaseSize(const CodecCase& c, int& width, int& height)
     }
 }
 
-// A stream prepared before its first frame (as a viewer is where it is made) decodes its first frames into
-// the memory readied for it: the process's frame pool makes no buffer for them, and the pictures stay
-// ffmpeg's.
+// A stream prepared before its first frame (as a viewer is where it is made) decodes into the memory
+// readied for it, however many frames come: with the picture in the chain and the one the output keeps
+// still held at each new one (a viewer that keeps up), the process's frame pool makes no buffer beyond
+// them, and the pictures stay ffmpeg's.
 TEST_P(VideoDecoderSetCodecs_parser, APreparedStreamTakesNoNewPictureMemory)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
@@ -191,8 +189,7 @@ TEST_P(VideoDecoderSetCodecs_parser, APreparedStreamTakesNoNewPictureMemory)
     ASSERT_FALSE(file.empty());
     const std::string reference = m::ffmpegRawYuv(ffmpeg, file, c.referenceFilter);
     m::Frames frames = c.split(vexor::test::readFile(file));
-    ASSERT_GE(frames.size(), 12u);
-    frames.resize(12);
+    ASSERT_GE(frames.size(), 50u);
     int width = 0;
     int height = 0;
     codecCaseSize(c, width, height);
@@ -201,12 +198,13 @@ TEST_P(VideoDecoderSetCodecs_parser, APreparedStreamTakesNoNewPictureMemory)
     const int out = pool.outCount();
     {
         VideoDecoderSet set("", 0);
-        EXPECT_EQ(set.prepare(frameKindOf(c.firstType), width, height, DecodePlanPictures), DecodePlanPictures);
+        const int readied = FFmpegDecoder::heldPictures(frameKindOf(c.firstType));
+        EXPECT_EQ(set.prepare(frameKindOf(c.firstType), width, height, readied), readied);
         const uint64_t made = pool.madeCount();
-        const m::DecodeRun run = m::decodeAll(set, frames, 1);
-        EXPECT_EQ(pool.madeCount(), made) << "the first frames took fresh picture memory";
+        const m::DecodeRun run = m::decodeAll(set, frames, 2);
+        EXPECT_EQ(pool.madeCount(), made) << "the stream took fresh picture memory";
         EXPECT_TRUE(run.errors.empty());
-        EXPECT_EQ(run.pictures, 12);
+        EXPECT_EQ(run.pictures, static_cast<int>(frames.size()));
         EXPECT_TRUE(run.yuv == reference.substr(0, run.yuv.size()));
     }
     // Every picture is back once the decoders and the last picture let go, and no claim is left.

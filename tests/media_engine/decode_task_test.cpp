@@ -327,11 +327,12 @@ TEST(DecodePlan, FromTheDevicesCodecAndResolutionTexts)
         int32_t kind;
         int32_t width;
         int32_t height;
+        int32_t pictures = 3;
     };
     for (const Case& c :
          {Case{"H.264", "1920x1080", 5, 1920, 1080}, Case{"h264", "1280 x 720", 5, 1280, 720},
-          Case{"AVC", "640X480", 5, 640, 480}, Case{"H265", "3840*2160", 6, 3840, 2160},
-          Case{"HEVC", "1920x1080", 6, 1920, 1080}, Case{"MPEG-4", "704x576", 3, 704, 576},
+          Case{"AVC", "640X480", 5, 640, 480}, Case{"H265", "3840*2160", 6, 3840, 2160, 4},
+          Case{"HEVC", "1920x1080", 6, 1920, 1080, 4}, Case{"MPEG-4", "704x576", 3, 704, 576},
           Case{"MPEG2", "720x576", 2, 720, 576}, Case{"H.263", "352x288", 4, 352, 288},
           // No plan: JPEG and unknown codecs, missing, malformed or oversized resolutions.
           Case{"MJPEG", "1920x1080", 0, 0, 0}, Case{"", "1920x1080", 0, 0, 0}, Case{"H264", "", 0, 0, 0},
@@ -342,7 +343,7 @@ TEST(DecodePlan, FromTheDevicesCodecAndResolutionTexts)
         EXPECT_EQ(plan.kind, c.kind);
         EXPECT_EQ(plan.width, c.width);
         EXPECT_EQ(plan.height, c.height);
-        EXPECT_EQ(plan.pictures, DecodePlan::defaultPictures);
+        EXPECT_EQ(plan.pictures, c.kind == 0 ? DecodePlan::defaultPictures : c.pictures);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/stream_request_pass.h"
+#include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/common/post_recorder.h"
@@ -171,6 +172,43 @@ TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndVi
 // The UI thread applies a camera's settings again and again (name, RTP time stamps, smoothing, dewarping and
 // lens values: what the chain's steps read per picture) while its live viewer streams through the real chain.
 // Meant for the thread sanitizer: the steps must never read a record the UI thread is rewriting.
+// The rendered pictures of a layout that had more or bigger panels than the one shown now go back at the
+// service's maintenance once no frame took them for a whole round between two of them; the ones in use
+// stay.
+TEST(MediaServiceMaintenance, RenderedPicturesNoFrameTookForARoundGoBack)
+{
+    vexor::test::RecordingRequestService requests;
+    vexor::test::LiveChainEngine engine(1);
+    ClientMediaService service(engine, 0, requests);
+    using vms_common::kova_core::TProcessItem;
+    auto& pool = vms_common::kova_core::processBitmapPool();
+    service.maintenance();
+    {
+        // A full-screen panel's pictures: four at once at some moment, then all back.
+        std::vector<vms_common::kova_core::PooledBitmap> rendered;
+        for (int i = 0; i < 4; ++i) {
+            rendered.push_back(TProcessItem::acquireBitmap());
+            ASSERT_TRUE(rendered.back()->resize(1352, 1037, false));
+        }
+    }
+    const size_t freeAfterBigLayout = pool.freeCount();
+    ASSERT_GE(freeAfterBigLayout, 4u);
+    // The smaller layout that follows renders one picture at a time.
+    const auto renderFrames = [] {
+        for (int frame = 0; frame < 10; ++frame) {
+            ASSERT_TRUE(TProcessItem::acquireBitmap()->resize(336, 257, false));
+        }
+    };
+    renderFrames();
+    service.maintenance();
+    EXPECT_EQ(pool.freeCount(), 4u) << "all four were taken in this round";
+    renderFrames();
+    service.maintenance();
+    EXPECT_EQ(pool.freeCount(), 1u) << "the three the smaller layout never took went back";
+    service.maintenance();
+    EXPECT_EQ(pool.freeCount(), 0u) << "no frame took the last one in a whole round";
+}
+
 TEST(MediaServiceThreads, DeviceSettingsAppliedWhileALiveChainStreams)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");

@@ -191,6 +191,61 @@ TEST_F(DeviceList, Sorts)
     EXPECT_FALSE(TDeviceSettingsList::sortAscending);
 }
 
+// A list sorted and then appended to is sorted whole again: the appended records land among the others,
+// in either direction, whether the head was sorted that way or not.
+TEST_F(DeviceList, SortingAgainAfterAppendingPlacesTheNewRecordsAmongTheOld)
+{
+    struct Case {
+        const char* name;
+        bool sortFirst;
+        bool firstAscending;
+        bool ascending;
+        std::vector<std::string> appended;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"appended among",
+         true,
+         true,
+         true,
+         {"Cam 15", "Cam 0", "Cam 2"},
+         {"Cam 0", "Cam 1", "Cam 2", "Cam 2", "cam 3", "Cam 10", "Cam 15"}},
+        {"appended all after",
+         true,
+         true,
+         true,
+         {"Cam 20", "Cam 11"},
+         {"Cam 1", "Cam 2", "cam 3", "Cam 10", "Cam 11", "Cam 20"}},
+        {"descending",
+         true,
+         false,
+         false,
+         {"Cam 15", "Cam 0"},
+         {"Cam 15", "Cam 10", "cam 3", "Cam 2", "Cam 1", "Cam 0"}},
+        {"head never sorted", false, true, true, {"Cam 0"}, {"Cam 0", "Cam 1", "Cam 2", "cam 3", "Cam 10"}},
+        {"head sorted the other way", true, true, false, {"Cam 5"}, {"Cam 10", "Cam 5", "cam 3", "Cam 2", "Cam 1"}},
+        {"nothing appended", true, true, true, {}, {"Cam 1", "Cam 2", "cam 3", "Cam 10"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TDeviceSettingsList list(true, false);
+        list.add(device(3, "Cam 10"));
+        list.add(device(1, "Cam 2"));
+        list.add(device(2, "cam 3"));
+        list.add(device(4, "Cam 1"));
+        if (test.sortFirst) {
+            list.sortByName(test.firstAscending);
+        }
+        int id = 10;
+        for (const std::string& name : test.appended) {
+            list.add(device(id++, name));
+        }
+        list.sortByName(test.ascending);
+        EXPECT_EQ(namesOf(list), test.expected);
+        EXPECT_EQ(list.count(), static_cast<int32_t>(test.expected.size()));
+    }
+}
+
 TEST_F(DeviceList, CopyFromSortsAndReselectsTheCurrentId)
 {
     TDeviceSettingsList source(true, true);

@@ -442,6 +442,82 @@ TEST(NvPacketFraming_parser, ParserThreadResetDropsQueuedChunksAndThePartialPack
     EXPECT_EQ(packets[1], info);
 }
 
+// Packets of every size, small, above 64 KiB and above the reuse threshold, queued while the handler is
+// held: more large packets than the kept buffers hold together, each delivered whole and in order.
+TEST(NvPacketFraming_parser, ParserThreadDeliversABacklogOfPacketsOfEverySize)
+{
+    std::vector<std::vector<uint8_t>> sent;
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 24; ++i) {
+        const size_t size = i % 3 == 0 ? 100 : i % 3 == 1 ? 70000 + static_cast<size_t>(i) * 4096 : 1200000;
+        sent.push_back(packetWithField(0x40030042, size, static_cast<uint8_t>(i)));
+        append(stream, sent.back());
+    }
+    sent.push_back(packetWithField(0x40030042, TNVPacketParser::kDefaultReuseThreshold + 8, 0x5A));
+    append(stream, sent.back());
+    sent.push_back(vexor::test::golden::kWorkedExample);
+    append(stream, sent.back());
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ThreadedDelivery delivery;
+    auto record = delivery.handler();
+    TNVPacketParserThread parser([&](TNVPacket* packet) {
+        released.wait();
+        record(packet);
+    });
+    feedInChunks(parser, stream, {65536, 3, 100000, 7});
+    release.set_value();
+    ASSERT_TRUE(delivery.waitFor(sent.size()));
+    std::lock_guard<std::mutex> lock(delivery.mutex);
+    ASSERT_EQ(delivery.packets.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(delivery.packets[i], sent[i]) << i;
+    }
+}
+
+// A framing error is reported on the parser thread once the packets framed before it were handled, and
+// nothing fed after it is delivered until a reset.
+TEST(NvPacketFraming_parser, ParserThreadReportsAFramingErrorAfterThePacketsBeforeIt)
+{
+    ThreadedDelivery delivery;
+    TNVPacketParserThread parser(delivery.handler());
+    std::mutex mutex;
+    std::condition_variable reported;
+    size_t deliveredBefore = 0;
+    std::thread::id reportedOn;
+    parser.OnFramingError = [&] {
+        const size_t count = [&] {
+            std::lock_guard<std::mutex> lock(delivery.mutex);
+            return delivery.packets.size();
+        }();
+        std::lock_guard<std::mutex> lock(mutex);
+        deliveredBefore = count;
+        reportedOn = std::this_thread::get_id();
+        reported.notify_all();
+    };
+    const auto& example = vexor::test::golden::kWorkedExample;
+    std::vector<uint8_t> bytes;
+    append(bytes, example);
+    append(bytes, packetWithField(0x40030042, 200000, 0x11));
+    append(bytes, lengthWord(0xFFFFFFF0u));
+    append(bytes, example);
+    feedInChunks(parser, bytes, {1000});
+    EXPECT_TRUE(parser.framingFailed());
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(reported.wait_for(lock, std::chrono::seconds(5), [&] { return reportedOn != std::thread::id(); }));
+        EXPECT_EQ(deliveredBefore, 2u);
+        EXPECT_NE(reportedOn, std::this_thread::get_id());
+    }
+    parser.reset();
+    parser.feed(example.data(), static_cast<uint32_t>(example.size()));
+    ASSERT_TRUE(delivery.waitFor(3));
+    std::lock_guard<std::mutex> lock(delivery.mutex);
+    EXPECT_EQ(delivery.packets.size(), 3u);
+    EXPECT_EQ(delivery.packets[2], example);
+}
+
 TEST(NvPacketFraming_parser, ParserThreadSwallowsHandlerExceptions)
 {
     ThreadedDelivery delivery;

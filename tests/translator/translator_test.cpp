@@ -148,6 +148,11 @@ TEST_F(TranslatorTest, TextsAtTheAsciiBoundaryAndBeyondSixteenBitsComeBackByteFo
         "\xe2\x82\xac 5",  // a three-byte character first
         "cam \xf0\x9f\x93\xb7 north",  // U+1F4F7: a surrogate pair in the QString
         "",
+        // Long texts are narrowed many characters a step: the odd lengths leave a rest after the last
+        // step, and a character past ASCII in that rest or deep inside must still be seen.
+        "The camera lost its connection to the recording server and is trying again now.",
+        "The camera lost its connection to the recording server and is trying again now.\xc3\xa9",
+        "The camera lost its connection to the \xc3\xa9 recording server and is trying again now.",
     };
     for (const char* text : texts) {
         EXPECT_EQ(translator_.translate("General", text), text) << text;

@@ -43,9 +43,11 @@ protected:
     LayoutIniTest()
     {
         layout.sectionName = "Lobby";
-        for (size_t i = 0; i < layout.tag.size(); ++i) {
-            layout.tag[i] = static_cast<uint8_t>(i);
+        TLayout::Tag tag{};
+        for (size_t i = 0; i < tag.size(); ++i) {
+            tag[i] = static_cast<uint8_t>(i);
         }
+        layout.tag = tag;
     }
 
     TfoViewerPanel* add(Code code, QRect geometry)

@@ -1,6 +1,7 @@
 // The layouts text store: a large text is parsed off the UI thread while the old layouts stay shown and is
 // applied in one step; a newer text overtakes an older one still being parsed; a section that cannot be made
-// stays kept; and a save that writes only what changed gives the very text a whole write gives.
+// stays kept; and a save that writes only what changed gives the very text a whole write gives, writing again
+// no section of a layout that did not change.
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
@@ -97,7 +98,7 @@ struct StoreTestClient {
         screen.selected = true;
         controller.setLayoutsTextApplied([this] {
             appliedOn.push_back(QThread::currentThread());
-            firstLayouts.push_back(controller.layouts.Count() > 0 ? controller.layouts.at(0)->sectionName : "");
+            firstLayouts.push_back(controller.layouts.Count() > 0 ? controller.layouts.at(0)->sectionName.get() : "");
         });
     }
     ~StoreTestClient()
@@ -253,6 +254,17 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
          [](StoreTestClient& c) { c.controller.removePanel(c.show("L 1003")->panels[size_t{0}]); }, "PanelCount=1"},
         {"a layout never shown given another grid",
          [](StoreTestClient& c) { c.controller.layouts.findByName("L 1004")->setSnapToGrid(true); }, "SnapToGrid=1"},
+        // Values of a layout never shown set directly, not by a setter: each is seen.
+        {"a layout never shown given another width",
+         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1004")->width = 1920; }, "Width=1920"},
+        {"a layout never shown given another id",
+         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1002")->id = "987"; }, "id=987"},
+        {"a layout never shown given another tag",
+         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1003")->tag.fill(9); },
+         "tag=CQkJCQkJCQkJCQkJCQkJCQ=="},
+        {"a layout never shown without its target mode",
+         [](StoreTestClient& c) { c.controller.layouts.findByName("L 1005")->hasTargetMode = false; },
+         "HasTargetMode=0"},
         {"a layout shown, nothing changed", [](StoreTestClient& c) { c.show("L 1005"); }, "[L 1005]"},
         {"renamed", [](StoreTestClient& c) { c.controller.renameLayout("L 1001", "A first"); }, "[A first]"},
         {"added",
@@ -310,6 +322,32 @@ TEST_F(LayoutsStoreTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
             EXPECT_EQ(before.find("[Broken]\r\nUnknown=1\r\n"), 0U) << "the kept section first, by name";
         }
     }
+}
+
+TEST_F(LayoutsStoreTest, ASaveAfterAnEditOfTheShownLayoutWritesNoOtherSection)
+{
+    StoreTestClient client;
+    client.controller.setLayoutsText(storeTestText("L", 4));
+    TLayout* shown = client.show("L 1000");
+    ASSERT_NE(shown, nullptr);
+    std::string before;
+    client.controller.layoutsText(before);
+    // A value put into another layout's section behind the store's back: a save that wrote that section
+    // again from its layout would drop it.
+    client.controller.layoutsIni->writeString("L 1002", "Stray", "1");
+    shown->setGridSize(30);
+    std::string after;
+    client.controller.layoutsText(after);
+    EXPECT_NE(after.find("GridSize=30"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Stray=1"), std::string::npos) << "the section of a layout not edited was written again";
+    EXPECT_EQ(after.size(), before.size());
+
+    // Once that layout itself changes, its section is written again.
+    client.controller.layouts.findByName("L 1002")->setSnapToGrid(true);
+    client.controller.layoutsText(after);
+    const size_t section = after.find("[L 1002]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(after.find("SnapToGrid=1", section), std::string::npos) << after;
 }
 
 }  // namespace

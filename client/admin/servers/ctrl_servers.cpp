@@ -58,19 +58,20 @@ int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QS
     return box.exec();
 }
 
-// The order of the server infos: description in natural order, byte-equal descriptions by host.
+// A server with its info record as read in one pass; the order is worked out on these, so that each server
+// is read once and the sort moves two pointers instead of two copied texts.
 struct ServersSortEntry {
     TKovaServer* server = nullptr;
-    std::string description;
-    std::string host;
+    std::unique_ptr<vms_common::kova_core::KovaServerInfo> info;
 };
 
+// The order of the server infos: description in natural order, byte-equal descriptions by host.
 bool serversSortBefore(const ServersSortEntry& a, const ServersSortEntry& b)
 {
-    if (a.description != b.description) {
-        return kova::naturalLess(a.description, b.description);
+    if (a.info->description != b.info->description) {
+        return kova::naturalLess(a.info->description, b.info->description);
     }
-    return kova::naturalLess(a.host, b.host);
+    return kova::naturalLess(a.info->host, b.info->host);
 }
 
 using ctrl_servers_details::serversSkipped;
@@ -490,17 +491,46 @@ void CtrlServers::setReadOnly(bool readOnly)
 
 // ---- the server infos
 
+std::unique_ptr<vms_common::kova_core::KovaServerInfo> CtrlServers::serverInfoOf(const TKovaServer& server) const
+{
+    auto info = std::make_unique<vms_common::kova_core::KovaServerInfo>();
+    info->uniqueId = server.ServerId();
+    info->id = server.UniqueId();
+    info->host = server.Host();
+    info->description = server.GetDescription();
+    info->version = server.GetServerVersion();
+    info->versionDetail = server.GetGreetingId();
+    info->managementAddress = server.GetManagementServerAddress();
+    const TranscodeSettings::Value transcoding = transcodeSettings_.get(info->host);
+    info->transcodeEnabled = transcoding.enabled;
+    info->transcodeBandwidth = transcoding.bandwidth;
+    info->connected = server.IsConnected();
+    info->authenticated = server.IsLoggedIn();
+    info->restarting = restartingIds_.count(info->id) != 0;
+    info->ioDeviceCount = server.GetIoDeviceCount();
+    info->intercomCount = server.GetIntercomCount();
+    info->cameraCount = server.GetCameraCount();
+    TKovaServer::LoginAs login = server.GetLoginAs();
+    info->loginAs = login.active;
+    info->entryName = std::move(login.host);
+    info->port = login.port;
+    info->userId = std::move(login.userId);
+    info->userName = std::move(login.username);
+    return info;
+}
+
 void CtrlServers::rebuildServerInfos()
 {
-    // The order is worked out on a snapshot under the shared lock, so that the network, engine and task
-    // threads wait on the exclusive lock only while the order is applied. The list changes only on this
-    // thread, so the snapshot still names the listed sessions when the order is applied.
+    // Every server is read once, under the shared lock, into its info record; the order is worked out on
+    // those records, so that the network, engine and task threads wait on the exclusive lock only while
+    // the order is applied. The list changes only on this thread, so the records still name the listed
+    // sessions when the order is applied.
     std::vector<ServersSortEntry> order;
     {
         kova::TReadLocker reader(*servers_->lock);
         order.reserve(servers_->size());
         for (TKovaServer* server : *servers_) {
-            order.push_back({server, server->GetDescription(), server->Host()});
+            order.push_back({server, serverInfoOf(*server)});
         }
     }
     std::stable_sort(order.begin(), order.end(), serversSortBefore);
@@ -518,37 +548,11 @@ void CtrlServers::rebuildServerInfos()
     vms_common::kova_core::TKovaServerInfoList& infos = *serverInfos_;
     infos.clear();
     int selectedIndex = -1;
-    {
-        kova::TReadLocker reader(*servers_->lock);
-        for (TKovaServer* server : *servers_) {
-            auto info = std::make_unique<vms_common::kova_core::KovaServerInfo>();
-            info->uniqueId = server->ServerId();
-            info->id = server->UniqueId();
-            info->host = server->Host();
-            info->description = server->GetDescription();
-            info->version = server->GetServerVersion();
-            info->versionDetail = server->GetGreetingId();
-            info->managementAddress = server->GetManagementServerAddress();
-            const TranscodeSettings::Value transcoding = transcodeSettings_.get(info->host);
-            info->transcodeEnabled = transcoding.enabled;
-            info->transcodeBandwidth = transcoding.bandwidth;
-            info->connected = server->IsConnected();
-            info->authenticated = server->IsLoggedIn();
-            info->restarting = restartingIds_.count(info->id) != 0;
-            info->ioDeviceCount = server->GetIoDeviceCount();
-            info->intercomCount = server->GetIntercomCount();
-            info->cameraCount = server->GetCameraCount();
-            const TKovaServer::LoginAs login = server->GetLoginAs();
-            info->loginAs = login.active;
-            info->entryName = login.host;
-            info->port = login.port;
-            info->userId = login.userId;
-            info->userName = login.username;
-            if (!selectedServerId_.empty() && info->id == selectedServerId_) {
-                selectedIndex = infos.items->Count();
-            }
-            infos.items->Add(info.release());
+    for (ServersSortEntry& entry : order) {
+        if (!selectedServerId_.empty() && entry.info->id == selectedServerId_) {
+            selectedIndex = infos.items->Count();
         }
+        infos.items->Add(entry.info.release());
     }
     const bool blocked = infos.notificationsBlocked;
     infos.notificationsBlocked = true;

@@ -70,6 +70,7 @@ namespace vms_common::kova_core {
 class TDeviceDescription;
 class TKovaSettings;
 class TKovaServerInfoList;
+struct KovaServerInfo;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_types {
 struct TDeviceNameLookup;
@@ -338,6 +339,8 @@ public:
     std::function<std::string(const std::string& name)> resolveAddress;
 
 private:
+    // The server's info record as the list screens show it.
+    std::unique_ptr<vms_common::kova_core::KovaServerInfo> serverInfoOf(const TKovaServer& server) const;
     // The stored text of the list; false (logged) while storing is refused. Under listFileMutex_.
     bool buildServerListText(std::string& text);
     // The server's signal, on its network thread: completed and handed on on the UI thread.

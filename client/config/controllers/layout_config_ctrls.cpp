@@ -4,6 +4,10 @@
 #include "client/views/config/abstract_base_model.h"
 #include "common/model/devices/device_settings.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 using vms_common::config::DeviceConfig;
 using vms_common::config::LayoutConfig;
 using vms_common::config::MultiLayoutConfig;
@@ -22,27 +26,61 @@ std::shared_ptr<DeviceConfig> layoutCtrlsBriefDevice(const vms_common::kova_core
 
 }  // namespace
 
-void QLayoutConfigCtrl::addFixedLayout(const std::string& name)
+namespace {
+
+// The built-in layouts, in the order they follow the layouts of a text.
+constexpr std::array<const char*, 5> kFixedLayoutNames = {"Database", "Vexor Search", "Vexor Match", "Edge Request",
+                                                          "Edge Recordings"};
+
+// The uid of a built-in layout: a digest of its name, the same in every run, so made once.
+const std::string& fixedLayoutUid(size_t index)
+{
+    static const std::array<std::string, kFixedLayoutNames.size()> uids = [] {
+        std::array<std::string, kFixedLayoutNames.size()> made;
+        for (size_t i = 0; i < made.size(); ++i) {
+            made[i] = vms_common::config::nameUid(kFixedLayoutNames[i]);
+        }
+        return made;
+    }();
+    return uids[index];
+}
+
+}  // namespace
+
+QBaseConfigCtrl::Record QLayoutConfigCtrl::fixedLayoutRecord(const std::string& name, const std::string& uid)
 {
     const auto record = std::static_pointer_cast<LayoutConfig>(createConfig());
     record->subType.value = 2;
-    record->uid.value = vms_common::config::nameUid(name);
+    record->uid.value = uid;
     record->name.value = name;
+    return record;
+}
+
+void QLayoutConfigCtrl::addFixedLayout(const std::string& name)
+{
+    const Record record = fixedLayoutRecord(name, vms_common::config::nameUid(name));
     configModel()->append(record);
     addStatus(record->uid.value);
 }
 
 void QLayoutConfigCtrl::addFixedLayouts()
 {
-    for (const char* name : {"Database", "Vexor Search", "Vexor Match", "Edge Request", "Edge Recordings"}) {
-        addFixedLayout(name);
+    for (size_t i = 0; i < kFixedLayoutNames.size(); ++i) {
+        const Record record = fixedLayoutRecord(kFixedLayoutNames[i], fixedLayoutUid(i));
+        configModel()->append(record);
+        addStatus(record->uid.value);
     }
 }
 
 void QLayoutConfigCtrl::setLayouts(const vms_common::config::ILayoutConfigSet& set)
 {
-    setConfigs(set.objectsOfType(1));
-    addFixedLayouts();
+    // One reset of the model with the built-in layouts after the text's, rather than an insertion each.
+    std::vector<Record> records = set.objectsOfType(1);
+    records.reserve(records.size() + kFixedLayoutNames.size());
+    for (size_t i = 0; i < kFixedLayoutNames.size(); ++i) {
+        records.push_back(fixedLayoutRecord(kFixedLayoutNames[i], fixedLayoutUid(i)));
+    }
+    setConfigs(records);
 }
 
 void QPanelConfigCtrl::setPanels(const vms_common::config::ILayoutConfigSet& set)

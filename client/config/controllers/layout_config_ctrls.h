@@ -38,6 +38,9 @@ public:
     void addFixedLayouts();
     // The set's layouts replace the records; the built-in layouts follow them.
     void setLayouts(const vms_common::config::ILayoutConfigSet& set);
+
+private:
+    Record fixedLayoutRecord(const std::string& name, const std::string& uid);
 };
 
 class QPanelConfigCtrl final : public QRecordConfigCtrl<vms_common::config::PanelConfig> {

@@ -37,9 +37,11 @@ QString converterTr(const char* text)
     return QCoreApplication::translate("KovaMacroConverter", text);
 }
 
+// The translator's conversion: an ASCII text (nearly every one) is written straight into the result,
+// without the byte array and second copy of QString's own.
 std::string converterUtf8(const QString& text)
 {
-    return text.toUtf8().toStdString();
+    return ryx::Translator::utf8Text(text);
 }
 
 QString converterQ(const std::string& text)

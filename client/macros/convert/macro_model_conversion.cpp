@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -109,7 +110,29 @@ bool KovaMacroConverter::macroToModel(const vms_common::kova_core::TMacro& macro
                                       const std::vector<MacroModel>& existingModels)
 {
     try {
-        MacroModel built(model);
+        // The model's old rows are set aside while the rest of it is copied: the copy gets new rows, and
+        // copying the old ones only to clear them again was most of the copy.
+        MacroModel built = [&model] {
+            struct RowsAside {
+                MacroModel& model;
+                std::vector<MacroSignalModel> signalRows;
+                std::vector<MacroActionModel> actionRows;
+                explicit RowsAside(MacroModel& owner) : model(owner)
+                {
+                    signalRows.swap(model.signalsModel.items);
+                    actionRows.swap(model.actionsModel.items);
+                }
+                RowsAside(const RowsAside&) = delete;
+                RowsAside& operator=(const RowsAside&) = delete;
+                ~RowsAside()
+                {
+                    signalRows.swap(model.signalsModel.items);
+                    actionRows.swap(model.actionsModel.items);
+                }
+            };
+            const RowsAside aside(model);
+            return MacroModel(model);
+        }();
         built.conditionAnd = macro.conditionAnd;
         built.active = macro.active;
         built.id = macro.id;
@@ -135,28 +158,28 @@ bool KovaMacroConverter::macroToModel(const vms_common::kova_core::TMacro& macro
         }
 
         int rowId = 0;
+        built.signalsModel.items.reserve(macro.expectedSignals.size());
         for (const TSignal* signal : macro.expectedSignals) {
             if (!signal) {
                 continue;
             }
-            MacroSignalModel row;
+            MacroSignalModel row(conversionParameters(*signal));
             row.id = rowId++;
             row.name = signal->text;
-            row.parameters = conversionParameters(*signal);
             row.sourceType = conversionSignalSourceType(row.name, row.parameters);
             built.signalsModel.items.push_back(std::move(row));
         }
         conditionsToText(built);
 
         rowId = 0;
+        built.actionsModel.items.reserve(macro.actions.size());
         for (const TAction* action : macro.actions) {
             if (!action) {
                 continue;
             }
-            MacroActionModel row;
+            MacroActionModel row(conversionParameters(*action));
             row.id = rowId++;
             row.name = action->text;
-            row.parameters = conversionParameters(*action);
             row.sourceType = actionSourceType(row.name);
             for (MacroParameter& parameter : row.parameters) {
                 if (parameter.name == "pluginurl") {
@@ -168,7 +191,23 @@ bool KovaMacroConverter::macroToModel(const vms_common::kova_core::TMacro& macro
         }
         actionsToText(built);
 
-        model = built;
+        // The rows are moved in after the rest is assigned, not copied; unless a view watches one of the
+        // old rows, which then must stay the same object with the new row's contents assigned.
+        const auto watched = [](const auto& rows) {
+            return std::any_of(rows.begin(), rows.end(),
+                               [](const auto& row) { return !row.registeredViews().empty(); });
+        };
+        if (watched(model.signalsModel.items) || watched(model.actionsModel.items)) {
+            model = built;
+        } else {
+            std::vector<MacroSignalModel> signalRows = std::move(built.signalsModel.items);
+            std::vector<MacroActionModel> actionRows = std::move(built.actionsModel.items);
+            built.signalsModel.items.clear();
+            built.actionsModel.items.clear();
+            model = built;
+            model.signalsModel.items = std::move(signalRows);
+            model.actionsModel.items = std::move(actionRows);
+        }
     } catch (...) {
         // The model keeps what it held: an editor's list never loses a macro to a failing random source.
         vms_common::logger::logCaughtException("KovaMacroConverter::macroToModel");

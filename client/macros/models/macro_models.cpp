@@ -59,6 +59,10 @@ MacroActionModel::MacroActionModel() : MacroParameterList(defaultParameters())
 {
 }
 
+MacroActionModel::MacroActionModel(std::vector<MacroParameter> parameters) : MacroParameterList(std::move(parameters))
+{
+}
+
 MacroActionModel::~MacroActionModel() = default;
 
 std::vector<MacroParameter> MacroActionModel::defaultParameters()
@@ -74,6 +78,10 @@ bool MacroActionModel::operator==(const MacroActionModel& other) const
 }
 
 MacroSignalModel::MacroSignalModel() : MacroParameterList(defaultParameters())
+{
+}
+
+MacroSignalModel::MacroSignalModel(std::vector<MacroParameter> parameters) : MacroParameterList(std::move(parameters))
 {
 }
 

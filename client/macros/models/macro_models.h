@@ -72,6 +72,8 @@ public:
     // Empty name, source type 0, id 0; "deviceid" "0", "serverid" "0", then "devicelocation",
     // "devicetype", "value", "extravalue" and "pluginurl" empty, all of type "string".
     MacroActionModel();
+    // As the default, but with these parameters instead of the default ones.
+    explicit MacroActionModel(std::vector<MacroParameter> parameters);
     MacroActionModel(const MacroActionModel&) = default;
     MacroActionModel& operator=(const MacroActionModel&) = default;
     ~MacroActionModel() override;
@@ -92,6 +94,8 @@ public:
     // Empty name, source type 0, id 0; "devicelocation" and "serverid" empty, "deviceid" "0", then
     // "value", "parametervalue", "extravalue" and "devicetype" empty, all of type "string".
     MacroSignalModel();
+    // As the default, but with these parameters instead of the default ones.
+    explicit MacroSignalModel(std::vector<MacroParameter> parameters);
     MacroSignalModel(const MacroSignalModel&) = default;
     MacroSignalModel& operator=(const MacroSignalModel&) = default;
     ~MacroSignalModel() override;

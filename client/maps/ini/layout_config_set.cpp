@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -40,14 +41,35 @@ double layoutSetFinite(double value)
     return std::isfinite(value) ? value : 0.0;
 }
 
-std::string layoutSetLower(std::string text)
+char layoutSetLowerChar(char c)
 {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the key begins with the prefix, ASCII case ignored.
+bool layoutSetStartsWithIgnoringCase(const std::string& key, const std::string& prefix)
+{
+    if (key.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (layoutSetLowerChar(key[i]) != layoutSetLowerChar(prefix[i])) {
+            return false;
         }
     }
-    return text;
+    return true;
+}
+
+// Whether the key from `from` on is the lower-case word, ASCII case ignored.
+bool layoutSetEqualsIgnoringCase(const std::string& key, size_t from, const char* lowerWord)
+{
+    size_t at = from;
+    for (; *lowerWord != '\0'; ++lowerWord, ++at) {
+        if (at == key.size() || layoutSetLowerChar(key[at]) != *lowerWord) {
+            return false;
+        }
+    }
+    return at == key.size();
 }
 
 // The generation-0 image kinds: (icon type, angle) by "ImageType".
@@ -117,12 +139,28 @@ private:
     // Whether the section holds a key that begins with the prefix (ASCII case ignored).
     bool anyKeyStartsWith(const std::string& prefix) const;
 
+    // The section's value of the key, null when absent: looked up in keys_, not by the section's name again.
+    const std::string* value(const std::string& key) const
+    {
+        if (keys_ == nullptr) {
+            return nullptr;
+        }
+        const auto found = keys_->find(key);
+        return found != keys_->end() ? &found->second : nullptr;
+    }
     std::string text(const std::string& key, const std::string& fallback = std::string()) const
     {
-        return ini_.readString(section_, key, fallback);
+        const std::string* stored = value(key);
+        return stored != nullptr ? *stored : fallback;
     }
-    int integer(const std::string& key, int fallback) const { return ini_.readInteger(section_, key, fallback); }
-    bool boolean(const std::string& key, bool fallback) const { return ini_.readBool(section_, key, fallback); }
+    int integer(const std::string& key, int fallback) const
+    {
+        return kova::TIniFile::integerValue(value(key), fallback, section_, key);
+    }
+    bool boolean(const std::string& key, bool fallback) const
+    {
+        return kova::TIniFile::boolValue(value(key), fallback);
+    }
     double number(const std::string& key) const { return layoutSetFinite(ini_.readFloat(section_, key, 0.0)); }
 
     LayoutConfigSet& set_;
@@ -154,9 +192,10 @@ void LayoutIniReader::readSection(const std::string& section)
     layout->hasTargetMode.value = integer("HasTargetMode", 1) != 0;
     set_.layouts.push_back(layout);
 
-    for (int i = 1; i <= LayoutConfigSet::kCountLimit; ++i) {
-        // Read anew each time, as the count may be written by the panels themselves.
-        if (integer("PanelCount", 0) < i || !anyKeyStartsWith(panelKey(i, std::string()))) {
+    // The ini does not change while it is read: the count once.
+    const int count = integer("PanelCount", 0);
+    for (int i = 1; i <= LayoutConfigSet::kCountLimit && i <= count; ++i) {
+        if (!anyKeyStartsWith(panelKey(i, std::string()))) {
             break;
         }
         readPanel(layout->uid.value, i);
@@ -167,19 +206,40 @@ void LayoutIniReader::readPanel(const std::string& layoutUid, int i)
 {
     auto panel = std::make_shared<PanelConfig>();
     panel->parentUid.value = layoutUid;
-    panel->name.value = text(panelKey(i, "Name"));
-    panel->uid.value = text(panelKey(i, "tag"));
-    panel->top.value = integer(panelKey(i, "Top"), 0);
-    panel->left.value = integer(panelKey(i, "Left"), 0);
-    panel->width.value = integer(panelKey(i, "Width"), 0);
-    panel->height.value = integer(panelKey(i, "Height"), 0);
+    // The panel's keys lie together in the section's key order (which ignores ASCII case, as every look-up
+    // does): one walk over them finds the few read here, instead of a look-up for each.
+    const std::string prefix = panelKey(i, std::string());
+    enum Read : size_t { Name, Tag, Top, Left, Width, Height, MapCount, Version, Count };
+    static const std::array<const char*, Read::Count> kRead = {"name",  "tag",    "top",      "left",
+                                                               "width", "height", "mapcount", "version"};
+    std::array<const std::string*, Read::Count> found{};
+    std::array<const std::string*, Read::Count> keys{};
+    for (auto at = keys_ != nullptr ? keys_->lower_bound(prefix) : kova::TIniFile::KeyMap::const_iterator();
+         keys_ != nullptr && at != keys_->end() && layoutSetStartsWithIgnoringCase(at->first, prefix); ++at) {
+        for (size_t k = 0; k < kRead.size(); ++k) {
+            if (found[k] == nullptr && layoutSetEqualsIgnoringCase(at->first, prefix.size(), kRead[k])) {
+                found[k] = &at->second;
+                keys[k] = &at->first;
+                break;
+            }
+        }
+    }
+    const auto integerAt = [&](Read read) {
+        return kova::TIniFile::integerValue(found[read], 0, section_, keys[read] != nullptr ? *keys[read] : prefix);
+    };
+    panel->name.value = found[Name] != nullptr ? *found[Name] : std::string();
+    panel->uid.value = found[Tag] != nullptr ? *found[Tag] : std::string();
+    panel->top.value = integerAt(Top);
+    panel->left.value = integerAt(Left);
+    panel->width.value = integerAt(Width);
+    panel->height.value = integerAt(Height);
     set_.panels.push_back(panel);
 
-    const int mapCount = integer(panelKey(i, "MapCount"), 0);
+    const int mapCount = integerAt(MapCount);
     if (mapCount <= 0) {
         return;
     }
-    const int version = integer(panelKey(i, "Version"), 0);
+    const int version = integerAt(Version);
     PanelMaps read;
     if (version == 2) {
         readMapsVersion2(i, mapCount, panel->uid.value);
@@ -527,8 +587,7 @@ bool LayoutIniReader::anyKeyStartsWith(const std::string& prefix) const
     // The map orders its keys as their lower-case forms compare, so the first key not before the prefix is
     // the one that may start with it.
     const auto found = keys_->lower_bound(prefix);
-    return found != keys_->end() && found->first.size() >= prefix.size() &&
-           layoutSetLower(found->first.substr(0, prefix.size())) == layoutSetLower(prefix);
+    return found != keys_->end() && layoutSetStartsWithIgnoringCase(found->first, prefix);
 }
 
 }  // namespace details

@@ -347,7 +347,7 @@ void RemoteLayoutMirror::close()
     }
     ILayoutMonitorView* screen = boundMonitor;
     TLayout* former = pendingLayout;
-    sectionName.clear();
+    sectionName = std::string();
     // Unbound before the former layout is shown, so that the controller shows it instead of keeping it.
     setRelayOnFullScreen(screen, nullptr);
     if (auto* monitor = dynamic_cast<TKovaMonitor*>(screen)) {

@@ -44,7 +44,9 @@ void PersonMatchLayout::init()
     layout_.sectionName = kLayoutName;
     const QByteArray tag = QByteArray::fromBase64(QByteArray::fromStdString(layoutNameTag(kLayoutName)));
     if (tag.size() == static_cast<int>(layout_.tag.size())) {
-        std::copy(tag.begin(), tag.end(), layout_.tag.begin());
+        TLayout::Tag bytes{};
+        std::copy(tag.begin(), tag.end(), bytes.begin());
+        layout_.tag = bytes;
     }
     layout_.unloadWhenHidden = false;
     layout_.reloadOnShow = false;

@@ -75,7 +75,9 @@ void PersonDatabaseLayout::init()
     layout_.unloadWhenHidden = false;
     const QByteArray tag = QByteArray::fromBase64(QByteArray::fromStdString(layoutNameTag(kLayoutName)));
     if (tag.size() == static_cast<int>(layout_.tag.size())) {
-        std::copy(tag.begin(), tag.end(), layout_.tag.begin());
+        TLayout::Tag bytes{};
+        std::copy(tag.begin(), tag.end(), bytes.begin());
+        layout_.tag = bytes;
     }
     if (onLayoutCreated) {
         onLayoutCreated(&layout_);

@@ -61,7 +61,9 @@ void edgeSetUpBuiltInLayout(TLayout& layout, const std::string& name, bool idFro
     const std::string tagText = layoutNameTag(name);
     const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(tagText));
     if (bytes.size() == static_cast<int>(layout.tag.size())) {
-        std::copy(bytes.begin(), bytes.end(), layout.tag.begin());
+        TLayout::Tag tag{};
+        std::copy(bytes.begin(), bytes.end(), tag.begin());
+        layout.tag = tag;
     }
     if (idFromTag) {
         layout.id = tagText;

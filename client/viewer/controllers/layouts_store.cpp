@@ -292,6 +292,35 @@ void LayoutsStore::writeAll(const std::shared_ptr<kova::TIniFile>& ini, LayoutLi
         owned[found->second] = true;
         entry.section = found->second;
     }
+    for (size_t i = 0; i < written.layouts.size(); ++i) {
+        if (written.layouts[i].how == Written::Whole) {
+            written.whole.push_back(i);
+        }
+    }
+    noteWritten(layouts);
+}
+
+void LayoutsStore::noteWritten(LayoutList& layouts)
+{
+    Text& written = *written_;
+    written.order.assign(layouts.begin(), layouts.end());
+    written.anyAsRead = false;
+    for (size_t i = 0; i < written.layouts.size(); ++i) {
+        const Written how = written.layouts[i].how;
+        written.anyAsRead = written.anyAsRead || how == Written::AsRead;
+        layouts[i]->changeMark.watch(how != Written::Whole);
+    }
+    written.changes = LayoutChangeMark::changes();
+}
+
+bool LayoutsStore::sameOrder(const LayoutList& layouts) const
+{
+    const std::vector<TLayout*>& order = written_->order;
+    if (order.size() != static_cast<size_t>(layouts.Count())) {
+        return false;
+    }
+    // Arrays of pointers of one type: std::equal compares them as bytes, a few instructions for thousands.
+    return std::equal(order.begin(), order.end(), layouts.begin());
 }
 
 bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts, bool buildUnshown)
@@ -299,6 +328,21 @@ bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, Layo
     if (!written_ || written_->ini == nullptr || written_->ini != ini.get() ||
         written_->layouts.size() != static_cast<size_t>(layouts.Count())) {
         return false;
+    }
+    // No layout but those written whole changed since (each other one is watched): only those are
+    // written again, without looking at the thousands of others.
+    if (written_->changes == LayoutChangeMark::changes() && !(buildUnshown && written_->anyAsRead) &&
+        sameOrder(layouts)) {
+        for (size_t i : written_->whole) {
+            const TLayout* layout = layouts[i];
+            if (!layout->panelsLoaded || layout->iniFile.get() != ini.get() ||
+                layout->sectionName != written_->layouts[i].head.name) {
+                return false;
+            }
+        }
+        const std::vector<size_t> whole = written_->whole;
+        rewriteWhole(ini, layouts, whole);
+        return true;
     }
     std::vector<size_t> whole;
     const size_t count = written_->layouts.size();
@@ -325,6 +369,15 @@ bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, Layo
             return false;
         }
     }
+    rewriteWhole(ini, layouts, whole);
+    written_->whole = whole;
+    noteWritten(layouts);
+    return true;
+}
+
+void LayoutsStore::rewriteWhole(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts,
+                                const std::vector<size_t>& whole)
+{
     for (size_t i : whole) {
         TLayout* layout = layouts[i];
         LayoutEntry& entry = written_->layouts[i];
@@ -335,7 +388,6 @@ bool LayoutsStore::writeChanged(const std::shared_ptr<kova::TIniFile>& ini, Layo
         replaceSection(entry.section, section);
         entry.head = headOf(*layout);
     }
-    return true;
 }
 
 void LayoutsStore::replaceSection(size_t index, const std::string& text)

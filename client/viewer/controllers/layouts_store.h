@@ -97,6 +97,14 @@ private:
         std::string text;
         std::vector<Section> sections;
         std::vector<LayoutEntry> layouts;
+        // The layouts in list order, and those written whole from their panels (indexes into layouts).
+        std::vector<TLayout*> order;  // Not owned.
+        std::vector<size_t> whole;
+        // A layout's section was kept as read (a save that builds every layout writes it again).
+        bool anyAsRead = false;
+        // LayoutChangeMark::changes() when written: while it stays, no layout but those written whole
+        // changed, and only those need writing again.
+        uint64_t changes = 0;
     };
 
     static LayoutHead headOf(const TLayout& layout);
@@ -107,6 +115,13 @@ private:
     // a layout changed so that the whole text must be written.
     bool writeChanged(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts, bool buildUnshown);
     void replaceSection(size_t index, const std::string& text);
+    // The sections of the layouts written whole (indexes into the layouts) written again from their panels.
+    void rewriteWhole(const std::shared_ptr<kova::TIniFile>& ini, LayoutList& layouts,
+                      const std::vector<size_t>& whole);
+    // Notes the layouts' order, watches those not written whole and takes the count of changes.
+    void noteWritten(LayoutList& layouts);
+    // The layouts are those last written, in the same order.
+    bool sameOrder(const LayoutList& layouts) const;
 
     void startWorker();
     void workerLoop();

@@ -164,7 +164,9 @@ void CtrlVideoTagLayout::init()
     layout_.sectionName = kLayoutName;
     const QByteArray tagBytes = QByteArray::fromBase64(QByteArray::fromStdString(tagText));
     if (tagBytes.size() == static_cast<int>(layout_.tag.size())) {
-        std::copy(tagBytes.begin(), tagBytes.end(), layout_.tag.begin());
+        TLayout::Tag tag{};
+        std::copy(tagBytes.begin(), tagBytes.end(), tag.begin());
+        layout_.tag = tag;
     }
     // The panels' events name their layout by this id.
     layout_.id = tagText;

@@ -139,7 +139,8 @@ TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& me
 // Construction
 
 TLayout::TLayout()
-    : tag(randomTag()), iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
+    : tag(changeMark, randomTag()),
+      iniFile(changeMark, std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
       panelNames(std::make_unique<kova::StringList>())
 {
     mapConfig = makeLayoutMapWriter();
@@ -147,7 +148,8 @@ TLayout::TLayout()
 }
 
 TLayout::TLayout(DeferWidgets)
-    : tag(randomTag()), iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
+    : tag(changeMark, randomTag()),
+      iniFile(changeMark, std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
       panelNames(std::make_unique<kova::StringList>())
 {
     mapConfig = makeLayoutMapWriter();
@@ -190,6 +192,8 @@ void TLayout::ensureWidgets()
 
 TLayout::~TLayout()
 {
+    // Another layout may be made at this address: a save must not take it for this one.
+    LayoutChangeMark::count();
     release();
     if (background != nullptr) {
         background->setParent(nullptr);

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/layouts/layout_value.h"
 #include "client/viewer/panels/panel_types.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 
@@ -211,18 +212,20 @@ public:
     bool hasRight(const char* name) const;
 
     // ---- Fields
-    Tag tag{};
-    std::string id;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t gridSize = 0;
+    // Sees every change of the values the layout's section is written from (those held as Layout*).
+    LayoutChangeMark changeMark;
+    LayoutValue<Tag> tag{changeMark, Tag{}};
+    LayoutText id{changeMark};
+    LayoutValue<int32_t> width{changeMark, 0};
+    LayoutValue<int32_t> height{changeMark, 0};
+    LayoutValue<int32_t> gridSize{changeMark, 0};
     int32_t monitorCount = 0;
-    bool snapToGrid = false;
-    bool fixedResolution = false;
+    LayoutValue<bool> snapToGrid{changeMark, false};
+    LayoutValue<bool> fixedResolution{changeMark, false};
     bool actionsDisabled = false;
     bool scaled = false;
     LayoutGrid* grid = nullptr;  // Owned.
-    std::shared_ptr<kova::TIniFile> iniFile;
+    LayoutPointer<kova::TIniFile> iniFile{changeMark};
     std::string userSchemeId;
 
     std::function<bool()> designViewQuery;
@@ -267,10 +270,10 @@ public:
     std::function<void()> onCounterChanged;
 
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> counterStatus;
-    std::string sectionName;
-    int32_t version = 0;
-    bool panelsLoaded = false;
-    bool hasTargetMode = true;
+    LayoutText sectionName{changeMark};
+    LayoutValue<int32_t> version{changeMark, 0};
+    LayoutValue<bool> panelsLoaded{changeMark, false};
+    LayoutValue<bool> hasTargetMode{changeMark, true};
     bool unloadWhenHidden = true;
     bool editMode = false;
     bool reloadOnShow = true;

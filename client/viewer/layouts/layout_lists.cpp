@@ -2,6 +2,7 @@
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel.h"
+#include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
 
 #include <QString>
@@ -80,7 +81,8 @@ void LayoutList::sortByName()
         if (a == nullptr || b == nullptr) {
             return a != nullptr && b == nullptr;
         }
-        return kova::lowerCase(a->sectionName) < kova::lowerCase(b->sectionName);
+        // The order of the lower-cased names, without lowering a copy of both at every comparison.
+        return kova::TIniFile::KeyLess()(a->sectionName, b->sectionName);
     });
 }
 

@@ -40,6 +40,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -841,6 +843,41 @@ int TfoViewerPanelVideo::statusFontSize(const std::string& text)
 {
     QFont font = videoUi->laMessage->font();
     font.setFamily(QStringLiteral("Tahoma"));
+    // The same few texts are measured for every panel of a layout and again at each status change of each:
+    // the size for a text, font and panel size is kept (measuring shapes the text three times). UI thread.
+    struct Measured {
+        QString font;
+        std::string text;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Measured& other) const
+        {
+            return width == other.width && height == other.height && text == other.text && font == other.font;
+        }
+    };
+    struct MeasuredHash {
+        size_t operator()(const Measured& key) const
+        {
+            return std::hash<std::string>()(key.text) ^ (static_cast<size_t>(qHash(key.font)) << 1U) ^
+                   (static_cast<size_t>(key.width) << 20U) ^ static_cast<size_t>(key.height);
+        }
+    };
+    static std::unordered_map<Measured, int, MeasuredHash> measured;
+    Measured key{font.key(), text, width(), height()};
+    const auto found = measured.find(key);
+    if (found != measured.end()) {
+        return found->second;
+    }
+    if (measured.size() >= 512) {
+        measured.clear();
+    }
+    const int size = measureStatusFontSize(font, text);
+    measured.emplace(std::move(key), size);
+    return size;
+}
+
+int TfoViewerPanelVideo::measureStatusFontSize(QFont font, const std::string& text) const
+{
     const QString shown = QString::fromStdString(text);
     const int w = QFontMetrics(font).horizontalAdvance(shown);
     // In 64 bits: a panel may be as large as a widget can be (a layout from outside), and the products of

@@ -22,6 +22,7 @@
 #include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QStringList>
 
@@ -166,6 +167,8 @@ public:
     void updateStatusView();
     void showStatusText(const std::string& status);
     int statusFontSize(const std::string& text);
+    // The measuring itself, for the panel's present size.
+    int measureStatusFontSize(QFont font, const std::string& text) const;
     void showVideo();
     void showMessage(const std::string& html);
     void setCurrentStatus(const std::string& text);

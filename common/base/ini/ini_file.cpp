@@ -540,7 +540,12 @@ bool TIniFile::getValue(const std::string& section, const std::string& key, std:
 
 int TIniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::string* stored = iniValueOf(*this, section, key);
+    return integerValue(iniValueOf(*this, section, key), defaultValue, section, key);
+}
+
+int TIniFile::integerValue(const std::string* stored, int defaultValue, const std::string& section,
+                           const std::string& key)
+{
     if (stored == nullptr || stored->empty()) {
         return defaultValue;
     }
@@ -564,12 +569,30 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
 
 bool TIniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
-    const std::string* value = iniValueOf(*this, section, key);
+    return boolValue(iniValueOf(*this, section, key), defaultValue);
+}
+
+bool TIniFile::boolValue(const std::string* value, bool defaultValue)
+{
     if (value == nullptr || value->empty()) {
         return defaultValue;
     }
-    const std::string word = kova::lowerCase(kova::trim(*value));
-    return word != "0" && word != "false";
+    // Trimmed and ASCII case ignored, without a copy: only "0" and "false" are false.
+    const std::string_view word = kova::trim(std::string_view(*value));
+    if (word.size() == 1) {
+        return word.front() != '0';
+    }
+    if (word.size() != 5) {
+        return true;
+    }
+    static constexpr std::string_view kFalse = "false";
+    for (size_t i = 0; i < kFalse.size(); ++i) {
+        const char c = word[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kFalse[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 double TIniFile::readFloat(const std::string& section, const std::string& key, double defaultValue) const

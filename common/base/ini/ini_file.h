@@ -136,6 +136,11 @@ public:
     int readInteger(const std::string& section, const std::string& key, int defaultValue) const;
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
     double readFloat(const std::string& section, const std::string& key, double defaultValue) const;
+    // readInteger's and readBool's rules for a value already found (null: absent), for a reader that walks
+    // a section's keys itself; section and key name the value in the debug line.
+    static int integerValue(const std::string* stored, int defaultValue, const std::string& section,
+                            const std::string& key);
+    static bool boolValue(const std::string* stored, bool defaultValue);
     // "%d"; "1" or "0"; fourteen decimals ("1.50000000000000").
     bool writeInteger(const std::string& section, const std::string& key, int value);
     bool writeBool(const std::string& section, const std::string& key, bool value);

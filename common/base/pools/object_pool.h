@@ -173,6 +173,7 @@ public:
                 freeList_.push_back(init_.create());
                 ++createdCount_;
             }
+            untouched_ = freeList_.size();
         } catch (...) {
             this->detachObjects();
             deleteFreeObjects();
@@ -197,6 +198,7 @@ public:
         if (!freeList_.empty()) {
             object = freeList_.back();
             freeList_.pop_back();
+            untouched_ = std::min(untouched_, freeList_.size());
         } else if (createdCount_ < maxCount_) {
             try {
                 // Room for every object this pool made, so that giving one back never allocates.
@@ -252,7 +254,26 @@ public:
         lockPolicy_.unlock();
         return count;
     }
-    // Objects this pool has made so far; it only grows.
+    // Deletes the free objects no acquire has taken since the last call (or since the pool was made): the
+    // least recently returned ones at the bottom of the free list, which the pool kept for nothing over
+    // that time. Called now and then by the pool's owner, it lets a pool that once served more objects
+    // than it does now give their memory back; the objects that are out and the ones in use stay. Returns
+    // how many were deleted.
+    size_t trimUnused()
+    {
+        lockPolicy_.lock();
+        const size_t count = std::min(untouched_, freeList_.size());
+        for (size_t i = 0; i < count; ++i) {
+            delete freeList_[i];
+        }
+        freeList_.erase(freeList_.begin(), freeList_.begin() + static_cast<std::ptrdiff_t>(count));
+        createdCount_ -= count;
+        untouched_ = freeList_.size();
+        lockPolicy_.unlock();
+        return count;
+    }
+
+    // Objects this pool has made and not deleted (out or free).
     size_t createdCount()
     {
         lockPolicy_.lock();
@@ -282,6 +303,9 @@ private:
     std::vector<T*> freeList_;  // Owned: the objects waiting in the pool; the last is handed out first.
     size_t maxCount_;
     size_t createdCount_ = 0;
+    // The fewest objects the free list held since the last trimUnused: the ones at its bottom that no
+    // acquire took meanwhile.
+    size_t untouched_ = 0;
 
     InitPolicy init_;
     ResetPolicy reset_;

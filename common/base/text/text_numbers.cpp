@@ -230,8 +230,14 @@ private:
 
 // ---------------------------------------------------------------------------------------------------------
 
-std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options)
+namespace {
+
+// The options as three flags: the callers of fixed options pass constants, not a three-byte record that is
+// stored byte by byte and read back whole (a stall of a dozen cycles on every call).
+std::optional<int32_t> parseInt32Flags(std::string_view text, bool skipLeadingSpace, bool octalPrefix,
+                                       bool allowTrailing)
 {
+    const IntParseOptions options{skipLeadingSpace, octalPrefix, allowTrailing};
     const char* p = text.data();
     const char* const end = p + text.size();
     if (p == end) {
@@ -320,6 +326,13 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
     return static_cast<int32_t>(magnitude);
 }
 
+}  // namespace
+
+std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options)
+{
+    return parseInt32Flags(text, options.skipLeadingSpace, options.octalPrefix, options.allowTrailing);
+}
+
 std::optional<bool> boolFromWord(std::string_view word)
 {
     if (word == "1" || word == "-1" || sameText(std::string(word), "true")) {
@@ -342,13 +355,13 @@ bool strToBool(const std::string& text)
 
 int strToIntDef(const std::string& text, int defaultValue)
 {
-    const auto value = parseInt32(text, IntParseOptions{true, false, true});
+    const auto value = parseInt32Flags(text, true, false, true);
     return value ? *value : defaultValue;
 }
 
 unsigned strToUIntDef(const std::string& text, unsigned defaultValue)
 {
-    const auto value = parseInt32(text, IntParseOptions{true, false, true});
+    const auto value = parseInt32Flags(text, true, false, true);
     return value ? static_cast<unsigned>(*value) : defaultValue;
 }
 

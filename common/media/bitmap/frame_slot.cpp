@@ -68,9 +68,12 @@ bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
     {
         std::lock_guard<std::mutex> publishLock(publishMutex_);
         bool readyIsFree = false;
+        RyxBitmap* target = nullptr;
         {
+            // The buffer is chosen under the shared lock: the reader swaps ready_ under it.
             std::lock_guard<std::mutex> lock(mutex_);
             readyIsFree = !hasNew_;
+            target = readyIsFree ? ready_.get() : back_.get();
         }
         // The copy is made outside the shared lock. Once the reader has taken the newest frame, ready_ holds
         // the one it painted before, which it only takes again after the next publish (only publishers,
@@ -78,8 +81,7 @@ bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
         // one painted and the one written, instead of three, which a frame's size in cache is worth. While
         // an unseen frame waits in ready_, the copy goes to back_, so the reader can still take that frame
         // whole until the new one is ready.
-        RyxBitmap& target = readyIsFree ? *ready_ : *back_;
-        if (!target.copyFrom(frame)) {
+        if (!target->copyFrom(frame)) {
             return false;
         }
         std::lock_guard<std::mutex> lock(mutex_);

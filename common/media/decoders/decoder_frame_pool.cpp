@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -19,8 +20,6 @@ namespace vms_common::graphics {
 namespace {
 
 constexpr size_t kFramePoolPage = 4096;
-// libavcodec wants picture planes aligned for its widest vector loads.
-constexpr size_t kFramePoolAlign = 64;
 // Purges run from acquire and from returning buffers at most this often.
 constexpr std::chrono::seconds kFramePoolPurgeInterval{5};
 
@@ -29,8 +28,7 @@ constexpr std::chrono::seconds kFramePoolPurgeInterval{5};
 struct DecoderFramePool::State {
     // One piece of picture memory, idle in the pool or out as a libavutil buffer.
     struct Block {
-        void* allocation = nullptr;  // Owned (calloc); data lies inside it.
-        uint8_t* data = nullptr;
+        uint8_t* data = nullptr;  // Owned: a mapping of its own, page aligned.
         size_t size = 0;
         std::chrono::steady_clock::time_point lastUse;
         // Set while the block is out: keeps the pool's state alive until the block is back.
@@ -41,27 +39,27 @@ struct DecoderFramePool::State {
 
     static Block* makeBlock(size_t size)
     {
-        // calloc: large requests come as fresh mappings, zero without a pass over them, so a new buffer
-        // costs only the page faults of the pages the decoder writes.
-        void* allocation = std::calloc(1, size + kFramePoolAlign);
-        if (allocation == nullptr) {
+        // A mapping of its own: zero without a pass over it (a new buffer costs only the page faults of
+        // the pages the decoder writes), page aligned (more than libavcodec's vector loads want), and
+        // unmapped when freed. Through the heap, a freed picture would stay resident: once the allocator
+        // has seen a large block freed it serves blocks of that size from its arenas, which keep them.
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
             return nullptr;
         }
         auto* block = new (std::nothrow) Block;
         if (block == nullptr) {
-            std::free(allocation);
+            munmap(mapped, size);
             return nullptr;
         }
-        const auto address = reinterpret_cast<uintptr_t>(allocation);
-        block->allocation = allocation;
-        block->data = reinterpret_cast<uint8_t*>((address + kFramePoolAlign - 1) / kFramePoolAlign * kFramePoolAlign);
+        block->data = static_cast<uint8_t*>(mapped);
         block->size = size;
         return block;
     }
 
     static void freeBlock(Block* block)
     {
-        std::free(block->allocation);
+        munmap(block->data, block->size);
         delete block;
     }
 

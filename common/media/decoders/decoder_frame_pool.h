@@ -19,8 +19,11 @@
 // Reused buffers keep the bytes of their earlier pictures, as libavcodec's own pools do; new ones are zero.
 //
 // Idle buffers that have not been used for kIdleLifetime are freed (purge, also run now and then by
-// acquire and by the buffers coming back), so a process that shows fewer cameras gives the memory back. A
-// pool that is destroyed frees its idle buffers; the ones still out are freed when they come back.
+// acquire and by the buffers coming back), so a process that shows fewer cameras gives the memory back,
+// and so do the spare pictures a burst made (a cold start, a chain that fell behind for a moment). The
+// lifetime covers a layout switched back and forth; a viewer made later readies its first pictures again
+// (reserve). Each buffer is a mapping of its own, so a freed one leaves the resident size at once. A pool
+// that is destroyed frees its idle buffers; the ones still out are freed when they come back.
 //
 // Threads: every function may be called from any thread.
 #pragma once
@@ -39,7 +42,7 @@ class DecoderFramePool {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Buffers idle longer than this are freed.
-    static constexpr std::chrono::seconds kIdleLifetime{60};
+    static constexpr std::chrono::seconds kIdleLifetime{10};
 
     // The pool of the process's decoders: made on first use and never destroyed, so that a picture let go
     // while the process exits still has its pool to go back to.

@@ -508,6 +508,11 @@ int FFmpegDecoder::reservePictures(int width, int height, int count)
     return count;
 }
 
+int FFmpegDecoder::heldPictures(int kind)
+{
+    return kind == 6 ? 4 : 3;
+}
+
 void FFmpegDecoder::reset()
 {
     if (isOpen()) {

@@ -62,6 +62,10 @@ public:
     // claims, and a picture of another size or the decoder's end gives them up. Nothing for hardware
     // decoding or a decoder that did not open. Returns how many pictures were claimed.
     int reservePictures(int width, int height, int count);
+    // The pictures a software stream of the kind holds at once while its viewer keeps up, what a viewer
+    // readies: the one being decoded, its reference picture (also the one being rendered) and the one the
+    // output keeps for refreshes; one more for H.265, whose decoder keeps a picture beyond its references.
+    static int heldPictures(int kind);
 
     int kind() const { return kind_; }
     // A hardware device type was accepted and has not been given up.

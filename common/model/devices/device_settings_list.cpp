@@ -36,9 +36,14 @@ void sortByKey(kova::TypedList<TDeviceSettings*>& items, MakeKey makeKey, Less l
         keyed.emplace_back(makeKey(*record), record);
     }
     const bool ascending = TDeviceSettingsList::sortAscending.load();
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    const auto before = [&](const auto& a, const auto& b) {
         return ascending ? less(a.first, b.first) : less(b.first, a.first);
-    });
+    };
+    // A list sorted before and then appended to (a server's devices merged into the others') has a sorted
+    // head: only the tail is sorted, and the two merged, instead of sorting every record again.
+    const auto tail = std::is_sorted_until(keyed.begin(), keyed.end(), before);
+    std::sort(tail, keyed.end(), before);
+    std::inplace_merge(keyed.begin(), tail, keyed.end(), before);
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         items[i] = keyed[i].second;
     }

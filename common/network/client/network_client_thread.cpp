@@ -306,12 +306,12 @@ void TNetworkClientThread::sendNext()
         connection = queueConnection_;
         item = std::move(sendQueue_.front());
         sendQueue_.pop_front();
-        queuedBytes_ -= item.stream->size();
+        queuedBytes_ -= item.unsent();
         client_->setReceiveTimeout(sendQueue_.empty() ? kIdleReceiveTimeoutMs : 0);
     }
     {
-        const int size = static_cast<int>(item.stream->size());
-        const int sent = client_->send(item.stream->memory(), size);
+        const int size = static_cast<int>(item.unsent());
+        const int sent = client_->send(item.stream->memory() + item.sent, size);
         queueChanged_.notify_all();
         if (sent <= 0) {
             // Nothing of it went out (a TLS write that must be repeated counts as written).
@@ -321,9 +321,7 @@ void TNetworkClientThread::sendNext()
                 requeueFront(std::move(item), connection);
             }
         } else if (sent < size) {
-            char* memory = item.stream->memory();
-            std::memmove(memory, memory + sent, static_cast<size_t>(size - sent));
-            item.stream->setSize(static_cast<uint64_t>(size - sent), true);
+            item.sent += static_cast<uint64_t>(sent);
             item.started = true;
             requeueFront(std::move(item), connection);
             client_->setReceiveTimeout(0);
@@ -338,7 +336,7 @@ void TNetworkClientThread::requeueFront(QueuedItem item, uint64_t takenOnConnect
     {
         std::lock_guard<std::mutex> lock(queueLock_);
         if (takenOnConnection == queueConnection_) {
-            queuedBytes_ += item.stream->size();
+            queuedBytes_ += item.unsent();
             sendQueue_.push_front(std::move(item));
             return;
         }
@@ -370,7 +368,7 @@ bool TNetworkClientThread::enqueue(NVStreamHandle stream)
             if (oldest->started) {
                 ++oldest;
             }
-            queuedBytes_ -= oldest->stream->size();
+            queuedBytes_ -= oldest->unsent();
             sendQueue_.erase(oldest);
             dropped = true;
         }

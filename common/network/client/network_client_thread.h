@@ -118,6 +118,9 @@ private:
     struct QueuedItem {
         NVStreamHandle stream;
         bool started = false;  // some of its bytes are on the wire
+        // The bytes on the wire already: the rest follows from there, without moving it to the front.
+        uint64_t sent = 0;
+        uint64_t unsent() const { return stream->size() - sent; }
     };
     using StreamPool =
         ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,

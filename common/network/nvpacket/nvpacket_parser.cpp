@@ -32,12 +32,10 @@ void TNVPacketParser::resetFraming()
 void TNVPacketParser::reset()
 {
     if (receive_) {
-        receive_->setSize(0, true);
-        // A partly filled reusable buffer goes back to the spare slot, so the next packet needs no new one.
-        if (!spare_ && expectedSize_ <= reuseThreshold_) {
-            spare_ = std::move(receive_);
-            receive_ = nullptr;
-        }
+        // A partly filled reusable buffer is kept, so the next packet needs no new one.
+        NVStreamHandle buffer = std::move(receive_);
+        receive_ = nullptr;
+        releaseBuffer(std::move(buffer), expectedSize_);
     }
     resetFraming();
     framingFailed_ = false;
@@ -77,9 +75,7 @@ uint32_t TNVPacketParser::step(const uint8_t* bytes, uint32_t count)
                 lengthWord_, maxPacketSize_);
             framingFailed_ = true;
             resetFraming();
-            if (OnFramingError) {
-                OnFramingError();
-            }
+            reportFramingError();
             return count;
         }
         expectedSize_ = lengthWord_ + 4;
@@ -99,14 +95,33 @@ uint32_t TNVPacketParser::step(const uint8_t* bytes, uint32_t count)
     return used;
 }
 
+NVStreamHandle TNVPacketParser::packetBuffer(uint32_t size)
+{
+    if (size <= reuseThreshold_ && spare_) {
+        return std::move(spare_);
+    }
+    return makeOwnedNVStream();
+}
+
+void TNVPacketParser::releaseBuffer(NVStreamHandle buffer, uint32_t size)
+{
+    if (buffer && !spare_ && size <= reuseThreshold_) {
+        buffer->setSize(0, true);
+        spare_ = std::move(buffer);
+    }
+}
+
+void TNVPacketParser::reportFramingError()
+{
+    if (OnFramingError) {
+        OnFramingError();
+    }
+}
+
 void TNVPacketParser::startPacket()
 {
     receive_.reset();
-    if (expectedSize_ <= reuseThreshold_ && spare_) {
-        receive_ = std::move(spare_);
-    } else {
-        receive_ = makeOwnedNVStream();
-    }
+    receive_ = packetBuffer(expectedSize_);
     receive_->setSize(expectedSize_, true);
     receive_->seek(0);
     const uint8_t lengthBytes[4] = {static_cast<uint8_t>(lengthWord_), static_cast<uint8_t>(lengthWord_ >> 8),
@@ -116,37 +131,51 @@ void TNVPacketParser::startPacket()
 
 void TNVPacketParser::completePacket()
 {
+    NVStreamHandle bytes = std::move(receive_);
+    receive_ = nullptr;
+    resetFraming();
+    deliverPacket(std::move(bytes));
+}
+
+void TNVPacketParser::deliverPacket(NVStreamHandle bytes)
+{
+    const auto size = static_cast<uint32_t>(bytes->size());
     try {
-        if (OnReceivepacket) {
-            if (packet_.setStream(std::move(receive_))) {
-                OnReceivepacket(&packet_);
-            } else {
-                Logger::instance().warningf("NVPacket rejected (%u bytes): %s", expectedSize_, packet_.parseError());
+        handOver(packet_, bytes);
+    } catch (...) {
+        // Leave the parser ready for the next packet before the exception goes on.
+        releaseBuffer(std::move(bytes), size);
+        throw;
+    }
+    releaseBuffer(std::move(bytes), size);
+}
+
+void TNVPacketParser::handOver(TNVPacket& packet, NVStreamHandle& bytes)
+{
+    // Whatever the handler does, the bytes come back from the packet for their buffer to be reused.
+    struct TakeBack {
+        TNVPacket& packet;
+        NVStreamHandle& bytes;
+        ~TakeBack()
+        {
+            if (!bytes) {
+                bytes = packet.takeStream();
             }
+            packet.clear();
+        }
+    } takeBack{packet, bytes};
+    if (!OnReceivepacket) {
+        return;
+    }
+    const auto size = static_cast<uint32_t>(bytes->size());
+    try {
+        if (packet.setStream(std::move(bytes))) {
+            OnReceivepacket(&packet);
+        } else {
+            Logger::instance().warningf("NVPacket rejected (%u bytes): %s", size, packet.parseError());
         }
     } catch (const std::exception& e) {
         Logger::instance().debugf("Exception in OnReceivepacket: %s", e.what());
-    } catch (...) {
-        // Leave the parser ready for the next packet before the exception goes on.
-        recycle();
-        resetFraming();
-        throw;
-    }
-    recycle();
-    resetFraming();
-}
-
-void TNVPacketParser::recycle()
-{
-    NVStreamHandle buffer = receive_ ? std::move(receive_) : packet_.takeStream();
-    receive_ = nullptr;
-    packet_.clear();
-    if (!buffer) {
-        return;
-    }
-    if (expectedSize_ <= reuseThreshold_) {
-        buffer->setSize(0, true);
-        spare_ = std::move(buffer);
     }
 }
 

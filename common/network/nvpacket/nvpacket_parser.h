@@ -54,11 +54,27 @@ public:
     // Called on the feeding thread when a length word is beyond the limit.
     std::function<void()> OnFramingError;
 
+protected:
+    // The buffer a packet of `size` bytes (length word included) is gathered in: the spare buffer when the
+    // packet is within the reuse threshold, else one of its own.
+    virtual NVStreamHandle packetBuffer(uint32_t size);
+    // Takes back a buffer whose packet was handled or dropped: the spare buffer again when there is none.
+    virtual void releaseBuffer(NVStreamHandle buffer, uint32_t size);
+    // Each whole packet as framing completes it, on the feeding thread: parsed and handled at once here.
+    virtual void deliverPacket(NVStreamHandle bytes);
+    // A length word beyond the limit, on the feeding thread: OnFramingError here.
+    virtual void reportFramingError();
+    // Parses the bytes into `packet` and calls the handler with it; a packet that does not parse is logged
+    // and dropped, an exception of the standard kind from the handler is logged. The bytes come back in
+    // `bytes` whatever happens, the packet is left cleared.
+    void handOver(TNVPacket& packet, NVStreamHandle& bytes);
+
+    uint32_t reuseThreshold() const { return reuseThreshold_; }
+
 private:
     uint32_t step(const uint8_t* bytes, uint32_t count);
     void startPacket();
     void completePacket();
-    void recycle();
     void resetFraming();
 
     uint32_t missingLengthBytes_ = 4;

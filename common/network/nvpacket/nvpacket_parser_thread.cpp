@@ -2,6 +2,7 @@
 
 #include "common/system/logger/logger_exception.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,12 +12,20 @@ namespace {
 
 // Slots a reset keeps; a ring grown beyond by a backlog is given back then.
 constexpr size_t kParserThreadKeptSlots = 1024;
+// Packets up to this size are gathered in buffers of the pool that grows with a backlog.
+constexpr uint32_t kParserThreadSmallBuffer = 64 * 1024;
+// The bytes the buffers of larger packets may keep together (a 1080p picture is some 200 KB).
+constexpr uint64_t kParserThreadLargeBytes = 16u * 1024u * 1024u;
 
 // How long an emptied queue is watched before the thread pauses. A burst arrives as a run of chunks a
 // few microseconds apart; pausing between them costs a wake-up each (tens of microseconds on a virtual
 // machine) and made a burst of small packets take 1.4 times as long as on the network thread. Watching
-// for this long costs at most this much CPU at the end of each burst.
+// for this long costs at most this much CPU at the end of each burst. Where packets come further apart
+// than that (large packets, each as long as the kernel takes to copy it in), a watch that ends without
+// one is wasted: the next watch is half as long, down to kParserThreadMinSpin, and grows again while
+// packets arrive within it.
 constexpr auto kParserThreadSpin = std::chrono::microseconds(50);
+constexpr auto kParserThreadMinSpin = std::chrono::microseconds(3);
 
 }  // namespace
 
@@ -57,8 +66,52 @@ void TNVPacketParserThread::ChunkQueue::clear()
     }
 }
 
+TNVPacketParserThread::LargeBuffers::LargeBuffers()
+{
+    // Each kept buffer holds more than a small packet: room for all of them, so giving one back never
+    // allocates.
+    free_.reserve(kParserThreadLargeBytes / kParserThreadSmallBuffer);
+}
+
+TNVPacketParserThread::LargeBuffers::~LargeBuffers()
+{
+    for (TRyxMemoryStream* buffer : free_) {
+        delete buffer;
+    }
+}
+
+NVStreamHandle TNVPacketParserThread::LargeBuffers::acquire()
+{
+    TRyxMemoryStream* buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            buffer = free_.back();
+            free_.pop_back();
+            freeBytes_ -= buffer->capacity();
+        }
+    }
+    if (buffer == nullptr) {
+        buffer = new TRyxMemoryStream();
+    }
+    return NVStreamHandle(buffer, [this](TRyxMemoryStream* given) { giveBack(given); });
+}
+
+void TNVPacketParserThread::LargeBuffers::giveBack(TRyxMemoryStream* buffer)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (freeBytes_ + buffer->capacity() <= kParserThreadLargeBytes) {
+            free_.push_back(buffer);
+            freeBytes_ += buffer->capacity();
+            return;
+        }
+    }
+    delete buffer;
+}
+
 TNVPacketParserThread::TNVPacketParserThread(std::function<void(TNVPacket*)> handler)
-    : TNVPacketParser(std::move(handler), kDefaultReuseThreshold)
+    : TNVPacketParser(std::move(handler), kDefaultReuseThreshold), spin_(kParserThreadSpin)
 {
     setName("NVPacketParserThread");
 }
@@ -66,58 +119,103 @@ TNVPacketParserThread::TNVPacketParserThread(std::function<void(TNVPacket*)> han
 TNVPacketParserThread::~TNVPacketParserThread()
 {
     Terminate();
+    // The partial packet's buffer goes back to its pool while the pool is there.
+    TNVPacketParser::reset();
+}
+
+NVStreamHandle TNVPacketParserThread::packetBuffer(uint32_t size)
+{
+    NVStreamHandle buffer(nullptr, NVChunkPool::get_empty_deleter());
+    if (size <= kParserThreadSmallBuffer) {
+        buffer = smallBuffers_.acquire();
+    } else if (size <= reuseThreshold()) {
+        buffer = largeBuffers_.acquire();
+    }
+    if (!buffer) {
+        return makeOwnedNVStream();
+    }
+    buffer->setSize(0, true);
+    return buffer;
+}
+
+void TNVPacketParserThread::releaseBuffer(NVStreamHandle buffer, uint32_t /*size*/)
+{
+    // A pooled buffer goes back to its pool, another is deleted: its handle knows which.
+    buffer.reset();
+}
+
+void TNVPacketParserThread::push(NVStreamHandle bytes)
+{
+    std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+    queue_.value.push(std::move(bytes));
+    queued_.fetch_add(1, std::memory_order_release);
+    queuedInFeed_ = true;
+}
+
+void TNVPacketParserThread::deliverPacket(NVStreamHandle bytes)
+{
+    push(std::move(bytes));
+}
+
+void TNVPacketParserThread::reportFramingError()
+{
+    push(NVStreamHandle(nullptr, NVChunkPool::get_empty_deleter()));
 }
 
 void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
 {
-    NVChunkPool::Pointer chunk = chunkPool_.acquire();
-    chunk->setSize(0, true);
-    chunk->write(bytes, static_cast<int>(count));
-    {
-        std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
-        queue_.value.push(std::move(chunk));
-        queued_.fetch_add(1, std::memory_order_release);
+    queuedInFeed_ = false;
+    TNVPacketParser::feed(bytes, count);
+    if (queuedInFeed_) {
+        // After the appends: a thread that found the queue empty paused under the same mutex, so this
+        // wakes it.
+        SetActive(true);
     }
-    // After the append: a thread that found the queue empty paused under the same mutex, so this wakes it.
-    SetActive(true);
 }
 
 void TNVPacketParserThread::reset()
 {
-    std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
-    queue_.value.clear();
-    queued_.store(0, std::memory_order_relaxed);
-    queue_.value.resetPending = true;
+    {
+        std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+        queue_.value.clear();
+        queued_.store(0, std::memory_order_relaxed);
+    }
+    TNVPacketParser::reset();
 }
 
 void TNVPacketParserThread::Execute()
 {
     std::unique_lock<ProtectedObject<ChunkQueue>> lock(queue_);
     ChunkQueue& queue = queue_.value;
-    if (queue.resetPending) {
-        TNVPacketParser::reset();
-        queue.resetPending = false;
-    }
     if (queue.empty()) {
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kParserThreadSpin;
-        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+        const auto until = std::chrono::steady_clock::now() + spin_;
+        bool arrived = false;
+        while (!(arrived = queued_.load(std::memory_order_acquire) != 0) && std::chrono::steady_clock::now() < until) {
             std::this_thread::yield();
         }
+        spin_ = arrived ? std::min<std::chrono::nanoseconds>(spin_ * 2, kParserThreadSpin)
+                        : std::max<std::chrono::nanoseconds>(spin_ / 2, kParserThreadMinSpin);
         lock.lock();
         if (queue.empty()) {
             SetActive(false);
             return;
         }
     }
-    NVChunkPool::Pointer chunk = queue.pop();
+    NVStreamHandle bytes = queue.pop();
     queued_.fetch_sub(1, std::memory_order_relaxed);
     lock.unlock();
     try {
-        TNVPacketParser::feed(chunk->memory(), static_cast<uint32_t>(chunk->size()));
+        if (!bytes) {
+            if (OnFramingError) {
+                OnFramingError();
+            }
+            return;
+        }
+        handOver(parsed_, bytes);
     } catch (...) {
         // Exceptions of the standard kind were logged by the parser already; the parser is ready for the
-        // next chunk and nothing escapes the thread.
+        // next packet and nothing escapes the thread.
         vms_common::logger::logCaughtException(name());
     }
 }

@@ -1,13 +1,14 @@
-// Stream framing on a thread of its own: feed copies each chunk into a pooled buffer and queues it; the
-// thread "NVPacketParserThread" parses the queue in order and calls the handler there.
+// Packets parsed and handled on a thread of their own: feed frames the bytes on the feeding thread,
+// gathering each packet into a pooled buffer, and queues every whole packet; the thread
+// "NVPacketParserThread" parses the queue in order and calls the handler there. Each byte is copied once,
+// into its packet, and crosses to the parser thread with it.
 //
 //   TNVPacketParserThread parser([](TNVPacket* packet) { ... on "NVPacketParserThread" ... });
 //   parser.feed(bytes, count);   // from the network thread; starts the thread on first use
-//   parser.reset();              // drops what is queued; the partial packet is forgotten before anything
-//                                // fed later is parsed
+//   parser.reset();              // from the same thread: drops what is queued and the partial packet
 //
 // The queue has no upper bound; the thread pauses whenever it runs empty. OnFramingError, when set, is
-// called on the parser thread.
+// called on the parser thread, after the packets framed before the error.
 #pragma once
 
 #include "common/base/guarded/guarded_object.h"
@@ -16,12 +17,14 @@
 #include "common/system/threads/named_thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace vms_common::network {
 
-// Copies of received chunks; they come back as their last user left them.
+// Buffers of received packets; they come back as their last user left them.
 using NVChunkPool =
     ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
               ryx::NoOpResetPolicy<TRyxMemoryStream>, ryx::MutexLockPolicy>;
@@ -32,13 +35,17 @@ public:
     // Terminates and joins the thread before the queue and the pool go.
     ~TNVPacketParserThread() override;
 
-    // Queues a copy of the bytes and activates the thread.
+    // Frames the bytes, queues the packets they complete and activates the thread.
     void feed(const void* bytes, uint32_t count) override;
-    // Drops every queued chunk and marks a reset as pending for the thread's next step.
+    // Drops every queued packet and the partial one.
     void reset() override;
 
 protected:
     void Execute() override;
+    NVStreamHandle packetBuffer(uint32_t size) override;
+    void releaseBuffer(NVStreamHandle buffer, uint32_t size) override;
+    void deliverPacket(NVStreamHandle bytes) override;
+    void reportFramingError() override;
 
 private:
     // First in, first out, no upper bound. A ring over slots that are kept once grown, so that steady
@@ -51,19 +58,46 @@ private:
         // Gives every chunk back; keeps the slots unless a backlog made them many.
         void clear();
 
-        bool resetPending = false;
-
     private:
         std::vector<NVChunkPool::Pointer> slots_;
         size_t head_ = 0;
         size_t count_ = 0;
     };
 
-    NVChunkPool chunkPool_;
-    // Declared after the pool: queued chunks go back to it when the queue goes.
+    void push(NVStreamHandle bytes);
+
+    // Buffers of larger packets, up to the reuse threshold, kept while they hold no more than
+    // kParserThreadLargeBytes together: a backlog of large packets must not keep its megabytes.
+    class LargeBuffers {
+    public:
+        LargeBuffers();
+        LargeBuffers(const LargeBuffers&) = delete;
+        LargeBuffers& operator=(const LargeBuffers&) = delete;
+        ~LargeBuffers();
+        NVStreamHandle acquire();
+
+    private:
+        void giveBack(TRyxMemoryStream* buffer);
+
+        std::mutex mutex_;
+        std::vector<TRyxMemoryStream*> free_;
+        uint64_t freeBytes_ = 0;
+    };
+
+    // Buffers of packets up to 64 KiB, as many as a backlog needs.
+    NVChunkPool smallBuffers_;
+    LargeBuffers largeBuffers_;
+    // Declared after the pools: queued packets go back to them when the queue goes. An empty slot stands
+    // for a framing error.
     ProtectedObject<ChunkQueue> queue_;
     // The queue's length, changed under its lock, read without it while the thread watches for more.
     std::atomic<int> queued_{0};
+    // Packets queued by the feed in progress, on the feeding thread: the thread is activated once a feed.
+    bool queuedInFeed_ = false;
+    // The parser thread's packet.
+    TNVPacket parsed_{NVStreamHandle()};
+    // How long the parser thread watches an emptied queue before it pauses; its own.
+    std::chrono::nanoseconds spin_;
 };
 
 }  // namespace vms_common::network

@@ -472,7 +472,7 @@ std::string MacroActionCtrl::pluginActionName() const
 
 void MacroActionCtrl::pluginChanged()
 {
-    choosePlugin(view->actionName());
+    choosePlugin([this] { return view->actionName(); });
 }
 
 void MacroActionCtrl::prepareRequestDialog()

@@ -112,8 +112,9 @@ protected:
     void storeDevice(const std::string& server, int32_t deviceId, const std::string& type);
     // "plugin.<the form's plug-in>.<entry>"
     std::string pluginEntryName(const std::string& entry) const;
-    // A newly chosen plug-in: the views learn it, then the record names its entry, without parameters.
-    void choosePlugin(const std::string& entry);
+    // A newly chosen plug-in: the views learn it, then the record names the entry they show (shownEntry,
+    // read after they learnt it), without parameters.
+    void choosePlugin(const std::function<std::string()>& shownEntry);
     // Each setting of the chosen plug-in entry takes the value of the record's parameter of its name,
     // as stored turns it.
     void copyParametersToSettings(const std::function<std::string(const std::string&)>& stored);

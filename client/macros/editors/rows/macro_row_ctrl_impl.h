@@ -288,11 +288,13 @@ std::string MacroRowCtrl<Wrapper, Record, RecordField, View, ListView, Configura
 }
 
 template <class Wrapper, class Record, Record Wrapper::*RecordField, class View, class ListView, class Configurator>
-void MacroRowCtrl<Wrapper, Record, RecordField, View, ListView, Configurator>::choosePlugin(const std::string& entry)
+void MacroRowCtrl<Wrapper, Record, RecordField, View, ListView, Configurator>::choosePlugin(
+    const std::function<std::string()>& shownEntry)
 {
     record().name = "plugin." + view->pluginName();
+    // The views fill the new plug-in's entries and show its first one: the record names the entry shown after.
     notify();
-    record().name = pluginEntryName(entry);
+    record().name = pluginEntryName(shownEntry());
     record().parameters.clear();
 }
 

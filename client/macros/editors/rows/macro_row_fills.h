@@ -11,7 +11,7 @@
 class QComboBox;
 
 // The list's popup gets as minimum width the widest item text's bounding width in the list's font plus
-// 20 pixels.
+// 20 pixels. A text measured before in the same font is not measured again.
 void comboPopupWidth(QComboBox* combo);
 
 // A 16 by 16 pixel swatch filled with the colour.

@@ -345,7 +345,7 @@ void MacroSignalCtrl::completeSignal()
 
 void MacroSignalCtrl::signalPluginChange()
 {
-    choosePlugin(view->signalName());
+    choosePlugin([this] { return view->signalName(); });
 }
 
 void MacroSignalCtrl::syncPluginWindow()

@@ -1,0 +1,31 @@
+#include "tests/app_road/road_pixels.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vexor::road {
+
+double roadMeanDifference(const uint8_t* a, const uint8_t* b, size_t size, size_t lineBytes, double above)
+{
+    if (size == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double bound = above * static_cast<double>(size);
+    const size_t step = std::max<size_t>(lineBytes, 1);
+    uint64_t sum = 0;
+    for (size_t begin = 0; begin < size; begin += step) {
+        const size_t end = std::min(size, begin + step);
+        // A line's sum in 32 bits (a line of 16 million bytes at most), which the compiler vectorizes.
+        uint32_t line = 0;
+        for (size_t i = begin; i < end; ++i) {
+            line += static_cast<uint32_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+        }
+        sum += line;
+        if (static_cast<double>(sum) > bound) {
+            return std::numeric_limits<double>::infinity();
+        }
+    }
+    return static_cast<double>(sum) / static_cast<double>(size);
+}
+
+}  // namespace vexor::road

@@ -1,0 +1,18 @@
+// The pixel arithmetic of the roads' comparisons, built optimized even where the rest of the test code is
+// not: a road compares every grabbed panel with each of a clip's 250 frames, which unoptimized took about
+// half of a road's CPU time.
+//
+//   const double mean = roadMeanDifference(grab.data(), frame.data(), frame.size(), width * 3, best);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vexor::road {
+
+// The mean absolute difference per byte of two pictures of `size` bytes each. Counted `lineBytes` at a
+// time: once the sum passes what a mean of `above` allows, the rest is not counted and the result is
+// infinity (a frame far from a part costs a few lines). Infinity for an empty picture.
+double roadMeanDifference(const uint8_t* a, const uint8_t* b, size_t size, size_t lineBytes, double above);
+
+}  // namespace vexor::road
