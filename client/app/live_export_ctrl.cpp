@@ -102,12 +102,10 @@ LiveExportCtrl::~LiveExportCtrl()
 void LiveExportCtrl::setPersonList(PersonListHolder* persons)
 {
     if (persons == nullptr) {
-        exports_.videoExportDialog().personList = nullptr;
-        exports_.imageExportDialog().personList = nullptr;
+        exports_.setPersonList(nullptr);
         return;
     }
-    exports_.videoExportDialog().personList = [persons] { return persons->sortedByReference(); };
-    exports_.imageExportDialog().personList = [persons] { return persons->sortedByReference(); };
+    exports_.setPersonList([persons] { return persons->sortedByReference(); });
 }
 
 void LiveExportCtrl::setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync)

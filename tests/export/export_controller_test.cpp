@@ -4,6 +4,7 @@
 #include "client/app/app_events.h"
 #include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/image/image_export_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
@@ -12,6 +13,7 @@
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/model/analytics/persons/person_list.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
@@ -337,6 +339,36 @@ protected:
     std::vector<std::string> infos;
     bool answerYes = false;
 };
+
+// The dialogs are made when first asked for, not with the controller: a dialog made after the login takes
+// the user's rights and the person list given before, and one already made takes a new list.
+TEST_F(ExportCtrlFixture, TheDialogsAreMadeAtTheirFirstUseWithWhatWasGivenBefore)
+{
+    CtrlExport fresh(&storage);
+    fresh.setBundleFolders(root, player);
+    fresh.init();
+    EXPECT_FALSE(fresh.hasVideoExportDialog());
+    fresh.setUserSettings(kcc::OperatorRights("[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
+    vms_common::kova_core::TPersonList persons(false);
+    fresh.setPersonList([&persons] { return &persons; });
+    EXPECT_FALSE(fresh.hasVideoExportDialog());
+
+    TfoVideoExportDlg& video = fresh.videoExportDialog();
+    EXPECT_TRUE(fresh.hasVideoExportDialog());
+    EXPECT_EQ(&fresh.videoExportDialog(), &video);
+    ASSERT_TRUE(video.personList);
+    EXPECT_EQ(video.personList(), &persons);
+    // The rights allow lifting the privacy masks: the dialog made now knows them.
+    video.form()->cbLiftPrivacyMask->setChecked(true);
+    EXPECT_TRUE(video.liftPrivacyMask());
+    TfoImageExportDlg& image = fresh.imageExportDialog();
+    ASSERT_TRUE(image.personList);
+    EXPECT_EQ(image.personList(), &persons);
+
+    fresh.setPersonList(nullptr);
+    EXPECT_FALSE(video.personList);
+    EXPECT_FALSE(image.personList);
+}
 
 TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
 {

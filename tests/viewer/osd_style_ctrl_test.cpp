@@ -95,10 +95,16 @@ TEST_F(OsdStyleCtrlTest, AfterInitTheListHoldsDefaultWithId1AndIsModified)
     EXPECT_EQ(current().id, 1);
     EXPECT_EQ(ctrl.styles.current, 0);
     EXPECT_TRUE(ctrl.modified);
-    EXPECT_EQ(ctrl.styles.registeredViews().front(), static_cast<GenericView*>(&ctrl.view));
-    ctrl.styles.notifyViews();
-    ASSERT_EQ(ctrl.view.form()->styles->count(), 1);
-    EXPECT_EQ(ctrl.view.form()->styles->item(0)->text(), QStringLiteral("Default"));
+    // The editor is made at its first use, once, showing the list without a notification of the list.
+    EXPECT_FALSE(ctrl.hasView());
+    EXPECT_EQ(ctrl.styles.registeredViews(), std::vector<GenericView*>{&notifications});
+    OsdStyleView& editor = ctrl.view();
+    EXPECT_EQ(&ctrl.view(), &editor);
+    EXPECT_EQ(notifications.count, 0);
+    EXPECT_EQ(ctrl.styles.registeredViews(),
+              (std::vector<GenericView*>{&notifications, static_cast<GenericView*>(&editor)}));
+    ASSERT_EQ(editor.form()->styles->count(), 1);
+    EXPECT_EQ(editor.form()->styles->item(0)->text(), QStringLiteral("Default"));
     ctrl.detachView();
     EXPECT_EQ(ctrl.styles.registeredViews(), std::vector<GenericView*>{&notifications});
 }
@@ -174,7 +180,7 @@ TEST_F(OsdStyleCtrlTest, LoadReadsAnOsdStylesTextOrLeavesDefault)
     EXPECT_EQ(ctrl.styles.items[1], night);
     EXPECT_EQ(ctrl.styles.current, -1);
     EXPECT_EQ(notifications.count, 1);
-    EXPECT_EQ(ctrl.view.form()->styles->count(), 2);
+    EXPECT_EQ(ctrl.view().form()->styles->count(), 2);
     // The text the layout controller stores reads back as the same list.
     ryx::osd::StyleCtrl readBack;
     readBack.load(ctrl.text());
@@ -326,7 +332,7 @@ TEST_F(OsdStyleCtrlTest, ApplyStyleTakesTheRowsIdWithoutNotifying)
 TEST_F(OsdStyleCtrlTest, AnAcceptedEditSortsByNameAndKeepsTheCurrentStyle)
 {
     setStyles({osdCtrlStyle(1, "b"), osdCtrlStyle(2, "B"), osdCtrlStyle(3, "ab"), osdCtrlStyle(4, "a")}, 2);
-    QTimer::singleShot(0, &ctrl.view, [&] { ctrl.view.form()->close->click(); });
+    QTimer::singleShot(0, &ctrl.view(), [&] { ctrl.view().form()->close->click(); });
     ctrl.edit();
     EXPECT_EQ(osdCtrlNames(ctrl), (std::vector<std::string>{"B", "a", "ab", "b"}));
     EXPECT_EQ(ctrl.styles.current, 2);
@@ -334,21 +340,21 @@ TEST_F(OsdStyleCtrlTest, AnAcceptedEditSortsByNameAndKeepsTheCurrentStyle)
 
     // No current style: the first one becomes current.
     setStyles({osdCtrlStyle(1, "z"), osdCtrlStyle(2, "y")}, -1);
-    QTimer::singleShot(0, &ctrl.view, [&] { ctrl.view.form()->close->click(); });
+    QTimer::singleShot(0, &ctrl.view(), [&] { ctrl.view().form()->close->click(); });
     ctrl.edit();
     EXPECT_EQ(osdCtrlNames(ctrl), (std::vector<std::string>{"y", "z"}));
     EXPECT_EQ(ctrl.styles.current, 0);
 
     // Not accepted: the order stays.
     setStyles({osdCtrlStyle(1, "z"), osdCtrlStyle(2, "y")}, 1);
-    QTimer::singleShot(0, &ctrl.view, [&] { ctrl.view.reject(); });
+    QTimer::singleShot(0, &ctrl.view(), [&] { ctrl.view().reject(); });
     ctrl.edit();
     EXPECT_EQ(osdCtrlNames(ctrl), (std::vector<std::string>{"z", "y"}));
     EXPECT_EQ(ctrl.styles.current, 1);
 
     // Nothing to sort.
     setStyles({}, -1);
-    QTimer::singleShot(0, &ctrl.view, [&] { ctrl.view.form()->close->click(); });
+    QTimer::singleShot(0, &ctrl.view(), [&] { ctrl.view().form()->close->click(); });
     ctrl.edit();
     EXPECT_EQ(ctrl.styles.current, -1);
 }
@@ -376,10 +382,10 @@ TEST_F(OsdStyleCtrlTest, TheOperatorsFontColourReachesThePreviewsCaption)
     lobby.backgroundOpacity = 100;
     lobby.fontSize = 24;
     ctrl.load(osdCtrlText({osdCtrlStyle(1, "Default"), lobby}));
-    Ui_OsdStyleView& form = *ctrl.view.form();
-    ctrl.view.resize(820, 640);
-    ctrl.view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl.view));
+    Ui_OsdStyleView& form = *ctrl.view().form();
+    ctrl.view().resize(820, 640);
+    ctrl.view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl.view()));
 
     // The operator picks the style, then "Lime" as its font colour.
     form.styles->setCurrentRow(1);
@@ -399,12 +405,12 @@ TEST_F(OsdStyleCtrlTest, TheOperatorsFontColourReachesThePreviewsCaption)
             return osdCtrlPixelsOf(caption, QColor(0, 255, 0)) >= 20;
         },
         15000));
-    layouts_test::saveScreenshot(ctrl.view.grab().toImage(), "osd_style_ctrl_view");
+    layouts_test::saveScreenshot(ctrl.view().grab().toImage(), "osd_style_ctrl_view");
     EXPECT_EQ(form.previewLabel->text(), QStringLiteral("Lobby"));
     // Around the caption, the bar's background colour.
     const QImage bar = widgets_test::grabWindowPixels(*form.previewFrame);
     EXPECT_GT(osdCtrlPixelsOf(bar, QColor(0, 0, 0x80)), bar.width() * bar.height() / 4);
-    ctrl.view.hide();
+    ctrl.view().hide();
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ protected:
 
     OSMModel& style() { return ctrl->model.items[static_cast<size_t>(ctrl->model.current)]; }
     OSMBox& box(int index) { return style().boxes[static_cast<size_t>(index)]; }
-    Ui_OSMView& form() { return *ctrl->view.form(); }
+    Ui_OSMView& form() { return *ctrl->view().form(); }
     std::vector<int> fields()
     {
-        return {ctrl->view.boxLeft(), ctrl->view.boxTop(), ctrl->view.boxWidth(), ctrl->view.boxHeight()};
+        return {ctrl->view().boxLeft(), ctrl->view().boxTop(), ctrl->view().boxWidth(), ctrl->view().boxHeight()};
     }
 
     const int savedDpi = vexor::platform::screenLogicalDpiY();
@@ -108,14 +108,20 @@ TEST_F(OsmCtrlTest, AfterInitTheDefaultStyleHoldsBox1AndTheEditorIsWired)
     EXPECT_TRUE(ctrl->modified);
     EXPECT_TRUE(ctrl->appliedStyleId.empty());
 
+    // The dialog is not made before it is first needed; only the drawing observes the list.
+    EXPECT_FALSE(ctrl->hasView());
+    EXPECT_EQ(ctrl->model.registeredViews(), std::vector<GenericView*>{static_cast<GenericView*>(drawing)});
+    ctrl->view();
+    ASSERT_TRUE(ctrl->hasView());
+
     // The preview drawing: not editable, sized to the preview, reporting to the controller; it observes the
     // list before the dialog does.
     EXPECT_EQ(drawing->editable, std::vector<bool>{false});
     EXPECT_EQ(drawing->width, kOsmTestWidth);
     EXPECT_EQ(drawing->height, kOsmTestHeight);
     EXPECT_EQ(drawing->source, ctrl.get());
-    EXPECT_EQ(ctrl->model.registeredViews(),
-              (std::vector<GenericView*>{static_cast<GenericView*>(drawing), static_cast<GenericView*>(&ctrl->view)}));
+    EXPECT_EQ(ctrl->model.registeredViews(), (std::vector<GenericView*>{static_cast<GenericView*>(drawing),
+                                                                        static_cast<GenericView*>(&ctrl->view())}));
     // The geometry fields show box 1 in preview pixels; the lists show the style and its box.
     EXPECT_EQ(fields(), (std::vector<int>{140, 74, 120, 88}));
     // The dialog shows the list from its first refresh on.
@@ -303,7 +309,7 @@ TEST_F(OsmCtrlTest, AutoResizeSizesTheBoxToItsMeasuredNamePlus10)
     const int w = name.width + 10;
     const int h = name.height + 10;
 
-    ctrl->view.setBoxGeometry(100, 50, 7, 7);
+    ctrl->view().setBoxGeometry(100, 50, 7, 7);
     ctrl->modified = false;
     ctrl->setAutoResize(true);
     EXPECT_TRUE(ctrl->modified);
@@ -318,11 +324,11 @@ TEST_F(OsmCtrlTest, AutoResizeSizesTheBoxToItsMeasuredNamePlus10)
     // Right alignment: the left edge is the left field's value plus the width.
     ctrl->setAlignment(32, 2);
     EXPECT_EQ(box(0).alignment, 34);
-    ctrl->view.setBoxGeometry(100, 50, 7, 7);
+    ctrl->view().setBoxGeometry(100, 50, 7, 7);
     ctrl->boxGeometryEdited(true);
     EXPECT_EQ(box(0).corners[0].x, osmTestUnitsX(100 + w));
     EXPECT_EQ(box(0).corners[2].x, osmTestUnitsX(100 + 2 * w));
-    EXPECT_EQ(ctrl->view.boxLeft(), kova::scaleValue(osmTestUnitsX(100 + w), 0, 10000, 0, kOsmTestWidth));
+    EXPECT_EQ(ctrl->view().boxLeft(), kova::scaleValue(osmTestUnitsX(100 + w), 0, 10000, 0, kOsmTestWidth));
 }
 
 struct OsmClampCase {
@@ -338,7 +344,7 @@ TEST_P(OsmClampTest, TheGeometryFieldsPlaceTheBox)
 {
     const OsmClampCase& c = GetParam();
     ctrl->modified = false;
-    ctrl->view.setBoxGeometry(c.left, c.top, c.width, c.height);
+    ctrl->view().setBoxGeometry(c.left, c.top, c.width, c.height);
     // While typing the fields stay as typed.
     ctrl->boxGeometryEdited(false);
     EXPECT_EQ(fields(), (std::vector<int>{c.left, c.top, c.width, c.height}));
@@ -365,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OsmCtrlTest, ALargerFontLowersTheBottomEdgeAndASmallerOneNeverShrinksTheBox)
 {
-    ctrl->view.setBoxGeometry(10, 10, 50, 12);
+    ctrl->view().setBoxGeometry(10, 10, 50, 12);
     ctrl->boxGeometryEdited(true);
     const int top = osmTestPixelsY(box(0).corners[0].y);
     ctrl->modified = false;
@@ -509,9 +515,39 @@ TEST_F(OsmCtrlTest, AStyleMadeCurrentShowsItsOwnBoxInTheGeometryFields)
     ctrl->deleteStyle();
     EXPECT_EQ(style().name, "Night");
     EXPECT_EQ(fields(), (std::vector<int>{60, 28, 40, 30}));
-    ctrl->view.setBoxGeometry(0, 0, 0, 0);
+    ctrl->view().setBoxGeometry(0, 0, 0, 0);
     ctrl->selectStyleById(ctrl->model.items[1].id);
     EXPECT_EQ(fields(), (std::vector<int>{60, 28, 40, 30}));
+}
+
+// Loading and selecting make no dialog; the dialog made afterwards shows the list, the current style and its
+// box as if it had watched every change.
+TEST_F(OsmCtrlTest, TheDialogMadeAfterTheListChangedShowsTheCurrentStyleAndBox)
+{
+    OSMModel doors;
+    doors.name = "Doors";
+    doors.setBoxCount(1, false);
+    OSMModel night;
+    night.name = "Night";
+    night.setBoxCount(2, false);
+    night.boxes[0].corners = {{1000, 2000}, {3000, 2000}, {3000, 5000}, {1000, 5000}};
+    ctrl->loadFromXml(osmTestStylesText({doors, night}));
+    ctrl->selectStyleById(ctrl->model.items[1].id);
+    ASSERT_FALSE(ctrl->hasView());
+
+    EXPECT_EQ(form().styles->count(), 2);
+    EXPECT_EQ(form().styles->currentRow(), 1);
+    EXPECT_EQ(form().styleName->text(), QStringLiteral("Night"));
+    EXPECT_EQ(form().lvBox->count(), 2);
+    EXPECT_EQ(form().lvBox->currentRow(), 0);
+    const int left = kova::scaleValue(1000, 0, 10000, 0, kOsmTestWidth);
+    const int top = osmTestPixelsY(2000);
+    EXPECT_EQ(fields(), (std::vector<int>{left, top, kova::scaleValue(3000, 0, 10000, 0, kOsmTestWidth) - left,
+                                          osmTestPixelsY(5000) - top}));
+    // The dialog's edits reach the list it was made for.
+    form().styleName->setText(QStringLiteral("Nights"));
+    ctrl->view().on_styleName_textEdited(QStringLiteral("Nights"));
+    EXPECT_EQ(ctrl->model.items[1].name, "Nights");
 }
 
 TEST_F(OsmCtrlTest, LoadingReplacesTheStylesAndSelectsTheFirst)
@@ -564,7 +600,7 @@ TEST_F(OsmCtrlTest, TheModalRunMakesThePreviewEditableAndCloseSelectsTheFirstSty
     EXPECT_FALSE(refresh->isActive());
     bool refreshedWhileShown = false;
     std::vector<bool> editableWhileShown;
-    QTimer::singleShot(0, &ctrl->view, [&] {
+    QTimer::singleShot(0, &ctrl->view(), [&] {
         refreshedWhileShown = refresh->isActive() && refresh->interval() == 40;
         editableWhileShown = drawing->editable;
         form().close->click();
@@ -578,9 +614,9 @@ TEST_F(OsmCtrlTest, TheModalRunMakesThePreviewEditableAndCloseSelectsTheFirstSty
 
     // Closed otherwise: the current style stays, and so do the edits made meanwhile.
     ctrl->selectStyle(1);
-    QTimer::singleShot(0, &ctrl->view, [&] {
+    QTimer::singleShot(0, &ctrl->view(), [&] {
         ctrl->setStyleName("Late");
-        ctrl->view.reject();
+        ctrl->view().reject();
     });
     ctrl->edit();
     EXPECT_EQ(ctrl->model.current, 1);

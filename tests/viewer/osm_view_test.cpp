@@ -263,10 +263,10 @@ TEST_F(OsmEditorScreenTest, ThePreviewShowsTheSampleWithTheBoxesAndTheSelectedSt
     PugiXmlDocument document;
     writeOsmXml(list, document, "");
     ctrl->loadFromXml(document.toString());
-    ctrl->view.form()->styles->setCurrentRow(1);
+    ctrl->view().form()->styles->setCurrentRow(1);
     ASSERT_EQ(ctrl->model.current, 1);
 
-    OSMView& view = ctrl->view;
+    OSMView& view = ctrl->view();
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QOSMLabel* preview = view.form()->label;

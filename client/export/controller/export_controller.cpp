@@ -79,10 +79,7 @@ using export_details::exportTr;
 }  // namespace
 
 CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
-    : storageExport_(storageExport), videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
-      imageExportDialog_(std::make_unique<TfoImageExportDlg>()), bookmarkDialog_(std::make_unique<TfoBookmarkDlg>()),
-      videoTagDialog_(std::make_unique<TfoAddVideotagDlg>()),
-      exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
+    : storageExport_(storageExport), exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
       userSettings_(std::make_unique<kcc::OperatorRights>("", "", 0)), archiverPath_(kc::archiverPath()),
       compressTask_(std::make_shared<kcc::ExportCompressTask>()),
       compressThread_(std::make_unique<ExportCompressThread>()), pdfExport_(std::make_unique<TPdfExport>(QString())),
@@ -94,9 +91,7 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
       dewarpCache_(std::make_unique<kcc::DewarperCache>())
 {
     compressTask_->setThread(compressThread_.get());
-    runImageExportDialog = [this] { return imageExportDialog_->execDialog(); };
-    // Ticking "Lift privacy mask" takes the pictures again, with or without the masks.
-    imageExportDialog_->liftPrivacyMaskChanged = [this] { requestSnapshot(); };
+    runImageExportDialog = [this] { return imageExportDialog().execDialog(); };
     askQuestion = [](const QString& text) {
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
@@ -109,9 +104,9 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
         QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
         box.exec();
     };
-    runVideoExportDialog = [this] { return videoExportDialog_->execute(); };
-    runBookmarkDialog = [this] { return bookmarkDialog_->execute(); };
-    runVideoTagDialog = [this] { return videoTagDialog_->exec(); };
+    runVideoExportDialog = [this] { return videoExportDialog().execute(); };
+    runBookmarkDialog = [this] { return bookmarkDialog().execute(); };
+    runVideoTagDialog = [this] { return videoTagDialog().exec(); };
     chooseFolder = [](const std::string& start) {
         return QFileDialog::getExistingDirectory(nullptr, QString(), QString::fromStdString(start),
                                                  QFileDialog::ShowDirsOnly)
@@ -202,17 +197,6 @@ void CtrlExport::init()
     statusDialog_.abortHandler = [this] { abortFromStatusDialog(); };
     statusDialog_.init();
 
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
-    dialog.onExportPathChanged = [this](const std::string& path) { checkExportPath(path); };
-    dialog.onRangeChanged = [this] { rangeChanged(); };
-    dialog.onUseTrackbarTime = [this] { useTrackbarTimeChanged(true); };
-    dialog.onResetRange = [this] { useTrackbarTimeChanged(false); };
-    dialog.onGetFullRange = [this] { getFullRange(); };
-    dialog.init();
-    imageExportDialog_->applyOptions();
-    bookmarkDialog_->init();
-    videoTagDialog_->init();
-
     compressTask_->compressionFinished = [this] {
         currentStep_ = compressStep;
         post(Code::StepFinished, compressStep, 100);
@@ -232,8 +216,80 @@ void CtrlExport::setUserSettings(const kcc::OperatorRights& rights, const std::s
 {
     *userSettings_ = rights;
     operatorName_ = operatorName;
-    videoExportDialog_->setUserSettings(rights);
-    imageExportDialog_->setUserSettings(rights);
+    rightsGiven_ = true;
+    // A dialog made later takes them when it is made.
+    if (videoExportDialog_) {
+        videoExportDialog_->setUserSettings(rights);
+    }
+    if (imageExportDialog_) {
+        imageExportDialog_->setUserSettings(rights);
+    }
+}
+
+void CtrlExport::setPersonList(std::function<vms_common::kova_core::TPersonList*()> persons)
+{
+    personList_ = std::move(persons);
+    if (videoExportDialog_) {
+        videoExportDialog_->personList = personList_;
+    }
+    if (imageExportDialog_) {
+        imageExportDialog_->personList = personList_;
+    }
+}
+
+// The dialogs are made at their first use: most sessions export nothing, and their widgets would be made
+// and styled at every start.
+TfoVideoExportDlg& CtrlExport::videoExportDialog()
+{
+    if (!videoExportDialog_) {
+        videoExportDialog_ = std::make_unique<TfoVideoExportDlg>();
+        TfoVideoExportDlg& dialog = *videoExportDialog_;
+        dialog.onExportPathChanged = [this](const std::string& path) { checkExportPath(path); };
+        dialog.onRangeChanged = [this] { rangeChanged(); };
+        dialog.onUseTrackbarTime = [this] { useTrackbarTimeChanged(true); };
+        dialog.onResetRange = [this] { useTrackbarTimeChanged(false); };
+        dialog.onGetFullRange = [this] { getFullRange(); };
+        dialog.init();
+        dialog.personList = personList_;
+        if (rightsGiven_) {
+            dialog.setUserSettings(*userSettings_);
+        }
+    }
+    return *videoExportDialog_;
+}
+
+TfoImageExportDlg& CtrlExport::imageExportDialog()
+{
+    if (!imageExportDialog_) {
+        imageExportDialog_ = std::make_unique<TfoImageExportDlg>();
+        TfoImageExportDlg& dialog = *imageExportDialog_;
+        // Ticking "Lift privacy mask" takes the pictures again, with or without the masks.
+        dialog.liftPrivacyMaskChanged = [this] { requestSnapshot(); };
+        dialog.applyOptions();
+        dialog.personList = personList_;
+        if (rightsGiven_) {
+            dialog.setUserSettings(*userSettings_);
+        }
+    }
+    return *imageExportDialog_;
+}
+
+TfoBookmarkDlg& CtrlExport::bookmarkDialog()
+{
+    if (!bookmarkDialog_) {
+        bookmarkDialog_ = std::make_unique<TfoBookmarkDlg>();
+        bookmarkDialog_->init();
+    }
+    return *bookmarkDialog_;
+}
+
+TfoAddVideotagDlg& CtrlExport::videoTagDialog()
+{
+    if (!videoTagDialog_) {
+        videoTagDialog_ = std::make_unique<TfoAddVideotagDlg>();
+        videoTagDialog_->init();
+    }
+    return *videoTagDialog_;
 }
 
 kova::TDateTime CtrlExport::proposedStart() const
@@ -345,7 +401,7 @@ void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t d
     exportStart_ = position_ - proposalHalfRange > rangeStart_ ? position_ - proposalHalfRange : rangeStart_;
     exportEnd_ = position_ + proposalHalfRange < rangeEnd_ ? position_ + proposalHalfRange : rangeEnd_;
 
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     dialog.reset();
     dialog.setNameSuffix(nameSuffix_);
     checkExportPath(dialog.exportPath());
@@ -369,7 +425,7 @@ void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t d
 
 void CtrlExport::showVideoExportDialog()
 {
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     if (layoutCtrl_ != nullptr) {
         dialog.setOsmStyles(layoutCtrl_->onScreenMessageStyles());
         layoutCtrl_->setExportDialogOpen(true);
@@ -403,7 +459,7 @@ void CtrlExport::checkExportPath(const std::string& path)
         // Not a destination on this machine: the dialog keeps what it showed.
         return;
     }
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     dialog.showWarning(false);
     if (drive.medium == vexor::platform::DriveMedium::optical) {
         diskTotalBytes_ = 0;
@@ -450,7 +506,7 @@ void CtrlExport::setExportDevices(const kcc::TDeviceSettingsList& devices)
 
 void CtrlExport::requestDataSize(const kova::TDateTime& start, const kova::TDateTime& end)
 {
-    const kcc::TDeviceSettingsList& devices = videoExportDialog_->exportDevices();
+    const kcc::TDeviceSettingsList& devices = videoExportDialog().exportDevices();
     if (devices.isEmpty() || start.value() == 0 || end.value() == 0 || start > end || end > kova::TDateTime::nowUtc() ||
         storageExport_ == nullptr) {
         return;
@@ -463,15 +519,15 @@ void CtrlExport::rangeChanged()
 {
     expectedDataSize_ = 0;
     serverDataSizes_.clear();
-    videoExportDialog_->setDataSize(0);
-    requestDataSize(videoExportDialog_->startTime(), videoExportDialog_->endTime());
+    videoExportDialog().setDataSize(0);
+    requestDataSize(videoExportDialog().startTime(), videoExportDialog().endTime());
 }
 
 void CtrlExport::useTrackbarTimeChanged(bool fillMarkers)
 {
     expectedDataSize_ = 0;
     serverDataSizes_.clear();
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     dialog.setDataSize(0);
     if (dialog.isUseTrackbarChecked()) {
         if (fillMarkers && markerStart_ == 0) {
@@ -495,13 +551,13 @@ void CtrlExport::getFullRange()
 {
     expectedDataSize_ = 0;
     serverDataSizes_.clear();
-    videoExportDialog_->setDataSize(0);
+    videoExportDialog().setDataSize(0);
     rangeStart_ = kova::TDateTime::nowUtc().value();
     rangeEnd_ = 0;
     if (storageExport_ == nullptr) {
         return;
     }
-    setExportDevices(videoExportDialog_->exportDevices());
+    setExportDevices(videoExportDialog().exportDevices());
     storageExport_->requestExportRange();
 }
 
@@ -511,7 +567,7 @@ void CtrlExport::sumDataSize()
     for (const auto& [server, bytes] : serverDataSizes_) {
         expectedDataSize_ += bytes;
     }
-    videoExportDialog_->setDataSize(expectedDataSize_);
+    videoExportDialog().setDataSize(expectedDataSize_);
 }
 
 void CtrlExport::addExportDataSize(uint64_t serverId)
@@ -544,8 +600,8 @@ void CtrlExport::addExportRange(uint64_t serverId)
     if (end > rangeEnd_) {
         rangeEnd_ = end;
     }
-    videoExportDialog_->setStartTime(rangeStart_);
-    videoExportDialog_->setEndTime(rangeEnd_);
+    videoExportDialog().setStartTime(rangeStart_);
+    videoExportDialog().setEndTime(rangeEnd_);
     requestDataSize(rangeStart_, rangeEnd_);
 }
 

@@ -84,7 +84,8 @@ class RyxBitmap;
 }  // namespace vms_common::graphics
 namespace vms_common::kova_core {
 class TAction;
-}
+class TPersonList;
+}  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
 class DewarperCache;
 class ExportCompressTask;
@@ -239,8 +240,11 @@ public:
     void updateBookmarkDialog();
     // The moment of the last picture request (UTC).
     kova::TDateTime imageTime() const;
-    TfoImageExportDlg& imageExportDialog() { return *imageExportDialog_; }
-    TfoBookmarkDlg& bookmarkDialog() { return *bookmarkDialog_; }
+    // The persons both export dialogs offer (null: none), given to a dialog made later when it is made.
+    void setPersonList(std::function<vms_common::kova_core::TPersonList*()> persons);
+    // The dialogs, each made and set up at its first call.
+    TfoImageExportDlg& imageExportDialog();
+    TfoBookmarkDlg& bookmarkDialog();
     // The image export's and the bookmark's pictures; the report of step 10 has a writer of its own.
     TPdfExport& pdfExport() { return *pdfExport_; }
     TPdfExport& reportPdf() { return *reportPdf_; }
@@ -328,7 +332,7 @@ public:
     // A clip export's end is writing its reports or packing its folder.
     bool clipExportFinishing() const { return clipFinish_ != nullptr; }
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
-    TfoAddVideotagDlg& videoTagDialog() { return *videoTagDialog_; }
+    TfoAddVideotagDlg& videoTagDialog();
     // "%s: %s" of name and comment; above 252 bytes cut there (never inside a character) and "..." added.
     static std::string bookmarkValue(const std::string& name, const std::string& comment);
     // "Camera", "IO" or "None" of a brand id, as the server files a device's marks.
@@ -361,7 +365,9 @@ public:
     kova::TDateTime proposedEnd() const;
     const std::vector<std::string>& copySources() const { return copySources_; }
     const std::vector<std::string>& copyTargets() const { return copyTargets_; }
-    TfoVideoExportDlg& videoExportDialog() { return *videoExportDialog_; }
+    TfoVideoExportDlg& videoExportDialog();
+    // Whether the video export dialog was made.
+    bool hasVideoExportDialog() const { return videoExportDialog_ != nullptr; }
     TfoExportStatus& statusDialog() { return statusDialog_; }
     // Waits until the worker's queued jobs have run.
     void syncWorker();
@@ -479,6 +485,9 @@ private:
     std::unique_ptr<TfoImageExportDlg> imageExportDialog_;
     std::unique_ptr<TfoBookmarkDlg> bookmarkDialog_;
     std::unique_ptr<TfoAddVideotagDlg> videoTagDialog_;
+    // setUserSettings was called: a dialog made afterwards takes its rights.
+    bool rightsGiven_ = false;
+    std::function<vms_common::kova_core::TPersonList*()> personList_;
     // The macros' exports waiting for the running one, first in, first out.
     std::vector<PendingExport> pendingExports_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;

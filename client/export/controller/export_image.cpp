@@ -230,7 +230,7 @@ void CtrlExport::requestSnapshot()
     if (!viewer) {
         return;
     }
-    const bool lift = userSettings_->liftPrivacyMask && imageExportDialog_->liftPrivacyMask();
+    const bool lift = userSettings_->liftPrivacyMask && imageExportDialog().liftPrivacyMask();
     requestPictures(pdfExport_.get(), viewer->serverId, viewer->deviceId(), kova::TDateTime(viewer->lastImageTime()), 2,
                     1, lift);
 }
@@ -375,7 +375,7 @@ void CtrlExport::updateImageExportDialog()
     if (picture == nullptr) {
         return;
     }
-    TfoImageExportDlg& dialog = *imageExportDialog_;
+    TfoImageExportDlg& dialog = imageExportDialog();
     dialog.setImage(*picture->image);
     dialog.setEventType(picture->eventType);
     dialog.setEventValue(picture->eventValue);
@@ -392,7 +392,7 @@ void CtrlExport::updateBookmarkDialog()
     if (picture == nullptr) {
         return;
     }
-    TfoBookmarkDlg& dialog = *bookmarkDialog_;
+    TfoBookmarkDlg& dialog = bookmarkDialog();
     dialog.setImage(*picture->image);
     dialog.setCameraName(picture->cameraName);
     dialog.setServerName(picture->serverName);
@@ -409,7 +409,7 @@ void CtrlExport::exportImage()
         }
         return;
     }
-    TfoImageExportDlg& dialog = *imageExportDialog_;
+    TfoImageExportDlg& dialog = imageExportDialog();
     dialog.reset();
     takeSelectedPanelView();
     requestSnapshot();
@@ -458,7 +458,7 @@ void CtrlExport::exportImage()
 
 bool CtrlExport::exportImageToPdf()
 {
-    TfoImageExportDlg& dialog = *imageExportDialog_;
+    TfoImageExportDlg& dialog = imageExportDialog();
     TPdfExport& report = *pdfExport_;
     report.fileName = dialog.destinationPath;
     if (!report.begin()) {
@@ -476,7 +476,7 @@ bool CtrlExport::exportImageToPdf()
 
 bool CtrlExport::exportImageToJpeg()
 {
-    TfoImageExportDlg& dialog = *imageExportDialog_;
+    TfoImageExportDlg& dialog = imageExportDialog();
     TRyxMemoryStream jpeg;
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
@@ -514,7 +514,7 @@ void CtrlExport::startReportStep()
     currentStep_ = reportStep;
     post(Code::StepProgress, reportStep, 1);
     // Everything of the dialog and the run is read here on the UI thread; the worker gets copies.
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     const std::string path = kova::format("%sExport_%s.pdf", exportFolder_.c_str(), timeStamp_.c_str());
     std::vector<std::string> comments = imageCommentLines(dialog.comments());
     const std::string reference = dialog.personExportReference();

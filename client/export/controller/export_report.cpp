@@ -217,8 +217,10 @@ void CtrlExport::exportStopped()
 
 void CtrlExport::clearDialogCallbacks()
 {
-    videoExportDialog_->onExportPathChanged = nullptr;
-    videoExportDialog_->onUseTrackbarTime = nullptr;
+    if (videoExportDialog_) {
+        videoExportDialog_->onExportPathChanged = nullptr;
+        videoExportDialog_->onUseTrackbarTime = nullptr;
+    }
 }
 
 void CtrlExport::showStatusDialog()

@@ -321,7 +321,7 @@ void CtrlExport::startExport()
         infoCallback("Info: Export started");
     }
     running_ = true;
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     exportStart_ = dialog.startTime().value();
     exportEnd_ = dialog.endTime().value();
     exportDevices_->copyFrom(dialog.exportDevices());
@@ -424,7 +424,7 @@ void CtrlExport::setupExportLocation()
     job->includePlayer = includePlayer_;
     job->liftMasks = liftPrivacyMask_;
     job->created = folderCreated_;
-    const std::string osmId = videoExportDialog_->osmId();
+    const std::string osmId = videoExportDialog().osmId();
     if (!osmId.empty() && layoutCtrl_ != nullptr) {
         job->osmText = layoutCtrl_->onScreenMessageText(osmId);
     }
@@ -689,7 +689,7 @@ void CtrlExport::startCompression()
     task.folder = exportFolder_;
     task.archiverPath = archiverPath_;
     task.password = password_;
-    task.mode = videoExportDialog_->formatIndex();
+    task.mode = videoExportDialog().formatIndex();
     task.failed = false;
     task.pending = compress_;
     compressThread_->addTask(compressTask_.get());

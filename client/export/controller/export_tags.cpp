@@ -138,7 +138,7 @@ void CtrlExport::addBookmark()
         }
         return;
     }
-    TfoBookmarkDlg& dialog = *bookmarkDialog_;
+    TfoBookmarkDlg& dialog = bookmarkDialog();
     dialog.clear();
     takeSelectedPanelView();
     // No check box here: the operator's right alone lifts the masks of the bookmark's picture.
@@ -206,7 +206,7 @@ void CtrlExport::createVideoTag(ExportVideoData* request)
     if (viewer->lastImageTime() <= 0 || !taggableDisplayType(viewer->displayType())) {
         return;
     }
-    TfoAddVideotagDlg& dialog = *videoTagDialog_;
+    TfoAddVideotagDlg& dialog = videoTagDialog();
     dialog.clear();
     if (layoutCtrl_ != nullptr) {
         layoutCtrl_->setExportDialogOpen(true);
@@ -270,7 +270,7 @@ bool CtrlExport::exportVideoTag(const kova::TDateTime& start, const kova::TDateT
     }
     nameSuffix_ = safeNameSuffix(title);
     running_ = true;
-    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    TfoVideoExportDlg& dialog = videoExportDialog();
     dialog.reset();
     // Unattended: the run's outcome reaches infoCallback only, never a message box.
     interactive_ = false;

@@ -21,20 +21,31 @@ StyleCtrl::~StyleCtrl()
 void StyleCtrl::init()
 {
     addStyle("Default");
-    view.init();
-    styles.addView(&view);
-    view.onSelectionChanged = [this](int row) { selectStyle(row); };
-    view.onAddStyle = [this](const std::string& name) { addStyle(name); };
-    view.onDeleteStyle = [this](int row) { deleteStyle(row); };
-    view.onNameChanged = [this](const std::string& text) { setName(text); };
-    view.onPositionChanged = [this](int position) { setPosition(position); };
-    view.onColorChanged = [this](int type, const QColor& color) { setColor(type, color); };
-    view.onIndicatorChanged = [this](int indicator, bool on) { setIndicator(indicator, on); };
-    view.onBackgroundOpacityChanged = [this](int percent) { setBackgroundOpacity(percent); };
-    view.onFontSizeChanged = [this](int points) { setFontSize(points); };
-    view.onEnabledChanged = [this](bool on) { setEnabled(on); };
-    view.onBorderWidthChanged = [this](int width) { setBorderWidth(width); };
-    view.onApplyToLayout = [this](int row) { applyStyle(row); };
+}
+
+OsdStyleView& StyleCtrl::view()
+{
+    if (view_) {
+        return *view_;
+    }
+    view_ = std::make_unique<OsdStyleView>();
+    OsdStyleView& made = *view_;
+    made.init();
+    made.onSelectionChanged = [this](int row) { selectStyle(row); };
+    made.onAddStyle = [this](const std::string& name) { addStyle(name); };
+    made.onDeleteStyle = [this](int row) { deleteStyle(row); };
+    made.onNameChanged = [this](const std::string& text) { setName(text); };
+    made.onPositionChanged = [this](int position) { setPosition(position); };
+    made.onColorChanged = [this](int type, const QColor& color) { setColor(type, color); };
+    made.onIndicatorChanged = [this](int indicator, bool on) { setIndicator(indicator, on); };
+    made.onBackgroundOpacityChanged = [this](int percent) { setBackgroundOpacity(percent); };
+    made.onFontSizeChanged = [this](int points) { setFontSize(points); };
+    made.onEnabledChanged = [this](bool on) { setEnabled(on); };
+    made.onBorderWidthChanged = [this](int width) { setBorderWidth(width); };
+    made.onApplyToLayout = [this](int row) { applyStyle(row); };
+    styles.addView(&made);
+    made.update(&styles);
+    return made;
 }
 
 void StyleCtrl::load(const std::string& text)
@@ -52,7 +63,9 @@ void StyleCtrl::load(const std::string& text)
 
 void StyleCtrl::detachView()
 {
-    styles.removeView(&view);
+    if (view_) {
+        styles.removeView(view_.get());
+    }
 }
 
 void StyleCtrl::selectStyleById(int32_t id)
@@ -101,7 +114,7 @@ std::string StyleCtrl::text() const
 void StyleCtrl::edit()
 {
     styles.notifyViews();
-    if (!view.runModal() || styles.items.empty()) {
+    if (!view().runModal() || styles.items.empty()) {
         return;
     }
     const int count = static_cast<int>(styles.items.size());

@@ -4,6 +4,7 @@
 //
 //   ryx::osd::StyleCtrl styles;
 //   styles.init();                      // "Default" (id 1), current; modified from then on
+//                                       // (the editor is made at its first use: edit, view())
 //   styles.load(textFromUserServer);    // "osdstyles"
 //   styles.selectStyleById(panel->osdStyleId);
 //   styles.edit();                      // modal; sorted by name when closed with "Close"
@@ -21,6 +22,7 @@
 #include <QColor>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,12 +38,13 @@ public:
     StyleCtrl& operator=(const StyleCtrl&) = delete;
 
     // ---- The layout controller's operations
-    // Once: the style "Default", the editor prepared, observing the list and bound to this controller.
+    // Once: the style "Default". The editor is made when it is first needed (most operators never open
+    // it, and its widgets would be made and styled at every start).
     void init();
     // Replaces the list by the styles of an "osdstyles" text; a text without any gives the one style
     // "Default".
     void load(const std::string& text);
-    // The editor no longer observes the list.
+    // The editor, if made, no longer observes the list.
     void detachView();
     // Every style with that id becomes current in turn (the last one wins); nothing changes without one.
     void selectStyleById(int32_t id);
@@ -79,7 +82,10 @@ public:
     // nothing.
     void applyStyle(int row);
 
-    OsdStyleView view;
+    // The editor, made at the first call: prepared, observing the list, showing it and bound to this
+    // controller.
+    OsdStyleView& view();
+    bool hasView() const { return view_ != nullptr; }
     // The styles in the editor's order and the current one.
     ryx::mvc::Model<Style> styles;
     // Set by every change; never cleared here.
@@ -91,6 +97,8 @@ private:
     Style* currentStyle();
     // Sets modified and notifies.
     void changed();
+
+    std::unique_ptr<OsdStyleView> view_;
 };
 
 }  // namespace ryx::osd

@@ -51,36 +51,59 @@ OSMCtrl::~OSMCtrl()
 {
     // The drawing and the dialog go before the list they observe.
     model.removeView(drawing_->modelView());
-    model.removeView(&view);
+    if (view_) {
+        model.removeView(view_.get());
+    }
 }
 
 void OSMCtrl::init()
 {
     addStyle("Default");
     drawing_->setEditable(false);
-    view.init(drawing_.get());
-    view.selectStyleCallback = [this](int row) { selectStyle(row); };
-    view.selectBoxCallback = [this](int row) { selectObject("", row); };
-    view.addStyleCallback = [this](const std::string& name) { addStyle(name); };
-    view.deleteStyleCallback = [this] { deleteStyle(); };
-    view.copyStyleCallback = [this] { copyStyle(); };
-    view.addBoxCallback = [this] { addObject(); };
-    view.deleteBoxCallback = [this] { removeSelectedObject(); };
-    view.copyBoxCallback = [this] { duplicateSelectedObject(); };
-    view.styleNameCallback = [this](const std::string& text) { setStyleName(text); };
-    view.boxGeometryCallback = [this](bool commit) { boxGeometryEdited(commit); };
-    view.colorCallback = [this](int type, const QColor& color) { setColor(type, color); };
-    view.prefixCallback = [this](const std::string& text) { setTextPrefix(text); };
-    view.opacityCallback = [this](int value) { setBackgroundOpacity(value); };
-    view.fontSizeCallback = [this](int value) { setFontSize(value); };
-    view.enableCallback = [this](bool on) { setStyleEnabled(on); };
-    view.applyToLayoutCallback = [this](int row) { applyToLayout(row); };
-    view.alignmentCallback = [this](int vertical, int horizontal) { setAlignment(vertical, horizontal); };
-    view.textOutlineCallback = [this](bool on) { setTextOutline(on); };
-    view.autoResizeCallback = [this](bool on) { setAutoResize(on); };
-    view.attachController(this);
     model.addView(drawing_->modelView());
-    model.addView(&view);
+    initialised_ = true;
+    if (view_) {
+        wireView(*view_);
+    }
+}
+
+OSMView& OSMCtrl::view()
+{
+    if (!view_) {
+        view_ = std::make_unique<OSMView>();
+        if (initialised_) {
+            wireView(*view_);
+        }
+    }
+    return *view_;
+}
+
+void OSMCtrl::wireView(OSMView& made)
+{
+    made.init(drawing_.get());
+    made.selectStyleCallback = [this](int row) { selectStyle(row); };
+    made.selectBoxCallback = [this](int row) { selectObject("", row); };
+    made.addStyleCallback = [this](const std::string& name) { addStyle(name); };
+    made.deleteStyleCallback = [this] { deleteStyle(); };
+    made.copyStyleCallback = [this] { copyStyle(); };
+    made.addBoxCallback = [this] { addObject(); };
+    made.deleteBoxCallback = [this] { removeSelectedObject(); };
+    made.copyBoxCallback = [this] { duplicateSelectedObject(); };
+    made.styleNameCallback = [this](const std::string& text) { setStyleName(text); };
+    made.boxGeometryCallback = [this](bool commit) { boxGeometryEdited(commit); };
+    made.colorCallback = [this](int type, const QColor& color) { setColor(type, color); };
+    made.prefixCallback = [this](const std::string& text) { setTextPrefix(text); };
+    made.opacityCallback = [this](int value) { setBackgroundOpacity(value); };
+    made.fontSizeCallback = [this](int value) { setFontSize(value); };
+    made.enableCallback = [this](bool on) { setStyleEnabled(on); };
+    made.applyToLayoutCallback = [this](int row) { applyToLayout(row); };
+    made.alignmentCallback = [this](int vertical, int horizontal) { setAlignment(vertical, horizontal); };
+    made.textOutlineCallback = [this](bool on) { setTextOutline(on); };
+    made.autoResizeCallback = [this](bool on) { setAutoResize(on); };
+    made.attachController(this);
+    model.addView(&made);
+    made.update(&model);
+    showCurrentBoxGeometry();
 }
 
 void OSMCtrl::loadFromXml(const std::string& text)
@@ -101,7 +124,9 @@ void OSMCtrl::loadFromXml(const std::string& text)
         if (!first.boxes.empty()) {
             showBoxGeometry(first.boxes.front());
         }
-        view.selectBoxRow(0);
+        if (view_) {
+            view_->selectBoxRow(0);
+        }
     }
     notify();
 }
@@ -123,7 +148,7 @@ void OSMCtrl::edit()
 {
     drawing_->setEditable(true);
     notify();
-    if (view.execDialog()) {
+    if (view().execDialog()) {
         if (const OSMModel* style = currentStyle()) {
             model.current = model.indexOfName(style->name);
         } else if (!model.items.empty()) {
@@ -410,7 +435,8 @@ void OSMCtrl::boxGeometryEdited(bool commit)
 
 void OSMCtrl::showBoxGeometry(const OSMBox& box)
 {
-    if (box.corners.size() < 3) {
+    // Without the dialog there are no fields: it shows the current box when it is made.
+    if (!view_ || box.corners.size() < 3) {
         return;
     }
     const int width = previewWidth();
@@ -419,17 +445,17 @@ void OSMCtrl::showBoxGeometry(const OSMBox& box)
     const int y = osmToPixels(box.corners[0].y, height);
     const int x2 = osmToPixels(box.corners[2].x, width);
     const int y2 = osmToPixels(box.corners[2].y, height);
-    view.setBoxGeometry(x, y, x2 - x, y2 - y);
+    view_->setBoxGeometry(x, y, x2 - x, y2 - y);
 }
 
-void OSMCtrl::fitBox(OSMBox& box) const
+void OSMCtrl::fitBox(OSMBox& box)
 {
     const int width = previewWidth();
     const int height = previewHeight();
     int w = 0;
     int h = 0;
-    int x = view.boxLeft();
-    int y = view.boxTop();
+    int x = view().boxLeft();
+    int y = view().boxTop();
     if (box.autoResize) {
         const auto [textWidth, textHeight] = measureLines({box.name}, box.fontSize, kOsmLineGap);
         w = textWidth + kOsmAutoResizeMargin;
@@ -449,8 +475,8 @@ void OSMCtrl::fitBox(OSMBox& box) const
             y += h / 2;
         }
     } else {
-        w = view.boxWidth();
-        h = std::max(view.boxHeight(), box.fontPixelHeight);
+        w = view().boxWidth();
+        h = std::max(view().boxHeight(), box.fontPixelHeight);
     }
     x = std::min(x, width - w - 1);
     y = std::min(y, height - h - 1);
@@ -574,6 +600,8 @@ void OSMCtrl::selectObject(const std::string& /*kind*/, int32_t index)
         return;
     }
     showBoxGeometry(style->boxes[static_cast<size_t>(index)]);
-    view.selectBoxRow(index);
+    if (view_) {
+        view_->selectBoxRow(index);
+    }
     notify();
 }

@@ -4,6 +4,7 @@
 //
 //   OSMCtrl messages;                         // with its preview drawing
 //   messages.init();                          // "Default" with Box 1; modified from then on
+//   ...                                       // the dialog is made at its first use (edit, view())
 //   messages.loadFromXml(textFromUserServer);
 //   messages.selectStyleById(panelStyleId);
 //   messages.edit();                          // modal
@@ -38,8 +39,9 @@ public:
     OSMCtrl& operator=(const OSMCtrl&) = delete;
 
     // ---- The layout controller's operations
-    // Once: the style "Default", the dialog wired to this controller, the drawing and the dialog as views
-    // of the style list.
+    // Once: the style "Default" and the drawing as a view of the style list. The dialog is made, wired to
+    // this controller and observing the list, when it is first needed: most operators never open it, and
+    // its widgets would be made and styled at every start.
     void init();
     // Replaces every style by those of the XML text (a text that does not parse holds none); outside
     // player mode an empty result becomes the one style "Default". The first style becomes current when
@@ -101,11 +103,14 @@ public:
     bool setRuleSetType(const std::string& /*kind*/) override { return true; }
 
     // The preview's size in pixels, as the conversions use it.
-    int previewWidth() const { return view.previewWidth(); }
-    int previewHeight() const { return view.previewHeight(); }
+    int previewWidth() { return view().previewWidth(); }
+    int previewHeight() { return view().previewHeight(); }
     CtrlBitmapOSM* drawing() const { return drawing_.get(); }
 
-    OSMView view;
+    // The dialog, made at the first call after init, showing the style list and the current box.
+    OSMView& view();
+    bool hasView() const { return view_ != nullptr; }
+
     // Set by every change of a style through the editor and by addStyle; never cleared here.
     bool modified = false;
     // The id chosen with "Apply to Layout"; the layout controller reads and empties it.
@@ -116,6 +121,8 @@ public:
 private:
     OSMModel* currentStyle();
     OSMBox* currentBox();
+    // The dialog's callbacks, its preview bound to this controller, and the list and current box shown.
+    void wireView(OSMView& made);
     void notify() { model.notifyViews(); }
     // The current style's box selection becomes none, so that the next selectObject counts as a change.
     void clearBoxSelection();
@@ -126,11 +133,14 @@ private:
     void showCurrentBoxGeometry();
     // The box's corners from the geometry fields (sized to its name with auto-resize), kept inside the
     // preview.
-    void fitBox(OSMBox& box) const;
+    void fitBox(OSMBox& box);
     // The widest line and the lines' heights plus the gaps, in pixels.
     std::pair<int, int> measureLines(const std::vector<std::string>& lines, int fontSize, int lineGap) const;
     // Stores the box at the current box's index, sets modified and notifies.
     void storeCurrentBox(const OSMBox& box);
 
     std::unique_ptr<CtrlBitmapOSM> drawing_;
+    // Made by view(); the geometry fields it holds are the current box's whenever it exists.
+    std::unique_ptr<OSMView> view_;
+    bool initialised_ = false;
 };
