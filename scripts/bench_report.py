@@ -95,9 +95,12 @@ class Program:
     "<library>_bench" (bench/CMakeLists.txt says which do not); each file's benchmarks run in a process of
     their own, picked by the names its goals give."""
 
-    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=()):
+    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=(), alone_repetitions=None):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
         self.netns, self.alone = netns, list(alone)
+        # The benchmarks that have the machine to themselves (alone_names) are judged on walls and counts: a
+        # median of three settles those, where a tight ratio of CPU times beside others may need more.
+        self.alone_repetitions = repetitions if alone_repetitions is None else alone_repetitions
 
 
 PROGRAMS = [
@@ -118,7 +121,10 @@ PROGRAMS = [
     Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
     Program("osm_renderer_bench"),
     # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
-    Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"]),
+    # Its walls of tiles run alone, each repetition some seconds of pictures: three settle a count of dropped
+    # frames and a latency median; its 5 % CPU ratio beside others keeps five.
+    Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"],
+            alone_repetitions=3),
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
@@ -1065,8 +1071,43 @@ def instruction_jobs(build, goals, built_into):
     return jobs
 
 
-def run_program(build, program, executable, names, use_instructions, label=""):
-    """Runs these benchmarks of one file; returns {normalised name: [repetition dicts]} and the run's notes."""
+def timed_run(command, timeout, env):
+    """Runs a command to its end: (CompletedProcess, CPU seconds of it and its children), (None, CPU seconds)
+    where it was killed after `timeout` seconds. The CPU seconds come from the process's own wait, so that
+    programs running side by side do not add into each other's."""
+    import tempfile
+    import threading
+
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        process = subprocess.Popen(command, stdout=out, stderr=err, text=True, env=env, start_new_session=True)
+        timed_out = threading.Event()
+
+        def kill():
+            timed_out.set()
+            try:
+                os.killpg(process.pid, 9)
+            except OSError:
+                pass
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        try:
+            _, status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
+        process.returncode = os.waitstatus_to_exitcode(status)
+        cpu = usage.ru_utime + usage.ru_stime
+        if timed_out.is_set():
+            return None, cpu
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(command, process.returncode, out.read(), err.read()), cpu
+
+
+def run_program(build, program, executable, names, use_instructions, label="", repetitions=None, timings=None):
+    """Runs these benchmarks of one file; returns {normalised name: [repetition dicts]} and the run's notes.
+    `repetitions` (default the program's) are those of the run of the rest; `timings`, a list, gets the wall
+    and CPU seconds of each process."""
     path = os.path.join(build, "bench", executable)
     results, notes = {}, []
     if not os.access(path, os.X_OK):
@@ -1078,7 +1119,7 @@ def run_program(build, program, executable, names, use_instructions, label=""):
     runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
     rest_filter = names_filter([n for n in names if n not in alone])
     if rest_filter is not None:
-        runs.append((program.name + label, rest_filter, program.repetitions))
+        runs.append((program.name + label, rest_filter, program.repetitions if repetitions is None else repetitions))
     for label, bench_filter, repetitions in runs:
         out = os.path.join(build, "bench", f"{program.name}.report.{os.getpid()}.json")
         command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
@@ -1089,14 +1130,15 @@ def run_program(build, program, executable, names, use_instructions, label=""):
         if program.netns:
             command = ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"'] + command
         started, load_before = time.time(), load()
-        try:
-            done = subprocess.run(command, capture_output=True, text=True, timeout=900,
-                                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        except subprocess.TimeoutExpired:
+        done, cpu = timed_run(command, 900, dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        elapsed = time.time() - started
+        if timings is not None:
+            timings.append({"run": label, "wall_s": round(elapsed, 1), "cpu_s": round(cpu, 1),
+                            "load": [round(load_before, 1), round(load(), 1)]})
+        if done is None:
             notes.append(f"{program.name}: timed out")
             continue
-        elapsed = time.time() - started
-        notes.append(f"{label}: {elapsed:.0f} s, load {load_before:.1f}-{load():.1f}")
+        notes.append(f"{label}: {elapsed:.0f} s, {cpu:.0f} s CPU, load {load_before:.1f}-{load():.1f}")
         if done.returncode != 0:
             tail = (done.stderr or done.stdout).strip().splitlines()[-3:]
             notes.append(f"{program.name}: exit {done.returncode}: {' | '.join(tail)}")
@@ -1326,7 +1368,7 @@ class Cores:
 
     def __init__(self, count):
         import threading
-        self.free, self.waiting, self.cond = count, 0, threading.Condition()
+        self.count, self.free, self.waiting, self.cond = count, count, 0, threading.Condition()
 
     def take(self, first=False):
         with self.cond:
@@ -1765,11 +1807,12 @@ def table_problems():
 
 
 def run_programs(build, programs, goals, built_into, use_instructions, loads, side_by_side, shared=None,
-                 program_done=None):
+                 program_done=None, program_ran=None):
     """Runs the programs: first the benchmarks that need the machine to themselves (alone_names), one program
     at a time with nothing else running; then the rest, `side_by_side` programs at a time, each taking one of
     the `shared` Cores first (the instruction pass fills the cores they leave). `program_done(name, results)`
-    is called once all of a program's benchmarks have run. Returns ({program: results}, {program: notes})."""
+    is called once all of a program's benchmarks have run, `program_ran(name, timings)` after each of its
+    phases with the wall and CPU seconds of its processes. Returns ({program: results}, {program: notes})."""
     import concurrent.futures
     import threading
 
@@ -1781,17 +1824,17 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
 
     def one(program, names, share):
         label = " (beside others)" if share else " (alone)"
-        if share:
-            shared.take(first=True)
         with lock:
             print(f"== {program.name}{label} (load {load():.1f})", file=sys.stderr, flush=True)
-        try:
-            found, program_notes = run_program(build, program, built_into.get(program.name, "?"), names,
-                                               use_instructions, label)
-        finally:
-            if share:
-                shared.give()
+        timings = []
+        found, program_notes = run_program(build, program, built_into.get(program.name, "?"), names,
+                                           use_instructions, label,
+                                           program.repetitions if share else program.alone_repetitions, timings)
         with lock:
+            for t in timings:
+                print(f"== {t['run']}: {t['wall_s']:.0f} s, {t['cpu_s']:.0f} s CPU", file=sys.stderr, flush=True)
+            if program_ran is not None:
+                program_ran(program.name, timings)
             for name, reps in found.items():
                 results.setdefault(program.name, {}).setdefault(name, []).extend(reps)
             results.setdefault(program.name, {})
@@ -1813,10 +1856,34 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
         if names - by_itself:
             rest.append((program, names - by_itself))
         phases_left[program.name] = bool(by_itself) + bool(names - by_itself)
-    for program, names in alone:
-        one(program, names, False)
+    # Nothing counts beside the benchmarks that need the machine to themselves.
+    cores_held = shared.count if alone else 0
+    for _ in range(cores_held):
+        shared.take(first=True)
+    try:
+        for program, names in alone:
+            one(program, names, False)
+    finally:
+        for _ in range(cores_held):
+            shared.give()
+    queue = list(reversed(rest))
+
+    def worker():
+        # A worker keeps its core from one program to the next: given back between them (while a program's
+        # goals are judged), it went to a counting process, and the next program waited for that to end.
+        shared.take(first=True)
+        try:
+            while True:
+                with lock:
+                    if not queue:
+                        return
+                    program, names = queue.pop()
+                one(program, names, True)
+        finally:
+            shared.give()
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, side_by_side)) as pool:
-        for future in [pool.submit(one, p, names, True) for p, names in rest]:
+        for future in [pool.submit(worker) for _ in range(max(1, min(side_by_side, len(rest))))]:
             future.result()
     return results, notes
 
@@ -1935,6 +2002,12 @@ class LiveReport:
         self.lock = threading.Lock()
         self.notes = []
         self.started = False
+        # {program: [{"run", "wall_s", "cpu_s", "load"} of each of its processes]}
+        self.timings = {}
+
+    def program_ran(self, program, timings):
+        with self.lock:
+            self.timings.setdefault(program, []).extend(timings)
 
     def program_done(self, program, program_results, wanted=(), steady=None):
         """A program's results; `wanted`: names whose instructions are still to be counted, `steady`: names
@@ -1973,7 +2046,8 @@ class LiveReport:
             names = [row["candidate"]] + ([row["reference"]] if row.get("reference") else [])
             if any((row["program"], n) in self.pending for n in names):
                 row["instructions_pending"] = True
-        write_json(self.out, dict(self.header, complete=False, rows=self.rows, notes=self.notes))
+        write_json(self.out, dict(self.header, complete=False, rows=self.rows, notes=self.notes,
+                                  programs=self.timings))
 
 
 def main():
@@ -2054,7 +2128,7 @@ def main():
             counting.submit([by_name[n] for n in wanted])
 
     results, program_notes = run_programs(args.build, programs, goals, built_into, use_instructions, loads,
-                                          args.jobs or max(1, cores // 2), shared, program_done)
+                                          args.jobs or max(1, cores // 2), shared, program_done, report.program_ran)
     counted, pass_uncounted, pass_notes = counting.finish() if counting is not None else ({}, {}, [])
     uncounted = dict(report.uncounted)
     uncounted.update(pass_uncounted)
@@ -2125,7 +2199,8 @@ def main():
     print(text)
     write_json(out, dict(header, complete=True, loads=loads, seconds=round(time.time() - started),
                          tiles_reached=reached, tile_cores_used=cores_used, tile_latency_ms=latency,
-                         walls=dict(walls), rows=rows, notes=notes, unregistered=unregistered))
+                         walls=dict(walls), rows=rows, notes=notes, unregistered=unregistered,
+                         programs=report.timings))
     with open(os.path.splitext(out)[0] + ".txt", "w") as f:
         f.write(text + "\n")
     return 1 if (not args.filter and (missing or unregistered)) else 0

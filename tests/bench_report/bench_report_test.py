@@ -171,6 +171,57 @@ class BenchReportTest(unittest.TestCase):
         self.assertIn("fewer than three", wanted["Few"])
         self.assertEqual(set(steady), {"Steady", "SteadyRef"})
 
+    def test_ProgramsKeepTheirCoresAndRepetitionsFollowTheirGoals(self):
+        Pair, Counter, Program = bench_report.Pair, bench_report.Counter, bench_report.Program
+        goals = [Counter("walls", "Tiles/8", "dropped", "==", 0), Pair("walls", "Cpu", "CpuRef", 1.05),
+                 Pair("plain", "A", "B", 2.0), Pair("other", "C", "D", 2.0)]
+        programs = [Program("walls", repetitions=5, alone_repetitions=3), Program("plain", repetitions=3),
+                    Program("other")]
+        shared = bench_report.Cores(2)
+        calls, free_when_done = [], {}
+
+        def fake_run(build, program, executable, names, use_instructions, label="", repetitions=None,
+                     timings=None):
+            calls.append((program.name, label.strip(), repetitions, shared.free))
+            timings.append({"run": program.name + label, "wall_s": 1.0, "cpu_s": 2.0, "load": [0, 0]})
+            reps = [{"real_time": 1, "cpu_time": 1, "time_unit": "ns", "dropped": 0}] * repetitions
+            return {n: list(reps) for n in names}, []
+
+        ran = {}
+        real_run = bench_report.run_program
+        bench_report.run_program = fake_run
+        try:
+            results, _ = bench_report.run_programs(
+                "build", programs, goals, {p.name: p.name for p in programs}, False, [], 1, shared,
+                program_done=lambda name, _: free_when_done.setdefault(name, shared.free),
+                program_ran=lambda name, timings: ran.setdefault(name, []).extend(timings))
+        finally:
+            bench_report.run_program = real_run
+        # (program, phase, repetitions, cores left to the instruction pass while it ran)
+        self.assertEqual(calls, [("walls", "(alone)", 3, 0), ("walls", "(beside others)", 5, 1),
+                                 ("plain", "(beside others)", 3, 1), ("other", "(beside others)", 5, 1)])
+        # Between two programs beside others (their goals being judged) the core stays the programs'.
+        self.assertEqual(free_when_done, {"walls": 1, "plain": 1, "other": 1})
+        self.assertEqual(shared.free, 2)
+        self.assertEqual(len(results["walls"]["Tiles/8"]), 3)
+        self.assertEqual(len(results["walls"]["Cpu"]), 5)
+        self.assertEqual([t["run"] for t in ran["walls"]], ["walls (alone)", "walls (beside others)"])
+        live = next(p for p in bench_report.PROGRAMS if p.name == "live_chain_bench")
+        self.assertEqual((live.alone_repetitions, live.repetitions), (3, 5))
+
+    def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
+        busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")
+        # The CPU of a child of the program counts too.
+        cases = [("itself", [sys.executable, "-c", busy]),
+                 ("a child", ["sh", "-c", f'"{sys.executable}" -c "$0"; exit 3', busy])]
+        for what, command in cases:
+            done, cpu = bench_report.timed_run(command, 120, dict(os.environ))
+            self.assertGreaterEqual(cpu, 0.3, what)
+            self.assertEqual(done.stdout.strip(), "done", what)
+        self.assertEqual(done.returncode, 3)
+        done, cpu = bench_report.timed_run(["sh", "-c", "sleep 60 & wait"], 0.2, dict(os.environ))
+        self.assertIsNone(done)
+
     def test_ReportWritesEachProgramsGoalsAsTheyAreJudged(self):
         Pair = bench_report.Pair
         goals = [Pair("p", "A", "B", 2.0), Pair("q", "C", "D", 2.0)]
