@@ -103,12 +103,14 @@ TEST(StorageThreads_slow, ARecorderTwoPlayersAndADeleterShareOneStorage)
         ++blocksStarted;
         event.notify_all();
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(threadsSeconds());
+    // A camera's frames for that many seconds: counted, not timed, so that a busy machine that runs the
+    // recorder late still writes them all.
+    const int64_t frameCount = int64_t{25} * threadsSeconds();
 
     std::thread recorder([&] {
         try {
             const auto begin = std::chrono::steady_clock::now();
-            for (int64_t k = 0; std::chrono::steady_clock::now() < until; ++k) {
+            for (int64_t k = 0; k < frameCount; ++k) {
                 const std::string video = fixture::videoFrame(k);
                 const auto r = storage.save("Video", 2, fixture::videoTime(k), video.data(),
                                             static_cast<int32_t>(video.size()), fixture::videoFlags(k));
