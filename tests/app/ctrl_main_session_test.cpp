@@ -180,7 +180,7 @@ class MainCtlFakePreviews : public edge_recording::IPreviewImageRequester {
 public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
     void requestImage(const std::string&, uint64_t, int, const QSize&) override {}
-    void setImageCallback(std::function<void(const QByteArray&)>) override {}
+    void setImageCallback(ImageCallback) override {}
     void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage&) override
     {
         rec.record("onImageReceived " + std::to_string(serverId));

@@ -68,7 +68,7 @@ protected:
             kova::TWriteLocker writer(*servers.lock);
             servers.AddServer(server->session.get());
         }
-        requester.setImageCallback([this](const QByteArray& jpeg) {
+        requester.setImageCallback([this](uint64_t, int, const QByteArray& jpeg) {
             delivered.push_back(jpeg.toStdString());
             // Outside the requester's lock, and the answered request is gone already: asking again sends.
             if (askAgainInCallback) {

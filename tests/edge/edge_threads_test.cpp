@@ -54,7 +54,7 @@ TEST(EdgeThreads_peer, CamerasSwitchAndTheGridHidesWhileEveryThreadWorks)
     }
     edge_recording::PreviewImageRequester requester(&servers);
     std::atomic<int> cameraPictures{0};
-    requester.setImageCallback([&](const QByteArray&) { ++cameraPictures; });
+    requester.setImageCallback([&](uint64_t, int, const QByteArray&) { ++cameraPictures; });
     server.session->onDeviceImage = [&](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
         requester.onImageReceived(serverId, image);  // on the session's thread here
     };

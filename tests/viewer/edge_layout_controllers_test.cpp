@@ -320,20 +320,27 @@ TEST_F(EdgeRecordingTest_peer, HidingStopsEveryEdgeStreamAndEmptiesBothQueues)
 TEST_F(EdgeRecordingTest_peer, TheCamerasPictureIsFittedInto200By150)
 {
     ASSERT_TRUE(requester->imageCallback);
+    const uint64_t server = controller->chosenServerId();
+    const int device = controller->chosenDeviceId();
     for (const auto& [size, fitted] : std::vector<std::pair<QSize, QSize>>{
              {{640, 480}, {200, 150}}, {{1920, 1080}, {200, 112}}, {{300, 600}, {75, 150}}}) {
-        requester->imageCallback(edgeJpegBytes(size.width(), size.height()));
+        requester->imageCallback(server, device, edgeJpegBytes(size.width(), size.height()));
         ASSERT_FALSE(screen->cameraPreviews.empty());
         EXPECT_EQ(screen->cameraPreviews.back().size(), fitted) << size.width();
     }
     const size_t shown = screen->cameraPreviews.size();
-    requester->imageCallback(QByteArray("not a picture"));
+    requester->imageCallback(server, device, QByteArray("not a picture"));
+    EXPECT_EQ(screen->cameraPreviews.size(), shown);
+    // A late answer for a camera that is not the chosen one (of another device, or of another server) leaves
+    // the chosen camera's picture.
+    requester->imageCallback(server, device + 1, edgeJpegBytes(640, 480));
+    requester->imageCallback(server + 1, device, edgeJpegBytes(640, 480));
     EXPECT_EQ(screen->cameraPreviews.size(), shown);
     // A reply after the controller went finds nothing.
     auto callback = requester->imageCallback;
     controller.reset();
     EXPECT_FALSE(requester->imageCallback);
-    callback(edgeJpegBytes(64, 48));
+    callback(server, device, edgeJpegBytes(64, 48));
 }
 
 // ---- The request list and the edge servers page

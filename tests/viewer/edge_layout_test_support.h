@@ -240,13 +240,10 @@ public:
     {
         asked.push_back({uid, serverId, deviceId, size});
     }
-    void setImageCallback(std::function<void(const QByteArray& jpeg)> callback) override
-    {
-        imageCallback = std::move(callback);
-    }
+    void setImageCallback(ImageCallback callback) override { imageCallback = std::move(callback); }
     void onImageReceived(uint64_t, const vms_common::kova_core::TDatabaseImage&) override {}
     std::vector<Asked> asked;
-    std::function<void(const QByteArray& jpeg)> imageCallback;
+    ImageCallback imageCallback;
 };
 
 class EdgeFakeRequestView : public EdgeRequestView {

@@ -23,11 +23,12 @@ void PreviewImageRequester::requestImage(const std::string& uid, uint64_t server
 void PreviewImageRequester::onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image)
 {
     // The request goes whether or not a callback takes the picture; the callback runs with no lock held.
-    if (!pendingRequests_.take(serverId, image) || !imageCallback) {
+    const std::optional<PendingPreviewRequest> answered = pendingRequests_.take(serverId, image);
+    if (!answered || !imageCallback) {
         return;
     }
     const TRyxMemoryStream& data = image.jpegData();
-    imageCallback(QByteArray(data.memory(), static_cast<int>(data.size())));
+    imageCallback(answered->serverId, answered->deviceId, QByteArray(data.memory(), static_cast<int>(data.size())));
 }
 
 void PreviewImageRequester::expireRequests()

@@ -5,7 +5,7 @@
 // and outside any lock; requests unanswered for five seconds are forgotten.
 //
 //   auto requester = std::make_shared<PreviewImageRequester>(&servers);   // one, made by the main controller
-//   requester->setImageCallback([&](const QByteArray& jpeg) { showCameraPicture(jpeg); });
+//   requester->setImageCallback([&](uint64_t, int, const QByteArray& jpeg) { showCameraPicture(jpeg); });
 //   requester->requestImage(uid, serverId, deviceId, QSize(200, 150));   // UI thread
 //   requester->onImageReceived(serverId, image);                           // every device image (UI thread)
 //
@@ -37,7 +37,6 @@ using PendingPreviewRequest = vms_common::kova_core_client::DeviceImageRequest;
 
 class PreviewImageRequester : public IPreviewImageRequester {
 public:
-    using ImageCallback = std::function<void(const QByteArray& jpeg)>;
     using Clock = vms_common::kova_core_client::DeviceImageRequests::Clock;
 
     // Not owned; null sends nothing. The expiry timer is built, not started.

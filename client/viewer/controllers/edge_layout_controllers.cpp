@@ -260,12 +260,14 @@ void CtrlEdgeRecording::setEdgeRecordingPreviewImageRequester(
 {
     previewRequester_ = std::move(requester);
     if (std::shared_ptr<edge_recording::IPreviewImageRequester> alive = previewRequester_.lock()) {
-        alive->setImageCallback([this, token = std::weak_ptr<char>(alive_)](const QByteArray& jpeg) {
-            if (token.expired()) {
-                return;
-            }
-            vms_common::logger::guardedCall("CtrlEdgeRecording camera picture", [&] { showCameraPreview(jpeg); });
-        });
+        alive->setImageCallback(
+            [this, token = std::weak_ptr<char>(alive_)](uint64_t serverId, int deviceId, const QByteArray& jpeg) {
+                // A late answer for the camera chosen before would replace the chosen camera's picture.
+                if (token.expired() || serverId != serverId_ || deviceId != deviceId_) {
+                    return;
+                }
+                vms_common::logger::guardedCall("CtrlEdgeRecording camera picture", [&] { showCameraPreview(jpeg); });
+            });
     }
 }
 

@@ -111,8 +111,9 @@ public:
     virtual ~IPreviewImageRequester() = default;
     // The picture comes later through the image callback; an equal request under way is not sent again.
     virtual void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) = 0;
-    // The JPEG bytes of a matching reply, on the UI thread.
-    virtual void setImageCallback(std::function<void(const QByteArray& jpeg)> callback) = 0;
+    // The JPEG bytes of a matching reply with the server and device it was asked for, on the UI thread.
+    using ImageCallback = std::function<void(uint64_t serverId, int deviceId, const QByteArray& jpeg)>;
+    virtual void setImageCallback(ImageCallback callback) = 0;
     // A device image of that server (UI thread); one that answers no request under way is dropped.
     virtual void onImageReceived(uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image) = 0;
 };
