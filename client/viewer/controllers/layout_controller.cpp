@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : playbacks_(playbacks)
+TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks) : LayoutControllerParts(*this, *this, playbacks)
 {
     osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
     osmCtrl = std::make_unique<OSMCtrl>();

@@ -7,25 +7,13 @@
 //   layouts.setLayoutsText(userServerText);     // one ini section per layout, sorted by name
 //   layouts.layoutsText(text);                  // what the owner stores on the user server
 //
-// It is the front for the jobs with classes of their own (each group below names its class, which documents
-// the functions); its own steps are documented where they are defined, the owner's settings, callbacks and
-// lists in LayoutControllerHooks. UI thread only.
+// It is the front for the jobs with classes of their own, which LayoutControllerParts builds and ties
+// together (each group below names its class, which documents the functions); its own steps are documented
+// where they are defined, the owner's settings, callbacks and lists in LayoutControllerHooks. UI thread only.
 #pragma once
 
-#include "client/viewer/controllers/kept_layout_sections.h"
 #include "client/viewer/controllers/layout_controller_hooks.h"
-#include "client/viewer/controllers/layout_display_styles.h"
-#include "client/viewer/controllers/layout_editor.h"
-#include "client/viewer/controllers/layout_map_actions.h"
-#include "client/viewer/controllers/layout_monitor_placement.h"
-#include "client/viewer/controllers/layout_panel_devices.h"
-#include "client/viewer/controllers/layout_playback_buttons.h"
-#include "client/viewer/controllers/layout_screens.h"
-#include "client/viewer/controllers/layout_sequences.h"
-#include "client/viewer/controllers/layout_target_panels.h"
-#include "client/viewer/controllers/layout_timelines.h"
-#include "client/viewer/controllers/layouts_store.h"
-#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/controllers/layout_controller_parts.h"
 #include "client/viewer/controllers/remote_layout_state.h"
 #include "client/viewer/controllers/vexor_client_api.h"
 #include "client/viewer/panels/panel_display_settings.h"
@@ -50,7 +38,7 @@ namespace vms_common::config {
 class LayoutConfigSet;
 }
 
-class TCtrlLayout : public LayoutControllerHooks {
+class TCtrlLayout : public LayoutControllerHooks, private LayoutControllerParts {
 public:
     explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks);
     virtual ~TCtrlLayout();
@@ -241,39 +229,6 @@ private:
     void initMapPanelController(MapPanelController& maps);
     void handDeviceListToForms();
     void applyLayoutsIni();
-    // What the parts read of this controller and the steps of it they take.
-    LayoutTargetPanels::Steps targetPanelSteps();
-    LayoutPanelDevices::Context panelDeviceContext();
-    LayoutPanelDevices::Steps panelDeviceSteps();
-    LayoutEditor::Context editorContext();
-    LayoutEditor::Steps editorSteps();
-    LayoutMonitorPlacement::Context placementContext();
-    LayoutMonitorPlacement::Steps placementSteps();
 
-    std::array<TCtrlPlayback, 2>& playbacks_;
-    // Sections that did not load, as they came, in file order.
-    KeptLayoutSections kept_;
-    // Parses and writes the layouts text; after the layouts, so its worker stops before they go.
-    LayoutsStore layoutsStore_{layoutsIni, [this] { applyLayoutsIni(); }};
-
-    // The jobs with classes of their own, over the members above.
-    LayoutScreens screens_{monitors};
-    LayoutPlaybackButtons playbackButtons_{playbacks_, screens_};
-    LayoutDisplayStyles displayStyles_{osdStyleCtrl, osmCtrl, screens_, layouts, receivedLayouts, lastLayout};
-    // A step of a sequence gives its panel the camera the one way, without marking the layouts changed.
-    LayoutSequences cameraSequences_{
-        sequences, screens_, remoteLayout,
-        [this](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
-            setPanelDevice(layout, panel, serverId, deviceId, false);
-        }};
-    LayoutTargetPanels targetPanels_{{screens_, playbackButtons_, displayStyles_, settings, userName, editMode,
-                                      inputBlocked, applyingCommand, onViewerSelected},
-                                     targetPanelSteps()};
-    LayoutTimelines timelines_{screens_, playbackButtons_, deviceList, servers, timelineContext};
-    LayoutPanelDevices panelDevices_{panelDeviceContext(), panelDeviceSteps()};
-    LayoutMapActions mapActions_{screens_,     {layouts, receivedLayouts, remoteLayout},
-                                 mapPanelCtrl, mapItemDeviceUids,
-                                 deviceList,   onMapDeviceSignal};
-    LayoutEditor editor_{editorContext(), editorSteps()};
-    LayoutMonitorPlacement placement_{placementContext(), placementSteps()};
+    friend struct LayoutControllerParts;
 };

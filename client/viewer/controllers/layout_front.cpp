@@ -177,23 +177,6 @@ void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& da
 
 // ---- Full screen and target panels
 
-// A target action toggles full screen through the virtual toggleFullScreen, which a subclass may replace.
-LayoutTargetPanels::Steps TCtrlLayout::targetPanelSteps()
-{
-    LayoutTargetPanels::Steps steps;
-    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
-        showLayout(layout, monitor, checkDecoder, notify);
-    };
-    steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
-    steps.panelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
-    steps.holdSourceUpdates = [this] { return placement_.acquireSourceUpdateGuard(); };
-    steps.knowsLayout = [this](const TLayout* layout) { return knowsLayout(layout); };
-    steps.toggleFullScreen = [this](const PanelDisplaySettings& display, ILayoutMonitorView* monitor) {
-        toggleFullScreen(display, monitor);
-    };
-    return steps;
-}
-
 void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
 {
     targetPanels_.toggleFullScreen(display, monitor);
@@ -244,64 +227,6 @@ TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
 
 // ---- The layout editor
 
-LayoutEditor::Context TCtrlLayout::editorContext()
-{
-    return {layoutManager,
-            newLayoutDialog,
-            nameDialog,
-            eventHistorySettings,
-            layoutModel,
-            layouts,
-            externalLayouts,
-            monitors,
-            lastLayout,
-            layoutsChanged,
-            layoutManagerMode,
-            userName,
-            settings,
-            mediaService,
-            sharedService,
-            osdStyleCtrl,
-            osmCtrl,
-            mapPanelCtrl,
-            servers,
-            deviceList,
-            showWarning,
-            askQuestion,
-            macrosUsingLayout,
-            isLayoutInMultiLayout,
-            onButtonMacroRemoved,
-            onLayoutRenamed,
-            onLayoutDeleted,
-            onSetupTabsVisible,
-            editButtonMacro,
-            onLayoutNameAccepted};
-}
-
-LayoutEditor::Steps TCtrlLayout::editorSteps()
-{
-    LayoutEditor::Steps steps;
-    steps.activeLayout = [this] { return activeLayout(); };
-    steps.selectedMonitor = [this] { return selectedMonitor(); };
-    // Through the virtual createLayout: a subclass's layouts are the ones made.
-    steps.createLayout = [this](const std::string& name) { return createLayout(name); };
-    steps.wireLayout = [this](TLayout* layout) { assignLayoutEvents(layout); };
-    steps.showLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify) {
-        showLayout(layout, monitor, checkDecoder, notify);
-    };
-    steps.setMonitorLayout = [this](TLayout* layout, ILayoutMonitorView* monitor, bool notify) {
-        setMonitorLayout(layout, monitor, notify);
-    };
-    steps.setLastLayout = [this](TLayout* layout) { placement_.setLastLayout(layout); };
-    steps.selectLayout = [this](const std::string& name) { return selectLayout(name); };
-    steps.resetMonitors = [this] { resetMonitors(); };
-    steps.clearAllMonitors = [this] { clearAllMonitors(); };
-    steps.setModified = [this] { setModified(); };
-    steps.reloadLayouts = [this] { loadLayouts(); };
-    steps.publishLayoutConfigs = [this](int kind) { publishLayoutConfigs(kind); };
-    steps.findOsmStyle = [this](const std::string& nameOrId) { return findOsmStyle(nameOrId); };
-    return steps;
-}
 void TCtrlLayout::createNewLayout()
 {
     editor_.createNewLayout();
@@ -369,38 +294,6 @@ bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error
 
 // ---- Layouts on monitors
 
-LayoutMonitorPlacement::Context TCtrlLayout::placementContext()
-{
-    return {monitors,
-            layouts,
-            externalLayouts,
-            receivedLayouts,
-            remoteLayout,
-            lastLayout,
-            layoutsLoaded,
-            applyingCommand,
-            editMode,
-            inputBlocked,
-            userName,
-            mediaService,
-            sequences,
-            showWarning,
-            onBeforeMonitorLayoutChange,
-            onMonitorLayoutChanged,
-            onLayoutShown,
-            onLayoutChanged};
-}
-
-LayoutMonitorPlacement::Steps TCtrlLayout::placementSteps()
-{
-    LayoutMonitorPlacement::Steps steps;
-    steps.ensureLayoutsLoaded = [this] { ensureLayoutsLoaded(); };
-    steps.syncTimelines = [this] { syncTimelines(); };
-    steps.selectedMonitor = [this] { return selectedMonitor(); };
-    steps.primaryMonitor = [this] { return primaryMonitor(); };
-    return steps;
-}
-
 void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
 {
     placement_.showLayout(layout, monitor, checkDecoder, notify);
@@ -465,23 +358,6 @@ void TCtrlLayout::setOriginalLayout()
 
 // ---- Cameras on panels
 
-LayoutPanelDevices::Context TCtrlLayout::panelDeviceContext()
-{
-    return {screens_,       playbackButtons_, layouts,          receivedLayouts, remoteLayout,
-            deviceList,     settings,         userName,         editMode,        inputBlocked,
-            layoutsChanged, clientApi,        onViewerSelected, onLayoutsChanged};
-}
-LayoutPanelDevices::Steps TCtrlLayout::panelDeviceSteps()
-{
-    LayoutPanelDevices::Steps steps;
-    steps.stopSequence = [this](const std::string& panelTag) { cameraSequences_.stopSequence(panelTag); };
-    steps.syncTimelines = [this] { syncTimelines(); };
-    steps.holdSourceUpdates = [this] { return placement_.acquireSourceUpdateGuard(); };
-    steps.fullScreenStandsInFor = [this](const TLayout* fullScreen, const TLayout* behind) {
-        return targetPanels_.fullScreenStandsInFor(fullScreen, behind);
-    };
-    return steps;
-}
 void TCtrlLayout::setModified()
 {
     panelDevices_.setModified();
