@@ -6,7 +6,13 @@
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 
+#include <QCoreApplication>
+#include <QString>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using client_macros_test::fixtureAction;
 using client_macros_test::FixtureMonitors;
@@ -228,4 +234,75 @@ TEST_F(MacroTextTest, CounterEventsNameTheirPanelByTag)
     const std::string tag = layout->panels[0]->getTagText().toStdString();
     EXPECT_EQ(signalLine(fixtureSignal("CounterEvent", {{"value", tag}, {"extravalue", "up"}})),
               "1: Counter event with action 'Entrance count' with value 'up' \n");
+}
+
+namespace {
+
+// Translates the converter's phrases to the patterns it holds, each with its markers where a translator put
+// them; every other text stays untranslated.
+class PhrasePatternTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (std::string(context) != "KovaMacroConverter") {
+            return QString();
+        }
+        if (std::string(sourceText) == "with action '%1' with value '%2' ") {
+            return twoMarkers;
+        }
+        if (std::string(sourceText) == "on location '%1'") {
+            return oneMarker;
+        }
+        return QString();
+    }
+
+    QString twoMarkers;
+    QString oneMarker;
+};
+
+}  // namespace
+
+// Translations may order, repeat or number their markers otherwise: each line reads as QString::arg makes
+// the phrase, and an argument's own "%1" or "%2" is never taken for a marker.
+TEST_F(MacroTextTest, TranslatedPhrasesFillTheirMarkersAsQtDoes)
+{
+    const char* const patterns[] = {
+        "with action '%1' with value '%2' ",
+        "Wert '%2' bei '%1' ",
+        "%1/%1 und %2 ",
+        "%2 dann %3 ",
+        "%L1 und %L2 ",
+        "100% %1 %2 ",
+        "%10 vor %9 ",
+        "nur %1 ",
+        "keine Marken ",
+        "%1%2",
+        "%0 und %1 ",
+        "%123 %1 ",
+        "%1234 %1 ",
+    };
+    const QString action = QStringLiteral("Tor %2");
+    const QString value = QStringLiteral("a%1");
+    const QString location = QStringLiteral("Halle %1");
+    const std::string counter = converter.translator.translate("Signal", "CounterEvent") + " ";
+    for (const char* pattern : patterns) {
+        PhrasePatternTranslator translator;
+        translator.twoMarkers = QString::fromUtf8(pattern);
+        translator.oneMarker = QString::fromUtf8(pattern);
+        ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+        // A converter keeps the translations it looked up: a new one sees this pattern.
+        KovaMacroConverter translating(1);
+        model.signalsModel.items = {fixtureSignal("CounterEvent", {{"value", action.toStdString()},
+                                                                   {"extravalue", value.toStdString()},
+                                                                   {"devicelocation", location.toStdString()}})};
+        translating.conditionsToText(model);
+        QCoreApplication::removeTranslator(&translator);
+        const QString pattern16 = QString::fromUtf8(pattern);
+        const std::string expected = std::string(kTextAnyHeader) + "1: " + counter +
+                                     pattern16.arg(action, value).toStdString() +
+                                     pattern16.arg(location).toStdString() + "\n";
+        EXPECT_EQ(model.signalsText, expected) << pattern;
+    }
 }

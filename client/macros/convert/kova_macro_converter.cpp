@@ -20,7 +20,9 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -74,46 +76,100 @@ struct ConverterRow {
 };
 
 template <typename Items, typename MakeRow, typename Phrase>
-std::string converterAssemble(const Items& items, const QString& header, MakeRow makeRow, Phrase phrase)
+std::string converterAssemble(const Items& items, const std::string& header, MakeRow makeRow, Phrase phrase)
 {
     if (items.empty()) {
         return {};
     }
-    std::ostringstream text;
-    text << converterUtf8(header) << "\n";
+    std::string text;
+    // Room for the lines of a typical row, so that the text is seldom moved while it grows.
+    text.reserve(header.size() + std::min<size_t>(items.size(), kConverterMaxLines + 1) * 128);
+    text += header;
+    text += '\n';
     int written = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-        text << (i + 1) << ": " << phrase(makeRow(items[i])) << "\n";
+        text += std::to_string(i + 1);
+        text += ": ";
+        phrase(text, makeRow(items[i]));
+        text += '\n';
         ++written;
         if (i + 1 == items.size()) {
             break;
         }
         if (written == kConverterMaxLines) {
-            text << "...\n";
+            text += "...\n";
             break;
         }
     }
-    return text.str();
+    return text;
 }
 
-// The device a row names: by its name where the servers know it, "any device", or by its number; nothing
-// for none.
-std::string converterDevicePhrase(const std::string& deviceText, std::optional<int32_t> deviceNumber,
-                                  const std::string& device)
+// A place marker of QString::arg at `at`: '%', an optional 'L', then its number. arg(a) reads one or two
+// digits; arg(a, b) reads every digit and takes numbers up to 999 only. The number, and the marker's length
+// in `length`; -1 when there is none.
+int converterMarker(const std::string& pattern, size_t at, size_t& length, bool severalArguments)
 {
-    if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
-        return std::string();
+    if (pattern[at] != '%') {
+        return -1;
     }
-    if (!device.empty()) {
-        return converterUtf8(converterTr("on device '%1' ").arg(converterQ(device)));
+    size_t next = at + 1;
+    if (next < pattern.size() && pattern[next] == 'L') {
+        ++next;
     }
-    if (deviceNumber == macroAnyDeviceId) {
-        return converterUtf8(converterTr("on any device "));
+    const auto digit = [&](size_t i) { return i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; };
+    if (!digit(next)) {
+        return -1;
     }
-    return converterUtf8(converterTr("on device '%1' ").arg(converterQ(deviceText)));
+    int number = 0;
+    const size_t first = next;
+    while (digit(next) && (severalArguments || next - first < 2)) {
+        number = std::min(number * 10 + (pattern[next++] - '0'), 1000);
+    }
+    if (number > 999) {
+        return -1;
+    }
+    length = next - at;
+    return number;
 }
 
 }  // namespace
+
+// The pattern cut at its markers as QString::arg(a) and arg(a, b) fill them: the lowest marker number
+// takes the first argument, the next lowest the second, each wherever it occurs; other markers stay text.
+KovaMacroConverter::ConverterPhrase KovaMacroConverter::compilePhrase(const std::string& pattern, int count)
+{
+    // The lowest two marker numbers; -1 for none.
+    int numbers[2] = {-1, -1};
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        size_t length = 0;
+        const int number = converterMarker(pattern, i, length, count > 1);
+        if (number < 0 || number == numbers[0] || number == numbers[1]) {
+            continue;
+        }
+        if (numbers[0] < 0 || number < numbers[0]) {
+            numbers[1] = numbers[0];
+            numbers[0] = number;
+        } else if (numbers[1] < 0 || number < numbers[1]) {
+            numbers[1] = number;
+        }
+    }
+    ConverterPhrase compiled;
+    compiled.count = count;
+    compiled.pieces.emplace_back();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        size_t length = 0;
+        const int number = converterMarker(pattern, i, length, count > 1);
+        const int argument = number < 0 ? -1 : number == numbers[0] ? 0 : number == numbers[1] ? 1 : -1;
+        if (argument < 0 || argument >= count) {
+            compiled.pieces.back().text += pattern[i];
+            continue;
+        }
+        compiled.pieces.back().argument = argument;
+        compiled.pieces.emplace_back();
+        i += length - 1;
+    }
+    return compiled;
+}
 
 KovaMacroConverter::KovaMacroConverter(int converterMode) : mode(converterMode)
 {
@@ -210,49 +266,125 @@ int KovaMacroConverter::actionSourceType(const std::string& name)
     return actionTypes.emplace(name, 0).first->second;
 }
 
-std::string KovaMacroConverter::itemServerPhrase(const std::string& serverText,
-                                                 std::optional<uint64_t> serverNumber) const
+void KovaMacroConverter::addPhrase(std::string& out, const char* source, const std::string& first) const
 {
+    const std::string* const arguments[] = {&first};
+    fillPhrase(out, source, arguments, 1);
+}
+
+void KovaMacroConverter::addPhrase(std::string& out, const char* source, const std::string& first,
+                                   const std::string& second) const
+{
+    const std::string* const arguments[] = {&first, &second};
+    fillPhrase(out, source, arguments, 2);
+}
+
+void KovaMacroConverter::fillPhrase(std::string& out, const char* source, const std::string* const* arguments,
+                                    int count) const
+{
+    auto found = phrases_.find(source);
+    if (found == phrases_.end() || found->second.count != count) {
+        found = phrases_.insert_or_assign(source, compilePhrase(phraseText(source), count)).first;
+    }
+    for (const ConverterPhrase::Piece& piece : found->second.pieces) {
+        out += piece.text;
+        if (piece.argument >= 0) {
+            out += *arguments[piece.argument];
+        }
+    }
+}
+
+const std::string& KovaMacroConverter::phraseText(const char* source) const
+{
+    auto found = phraseTexts_.find(source);
+    if (found == phraseTexts_.end()) {
+        found = phraseTexts_.emplace(source, converterUtf8(converterTr(source))).first;
+    }
+    return found->second;
+}
+
+const std::string& KovaMacroConverter::translated(const char* context, const std::string& text) const
+{
+    ConverterTexts& texts = translations_[context];
+    auto found = texts.find(text);
+    if (found == texts.end()) {
+        found = texts.emplace(text, converterUtf8(QCoreApplication::translate(context, text.c_str()))).first;
+    }
+    return found->second;
+}
+
+const std::string& KovaMacroConverter::displayName(const char* context, const std::string& name) const
+{
+    ConverterTexts& names = displayNames_[context];
+    auto found = names.find(name);
+    if (found == names.end()) {
+        found = names.emplace(name, translator.translate(context, name)).first;
+    }
+    return found->second;
+}
+
+// The device a row names: by its name where the servers know it, "any device", or by its number; nothing
+// for none.
+void KovaMacroConverter::devicePhrase(std::string& line, const std::string& deviceText,
+                                      std::optional<int32_t> deviceNumber, const std::string& device) const
+{
+    if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
+        return;
+    }
+    const char* const onDevice = QT_TRANSLATE_NOOP("KovaMacroConverter", "on device '%1' ");
+    if (!device.empty()) {
+        addPhrase(line, onDevice, device);
+    } else if (deviceNumber == macroAnyDeviceId) {
+        line += phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "on any device "));
+    } else {
+        addPhrase(line, onDevice, deviceText);
+    }
+}
+
+void KovaMacroConverter::itemServerPhrase(std::string& line, const std::string& serverText,
+                                          std::optional<uint64_t> serverNumber, const std::string& name) const
+{
+    const char* const onServer = QT_TRANSLATE_NOOP("KovaMacroConverter", "On server '%1' ");
     // A text that is no whole number names no server: it is shown as it is, never read as another id.
     if (!serverNumber) {
-        return converterBlank(serverText) ? std::string()
-                                          : converterUtf8(converterTr("On server '%1' ").arg(converterQ(serverText)));
+        if (!converterBlank(serverText)) {
+            addPhrase(line, onServer, serverText);
+        }
+    } else if (*serverNumber == 0) {
+        return;
+    } else if (!name.empty()) {
+        addPhrase(line, onServer, name);
+    } else if (*serverNumber == 1) {
+        line += phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "On all servers "));
+    } else {
+        addPhrase(line, onServer, serverText);
     }
-    if (*serverNumber == 0) {
-        return {};
-    }
-    const std::string name = serverName(*serverNumber);
-    if (!name.empty()) {
-        return converterUtf8(converterTr("On server '%1' ").arg(converterQ(name)));
-    }
-    if (*serverNumber == 1) {
-        return converterUtf8(converterTr("On all servers "));
-    }
-    return converterUtf8(converterTr("On server '%1' ").arg(converterQ(serverText)));
 }
 
 void KovaMacroConverter::conditionsToText(MacroModel& model)
 {
-    const QString header =
+    const std::string header =
         model.conditionAnd
-            ? converterTr("If all of the following conditions are met within %1 seconds:").arg(model.timeout)
-            : converterTr("If any of the following conditions are met:");
+            ? converterUtf8(
+                  converterTr("If all of the following conditions are met within %1 seconds:").arg(model.timeout))
+            : phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "If any of the following conditions are met:"));
     model.signalsText = converterAssemble(
         model.signalsModel.items, header,
         [](const MacroSignalModel& s) {
             return ConverterRow{s.name, s.parameters, s.sourceType == kConverterSignalIoModule, true};
         },
-        [this](const ConverterRow& row) {
+        [this](std::string& line, const ConverterRow& row) {
             const std::string serverText = converterText(row.parameters, "serverid");
             const auto serverNumber = macroWholeUInt64(serverText);
-            std::string line = itemServerPhrase(serverText, serverNumber);
-            if (!row.name.empty()) {
-                line += translator.translate("Signal", row.name) + " ";
-            }
             const std::string deviceText = converterText(row.parameters, "deviceid");
             const auto deviceNumber = macroWholeInt32(deviceText);
-            const std::string device =
-                servers ? deviceName(serverNumber.value_or(0), deviceNumber.value_or(0), row.ioModule) : std::string();
+            const RowNames names = rowNames(serverNumber, deviceNumber, row.ioModule);
+            const std::string& device = names.device;
+            itemServerPhrase(line, serverText, serverNumber, names.server);
+            if (!row.name.empty()) {
+                line += displayName("Signal", row.name);
+                line += ' ';
+            }
             std::string value;
             const std::string valueText = converterText(row.parameters, "value");
             if (!valueText.empty() && valueText != device) {
@@ -262,80 +394,79 @@ void KovaMacroConverter::conditionsToText(MacroModel& model)
             if (!parameterValue.empty() && parameterValue != device) {
                 value = parameterValue;
             }
-            if (row.name == "CounterEvent") {
-                line += converterUtf8(
-                    converterTr("with action '%1' with value '%2' ")
-                        .arg(converterQ(counterName(value)), converterQ(converterText(row.parameters, "extravalue"))));
+            if (std::string_view(row.name) == "CounterEvent") {
+                addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "with action '%1' with value '%2' "),
+                          counterName(value), converterText(row.parameters, "extravalue"));
             } else if (!value.empty()) {
-                line += converterUtf8(
-                    converterTr("with value '%1' ").arg(QCoreApplication::translate("Signal", value.c_str())));
+                addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "with value '%1' "),
+                          translated("Signal", value));
             }
-            line += converterDevicePhrase(deviceText, deviceNumber, device);
+            devicePhrase(line, deviceText, deviceNumber, device);
             const std::string location = converterText(row.parameters, "devicelocation");
             if (location == kConverterAllLocations) {
-                line += converterUtf8(converterTr("on all locations"));
+                line += phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "on all locations"));
             } else if (!location.empty()) {
-                line += converterUtf8(converterTr("on location '%1'").arg(converterQ(location)));
+                addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "on location '%1'"), location);
             }
-            return line;
         });
 }
 
 void KovaMacroConverter::actionsToText(MacroModel& model)
 {
     model.actionsText = converterAssemble(
-        model.actionsModel.items, converterTr("Perform the following actions:"),
+        model.actionsModel.items, phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "Perform the following actions:")),
         [](const MacroActionModel& a) {
             return ConverterRow{a.name, a.parameters, a.sourceType == kConverterActionOutput, false};
         },
-        [this](const ConverterRow& row) {
+        [this](std::string& line, const ConverterRow& row) {
             const std::string serverText = converterText(row.parameters, "serverid");
             const auto serverNumber = macroWholeUInt64(serverText);
-            std::string line = itemServerPhrase(serverText, serverNumber);
-            if (!row.name.empty()) {
-                line += translator.translate("Action", row.name) + " ";
-            }
             const std::string deviceText = converterText(row.parameters, "deviceid");
             const auto deviceNumber = macroWholeInt32(deviceText);
-            const std::string device =
-                servers ? deviceName(serverNumber.value_or(0), deviceNumber.value_or(0), row.ioModule) : std::string();
+            const RowNames names = rowNames(serverNumber, deviceNumber, row.ioModule);
+            const std::string& device = names.device;
+            itemServerPhrase(line, serverText, serverNumber, names.server);
+            if (!row.name.empty()) {
+                line += displayName("Action", row.name);
+                line += ' ';
+            }
             const std::string value = converterText(row.parameters, "value");
             if (!value.empty() && value != device) {
+                // Compared as a view: each comparison is inline, a length check first.
+                const std::string_view rowName = row.name;
                 std::string shown = value;
-                if (row.name == "GoToPreset") {
+                if (rowName == "GoToPreset") {
                     const auto preset = macroWholeInt32(value);
                     if (preset && *preset != 0) {
                         shown = presetName(serverNumber.value_or(0), deviceNumber.value_or(0), *preset - 1);
                     }
-                } else if (row.name == "SelectMonitor") {
+                } else if (rowName == "SelectMonitor") {
                     shown = monitorName(value);
-                } else if (row.name == "SelectMapImage") {
+                } else if (rowName == "SelectMapImage") {
                     shown = configItemName(10, value);
-                } else if (row.name == "SelectMapItem") {
+                } else if (rowName == "SelectMapItem") {
                     shown = configItemName(11, value);
-                } else if (row.name == "StartMicrophoneConversation" || row.name == "StopMicrophoneConversation") {
+                } else if (rowName == "StartMicrophoneConversation" || rowName == "StopMicrophoneConversation") {
                     shown = onvifDeviceLookUp(value);
                 }
-                const QString translated = QCoreApplication::translate("Action", shown.c_str());
-                const bool withExtra = row.name == "SelectDeviceFromPanel" || row.name == "Bandwidth" ||
-                                       row.name == "Framerate" || row.name == "Resolution" || row.name == "GOV" ||
-                                       row.name == "Bitrate";
+                const std::string& shownText = translated("Action", shown);
+                const bool withExtra = rowName == "SelectDeviceFromPanel" || rowName == "Bandwidth" ||
+                                       rowName == "Framerate" || rowName == "Resolution" || rowName == "GOV" ||
+                                       rowName == "Bitrate";
                 if (withExtra) {
-                    line +=
-                        converterUtf8(converterTr("with action '%1' with value '%2' ")
-                                          .arg(translated, converterQ(converterText(row.parameters, "extravalue"))));
+                    addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "with action '%1' with value '%2' "),
+                              shownText, converterText(row.parameters, "extravalue"));
                 } else {
-                    line += converterUtf8(converterTr("with value '%1' ").arg(translated));
+                    addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "with value '%1' "), shownText);
                 }
             }
-            line += converterDevicePhrase(deviceText, deviceNumber, device);
+            devicePhrase(line, deviceText, deviceNumber, device);
             const std::string location = converterText(row.parameters, "devicelocation");
             if (location == kConverterAllLocations) {
-                line += converterUtf8(converterTr("on all locations "));
+                line += phraseText(QT_TRANSLATE_NOOP("KovaMacroConverter", "on all locations "));
             } else if (!location.empty()) {
-                line += converterUtf8(converterTr("on location '%1' ").arg(converterQ(location)));
+                addPhrase(line, QT_TRANSLATE_NOOP("KovaMacroConverter", "on location '%1' "), location);
             }
-            return line;
         });
 }
 
@@ -355,28 +486,56 @@ std::string KovaMacroConverter::serverName(uint64_t serverId) const
     return readServer(serverId, [](TKovaServer& server) { return server.GetDescription(); });
 }
 
+namespace {
+
+// The name of the device of that id (an I/O module's when ioModule) on the server; empty when none.
+std::string converterServerDevice(TKovaServer& server, uint64_t serverId, int deviceId, bool ioModule)
+{
+    if (ioModule) {
+        vms_common::kova_core::AdamIOSettingsList& modules = *server.ioDevices;
+        std::optional<kova::TReadLocker> moduleReader;
+        if (modules.lock) {
+            moduleReader.emplace(*modules.lock);
+        }
+        for (vms_common::kova_core::AdamIOSettings* module : *modules.items) {
+            if (module && module->getServerId() == serverId && module->getId() == deviceId) {
+                return module->getDeviceName();
+            }
+        }
+        return {};
+    }
+    server.devices->lockShared();
+    const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
+    std::string name = device ? device->getDisplayName() : std::string();
+    server.devices->unlockShared();
+    return name;
+}
+
+}  // namespace
+
 std::string KovaMacroConverter::deviceName(uint64_t serverId, int deviceId, bool ioModule) const
 {
-    return readServer(serverId, [&](TKovaServer& server) -> std::string {
-        if (ioModule) {
-            vms_common::kova_core::AdamIOSettingsList& modules = *server.ioDevices;
-            std::optional<kova::TReadLocker> moduleReader;
-            if (modules.lock) {
-                moduleReader.emplace(*modules.lock);
-            }
-            for (vms_common::kova_core::AdamIOSettings* module : *modules.items) {
-                if (module && module->getServerId() == serverId && module->getId() == deviceId) {
-                    return module->getDeviceName();
-                }
-            }
-            return {};
+    return readServer(serverId,
+                      [&](TKovaServer& server) { return converterServerDevice(server, serverId, deviceId, ioModule); });
+}
+
+KovaMacroConverter::RowNames KovaMacroConverter::rowNames(std::optional<uint64_t> serverNumber,
+                                                          std::optional<int32_t> deviceNumber, bool ioModule) const
+{
+    RowNames names;
+    if (!servers) {
+        return names;
+    }
+    const uint64_t serverId = serverNumber.value_or(0);
+    kova::TReadLocker reader(*servers->lock);
+    TKovaServer* server = servers->FindById(serverId);
+    if (server) {
+        if (serverId != 0) {
+            names.server = server->GetDescription();
         }
-        server.devices->lockShared();
-        const vms_common::kova_core::TDeviceSettings* device = server.devices->findById(deviceId);
-        std::string name = device ? device->getDisplayName() : std::string();
-        server.devices->unlockShared();
-        return name;
-    });
+        names.device = converterServerDevice(*server, serverId, deviceNumber.value_or(0), ioModule);
+    }
+    return names;
 }
 
 std::string KovaMacroConverter::presetName(uint64_t serverId, int deviceId, int index) const

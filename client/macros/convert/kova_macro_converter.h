@@ -11,8 +11,9 @@
 //   if (KovaMacroConverter::modelToIni(model, body)) send(body);        // "text/ini"
 //
 // A short-lived object: build one where it is needed and call it on the UI thread. Every text goes through
-// Qt translation in the context "KovaMacroConverter". Nothing is cached between calls except the list of
-// ONVIF audio devices, reloaded at most once per converter.
+// Qt translation in the context "KovaMacroConverter". Each translation is looked up once per converter and
+// kept, and the list of ONVIF audio devices is reloaded at most once per converter; nothing else is kept
+// between calls, so names always come from the lists as they are.
 #pragma once
 
 #include "common/translator/translator.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class LayoutList;
@@ -88,10 +90,53 @@ public:
     std::function<boost::uuids::uuid()> randomUid;
 
 private:
-    std::string itemServerPhrase(const std::string& serverText, std::optional<uint64_t> serverNumber) const;
+    // A text of the context "KovaMacroConverter", translated, with its place markers filled in as
+    // QString::arg fills them: the lowest-numbered marker ("%1", "%L1") takes the first argument, the next
+    // one the second; an argument's own text is never read for markers.
+    // Appended to out.
+    void addPhrase(std::string& out, const char* source, const std::string& first) const;
+    void addPhrase(std::string& out, const char* source, const std::string& first, const std::string& second) const;
+    // The translated text itself, markers and all.
+    const std::string& phraseText(const char* source) const;
+    // A translated phrase cut at the markers its arguments fill: each piece's text, then the argument of
+    // that number (none after the last piece).
+    struct ConverterPhrase {
+        struct Piece {
+            std::string text;
+            int argument = -1;
+        };
+        std::vector<Piece> pieces;
+        int count = 0;
+    };
+    static ConverterPhrase compilePhrase(const std::string& pattern, int count);
+    void fillPhrase(std::string& out, const char* source, const std::string* const* arguments, int count) const;
+    // The translation of a text in a context ("Signal", "Action"), as UTF-8; looked up once per converter.
+    const std::string& translated(const char* context, const std::string& text) const;
+    // A signal or action name in its display form through the core texts' translator.
+    const std::string& displayName(const char* context, const std::string& name) const;
+    // Each appends its part of a row's line: the device ("on device ..."), the server ("On server ...",
+    // given the server's name as read, empty when unknown).
+    void devicePhrase(std::string& line, const std::string& deviceText, std::optional<int32_t> deviceNumber,
+                      const std::string& device) const;
+    void itemServerPhrase(std::string& line, const std::string& serverText, std::optional<uint64_t> serverNumber,
+                          const std::string& name) const;
+    // The names of a row's server and device, both read under one read lock of the server list; each empty
+    // without the list or when unknown (the server's also for id 0).
+    struct RowNames {
+        std::string server;
+        std::string device;
+    };
+    RowNames rowNames(std::optional<uint64_t> serverNumber, std::optional<int32_t> deviceNumber, bool ioModule) const;
     // What read makes of the server of that id, under the server list's read lock; empty without the list
     // or without such a server.
     std::string readServer(uint64_t serverId,
                            const std::function<std::string(vms_common::kova_core_client::TKovaServer&)>& read) const;
     bool onvifReloaded_ = false;
+    // The translations already looked up, by the address of their source literal or context literal (the
+    // same literal always has the same text) and by text.
+    using ConverterTexts = std::unordered_map<std::string, std::string>;
+    mutable std::unordered_map<const char*, std::string> phraseTexts_;
+    mutable std::unordered_map<const char*, ConverterPhrase> phrases_;
+    mutable std::unordered_map<const char*, ConverterTexts> translations_;
+    mutable std::unordered_map<const char*, ConverterTexts> displayNames_;
 };

@@ -34,8 +34,12 @@ std::vector<MacroParameter> conversionParameters(const kova::NamedParameters& re
 {
     std::vector<MacroParameter> parameters;
     parameters.reserve(record.parameters.size());
+    // Each text copied once into its entry, not into an argument first and then moved.
     for (const auto& [name, parameter] : record.parameters) {
-        parameters.emplace_back(name, parameter.value, parameter.type);
+        MacroParameter& entry = parameters.emplace_back();
+        entry.name = name;
+        entry.value = parameter.value;
+        entry.type = parameter.type;
     }
     return parameters;
 }
