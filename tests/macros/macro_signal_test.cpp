@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "common/macros/signals/macro_signal.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -226,3 +228,40 @@ TEST(Signal_parser, MalformedStateAndTimeFields)
 }
 
 }  // namespace
+
+// A signal made with its parameters is the signal made by name with each of them set in turn: the given
+// ones replace the defaults of their names, and every default they lack is there with its own type.
+TEST(Signal, MadeWithParametersEqualsSettingEachOnTheNamedSignal)
+{
+    using Parameters = std::map<std::string, kova::NamedParameters::Parameter>;
+    const Parameters cases[] = {
+        {},
+        {{"deviceid", {"5", "string"}}},
+        {{"aaa", {"1", "integer"}}, {"deviceid", {"5", "string"}}, {"devicez", {"x", ""}}, {"zzz", {"9", "double"}}},
+        {{"deviceid", {"1", "integer"}},
+         {"devicelocation", {"Hall", "string"}},
+         {"devicetype", {"Camera", "string"}},
+         {"extravalue", {"e", "string"}},
+         {"parametervalue", {"p", "string"}},
+         {"serverid", {"7", "string"}},
+         {"value", {"v", "string"}}},
+        {{"value", {"v", "string"}}, {"zone", {"A", "string"}}},
+    };
+    for (const Parameters& given : cases) {
+        vms_common::kova_core::TSignal expected("Motion");
+        for (const auto& [name, parameter] : given) {
+            expected.setParameter(name, parameter.type, parameter.value);
+        }
+        const vms_common::kova_core::TSignal made("Motion", given);
+        EXPECT_EQ(made.name, "signal");
+        EXPECT_EQ(made.text, "Motion");
+        ASSERT_EQ(made.parameters.size(), expected.parameters.size()) << given.size();
+        for (const auto& [name, parameter] : expected.parameters) {
+            ASSERT_EQ(made.parameters.count(name), 1U) << name;
+            EXPECT_EQ(made.parameters.at(name).value, parameter.value) << name;
+            EXPECT_EQ(made.parameters.at(name).type, parameter.type) << name;
+        }
+        EXPECT_EQ(made.timestamp, 0.0);
+        EXPECT_FALSE(made.triggered);
+    }
+}

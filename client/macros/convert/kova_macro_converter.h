@@ -30,6 +30,7 @@
 
 class LayoutList;
 class MacroModel;
+class MacroRecordEntries;
 class MacroMonitorList;
 
 namespace vms_common::kova_core {
@@ -59,8 +60,10 @@ public:
     bool macroToModel(const vms_common::kova_core::TMacro& macro, MacroModel& model,
                       const std::vector<MacroModel>& existingModels);
     // Appends the model's rows to a freshly made macro and copies its settings; an action whose server id
-    // reads as 0 gets "serverid" "1" (all servers).
-    static void modelToMacro(const MacroModel& model, vms_common::kova_core::TMacro& macro);
+    // reads as 0 gets "serverid" "1" (all servers). The records' parameter entries are taken from entries
+    // while it has any.
+    static void modelToMacro(const MacroModel& model, vms_common::kova_core::TMacro& macro,
+                             MacroRecordEntries* entries = nullptr);
     // The model as one ini section "macro", encrypted whole with the site key set. Refused, with out
     // emptied and the field logged, when the name or a parameter value holds CR, LF or NUL (the server's
     // line-based reader would split it into forged keys); also false when there is no site key.

@@ -1,6 +1,7 @@
 // The conversions of KovaMacroConverter between macro models, the engine's macros and the macro ini text.
 #include "client/macros/convert/kova_macro_converter.h"
 #include "client/macros/convert/macro_number_text.h"
+#include "client/macros/convert/macro_record_entries.h"
 #include "client/macros/models/macro_models.h"
 #include "common/base/events/event_types.h"
 #include "common/base/ini/ini_file.h"
@@ -221,7 +222,8 @@ bool KovaMacroConverter::macroToModel(const vms_common::kova_core::TMacro& macro
     return true;
 }
 
-void KovaMacroConverter::modelToMacro(const MacroModel& model, vms_common::kova_core::TMacro& macro)
+void KovaMacroConverter::modelToMacro(const MacroModel& model, vms_common::kova_core::TMacro& macro,
+                                      MacroRecordEntries* entries)
 {
     macro.id = model.id;
     macro.conditionAnd = model.conditionAnd;
@@ -231,23 +233,21 @@ void KovaMacroConverter::modelToMacro(const MacroModel& model, vms_common::kova_
     macro.profileId = model.profileId;
     std::memcpy(macro.tag, model.uid.data, sizeof macro.tag);
     macro.valid = model.valid;
+    MacroRecordEntries none;
+    MacroRecordEntries& records = entries != nullptr ? *entries : none;
     {
         kova::TWriteLocker writer(*macro.expectedSignals.lock);
+        macro.expectedSignals.reserve(macro.expectedSignals.size() + model.signalsModel.items.size());
         for (const MacroSignalModel& row : model.signalsModel.items) {
-            auto* signal = new TSignal(row.name);
-            for (const MacroParameter& parameter : row.parameters) {
-                signal->setParameter(parameter.name, parameter.type, parameter.value);
-            }
-            macro.expectedSignals.Add(signal);
+            macro.expectedSignals.Add(new TSignal(row.name, records.signalParameters(row.parameters)));
         }
     }
     kova::TWriteLocker writer(*macro.actions.lock);
+    macro.actions.reserve(macro.actions.size() + model.actionsModel.items.size());
     for (const MacroActionModel& row : model.actionsModel.items) {
         auto* action = new TAction();
         action->text = row.name;
-        for (const MacroParameter& parameter : row.parameters) {
-            action->setParameter(parameter.name, parameter.type, parameter.value);
-        }
+        action->parameters = records.actionParameters(row.parameters);
         if (action->getServerId() == 0) {
             action->setParameter("serverid", "string", "1");
         }

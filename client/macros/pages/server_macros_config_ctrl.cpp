@@ -4,6 +4,7 @@
 #include "client/macros/pages/macro_page_rows.h"
 
 #include "client/macros/convert/kova_macro_converter.h"
+#include "client/macros/convert/macro_record_entries.h"
 #include "client/macros/editors/rows/macro_plugin_api.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
@@ -257,10 +258,19 @@ void ServerMacrosConfigCtrl::rebuildMacros()
 void ServerMacrosConfigCtrl::rebuildMacrosLocked()
 {
     if (macroList != nullptr) {
+        // The new macros' records take over the old ones' parameter entries instead of freeing every one
+        // and allocating as many again.
+        MacroRecordEntries entries;
+        for (vms_common::kova_core::TMacro* old : *macroList) {
+            if (old != nullptr) {
+                entries.takeFrom(*old);
+            }
+        }
         macroList->Clear();
+        macroList->reserve(listModel.macros.size());
         for (const MacroModel& row : listModel.macros) {
             auto* object = new vms_common::kova_core::TMacro();
-            KovaMacroConverter::modelToMacro(row, *object);
+            KovaMacroConverter::modelToMacro(row, *object, &entries);
             macroList->Add(object);
         }
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -104,6 +105,29 @@ TSignal::TSignal()
 TSignal::TSignal(const std::string& signalName) : TSignal()
 {
     text = signalName;
+}
+
+TSignal::TSignal(const std::string& signalName, std::map<std::string, Parameter> signalParameters)
+{
+    name = kSignalRecordName;
+    text = signalName;
+    parameters = std::move(signalParameters);
+    // Both in name order: one walk adds the defaults that are missing, each at its place. Most signals
+    // hold every default, each the next entry.
+    auto mine = parameters.begin();
+    for (const auto& [parameterName, parameter] : signalDefaultParameters()) {
+        if (mine != parameters.end() && mine->first == parameterName) {
+            ++mine;
+            continue;
+        }
+        while (mine != parameters.end() && mine->first < parameterName) {
+            ++mine;
+        }
+        if (mine == parameters.end() || mine->first != parameterName) {
+            mine = parameters.emplace_hint(mine, parameterName, parameter);
+        }
+        ++mine;
+    }
 }
 
 TSignal::TSignal(const TSignal& other) = default;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // Kind "signal", no time, no record id, flags cleared, the default parameters.
     TSignal();
     explicit TSignal(const std::string& signalName);
+    // The signal of that name with these parameters, and each default parameter they lack: the same
+    // signal as setting each of them on TSignal(signalName), without first copying the defaults they
+    // replace.
+    TSignal(const std::string& signalName, std::map<std::string, Parameter> signalParameters);
     TSignal(const TSignal& other);
     // Base and own fields, then writeState.
     TSignal& operator=(const TSignal& other);

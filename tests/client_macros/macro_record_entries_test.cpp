@@ -1,0 +1,182 @@
+// Records made from rows with the parameters of replaced records: whatever the old records held, each new
+// one holds what setting its row's parameters in turn on an empty record gives, and nothing of the old.
+#include "client/macros/convert/macro_record_entries.h"
+#include "client/macros/models/macro_models.h"
+#include "client/macros/pages/server_macros_config_ctrl.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
+#include "tests/client_macros/client_macros_fixtures.h"
+#include "tests/client_macros/client_macros_test_support.h"
+#include "tests/client_macros/plugin_api_fake.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vms_common::kova_core::TAction;
+using vms_common::kova_core::TMacro;
+using vms_common::kova_core::TSignal;
+using Parameters = MacroRecordEntries::Parameters;
+
+// What setting each parameter in turn on an empty record leaves.
+Parameters entriesSetInTurn(const std::vector<MacroParameter>& row)
+{
+    kova::NamedParameters record;
+    for (const MacroParameter& parameter : row) {
+        record.setParameter(parameter.name, parameter.type, parameter.value);
+    }
+    return record.parameters;
+}
+
+void expectSameParameters(const Parameters& made, const Parameters& expected, const std::string& label)
+{
+    ASSERT_EQ(made.size(), expected.size()) << label;
+    for (const auto& [name, parameter] : expected) {
+        ASSERT_EQ(made.count(name), 1U) << label << ": " << name;
+        EXPECT_EQ(made.at(name).value, parameter.value) << label << ": " << name;
+        EXPECT_EQ(made.at(name).type, parameter.type) << label << ": " << name;
+    }
+}
+
+// A macro of one action and one signal holding these parameters, all with the value "old".
+std::unique_ptr<TMacro> oldMacro(const std::vector<std::string>& names)
+{
+    auto macro = std::make_unique<TMacro>();
+    auto* action = new TAction("SwitchLayout", true);
+    auto* signal = new TSignal("Motion");
+    for (const std::string& name : names) {
+        action->setParameter(name, "integer", "old");
+        signal->setParameter(name, "integer", "old");
+    }
+    macro->actions.Add(action);
+    macro->expectedSignals.Add(signal);
+    return macro;
+}
+
+}  // namespace
+
+TEST(MacroRecordEntries, EachRecordHoldsItsRowWhateverTheOldRecordHeld)
+{
+    const std::vector<std::string> oldNames = {"deviceid", "serverid", "value", "zoom"};
+    const std::vector<std::vector<MacroParameter>> rows = {
+        {{"deviceid", "5", "string"},
+         {"serverid", "7", "string"},
+         {"value", "Gate", "string"},
+         {"zoom", "2", "string"}},
+        {{"deviceid", "5", "string"}, {"value", "Gate", "string"}},
+        {{"aaa", "1", "string"}, {"deviceid", "5", "string"}, {"extra", "e", "string"}, {"zzz", "9", "integer"}},
+        {{"alpha", "a", "string"}, {"beta", "b", "string"}},
+        {{"value", "Gate", "string"}, {"deviceid", "5", "string"}},
+        {{"value", "first", "string"}, {"value", "second", "integer"}},
+        {},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string label = "row " + std::to_string(i);
+        MacroRecordEntries entries;
+        std::unique_ptr<TMacro> old = oldMacro(oldNames);
+        entries.takeFrom(*old);
+        EXPECT_TRUE(old->actions[0]->parameters.empty()) << label;
+        EXPECT_TRUE(old->expectedSignals[0]->parameters.empty()) << label;
+        expectSameParameters(entries.actionParameters(rows[i]), entriesSetInTurn(rows[i]), label);
+        expectSameParameters(entries.signalParameters(rows[i]), entriesSetInTurn(rows[i]), label);
+    }
+}
+
+TEST(MacroRecordEntries, OldParametersAreHandedOnInOrderThenNewOnesMade)
+{
+    MacroRecordEntries entries;
+    std::unique_ptr<TMacro> first = oldMacro({"a", "b"});
+    std::unique_ptr<TMacro> second = oldMacro({"c"});
+    entries.takeFrom(*first);
+    entries.takeFrom(*second);
+    EXPECT_EQ(entries.spareActions(), 2U);
+    EXPECT_EQ(entries.spareSignals(), 2U);
+    const std::vector<MacroParameter> row = {{"b", "1", "string"}, {"c", "2", "string"}};
+    for (int made = 0; made < 3; ++made) {
+        expectSameParameters(entries.actionParameters(row), entriesSetInTurn(row), "action " + std::to_string(made));
+    }
+    EXPECT_EQ(entries.spareActions(), 0U);
+    EXPECT_EQ(entries.spareSignals(), 2U);
+    // A row out of name order is made anew and leaves the next old parameters for the next row.
+    const std::vector<MacroParameter> unordered = {{"c", "2", "string"}, {"b", "1", "string"}};
+    expectSameParameters(entries.signalParameters(unordered), entriesSetInTurn(unordered), "unordered");
+    EXPECT_EQ(entries.spareSignals(), 2U);
+}
+
+// The page rebuilds its server's macros over the ones it built before: after rows lose, gain and change
+// parameters, every record is the one its row makes set in turn on a new record (with the signal's defaults,
+// and an action without a server sent to all servers).
+TEST(MacroRecordEntries, ThePagesRebuildEqualsAFreshConversionOfItsRows)
+{
+    client_macros_test::app();
+    client_macros_test::FixtureServers servers;
+    auto* server = servers.addServer(5, "Main");
+    client_macros::ServerMacrosConfigCtrl page(std::make_unique<client_macros_test::FakePluginApi>(
+        std::map<std::string, client_macros_test::FakePluginApi::Reply>{}));
+    page.editorContext.servers = &servers.servers;
+    page.server = server;
+    page.serverId = 5;
+    page.init();
+    page.macroList = server->macros.get();
+
+    const auto macroOf = [](int id, std::vector<MacroParameter> signal, std::vector<MacroParameter> action) {
+        MacroModel model;
+        model.id = id;
+        model.name = "M" + std::to_string(id);
+        MacroSignalModel signalRow;
+        signalRow.name = "Motion";
+        signalRow.parameters = std::move(signal);
+        model.signalsModel.items.push_back(signalRow);
+        MacroActionModel actionRow;
+        actionRow.name = "GoToPreset";
+        actionRow.parameters = std::move(action);
+        model.actionsModel.items.push_back(actionRow);
+        return model;
+    };
+    const std::vector<std::vector<MacroModel>> rounds = {
+        {macroOf(1, {{"deviceid", "3", "integer"}, {"serverid", "5", "string"}, {"zone", "A", "string"}},
+                 {{"deviceid", "3", "string"}, {"serverid", "5", "string"}, {"value", "2", "string"}}),
+         macroOf(2, {{"value", "x", "string"}}, {{"value", "Entrance", "string"}})},
+        {macroOf(1, {{"deviceid", "4", "string"}}, {{"serverid", "0", "string"}, {"value", "3", "string"}}),
+         macroOf(2, {{"alpha", "a", "string"}, {"value", "y", "string"}}, {}),
+         macroOf(3, {{"zone", "B", "string"}, {"deviceid", "9", "string"}}, {{"deviceid", "1", "string"}})},
+        {macroOf(1, {}, {{"value", "4", "string"}})},
+    };
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        page.listModel.clear();
+        page.listModel.setMacros(rounds[round]);
+        page.rebuildMacros();
+        kova::TReadLocker reader(*page.macroList->lock);
+        ASSERT_EQ(page.macroList->Count(), static_cast<int>(rounds[round].size())) << round;
+        for (size_t m = 0; m < rounds[round].size(); ++m) {
+            const MacroModel& row = rounds[round][m];
+            TSignal signal(row.signalsModel.items[0].name);
+            for (const MacroParameter& parameter : row.signalsModel.items[0].parameters) {
+                signal.setParameter(parameter.name, parameter.type, parameter.value);
+            }
+            TAction action;
+            for (const MacroParameter& parameter : row.actionsModel.items[0].parameters) {
+                action.setParameter(parameter.name, parameter.type, parameter.value);
+            }
+            if (action.getServerId() == 0) {
+                action.setParameter("serverid", "string", "1");
+            }
+            const TMacro& built = *(*page.macroList)[m];
+            const std::string label = "round " + std::to_string(round) + " macro " + std::to_string(m);
+            EXPECT_EQ(built.id, row.id) << label;
+            ASSERT_EQ(built.expectedSignals.Count(), 1) << label;
+            ASSERT_EQ(built.actions.Count(), 1) << label;
+            EXPECT_EQ(built.expectedSignals[0]->text, "Motion") << label;
+            EXPECT_EQ(built.actions[0]->text, "GoToPreset") << label;
+            expectSameParameters(built.expectedSignals[0]->parameters, signal.parameters, label + " signal");
+            expectSameParameters(built.actions[0]->parameters, action.parameters, label + " action");
+        }
+    }
+}
