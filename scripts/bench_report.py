@@ -570,7 +570,8 @@ GOALS = [
     Counter("large_site_bench", "SearchValuePaints", "cpu_ratio", "<=", 2.0, on="cpu",
             note="20 paints against one translation, interleaved inside the benchmark", sides=True),
     Counter("large_site_bench", "DeviceListFill", "cpu_ratio", "<=", 3.0, on="cpu",
-            note="the list model against a plain list with a hash set, interleaved inside the benchmark", sides=True),
+            note="the list model against a bare list model over a plain list with a hash set, interleaved inside the "
+                 "benchmark", sides=True),
     Pair("sort_filter_bench", "BM_ClientProxyFilterAndSort/*", "BM_QtProxyFilterAndSort/*", 1.5),
     Pair("sort_filter_bench", "BM_ClientProxyFilterAndSortRegExp/*", "BM_QtProxyFilterAndSort/*", 2.0),
     Pair("sort_filter_bench", "BM_ClientProxyKeystroke/*", "BM_QtProxyKeystroke/*", 1.5),

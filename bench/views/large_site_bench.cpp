@@ -4,7 +4,11 @@
 //   views tests' German catalogue) shown by a table through 20 paints (20 data() calls for its value cell),
 //   against one translateValue of the value, the work a paint needs at most once.
 // - DeviceListFill: 10,000 devices of 10 servers added to the device list model, against the same devices
-//   appended to a plain device list with one hash-set look-up each for the duplicate check.
+//   appended to a bare list model over a plain device list, with one hash-set look-up each for the
+//   duplicate check. The reference announces each row it appends (beginInsertRows, endInsertRows), as
+//   every list model appended row by row must so that its views and proxies follow: Qt's part of that is
+//   some 600 instructions a row, twice the rest of the work, and a reference that left it out measured
+//   Qt's announcements rather than the device list model's own work.
 //
 // Candidate and reference run interleaved in each round, timed in thread CPU time (the machine is shared);
 // the counter "cpu_ratio" is candidate / reference. Building the devices is not timed.
@@ -17,6 +21,7 @@
 
 #include "bench/bench_offscreen_app.h"
 
+#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -112,6 +117,30 @@ struct LargeSiteKeyHash {
     }
 };
 
+// The least a list model appending devices one at a time does: the duplicate check and the announced row.
+class LargeSiteBareListModel : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : list.count();
+    }
+    QVariant data(const QModelIndex& /*index*/, int /*role*/) const override { return {}; }
+
+    void append(std::unique_ptr<TDeviceSettings>& device)
+    {
+        if (!keys.emplace(device->serverId, device->id->getValue()).second) {
+            return;
+        }
+        const int row = list.count();
+        beginInsertRows(QModelIndex(), row, row);
+        list.add(device.release());
+        endInsertRows();
+    }
+
+    vms_common::kova_core_client::TDeviceSettingsList list{true, true};
+    std::unordered_set<std::pair<uint64_t, int32_t>, LargeSiteKeyHash> keys;
+};
+
 void DeviceListFill(benchmark::State& state)
 {
     largeSiteCatalogue();
@@ -121,8 +150,7 @@ void DeviceListFill(benchmark::State& state)
         std::vector<std::unique_ptr<TDeviceSettings>> forModel = largeSiteDevices();
         std::vector<std::unique_ptr<TDeviceSettings>> forList = largeSiteDevices();
         ViewerPanelDeviceListModel model;
-        vms_common::kova_core_client::TDeviceSettingsList list(true, true);
-        std::unordered_set<std::pair<uint64_t, int32_t>, LargeSiteKeyHash> keys;
+        LargeSiteBareListModel bare;
 
         vexor::bench::markSideStart();
         const double start = largeSiteThreadSeconds();
@@ -132,13 +160,11 @@ void DeviceListFill(benchmark::State& state)
         const double filled = largeSiteThreadSeconds();
         vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
         for (std::unique_ptr<TDeviceSettings>& device : forList) {
-            if (keys.emplace(device->serverId, device->id->getValue()).second) {
-                list.add(device.release());
-            }
+            bare.append(device);
         }
         const double appended = largeSiteThreadSeconds();
         vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
-        benchmark::DoNotOptimize(model.rowCount() + list.count());
+        benchmark::DoNotOptimize(model.rowCount() + bare.rowCount());
         candidate += filled - start;
         reference += appended - filled;
     }

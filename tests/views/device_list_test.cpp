@@ -186,6 +186,26 @@ TEST(DeviceListLargeSite, TenThousandDevicesAreAddedInLinearTime)
     EXPECT_LT(seconds, 0.3);
 }
 
+// Keys that land on the same hash are still told apart by both ids.
+TEST(DeviceListLargeSite, KeysOfTheSameHashAreDifferentDevices)
+{
+    views_test::app();
+    ViewerPanelDeviceListModel list;
+    struct Case {
+        uint64_t serverId;
+        int32_t id;
+        bool added;
+    };
+    const Case cases[] = {
+        {1, 0, true}, {0, 1000003, true}, {1, 0, false},       {0, 1000003, false},
+        {2, 0, true}, {0, 2000006, true}, {0, 2000006, false}, {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.addDevice(camera(c.serverId, c.id, "Cam", "u")), c.added) << c.serverId << "/" << c.id;
+    }
+    EXPECT_EQ(list.rowCount(), 5);
+}
+
 TEST_F(DeviceListPanel, ScreenshotOfAFilteredList)
 {
     panel.setSearchText("a");

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "common/model/devices/device_settings_list.h"
@@ -62,8 +62,15 @@ public:
 
 private:
     vms_common::kova_core_client::TDeviceSettingsList devices_;
-    // The server id and "id" of every listed device.
-    std::set<std::pair<uint64_t, int32_t>> keys_;
+    // The server id and "id" of every listed device: one hash look-up a device added, where an ordered set
+    // walked a dozen nodes.
+    struct DeviceKeyHash {
+        size_t operator()(const std::pair<uint64_t, int32_t>& key) const
+        {
+            return std::hash<uint64_t>()(key.first * 1000003U ^ static_cast<uint32_t>(key.second));
+        }
+    };
+    std::unordered_set<std::pair<uint64_t, int32_t>, DeviceKeyHash> keys_;
 };
 
 class DeviceListPanelModel : public QSortFilterProxyModel {
