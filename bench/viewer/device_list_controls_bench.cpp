@@ -181,6 +181,12 @@ void LivePanelsShown(benchmark::State& state)
     int laidOut = 0;
     for (auto _ : state) {
         for (int round = 0; round < kPanelBenchRounds; ++round) {
+            // Untimed, before each side: the running program's event loop delivers the posted events all the
+            // time, and only then does Qt drop the entries of destroyed receivers from its list of them. Here
+            // only layout requests were sent, so the list grew by both sides' events with every round, and
+            // each destroyed widget that had events of its own scanned it whole: three quarters of either
+            // side's work, and more the more rounds had run before.
+            QCoreApplication::sendPostedEvents();
             vexor::bench::markSideStart();
             const double start = deviceBenchThreadSeconds();
             {
@@ -196,6 +202,9 @@ void LivePanelsShown(benchmark::State& state)
             }
             const double panels = deviceBenchThreadSeconds();
             vexor::bench::markSideEnd(vexor::bench::BenchSide::Candidate);
+            QCoreApplication::sendPostedEvents();
+            vexor::bench::markSideStart();
+            const double widgetsStart = deviceBenchThreadSeconds();
             {
                 QWidget layout;
                 layout.resize(1920, 1080);
@@ -217,7 +226,7 @@ void LivePanelsShown(benchmark::State& state)
             const double widgets = deviceBenchThreadSeconds();
             vexor::bench::markSideEnd(vexor::bench::BenchSide::Reference);
             candidate += panels - start;
-            bare += widgets - panels;
+            bare += widgets - widgetsStart;
         }
     }
     benchmark::DoNotOptimize(laidOut);
