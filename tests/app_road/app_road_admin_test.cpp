@@ -1,7 +1,7 @@
 // The administrator's work walked through the built client against the demonstration site: a refused
 // authorization back at the login window, the setup mode's tabs and pages with the site's data, a camera's
-// settings, a user added and the first logins' password change, the servers page's status, and the way
-// there by the keyboard alone. The client is read as a screen reader reads it
+// settings, a user added and the first logins' password change, the servers page's status, the way there
+// by the keyboard alone, and a layout made on the Layouts tab by typing its name. The client is read as a screen reader reads it
 // (app_road_accessible.h): a control is found by its name and clicked at its place, and what it shows is
 // checked on the screen's pixels there.
 #include "tests/app_road/app_road.h"
