@@ -93,10 +93,9 @@ public:
     std::function<boost::uuids::uuid()> randomUid;
 
 private:
-    // A text of the context "KovaMacroConverter", translated, with its place markers filled in as
-    // QString::arg fills them: the lowest-numbered marker ("%1", "%L1") takes the first argument, the next
-    // one the second; an argument's own text is never read for markers.
-    // Appended to out.
+    // Appends to out a text of the context "KovaMacroConverter", translated, with its place markers filled
+    // in as QString::arg fills them: the lowest-numbered marker ("%1", "%L1") takes the first argument, the
+    // next one the second; an argument's own text is never read for markers.
     void addPhrase(std::string& out, const char* source, const std::string& first) const;
     void addPhrase(std::string& out, const char* source, const std::string& first, const std::string& second) const;
     // The translated text itself, markers and all.
