@@ -82,8 +82,8 @@ TEST(MacroRecordEntries, EachRecordHoldsItsRowWhateverTheOldRecordHeld)
         MacroRecordEntries entries;
         std::unique_ptr<TMacro> old = oldMacro(oldNames);
         entries.takeFrom(*old);
-        EXPECT_TRUE(old->actions[0]->parameters.empty()) << label;
-        EXPECT_TRUE(old->expectedSignals[0]->parameters.empty()) << label;
+        EXPECT_EQ(old->actions.Count(), 0) << label;
+        EXPECT_EQ(old->expectedSignals.Count(), 0) << label;
         expectSameParameters(entries.actionParameters(rows[i]), entriesSetInTurn(rows[i]), label);
         expectSameParameters(entries.signalParameters(rows[i]), entriesSetInTurn(rows[i]), label);
     }
@@ -179,4 +179,41 @@ TEST(MacroRecordEntries, ThePagesRebuildEqualsAFreshConversionOfItsRows)
             expectSameParameters(built.actions[0]->parameters, action.parameters, label + " action");
         }
     }
+}
+
+// A list that does not own its macros leaves them to their owner: the rebuild takes nothing from them.
+TEST(MacroRecordEntries, MacrosOfAListThatDoesNotOwnThemKeepTheirRecords)
+{
+    client_macros_test::app();
+    client_macros_test::FixtureServers servers;
+    auto* server = servers.addServer(5, "Main");
+    client_macros::ServerMacrosConfigCtrl page(std::make_unique<client_macros_test::FakePluginApi>(
+        std::map<std::string, client_macros_test::FakePluginApi::Reply>{}));
+    page.editorContext.servers = &servers.servers;
+    page.server = server;
+    page.serverId = 5;
+    page.init();
+    client_macros::ServerMacrosConfigCtrl::MacroList borrowed(false);
+    std::unique_ptr<TMacro> owned = oldMacro({"deviceid", "value"});
+    borrowed.Add(owned.get());
+    page.macroList = &borrowed;
+    MacroModel row;
+    row.id = 4;
+    MacroActionModel action;
+    action.name = "GoToPreset";
+    action.parameters = {{"deviceid", "3", "string"}, {"value", "2", "string"}};
+    row.actionsModel.items.push_back(action);
+    page.listModel.setMacros({row});
+    page.rebuildMacros();
+    {
+        kova::TReadLocker reader(*borrowed.lock);
+        ASSERT_EQ(borrowed.Count(), 1);
+        EXPECT_EQ(borrowed[0]->id, 4);
+        // The list made the new macro but does not free it: this test does.
+        delete borrowed[0];
+    }
+    ASSERT_EQ(owned->actions.Count(), 1);
+    ASSERT_EQ(owned->expectedSignals.Count(), 1);
+    EXPECT_EQ(owned->actions[0]->getString("value"), "old");
+    EXPECT_EQ(owned->expectedSignals[0]->getString("deviceid"), "old");
 }

@@ -22,6 +22,7 @@ bool recordRowInNameOrder(const std::vector<MacroParameter>& row)
 
 void MacroRecordEntries::takeFrom(vms_common::kova_core::TMacro& macro)
 {
+    // Each record is freed right after its parameters are taken, while it is still in the cache.
     {
         kova::TWriteLocker writer(*macro.expectedSignals.lock);
         for (vms_common::kova_core::TSignal* signal : macro.expectedSignals) {
@@ -30,6 +31,7 @@ void MacroRecordEntries::takeFrom(vms_common::kova_core::TMacro& macro)
                 signal->parameters.clear();
             }
         }
+        macro.expectedSignals.Clear();
     }
     kova::TWriteLocker writer(*macro.actions.lock);
     for (vms_common::kova_core::TAction* action : macro.actions) {
@@ -38,6 +40,7 @@ void MacroRecordEntries::takeFrom(vms_common::kova_core::TMacro& macro)
             action->parameters.clear();
         }
     }
+    macro.actions.Clear();
 }
 
 MacroRecordEntries::Parameters MacroRecordEntries::signalParameters(const std::vector<MacroParameter>& row)
@@ -74,8 +77,14 @@ MacroRecordEntries::Parameters MacroRecordEntries::parametersIn(std::vector<Para
             mine = record.erase(mine);
         }
         if (mine != record.end() && mine->first == parameter.name) {
-            mine->second.value = parameter.value;
-            mine->second.type = parameter.type;
+            // An unchanged text is left as it is: most rows of a rebuild are, and their entries then stay
+            // clean in the cache.
+            if (mine->second.value != parameter.value) {
+                mine->second.value = parameter.value;
+            }
+            if (mine->second.type != parameter.type) {
+                mine->second.type = parameter.type;
+            }
         } else {
             mine = record.emplace_hint(mine, parameter.name,
                                        kova::NamedParameters::Parameter{parameter.value, parameter.type});

@@ -5,7 +5,7 @@
 // only entries of other names are removed or added.
 //
 //   MacroRecordEntries entries;
-//   for (TMacro* old : macros) entries.takeFrom(*old);     // the old records keep no parameters
+//   for (TMacro* old : macros) entries.takeFrom(*old);     // the old macros keep no records
 //   macros.Clear();
 //   KovaMacroConverter::modelToMacro(row, *fresh, &entries);
 //
@@ -30,8 +30,8 @@ class MacroRecordEntries {
 public:
     using Parameters = std::map<std::string, kova::NamedParameters::Parameter>;
 
-    // Takes the parameters of every signal and action of the macro, under each list's write lock; the
-    // records stay in the macro without parameters.
+    // Takes the parameters of every signal and action of the macro and frees those records, under each
+    // list's write lock: the macro, about to be freed itself, is left without signals and actions.
     void takeFrom(vms_common::kova_core::TMacro& macro);
 
     // A record's parameters from a row's, as setting each in turn on an empty record leaves them (a later

@@ -259,11 +259,15 @@ void ServerMacrosConfigCtrl::rebuildMacrosLocked()
 {
     if (macroList != nullptr) {
         // The new macros' records take over the old ones' parameter entries instead of freeing every one
-        // and allocating as many again.
+        // and allocating as many again. Only from macros the list frees: each right after, in one pass.
         MacroRecordEntries entries;
-        for (vms_common::kova_core::TMacro* old : *macroList) {
-            if (old != nullptr) {
-                entries.takeFrom(*old);
+        if (macroList->ownsObjects()) {
+            for (vms_common::kova_core::TMacro*& old : *macroList) {
+                if (old != nullptr) {
+                    entries.takeFrom(*old);
+                    delete old;
+                    old = nullptr;
+                }
             }
         }
         macroList->Clear();
