@@ -45,24 +45,73 @@ void expectSameParameters(const Parameters& made, const Parameters& expected, co
     }
 }
 
-// A macro of one action and one signal holding these parameters, all with the value "old".
+// A macro of one action and one signal holding these parameters, all with the value "old", and each record
+// in a state no new record has: a time, flags, a macro chain, an executor.
 std::unique_ptr<TMacro> oldMacro(const std::vector<std::string>& names)
 {
     auto macro = std::make_unique<TMacro>();
-    auto* action = new TAction("SwitchLayout", true);
-    auto* signal = new TSignal("Motion");
+    auto* action = new TAction("Old", false);
+    auto* signal = new TSignal("Old");
     for (const std::string& name : names) {
         action->setParameter(name, "integer", "old");
         signal->setParameter(name, "integer", "old");
     }
+    action->name = "changed";
+    action->timestamp = 3;
+    action->available = true;
+    action->proceed = true;
+    action->endOfSequence = true;
+    action->report = true;
+    action->executor = [](TAction*) {};
+    action->macroChain = {"Outer"};
+    signal->name = "changed";
+    signal->timestamp = 4;
+    signal->recordId = 9;
+    signal->handled = true;
+    signal->triggered = true;
+    signal->macroChain = {"Outer"};
     macro->actions.Add(action);
     macro->expectedSignals.Add(signal);
     return macro;
 }
 
+// Whether the records are those a new TSignal(name) and TAction() of that kind are, but for parameters.
+void expectNewState(const TSignal& signal, const TAction& action, const std::string& label)
+{
+    const TSignal newSignal("Motion");
+    EXPECT_EQ(signal.name, newSignal.name) << label;
+    EXPECT_EQ(signal.text, "Motion") << label;
+    EXPECT_EQ(signal.timestamp, 0.0) << label;
+    EXPECT_EQ(signal.recordId, 0U) << label;
+    EXPECT_FALSE(signal.handled) << label;
+    EXPECT_FALSE(signal.triggered) << label;
+    EXPECT_TRUE(signal.macroChain.empty()) << label;
+    const TAction newAction;
+    EXPECT_EQ(action.name, newAction.name) << label;
+    EXPECT_EQ(action.text, "SwitchLayout") << label;
+    EXPECT_EQ(action.timestamp, 0.0) << label;
+    EXPECT_FALSE(action.available) << label;
+    EXPECT_FALSE(action.proceed) << label;
+    EXPECT_FALSE(action.endOfSequence) << label;
+    EXPECT_EQ(action.isServerAction, newAction.isServerAction) << label;
+    EXPECT_FALSE(action.report) << label;
+    EXPECT_FALSE(action.executor) << label;
+    EXPECT_TRUE(action.macroChain.empty()) << label;
+}
+
+// What a new signal holds after setting each parameter in turn: the defaults and the row's.
+Parameters signalSetInTurn(const std::vector<MacroParameter>& row)
+{
+    TSignal signal("Motion");
+    for (const MacroParameter& parameter : row) {
+        signal.setParameter(parameter.name, parameter.type, parameter.value);
+    }
+    return signal.parameters;
+}
+
 }  // namespace
 
-TEST(MacroRecordEntries, EachRecordHoldsItsRowWhateverTheOldRecordHeld)
+TEST(MacroRecordEntries, EachRecordIsNewAndHoldsItsRowWhateverTheOldRecordHeld)
 {
     const std::vector<std::string> oldNames = {"deviceid", "serverid", "value", "zoom"};
     const std::vector<std::vector<MacroParameter>> rows = {
@@ -75,6 +124,7 @@ TEST(MacroRecordEntries, EachRecordHoldsItsRowWhateverTheOldRecordHeld)
         {{"alpha", "a", "string"}, {"beta", "b", "string"}},
         {{"value", "Gate", "string"}, {"deviceid", "5", "string"}},
         {{"value", "first", "string"}, {"value", "second", "integer"}},
+        {{"deviceid", "old", "integer"}, {"value", "old", "integer"}},
         {},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -84,30 +134,40 @@ TEST(MacroRecordEntries, EachRecordHoldsItsRowWhateverTheOldRecordHeld)
         entries.takeFrom(*old);
         EXPECT_EQ(old->actions.Count(), 0) << label;
         EXPECT_EQ(old->expectedSignals.Count(), 0) << label;
-        expectSameParameters(entries.actionParameters(rows[i]), entriesSetInTurn(rows[i]), label);
-        expectSameParameters(entries.signalParameters(rows[i]), entriesSetInTurn(rows[i]), label);
+        const std::unique_ptr<TAction> action(entries.actionFor("SwitchLayout", rows[i]));
+        const std::unique_ptr<TSignal> signal(entries.signalFor("Motion", rows[i]));
+        expectSameParameters(action->parameters, entriesSetInTurn(rows[i]), label + " action");
+        expectSameParameters(signal->parameters, signalSetInTurn(rows[i]), label + " signal");
+        expectNewState(*signal, *action, label);
     }
 }
 
-TEST(MacroRecordEntries, OldParametersAreHandedOnInOrderThenNewOnesMade)
+TEST(MacroRecordEntries, OldRecordsAreHandedOnInOrderThenNewOnesMade)
 {
     MacroRecordEntries entries;
     std::unique_ptr<TMacro> first = oldMacro({"a", "b"});
     std::unique_ptr<TMacro> second = oldMacro({"c"});
+    const TAction* firstAction = first->actions[0];
+    const TAction* secondAction = second->actions[0];
     entries.takeFrom(*first);
     entries.takeFrom(*second);
     EXPECT_EQ(entries.spareActions(), 2U);
     EXPECT_EQ(entries.spareSignals(), 2U);
     const std::vector<MacroParameter> row = {{"b", "1", "string"}, {"c", "2", "string"}};
-    for (int made = 0; made < 3; ++made) {
-        expectSameParameters(entries.actionParameters(row), entriesSetInTurn(row), "action " + std::to_string(made));
+    std::vector<std::unique_ptr<TAction>> made;
+    for (int i = 0; i < 3; ++i) {
+        made.emplace_back(entries.actionFor("SwitchLayout", row));
+        expectSameParameters(made.back()->parameters, entriesSetInTurn(row), "action " + std::to_string(i));
     }
+    EXPECT_EQ(made[0].get(), firstAction);
+    EXPECT_EQ(made[1].get(), secondAction);
     EXPECT_EQ(entries.spareActions(), 0U);
     EXPECT_EQ(entries.spareSignals(), 2U);
-    // A row out of name order is made anew and leaves the next old parameters for the next row.
+    // A row out of name order is made anew in the next old record.
     const std::vector<MacroParameter> unordered = {{"c", "2", "string"}, {"b", "1", "string"}};
-    expectSameParameters(entries.signalParameters(unordered), entriesSetInTurn(unordered), "unordered");
-    EXPECT_EQ(entries.spareSignals(), 2U);
+    const std::unique_ptr<TSignal> signal(entries.signalFor("Motion", unordered));
+    expectSameParameters(signal->parameters, signalSetInTurn(unordered), "unordered");
+    EXPECT_EQ(entries.spareSignals(), 1U);
 }
 
 // The page rebuilds its server's macros over the ones it built before: after rows lose, gain and change

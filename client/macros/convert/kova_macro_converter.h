@@ -60,8 +60,8 @@ public:
     bool macroToModel(const vms_common::kova_core::TMacro& macro, MacroModel& model,
                       const std::vector<MacroModel>& existingModels);
     // Appends the model's rows to a freshly made macro and copies its settings; an action whose server id
-    // reads as 0 gets "serverid" "1" (all servers). The records' parameter entries are taken from entries
-    // while it has any.
+    // reads as 0 gets "serverid" "1" (all servers). The records are those entries hands on while it has
+    // any.
     static void modelToMacro(const MacroModel& model, vms_common::kova_core::TMacro& macro,
                              MacroRecordEntries* entries = nullptr);
     // The model as one ini section "macro", encrypted whole with the site key set. Refused, with out

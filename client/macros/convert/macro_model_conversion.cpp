@@ -239,15 +239,13 @@ void KovaMacroConverter::modelToMacro(const MacroModel& model, vms_common::kova_
         kova::TWriteLocker writer(*macro.expectedSignals.lock);
         macro.expectedSignals.reserve(macro.expectedSignals.size() + model.signalsModel.items.size());
         for (const MacroSignalModel& row : model.signalsModel.items) {
-            macro.expectedSignals.Add(new TSignal(row.name, records.signalParameters(row.parameters)));
+            macro.expectedSignals.Add(records.signalFor(row.name, row.parameters));
         }
     }
     kova::TWriteLocker writer(*macro.actions.lock);
     macro.actions.reserve(macro.actions.size() + model.actionsModel.items.size());
     for (const MacroActionModel& row : model.actionsModel.items) {
-        auto* action = new TAction();
-        action->text = row.name;
-        action->parameters = records.actionParameters(row.parameters);
+        TAction* action = records.actionFor(row.name, row.parameters);
         if (action->getServerId() == 0) {
             action->setParameter("serverid", "string", "1");
         }

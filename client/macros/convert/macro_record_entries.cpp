@@ -11,6 +11,9 @@
 
 namespace {
 
+using vms_common::kova_core::TAction;
+using vms_common::kova_core::TSignal;
+
 bool recordRowInNameOrder(const std::vector<MacroParameter>& row)
 {
     return std::adjacent_find(row.begin(), row.end(), [](const MacroParameter& a, const MacroParameter& b) {
@@ -18,56 +21,72 @@ bool recordRowInNameOrder(const std::vector<MacroParameter>& row)
            }) == row.end();
 }
 
+// Moves the records out of an owning list, which is left empty; a list that does not own them keeps them.
+template <typename Record>
+void recordTake(kova::TSharedSafeTypedList<Record*>& list, std::vector<std::unique_ptr<Record>>& spares)
+{
+    kova::TWriteLocker writer(*list.lock);
+    if (!list.ownsObjects()) {
+        return;
+    }
+    for (Record*& record : list) {
+        if (record != nullptr) {
+            spares.emplace_back(record);
+            record = nullptr;
+        }
+    }
+    list.Clear();
+}
+
 }  // namespace
+
+MacroRecordEntries::MacroRecordEntries() = default;
+MacroRecordEntries::~MacroRecordEntries() = default;
 
 void MacroRecordEntries::takeFrom(vms_common::kova_core::TMacro& macro)
 {
-    // Each record is freed right after its parameters are taken, while it is still in the cache.
-    {
-        kova::TWriteLocker writer(*macro.expectedSignals.lock);
-        for (vms_common::kova_core::TSignal* signal : macro.expectedSignals) {
-            if (signal != nullptr) {
-                signals_.push_back(std::move(signal->parameters));
-                signal->parameters.clear();
-            }
-        }
-        macro.expectedSignals.Clear();
+    recordTake(macro.expectedSignals, signals_);
+    recordTake(macro.actions, actions_);
+}
+
+TSignal* MacroRecordEntries::signalFor(const std::string& name, const std::vector<MacroParameter>& row)
+{
+    if (nextSignal_ == signals_.size()) {
+        Parameters parameters;
+        assignParameters(parameters, row);
+        return new TSignal(name, std::move(parameters));
     }
-    kova::TWriteLocker writer(*macro.actions.lock);
-    for (vms_common::kova_core::TAction* action : macro.actions) {
-        if (action != nullptr) {
-            actions_.push_back(std::move(action->parameters));
-            action->parameters.clear();
-        }
+    TSignal* signal = signals_[nextSignal_++].release();
+    assignParameters(signal->parameters, row);
+    signal->renew(name);
+    return signal;
+}
+
+TAction* MacroRecordEntries::actionFor(const std::string& name, const std::vector<MacroParameter>& row)
+{
+    TAction* action = nullptr;
+    if (nextAction_ == actions_.size()) {
+        action = new TAction();
+        action->text = name;
+    } else {
+        action = actions_[nextAction_++].release();
+        action->renew(name);
     }
-    macro.actions.Clear();
+    assignParameters(action->parameters, row);
+    return action;
 }
 
-MacroRecordEntries::Parameters MacroRecordEntries::signalParameters(const std::vector<MacroParameter>& row)
+void MacroRecordEntries::assignParameters(Parameters& record, const std::vector<MacroParameter>& row)
 {
-    return parametersIn(signals_, nextSignal_, row);
-}
-
-MacroRecordEntries::Parameters MacroRecordEntries::actionParameters(const std::vector<MacroParameter>& row)
-{
-    return parametersIn(actions_, nextAction_, row);
-}
-
-MacroRecordEntries::Parameters MacroRecordEntries::parametersIn(std::vector<Parameters>& spares, size_t& next,
-                                                                const std::vector<MacroParameter>& row)
-{
-    Parameters record;
     if (!recordRowInNameOrder(row)) {
         // Names out of order or repeated: each set in turn, the last of a name winning.
+        record.clear();
         for (const MacroParameter& parameter : row) {
             kova::NamedParameters::Parameter& slot = record[parameter.name];
             slot.value = parameter.value;
             slot.type = parameter.type;
         }
-        return record;
-    }
-    if (next < spares.size()) {
-        record = std::move(spares[next++]);
+        return;
     }
     // Both in name order, walked once side by side: an entry of the same name takes the row's texts, the
     // others are removed, a name the record lacks is added at its place.
@@ -92,5 +111,4 @@ MacroRecordEntries::Parameters MacroRecordEntries::parametersIn(std::vector<Para
         ++mine;
     }
     record.erase(mine, record.end());
-    return record;
 }

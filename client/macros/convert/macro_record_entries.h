@@ -1,55 +1,65 @@
-// The parameters of engine macros that are about to be replaced, taken over by the records made in their
-// place. A page that rebuilds its server's macros from its rows would free every parameter entry of the
-// old records and make as many new ones, each an allocation of its own (500 macros of 20 records: 70,000);
-// a record that takes over an old record's parameters has the texts of its entries assigned in place, and
-// only entries of other names are removed or added.
+// The signal and action records of engine macros that are about to be replaced, taken over by the records
+// made in their place. A page that rebuilds its server's macros from its rows would free every record and
+// every parameter entry of the old macros and make as many new ones, each an allocation of its own (500
+// macros of 20 records: 80,000); a record taken over is made new in place, its entries of the row's names
+// take the row's texts into the buffers they have, and only entries of other names are removed or added.
 //
 //   MacroRecordEntries entries;
 //   for (TMacro* old : macros) entries.takeFrom(*old);     // the old macros keep no records
 //   macros.Clear();
 //   KovaMacroConverter::modelToMacro(row, *fresh, &entries);
 //
-// The old records' parameters are handed on in their order, signals' to signals and actions' to actions,
-// so that a macro rebuilt from unchanged rows gets the entries of the same names. Used on one thread.
+// The records are handed on in their order, signals to signals and actions to actions, so that a macro
+// rebuilt from unchanged rows gets entries of the same names. Used on one thread; the records left over are
+// freed with it.
 #pragma once
 
 #include "common/base/parameters/named_parameters.h"
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct MacroParameter;
 
 namespace vms_common::kova_core {
+class TAction;
 class TMacro;
-}
+class TSignal;
+}  // namespace vms_common::kova_core
 
 class MacroRecordEntries {
 public:
     using Parameters = std::map<std::string, kova::NamedParameters::Parameter>;
 
-    // Takes the parameters of every signal and action of the macro and frees those records, under each
-    // list's write lock: the macro, about to be freed itself, is left without signals and actions.
+    MacroRecordEntries();
+    ~MacroRecordEntries();
+    MacroRecordEntries(const MacroRecordEntries&) = delete;
+    MacroRecordEntries& operator=(const MacroRecordEntries&) = delete;
+
+    // Takes every signal and action record of the macro, under each list's write lock; the macro is left
+    // without them. Nothing is taken from a list that does not own its records.
     void takeFrom(vms_common::kova_core::TMacro& macro);
 
-    // A record's parameters from a row's, as setting each in turn on an empty record leaves them (a later
-    // entry of a name replaces an earlier one): in the next signal's or action's parameters taken over while
-    // there are any, else in new ones.
-    Parameters signalParameters(const std::vector<MacroParameter>& row);
-    Parameters actionParameters(const std::vector<MacroParameter>& row);
+    // A new record for a row (the caller owns it): TSignal(name) or TAction() of kind name, with the row's
+    // parameters as setting each in turn leaves them (a later entry of a name replaces an earlier one); the
+    // next record taken over while there are any, made new, else a new one.
+    vms_common::kova_core::TSignal* signalFor(const std::string& name, const std::vector<MacroParameter>& row);
+    vms_common::kova_core::TAction* actionFor(const std::string& name, const std::vector<MacroParameter>& row);
 
-    // The parameters taken over and not handed on yet.
+    // The records taken over and not handed on yet.
     size_t spareSignals() const { return signals_.size() - nextSignal_; }
     size_t spareActions() const { return actions_.size() - nextAction_; }
 
-private:
-    static Parameters parametersIn(std::vector<Parameters>& spares, size_t& next,
-                                   const std::vector<MacroParameter>& row);
+    // Makes record's parameters the row's: in one side-by-side walk when the row is in name order (as a row
+    // loaded from a record is), keeping the entries of its names; else anew.
+    static void assignParameters(Parameters& record, const std::vector<MacroParameter>& row);
 
-    std::vector<Parameters> signals_;
-    std::vector<Parameters> actions_;
+private:
+    std::vector<std::unique_ptr<vms_common::kova_core::TSignal>> signals_;
+    std::vector<std::unique_ptr<vms_common::kova_core::TAction>> actions_;
     size_t nextSignal_ = 0;
     size_t nextAction_ = 0;
 };

@@ -258,8 +258,8 @@ void ServerMacrosConfigCtrl::rebuildMacros()
 void ServerMacrosConfigCtrl::rebuildMacrosLocked()
 {
     if (macroList != nullptr) {
-        // The new macros' records take over the old ones' parameter entries instead of freeing every one
-        // and allocating as many again. Only from macros the list frees: each right after, in one pass.
+        // The new macros take over the old ones' records instead of freeing every one and allocating as
+        // many again. Only from macros the list frees: each right after, in one pass.
         MacroRecordEntries entries;
         if (macroList->ownsObjects()) {
             for (vms_common::kova_core::TMacro*& old : *macroList) {

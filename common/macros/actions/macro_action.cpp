@@ -60,6 +60,20 @@ void TAction::copyFrom(const TAction& other)
     writeSpecialParameters();
 }
 
+void TAction::renew(const std::string& kind)
+{
+    name = kActionRecordName;
+    text = kind;
+    timestamp = 0;
+    available = false;
+    proceed = false;
+    endOfSequence = false;
+    isServerAction = true;
+    report = false;
+    executor = nullptr;
+    macroChain.clear();
+}
+
 void TAction::clear()
 {
     kova::NamedParameters::clear();

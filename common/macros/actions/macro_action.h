@@ -51,6 +51,9 @@ public:
     // Name, kind and parameters, time and the five flags from the other action (not its executor), then
     // writeSpecialParameters.
     void copyFrom(const TAction& other);
+    // Makes this action the one TAction() makes, of that kind, keeping its parameters: name "action", no
+    // time, the flags, executor and macro chain as new.
+    void renew(const std::string& kind);
 
     // Empties name, kind and parameters; no time; available and proceed false. endOfSequence,
     // isServerAction and the executor stay.

@@ -109,9 +109,19 @@ TSignal::TSignal(const std::string& signalName) : TSignal()
 
 TSignal::TSignal(const std::string& signalName, std::map<std::string, Parameter> signalParameters)
 {
+    parameters = std::move(signalParameters);
+    renew(signalName);
+}
+
+void TSignal::renew(const std::string& signalName)
+{
     name = kSignalRecordName;
     text = signalName;
-    parameters = std::move(signalParameters);
+    timestamp = 0;
+    recordId = 0;
+    handled = false;
+    triggered = false;
+    macroChain.clear();
     // Both in name order: one walk adds the defaults that are missing, each at its place. Most signals
     // hold every default, each the next entry.
     auto mine = parameters.begin();

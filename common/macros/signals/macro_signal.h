@@ -48,6 +48,9 @@ public:
     // signal as setting each of them on TSignal(signalName), without first copying the defaults they
     // replace.
     TSignal(const std::string& signalName, std::map<std::string, Parameter> signalParameters);
+    // Makes this signal the one TSignal(signalName, parameters) makes of its own parameters: kind, name,
+    // time, record id, flags and macro chain as new, and each default parameter it lacks added.
+    void renew(const std::string& signalName);
     TSignal(const TSignal& other);
     // Base and own fields, then writeState.
     TSignal& operator=(const TSignal& other);
