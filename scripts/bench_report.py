@@ -160,7 +160,9 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
-    Program("layouts_text_bench", repetitions=3),
+    # An application of 5,000 layouts takes a quarter of a second: half a second a repetition gives it two
+    # iterations, and five repetitions a median that one busy moment does not move.
+    Program("layouts_text_bench", repetitions=5, min_time=0.5),
     Program("layout_editor_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
