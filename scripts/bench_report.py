@@ -762,8 +762,8 @@ GOALS = [
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
          note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
     # Saving with one layout edited: the text of the save before is kept and only the sections of layouts whose
-    # panels are loaded are written again; each other layout's own values are still compared with those last
-    # written, so the save still grows a little with the count of layouts while writing the one section does not.
+    # panels are loaded are written again. Both sides run in a client holding the same N layouts, and the edit
+    # before each save (a repaint of the layout's grid) is left out of both, so the pair compares the writing.
     Pair("layouts_text_bench", "LayoutsTextSave/*", "LayoutsTextSectionWrite/*", 2.0,
          note="layoutsText with one of N layouts edited / saveToIni and getText of that layout alone"),
     Counter("layouts_text_bench", "LayoutsTextSave/5000", "rss_growth_mib", "<=", 5.0, on="count",
