@@ -160,7 +160,9 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
-    Program("layouts_text_bench", repetitions=3),
+    # An application of 5,000 layouts takes a quarter of a second: half a second a repetition gives it two
+    # iterations, and five repetitions a median that one busy moment does not move.
+    Program("layouts_text_bench", repetitions=5, min_time=0.5),
     Program("layout_editor_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
@@ -761,8 +763,8 @@ GOALS = [
     Pair("layouts_text_bench", "LayoutsTextApply/*", "LayoutsTextIniRead/*", 3.0,
          note="setLayoutsText of N layouts of four live panels / TIniFile::setText of the same text"),
     # Saving with one layout edited: the text of the save before is kept and only the sections of layouts whose
-    # panels are loaded are written again; each other layout's own values are still compared with those last
-    # written, so the save still grows a little with the count of layouts while writing the one section does not.
+    # panels are loaded are written again. Both sides run in a client holding the same N layouts, and the edit
+    # before each save (a repaint of the layout's grid) is left out of both, so the pair compares the writing.
     Pair("layouts_text_bench", "LayoutsTextSave/*", "LayoutsTextSectionWrite/*", 2.0,
          note="layoutsText with one of N layouts edited / saveToIni and getText of that layout alone"),
     Counter("layouts_text_bench", "LayoutsTextSave/5000", "rss_growth_mib", "<=", 5.0, on="count",

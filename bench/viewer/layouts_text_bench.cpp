@@ -9,8 +9,14 @@
 //
 // Saving: with the text applied and one layout shown and edited, TCtrlLayout::layoutsText (the text the
 // client stores on the user server, as the client's save takes it: by reference, not copied) against writing
-// that one layout's section alone; the counter "rss_growth_mib" is the resident size after 20 saves or more
-// less that after the first.
+// that one layout's section alone, in a client holding the same text; the counter "rss_growth_mib" is the
+// resident size after 20 saves or more less that after the first. The edit before each save is the same on
+// both sides and is neither timed nor counted: its cost is the grid's repaint, not the save's (see
+// layoutsTextBenchEdit).
+//
+// Before each loop one application (or save) is made untimed, so that the first iteration, the one the
+// instruction count takes, replaces layouts as every later one does rather than filling an empty client.
+#include "bench/bench_instructions.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -125,6 +131,11 @@ void LayoutsTextApply(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::array<std::string, 2> texts = {layoutsTextBenchText(count, 0), layoutsTextBenchText(count, 1)};
     int generation = 0;
+    layouts.setLayoutsText(texts[0]);
+    if (!layoutsTextBenchApplied(layouts, count, 0)) {
+        state.SkipWithError("the layouts were not applied");
+        return;
+    }
     for (auto _ : state) {
         ++generation;
         layouts.setLayoutsText(texts[static_cast<size_t>(generation % 2)]);
@@ -142,11 +153,23 @@ void LayoutsTextIniRead(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::string text = layoutsTextBenchText(count, 1);
     kova::TIniFile ini(nullptr, false);
+    ini.setText(text);
     for (auto _ : state) {
         ini.setText(text);
         benchmark::DoNotOptimize(ini.sectionExists("Layout 100000"));
     }
     state.counters["text_kib"] = static_cast<double>(text.size()) / 1024.0;
+}
+
+// The operator's edit before a save: the layout's grid switched on or off, on both sides alike. It is paused
+// (neither timed nor counted) because what it costs is not the save: the grid's repaint allocates a paint
+// engine, and glibc first consolidates the small blocks freed since; in a client that has just applied
+// 5,000 layouts, that is hundreds of thousands of instructions in the first edit, which the one counted
+// iteration of the instruction pass took for the save's.
+void layoutsTextBenchEdit(benchmark::State& state, TLayout& layout, bool snap)
+{
+    const vexor::bench::PausedWork edit(state);
+    layout.setSnapToGrid(snap);
 }
 
 // The process's resident size in MiB (0 where /proc is not there).
@@ -177,7 +200,7 @@ void LayoutsTextSave(benchmark::State& state)
     int saves = 0;
     for (auto _ : state) {
         snap = !snap;
-        edited->setSnapToGrid(snap);
+        layoutsTextBenchEdit(state, *edited, snap);
         const std::string& text = layouts.layoutsText();
         benchmark::DoNotOptimize(text.data());
         size = text.size();
@@ -195,12 +218,13 @@ void LayoutsTextSave(benchmark::State& state)
     layouts.clearLayouts();
 }
 
-// Writing the edited layout's section alone, as the client writes it.
+// Writing the edited layout's section alone, as the client writes it, in a client holding the same text as
+// the save's (the same heap to allocate from).
 void LayoutsTextSectionWrite(benchmark::State& state)
 {
     LayoutsTextBenchClient client;
     TCtrlLayout& layouts = client.layouts;
-    TLayout* edited = client.editedLayout(state, 1);
+    TLayout* edited = client.editedLayout(state, static_cast<int>(state.range(0)));
     if (edited == nullptr) {
         return;
     }
@@ -208,7 +232,7 @@ void LayoutsTextSectionWrite(benchmark::State& state)
     bool snap = false;
     for (auto _ : state) {
         snap = !snap;
-        edited->setSnapToGrid(snap);
+        layoutsTextBenchEdit(state, *edited, snap);
         auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
         edited->saveToIni(ini);
         benchmark::DoNotOptimize(ini->getText());

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,21 @@ TEST_F(LayoutIniTest, SizesAtTheEndsOfTheRangeKeepTheBackgroundWithinAWidgetsSiz
     }
     layout.loadFromIni(textIni("[Lobby]\r\nVersion=2\r\nWidth=-2147483648\r\nHeight=2147483647\r\n"));
     EXPECT_EQ(layout.designSize(), QSize(0, QWIDGETSIZE_MAX));
+}
+
+// A layout made without a stored tag keeps the one it was made with: every new layout's differs, and each is
+// a version-4 uuid.
+TEST_F(LayoutIniTest, NewLayoutsEachGetTheirOwnRandomTag)
+{
+    std::set<TLayout::Tag> seen;
+    for (int i = 0; i < 512; ++i) {
+        const TLayout made{TLayout::DeferWidgets{}};
+        const TLayout::Tag& tag = made.tag;
+        EXPECT_EQ(tag[6] >> 4, 4) << i;
+        EXPECT_EQ(tag[8] >> 6, 2) << i;
+        seen.insert(tag);
+    }
+    EXPECT_EQ(seen.size(), 512u);
 }
 
 struct TagCase {

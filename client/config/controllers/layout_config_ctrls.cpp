@@ -75,10 +75,14 @@ void QLayoutConfigCtrl::addFixedLayouts()
 void QLayoutConfigCtrl::setLayouts(const vms_common::config::ILayoutConfigSet& set)
 {
     // One reset of the model with the built-in layouts after the text's, rather than an insertion each.
+    static_assert(std::tuple_size<decltype(fixed_)>::value == kFixedLayoutNames.size());
     std::vector<Record> records = set.objectsOfType(1);
     records.reserve(records.size() + kFixedLayoutNames.size());
     for (size_t i = 0; i < kFixedLayoutNames.size(); ++i) {
-        records.push_back(fixedLayoutRecord(kFixedLayoutNames[i], fixedLayoutUid(i)));
+        if (!fixed_[i]) {
+            fixed_[i] = fixedLayoutRecord(kFixedLayoutNames[i], fixedLayoutUid(i));
+        }
+        records.push_back(fixed_[i]);
     }
     setConfigs(records);
 }

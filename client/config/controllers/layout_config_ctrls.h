@@ -11,6 +11,7 @@
 #include "client/config/controllers/base_config_ctrl.h"
 #include "client/config/layout_records.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ public:
 
 private:
     Record fixedLayoutRecord(const std::string& name, const std::string& uid);
+    // The built-in layouts' records that setLayouts appends, made at its first call: every text is followed
+    // by the same five, so they are not made again for each one.
+    std::array<Record, 5> fixed_;
 };
 
 class QPanelConfigCtrl final : public QRecordConfigCtrl<vms_common::config::PanelConfig> {

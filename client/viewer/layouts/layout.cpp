@@ -116,8 +116,11 @@ bool visibleUpToTop(const QWidget* widget)
 
 TLayout::Tag randomTag()
 {
-    // Version 4 from the system's random source; its failure throws out of the constructor.
-    const boost::uuids::uuid uuid = boost::uuids::random_generator()();
+    // Version 4 from a generator seeded once per thread from the system's random source (its failure throws
+    // out of the constructor): a layout is made for every section of a layouts text, and a call into the
+    // kernel for each one's tag cost more than reading the section.
+    thread_local boost::uuids::random_generator_mt19937 generate;
+    const boost::uuids::uuid uuid = generate();
     TLayout::Tag tag{};
     std::memcpy(tag.data(), uuid.data, tag.size());
     return tag;
