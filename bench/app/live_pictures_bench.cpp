@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,12 +147,17 @@ double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
     for (pid_t pid : started) {
         int status = 0;
         rusage usage{};
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
-        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        pid_t reaped = -1;
+        do {
+            reaped = wait4(pid, &status, 0, &usage);
+        } while (reaped < 0 && errno == EINTR);
+        // A process that could not be waited for left no usage to count: the reference failed, it did not
+        // cost nothing (a zero here made the ratio 0 and the goal look met).
+        failed = failed || reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
         cpu += static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
                static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
     }
-    return failed ? -1 : cpu;
+    return failed || cpu <= 0 ? -1 : cpu;
 }
 
 // The picture changes of a part of the screen per second: grabbed at 100 a second for 4 s, each grab's

@@ -4,7 +4,7 @@
 // - TWavePlayback: a ring of 50 chunks of 20 ms in front of a wave output device, fed by the media
 //   output task and emptied by a 5 ms tick that hands at most 8 chunks (160 ms) to the device at once.
 //   It knows the time stamp of the sample being heard, so the output task can keep audio and video in
-//   step. Every media output task owns one.
+//   step. Every media output task owns one from the first audio it presents.
 // - QtAudioOutput (qt_audio_output.h): Qt's audio output in push mode on a thread of its own.
 //
 //   TWavePlayback playback;               // the default sound device, or a silent one without a device

@@ -106,10 +106,11 @@ MediaOutputTask::MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> s
     if (!timer_ && strand_) {
         timer_ = std::make_unique<MediaOutputSteadyTimer>(strand_);
     }
-    if (!audioOutput_) {
-        audioOutput_ = std::make_unique<TWavePlayback>();
+    // Without an output of its own the task makes one at its first audio: a stream of pictures only keeps
+    // no sound device open and no playback threads ticking.
+    if (audioOutput_) {
+        audioOutput_->play();
     }
-    audioOutput_->play();
 }
 
 MediaOutputTask::~MediaOutputTask()
@@ -333,6 +334,10 @@ void MediaOutputTask::playAudio(MediaOutputItem& item)
 {
     std::lock_guard<std::mutex> guard(audioMutex_);
     try {
+        if (!audioOutput_) {
+            audioOutput_ = std::make_unique<TWavePlayback>();
+            audioOutput_->play();
+        }
         const kova::TDateTime heard = audioOutput_->getPlaybackTime();
         const int32_t lag = outputClampToInt32(outputDaysToMs(item.timestamp - heard.value()));
         if (item.checkAudioLag) {

@@ -81,8 +81,9 @@ public:
     // restarts the pacing from the frame at hand: a camera clock that jumps must not freeze the picture.
     static constexpr int64_t maxPacingStepMs = 3000;
 
-    // engineOutput: the engine's audio output, not written to. ownOutput: the task's own audio output (a
-    // TWavePlayback on the default sound device when empty); play is called on it. clock: the program's
+    // engineOutput: the engine's audio output, not written to. ownOutput: the task's own audio output, play
+    // called on it; when empty, a TWavePlayback on the default sound device is made (and played) at the
+    // first audio presented. clock: the program's
     // performance tick when empty. timer: a steady timer on the strand's pool when empty.
     MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> strand, IAudioOutput* engineOutput, bool debugOutput,
                     std::unique_ptr<IAudioOutput> ownOutput = {}, TickClock clock = {},
@@ -120,6 +121,12 @@ public:
     bool hasLastResource() const { return lastResource_ != nullptr; }
     // The engine's audio output the task was made with (never written to; may be null).
     IAudioOutput* engineAudioOutput() const { return engineOutput_; }
+    // The task's own audio output; null until one is given or the first audio has been presented.
+    IAudioOutput* ownAudioOutput()
+    {
+        std::lock_guard<std::mutex> guard(audioMutex_);
+        return audioOutput_.get();
+    }
 
 private:
     using PooledItem = MediaOutputItemPool::Pointer;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -310,6 +311,54 @@ INSTANTIATE_TEST_SUITE_P(
                       AudioCase{"PanelPlaybackNotAllowed", true, true, true, 2, false, false, false, false},
                       AudioCase{"PanelPlaybackAllowed", true, true, true, 2, true, false, false, true}),
     [](const ::testing::TestParamInfo<AudioCase>& info) { return std::string(info.param.name); });
+
+// The threads of this process now.
+size_t outputTestThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// A stream of pictures only opens no sound output: no device, no playback threads; the first audio
+// presented makes the task's own output and is written to it.
+TEST_F(MediaOutputTaskTest, TheOwnAudioOutputIsMadeAtTheFirstAudio)
+{
+    smoothing(false);
+    engine.setAudioSelected(true);
+    const size_t threadsBefore = outputTestThreadCount();
+    std::vector<std::shared_ptr<MediaOutputTask>> tasks;
+    // Stopped whatever happens: a kept frame holds its task, and the engine waits for every frame.
+    const std::shared_ptr<void> stopAll(nullptr, [&tasks](void*) {
+        for (const auto& task : tasks) {
+            task->stop();
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        tasks.push_back(std::make_shared<MediaOutputTask>(nullptr, nullptr, false));
+        tasks.back()->audioEnabled = true;
+        tasks.back()->audioSwitches = engine.audioSwitches();
+        tasks.back()->process(frame(i + 1, outputTestDay));
+    }
+    EXPECT_EQ(outputTestThreadCount(), threadsBefore);
+    for (const auto& task : tasks) {
+        EXPECT_EQ(task->ownAudioOutput(), nullptr);
+    }
+    EXPECT_EQ(marks, (std::vector<int>{1, 2, 3, 4}));
+
+    std::shared_ptr<ViewerItem> item = frame(5, outputTestDay);
+    item->resource->setDisplayType(1);
+    const std::string block(160, '\x55');
+    ASSERT_TRUE(item->resource->audioDecoders()->decode(7, reinterpret_cast<const uint8_t*>(block.data()),
+                                                        static_cast<int>(block.size())));
+    tasks.front()->process(item);
+    IAudioOutput* made = tasks.front()->ownAudioOutput();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<vms_common::kova_core_client::TWavePlayback*>(made), nullptr);
+    EXPECT_EQ(tasks[1]->ownAudioOutput(), nullptr);
+}
 
 TEST_F(MediaOutputTaskTest, LagGuardSkipsAudioWhileTheMeanLagIsTooLong)
 {

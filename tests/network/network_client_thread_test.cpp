@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <future>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -478,6 +482,131 @@ TEST(NetworkClientThread, PauseAndResumeWithinOneStepStillStartAFreshConnection)
     if (second >= 0) {
         ::close(second);
     }
+}
+
+// A plain client that records the wait for data each receive was given.
+class RecordedWaits : public GenericSocketClient {
+public:
+    Waiter received;
+    std::vector<int> waits;  // guarded by received.mutex()
+
+    void setReceiveTimeout(int milliseconds) override
+    {
+        timeout_.store(milliseconds);
+        GenericSocketClient::setReceiveTimeout(milliseconds);
+    }
+    int receive(void* buffer, int size) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(received.mutex());
+            waits.push_back(timeout_.load());
+        }
+        received.notify();
+        return GenericSocketClient::receive(buffer, size);
+    }
+    // The waits of the receives from the index on, once there are that many more.
+    std::vector<int> waitsFrom(size_t from, size_t count)
+    {
+        if (!received.waitFor(20s, [&] { return waits.size() >= from + count; })) {
+            return {};
+        }
+        std::lock_guard<std::mutex> lock(received.mutex());
+        return std::vector<int>(waits.begin() + static_cast<std::ptrdiff_t>(from),
+                                waits.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+    size_t receives()
+    {
+        std::lock_guard<std::mutex> lock(received.mutex());
+        return waits.size();
+    }
+
+private:
+    std::atomic<int> timeout_{0};
+};
+
+// A quiet connection waits long for data, not a hundredth of a second at a time; the keep-alive and the
+// answer deadline bound the wait, so each still comes on time.
+struct IdleWaitCase {
+    const char* name;
+    int keepAliveMs;  // 0: none
+    int deadlineMs;  // 0: none
+    int longestWaitMs;
+    int shortestWaitMs;
+    size_t receives;  // looked at (a deadline passes after the first)
+};
+
+class NetworkClientThreadIdleWait : public ::testing::TestWithParam<IdleWaitCase> {};
+
+TEST_P(NetworkClientThreadIdleWait, TheWaitForDataLastsUntilTheNextDuty)
+{
+    const IdleWaitCase& c = GetParam();
+    RawListener listener;
+    auto client = std::make_unique<RecordedWaits>();
+    RecordedWaits& recorded = *client;
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    if (c.keepAliveMs > 0) {
+        thread.setKeepAlive(true);
+        thread.setKeepAliveInterval(static_cast<uint32_t>(c.keepAliveMs));
+    }
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    if (c.deadlineMs > 0) {
+        thread.setAnswerDeadline(std::chrono::milliseconds(c.deadlineMs));
+    }
+    // The first receive or two may come before the connection's state settled.
+    const std::vector<int> waits = recorded.waitsFrom(recorded.receives() + 1, c.receives);
+    ASSERT_EQ(waits.size(), c.receives);
+    for (int wait : waits) {
+        EXPECT_LE(wait, c.longestWaitMs);
+        EXPECT_GE(wait, c.shortestWaitMs);
+    }
+    if (c.deadlineMs > 0) {
+        // The deadline still drops the silent connection.
+        ASSERT_TRUE(events.waitForCount(2, 20s));
+        EXPECT_EQ(events.all()[1], false);
+    }
+    thread.Terminate();
+    ::close(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NetworkClientThreadIdleWait,
+                         ::testing::Values(IdleWaitCase{"Quiet", 0, 0, 250, 200, 3},
+                                           IdleWaitCase{"KeepAlive", 60, 0, 61, 1, 3},
+                                           IdleWaitCase{"AnswerDeadline", 0, 150, 150, 1, 1}),
+                         [](const ::testing::TestParamInfo<IdleWaitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A pause comes while the thread waits a minute for data: the wait ends, and the connection with it.
+TEST(NetworkClientThread, APauseEndsTheWaitForData)
+{
+    RawListener listener;
+    auto client = std::make_unique<MinuteLongIdleWaits>();
+    MinuteLongIdleWaits& counting = *client;
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    // In the wait of its first receive (or about to be).
+    ASSERT_TRUE(counting.received.waitFor(20s, [&] { return counting.receives.load() > 0; }));
+    const auto pausing = std::chrono::steady_clock::now();
+    thread.SetActive(false);
+    ASSERT_TRUE(events.waitForCount(2, 40s));
+    EXPECT_LT(std::chrono::steady_clock::now() - pausing, 30s) << "the pause waited for the minute-long wait";
+    EXPECT_EQ(events.all(), (std::vector<bool>{true, false}));
+    thread.Terminate();
+    ::close(peer);
 }
 
 TEST(NetworkClientThread_numbers, BandwidthLineHasTwoDecimalsInEveryLocale)

@@ -7,6 +7,7 @@
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -18,7 +19,10 @@ using vms_common::logger::Logger;
 
 constexpr int kSendBufferBytes = 65536;
 constexpr int kReceiveBufferBytes = 131072;
-constexpr int kIdleReceiveTimeoutMs = 10;
+// The longest an idle connection waits for data before its loop looks again. The keep-alive's and the
+// answer deadline's times bound the wait; whatever else needs the loop (a packet queued, sending switched
+// on, a pause, the end) cuts it short, so a quiet connection wakes a few times a second, not a hundred.
+constexpr int kIdleReceiveTimeoutMs = 250;
 
 }  // namespace
 
@@ -129,7 +133,7 @@ void TNetworkClientThread::Execute()
         if (sendingEnabled_.load() || frontStarted()) {
             sendNext();
         } else {
-            client_->setReceiveTimeout(kIdleReceiveTimeoutMs);
+            client_->setReceiveTimeout(idleReceiveTimeout());
         }
     } else if (!connectToServer()) {
         pauseBeforeReconnect();
@@ -173,6 +177,8 @@ void TNetworkClientThread::setAnswerDeadline(std::chrono::milliseconds time)
 {
     answerTimeMs_.store(time.count());
     answerDeadline_.store((std::chrono::steady_clock::now() + time).time_since_epoch().count());
+    // A wait for data in progress may outlast the new deadline: the next one is measured to it.
+    client_->interruptReceive();
 }
 
 void TNetworkClientThread::clearAnswerDeadline()
@@ -206,6 +212,21 @@ void TNetworkClientThread::pauseBeforeReconnect()
     std::unique_lock<std::mutex> lock(wakeLock_);
     const uint64_t seen = wakeCount_;
     wake_.wait_for(lock, std::chrono::milliseconds(reconnectPauseMs_.load()), [&] { return wakeCount_ != seen; });
+}
+
+int TNetworkClientThread::idleReceiveTimeout() const
+{
+    int64_t wait = kIdleReceiveTimeoutMs;
+    if (keepAlive_.load()) {
+        // Due once more than the interval has passed since the last one.
+        const int64_t since = kova::tickDiff(lastKeepAlive_, kova::tickCount());
+        wait = std::min(wait, std::max<int64_t>(1, int64_t(keepAliveIntervalMs_.load()) + 1 - since));
+    }
+    if (const int64_t deadline = answerDeadline_.load(); deadline != 0) {
+        const std::chrono::nanoseconds left(deadline - std::chrono::steady_clock::now().time_since_epoch().count());
+        wait = std::min(wait, std::max<int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+    return static_cast<int>(wait);
 }
 
 void TNetworkClientThread::sendKeepAliveIfDue()
@@ -300,14 +321,14 @@ void TNetworkClientThread::sendNext()
         if (sendQueue_.empty()) {
             // A queue emptied by a lost connection must not leave the next connection's receives
             // without their wait, or the thread would spin until the next packet.
-            client_->setReceiveTimeout(kIdleReceiveTimeoutMs);
+            client_->setReceiveTimeout(idleReceiveTimeout());
             return;
         }
         connection = queueConnection_;
         item = std::move(sendQueue_.front());
         sendQueue_.pop_front();
         queuedBytes_ -= item.unsent();
-        client_->setReceiveTimeout(sendQueue_.empty() ? kIdleReceiveTimeoutMs : 0);
+        client_->setReceiveTimeout(sendQueue_.empty() ? idleReceiveTimeout() : 0);
     }
     {
         const int size = static_cast<int>(item.unsent());
@@ -442,6 +463,8 @@ void TNetworkClientThread::onClientError(int code, const std::string& text)
 
 void TNetworkClientThread::onActiveChanged()
 {
+    // A pause is seen by the loop between run steps: a wait for data in progress ends now.
+    client_->interruptReceive();
     bandwidthStart_.store(kova::tickCount());
     bandwidthSteps_.store(0);
     bandwidth_.store(0.0);

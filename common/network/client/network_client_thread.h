@@ -129,6 +129,9 @@ private:
     bool connectToServer();
     void sendNext();
     void sendKeepAliveIfDue();
+    // How long an idle run step waits for data: at most until the keep-alive is due or the answer
+    // deadline passes, and never longer than the idle limit.
+    int idleReceiveTimeout() const;
     // Writes the whole buffer; sendLock_ is held by the caller. The bytes written, or the failed result
     // when nothing was written. A packet cut off half-way closes the connection.
     int writeAll(const uint8_t* data, int length);
