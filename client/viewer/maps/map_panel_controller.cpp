@@ -141,6 +141,17 @@ void MapPanelController::addCallback(ClientMasterView& view, std::function<void(
     });
 }
 
+void MapPanelController::placeEditor(QWidget* container, MapItemFontDialog* fontDialog)
+{
+    if (container != nullptr && container->layout() != nullptr) {
+        container->layout()->addWidget(detailView_);
+    }
+    if (fontDialog != nullptr) {
+        itemDetailView_->setFontDialog(fontDialog);
+        itemDetailView_->init();
+    }
+}
+
 void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
 {
     if (container != nullptr && container->layout() != nullptr) {

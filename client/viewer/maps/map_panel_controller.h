@@ -54,6 +54,9 @@ public:
     // registry must exist. The container may go before the controller: the views it took are not deleted
     // twice.
     void init(QWidget* container, MapItemFontDialog* fontDialog = nullptr);
+    // After an init without them: the layout manager made later takes the detail side into its map container
+    // and gives the item detail its font dialog (either may be null, as for init).
+    void placeEditor(QWidget* container, MapItemFontDialog* fontDialog);
     // The editor views follow the map controllers (edit mode starts).
     void bindConfigCtrls();
     // The editor views show nothing and lose the selected panel's callbacks.
