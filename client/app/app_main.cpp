@@ -22,6 +22,7 @@
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/sockets/socket_clients.h"
+#include "common/network/tls/tls_trust.h"
 #include "common/platform/platform_display.h"
 #include "common/platform/platform_held_folders.h"
 #include "common/system/crash/crash_handler.h"
@@ -40,7 +41,9 @@ extern "C" {
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -192,6 +195,15 @@ int runVexorClient(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("Vexor.VexorClient"));
     auto poster = std::make_unique<QtMessagePoster>();
     setMessagePoster(poster.get());
+
+    // The trust files every TLS connection checks servers by, read beside the start (the login's first
+    // connection then finds them); the program waits for the reading before it ends.
+    const std::future<void> trustRead = std::async(std::launch::async, [] {
+        std::string problem;
+        if (!vms_common::network::tls::loadSharedTrust(problem)) {
+            vms_common::logger::Logger::instance().errorf("Trusted certificates: %s", problem.c_str());
+        }
+    });
 
     // 16, 17. Fonts, the style sheet, FFmpeg's network layer.
     loadApplicationFonts();

@@ -281,7 +281,8 @@ public:
     void startPlayback();
     void stopPlayback();
     void setOverlaysAtTop(bool atTop);
-    // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden).
+    // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
+    // manager made later.
     void setLayoutManagerChecked(bool checked);
     void setPlaybackPosition(const kova::TDateTime& time);
     void closeSystemWarnings();
@@ -456,6 +457,8 @@ private:
     std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
     // The video panels' look-up of dropped cameras, installed by init and removed by the destructor.
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
+    // The setup-menus state last given to the layout manager's toggle.
+    bool layoutManagerChecked_ = false;
     // Released first in the destructor: functions posted earlier find it expired and do nothing.
     std::shared_ptr<char> alive_;
 };

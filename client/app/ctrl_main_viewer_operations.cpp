@@ -621,6 +621,7 @@ void TCtrlMainViewer::stopPlayback()
 
 void TCtrlMainViewer::setLayoutManagerChecked(bool checked)
 {
+    layoutManagerChecked_ = checked;
     if (ctrlLayout && ctrlLayout->layoutManager) {
         ctrlLayout->layoutManager->setSetupMenusChecked(checked);
     }

@@ -17,6 +17,7 @@
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/controllers/video_tag_layout_view.h"
+#include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/resolution_store.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -246,6 +247,8 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.clientResolutions = ResolutionListModel(ClientEnvironment::instance().directories.settingsDirectory).items;
     if (layoutEditor) {
         layoutEditor->observeMonitors(monitorsCtrl != nullptr ? &monitorsCtrl->model() : nullptr);
+        layoutEditor->whenManagerMade(
+            [this](TfoLayoutManagerView& manager) { manager.setSetupMenusChecked(layoutManagerChecked_); });
     }
     layouts.init();
 }
@@ -274,7 +277,11 @@ void TCtrlMainViewer::initializeMultiLayoutCtrl()
     };
     // The layout manager's "Manage Multi Layouts" opens the multi-layout controller's editor.
     if (layoutEditor) {
-        multiLayoutCtrl->setLayoutManager(&layoutEditor->manager());
+        layoutEditor->whenManagerMade([this](TfoLayoutManagerView& manager) {
+            if (multiLayoutCtrl) {
+                multiLayoutCtrl->setLayoutManager(&manager);
+            }
+        });
     }
     multiLayoutCtrl->init();
 }

@@ -13,10 +13,8 @@
 
 #include <memory>
 
-LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts)
+LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts) : layouts_(layouts)
 {
-    auto manager = std::make_unique<TfoLayoutManagerView>();
-    manager_ = manager.get();
     auto newLayout = std::make_unique<TfoNewLayoutDialog>();
     newLayout_ = newLayout.get();
     newLayout_->init();
@@ -25,19 +23,9 @@ LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts)
     auto eventHistory = std::make_unique<TfoEventHistorySettingsDialog>();
     eventHistory_ = eventHistory.get();
     eventHistory_->setWindowFlags(eventHistory_->windowFlags() | Qt::FramelessWindowHint);
-
-    // The manager reads its layout list from the layout model it observes.
-    manager_->observe(layouts.layoutModel);
-    registrations_.emplace_back(&layouts.layoutModel, manager_);
-    if (layouts.osdStyleCtrl) {
-        watch(layouts.osdStyleCtrl->styles, manager_);
-    }
-    if (layouts.osmCtrl) {
-        watch(layouts.osmCtrl->model, manager_);
-    }
     watch(layouts.layoutModel, newLayout_);
 
-    layouts.layoutManager = std::move(manager);
+    layouts.makeLayoutManager = [this] { return std::unique_ptr<TfoLayoutManager>(makeManager()); };
     layouts.newLayoutDialog = std::move(newLayout);
     layouts.nameDialog = std::move(nameDialog);
     layouts.eventHistorySettings = std::move(eventHistory);
@@ -45,9 +33,44 @@ LiveLayoutEditor::LiveLayoutEditor(TCtrlLayout& layouts)
 
 LiveLayoutEditor::~LiveLayoutEditor()
 {
+    layouts_.makeLayoutManager = nullptr;
     for (auto it = registrations_.rbegin(); it != registrations_.rend(); ++it) {
         it->first->removeView(it->second);
     }
+}
+
+std::unique_ptr<TfoLayoutManagerView> LiveLayoutEditor::makeManager()
+{
+    auto manager = std::make_unique<TfoLayoutManagerView>();
+    manager_ = manager.get();
+    // The manager reads its layout list from the layout model it observes; made late, it takes what the
+    // three models hold now.
+    manager_->observe(layouts_.layoutModel);
+    registrations_.emplace_back(&layouts_.layoutModel, manager_);
+    manager_->update(&layouts_.layoutModel);
+    if (layouts_.osdStyleCtrl) {
+        watch(layouts_.osdStyleCtrl->styles, manager_);
+        manager_->update(&layouts_.osdStyleCtrl->styles);
+    }
+    if (layouts_.osmCtrl) {
+        watch(layouts_.osmCtrl->model, manager_);
+        manager_->update(&layouts_.osmCtrl->model);
+    }
+    for (const auto& made : managerMade_) {
+        made(*manager_);
+    }
+    return manager;
+}
+
+void LiveLayoutEditor::whenManagerMade(std::function<void(TfoLayoutManagerView& manager)> made)
+{
+    if (!made) {
+        return;
+    }
+    if (manager_ != nullptr) {
+        made(*manager_);
+    }
+    managerMade_.push_back(std::move(made));
 }
 
 void LiveLayoutEditor::observeMonitors(MonitorsModel* monitors)

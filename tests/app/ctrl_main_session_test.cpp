@@ -865,18 +865,21 @@ TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
 }
 
 // The layout manager's setup-menus toggle follows the setup menu bar: checked with setup mode, cleared by
-// live mode and by a logout.
+// live mode and by a logout. The manager is made when the editor first needs it, after the setup mode began:
+// it starts with the state given before.
 TEST_F(MainCtlFixture, TheLayoutManagersSetupMenusToggleFollowsTheSetupMenuBar)
 {
     make();
     ctrl->init("");
-    // The program's own layout manager, which the layout editor made and the layout model notifies.
-    auto* manager = dynamic_cast<TfoLayoutManagerView*>(ctrl->viewer()->ctrlLayout->layoutManager.get());
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    EXPECT_EQ(layouts.layoutManager, nullptr) << "not made before anyone edits layouts";
+    ctrl->selectSetupMode(true);
+    EXPECT_TRUE(ctrl->menuSetup()->setupFlag);
+    // The program's own layout manager, which the layout editor makes and the layout model notifies.
+    auto* manager = dynamic_cast<TfoLayoutManagerView*>(layouts.layoutManagerForm());
     ASSERT_NE(manager, nullptr);
     auto* toggle = manager->findChild<QCheckBox*>("cxSetupTabsVisible");
     ASSERT_NE(toggle, nullptr);
-    ctrl->selectSetupMode(true);
-    EXPECT_TRUE(ctrl->menuSetup()->setupFlag);
     EXPECT_TRUE(toggle->isChecked());
     ctrl->selectSetupMode(false);
     EXPECT_FALSE(toggle->isChecked());

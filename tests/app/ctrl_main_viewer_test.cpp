@@ -206,10 +206,13 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     EXPECT_EQ(viewer->ctrlEdgeRecording->servers, &serverList);
     EXPECT_EQ(viewer->ctrlEdgeRecording->monitors, monitors.list);
     EXPECT_EQ(viewer->ctrlVideoTagLayout->playbackPanels().size(), 5u);
-    // The layout editor's manager and new-layout dialog, then the multi-layout dialog, follow the layouts'
-    // records.
-    const std::vector<GenericView*> recordViews = {&viewer->layoutEditor->manager(), &viewer->layoutEditor->newLayout(),
-                                                   &multi().recordsView};
+    // The layout editor's new-layout dialog and the multi-layout dialog follow the layouts' records; the
+    // manager joins them when the editor first needs it.
+    std::vector<GenericView*> recordViews = {&viewer->layoutEditor->newLayout(), &multi().recordsView};
+    EXPECT_EQ(viewer->layoutEditor->manager(), nullptr);
+    EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
+    ASSERT_NE(layouts.layoutManagerForm(), nullptr);
+    recordViews.push_back(viewer->layoutEditor->manager());
     EXPECT_EQ(layouts.layoutModel.registeredViews(), recordViews);
     // The macro editors' sources: the multi-layouts, the layouts, the layouts of the other controllers, the
     // monitors and the camera sequences.
@@ -1288,8 +1291,7 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    ASSERT_NE(layouts.layoutManager, nullptr);
-    QWidget* manager = layouts.layoutManager->widget();
+    EXPECT_EQ(layouts.layoutManager, nullptr) << "made when the tab first needs it";
     layouts.setLayoutsText(live_test::liveFiveLayouts());
     local.selected = true;
     viewer->setSettings(OperatorRights("[Live]\r\n[ViewerManagement]\r\n", "", 0));
@@ -1307,6 +1309,8 @@ TEST_F(LiveModeOrder, SetupTakesTheLiveLayoutOffAndTheLayoutsTabEditsOneWithTheM
     setupLayoutsEditing(layouts, true);
     setupLayoutsEnabled(layouts, true);
     EXPECT_TRUE(layouts.editMode);
+    ASSERT_NE(layouts.layoutManager, nullptr);
+    QWidget* manager = layouts.layoutManager->widget();
     EXPECT_TRUE(manager->isVisible()) << "the tab's page is the layout manager over the monitor";
     EXPECT_TRUE(manager->isEnabled());
     ASSERT_TRUE(layouts.selectLayout("L2"));

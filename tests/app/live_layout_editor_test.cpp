@@ -77,10 +77,9 @@ protected:
     TCtrlLayout& layouts() const { return *viewer->ctrlLayout; }
 };
 
-TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealFormsSetUpByItsInit)
+TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealDialogsSetUpByItsInit)
 {
     makeAndInit();
-    ASSERT_NE(manager(), nullptr);
     ASSERT_NE(newLayout(), nullptr);
     EXPECT_NE(dynamic_cast<TfoAddItemDialog*>(layouts().nameDialog.get()), nullptr);
     auto* history = dynamic_cast<TfoEventHistorySettingsDialog*>(layouts().eventHistorySettings.get());
@@ -89,36 +88,55 @@ TEST_F(LiveLayoutEditorTest, TheControllerHoldsTheRealFormsSetUpByItsInit)
     for (QWidget* dialog : {static_cast<QWidget*>(newLayout()), static_cast<QWidget*>(history)}) {
         EXPECT_EQ(dialog->parentWidget(), nullptr);
     }
-    // The controller's init ran: the manager waits hidden in the first monitor's window with its panel kinds
-    // listed, its callbacks are the controller's, and the resolutions file's list reached the layout model.
-    EXPECT_EQ(manager()->parentWidget(), local.window());
-    EXPECT_TRUE(manager()->isHidden());
-    EXPECT_GT(child<QComboBox>(manager(), "cbPanelType")->count(), 0);
-    EXPECT_TRUE(static_cast<bool>(manager()->onNewLayout));
     EXPECT_TRUE(static_cast<bool>(newLayout()->onCheckName));
     EXPECT_FALSE(layouts().layoutModel.resolutions.items.empty());
-    // The manager observes the three models, the new-layout dialog the layout model and the monitors.
-    EXPECT_TRUE(registeredWith(layouts().layoutModel, manager()));
-    EXPECT_TRUE(registeredWith(layouts().osdStyleCtrl->styles, manager()));
-    EXPECT_TRUE(registeredWith(layouts().osmCtrl->model, manager()));
     EXPECT_TRUE(registeredWith(layouts().layoutModel, newLayout()));
     EXPECT_TRUE(registeredWith(monitors.model(), newLayout()));
 }
 
-// The live mode's layout controller made its map panel controller and started it: the map editor's views
-// sit in the real manager's map frame and the item detail prepared the manager's map item font dialog
-// (frameless, without effects and styles). The viewer then goes without touching them twice.
+// The manager is made when the editor first asks for it, long after the controller's init and the layouts
+// text: it is then what init made of a manager it found, and lists what the models held before it existed.
+TEST_F(LiveLayoutEditorTest, TheManagerMadeOnFirstUseIsSetUpAsInitSetsItUp)
+{
+    makeAndInit();
+    layouts().setLayoutsText(live_test::liveFiveLayouts());
+    EXPECT_EQ(manager(), nullptr) << "nothing made it before the editor needed it";
+    EXPECT_EQ(layouts().layoutModel.registeredViews().size(), 2U) << "the new-layout dialog and the multi-layouts";
+
+    TfoLayoutManager* made = layouts().layoutManagerForm();
+    ASSERT_NE(manager(), nullptr);
+    EXPECT_EQ(made, layouts().layoutManager.get());
+    EXPECT_EQ(layouts().layoutManagerForm(), made) << "made once";
+    // The manager waits hidden in the first monitor's window with its panel kinds listed, its callbacks are
+    // the controller's, and it lists the layouts read before it was made.
+    EXPECT_EQ(manager()->parentWidget(), local.window());
+    EXPECT_TRUE(manager()->isHidden());
+    EXPECT_GT(child<QComboBox>(manager(), "cbPanelType")->count(), 0);
+    EXPECT_TRUE(static_cast<bool>(manager()->onNewLayout));
+    EXPECT_NE(child<QComboBox>(manager(), "cbLayouts")->findText("L2"), -1);
+    // It observes the three models from now on.
+    EXPECT_TRUE(registeredWith(layouts().layoutModel, manager()));
+    EXPECT_TRUE(registeredWith(layouts().osdStyleCtrl->styles, manager()));
+    EXPECT_TRUE(registeredWith(layouts().osmCtrl->model, manager()));
+}
+
+// The live mode's layout controller made its map panel controller and started it: once the manager is made,
+// the map editor's views sit in its map frame and the item detail prepared the manager's map item font
+// dialog (frameless, without effects and styles). The viewer then goes without touching them twice.
 TEST_F(LiveLayoutEditorTest, TheMapEditorSitsInTheRealManager)
 {
     makeAndInit();
     auto* maps = dynamic_cast<MapPanelController*>(layouts().mapPanelCtrl.get());
     ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(maps->detailView().parentWidget(), nullptr);
+    layouts().setLayoutManagerMode(true);
     ASSERT_NE(manager(), nullptr);
     EXPECT_EQ(maps->detailView().parentWidget(), manager()->mapSettingsContainer());
     auto* fonts = dynamic_cast<MapItemFontStyleDialog*>(manager()->mapItemFontDialog());
     ASSERT_NE(fonts, nullptr);
     EXPECT_TRUE(fonts->editor().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(child<QWidget>(&fonts->editor(), "frame_2")->isHidden());
+    layouts().setLayoutManagerMode(false);
     viewer.reset();
 }
 
@@ -127,6 +145,7 @@ TEST_F(LiveLayoutEditorTest, ALayoutNamedInTheRealDialogIsCreatedAndListedInTheM
     makeAndInit();
     layouts().userName = "u";
     layouts().setEditMode(true);
+    ASSERT_NE(layouts().layoutManagerForm(), nullptr);
     layouts().layoutManagerMode = true;
     modal_dialogs::ScopedModalRunner typeName([](QDialog& dialog) {
         auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
@@ -178,6 +197,8 @@ TEST_F(LiveLayoutEditorTest, TheNewLayoutDialogListsTheScreensThereAndThoseTheMo
 TEST_F(LiveLayoutEditorTest, ManageMultiLayoutsOpensTheMultiLayoutControllersEditor)
 {
     makeAndInit();
+    EXPECT_EQ(multi().manager, nullptr);
+    ASSERT_NE(layouts().layoutManagerForm(), nullptr);
     ASSERT_EQ(multi().manager, manager());
     child<QAbstractButton>(manager(), "btOpenMultiLayoutEdit")->click();
     EXPECT_EQ(log.with("MultiLayout.editMultiLayouts").size(), 1U);
@@ -207,13 +228,15 @@ TEST(LiveLayoutEditorAlone, EveryRegistrationIsUndoneWhenTheEditorGoes)
     {
         LiveLayoutEditor editor(layouts);
         editor.observeMonitors(&monitorList);
-        EXPECT_EQ(layouts.layoutManager.get(), &editor.manager());
+        ASSERT_NE(layouts.layoutManagerForm(), nullptr);
+        EXPECT_EQ(layouts.layoutManager.get(), editor.manager());
         EXPECT_EQ(layouts.newLayoutDialog.get(), &editor.newLayout());
         EXPECT_EQ(layouts.layoutModel.registeredViews().size(), 2U);
         EXPECT_EQ(layouts.osdStyleCtrl->styles.registeredViews().size(), 1U);
         EXPECT_EQ(layouts.osmCtrl->model.registeredViews().size(), 1U);
         EXPECT_EQ(monitorList.registeredViews().size(), 1U);
     }
+    EXPECT_FALSE(static_cast<bool>(layouts.makeLayoutManager)) << "no manager is made over the editor gone";
     const std::array<const GenericModel*, 4> models = {&layouts.layoutModel, &layouts.osdStyleCtrl->styles,
                                                        &layouts.osmCtrl->model, &monitorList};
     for (const GenericModel* model : models) {

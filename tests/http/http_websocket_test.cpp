@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -282,6 +283,41 @@ TEST(Websocket_peer, SchemeInCapitalsIsTls)
     ASSERT_TRUE(handler.waitFor("text"));
     EXPECT_EQ(handler.texts(), std::vector<std::string>{"over tls"});
     client.close();
+}
+
+// The trust is read at the first wss open, not with the client: a trust file that cannot be loaded fails
+// that open with its reason and opens nothing, and the next open reads the trust again.
+TEST(Websocket_peer, AnUnreadableTrustFileFailsTheWssOpenAndTheNextOpenReadsTheTrustAgain)
+{
+    REQUIRE_PYTHON_PEERS();
+    WsTestTrust trust;
+    ASSERT_TRUE(trust.made());
+    WsStandin server(trust.wss());
+    ASSERT_TRUE(server.ok());
+    const std::string url = "wss://127.0.0.1:" + std::to_string(server.port()) + "/echo";
+    vexor::test::TempDir broken;
+    vexor::test::writeFile(broken.file("ca.pem"), "not a certificate\n");
+    WsRecordingHandler handler;
+    std::unique_ptr<Client> client;
+    {
+        ScopedEnv unreadable("SSL_CERT_FILE", broken.file("ca.pem").c_str());
+        ASSERT_NO_THROW(client = std::make_unique<Client>(handler));
+        client->open(url, "", "", "", 5s);
+        const auto events = handler.events();
+        ASSERT_EQ(events.size(), 1u) << handler.kinds();
+        EXPECT_EQ(events[0].kind, "error");
+        EXPECT_EQ(events[0].code, 2);
+        EXPECT_NE(events[0].data.find("websocket TLS context: cannot load trusted certificates from " +
+                                      broken.file("ca.pem")),
+                  std::string::npos)
+            << events[0].data;
+    }
+    client->open(url, "", "", "", 5s);
+    ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds();
+    client->sendTextMessage("trusted now");
+    ASSERT_TRUE(handler.waitFor("text"));
+    EXPECT_EQ(handler.texts(), std::vector<std::string>{"trusted now"});
+    client->close();
 }
 
 // ---- The upgrade request

@@ -235,6 +235,37 @@ TEST_F(MapPanelCtrlTest, TheEditorFollowsTheSelectedPanelAndItem)
     EXPECT_EQ(images->currentUid(), kStoreMap);
 }
 
+// Without the layout manager's container the editor views wait: a reset makes nothing, a map panel shown
+// makes them (its views call into them) and the container given later takes them, still following the
+// panel shown before.
+TEST_F(MapPanelCtrlTest, TheEditorViewsAreMadeWhenFirstNeededAndPlacedInTheContainerGivenLater)
+{
+    ctrl = std::make_unique<MapPanelController>();
+    ctrl->init(nullptr);
+    const int before = QApplication::allWidgets().size();
+    ctrl->reset();
+    ctrl->clearViews();
+    EXPECT_EQ(QApplication::allWidgets().size(), before) << "nothing made for views nobody showed";
+
+    ctrl->setMapPanelVisible(&hall, true);
+    ASSERT_NE(ctrl->imageView(kHallPanel), nullptr);
+    EXPECT_EQ(ctrl->imageView(kHallPanel)->currentUid(), kHallMap);
+    EXPECT_GT(QApplication::allWidgets().size(), before);
+
+    QWidget manager;
+    manager.setLayout(new QVBoxLayout);
+    ctrl->placeEditor(&manager, nullptr);
+    EXPECT_EQ(ctrl->detailView().parentWidget(), &manager);
+    EXPECT_EQ(ctrl->itemDetailView().parentUid(), kHallMap);
+    // Selected in the editor, the panel is steered by the placed views.
+    ClientEnvironment::instance().setupMode = true;
+    ctrl->bindConfigCtrls();
+    ctrl->setMapPanelSelected(&hall, true);
+    ctrl->imageListView().setCurrentUid(kStoreMap);
+    EXPECT_EQ(ctrl->imageView(kHallPanel)->currentUid(), kStoreMap);
+    ctrl.reset();
+}
+
 TEST_F(MapPanelCtrlTest, RemovingAHiddenPanelRemovesItsMaps)
 {
     ctrl->setMapPanelVisible(&yardPanel, true);

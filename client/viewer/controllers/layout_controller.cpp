@@ -92,10 +92,11 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     if (!stored) {
         layout->version = 2;
     }
-    if (layoutManager && !stored) {
-        layout->setGridSize(layoutManager->getGridSize());
-        layout->setSnapToGrid(layoutManager->isShowGrid());
-        layout->hasTargetMode = layoutManager->hasTargetMode();
+    TfoLayoutManager* manager = stored ? nullptr : layoutManagerForm();
+    if (manager != nullptr) {
+        layout->setGridSize(manager->getGridSize());
+        layout->setSnapToGrid(manager->isShowGrid());
+        layout->hasTargetMode = manager->hasTargetMode();
     }
     assignLayoutEvents(layout.get());
     return layout.release();
@@ -498,10 +499,9 @@ bool TCtrlLayout::forwardInputEvent(QEvent* event)
 // offered. Subclasses of the built-in layouts replace it.
 void TCtrlLayout::init()
 {
+    initialised_ = true;
     if (layoutManager) {
-        layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
-        editor_.moveLayoutManagerToMonitor(0);
-        layoutManager->widget()->hide();
+        placeLayoutManager();
     }
     setViewCallbacks();
     editor_.setResolutionList(clientResolutions);
@@ -531,6 +531,42 @@ void TCtrlLayout::init()
                 }
             });
     }
+}
+
+void TCtrlLayout::placeLayoutManager()
+{
+    layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
+    editor_.moveLayoutManagerToMonitor(0);
+    layoutManager->widget()->hide();
+}
+
+// Made on demand it costs the start nothing: the form, its native window and the map editor's frame are a
+// large part of the time to the login window. What init and the later steps gave a manager they found is given
+// to it now; the steps that only clear or refill it had nothing to do while it did not exist.
+TfoLayoutManager* TCtrlLayout::layoutManagerForm()
+{
+    if (layoutManager || !makeLayoutManager) {
+        return layoutManager.get();
+    }
+    layoutManager = makeLayoutManager();
+    // Made before init, it is set up by init as a manager given.
+    if (!layoutManager || !initialised_) {
+        return layoutManager.get();
+    }
+    placeLayoutManager();
+    setViewCallbacks();
+    editor_.setResolutionList(clientResolutions);
+    if (auto* maps = dynamic_cast<MapPanelController*>(mapPanelCtrl.get())) {
+        maps->placeEditor(layoutManager->mapSettingsContainer(), layoutManager->mapItemFontDialog());
+    }
+    if (deviceList != nullptr) {
+        deviceList->lockShared();
+    }
+    layoutManager->setDeviceList(deviceList);
+    if (deviceList != nullptr) {
+        deviceList->unlockShared();
+    }
+    return layoutManager.get();
 }
 
 // The map panel controller this controller made: its owner's requests, its place in the layout manager.

@@ -86,6 +86,9 @@ public:
     void removePanel(TfoViewerPanel* panel);
     void revertLayouts(bool keepSelection);
     void setLayoutManagerMode(bool on);
+    // The layout manager; made by makeLayoutManager the first time it is asked for and, after init, set up
+    // from what the controller holds as init sets up a manager given before it. Null without either.
+    TfoLayoutManager* layoutManagerForm();
     void setViewCallbacks();
     void clearViewCallbacks();
     void loadPanelIntoManager(TfoViewerPanel* panel);
@@ -227,8 +230,12 @@ private:
     void publishLayoutConfigSet(int kind, vms_common::config::LayoutConfigSet& set);
     bool knowsLayout(const TLayout* layout) const;
     void initMapPanelController(MapPanelController& maps);
+    // The manager placed on the first monitor, hidden, with the panel kinds offered.
+    void placeLayoutManager();
     void handDeviceListToForms();
     void applyLayoutsIni();
+
+    bool initialised_ = false;
 
     friend struct LayoutControllerParts;
 };

@@ -149,7 +149,10 @@ struct LayoutControllerHooks {
     std::function<void(const QString& text)> showWarning;
 
     // ---- The layout editor's forms, set by the owner before init (each may be null: its steps are skipped).
+    // The layout manager is the largest form of the client: the owner may leave it null and give the way to
+    // make it instead, and layoutManagerForm makes it the first time the editor needs it.
     std::unique_ptr<TfoLayoutManager> layoutManager;
+    std::function<std::unique_ptr<TfoLayoutManager>()> makeLayoutManager;
     std::unique_ptr<TfoNewLayout> newLayoutDialog;
     std::unique_ptr<TfoAddItem> nameDialog;
     std::unique_ptr<TfoEventHistorySettings> eventHistorySettings;

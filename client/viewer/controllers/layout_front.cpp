@@ -261,6 +261,9 @@ void TCtrlLayout::revertLayouts(bool keepSelection)
 }
 void TCtrlLayout::setLayoutManagerMode(bool on)
 {
+    if (on) {
+        layoutManagerForm();
+    }
     editor_.setLayoutManagerMode(on);
 }
 void TCtrlLayout::setViewCallbacks()

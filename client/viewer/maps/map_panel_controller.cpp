@@ -72,12 +72,7 @@ struct MapPanelController::PanelViews {
     QPointer<TfoViewerPanelMap> panel;
 };
 
-MapPanelController::MapPanelController()
-    : detailView_(new MapPanelDetailView), imageDetailView_(new MapPanelImageDetailView),
-      itemDetailView_(new MapPanelItemDetailView), imageListView_(new MapPanelImageListView),
-      targetList_(new MapPanelItemTargetList)
-{
-}
+MapPanelController::MapPanelController() = default;
 
 MapPanelController::~MapPanelController()
 {
@@ -103,28 +98,33 @@ MapPanelController::~MapPanelController()
     delete detailView_.data();
 }
 
-MapPanelDetailView& MapPanelController::detailView() const
+MapPanelDetailView& MapPanelController::detailView()
 {
+    makeEditorViews();
     return *detailView_;
 }
 
-MapPanelImageListView& MapPanelController::imageListView() const
+MapPanelImageListView& MapPanelController::imageListView()
 {
+    makeEditorViews();
     return *imageListView_;
 }
 
-MapPanelImageDetailView& MapPanelController::imageDetailView() const
+MapPanelImageDetailView& MapPanelController::imageDetailView()
 {
+    makeEditorViews();
     return *imageDetailView_;
 }
 
-MapPanelItemDetailView& MapPanelController::itemDetailView() const
+MapPanelItemDetailView& MapPanelController::itemDetailView()
 {
+    makeEditorViews();
     return *itemDetailView_;
 }
 
-MapPanelItemTargetList& MapPanelController::targetList() const
+MapPanelItemTargetList& MapPanelController::targetList()
 {
+    makeEditorViews();
     return *targetList_;
 }
 
@@ -141,18 +141,35 @@ void MapPanelController::addCallback(ClientMasterView& view, std::function<void(
     });
 }
 
-void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
+void MapPanelController::placeEditor(QWidget* container, MapItemFontDialog* fontDialog)
 {
-    if (container != nullptr && container->layout() != nullptr) {
-        container->layout()->addWidget(detailView_);
+    editorContainer_ = container;
+    fontDialog_ = fontDialog;
+    if (editorViewsMade_) {
+        placeEditorViews();
+    } else {
+        makeEditorViews();
     }
-    itemDetailView_->setFontDialog(fontDialog);
+}
+
+// The editor views are a thousand widgets: they are made when the editor starts, a map panel is shown or the
+// layout manager takes them, not with the controller.
+void MapPanelController::makeEditorViews()
+{
+    if (editorViewsMade_) {
+        return;
+    }
+    editorViewsMade_ = true;
+    detailView_ = new MapPanelDetailView;
+    imageDetailView_ = new MapPanelImageDetailView;
+    itemDetailView_ = new MapPanelItemDetailView;
+    imageListView_ = new MapPanelImageListView;
+    targetList_ = new MapPanelItemTargetList;
     itemDetailView_->filterByParent = true;
     itemDetailView_->targetListFrame()->layout()->addWidget(targetList_);
     itemDetailView_->polygonMacroRequested = [this](const std::string& name, const QString& uid) {
         return polygonMacroRequested ? polygonMacroRequested(name, uid) : uid;
     };
-    itemDetailView_->init();
     detailView_->imageListFrame()->layout()->addWidget(imageListView_);
     detailView_->imageDetailFrame()->layout()->addWidget(imageDetailView_);
     detailView_->itemDetailFrame()->layout()->addWidget(itemDetailView_);
@@ -166,6 +183,26 @@ void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
         buttons->hide();
     }
     targetList_->setEditMode(false, false, QString(), QCompleter::UnfilteredPopupCompletion);
+    placeEditorViews();
+}
+
+void MapPanelController::placeEditorViews()
+{
+    if (editorContainer_ && editorContainer_->layout() != nullptr) {
+        editorContainer_->layout()->addWidget(detailView_);
+    }
+    itemDetailView_->setFontDialog(fontDialog_);
+    itemDetailView_->init();
+}
+
+void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
+{
+    editorContainer_ = container;
+    fontDialog_ = fontDialog;
+    // A layout manager given at once shows the editor's side: it is made now.
+    if (container != nullptr) {
+        makeEditorViews();
+    }
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     hooksInstalled_ = true;
     if (auto* images = dynamic_cast<QMapImageConfigCtrl*>(registry.controller(kControllerMapImageKind))) {
@@ -194,6 +231,7 @@ void MapPanelController::init(QWidget* container, MapItemFontDialog* fontDialog)
 
 void MapPanelController::bindConfigCtrls()
 {
+    makeEditorViews();
     ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
     itemDetailView_->setConfigCtrl(registry.controller(kControllerMapItemKind));
     imageListView_->setConfigCtrl(registry.controller(kControllerMapImageKind));
@@ -210,6 +248,10 @@ void MapPanelController::reset()
 
 void MapPanelController::resetEditorViews()
 {
+    // Views not made yet show nothing.
+    if (!editorViewsMade_) {
+        return;
+    }
     imageListView_->clearCurrent();
     imageDetailView_->clearCurrent();
     itemDetailView_->clearCurrent();
@@ -236,6 +278,8 @@ void MapPanelController::addPanelViews(TfoViewerPanel* panel)
 {
     auto* map = asMapPanel(panel);
     const QString key = map->getTagText();
+    // The panel's views call into the editor views.
+    makeEditorViews();
     if (hasPanel(key)) {
         // Shown twice without being hidden: the views are made once.
         return;
@@ -497,6 +541,7 @@ void MapPanelController::clearItemSelection(const QString& panelKey)
 
 void MapPanelController::setSharedParentUid(const QString& panelKey)
 {
+    makeEditorViews();
     imageListView_->setParentUid(panelKey);
     imageDetailView_->setParentUid(panelKey);
     targetList_->setParentUid(panelKey);

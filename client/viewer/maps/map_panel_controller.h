@@ -49,11 +49,14 @@ public:
     MapPanelController(const MapPanelController&) = delete;
     MapPanelController& operator=(const MapPanelController&) = delete;
 
-    // Once, with the layout manager's map container (null: the detail side is placed nowhere) and the font
+    // Once, with the layout manager's map container (null: the detail side waits for placeEditor) and the font
     // dialog of the item detail (not owned; null: its font button changes nothing); the configuration
     // registry must exist. The container may go before the controller: the views it took are not deleted
     // twice.
     void init(QWidget* container, MapItemFontDialog* fontDialog = nullptr);
+    // After an init without them: the layout manager made later takes the detail side into its map container
+    // and gives the item detail its font dialog (either may be null, as for init).
+    void placeEditor(QWidget* container, MapItemFontDialog* fontDialog);
     // The editor views follow the map controllers (edit mode starts).
     void bindConfigCtrls();
     // The editor views show nothing and lose the selected panel's callbacks.
@@ -73,12 +76,12 @@ public:
     void clearItemSelection(const QString& panelKey);
     void setSharedParentUid(const QString& panelKey);
 
-    // The shared editor views; while the container that took them exists.
-    MapPanelDetailView& detailView() const;
-    MapPanelImageListView& imageListView() const;
-    MapPanelImageDetailView& imageDetailView() const;
-    MapPanelItemDetailView& itemDetailView() const;
-    MapPanelItemTargetList& targetList() const;
+    // The shared editor views, made when first asked for; while the container that took them exists.
+    MapPanelDetailView& detailView();
+    MapPanelImageListView& imageListView();
+    MapPanelImageDetailView& imageDetailView();
+    MapPanelItemDetailView& itemDetailView();
+    MapPanelItemTargetList& targetList();
 
     // The device icon's tool tip: its device's name, "No device selected" or "No access", with that state.
     MapPanelItemView::ToolTip deviceToolTip(const QString& itemUid) const;
@@ -127,14 +130,18 @@ private:
     void chooseMap(const QString& key, bool useRemembered);
     void showMap(const QString& key, const QString& mapUid);
     void resetEditorViews();
+    // The shared editor views made and tied together once, then placed.
+    void makeEditorViews();
+    // Into the layout manager's map container and with its font dialog, where given.
+    void placeEditorViews();
     // Registers the callback on the view so that it is skipped while the view's callbacks are blocked, and,
     // on the image list, once its callbacks were dropped.
     void addCallback(ClientMasterView& view, std::function<void(const QString&)> callback);
     void dropImageListCallbacks() { ++imageListGeneration_; }
 
     std::map<QString, std::unique_ptr<PanelViews>> panels;
-    // Owned, made without a parent. init places them into the container (and into each other), whose
-    // destruction takes them with it: they are deleted only while they still exist.
+    // Owned, made without a parent when first needed and placed into the container (and into each other),
+    // whose destruction takes them with it: they are deleted only while they still exist.
     QPointer<MapPanelDetailView> detailView_;
     QPointer<MapPanelImageDetailView> imageDetailView_;
     QPointer<MapPanelItemDetailView> itemDetailView_;
@@ -143,6 +150,10 @@ private:
     // Whether init put this controller's hooks into the map controllers: only then does it take them out (a
     // controller that never ran leaves another's hooks alone).
     bool hooksInstalled_ = false;
+    bool editorViewsMade_ = false;
+    // The layout manager's map container and font dialog the editor views go into; either may be null.
+    QPointer<QWidget> editorContainer_;
+    MapItemFontDialog* fontDialog_ = nullptr;
     // Views whose current-uid callbacks are not to run.
     std::set<const ClientMasterView*> blockedViews_;
     // Callbacks of the image list registered before the last drop are dead.

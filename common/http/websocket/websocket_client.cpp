@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 
 namespace vms_common::websocket {
 
@@ -74,6 +73,10 @@ private:
     const int logLevel_;
     std::atomic<bool> compression_{true};
     boost::asio::ssl::context tlsContext_;
+    // Whether tlsContext_ was set up; a failed set-up is tried again at the next open.
+    bool tlsReady(std::string& problem);
+    std::mutex tlsMutex_;
+    bool tlsConfigured_ = false;  // Guarded by tlsMutex_.
 
     mutable std::mutex stateMutex_;
     std::condition_variable stateChanged_;
@@ -95,10 +98,17 @@ private:
 Client::Impl::Impl(IClientHandler& handler)
     : handler_(handler), logLevel_(handler.logLevel()), tlsContext_(boost::asio::ssl::context::tls_client)
 {
-    std::string problem;
-    if (!network::tls::configureClientContext(tlsContext_.native_handle(), problem)) {
-        throw std::runtime_error("websocket TLS context: " + problem);
+}
+
+// At the first wss open, not with the client: the trust files are read then (once for all contexts of the
+// process), not while the program that makes its clients at its start is starting.
+bool Client::Impl::tlsReady(std::string& problem)
+{
+    std::lock_guard<std::mutex> lock(tlsMutex_);
+    if (!tlsConfigured_) {
+        tlsConfigured_ = network::tls::configureClientContext(tlsContext_.native_handle(), problem);
     }
+    return tlsConfigured_;
 }
 
 core::AsioWorker& Client::Impl::worker()
@@ -190,6 +200,11 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
     }
     std::shared_ptr<ISession> session;
     if (secure) {
+        std::string problem;
+        if (!tlsReady(problem)) {
+            reportError(2, ("websocket TLS context: " + problem).c_str());
+            return;
+        }
         session = std::make_shared<SSLSession>(worker().ioContext(), *this, tlsContext_);
     } else {
         session = std::make_shared<Session>(worker().ioContext(), *this);

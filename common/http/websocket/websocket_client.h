@@ -49,7 +49,8 @@ public:
 
 class Client {
 public:
-    // Throws when the TLS context cannot be set up (trust files that exist but cannot be loaded).
+    // A wss open whose TLS context cannot be set up (trust files that exist but cannot be loaded) reports
+    // error 2 with the reason and opens nothing.
     explicit Client(IClientHandler& handler);
     virtual ~Client();
     Client(const Client&) = delete;

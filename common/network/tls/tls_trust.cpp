@@ -105,6 +105,23 @@ X509_STORE* loadTrustStore(const TrustSource& source, std::string& error)
     return store;
 }
 
+// The shared store holds the trust of now, loaded again when its source changed; under trust.mutex.
+bool loadSharedTrustLocked(SharedTrust& trust, std::string& error)
+{
+    const TrustSource source = currentTrustSource();
+    if (trust.store != nullptr && trust.source == source) {
+        return true;
+    }
+    X509_STORE* store = loadTrustStore(source, error);
+    if (store == nullptr) {
+        return false;
+    }
+    X509_STORE_free(trust.store);
+    trust.store = store;
+    trust.source = source;
+    return true;
+}
+
 bool isIpAddress(const std::string& host)
 {
     unsigned char address[16];
@@ -142,21 +159,21 @@ bool configureClientContext(ssl_ctx_st* context, std::string& error)
         return false;
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    const TrustSource source = currentTrustSource();
     SharedTrust& trust = sharedTrust();
     std::lock_guard<std::mutex> lock(trust.mutex);
-    if (trust.store == nullptr || !(trust.source == source)) {
-        X509_STORE* store = loadTrustStore(source, error);
-        if (store == nullptr) {
-            return false;
-        }
-        X509_STORE_free(trust.store);
-        trust.store = store;
-        trust.source = source;
+    if (!loadSharedTrustLocked(trust, error)) {
+        return false;
     }
     // The context takes its own reference: the store lives while any context uses it.
     SSL_CTX_set1_cert_store(context, trust.store);
     return true;
+}
+
+bool loadSharedTrust(std::string& error)
+{
+    SharedTrust& trust = sharedTrust();
+    std::lock_guard<std::mutex> lock(trust.mutex);
+    return loadSharedTrustLocked(trust, error);
 }
 
 bool configureClientSession(ssl_st* session, const std::string& host, std::string& error)

@@ -31,6 +31,11 @@ std::vector<std::string> caFiles();
 // trust file that exists cannot be loaded.
 bool configureClientContext(ssl_ctx_st* context, std::string& error);
 
+// Reads the trust above into the store every context shares, unless it holds the current trust already: a
+// program may do it on a thread of its own at its start, so that its first connection finds it. False with
+// a text as above.
+bool loadSharedTrust(std::string& error);
+
 // The server name (SNI) for a host name, and the check of the certificate against the host name or the
 // IP address the connection was made to.
 bool configureClientSession(ssl_st* session, const std::string& host, std::string& error);
