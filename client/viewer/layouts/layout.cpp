@@ -55,18 +55,18 @@ using vms_common::kova_core_client::IMediaService;
 namespace {
 
 using MediaPtr = std::weak_ptr<IMediaService>;
-using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&);
+using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&, QWidget* parent);
 
 template <typename Panel>
-TfoViewerPanel* makePlain(const MediaPtr&)
+TfoViewerPanel* makePlain(const MediaPtr&, QWidget* parent)
 {
-    return new Panel(nullptr);
+    return new Panel(parent);
 }
 
 template <typename Panel>
-TfoViewerPanel* makeWithMedia(const MediaPtr& media)
+TfoViewerPanel* makeWithMedia(const MediaPtr& media, QWidget* parent)
 {
-    return new Panel(nullptr, media);
+    return new Panel(parent, media);
 }
 
 struct PanelKindRow {
@@ -125,14 +125,14 @@ TLayout::Tag randomTag()
 
 }  // namespace
 
-TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService)
+TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService, QWidget* parent)
 {
     for (const PanelKindRow& row : kPanelKinds) {
         if (row.code == code) {
-            return row.make(mediaService);
+            return row.make(mediaService, parent);
         }
     }
-    return new TfoViewerPanelLive(nullptr, mediaService);
+    return new TfoViewerPanelLive(parent, mediaService);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -248,7 +248,10 @@ void TLayout::setContentWidget(QWidget* widget)
 
 TfoViewerPanel* TLayout::createPanel(DisplayType code)
 {
-    TfoViewerPanel* panel = makeViewerPanel(code, mediaService);
+    ensureWidgets();
+    // Built on the background: its widgets take the background's styles as they are made, instead of being
+    // styled once alone and again, all of them, when the panel is placed.
+    TfoViewerPanel* panel = makeViewerPanel(code, mediaService, background);
     setFormProperties(panel, code);
     if (background != nullptr && background->parentWidget() != nullptr) {
         panel->setVisible(true);
