@@ -525,6 +525,36 @@ TEST_F(LayoutTest, EachLivePanelOfAShownLayoutLaysOutItsStatusViewOnce)
     }
 }
 
+// The background's border is drawn beneath the panels without styling them: the panels' widgets take the
+// application's style (not one made for a style sheet of the background), and a form shown instead of panels
+// sits inside the border.
+TEST_F(LayoutTest, TheBorderLeavesThePanelsTheApplicationsStyleAndAFormInsideIt)
+{
+    Host host(layout);
+    host.resize(400, 300);
+    TfoViewerPanel* panel = add(kct::Live, QRect(50, 50, 200, 150));
+    host.show();
+    layout.setLayoutVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(panel->style(), QApplication::style());
+    for (const QWidget* child : panel->findChildren<QWidget*>()) {
+        if (child->styleSheet().isEmpty()) {
+            EXPECT_EQ(child->style(), QApplication::style()) << child->objectName().toStdString();
+        }
+    }
+    // The left and top edges of the background (larger than the host at its fixed 1920 x 1080), and inside.
+    const QImage shot = host.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 150), QColor(0x27, 0x27, 0x27));
+    EXPECT_EQ(shot.pixelColor(300, 0), QColor(0x27, 0x27, 0x27));
+    EXPECT_NE(shot.pixelColor(300, 1), QColor(0x27, 0x27, 0x27));
+
+    layout.clearPanels();
+    auto* form = new QWidget;
+    layout.setContentWidget(form);
+    QApplication::processEvents();
+    EXPECT_EQ(form->geometry(), layout.background->rect().adjusted(1, 1, -1, -1));
+}
+
 TEST_F(LayoutTest, PanelNamesAndLivePanelsLoadThePanelsFirst)
 {
     auto ini = plainIni();

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -160,10 +161,19 @@ void TLayout::buildWidgets()
     grid = new LayoutGrid;
     background = new QCustomLabel;
     background->setObjectName(QStringLiteral("backgroundLayout"));
-    background->setStyleSheet(QStringLiteral("#backgroundLayout{ border: 1px solid #272727; }"));
     background->hide();
+    // The border is a frame of its own beneath the panels: as a style sheet of the background it had every
+    // widget of every panel styled through it, each time a layout was shown.
+    auto* border = new QFrame(background);
+    border->setObjectName(QStringLiteral("backgroundLayoutBorder"));
+    border->setStyleSheet(QStringLiteral("#backgroundLayoutBorder{ border: 1px solid #272727; }"));
+    border->setAttribute(Qt::WA_TransparentForMouseEvents);
+    border->lower();
     grid->setParent(background);
-    backgroundEvents = new layout_details::BackgroundEvents(background, [this] { adjustToContainer(); });
+    backgroundEvents = new layout_details::BackgroundEvents(background, [this, border] {
+        border->setGeometry(background->rect());
+        adjustToContainer();
+    });
     background->onClick = [this](QCustomLabel*) { clearSelection(); };
     grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
 }
@@ -239,7 +249,8 @@ void TLayout::setContentWidget(QWidget* widget)
     ensureWidgets();
     delete background->layout();
     auto* layout = new QGridLayout(background);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Inside the border.
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(widget);
 }
 
