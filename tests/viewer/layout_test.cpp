@@ -14,8 +14,10 @@
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/strings/state_names.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
+#include "common/link_records/status/status_list.h"
 #include "common/media_service/media_service.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/datetime/date_time.h"
@@ -476,6 +478,81 @@ TEST_F(LayoutTest, AShownLayoutOfLivePanelsMakesNoNativeWindowBelowItsWindow)
         EXPECT_EQ(widget->internalWinId(), WId(0)) << widget->metaObject()->className();
     }
     EXPECT_NE(host.internalWinId(), WId(0)) << "the window itself has its native surface";
+}
+
+// A shown layout's live panels each lay out their status view once, with the text their state says: the panels
+// are built off screen (their edit mode and camera set), then the show asks for the streams.
+TEST_F(LayoutTest, EachLivePanelOfAShownLayoutLaysOutItsStatusViewOnce)
+{
+    namespace status = vms_common::kova_core_client::status;
+    status::StatusList::get(status::kServerConnectionStatusType)
+        .set("41", kova::kServerConnectionLost, status::kServerConnectionStatusType);
+    status::StatusList::get(status::kServerConnectionStatusType)
+        .set("42", kova::kServerOk, status::kServerConnectionStatusType);
+    auto service = std::make_shared<PassCountingService>();
+    layout.mediaService = service;
+    auto ini = plainIni();
+    std::string text = "[L1]\nPanelCount=4\nVersion=2\nWidth=1920\nHeight=1080\nFixedResolution=1\n";
+    for (int i = 1; i <= 4; ++i) {
+        const std::string p = "Panel." + std::to_string(i) + ".";
+        text += p + "Type=1\n" + p + "Left=" + std::to_string((i - 1) % 2 * 400) + "\n" + p +
+                "Top=" + std::to_string((i - 1) / 2 * 300) + "\n" + p + "Width=380\n" + p + "Height=280\n" + p +
+                "ServerId=" + (i <= 2 ? "41" : "42") + "\n" + p + "DeviceId=" + std::to_string(i) + "\n";
+    }
+    ini->setText(text);
+    layout.loadFromIni(ini);
+    Host host(layout);
+    host.resize(800, 600);
+    host.show();
+    layout.showPanels();
+    layout.setLayoutVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_EQ(layout.panels.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(layout.getPanel(i));
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->statusViewLayouts(), 1) << "panel " << i + 1;
+        // The server lost, or the server working and no viewer to report the camera.
+        const std::string expected = i < 2 ? kova::kServerConnectionLost : kova::kConnectionLost;
+        EXPECT_EQ(video->currentStatus, expected) << "panel " << i + 1;
+        ASSERT_FALSE(video->messageLabel()->isHidden()) << "panel " << i + 1;
+        const QString shown = video->messageLabel()->text();
+        EXPECT_TRUE(
+            shown.contains(i < 2 ? QStringLiteral("Server connection lost") : QStringLiteral("Connection lost")))
+            << shown.toStdString();
+        video->showStatusText(expected);
+        EXPECT_EQ(shown, video->messageLabel()->text()) << "panel " << i + 1;
+    }
+}
+
+// The background's border is drawn beneath the panels without styling them: the panels' widgets take the
+// application's style (not one made for a style sheet of the background), and a form shown instead of panels
+// sits inside the border.
+TEST_F(LayoutTest, TheBorderLeavesThePanelsTheApplicationsStyleAndAFormInsideIt)
+{
+    Host host(layout);
+    host.resize(400, 300);
+    TfoViewerPanel* panel = add(kct::Live, QRect(50, 50, 200, 150));
+    host.show();
+    layout.setLayoutVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(panel->style(), QApplication::style());
+    for (const QWidget* child : panel->findChildren<QWidget*>()) {
+        if (child->styleSheet().isEmpty()) {
+            EXPECT_EQ(child->style(), QApplication::style()) << child->objectName().toStdString();
+        }
+    }
+    // The left and top edges of the background (larger than the host at its fixed 1920 x 1080), and inside.
+    const QImage shot = host.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 150), QColor(0x27, 0x27, 0x27));
+    EXPECT_EQ(shot.pixelColor(300, 0), QColor(0x27, 0x27, 0x27));
+    EXPECT_NE(shot.pixelColor(300, 1), QColor(0x27, 0x27, 0x27));
+
+    layout.clearPanels();
+    auto* form = new QWidget;
+    layout.setContentWidget(form);
+    QApplication::processEvents();
+    EXPECT_EQ(form->geometry(), layout.background->rect().adjusted(1, 1, -1, -1));
 }
 
 TEST_F(LayoutTest, PanelNamesAndLivePanelsLoadThePanelsFirst)

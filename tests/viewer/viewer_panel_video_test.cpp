@@ -371,6 +371,81 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoPanelStatusTest,
                                            StatusCase{"ServerOk", true, false, 12, nullptr, "CameraNormal"},
                                            StatusCase{"ServerOk", false, false, 12, "No access", "No Access"}));
 
+// ---- One status view a show
+
+struct ShownStatusCase {
+    const char* name;
+    int32_t device;  // Its uid is "uid-<device>".
+    const char* listed;  // The camera's status in the device status list (null: none listed).
+    bool editMode;
+    bool picture;  // The picture shown, else the label.
+    const char* reported;
+};
+
+void PrintTo(const ShownStatusCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VideoPanelShowTest : public VideoPanelTest, public ::testing::WithParamInterface<ShownStatusCase> {};
+
+// The server's status, the stream's answer and the viewer's device status each change the panel's status during
+// its show; the view is laid out once, and shows what the state says.
+TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
+{
+    const ShownStatusCase& c = GetParam();
+    if (c.listed != nullptr) {
+        engine::status::StatusList::get(engine::status::kDeviceStatusType)
+            .set("uid-" + std::to_string(c.device), c.listed, engine::status::kDeviceStatusType);
+    }
+    panel->setEditMode(c.editMode);
+    showWithCamera(12, c.device);
+    EXPECT_EQ(panel->statusViewLayouts(), 1);
+    EXPECT_EQ(panel->currentStatus, c.reported);
+    if (c.editMode) {
+        EXPECT_TRUE(panel->videoWidget()->isHidden());
+        EXPECT_TRUE(panel->messageLabel()->isHidden());
+        return;
+    }
+    EXPECT_EQ(panel->videoWidget()->isHidden(), !c.picture);
+    EXPECT_EQ(panel->messageLabel()->isHidden(), c.picture);
+    if (!c.picture) {
+        const QString shown = panel->messageLabel()->text();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Device name: Gate"))) << shown.toStdString();
+        // What the panel's state says, built again now.
+        panel->showStatusText(panel->deviceStatus);
+        EXPECT_EQ(shown, panel->messageLabel()->text());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoPanelShowTest,
+                         ::testing::Values(ShownStatusCase{"no video", 21, "NoVideo", false, false, "NoVideo"},
+                                           ShownStatusCase{"working", 22, "CameraNormal", false, true, "CameraNormal"},
+                                           ShownStatusCase{"not listed", 23, nullptr, false, false, "ConnectionLost"},
+                                           ShownStatusCase{"edit mode", 24, "NoVideo", true, false, ""}));
+
+TEST_F(VideoPanelTest, StatusChangesOffScreenAreReportedAtOnceAndLaidOutAtTheNextShow)
+{
+    showWithCamera(12, 25);
+    const int laidOut = panel->statusViewLayouts();
+    container.hide();
+    ASSERT_FALSE(panel->viewer());
+    panel->setDeviceStatus(kova::kNoVideo);
+    panel->setDeviceStatus(kova::kCameraNormal);
+    panel->setDeviceStatus(kova::kNoVideo);
+    // Without its viewer the panel follows its server no more: it reports it lost, at once.
+    EXPECT_EQ(panel->currentStatus, kova::kServerConnectionLost);
+    EXPECT_EQ(panel->statusViewLayouts(), laidOut);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    ASSERT_TRUE(panel->viewer());
+    EXPECT_EQ(panel->statusViewLayouts(), laidOut + 1);
+    EXPECT_FALSE(panel->messageLabel()->isHidden());
+    EXPECT_TRUE(panel->videoWidget()->isHidden());
+    EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
+        << panel->messageLabel()->text().toStdString();
+}
+
 TEST_F(VideoPanelTest, AStatusSetTwiceIsReportedOnce)
 {
     showWithCamera();

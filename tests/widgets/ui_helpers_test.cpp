@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,23 @@ TEST_F(UiHelpersTest, StylePropertyAndCheckableButtonCaptions)
     EXPECT_EQ(button.text(), QStringLiteral("STOP SYNC"));
     button.updateText(false);
     EXPECT_EQ(button.text(), QStringLiteral("SYNC"));
+}
+
+// A property given before the widget was ever shown is left to the widget's first polish, which must take it.
+TEST_F(UiHelpersTest, AStylePropertyGivenBeforeTheFirstShowStylesTheShownWidget)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QLabel[type=\"error\"] { background-color: #ff0000; }"));
+    window.resize(40, 20);
+    auto* label = new QLabel(&window);
+    label->setAutoFillBackground(true);
+    label->setGeometry(0, 0, 40, 20);
+    setStyleProperty(label, "type", QStringLiteral("error"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.grab().toImage().pixelColor(20, 10), QColor(0xff, 0, 0));
+    setStyleProperty(label, "type", QStringLiteral("plain"));
+    EXPECT_NE(window.grab().toImage().pixelColor(20, 10), QColor(0xff, 0, 0));
 }
 
 TEST_F(UiHelpersTest, ConfigModelLookupIsInstalledByTheRegistryAndFailsSafe)

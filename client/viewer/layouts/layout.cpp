@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -55,18 +56,18 @@ using vms_common::kova_core_client::IMediaService;
 namespace {
 
 using MediaPtr = std::weak_ptr<IMediaService>;
-using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&);
+using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&, QWidget* parent);
 
 template <typename Panel>
-TfoViewerPanel* makePlain(const MediaPtr&)
+TfoViewerPanel* makePlain(const MediaPtr&, QWidget* parent)
 {
-    return new Panel(nullptr);
+    return new Panel(parent);
 }
 
 template <typename Panel>
-TfoViewerPanel* makeWithMedia(const MediaPtr& media)
+TfoViewerPanel* makeWithMedia(const MediaPtr& media, QWidget* parent)
 {
-    return new Panel(nullptr, media);
+    return new Panel(parent, media);
 }
 
 struct PanelKindRow {
@@ -128,14 +129,14 @@ TLayout::Tag randomTag()
 
 }  // namespace
 
-TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService)
+TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService, QWidget* parent)
 {
     for (const PanelKindRow& row : kPanelKinds) {
         if (row.code == code) {
-            return row.make(mediaService);
+            return row.make(mediaService, parent);
         }
     }
-    return new TfoViewerPanelLive(nullptr, mediaService);
+    return new TfoViewerPanelLive(parent, mediaService);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -163,10 +164,19 @@ void TLayout::buildWidgets()
     grid = new LayoutGrid;
     background = new QCustomLabel;
     background->setObjectName(QStringLiteral("backgroundLayout"));
-    background->setStyleSheet(QStringLiteral("#backgroundLayout{ border: 1px solid #272727; }"));
     background->hide();
+    // The border is a frame of its own beneath the panels: as a style sheet of the background it had every
+    // widget of every panel styled through it, each time a layout was shown.
+    auto* border = new QFrame(background);
+    border->setObjectName(QStringLiteral("backgroundLayoutBorder"));
+    border->setStyleSheet(QStringLiteral("#backgroundLayoutBorder{ border: 1px solid #272727; }"));
+    border->setAttribute(Qt::WA_TransparentForMouseEvents);
+    border->lower();
     grid->setParent(background);
-    backgroundEvents = new layout_details::BackgroundEvents(background, [this] { adjustToContainer(); });
+    backgroundEvents = new layout_details::BackgroundEvents(background, [this, border] {
+        border->setGeometry(background->rect());
+        adjustToContainer();
+    });
     background->onClick = [this](QCustomLabel*) { clearSelection(); };
     grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
 }
@@ -242,7 +252,8 @@ void TLayout::setContentWidget(QWidget* widget)
     ensureWidgets();
     delete background->layout();
     auto* layout = new QGridLayout(background);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Inside the border.
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(widget);
 }
 
@@ -251,7 +262,10 @@ void TLayout::setContentWidget(QWidget* widget)
 
 TfoViewerPanel* TLayout::createPanel(DisplayType code)
 {
-    TfoViewerPanel* panel = makeViewerPanel(code, mediaService);
+    ensureWidgets();
+    // Built on the background: its widgets take the background's styles as they are made, instead of being
+    // styled once alone and again, all of them, when the panel is placed.
+    TfoViewerPanel* panel = makeViewerPanel(code, mediaService, background);
     setFormProperties(panel, code);
     if (background != nullptr && background->parentWidget() != nullptr) {
         panel->setVisible(true);

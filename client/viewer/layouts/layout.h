@@ -338,7 +338,8 @@ private:
     QMetaObject::Connection containerRelay_;
 };
 
-// The panel kind made for a display type code (a live panel for codes without a kind of their own).
-// Video kinds get the media service.
+// The panel kind made for a display type code (a live panel for codes without a kind of their own), a child
+// of parent. Video kinds get the media service.
 TfoViewerPanel* makeViewerPanel(int code,
-                                const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService);
+                                const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService,
+                                QWidget* parent = nullptr);

@@ -60,7 +60,9 @@ void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
         return;
     }
     ensureWidgets();
-    panel->setParent(background);
+    if (panel->parentWidget() != background) {
+        panel->setParent(background);
+    }
     panel->positioning.gridSize = gridSize;
     panel->positioning.setSnapToGrid(snapToGrid);
     panel->setEditMode(editMode);

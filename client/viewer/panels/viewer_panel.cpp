@@ -172,7 +172,11 @@ void TfoViewerPanel::setSelected(bool on)
 
 void TfoViewerPanel::setBorder(bool on)
 {
-    setStyleProperty(this, "border", on ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString value = on ? QStringLiteral("true") : QStringLiteral("false");
+    // The same border again leaves the style as it is: polishing a panel again matches its style rules anew.
+    if (property("border").toString() != value) {
+        setStyleProperty(this, "border", value);
+    }
     if (canSelect && canSelect()) {
         panelUi->paSizeGrip->setVisible(on);
     }

@@ -398,6 +398,8 @@ void TfoViewerPanelVideo::requestStream()
     if (deviceId == 0) {
         return;
     }
+    // The server's status, the viewer and its device status each decide the view: it is laid out once.
+    const StatusViewHold hold(*this);
     subscribe(kServerStatusList, std::to_string(serverId));
     const std::shared_ptr<engine::IMediaService> service = mediaService.lock();
     if (!service) {
@@ -461,13 +463,13 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
     const QSignalBlocker panelBlock(this);
     const QSignalBlocker messageBlock(videoUi->laMessage);
     const QSignalBlocker videoBlock(videoUi->paVideo);
+    // Both branches below decide the status view again; it is laid out once, when this change is over.
+    const StatusViewHold hold(*this);
     // Taken before anything can drop the caller's reference (a hook may clear the panel's own).
     const DeviceViewerPtr incoming = viewer;  // NOLINT(performance-unnecessary-copy-initialization)
     if (!incoming && onDeviceCleared) {
         onDeviceCleared();
     }
-    videoUi->paVideo->hide();
-    videoUi->laMessage->hide();
     bool changed = false;
     if (deviceViewer) {
         detachFromViewer();
@@ -508,7 +510,8 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
             panY = 0;
         }
         applyZoom();
-        showVideo();
+        // The picture until the server's or the device's status says otherwise.
+        setStatusView({StatusView::Kind::picture, {}});
         subscribeStatus();
         if (deviceViewer) {
             deviceViewer->refreshStatus();
@@ -705,6 +708,8 @@ void TfoViewerPanelVideo::showEvent(QShowEvent* event)
 {
     TfoViewerPanel::showEvent(event);
     videoPanelGuarded("TfoViewerPanelVideo::showEvent", [&] {
+        // A view decided while the panel was off screen is laid out now, after the stream's own changes.
+        const StatusViewHold hold(*this);
         if (!event->spontaneous() && !editMode) {
             requestStream();
         }
@@ -785,19 +790,58 @@ void TfoViewerPanelVideo::setCurrentStatus(const std::string& text)
     }
 }
 
+TfoViewerPanelVideo::StatusViewHold::StatusViewHold(TfoViewerPanelVideo& panel) : panel_(panel)
+{
+    ++panel_.statusViewHolds_;
+}
+
+TfoViewerPanelVideo::StatusViewHold::~StatusViewHold()
+{
+    if (--panel_.statusViewHolds_ == 0 && panel_.statusViewPending_ && panel_.isVisible()) {
+        videoPanelGuarded("TfoViewerPanelVideo::StatusViewHold", [&] { panel_.layOutStatusView(); });
+    }
+}
+
+void TfoViewerPanelVideo::setStatusView(StatusView view)
+{
+    statusView_ = std::move(view);
+    statusViewPending_ = true;
+    // Off screen nothing of it is seen: the show lays it out.
+    if (statusViewHolds_ == 0 && isVisible()) {
+        layOutStatusView();
+    }
+}
+
+void TfoViewerPanelVideo::layOutStatusView()
+{
+    statusViewPending_ = false;
+    ++statusViewLayouts_;
+    switch (statusView_.kind) {
+    case StatusView::Kind::none:
+        videoUi->paVideo->hide();
+        videoUi->laMessage->hide();
+        break;
+    case StatusView::Kind::picture:
+        showVideo();
+        break;
+    case StatusView::Kind::text:
+        showStatusText(statusView_.name);
+        break;
+    }
+}
+
 void TfoViewerPanelVideo::updateStatusView()
 {
     if (editMode) {
-        videoUi->paVideo->hide();
-        videoUi->laMessage->hide();
+        setStatusView({StatusView::Kind::none, {}});
         return;
     }
+    const auto deviceView = [this] {
+        return deviceStatus == kova::kCameraNormal ? StatusView{StatusView::Kind::picture, {}}
+                                                   : StatusView{StatusView::Kind::text, deviceStatus};
+    };
     if (inPlayerMode() && isVisible()) {
-        if (deviceStatus == kova::kCameraNormal) {
-            showVideo();
-        } else {
-            showStatusText(deviceStatus);
-        }
+        setStatusView(deviceView());
         return;
     }
     const bool multicast = deviceViewer && deviceViewer->multicastActive();
@@ -815,26 +859,22 @@ void TfoViewerPanelVideo::updateStatusView()
     }
     switch (view) {
     case View::device:
-        if (deviceStatus == kova::kCameraNormal) {
-            showVideo();
-        } else {
-            showStatusText(deviceStatus);
-        }
+        setStatusView(deviceView());
         setCurrentStatus(deviceStatus);
         break;
     case View::noAccess:
-        showStatusText(kova::kNoAccess);
+        setStatusView({StatusView::Kind::text, kova::kNoAccess});
         // The reported text has a blank between the words; the shown one is the translation of the name.
         setCurrentStatus("No Access");
         break;
     case View::server: {
         const std::string shown = serverStatus;
-        showStatusText(shown);
+        setStatusView({StatusView::Kind::text, shown});
         setCurrentStatus(shown);
         break;
     }
     case View::blank:
-        showStatusText(std::string());
+        setStatusView({StatusView::Kind::text, std::string()});
         break;
     }
 }
@@ -940,6 +980,8 @@ void TfoViewerPanelVideo::showStatusText(const std::string& name)
 
 void TfoViewerPanelVideo::showVideo()
 {
+    // Shown by hand, or laid out: either way no view waits any more.
+    statusViewPending_ = false;
     videoUi->laMessage->hide();
     const QMargins margins = layout() != nullptr ? layout()->contentsMargins() : QMargins(1, 1, 1, 1);
     videoUi->paVideo->setGeometry(rect().marginsRemoved(margins));
@@ -948,6 +990,7 @@ void TfoViewerPanelVideo::showVideo()
 
 void TfoViewerPanelVideo::showMessage(const std::string& html)
 {
+    statusViewPending_ = false;
     videoUi->paVideo->hide();
     if (html.empty()) {
         videoUi->laMessage->clear();

@@ -164,7 +164,12 @@ public:
     void setZoomRegion(int left, int top, int right, int bottom);
 
     // ---- Status display
+    // Decides between the picture and a status text and reports the shown status at once; the view itself
+    // is laid out while the panel is on screen and no change of its viewer or show is running, so that the
+    // several status changes of one show (the server's, the viewer's, the device's) lay it out once.
     void updateStatusView();
+    // How many times the status view was laid out (the picture shown, a status text built, or both hidden).
+    int statusViewLayouts() const { return statusViewLayouts_; }
     void showStatusText(const std::string& status);
     int statusFontSize(const std::string& text);
     // The measuring itself, for the panel's present size.
@@ -275,6 +280,33 @@ protected:
     Ui_foViewerPanelVideo* videoUi = nullptr;  // Owned.
 
 private:
+    // What the status view shows: nothing (edit mode), the picture, or the text of a status name (empty: the
+    // empty label).
+    struct StatusView {
+        enum class Kind { none, picture, text };
+        Kind kind = Kind::picture;
+        std::string name;
+    };
+    // Holds the status view while a show or a change of viewer runs; the outermost hold lays out the view
+    // last decided, when the panel is on screen.
+    class StatusViewHold {
+    public:
+        explicit StatusViewHold(TfoViewerPanelVideo& panel);
+        ~StatusViewHold();
+        StatusViewHold(const StatusViewHold&) = delete;
+        StatusViewHold& operator=(const StatusViewHold&) = delete;
+
+    private:
+        TfoViewerPanelVideo& panel_;
+    };
+    void setStatusView(StatusView view);
+    void layOutStatusView();
+
+    StatusView statusView_;
+    bool statusViewPending_ = false;
+    int statusViewHolds_ = 0;
+    int statusViewLayouts_ = 0;
+
     void buildPanel();
     bool inPlayerMode() const;
     void setNoViewerStatuses();

@@ -8,6 +8,11 @@ void refreshStyle(QWidget* widget)
     if (!widget) {
         return;
     }
+    // A widget not polished yet takes its properties and style sheet when it is first shown; polishing it
+    // now would only be done again then.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

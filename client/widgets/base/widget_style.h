@@ -10,7 +10,8 @@
 
 class QWidget;
 
-// Unpolishes and polishes the widget with its style, then schedules a repaint. Nothing for null.
+// Unpolishes and polishes the widget with its style, then schedules a repaint; a widget never polished yet
+// (not shown) is left to its first polish, which reads the properties it has then. Nothing for null.
 void refreshStyle(QWidget* widget);
 
 // Sets the dynamic property (an invalid value removes it) and refreshes the style, also when the value is the
