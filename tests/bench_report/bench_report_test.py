@@ -171,6 +171,43 @@ class BenchReportTest(unittest.TestCase):
         self.assertIn("fewer than three", wanted["Few"])
         self.assertEqual(set(steady), {"Steady", "SteadyRef"})
 
+    def test_PairsWhoseCpuFollowsTheLoadAreJudgedOnInstructions(self):
+        Pair = bench_report.Pair
+        follows = Pair("p", "A", "B", 2.0, cpu_follows_load="its caches")
+        plain = Pair("p", "A", "B", 2.0)
+        reps = lambda c: [{"real_time": c, "cpu_time": c, "time_unit": "ns"}] * 3  # noqa: E731
+        # (what, goal, candidate's CPU time against the reference's 100, instructions or None, holds)
+        cases = [("over on CPU, within on instructions", follows, 300, (150.0, 100.0), True),
+                 ("within on CPU, over on instructions", follows, 100, (250.0, 100.0), False),
+                 ("not counted: judged on CPU time", follows, 300, None, False),
+                 ("not counted, within on CPU", follows, 150, None, True),
+                 ("a plain pair needs both", plain, 300, (150.0, 100.0), False)]
+        for what, goal, cpu, instructions, expected in cases:
+            counted = {} if instructions is None else {("p", "A"): instructions[0], ("p", "B"): instructions[1]}
+            uncounted = {("p", "A"): "timed out"} if instructions is None else {}
+            rows = bench_report.judge([goal], {"p": {"A": reps(cpu), "B": reps(100)}}, False, counted, uncounted)
+            self.assertIs(rows[0]["holds"], expected, what)
+            self.assertAlmostEqual(rows[0]["ratio_cpu"], cpu / 100, msg=what)
+            judged_on_instructions = goal is follows and instructions is not None
+            self.assertEqual("CPU time not judged here (its caches)" in rows[0]["note"], judged_on_instructions, what)
+            self.assertEqual(rows[0].get("cpu_not_judged") == "its caches", judged_on_instructions, what)
+        # Counted however steady its CPU time was here, and before the doubtful ones.
+        goals = [Pair("p", "Noisy", "NoisyRef", 2.0), Pair("p", "Follows", "FollowsRef", 2.0, cpu_follows_load="x")]
+        steady = lambda c: [{"real_time": c, "cpu_time": c, "time_unit": "ns"}] * 3  # noqa: E731
+        results = {"Noisy": reps(100) + [{"real_time": 190, "cpu_time": 190, "time_unit": "ns"}],
+                   "NoisyRef": steady(100), "Follows": steady(150), "FollowsRef": steady(100)}
+        wanted, steady_names = bench_report.counting_plan(goals, results)
+        self.assertEqual(list(wanted)[:2], ["Follows", "FollowsRef"])
+        self.assertEqual(set(wanted), {"Noisy", "NoisyRef", "Follows", "FollowsRef"})
+        self.assertEqual(steady_names, {})
+        # The table names a pair to be judged on instructions that the pass is told not to count.
+        real_goals = bench_report.GOALS
+        bench_report.GOALS = [Pair("timer_bench", "A", "B", 2.0, cpu_follows_load="x", uncounted="kernel")]
+        try:
+            self.assertTrue(any("judged on instructions" in p for p in bench_report.table_problems()))
+        finally:
+            bench_report.GOALS = real_goals
+
     def test_ProgramsKeepTheirCoresAndRepetitionsFollowTheirGoals(self):
         Pair, Counter, Program = bench_report.Pair, bench_report.Counter, bench_report.Program
         goals = [Counter("walls", "Tiles/8", "dropped", "==", 0), Pair("walls", "Cpu", "CpuRef", 1.05),
