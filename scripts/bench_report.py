@@ -20,7 +20,7 @@ CPU looks different to glibc, which may then pick other variants of its string f
 than natively. Benchmarks of several threads, and those that time out, are left out with the reason.
 Benchmarks judged on wall time (or on times they report themselves) run first, one program at a time with
 nothing beside it; then every program's other benchmarks, half the cores at a time, beside the instruction
-pass.
+pass, and beside them the programs that only wait on timers, on no core of their own.
 """
 
 import argparse
@@ -102,9 +102,14 @@ class Program:
     "<library>_bench" (bench/CMakeLists.txt says which do not); each file's benchmarks run in a process of
     their own, picked by the names its goals give."""
 
-    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=(), alone_repetitions=None):
+    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=(), alone_repetitions=None,
+                 waits=False):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
         self.netns, self.alone = netns, list(alone)
+        # Its benchmarks sleep on timers rather than compute: they need no core of their own, and run beside
+        # the programs run beside others, on none of their cores, instead of holding the machine idle while
+        # they wait. What they measure (how late a wake-up comes) then holds beside other work.
+        self.waits = waits
         # The benchmarks that have the machine to themselves (alone_names) are judged on walls and counts: a
         # median of three settles those, where a tight ratio of CPU times beside others may need more.
         self.alone_repetitions = repetitions if alone_repetitions is None else alone_repetitions
@@ -113,7 +118,7 @@ class Program:
 PROGRAMS = [
     Program("date_time_format_bench"), Program("log_line_bench"), Program("memory_stream_bench"),
     Program("pool_bench"), Program("string_list_bench"), Program("text_conversions_bench", min_time=0.1),
-    Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
+    Program("timer_bench", repetitions=3, waits=True), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("plugin_week_view_bench", repetitions=3),
     Program("plugin_settings_reply_bench", repetitions=3), Program("signal_gui_list_bench"),
@@ -1879,10 +1884,14 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
         if done and program_done is not None:
             program_done(program.name, mine)
 
-    alone, rest = [], []
+    alone, rest, waiting = [], [], []
     for program in programs:
         program_goals = [g for g in goals if g.program == program.name]
         names = {n for g in program_goals for n in goal_names(g)}
+        if program.waits:
+            waiting.append((program, names))
+            phases_left[program.name] = 1
+            continue
         by_itself = alone_names(program_goals)
         if by_itself:
             alone.append((program, by_itself))
@@ -1915,8 +1924,10 @@ def run_programs(build, programs, goals, built_into, use_instructions, loads, si
         finally:
             shared.give()
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, side_by_side)) as pool:
-        for future in [pool.submit(worker) for _ in range(max(1, min(side_by_side, len(rest))))]:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, side_by_side) + len(waiting)) as pool:
+        # The waiting programs take no core: they start beside the first programs and keep to themselves.
+        waits = [pool.submit(one, program, names, True) for program, names in waiting]
+        for future in [pool.submit(worker) for _ in range(max(1, min(side_by_side, len(rest))))] + waits:
             future.result()
     return results, notes
 

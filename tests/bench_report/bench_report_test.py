@@ -246,6 +246,45 @@ class BenchReportTest(unittest.TestCase):
         live = next(p for p in bench_report.PROGRAMS if p.name == "live_chain_bench")
         self.assertEqual((live.alone_repetitions, live.repetitions), (3, 5))
 
+    def test_WaitingProgramsRunBesideOthersOnNoCoreOfTheirOwn(self):
+        import threading
+        Pair, Counter, Program = bench_report.Pair, bench_report.Counter, bench_report.Program
+        # A latency goal (wall) would have the machine to itself, but its program only waits.
+        goals = [Counter("timers", "Late/50", "mean_late_us", "<=", 2000),
+                 Counter("walls", "Tiles/8", "dropped", "==", 0), Pair("plain", "A", "B", 2.0)]
+        programs = [Program("timers", repetitions=3, waits=True), Program("walls", alone_repetitions=2),
+                    Program("plain", repetitions=4)]
+        # One core, held by the program beside others: the waiting one needs none to run beside it.
+        shared = bench_report.Cores(1)
+        calls, met = [], {}
+        started = {"timers": threading.Event(), "plain": threading.Event()}
+
+        def fake_run(build, program, executable, names, use_instructions, label="", repetitions=None,
+                     timings=None):
+            calls.append((program.name, label.strip(), repetitions))
+            if program.name in started:
+                started[program.name].set()
+                other = "plain" if program.name == "timers" else "timers"
+                # Each waits for the other to have started: both run at once, or this records that they did not.
+                met[program.name] = started[other].wait(60)
+            reps = [{"real_time": 1, "cpu_time": 1, "time_unit": "ns", "dropped": 0, "mean_late_us": 5}] * repetitions
+            return {n: list(reps) for n in names}, []
+
+        real_run = bench_report.run_program
+        bench_report.run_program = fake_run
+        try:
+            results, _ = bench_report.run_programs("build", programs, goals, {p.name: p.name for p in programs}, False,
+                                                   [], 1, shared)
+        finally:
+            bench_report.run_program = real_run
+        self.assertEqual(calls[0], ("walls", "(alone)", 2))
+        self.assertEqual(set(calls[1:]), {("timers", "(beside others)", 3), ("plain", "(beside others)", 4)})
+        self.assertEqual(met, {"timers": True, "plain": True})
+        self.assertEqual(len(results["timers"]["Late/50"]), 3)
+        self.assertEqual(shared.free, 1)
+        timer = next(p for p in bench_report.PROGRAMS if p.name == "timer_bench")
+        self.assertTrue(timer.waits)
+
     def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
         busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")
         # The CPU of a child of the program counts too.
