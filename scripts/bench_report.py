@@ -98,7 +98,8 @@ class Counter:
 class Program:
     """How the benchmarks of one file, bench/<library>/<name>.cpp, run: repetitions, minimum time per
     repetition, whether they need a network namespace of their own, and benchmarks that must be the first
-    thing a process runs (each then runs alone, before the rest). A library's files make one program,
+    thing a process runs, or that take seconds an iteration (each then runs once, in a process of its own,
+    before the rest). A library's files make one program,
     "<library>_bench" (bench/CMakeLists.txt says which do not); each file's benchmarks run in a process of
     their own, picked by the names its goals give."""
 
@@ -169,7 +170,11 @@ PROGRAMS = [
     Program("system_pages_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
     Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
-    Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
+    Program("rest_reload_list_bench", repetitions=3),
+    # The search per item on the large tree is one iteration of seconds: once, in a process of its own; the
+    # pairs of tens of milliseconds an iteration get five repetitions, where one left their CPU ratio to the
+    # moment's load.
+    Program("tree_model_walk_bench", repetitions=5, alone=["BM_DepthFirstSearchPerItem/50"]),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("layouts_text_bench", repetitions=3),
@@ -1024,9 +1029,10 @@ def executables(build):
     return found
 
 
-def names_filter(names):
-    """A --benchmark_filter for every argument of the families of these names."""
-    families = sorted({re.escape(family(n)) for n in names})
+def names_filter(names, by_name=()):
+    """A --benchmark_filter for every argument of the families of these names; a family in `by_name` (one with
+    an argument that runs apart) only for these names' own arguments."""
+    families = sorted({re.escape(n if family(n) in by_name else family(n)) for n in names})
     return "^(" + "|".join(families) + ")(/|$)" if families else None
 
 
@@ -1146,7 +1152,7 @@ def run_program(build, program, executable, names, use_instructions, label="", r
     # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
     # the file's benchmarks follow in one process.
     runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
-    rest_filter = names_filter([n for n in names if n not in alone])
+    rest_filter = names_filter([n for n in names if n not in alone], {family(n) for n in alone})
     if rest_filter is not None:
         runs.append((program.name + label, rest_filter, program.repetitions if repetitions is None else repetitions))
     for label, bench_filter, repetitions in runs:

@@ -285,6 +285,20 @@ class BenchReportTest(unittest.TestCase):
         timer = next(p for p in bench_report.PROGRAMS if p.name == "timer_bench")
         self.assertTrue(timer.waits)
 
+    def test_ABenchmarkRunApartIsLeftOutOfTheRunOfItsFamily(self):
+        import re
+        runs = ["Search/5/process_time", "Search/50/iterations:1/process_time", "Load/50/process_time",
+                "Load/8/process_time", "Other/process_time"]
+        # (what, names of the run, families of which an argument runs apart, the runs it picks)
+        cases = [("whole families", ["Search/5", "Load/50"], set(), runs[:4]),
+                 ("the family with an argument apart: its names alone", ["Search/5", "Load/50"], {"Search"},
+                  ["Search/5/process_time", "Load/50/process_time", "Load/8/process_time"])]
+        for what, names, apart, picked in cases:
+            pattern = re.compile(bench_report.names_filter(names, apart))
+            self.assertEqual([r for r in runs if pattern.search(r)], picked, what)
+        tree = next(p for p in bench_report.PROGRAMS if p.name == "tree_model_walk_bench")
+        self.assertEqual(tree.alone, ["BM_DepthFirstSearchPerItem/50"])
+
     def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
         busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")
         # The CPU of a child of the program counts too.
