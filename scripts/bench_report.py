@@ -107,9 +107,10 @@ class Program:
                  waits=False):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
         self.netns, self.alone = netns, list(alone)
-        # Its benchmarks sleep on timers rather than compute: they need no core of their own, and run beside
-        # the programs run beside others, on none of their cores, instead of holding the machine idle while
-        # they wait. What they measure (how late a wake-up comes) then holds beside other work.
+        # Its benchmarks spend most of their time waiting (on timers, on the disk's syncs, on a peer that
+        # answers late) rather than computing: they need no core of their own, and run beside the programs run
+        # beside others, on none of their cores, instead of holding a core idle while they wait. What they
+        # measure (how late a wake-up comes, the CPU time of their own work) holds beside other work.
         self.waits = waits
         # The benchmarks that have the machine to themselves (alone_names) are judged on walls and counts: a
         # median of three settles those, where a tight ratio of CPU times beside others may need more.
@@ -142,7 +143,8 @@ PROGRAMS = [
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
     Program("person_list_bench"), Program("privacy_mask_frame_bench"), Program("vca_rule_sets_bench"),
-    Program("settings_encryption_bench", repetitions=3), Program("http_server_bench", repetitions=3),
+    # 2,000 fsyncs an iteration: 395 s of waiting on the disk for 66 s of CPU in a report at load 22 to 64.
+    Program("settings_encryption_bench", repetitions=3, waits=True), Program("http_server_bench", repetitions=3),
     Program("nvconnection_bench", repetitions=3), Program("nvpacket_bench"),
     Program("server_session_bench", repetitions=3), Program("export_compress_bench", repetitions=3),
     Program("export_store_bench", repetitions=3), Program("repository_load_bench", repetitions=3),
@@ -195,7 +197,9 @@ PROGRAMS = [
     Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=5), Program("failover_updates_bench", repetitions=3),
     Program("monitor_link_bench", repetitions=3), Program("layout_state_bench", repetitions=3),
-    Program("monitor_drop_down_bench", repetitions=3), Program("decoder_sync_bench", repetitions=3),
+    Program("monitor_drop_down_bench", repetitions=3),
+    # A peer that answers 200 ms late, two seconds a wait: 42 s for 10 s of CPU.
+    Program("decoder_sync_bench", repetitions=3, waits=True),
     Program("config_controllers_bench", repetitions=3),
     Program("remote_relay_bench", repetitions=3),
     Program("pos_settings_bench", repetitions=3),
