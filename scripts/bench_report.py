@@ -24,6 +24,7 @@ pass, and beside them the programs that only wait on timers, on no core of their
 """
 
 import argparse
+import heapq
 import json
 import math
 import os
@@ -1458,12 +1459,16 @@ class InstructionPass:
         self.root = tempfile.mkdtemp(prefix="callgrind-", dir=work_root)
         self.started = time.time()
         self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=self.workers)
+        # Processes not yet started, as (0 for those submitted first, else 1; submission order; jobs; folder):
+        # each worker takes the first when it is free, so jobs submitted first overtake those queued before.
+        self.queue = []
 
     def expected_seconds(self, jobs):
         return sum(self.before.get(f"{job[0][0]} {job[0][1]}", UNKNOWN_COUNT_SECONDS) for job in jobs)
 
-    def submit(self, jobs):
-        """Queues jobs (the most telling first: they are started in the order given)."""
+    def submit(self, jobs, first=False):
+        """Queues jobs (the most telling first: they are started in the order given); with `first`, before
+        every job queued and not yet started."""
         todo = []
         with self.lock:
             for job in jobs:
@@ -1484,8 +1489,15 @@ class InstructionPass:
                 groups = [[job] for job in todo]
             base = len(self.futures)
             for i, jobs_ in enumerate(groups):
-                self.futures.append(self.pool.submit(self._count_reported, jobs_,
-                                                     os.path.join(self.root, str(base + i))))
+                work_dir = os.path.join(self.root, str(base + i))
+                heapq.heappush(self.queue, (0 if first else 1, base + i, jobs_, work_dir))
+                self.futures.append(self.pool.submit(self._count_next))
+
+    def _count_next(self):
+        # One process for every submission: the queue always holds one for this call.
+        with self.lock:
+            _, _, jobs, work_dir = heapq.heappop(self.queue)
+        self._count_reported(jobs, work_dir)
 
     def _count_reported(self, jobs, work_dir):
         found = self._count(jobs, work_dir)
@@ -1956,6 +1968,13 @@ def cpu_spread(reps):
     return (max(values) - min(values)) / statistics.median(values)
 
 
+def counted_first(goals):
+    """The names of the pairs judged on their instructions (`cpu_follows_load`): the pass counts them before
+    the others, or they would be judged on the CPU time that follows the load."""
+    return {n for g in goals if isinstance(g, Pair) and g.cpu_follows_load and g.on == "cpu" and not g.uncounted
+            for n in goal_names(g)}
+
+
 def counting_plan(goals, program_results):
     """For the CPU-judged goals of one program that has run: ({normalised name: why its pair is counted},
     {normalised name: why it is not}). A pair is counted where either side's CPU time is noisy here (or has
@@ -2183,8 +2202,11 @@ def main():
             by_name = {normalise(job[2]): job for job in jobs_by_program.get(name, [])}
             wanted = {n: why for n, why in wanted.items() if n in by_name}
         report.program_done(name, program_results, wanted, steady)
-        if wanted:
-            counting.submit([by_name[n] for n in wanted])
+        first = counted_first([g for g in goals if g.program == name])
+        if any(n in first for n in wanted):
+            counting.submit([by_name[n] for n in wanted if n in first], first=True)
+        if any(n not in first for n in wanted):
+            counting.submit([by_name[n] for n in wanted if n not in first])
 
     results, program_notes = run_programs(args.build, programs, goals, built_into, use_instructions, loads,
                                           args.jobs or max(1, cores // 2), shared, program_done, report.program_ran)

@@ -55,6 +55,26 @@ class BenchReportTest(unittest.TestCase):
             delta = 0.01 if key[1] == "ProbeSumOnWorker" else 0.0005
             self.assertAlmostEqual(second[key] / value, 1.0, delta=delta, msg=key)
 
+    def test_JobsSubmittedFirstOvertakeThoseQueuedBefore(self):
+        # One process at a time: the later ones wait in the queue while the first is counted.
+        counting = bench_report.InstructionPass(1, 120, self.work.name, group=False)
+        later = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time", "ProbeSumAfterSetUp/process_time"]
+        counting.submit([(PROGRAM, PROBE, name) for name in later])
+        counting.submit([(PROGRAM, PROBE, "ProbeSumOnWorker/process_time")], first=True)
+        counted, skipped, _ = counting.finish()
+        self.assertEqual(skipped, {})
+        self.assertEqual(len(counted), 4)
+        order = [name.split(" ", 1)[1] for _, name in counting.took]
+        # At most the one already started when it came goes before it.
+        self.assertLessEqual(order.index("ProbeSumOnWorker"), 1, order)
+        self.assertEqual([n for n in order if n != "ProbeSumOnWorker"], ["ProbeSum<Once>", "ProbeSum<Twice>",
+                                                                          "ProbeSumAfterSetUp"])
+        # The pairs judged on their instructions are the ones counted first.
+        Pair = bench_report.Pair
+        goals = [Pair("p", "A", "B", 2.0, cpu_follows_load="x"), Pair("p", "C", "D", 2.0),
+                 Pair("p", "E", "F", 2.0, cpu_follows_load="x", uncounted="kernel")]
+        self.assertEqual(bench_report.counted_first(goals), {"A", "B"})
+
     def test_CallgrindPassCountsTheRestWhereOneTakesItsProcessDown(self):
         # Registered before and after the one that aborts; the three go to one process first.
         names = ["ProbeSum<Once>/process_time", "ProbeSumThenAbort/process_time", "ProbeSumAfterSetUp/process_time"]
