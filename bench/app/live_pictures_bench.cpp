@@ -2,7 +2,8 @@
 // - Candidate: the built client ("VexorClient -demo") on Xvfb (1920x1080) against the demonstration site
 //   started with --full-hd N: N cameras of 1920x1080 H.264 at 25 pictures a second shown in its start layout
 //   "Demo full HD" (1, 4 and 16 panels). Once every panel shows a picture and the client has settled, its
-//   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s.
+//   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s (5 s
+//   with no panel).
 // - Reference, right after in the same run: FFmpeg decoding the same stream (the site's loop three times
 //   over: the window's 30 s of pictures) and scaling it to each panel's picture size, one process a panel
 //   (`ffmpeg -threads 1 -i <stream> -vf scale=W:H -pix_fmt bgra -f null -`), all at once; their CPU seconds
@@ -49,6 +50,9 @@ namespace road = vexor::road;
 // key picture, the pools filled, the layout's first paints).
 constexpr auto kLiveWindow = 30s;
 constexpr auto kLiveSettle = 5s;
+// The client logged in with no panel gives the base of the resident size per stream; its CPU there (the
+// idle client's, shown and not judged) is steady within seconds, so its window is short.
+constexpr auto kLiveIdleWindow = 5s;
 constexpr int kLiveLoops = 3;  // 3 x 250 pictures: the window's 30 s of pictures for the reference
 constexpr int kLiveRate = 25;
 
@@ -243,7 +247,7 @@ LiveFigures liveRun(int panels)
     const double uiBefore = site.uiThreadCpuSeconds();
     const auto [ranBefore, waitedBefore] = liveScheduling(pid);
     const auto from = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(kLiveWindow);
+    std::this_thread::sleep_for(panels > 0 ? kLiveWindow : kLiveIdleWindow);
     const double cpuAfter = site.clientCpuSeconds();
     const double uiAfter = site.uiThreadCpuSeconds();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();

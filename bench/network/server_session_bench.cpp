@@ -270,12 +270,14 @@ void BM_AsioPostedCopies(benchmark::State& state)
     reportAllocations(state, allocations, measuredWrites);
 }
 
+// One iteration a repetition: a transfer of 1 GiB after its own warm-up is 16,384 to a million writes
+// already, and a second one per repetition only doubled the program's time.
 BENCHMARK(BM_SessionWrite)
     ->Arg(1 << 10)
     ->Arg(16 << 10)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(1)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_AsioWriteLoop)
@@ -283,7 +285,7 @@ BENCHMARK(BM_AsioWriteLoop)
     ->Arg(16 << 10)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(1)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_AsioPostedCopies)
@@ -291,7 +293,7 @@ BENCHMARK(BM_AsioPostedCopies)
     ->Arg(16 << 10)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(1)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 

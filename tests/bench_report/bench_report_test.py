@@ -55,6 +55,26 @@ class BenchReportTest(unittest.TestCase):
             delta = 0.01 if key[1] == "ProbeSumOnWorker" else 0.0005
             self.assertAlmostEqual(second[key] / value, 1.0, delta=delta, msg=key)
 
+    def test_JobsSubmittedFirstOvertakeThoseQueuedBefore(self):
+        # One process at a time: the later ones wait in the queue while the first is counted.
+        counting = bench_report.InstructionPass(1, 120, self.work.name, group=False)
+        later = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time", "ProbeSumAfterSetUp/process_time"]
+        counting.submit([(PROGRAM, PROBE, name) for name in later])
+        counting.submit([(PROGRAM, PROBE, "ProbeSumOnWorker/process_time")], first=True)
+        counted, skipped, _ = counting.finish()
+        self.assertEqual(skipped, {})
+        self.assertEqual(len(counted), 4)
+        order = [name.split(" ", 1)[1] for _, name in counting.took]
+        # At most the one already started when it came goes before it.
+        self.assertLessEqual(order.index("ProbeSumOnWorker"), 1, order)
+        self.assertEqual([n for n in order if n != "ProbeSumOnWorker"], ["ProbeSum<Once>", "ProbeSum<Twice>",
+                                                                          "ProbeSumAfterSetUp"])
+        # The pairs judged on their instructions are the ones counted first.
+        Pair = bench_report.Pair
+        goals = [Pair("p", "A", "B", 2.0, cpu_follows_load="x"), Pair("p", "C", "D", 2.0),
+                 Pair("p", "E", "F", 2.0, cpu_follows_load="x", uncounted="kernel")]
+        self.assertEqual(bench_report.counted_first(goals), {"A", "B"})
+
     def test_CallgrindPassCountsTheRestWhereOneTakesItsProcessDown(self):
         # Registered before and after the one that aborts; the three go to one process first.
         names = ["ProbeSum<Once>/process_time", "ProbeSumThenAbort/process_time", "ProbeSumAfterSetUp/process_time"]
@@ -171,6 +191,43 @@ class BenchReportTest(unittest.TestCase):
         self.assertIn("fewer than three", wanted["Few"])
         self.assertEqual(set(steady), {"Steady", "SteadyRef"})
 
+    def test_PairsWhoseCpuFollowsTheLoadAreJudgedOnInstructions(self):
+        Pair = bench_report.Pair
+        follows = Pair("p", "A", "B", 2.0, cpu_follows_load="its caches")
+        plain = Pair("p", "A", "B", 2.0)
+        reps = lambda c: [{"real_time": c, "cpu_time": c, "time_unit": "ns"}] * 3  # noqa: E731
+        # (what, goal, candidate's CPU time against the reference's 100, instructions or None, holds)
+        cases = [("over on CPU, within on instructions", follows, 300, (150.0, 100.0), True),
+                 ("within on CPU, over on instructions", follows, 100, (250.0, 100.0), False),
+                 ("not counted: judged on CPU time", follows, 300, None, False),
+                 ("not counted, within on CPU", follows, 150, None, True),
+                 ("a plain pair needs both", plain, 300, (150.0, 100.0), False)]
+        for what, goal, cpu, instructions, expected in cases:
+            counted = {} if instructions is None else {("p", "A"): instructions[0], ("p", "B"): instructions[1]}
+            uncounted = {("p", "A"): "timed out"} if instructions is None else {}
+            rows = bench_report.judge([goal], {"p": {"A": reps(cpu), "B": reps(100)}}, False, counted, uncounted)
+            self.assertIs(rows[0]["holds"], expected, what)
+            self.assertAlmostEqual(rows[0]["ratio_cpu"], cpu / 100, msg=what)
+            judged_on_instructions = goal is follows and instructions is not None
+            self.assertEqual("CPU time not judged here (its caches)" in rows[0]["note"], judged_on_instructions, what)
+            self.assertEqual(rows[0].get("cpu_not_judged") == "its caches", judged_on_instructions, what)
+        # Counted however steady its CPU time was here, and before the doubtful ones.
+        goals = [Pair("p", "Noisy", "NoisyRef", 2.0), Pair("p", "Follows", "FollowsRef", 2.0, cpu_follows_load="x")]
+        steady = lambda c: [{"real_time": c, "cpu_time": c, "time_unit": "ns"}] * 3  # noqa: E731
+        results = {"Noisy": reps(100) + [{"real_time": 190, "cpu_time": 190, "time_unit": "ns"}],
+                   "NoisyRef": steady(100), "Follows": steady(150), "FollowsRef": steady(100)}
+        wanted, steady_names = bench_report.counting_plan(goals, results)
+        self.assertEqual(list(wanted)[:2], ["Follows", "FollowsRef"])
+        self.assertEqual(set(wanted), {"Noisy", "NoisyRef", "Follows", "FollowsRef"})
+        self.assertEqual(steady_names, {})
+        # The table names a pair to be judged on instructions that the pass is told not to count.
+        real_goals = bench_report.GOALS
+        bench_report.GOALS = [Pair("timer_bench", "A", "B", 2.0, cpu_follows_load="x", uncounted="kernel")]
+        try:
+            self.assertTrue(any("judged on instructions" in p for p in bench_report.table_problems()))
+        finally:
+            bench_report.GOALS = real_goals
+
     def test_ProgramsKeepTheirCoresAndRepetitionsFollowTheirGoals(self):
         Pair, Counter, Program = bench_report.Pair, bench_report.Counter, bench_report.Program
         goals = [Counter("walls", "Tiles/8", "dropped", "==", 0), Pair("walls", "Cpu", "CpuRef", 1.05),
@@ -208,6 +265,59 @@ class BenchReportTest(unittest.TestCase):
         self.assertEqual([t["run"] for t in ran["walls"]], ["walls (alone)", "walls (beside others)"])
         live = next(p for p in bench_report.PROGRAMS if p.name == "live_chain_bench")
         self.assertEqual((live.alone_repetitions, live.repetitions), (3, 5))
+
+    def test_WaitingProgramsRunBesideOthersOnNoCoreOfTheirOwn(self):
+        import threading
+        Pair, Counter, Program = bench_report.Pair, bench_report.Counter, bench_report.Program
+        # A latency goal (wall) would have the machine to itself, but its program only waits.
+        goals = [Counter("timers", "Late/50", "mean_late_us", "<=", 2000),
+                 Counter("walls", "Tiles/8", "dropped", "==", 0), Pair("plain", "A", "B", 2.0)]
+        programs = [Program("timers", repetitions=3, waits=True), Program("walls", alone_repetitions=2),
+                    Program("plain", repetitions=4)]
+        # One core, held by the program beside others: the waiting one needs none to run beside it.
+        shared = bench_report.Cores(1)
+        calls, met = [], {}
+        started = {"timers": threading.Event(), "plain": threading.Event()}
+
+        def fake_run(build, program, executable, names, use_instructions, label="", repetitions=None,
+                     timings=None):
+            calls.append((program.name, label.strip(), repetitions))
+            if program.name in started:
+                started[program.name].set()
+                other = "plain" if program.name == "timers" else "timers"
+                # Each waits for the other to have started: both run at once, or this records that they did not.
+                met[program.name] = started[other].wait(60)
+            reps = [{"real_time": 1, "cpu_time": 1, "time_unit": "ns", "dropped": 0, "mean_late_us": 5}] * repetitions
+            return {n: list(reps) for n in names}, []
+
+        real_run = bench_report.run_program
+        bench_report.run_program = fake_run
+        try:
+            results, _ = bench_report.run_programs("build", programs, goals, {p.name: p.name for p in programs}, False,
+                                                   [], 1, shared)
+        finally:
+            bench_report.run_program = real_run
+        self.assertEqual(calls[0], ("walls", "(alone)", 2))
+        self.assertEqual(set(calls[1:]), {("timers", "(beside others)", 3), ("plain", "(beside others)", 4)})
+        self.assertEqual(met, {"timers": True, "plain": True})
+        self.assertEqual(len(results["timers"]["Late/50"]), 3)
+        self.assertEqual(shared.free, 1)
+        timer = next(p for p in bench_report.PROGRAMS if p.name == "timer_bench")
+        self.assertTrue(timer.waits)
+
+    def test_ABenchmarkRunApartIsLeftOutOfTheRunOfItsFamily(self):
+        import re
+        runs = ["Search/5/process_time", "Search/50/iterations:1/process_time", "Load/50/process_time",
+                "Load/8/process_time", "Other/process_time"]
+        # (what, names of the run, families of which an argument runs apart, the runs it picks)
+        cases = [("whole families", ["Search/5", "Load/50"], set(), runs[:4]),
+                 ("the family with an argument apart: its names alone", ["Search/5", "Load/50"], {"Search"},
+                  ["Search/5/process_time", "Load/50/process_time", "Load/8/process_time"])]
+        for what, names, apart, picked in cases:
+            pattern = re.compile(bench_report.names_filter(names, apart))
+            self.assertEqual([r for r in runs if pattern.search(r)], picked, what)
+        tree = next(p for p in bench_report.PROGRAMS if p.name == "tree_model_walk_bench")
+        self.assertEqual(tree.alone, ["BM_DepthFirstSearchPerItem/50"])
 
     def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
         busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")

@@ -264,6 +264,61 @@ TEST_F(HttpServer_peer, KeepAliveServesTheNextRequestAndDropsPipelinedBytes)
     EXPECT_EQ(handler_.requests[2].path, "/third");
 }
 
+// On one kept-alive connection, requests without a body (complete with their head) and with a body sent in
+// two pieces alternate; each is answered either from its handler or later from another thread, and a
+// cookie set just before the answer is in it either way.
+TEST_F(HttpServer_peer, HeadOnlyAndBodiedRequestsAlternateAnsweredAtOnceOrLater)
+{
+    std::mutex laterMutex;
+    std::vector<std::thread> later;
+    handler_.answer = [&](const Request& request, ResponseHandle& handle) {
+        auto answer = [handler = handle.handler, text = request.path + ":" + request.body] {
+            handler->setCookie("n=" + text);
+            handler->send(200, text, "text/plain", {}, true);
+        };
+        if (request.path.find("later") != std::string::npos) {
+            std::lock_guard<std::mutex> lock(laterMutex);
+            later.emplace_back(answer);
+        } else {
+            answer();
+        }
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    struct Step {
+        std::string head;
+        std::string body;
+        std::string expected;
+    };
+    const std::vector<Step> steps = {
+        {get("/now"), "", "/now:"},     {"POST /now HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "abcdef", "/now:abcdef"},
+        {get("/later"), "", "/later:"}, {"POST /later HTTP/1.1\r\nContent-Length: 4\r\n\r\n", "wxyz", "/later:wxyz"},
+        {get("/now2"), "", "/now2:"},
+    };
+    for (const Step& step : steps) {
+        client.clear();
+        if (step.body.empty()) {
+            ASSERT_TRUE(client.send(step.head));
+        } else {
+            // The head with part of the body, then the rest: the answer names the whole body.
+            ASSERT_TRUE(client.send(step.head + step.body.substr(0, 2)));
+            ASSERT_TRUE(client.send(step.body.substr(2)));
+        }
+        const std::string length = "Content-Length: " + std::to_string(step.expected.size()) + "\r\n\r\n";
+        EXPECT_EQ(client.readUntil(length + step.expected), "HTTP/1.1 200 OK\r\n"
+                                                            "Server: Vexor HTTP Server\r\n"
+                                                            "Content-Type: text/plain\r\n"
+                                                            "Set-Cookie: n=" +
+                                                                step.expected + "\r\n" + length + step.expected)
+            << step.expected;
+    }
+    std::lock_guard<std::mutex> lock(laterMutex);
+    for (auto& thread : later) {
+        thread.join();
+    }
+}
+
 TEST_F(HttpServer_peer, HttpTenRequestWithKeepAliveGetsTheConnectionField)
 {
     handler_.answer = [](const Request&, ResponseHandle& handle) {

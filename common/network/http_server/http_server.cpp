@@ -9,6 +9,7 @@
 #include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -142,8 +143,10 @@ public:
         if (hasAuthenticate) {
             authenticate = found->second;
         }
-        boost::asio::post(strand_, [self = self(), status, body = std::string(body), contentType, hasAuthenticate,
-                                    authenticate = std::move(authenticate), keepAlive]() mutable {
+        // Dispatched: an answer given from the request's own handler (on the strand) is written at once, one
+        // hand-over through the executor fewer per request; from any other thread it is posted.
+        boost::asio::dispatch(strand_, [self = self(), status, body = std::string(body), contentType, hasAuthenticate,
+                                        authenticate = std::move(authenticate), keepAlive]() mutable {
             self->guarded("HTTPSession::send", [&] {
                 self->sendStep(status, std::move(body), contentType, hasAuthenticate, authenticate, keepAlive);
             });
@@ -199,7 +202,8 @@ public:
 
     void setCookie(const std::string& cookie) override
     {
-        boost::asio::post(strand_, [self = self(), cookie] { self->cookie_ = cookie; });
+        // Dispatched like send, so that a cookie set before the answer is in it wherever both are called.
+        boost::asio::dispatch(strand_, [self = self(), cookie] { self->cookie_ = cookie; });
     }
 
 protected:
@@ -291,6 +295,11 @@ private:
     {
         if (error) {
             onRead(error);
+            return;
+        }
+        if (parser_->is_done()) {
+            // No body: the request is complete with its head, and needs neither a body's read nor its deadline.
+            onRead({});
             return;
         }
         armDeadline(limits_.body, "body");
