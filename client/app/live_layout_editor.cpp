@@ -65,6 +65,8 @@ void LiveLayoutEditor::observeMonitors(MonitorsModel* monitors)
         return true;
     };
     watch(*monitors, newLayout_);
+    // The monitors already there: the model tells only later changes.
+    newLayout_->update(monitors);
 }
 
 void LiveLayoutEditor::watch(GenericModel& model, GenericView* view)

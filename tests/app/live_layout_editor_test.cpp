@@ -156,6 +156,25 @@ TEST_F(LiveLayoutEditorTest, TheNewLayoutDialogOffersTheMonitorsModelsScreensInU
     EXPECT_EQ(offered->itemData(1).toString(), "2");
 }
 
+// As the program tells them: the monitors there when the dialog is wired are listed at once, and the
+// monitors controller's coded notifications (it sends no other) keep the list current.
+TEST_F(LiveLayoutEditorTest, TheNewLayoutDialogListsTheScreensThereAndThoseTheMonitorsControllerAdds)
+{
+    addScreen("Left screen", "0", true);
+    makeAndInit();
+    QComboBox* offered = child<QComboBox>(newLayout(), "cbMonitors");
+    ASSERT_EQ(offered->count(), 1);
+    EXPECT_EQ(offered->itemText(0), "Left screen");
+    addScreen("Right screen", "1", true);
+    monitors.model().notifyViews(MonitorsModel::kMonitorsAdded);
+    ASSERT_EQ(offered->count(), 2);
+    EXPECT_EQ(offered->itemData(1).toString(), "1");
+    monitors.model().getMonitor(0)->setActive(false);
+    monitors.model().notifyViews(MonitorsModel::kMonitorDataChanged);
+    ASSERT_EQ(offered->count(), 1);
+    EXPECT_EQ(offered->itemText(0), "Right screen");
+}
+
 TEST_F(LiveLayoutEditorTest, ManageMultiLayoutsOpensTheMultiLayoutControllersEditor)
 {
     makeAndInit();

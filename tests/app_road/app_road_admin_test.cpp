@@ -1,7 +1,7 @@
 // The administrator's work walked through the built client against the demonstration site: a refused
 // authorization back at the login window, the setup mode's tabs and pages with the site's data, a camera's
-// settings, a user added and the first logins' password change, the servers page's status, and the way
-// there by the keyboard alone. The client is read as a screen reader reads it
+// settings, a user added and the first logins' password change, the servers page's status, the way there
+// by the keyboard alone, and a layout made on the Layouts tab by typing its name. The client is read as a screen reader reads it
 // (app_road_accessible.h): a control is found by its name and clicked at its place, and what it shows is
 // checked on the screen's pixels there.
 #include "tests/app_road/app_road.h"
@@ -1437,6 +1437,144 @@ nlohmann::json adminRoadKeyboardBody()
     return report;
 }
 
+// ---- Road 8: a layout made on the Layouts tab, its name typed
+
+// The new layout's name, typed key by key into the new layout's dialog: small and capital letters, a space
+// and a digit, each a key press the client's key handling sees on its way.
+constexpr char kAdminRoadNewLayout[] = "Lobby west 2";
+
+// The keys of the ini section named so in the layouts text (up to the next section), one "key=value" a line;
+// none when the text has no such section.
+std::optional<std::vector<std::string>> adminRoadIniSection(std::string text, const std::string& name)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string header = "[" + name + "]\n";
+    const size_t at = text.rfind(header, 0) == 0 ? 0 : text.find("\n" + header);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> keys;
+    size_t start = text.find(header, at) + header.size();
+    while (start < text.size() && text[start] != '[') {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        if (end > start) {
+            keys.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return keys;
+}
+
+// The combo box on the label's row right of it (a form's field beside its label); null when there is none.
+const RoadNode* adminRoadFieldBeside(const RoadNode& tree, const RoadNode& label)
+{
+    const int slack = std::max(8, label.rect.height() / 2);
+    return tree.find([&label, slack](const RoadNode& node) {
+        return node.role == "combo box" && node.rect.left >= label.rect.right - slack &&
+               std::abs((node.rect.top + node.rect.bottom) / 2 - (label.rect.top + label.rect.bottom) / 2) < slack;
+    });
+}
+
+nlohmann::json adminRoadNewLayoutBody()
+{
+    nlohmann::json report;
+    Road road({"admin_new_layout", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!adminRoadLogIn(road, report) || !adminRoadEnterSetup(road, report)) {
+        return report;
+    }
+    const auto outline = [&road] {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        return tree ? tree->outline() : std::string("none");
+    };
+    nlohmann::json tabEntry;
+    if (!roadWaitForNode(road, roadByRoleAndName("page tab", "Layouts"), 60s) ||
+        !adminRoadReachTab(road, "Layouts", tabEntry)) {
+        report = road.failure("layouts tab", "the Layouts tab could not be reached: " + tabEntry.dump());
+        return report;
+    }
+    // The layout manager's add button shows its icon only; its tool tip says what it does.
+    const std::optional<RoadNode> add = roadWaitForNode(road, adminRoadButtonSaying("Add a new layout"), 60s);
+    if (!add) {
+        report["page"] = outline();
+        report.update(road.failure("add button", "no enabled add button of the layout manager within 60 s"));
+        return report;
+    }
+    const size_t layoutsBefore = adminRoadWrites(road, "layouts").size();
+    roadClickNode(road, *add);
+    // The dialog's name field takes the keyboard when the dialog opens.
+    const auto nameField = [](const RoadNode& node) {
+        return node.role == "text" && node.has("editable") && node.has("focused") && node.has("showing");
+    };
+    const std::optional<RoadNode> field = roadWaitForNode(road, nameField, 60s);
+    if (!field || !roadWaitForNode(road, roadShowingText("New Layout"), 30s)) {
+        report["page"] = outline();
+        report.update(road.failure("new layout dialog", "no \"New Layout\" dialog with its name field focused"));
+        return report;
+    }
+    // Inside the field's frame, whose light lines would read as text: the empty field shows its cursor alone.
+    const auto inside = [](const LayoutRect& rect) {
+        return LayoutRect{rect.left + 4, rect.top + 4, rect.right - 4, rect.bottom - 4};
+    };
+    const QImage empty = road.grab("dialog-empty");
+    report["emptyFieldShowsText"] = roadShowsText(empty, inside(field->rect));
+    if (!road.type(kAdminRoadNewLayout)) {
+        return road.failure("type", "xdotool could not type the name");
+    }
+    const auto typedField = [](const RoadNode& node) {
+        return node.role == "text" && node.has("editable") && node.text == kAdminRoadNewLayout;
+    };
+    const std::optional<RoadNode> typed = roadWaitForNode(road, typedField, 30s);
+    // A client that fell over at a key is gone from the bus: what it left says why.
+    if (!typed) {
+        report["clientEndedByItself"] = road.client()->wait(0ms).ended;
+        report["page"] = outline();
+        report.update(road.failure("typed name", "the name field did not show the typed name within 30 s"));
+        return report;
+    }
+    const QImage typedScreen = road.grab("dialog-typed");
+    report["typedFieldShowsText"] = roadShowsText(typedScreen, inside(typed->rect));
+    // Ok is enabled once the client found the name free.
+    const std::optional<RoadNode> ok = roadWaitForNode(road, adminRoadButtonSaying("Ok"), 30s);
+    if (!ok || !roadClickNode(road, *ok)) {
+        report["page"] = outline();
+        report.update(road.failure("ok", "the dialog's Ok was not enabled for a free name within 30 s"));
+        return report;
+    }
+    // The layout manager's "Layout" choice names the new layout.
+    std::string chosen;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (chosen != kAdminRoadNewLayout && std::chrono::steady_clock::now() < deadline) {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        const RoadNode* label = tree ? tree->find(roadByRoleAndName("label", "Layout")) : nullptr;
+        const RoadNode* choice = label ? adminRoadFieldBeside(*tree, *label) : nullptr;
+        chosen = choice ? choice->name : std::string();
+    }
+    report["layoutChoice"] = chosen;
+    road.grab("created");
+    const std::optional<RoadNode> save = roadWaitForNode(road, adminRoadButtonSaying("Save"), 30s);
+    if (!save || !roadClickNode(road, *save)) {
+        report["page"] = outline();
+        report.update(road.failure("save", "no enabled Save button after the new layout"));
+        return report;
+    }
+    report["saved"] = road.site().waitForReceived("layouts", layoutsBefore + 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> layouts = adminRoadWrites(road, "layouts");
+    report["layoutsWrites"] = layouts.size() - layoutsBefore;
+    const std::string written = layouts.size() > layoutsBefore ? layouts.back().text : std::string();
+    if (const std::optional<std::vector<std::string>> section = adminRoadIniSection(written, kAdminRoadNewLayout)) {
+        report["newSection"] = *section;
+    }
+    report["keptSection"] = adminRoadIniSection(written, "Demo 2x2").has_value();
+    report["writtenText"] = written.substr(0, 4000);
+    report["clientRunning"] = !road.client()->wait(0ms).ended;
+    report["createdLines"] = road.countInLog(
+        "-USER", std::string(kAdminRoadUser) + ";CreatedLayout;Operator;Setup;LayoutName=" + kAdminRoadNewLayout);
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
+
 vexor::test::NamespaceRun adminRoadRun(const std::function<nlohmann::json()>& body)
 {
     return vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
@@ -1673,6 +1811,33 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheSetupModeAndTheDevicesPageAreReachedAndS
     for (const auto& title : report.value("titles", nlohmann::json::array())) {
         EXPECT_EQ(title.get<std::string>().find("Duplicate IP address"), std::string::npos);
     }
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+TEST_F(AppRoadAdmin_peer_netns_slow, ALayoutMadeOnTheLayoutsTabByTypingItsNameIsSavedToTheSite)
+{
+    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadNewLayoutBody);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = adminRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    // The dialog's field, empty when it opened, shows the name typed into it.
+    EXPECT_FALSE(report["emptyFieldShowsText"].get<bool>()) << report.dump(1);
+    EXPECT_TRUE(report["typedFieldShowsText"].get<bool>()) << report.dump(1);
+    EXPECT_EQ(report["layoutChoice"], kAdminRoadNewLayout) << "the layout manager shows the new layout";
+    ASSERT_TRUE(report["saved"].get<bool>()) << report.dump(1);
+    EXPECT_EQ(report["layoutsWrites"], 1) << "one layouts text for one save";
+    // The text written holds the new layout's own section beside the layouts the site had.
+    ASSERT_TRUE(report.contains("newSection")) << report["writtenText"];
+    const std::vector<std::string> section = report["newSection"].get<std::vector<std::string>>();
+    // An empty layout's section names it.
+    for (const std::string& key :
+         {std::string("name=") + kAdminRoadNewLayout, std::string("PanelCount=0"), std::string("Version=2")}) {
+        EXPECT_NE(std::find(section.begin(), section.end(), key), section.end())
+            << key << " in " << report["newSection"];
+    }
+    EXPECT_TRUE(report["keptSection"].get<bool>()) << report["writtenText"];
+    EXPECT_EQ(report["createdLines"], 1) << "the creation is audited once";
+    EXPECT_TRUE(report["clientRunning"].get<bool>()) << "the client still runs after the typing and the save";
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 

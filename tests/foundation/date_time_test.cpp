@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <array>
 
@@ -356,6 +357,19 @@ TEST(TDateTimeLocalePattern_numbers, UnknownKindIsEmptyAndLocaleItemsAreRead)
     EXPECT_NE(t.toString(4).find("03.007"), std::string::npos) << t.toString(4);
     EXPECT_EQ(t.toString(0), t.toString(2) + " " + t.toString(3));
     EXPECT_FALSE(kova::localeInfo(kova::LOCALE_ITEM_AM).empty());
+}
+
+// The locale's time pattern as the program reads it, for a locale whose data has a narrow no-break space
+// before the day half: a plain space, as in the texts the program wrote before.
+TEST(TDateTimeLocalePattern_numbers, TheDayHalfFollowsAPlainSpace)
+{
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale::getUS(), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const std::string time = kova::localeInfo(kova::LOCALE_ITEM_TIME_FORMAT);
+    icu::Locale::setDefault(before, status);
+    EXPECT_EQ(time, "h:mm:ss tt");
 }
 
 struct TextCase {

@@ -187,6 +187,36 @@ TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
     EXPECT_EQ(pool.idleCount(), 1);
 }
 
+// Idle buffers a new stream's claims counted on stay while the stream starts, however long they had been
+// idle before: the stream's pictures take them, not fresh memory.
+TEST(DecoderFramePool, IdleBuffersThatCoverClaimsOutliveTheirLifetime)
+{
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    DecoderFramePool pool([&now] { return now; });
+    const auto lifetime = DecoderFramePool::kIdleLifetime;
+    std::vector<AVBufferRef*> out = {pool.acquire(kPoolTestPicture), pool.acquire(kPoolTestPicture),
+                                     pool.acquire(kPoolTestPicture)};
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    ASSERT_EQ(pool.madeCount(), 3u);
+    now += lifetime - std::chrono::seconds(1);
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 2), 0);
+    now += std::chrono::seconds(2);
+    pool.purge();
+    // The one no claim counts on goes at its time.
+    EXPECT_EQ(pool.idleCount(), 2);
+    out = {pool.acquire(kPoolTestPicture, true), pool.acquire(kPoolTestPicture, true)};
+    EXPECT_EQ(pool.madeCount(), 3u);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 0);
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    now += lifetime + std::chrono::seconds(1);
+    pool.purge();
+    EXPECT_EQ(pool.idleCount(), 0);
+}
+
 // Resident pages of the process, in bytes.
 size_t framePoolResidentBytes()
 {

@@ -3,10 +3,12 @@
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -388,7 +390,18 @@ bool CtrlMenuSetup::handleKey(QKeyEvent* event)
     if (page == nullptr) {
         return false;
     }
+    // The key the page is given comes back here through the application's event filter, which hands this
+    // function every key: from there it goes on to the page as any key does, or it would be given again for
+    // ever. A key typed inside the page (an editor of it, a form over it) reaches the page on its own way.
+    if (forwardingKey_) {
+        return false;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == page || page->isAncestorOf(focus))) {
+        return false;
+    }
     // The page's own key handling answers: a widget that does not take the key ignores it.
+    const QScopedValueRollback<bool> forwarding(forwardingKey_, true);
     event->setAccepted(false);
     QCoreApplication::sendEvent(page, event);
     return event->isAccepted();

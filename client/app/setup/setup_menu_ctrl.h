@@ -124,6 +124,8 @@ private:
     std::string currentName_;
     vms_common::kova_core_client::OperatorRights rights_{std::string(), std::string(), 0};
     bool leaveQuestionMissingLogged_ = false;
+    // A key is being given to the current page.
+    bool forwardingKey_ = false;
 };
 
 // The 18 setup tab names in table order.

@@ -119,6 +119,14 @@ void TfoNewLayoutDialog::update(const GenericModel* model)
     }
 }
 
+void TfoNewLayoutDialog::update(const GenericModel* model, int /*code*/)
+{
+    std::vector<NewLayoutMonitor> monitors;
+    if (model != nullptr && monitorsOf && monitorsOf(model, monitors)) {
+        update(model);
+    }
+}
+
 bool TfoNewLayoutDialog::execute()
 {
     ui_->btOK->setEnabled(false);

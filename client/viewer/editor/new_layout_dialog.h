@@ -48,6 +48,9 @@ public:
     // From the monitors model (through monitorsOf) the local monitors in use; from the layout model the
     // layout names and the selected layout's resolution.
     void update(const GenericModel* model) override;
+    // The monitors model tells each change with its code (monitors added, removed, their data): every one
+    // may change which monitors are in use, so each refreshes the list.
+    void update(const GenericModel* model, int code) override;
 
     // ---- TfoNewLayout
     QWidget* widget() override { return this; }

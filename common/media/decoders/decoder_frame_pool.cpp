@@ -265,6 +265,16 @@ int DecoderFramePool::reserve(size_t bytes, int count)
         block->lastUse = now;
         idle.push_back(block);
     }
+    // The idle buffers the claims count on are in use from now: a purge before the stream's first pictures
+    // must not free them, or the stream pays for fresh memory after all. The newest cover the claims, so
+    // the order stays oldest first.
+    const auto claim = state_->claims.find(size);
+    const size_t covering = claim != state_->claims.end() && claim->second > 0
+                                ? std::min(idle.size(), static_cast<size_t>(claim->second))
+                                : 0;
+    for (size_t i = idle.size() - covering; i < idle.size(); ++i) {
+        idle[i]->lastUse = now;
+    }
     if (idle.empty()) {
         state_->idle.erase(size);
     }

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kLocaleMaxPatternRuns = 64;
 const char kUnreadableItem[] = "----";
+// U+202F in UTF-8.
+const char kNarrowNoBreakSpace[] = "\xE2\x80\xAF";
 
 std::string toUtf8(const icu::UnicodeString& text)
 {
@@ -42,6 +44,14 @@ std::string translateIcuPattern(const std::string& icu)
         }
         if (quoted) {
             out.push_back(c);
+            continue;
+        }
+        // Newer locale data puts a narrow no-break space before the day half ("5:56:40\u202FAM"). Many
+        // fonts, the pictures' own text among them, have no glyph for it, and texts written to files and
+        // sent to peers read as before with a plain space.
+        if (icu.compare(i, sizeof(kNarrowNoBreakSpace) - 1, kNarrowNoBreakSpace) == 0) {
+            out.push_back(' ');
+            i += sizeof(kNarrowNoBreakSpace) - 2;
             continue;
         }
         switch (c) {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,6 +215,43 @@ const std::vector<UmPageFormRow>& umDeviceGroupRows()
         {"laExplain3", "QLabel", nullptr, nullptr, true, "- Use Shift-click to select multiple consecutive items."},
     };
     return rows;
+}
+
+// The first column of the field's picture that its text changes.
+int firstColumnTheTextChanges(QLineEdit& field, const QString& text)
+{
+    field.clear();
+    const QImage empty = field.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    field.setText(text);
+    const QImage typed = field.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < std::min(empty.width(), typed.width()); ++x) {
+        for (int y = 0; y < std::min(empty.height(), typed.height()); ++y) {
+            if (empty.pixel(x, y) != typed.pixel(x, y)) {
+                return static_cast<int>(x / typed.devicePixelRatio());
+            }
+        }
+    }
+    return -1;
+}
+
+// The page's search fields, in the newer look with the program's style sheet, draw what is typed beside
+// their magnifier (22 px of room), not over it.
+TEST(UmForms, SearchFieldsTextStartsBesideTheMagnifier)
+{
+    adminTestApp();
+    umEnsureResources();
+    QWidget page;
+    page.setStyleSheet(adminStyleSheet());
+    Ui_foUserGroup ui;
+    ui.setupUi(&page);
+    page.resize(1200, 800);
+    page.show();
+    for (QLineEdit* field : {ui.userGroupSearch, ui.userSearch}) {
+        ASSERT_EQ(field->property("type").toString(), "search");
+        ASSERT_TRUE(field->property("zadozaruv").toBool());
+        const int first = firstColumnTheTextChanges(*field, QStringLiteral("WWW"));
+        EXPECT_GE(first, 20) << field->objectName().toStdString();
+    }
 }
 
 TEST(UmForms, DeviceGroupFormAfterSetupAndRetranslate)

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTabBar>
@@ -265,6 +267,75 @@ TEST_F(SetupMenu, TheLayoutsTabShowsTheLayoutPanelAndGivesItsKeys)
     menu.tabBar()->setCurrentIndex(10);
     EXPECT_EQ(log, std::vector<std::string>({"question", "hidden Layouts", "shown Monitors"}));
     EXPECT_FALSE(panel->isHidden()) << "the layout panel itself is never hidden by the menu";
+}
+
+// Hands every key press to the menu, as the program's application event filter does, and counts those the
+// page is given. A key that keeps coming back fails the test instead of overflowing the stack.
+class KeysThroughTheMenu : public QObject {
+public:
+    KeysThroughTheMenu(CtrlMenuSetup& menu, QObject* page) : menu_(menu), page_(page) {}
+    int pageKeys = 0;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        if (object == page_) {
+            ++pageKeys;
+        }
+        if (depth_ >= 4) {
+            ADD_FAILURE() << "the key came back to the menu " << depth_ << " times";
+            return true;
+        }
+        ++depth_;
+        const bool taken = menu_.handleKey(static_cast<QKeyEvent*>(event));
+        --depth_;
+        return taken;
+    }
+
+private:
+    CtrlMenuSetup& menu_;
+    QObject* page_;
+    int depth_ = 0;
+};
+
+// A key typed outside the layouts page is given to the page once: the page's copy passes the application's
+// filter again and must go on to the page, not back to it.
+TEST_F(SetupMenu, AKeyGivenToTheLayoutsPageIsGivenOnce)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(9);
+    ASSERT_EQ(menu.currentName(), "Layouts");
+    KeysThroughTheMenu keys(menu, panel.get());
+    qApp->installEventFilter(&keys);
+    QWidget outside;
+    QTest::keyClick(&outside, Qt::Key_W);
+    qApp->removeEventFilter(&keys);
+    EXPECT_EQ(keys.pageKeys, 1);
+}
+
+// Typing into an editor on the layouts page (the new layout's name) goes to the editor alone.
+TEST_F(SetupMenu, TypingInsideTheLayoutsPageReachesTheEditor)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(9);
+    ASSERT_EQ(menu.currentName(), "Layouts");
+    auto* name = new QLineEdit(panel.get());
+    name->show();
+    panel->show();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([name] { return QApplication::focusWidget() == name; }, 5000));
+    KeysThroughTheMenu keys(menu, panel.get());
+    qApp->installEventFilter(&keys);
+    QTest::keyClicks(name, "Walk");
+    qApp->removeEventFilter(&keys);
+    EXPECT_EQ(name->text(), "Walk");
+    EXPECT_EQ(keys.pageKeys, 0);
 }
 
 TEST_F(SetupMenu, CtrlTabWrapsBothWays)
