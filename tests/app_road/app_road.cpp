@@ -166,15 +166,25 @@ struct RoadMatch {
     int frame = -1;
 };
 
-// ffmpeg's bilinear decode of every frame of the clip, stretched to the panel's picture and cut to its compared part,
-// each frame measured against the parts given; per part, the best frame. The JPEG's levels are read as the
-// range given (ffmpeg's "in_range": "" the JPEG's own full range, "tv" the limited range of video).
+// ffmpeg's bilinear decode of every frame of the clip (or of the frames given, loop picture numbers in
+// ascending order: the others are dropped before they are scaled), stretched to the panel's picture and cut to
+// its compared part, each frame measured against the parts given; per part, the best frame. The JPEG's levels
+// are read as the range given (ffmpeg's "in_range": "" the JPEG's own full range, "tv" the limited range of
+// video).
 std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& panel,
-                                     const std::vector<const RoadPicture*>& parts, const std::string& range)
+                                     const std::vector<const RoadPicture*>& parts, const std::string& range,
+                                     const std::vector<int>& frames)
 {
     std::vector<RoadMatch> best(parts.size());
     const LayoutRect& c = panel.compared;
     std::ostringstream filter;
+    if (!frames.empty()) {
+        filter << "select=";
+        for (size_t i = 0; i < frames.size(); ++i) {
+            filter << (i > 0 ? "+" : "") << "eq(n\\," << frames[i] << ")";
+        }
+        filter << ",";
+    }
     filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear"
            << (range.empty() ? std::string() : ":in_range=" + range) << ",crop=" << c.width() << ":" << c.height()
            << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
@@ -185,11 +195,12 @@ std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& p
         return best;
     }
     std::vector<uint8_t> frame(static_cast<size_t>(c.width()) * c.height() * 3);
-    for (int n = 0; n < kRoadClipFrames && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size(); ++n) {
+    const int count = frames.empty() ? kRoadClipFrames : static_cast<int>(frames.size());
+    for (int n = 0; n < count && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size(); ++n) {
         for (size_t i = 0; i < parts.size(); ++i) {
             const double difference = roadDifference(*parts[i], frame, best[i].difference);
             if (difference < best[i].difference) {
-                best[i] = {difference, n};
+                best[i] = {difference, frames.empty() ? n : frames[static_cast<size_t>(n)]};
             }
         }
     }
@@ -361,6 +372,7 @@ namespace {
 // then matches again in the other range.
 nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                                   const std::vector<RoadPanel>& panels, const std::string& range,
+                                  const std::map<int, std::vector<int>>& frames,
                                   const std::vector<int>* expected = nullptr)
 {
     std::vector<std::array<RoadPicture, 2>> parts;
@@ -380,8 +392,10 @@ nlohmann::json roadMatchesInRange(const DemoSiteProcess& site, const std::array<
             compared.push_back(&parts[p][0]);
             compared.push_back(&parts[p][1]);
         }
+        const auto chosen = frames.find(camera);
         const std::vector<RoadMatch> found =
-            roadMatchClip(site.clipFile(camera), panels[shaped.front()], compared, range);
+            roadMatchClip(site.clipFile(camera), panels[shaped.front()], compared, range,
+                          chosen == frames.end() ? std::vector<int>() : chosen->second);
         for (size_t i = 0; i < shaped.size(); ++i) {
             best[shaped[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
         }
@@ -453,14 +467,24 @@ nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage,
 }
 
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
-                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras)
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras,
+                           const RoadClipFrames& frames)
 {
+    std::map<int, std::vector<int>> chosen;
+    for (const auto& [camera, numbers] : frames) {
+        std::vector<int>& loop = chosen[camera];
+        for (const int64_t number : numbers) {
+            loop.push_back(static_cast<int>(((number % kRoadClipFrames) + kRoadClipFrames) % kRoadClipFrames));
+        }
+        std::sort(loop.begin(), loop.end());
+        loop.erase(std::unique(loop.begin(), loop.end()), loop.end());
+    }
     // The limited range's matches of the other cameras are only of use when the own ones match in it.
-    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv", &cameras);
+    nlohmann::json matches = roadMatchesInRange(site, grabs, panels, "tv", chosen, &cameras);
     if (roadMatchesCameras(matches, cameras)) {
         return matches;
     }
-    return roadMatchesInRange(site, grabs, panels, std::string());
+    return roadMatchesInRange(site, grabs, panels, std::string(), chosen);
 }
 
 bool roadMatchesOwnCameras(const nlohmann::json& matches)

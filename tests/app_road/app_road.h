@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,10 +129,14 @@ nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::
 // something else covers.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
                            const std::vector<RoadPanel>& panels);
+// The loop picture numbers (taken modulo the loop's length) a match compares of a camera (from 1), where not
+// all of them: a still picture whose clock was read is that camera's picture of the clock's number.
+using RoadClipFrames = std::map<int, std::vector<int64_t>>;
 // The same with the camera each panel is expected to show (from 1), which picks the range the pictures'
-// levels are read in.
+// levels are read in; a camera of `frames` is compared at those of its pictures only.
 nlohmann::json roadMatches(const vexor::test::DemoSiteProcess& site, const std::array<QImage, 2>& grabs,
-                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras);
+                           const std::vector<RoadPanel>& panels, const std::vector<int>& cameras,
+                           const RoadClipFrames& frames = {});
 // Whether every panel of the matches (panel n, camera n + 1) lies within the limit of its own camera in both
 // grabs.
 bool roadMatchesOwnCameras(const nlohmann::json& matches);

@@ -1662,7 +1662,11 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     vexor::test::DemoSiteProcess site;
     ASSERT_TRUE(site.ok()) << site.output();
     const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
-    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {area, atSixteenNine}, {1, 1});
+    // The picture is camera 1's of the number its clock reads (and the player's still picture is the grab the
+    // clock was read from): camera 1 is compared at that picture and the two beside it on each side; the other
+    // cameras at all of theirs.
+    const nlohmann::json matches = roadMatches(site, {rgb, rgb}, {area, atSixteenNine}, {1, 1},
+                                               {{1, {clock - 2, clock - 1, clock, clock + 1, clock + 2}}});
     ASSERT_EQ(matches.size(), 2u);
     const auto own = [](const nlohmann::json& panel) { return panel[0]["first"].get<double>(); };
     const nlohmann::json& best = own(matches[0]) <= own(matches[1]) ? matches[0] : matches[1];

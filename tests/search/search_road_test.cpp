@@ -27,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,7 @@
 #include "tests/peers/recording_search.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
+#include "tests/search/search_road_pixels.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -247,9 +249,30 @@ RoadPlacement roadPlacement(QSize source, QSize output, int fit)
 }
 
 // Mean absolute difference per channel (blue, green, red) between the image's rectangle and a tight BGR24
-// picture of `width` pixels a row whose top left lies at the rectangle's.
-std::array<double, 3> roadDifference(const QImage& image, QRect area, const std::string& bgr, int width)
+// picture of `width` pixels a row whose top left lies at the rectangle's; infinity in each once the three
+// means together are sure to pass `above` (a frame that cannot be the nearest costs a few rows).
+std::array<double, 3> roadDifference(const QImage& image, QRect area, const std::string& bgr, int width,
+                                     double above = std::numeric_limits<double>::infinity())
 {
+    const double count = std::max(1.0, static_cast<double>(area.width()) * area.height());
+    const bool words = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                       image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (words && image.rect().contains(area) && area.width() <= width &&
+        static_cast<size_t>(area.height()) * static_cast<size_t>(width) * 3 <= bgr.size()) {
+        // The words QImage::pixel gives for these formats, read in place. Stopped only past a margin over the
+        // bound, so that a frame the sums in doubles would still take is counted whole.
+        const double bound = above * count * (1.0 + 1e-9) + 3.0;
+        std::array<uint64_t, 3> sums{};
+        const auto* rows = reinterpret_cast<const uint32_t*>(image.constScanLine(area.top())) + area.left();
+        if (!vexor::search_test::searchChannelSums(rows, static_cast<size_t>(image.bytesPerLine()) / 4,
+                                                   reinterpret_cast<const uint8_t*>(bgr.data()), area.width(),
+                                                   area.height(), width, bound, sums)) {
+            const double far = std::numeric_limits<double>::infinity();
+            return {far, far, far};
+        }
+        return {static_cast<double>(sums[0]) / count, static_cast<double>(sums[1]) / count,
+                static_cast<double>(sums[2]) / count};
+    }
     std::array<double, 3> sums{0, 0, 0};
     for (int y = 0; y < area.height(); ++y) {
         for (int x = 0; x < area.width(); ++x) {
@@ -260,7 +283,6 @@ std::array<double, 3> roadDifference(const QImage& image, QRect area, const std:
             sums[2] += std::abs(qRed(shown) - static_cast<uint8_t>(bgr[at + 2]));
         }
     }
-    const double count = std::max(1.0, static_cast<double>(area.width()) * area.height());
     return {sums[0] / count, sums[1] / count, sums[2] / count};
 }
 
@@ -513,7 +535,7 @@ protected:
             }
             for (size_t i = 0; i < frames.size(); ++i) {
                 const std::array<double, 3> difference =
-                    roadDifference(shown, compared, frames[i], placement.shown.width());
+                    roadDifference(shown, compared, frames[i], placement.shown.width(), best[0] + best[1] + best[2]);
                 if (difference[0] + difference[1] + difference[2] < best[0] + best[1] + best[2]) {
                     best = difference;
                     nearest = static_cast<int>(i);

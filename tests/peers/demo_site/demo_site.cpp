@@ -569,7 +569,7 @@ bool DemoSite::start()
 
     // The cameras' pictures.
     std::string why;
-    if (!site.cameras.make(folder_, &why)) {
+    if (!site.cameras.make(folder_, &why, options_.pictureCache)) {
         return fail(why);
     }
     const bool fullHd = options_.fullHdPanels >= 0;

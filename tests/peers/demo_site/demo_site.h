@@ -106,6 +106,8 @@ public:
         // place of the four, and the operator's start layout "Demo full HD" of that many of them; -1: the
         // four cameras of their own pictures.
         int fullHdPanels = -1;
+        // The file that keeps the cameras' pictures between starts (DemoCameras::make); empty: none kept.
+        std::string pictureCache;
     };
 
     explicit DemoSite(Options options);

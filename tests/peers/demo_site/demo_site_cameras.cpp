@@ -2,10 +2,12 @@
 
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/demo_site/demo_site_picture_cache.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,35 @@ constexpr char kCamerasAtlasCharacters[] = "0123456789:.";
 constexpr int kCamerasAtlasGlyphs = sizeof(kCamerasAtlasCharacters) - 1;
 constexpr int kCamerasAtlasWhiteColumn = 2 * kCamerasAtlasGlyphs;
 constexpr int kCamerasAtlasBlackColumn = kCamerasAtlasWhiteColumn + 1;
+// The version of how the loops and the scene are drawn: raised with any change to it that the key below does
+// not name, so that no start reads the pictures of an older site.
+constexpr int kCamerasContentVersion = 1;
+
+// What the cached pictures are made of: their sizes, rate, length, hues, camera 1's box, the JPEG quality and
+// the ffmpeg program that drew them (its path, size and time: another ffmpeg may draw its patterns otherwise).
+std::string camerasCacheKey(const std::string& ffmpeg)
+{
+    std::ostringstream key;
+    key << "demo cameras " << kCamerasContentVersion << "; quality " << kDemoJpegQuality << "; loops "
+        << kDemoPictureWidth << "x" << kDemoPictureHeight << " at " << kDemoClockFramesPerSecond << " for "
+        << kDemoLoopFrames << "; hues";
+    for (const int hue : kCamerasHues) {
+        key << " " << hue;
+    }
+    key << "; box " << kCamerasBoxSize << " at " << kCamerasBoxTop << " moving " << kCamerasBoxTravel << " for "
+        << kDemoMotionFrames << " on camera " << kDemoMotionCamera << "; scene of camera " << kDemoDomeCamera;
+    for (int level = 0; level < kDemoDomeLevels; ++level) {
+        key << " " << kCamerasLevelWidths[level] << "x" << kCamerasLevelHeights[level];
+    }
+    struct stat program {};
+    if (::stat(ffmpeg.c_str(), &program) == 0) {
+        key << "; ffmpeg " << ffmpeg << " " << program.st_size << " " << program.st_mtim.tv_sec << "."
+            << program.st_mtim.tv_nsec;
+    } else {
+        key << "; ffmpeg " << ffmpeg;
+    }
+    return key.str();
+}
 
 int32_t camerasInt(const std::string& record, size_t index)
 {
@@ -356,7 +387,7 @@ bool DemoCameras::motionAt(int64_t frame)
     return frame % kDemoLoopFrames < kDemoMotionFrames;
 }
 
-bool DemoCameras::make(const std::string& folder, std::string* error)
+bool DemoCameras::make(const std::string& folder, std::string* error, const std::string& cacheFile)
 {
     const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
     if (ffmpeg.empty()) {
@@ -393,8 +424,74 @@ bool DemoCameras::make(const std::string& folder, std::string* error)
         impl_->atlas = std::move(*encoded);
     }
 
-    // The loops of cameras 1, 2 and 4, and the dome's scene, made side by side.
-    const auto loop = [this, ffmpeg](int camera, std::string* why) {
+    // The loops of cameras 1, 2 and 4, and the dome's scene: read from the cache, or made side by side.
+    const std::string key = camerasCacheKey(ffmpeg);
+    fromCache_ = !cacheFile.empty() && takeCache(cacheFile, key);
+    if (!fromCache_ && !makeLoopsAndScene(ffmpeg, error)) {
+        return false;
+    }
+    if (!fromCache_ && !cacheFile.empty()) {
+        // A cache that cannot be written costs the next start its time, nothing else.
+        std::vector<std::string> kept;
+        for (int camera = 1; camera <= 4; ++camera) {
+            for (const DemoBlockPicture& picture : impl_->loops[static_cast<size_t>(camera - 1)]) {
+                kept.push_back(picture.jpeg());
+            }
+        }
+        for (const DemoBlockPicture& level : impl_->levels) {
+            kept.push_back(level.jpeg());
+        }
+        demoWritePictureCache(cacheFile, key, kept);
+    }
+    std::array<std::pair<int, int>, kDemoDomeLevels> blocks{};
+    for (int level = 0; level < kDemoDomeLevels; ++level) {
+        blocks[static_cast<size_t>(level)] = {impl_->levels[static_cast<size_t>(level)].columns(),
+                                              impl_->levels[static_cast<size_t>(level)].rows()};
+    }
+    dome_ = std::make_unique<DemoDome>(blocks);
+
+    // The clips tests compare with: each loop's pictures without the clock; the dome's home view.
+    size_t total = 0;
+    size_t count = 0;
+    for (int camera = 1; camera <= 4; ++camera) {
+        std::string clip;
+        if (camera == kDemoDomeCamera) {
+            const DemoBlockPicture& home = impl_->levels.front();
+            DemoBlockWriter writer(impl_->header, kDemoPictureColumns * kDemoPictureRows);
+            for (int row = 0; row < kDemoPictureRows; ++row) {
+                for (int column = 0; column < kDemoPictureColumns; ++column) {
+                    writer.add(home.block(column, row));
+                }
+            }
+            clip = writer.finish();
+        } else {
+            for (const DemoBlockPicture& picture : impl_->loops[static_cast<size_t>(camera - 1)]) {
+                const std::string jpeg = picture.jpeg();
+                total += jpeg.size();
+                ++count;
+                clip += jpeg;
+            }
+        }
+        std::ofstream file(folder + "/camera-" + std::to_string(camera) + ".mjpeg", std::ios::binary);
+        file.write(clip.data(), static_cast<std::streamsize>(clip.size()));
+        if (!file) {
+            *error = "cannot write the clip of camera " + std::to_string(camera) + " in " + folder;
+            return false;
+        }
+    }
+    typicalSize_ = count > 0 ? total / count : 0;
+    impl_->typicalSize = typicalSize_;
+    return true;
+}
+
+// The loops of cameras 1, 2 and 4 and the dome's scene from ffmpeg's patterns, made side by side.
+bool DemoCameras::makeLoopsAndScene(const std::string& ffmpeg, std::string* error)
+{
+    for (std::vector<DemoBlockPicture>& pictures : impl_->loops) {
+        pictures.clear();
+    }
+    impl_->levels.clear();
+    const auto loop = [this, &ffmpeg](int camera, std::string* why) {
         std::vector<DemoBlockPicture>& pictures = impl_->loops[static_cast<size_t>(camera - 1)];
         const size_t bytes = static_cast<size_t>(kDemoPictureWidth) * kDemoPictureHeight * 3;
         int n = 0;
@@ -427,7 +524,7 @@ bool DemoCameras::make(const std::string& folder, std::string* error)
         }
         return read && failure.empty() && pictures.size() == static_cast<size_t>(kDemoLoopFrames);
     };
-    const auto scene = [this, ffmpeg](std::string* why) {
+    const auto scene = [this, &ffmpeg](std::string* why) {
         for (int level = 0; level < kDemoDomeLevels; ++level) {
             const int width = kCamerasLevelWidths[level];
             const int height = kCamerasLevelHeights[level];
@@ -469,44 +566,41 @@ bool DemoCameras::make(const std::string& folder, std::string* error)
             return false;
         }
     }
-    std::array<std::pair<int, int>, kDemoDomeLevels> blocks{};
-    for (int level = 0; level < kDemoDomeLevels; ++level) {
-        blocks[static_cast<size_t>(level)] = {impl_->levels[static_cast<size_t>(level)].columns(),
-                                              impl_->levels[static_cast<size_t>(level)].rows()};
-    }
-    dome_ = std::make_unique<DemoDome>(blocks);
+    return true;
+}
 
-    // The clips tests compare with: each loop's pictures without the clock; the dome's home view.
-    size_t total = 0;
-    size_t count = 0;
-    for (int camera = 1; camera <= 4; ++camera) {
-        std::string clip;
-        if (camera == kDemoDomeCamera) {
-            const DemoBlockPicture& home = impl_->levels.front();
-            DemoBlockWriter writer(impl_->header, kDemoPictureColumns * kDemoPictureRows);
-            for (int row = 0; row < kDemoPictureRows; ++row) {
-                for (int column = 0; column < kDemoPictureColumns; ++column) {
-                    writer.add(home.block(column, row));
-                }
+// The loops and the scene of the cache file, when it holds them whole: the key's, each a block picture of
+// its size, the loops written with the very header the site writes its pictures with.
+bool DemoCameras::takeCache(const std::string& cacheFile, const std::string& key)
+{
+    const std::optional<std::vector<std::string>> kept = demoReadPictureCache(cacheFile, key);
+    const size_t loopPictures = 3 * static_cast<size_t>(kDemoLoopFrames);
+    if (!kept || kept->size() != loopPictures + kDemoDomeLevels) {
+        return false;
+    }
+    std::array<std::vector<DemoBlockPicture>, 4> loops;
+    std::vector<DemoBlockPicture> levels;
+    size_t at = 0;
+    for (const int camera : {1, 2, 4}) {
+        for (int n = 0; n < kDemoLoopFrames; ++n) {
+            std::optional<DemoBlockPicture> picture = DemoBlockPicture::parse((*kept)[at++], nullptr);
+            if (!picture || picture->width() != kDemoPictureWidth || picture->height() != kDemoPictureHeight ||
+                picture->header() != impl_->header) {
+                return false;
             }
-            clip = writer.finish();
-        } else {
-            for (const DemoBlockPicture& picture : impl_->loops[static_cast<size_t>(camera - 1)]) {
-                const std::string jpeg = picture.jpeg();
-                total += jpeg.size();
-                ++count;
-                clip += jpeg;
-            }
+            loops[static_cast<size_t>(camera - 1)].push_back(std::move(*picture));
         }
-        std::ofstream file(folder + "/camera-" + std::to_string(camera) + ".mjpeg", std::ios::binary);
-        file.write(clip.data(), static_cast<std::streamsize>(clip.size()));
-        if (!file) {
-            *error = "cannot write the clip of camera " + std::to_string(camera) + " in " + folder;
+    }
+    for (int level = 0; level < kDemoDomeLevels; ++level) {
+        std::optional<DemoBlockPicture> picture = DemoBlockPicture::parse((*kept)[at++], nullptr);
+        if (!picture || picture->width() != kCamerasLevelWidths[level] ||
+            picture->height() != kCamerasLevelHeights[level]) {
             return false;
         }
+        levels.push_back(std::move(*picture));
     }
-    typicalSize_ = count > 0 ? total / count : 0;
-    impl_->typicalSize = typicalSize_;
+    impl_->loops = std::move(loops);
+    impl_->levels = std::move(levels);
     return true;
 }
 

@@ -12,7 +12,8 @@
 // Every picture carries the burnt-in clock of its own number in its top 32 rows.
 //
 // All of it is made once, at start, from ffmpeg's pictures encoded here as block pictures
-// (demo_site_pictures.h); a picture is then put together from stored blocks, a copy of about 20 kB.
+// (demo_site_pictures.h), or read from a cache file of an earlier start; a picture is then put together from
+// stored blocks, a copy of about 20 kB.
 //
 //   DemoCameras cameras;
 //   if (!cameras.make(folder, &error)) ...           // also writes folder/camera-<n>.mjpeg
@@ -111,8 +112,11 @@ public:
 
     // Makes every camera's pictures (ffmpeg's patterns, encoded here) and writes each camera's loop without
     // its clock as folder/camera-<n>.mjpeg (camera 3: its home view, once), for tests that compare what a
-    // client shows. False with the reason.
-    bool make(const std::string& folder, std::string* error);
+    // client shows. False with the reason. With a cache file, the pictures are read from it when it holds
+    // those of this site and this ffmpeg, whole and undamaged; else they are made and the file written anew.
+    bool make(const std::string& folder, std::string* error, const std::string& cacheFile = std::string());
+    // Whether make read the pictures from its cache file.
+    bool madeFromCache() const { return fromCache_; }
 
     // The JPEG of camera 1..4 at the picture number; empty for another camera.
     std::string picture(int camera, int64_t frame);
@@ -127,10 +131,14 @@ public:
     static bool motionAt(int64_t frame);
 
 private:
+    bool makeLoopsAndScene(const std::string& ffmpeg, std::string* error);
+    bool takeCache(const std::string& cacheFile, const std::string& key);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<DemoDome> dome_;
     size_t typicalSize_ = 0;
+    bool fromCache_ = false;
 };
 
 }  // namespace vexor::demo

@@ -14,7 +14,8 @@
 // "RECORDER <host> <command port> <stream port>" (the recording server's) and "READY <command port>" (the user
 // server's) once every server listens; runs until SIGTERM, SIGINT or SIGHUP, or until its parent ends
 // (which sends it SIGTERM); then stops its helpers, removes the folder and ends with 0. When the site cannot
-// start it prints why on standard error and ends with 1.
+// start it prints why on standard error and ends with 1. The cameras' pictures are kept beside the program
+// (VexorDemoSite.pictures) for its next starts.
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site.h"
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -103,6 +105,14 @@ int main(int argc, char** argv)
         ::setenv("VEXOR_TEST_DATA", vexor::test::dataDir().c_str(), 1);
     }
 
+    // Beside the program, in the build tree: each road test and each demonstration starts a site of its own.
+    {
+        std::error_code failed;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+        if (!failed) {
+            options.pictureCache = (program.parent_path() / "VexorDemoSite.pictures").string();
+        }
+    }
     vexor::demo::DemoSite site(options);
     if (!site.start()) {
         std::fprintf(stderr, "The demonstration site could not start: %s\n", site.error().c_str());
