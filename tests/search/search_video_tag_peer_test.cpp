@@ -202,9 +202,12 @@ TEST_F(SearchVideoTags_peer, TheServersTagsShowInOneTableWithTheirCameras)
     EXPECT_EQ(column(3), std::vector<QString>{"Gate 4"});
     list->widgets()->cbStatusFilter->setCurrentIndex(0);
 
-    // The picture of the list itself, at the size a monitor gives it.
-    list->resize(1400, 800);
+    // The picture of the list itself, at the size a monitor gives it: the monitor sizes the layout's
+    // background, whose grid lays the list out (a size given to the list alone lasts only until that grid
+    // next lays out, as a panel's own show makes it do).
+    controller->layout().background->resize(1400, 800);
     QApplication::processEvents();
+    ASSERT_EQ(list->size(), QSize(1398, 798));  // Inside the layout's border of one pixel.
     ASSERT_TRUE(list->isVisible());
     const QImage shot = list->grab().toImage();
     EXPECT_FALSE(widgets_test::saveScreenshot(shot, "video_tags_from_servers", "search").empty());
