@@ -39,8 +39,18 @@ int32_t plateClamp(int64_t value, int64_t last)
 // colour rounds it (the exact quotient is never halfway, so its float arithmetic rounds the same way).
 // `terms` holds c * (255 - weight) + 127 for every byte of the row; the sum stays below 65,153, where
 // (x + 1 + (x >> 8)) >> 8 is x / 255, so the row is done in 16-bit lanes, without a colour block to read.
-// Chosen when the program loads: with AVX2, twice the lanes an instruction (as OpenCV's blends choose).
-#if defined(__x86_64__)
+// Chosen when the program loads: with AVX2, twice the lanes an instruction (as OpenCV's blends choose). The
+// thread sanitizer instruments the function that chooses, which the loader runs before the sanitizer's
+// runtime is up (the program then crashes before main): its builds keep the default clone.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MOTION_BLEND_SANITIZED_THREADS 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define MOTION_BLEND_SANITIZED_THREADS 1
+#endif
+#if defined(__x86_64__) && !defined(MOTION_BLEND_SANITIZED_THREADS)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void motionBlendRow(uint8_t* row, const uint16_t* terms, int32_t bytes, uint16_t weight)
