@@ -373,7 +373,7 @@ void CtrlExport::finishClipExport(ClipFinish finish, std::function<void()> done)
     run_.finishClipExport(std::move(finish), std::move(done));
 }
 
-// ---- What a failure tells the operator, the export's names and files (see ExportRun)
+// ---- What a failure tells the operator (see ExportRun)
 
 QString CtrlExport::failedBoxText(const std::string& reason, const std::string& code)
 {
@@ -388,28 +388,4 @@ std::string CtrlExport::writeFailureText(int error, const std::string& folder)
 std::string CtrlExport::errorCodeText(int error)
 {
     return ExportRun::errorCodeText(error);
-}
-
-std::string CtrlExport::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                         const std::string& suffix, bool* shortened)
-{
-    return ExportRun::exportFolderName(destination, timeStamp, native, suffix, shortened);
-}
-
-bool CtrlExport::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                 const std::string& programFolder, const std::function<void(size_t)>& copied,
-                                 int* failure)
-{
-    return ExportRun::copyBundleFiles(sources, targets, programFolder, copied, failure);
-}
-
-std::string CtrlExport::safeNameSuffix(const std::string& suffix)
-{
-    return ExportRun::safeNameSuffix(suffix);
-}
-
-std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> CtrlExport::newDeviceStore(int32_t deviceId,
-                                                                                        const std::string& folder)
-{
-    return ExportRun::newDeviceStore(deviceId, folder);
 }

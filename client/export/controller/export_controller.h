@@ -51,18 +51,16 @@ namespace vms_common::kova_core_client {
 class TDeviceViewer;
 }
 
-class CtrlExport : public QObject, public vms_common::kova_core_client::IExportConnectionWatcher, public ExportSteps {
+class CtrlExport : public QObject,
+                   public vms_common::kova_core_client::IExportConnectionWatcher,
+                   public ExportSteps,
+                   public ExportFiles,
+                   public ExportRequests {
     Q_OBJECT
 public:
     static constexpr int32_t videoExportDisplayType = ExportPlanner::videoExportDisplayType;
     static constexpr int32_t imageExportDisplayType = ExportReportWriter::imageExportDisplayType;
     static constexpr double proposalHalfRange = ExportPlanner::proposalHalfRange;
-    static constexpr const char* playerManifestName = ExportRun::playerManifestName;
-    static constexpr uint64_t storeBlockBytes = ExportRun::storeBlockBytes;
-    static constexpr const char* launcherName = ExportRun::launcherName;
-    using PendingExport = ExportRun::PendingExport;
-    using ClipReport = ExportRun::ClipReport;
-    using ClipFinish = ExportRun::ClipFinish;
     // The stored text's bound before its "..." (bytes).
     static constexpr size_t bookmarkValueLimit = 252;
 
@@ -214,15 +212,6 @@ public:
     TfoExportStatus& statusDialog() { return statusDialog_; }
     // Waits until the worker's queued jobs have run.
     void syncWorker();
-    // See ExportRun.
-    static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                        const std::string& suffix, bool* shortened = nullptr);
-    static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                const std::string& programFolder, const std::function<void(size_t)>& copied,
-                                int* failure = nullptr);
-    static std::string safeNameSuffix(const std::string& suffix);
-    static std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> newDeviceStore(int32_t deviceId,
-                                                                                       const std::string& folder);
 
 private:
     void showVideoExportDialog();

@@ -1,6 +1,6 @@
-// The run of an export: its step machine, its progress and ends, the abort questions and the macros' queued
-// exports. The folders, the bundle and the compression are in export_run_files.cpp, the end of a clip
-// export in export_run_clips.cpp. See export_run.h.
+// The run of an export: its step machine, its progress and ends, and the abort questions. The folders, the
+// bundle and the compression are in export_run_files.cpp; the macros' queued exports and the clip export's
+// run in export_run_queue.cpp. See export_run.h.
 #include "client/export/controller/export_run.h"
 
 #include "client/export/controller/details/export_shared.h"
@@ -15,7 +15,6 @@
 #include "common/model/archive/zip_archive.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/platform/platform_drive_info.h"
 #include "common/recorded_video/export/export_compress_task.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/export_synchronizer.h"
@@ -45,9 +44,7 @@ namespace kc = vms_common::kova_core;
 
 namespace {
 
-namespace fs = std::filesystem;
 using export_details::exportLog;
-using export_details::exportPercent;
 using export_details::exportTr;
 
 // The thread of the compression, named for the logs; its queue has no bound.
@@ -56,31 +53,9 @@ public:
     ExportCompressThread() : ProcessTaskThread(static_cast<uint64_t>(-1)) { setName("ExportCompressThread"); }
 };
 
-QString runTr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
 void runAudit(const std::string& line)
 {
     exportLog().user(line);
-}
-
-// A macro's destination on this system: absolute, with its top folder (where volumes are mounted, the
-// drive of other systems) present as a folder, and a volume that answers for the path.
-bool macroExportPathAccepted(const std::string& path)
-{
-    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
-    if (path.empty() || !normal.is_absolute()) {
-        return false;
-    }
-    auto part = normal.begin();
-    ++part;
-    if (part != normal.end() && !part->empty() && !kova::DirectoryExists((normal.root_path() / *part).string())) {
-        return false;
-    }
-    vexor::platform::DriveInfo drive;
-    return vexor::platform::driveInfo(path, drive) == 0;
 }
 
 }  // namespace
@@ -267,25 +242,7 @@ void ExportRun::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         } else if (code == Code::StepFinished) {
             end(Code::StepFinished, runSteps);
         } else if (code == Code::StepFailed) {
-            keepFolder_ = true;
-            const int kind = compressFailure_.load();
-            const int status = compressTask_->exitStatus.load();
-            failureCode_ = kind == kcc::ExportCompressTask::failedDiskFull ? errorCodeText(ENOSPC)
-                           : status != 0 ? exportTr("the archiver's exit status %1").arg(status).toStdString()
-                                         : std::string();
-            failureText_ =
-                kind == kcc::ExportCompressTask::failedDiskFull
-                    ? writeFailureText(ENOSPC, context_.destination) + "\n" +
-                          exportTr("The export folder was kept: %1")
-                              .arg(QString::fromStdString(exportFolder_))
-                              .toStdString()
-                : kind == kcc::ExportCompressTask::failedArchiverMissing
-                    ? kova::format("Compress program does not exist at: %s", archiverPath_.c_str())
-                : kind == kcc::ExportCompressTask::failedArchiverNotStarted
-                    ? kova::format("Failed to start child process '%s r -tzip %s %s'", archiverPath_.c_str(),
-                                   (exportFolder_.substr(0, exportFolder_.size() - 1) + ".zip").c_str(),
-                                   exportFolder_.c_str())
-                    : kova::format("Compressing failed, the export folder was kept: %s", exportFolder_.c_str());
+            compressFailed();
             end(Code::StepFailed, runSteps);
         }
         break;
@@ -421,7 +378,7 @@ void ExportRun::updateExportFileProgress()
         return;
     }
     currentStep_ = dataStep;
-    post(Code::StepProgress, dataStep, exportPercent(written, context_.planner.expectedDataSize()));
+    post(Code::StepProgress, dataStep, export_details::exportPercent(written, context_.planner.expectedDataSize()));
 }
 
 void ExportRun::stopExport()
@@ -447,9 +404,9 @@ void ExportRun::removeRunFolder()
     }
     // Only the folder this run made directly below the destination: a name from outside never reaches
     // anything else. On the worker, after this run's job that may still be making or filling it.
-    const fs::path folder = fs::path(exportFolder_).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(exportFolder_).parent_path();
     std::shared_ptr<std::atomic<bool>> created = folderCreated_;
-    if (created && folder.parent_path() == fs::path(context_.destination) &&
+    if (created && folder.parent_path() == std::filesystem::path(context_.destination) &&
         folder.filename().string().rfind("Vexor", 0) == 0) {
         const std::string path = folder.string();
         boost::asio::post(steps_.worker().ioContext(), [path, created] {
@@ -706,106 +663,4 @@ std::string ExportRun::deviceNames() const
         names.push_back(kova::auditField(exportDevices_->get(i)->getDisplayName()));
     }
     return kova::joinStrings(names, ",");
-}
-
-// ---- The macros' exports
-
-bool ExportRun::PendingExport::operator==(const PendingExport& other) const
-{
-    return start == other.start && end == other.end && serverId == other.serverId && deviceId == other.deviceId &&
-           path == other.path && title == other.title;
-}
-
-bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
-                               int32_t deviceId, const std::string& path, const std::string& title)
-{
-    if (!macroExportPathAccepted(path)) {
-        if (serverId != 0 && deviceId >= 1) {
-            export_details::exportLog().user(
-                kova::format("ExportVideoTag failed for device: %d on server: %llu, invalid path given.", deviceId,
-                             static_cast<unsigned long long>(serverId)));
-        } else {
-            export_details::exportLog().user("ExportVideoTag failed for all devices, invalid path given.");
-        }
-        return false;
-    }
-    if (running_) {
-        const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title};
-        if (std::find(pendingExports_.begin(), pendingExports_.end(), request) == pendingExports_.end()) {
-            pendingExports_.push_back(request);
-        }
-        return true;
-    }
-    nameSuffix_ = safeNameSuffix(title);
-    running_ = true;
-    TfoVideoExportDlg& dialog = steps_.dialog();
-    dialog.reset();
-    // Unattended: the run's outcome reaches context_.infoCallback only, never a message box.
-    interactive_ = false;
-    context_.planner.checkExportPath(path);
-    nativeFormat_ = true;
-    dialog.setExportPath(path);
-    dialog.setStartTime(start);
-    dialog.setEndTime(end);
-    dialog.setTrackbarRangeAvailable(false);
-    dialog.setIncludePlayer(true);
-    kcc::TDeviceSettingsList* devices =
-        context_.storageExport != nullptr ? context_.storageExport->getDeviceList() : nullptr;
-    if (devices == nullptr || devices->count() == 0) {
-        // Nothing to export: the run ends at once and frees the exports waiting behind it.
-        running_ = false;
-        interactive_ = true;
-        if (context_.infoCallback) {
-            context_.infoCallback("Info: Export failed");
-        }
-        startQueuedExport();
-        return true;
-    }
-    dialog.setDisplayDevices(devices);
-    dialog.addDevices(serverId, deviceId);
-    currentStep_ = runStep;
-    post(Code::StepStarted, runStep, 0);
-    return true;
-}
-
-void ExportRun::startQueuedExport()
-{
-    if (pendingExports_.empty()) {
-        return;
-    }
-    // Taken off the list before it starts: a request that ends at once starts the next one itself.
-    const PendingExport next = pendingExports_.front();
-    pendingExports_.erase(pendingExports_.begin());
-    exportVideoTag(kova::TDateTime(next.start), kova::TDateTime(next.end), next.serverId, next.deviceId, next.path,
-                   next.title);
-}
-
-void ExportRun::serverDropped(uint64_t serverId)
-{
-    if (!nativeFormat_) {
-        if (context_.clipServerDropped) {
-            context_.clipServerDropped(serverId);
-        }
-        return;
-    }
-    if (!running_ || context_.storageExport == nullptr || !context_.storageExport->isServerExporting(serverId)) {
-        return;
-    }
-    failureText_ = runTr("Server connection lost").toUtf8().toStdString();
-    currentStep_ = runStep;
-    post(Code::StepFailed, runStep, 100);
-}
-
-void ExportRun::setClipExportRunning(bool running)
-{
-    if (running) {
-        nativeFormat_ = false;
-        running_ = true;
-        return;
-    }
-    if (!running_ || nativeFormat_) {
-        return;
-    }
-    running_ = false;
-    startQueuedExport();
 }

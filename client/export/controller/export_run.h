@@ -18,6 +18,8 @@
 // "ExportCompressThread" and report only by posted messages.
 #pragma once
 
+#include "client/export/controller/export_files.h"
+#include "client/export/controller/export_requests.h"
 #include "client/export/status/export_status_dialog.h"
 
 #include <QString>
@@ -50,9 +52,6 @@ class OperatorRights;
 class TDeviceSettingsList;
 class TExportSynchronizer;
 }  // namespace vms_common::kova_core_client
-namespace vms_common::kova_storage {
-class DeviceDataStorage;
-}
 
 // The steps of a run; 1 is the run as a whole.
 struct ExportSteps {
@@ -60,15 +59,8 @@ struct ExportSteps {
     using Code = TfoExportStatus::MessageCode;
 };
 
-class ExportRun : public ExportSteps {
+class ExportRun : public ExportSteps, public ExportFiles, public ExportRequests {
 public:
-    // Beside the program: the player bundle's libraries and Qt plug-ins, one "<source>\t<target>" a line.
-    static constexpr const char* playerManifestName = "player-bundle.txt";
-    // Each store's blocks.
-    static constexpr uint64_t storeBlockBytes = 104857600;
-    // The player launcher in the player folder, which every native export puts at its top.
-    static constexpr const char* launcherName = "VexorPlayerShortcut";
-
     // What the controller holds and the run reads or changes.
     struct Context {
         vms_common::kova_core_client::IStorageExport* storageExport;  // Not owned; may be null.
@@ -95,37 +87,6 @@ public:
     struct Steps {
         std::function<TfoVideoExportDlg&()> dialog;
         std::function<vms_common::core::AsioWorker&()> worker;
-    };
-
-    // A waiting "exportvideotag" request; equal when all six fields are.
-    struct PendingExport {
-        double start = 0;  // UTC
-        double end = 0;
-        uint64_t serverId = 0;
-        int32_t deviceId = 0;
-        std::string path;
-        std::string title;
-        bool operator==(const PendingExport& other) const;
-    };
-    // One report of a clip export: the device's picture at the clips' start, written into that file.
-    struct ClipReport {
-        uint64_t serverId = 0;
-        int32_t deviceId = 0;
-        std::string path;
-    };
-    // What the end of a clip export does, as the accepted dialog asked when the clips were requested.
-    struct ClipFinish {
-        // The clip folder (ending with "/"); empty when no clip was built, and then nothing is written.
-        std::string folder;
-        double startUtc = 0;
-        bool liftPrivacyMask = false;
-        bool addComments = false;
-        std::string comments;
-        std::string reference;
-        bool compress = false;
-        std::string password;
-        // In the order of the dialog's devices; written only with addComments.
-        std::vector<ClipReport> reports;
     };
 
     ExportRun(Context context, Steps steps);
@@ -162,14 +123,18 @@ public:
     void serverDropped(uint64_t serverId);
 
     // The "exportvideotag" macro: a native export of the range into the path without any dialog, queued
-    // behind a running one (an equal waiting request is dropped). False, logged, when the path is refused.
+    // behind a running one (an equal waiting request is dropped). False, logged, when the path is refused:
+    // it must be absolute and its top folder (where volumes are mounted) must exist.
     bool exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId, int32_t deviceId,
                         const std::string& path, const std::string& title);
     // The first waiting request, started; every end of a run calls it.
     void startQueuedExport();
     // The clip export's run begins or ends: while it runs other exports are refused and macro exports wait.
     void setClipExportRunning(bool running);
-    // Once every clip is complete: the reports with comments, then the archives; then done on the UI thread.
+    // Once every clip of a run is complete: with comments, one PDF report per device, each written on the
+    // worker after its picture came (or the wait passed), with step 10's progress n * (100 / count); then,
+    // with a compressed folder, every file of the folder packed into an archive of its own, waiting for the
+    // archiver's end (a failure is told in the failed box, the clips stay); then done runs on the UI thread.
     void finishClipExport(ClipFinish finish, std::function<void()> done);
     bool clipExportFinishing() const { return clipFinish_ != nullptr; }
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
@@ -184,18 +149,12 @@ public:
     const std::vector<std::string>& copySources() const { return copySources_; }
     const std::vector<std::string>& copyTargets() const { return copyTargets_; }
 
-    // See CtrlExport: the failed end's box, a write failure in the operator's words, the system's code.
+    // The failed end's box: "Info: Export failed:", the reason and, where there is one, "Error Code: ...".
     static QString failedBoxText(const std::string& reason, const std::string& code);
+    // A failed write below the folder in the operator's words ("The disk is full: <folder>").
     static std::string writeFailureText(int error, const std::string& folder);
+    // The system's error number with its text: "28 (No space left on device)"; empty for 0.
     static std::string errorCodeText(int error);
-    static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                        const std::string& suffix, bool* shortened);
-    static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                const std::string& programFolder, const std::function<void(size_t)>& copied,
-                                int* failure);
-    static std::string safeNameSuffix(const std::string& suffix);
-    static std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> newDeviceStore(int32_t deviceId,
-                                                                                       const std::string& folder);
 
 private:
     void abortRun();

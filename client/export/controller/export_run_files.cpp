@@ -1,5 +1,6 @@
 // The files of a native export: its folder with the device stores and settings (step 2), the player bundle
 // copied beside the recordings (step 3), and the compression into an archive (step 9). See export_run.h.
+#include "client/export/controller/export_files.h"
 #include "client/export/controller/export_run.h"
 
 #include "client/export/controller/details/export_shared.h"
@@ -157,13 +158,13 @@ int exportSaveText(const std::string& path, const std::string& text)
 
 }  // namespace
 
-std::string ExportRun::safeNameSuffix(const std::string& suffix)
+std::string ExportFiles::safeNameSuffix(const std::string& suffix)
 {
     return exportSafeSuffix(suffix);
 }
 
-std::string ExportRun::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                        const std::string& suffix, bool* shortened)
+std::string ExportFiles::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
+                                          const std::string& suffix, bool* shortened)
 {
     const std::string safe = safeNameSuffix(suffix);
     auto taken = [&destination](const std::string& name) {
@@ -335,8 +336,8 @@ void ExportRun::setupExportLocation()
     });
 }
 
-std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> ExportRun::newDeviceStore(int32_t deviceId,
-                                                                                       const std::string& folder)
+std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> ExportFiles::newDeviceStore(int32_t deviceId,
+                                                                                         const std::string& folder)
 {
     auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
     storage->start(deviceId);
@@ -413,9 +414,9 @@ void ExportRun::addFolderFiles(const std::string& sourceFolder, const std::strin
     }
 }
 
-bool ExportRun::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                const std::string& programFolder, const std::function<void(size_t)>& copied,
-                                int* failure)
+bool ExportFiles::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                                  const std::string& programFolder, const std::function<void(size_t)>& copied,
+                                  int* failure)
 {
     for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
         std::error_code error;

@@ -1,10 +1,18 @@
-// The end of a clip export: the PDF reports of its devices and the archives of its folder, before the
-// clip export reports its failures and removes its clips.
+// The runs besides the accepted dialog's: the macros' unattended exports queued behind a running one, and
+// the clip export's run with its end (the PDF reports of its devices and the archives of its folder,
+// before the clip export reports its failures and removes its clips). See export_run.h.
 #include "client/export/controller/export_run.h"
 
+#include "client/export/controller/details/export_shared.h"
+#include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
+#include "client/export/video/video_export_dialog.h"
+#include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/platform/platform_drive_info.h"
 #include "common/recorded_video/export/export_compress_task.h"
+#include "common/recorded_video/export/storage_export.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
@@ -12,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,7 +36,133 @@ vms_common::logger::Logger& clipEndLog()
     return vms_common::logger::Logger::instance();
 }
 
+QString queueTr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// A macro's destination on this system: absolute, with its top folder (where volumes are mounted, the
+// drive of other systems) present as a folder, and a volume that answers for the path.
+bool macroExportPathAccepted(const std::string& path)
+{
+    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    if (path.empty() || !normal.is_absolute()) {
+        return false;
+    }
+    auto part = normal.begin();
+    ++part;
+    if (part != normal.end() && !part->empty() && !kova::DirectoryExists((normal.root_path() / *part).string())) {
+        return false;
+    }
+    vexor::platform::DriveInfo drive;
+    return vexor::platform::driveInfo(path, drive) == 0;
+}
+
 }  // namespace
+
+// ---- The macros' exports
+
+bool ExportRequests::PendingExport::operator==(const PendingExport& other) const
+{
+    return start == other.start && end == other.end && serverId == other.serverId && deviceId == other.deviceId &&
+           path == other.path && title == other.title;
+}
+
+bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
+                               int32_t deviceId, const std::string& path, const std::string& title)
+{
+    if (!macroExportPathAccepted(path)) {
+        if (serverId != 0 && deviceId >= 1) {
+            export_details::exportLog().user(
+                kova::format("ExportVideoTag failed for device: %d on server: %llu, invalid path given.", deviceId,
+                             static_cast<unsigned long long>(serverId)));
+        } else {
+            export_details::exportLog().user("ExportVideoTag failed for all devices, invalid path given.");
+        }
+        return false;
+    }
+    if (running_) {
+        const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title};
+        if (std::find(pendingExports_.begin(), pendingExports_.end(), request) == pendingExports_.end()) {
+            pendingExports_.push_back(request);
+        }
+        return true;
+    }
+    nameSuffix_ = safeNameSuffix(title);
+    running_ = true;
+    TfoVideoExportDlg& dialog = steps_.dialog();
+    dialog.reset();
+    // Unattended: the run's outcome reaches context_.infoCallback only, never a message box.
+    interactive_ = false;
+    context_.planner.checkExportPath(path);
+    nativeFormat_ = true;
+    dialog.setExportPath(path);
+    dialog.setStartTime(start);
+    dialog.setEndTime(end);
+    dialog.setTrackbarRangeAvailable(false);
+    dialog.setIncludePlayer(true);
+    kcc::TDeviceSettingsList* devices =
+        context_.storageExport != nullptr ? context_.storageExport->getDeviceList() : nullptr;
+    if (devices == nullptr || devices->count() == 0) {
+        // Nothing to export: the run ends at once and frees the exports waiting behind it.
+        running_ = false;
+        interactive_ = true;
+        if (context_.infoCallback) {
+            context_.infoCallback("Info: Export failed");
+        }
+        startQueuedExport();
+        return true;
+    }
+    dialog.setDisplayDevices(devices);
+    dialog.addDevices(serverId, deviceId);
+    currentStep_ = runStep;
+    post(Code::StepStarted, runStep, 0);
+    return true;
+}
+
+void ExportRun::startQueuedExport()
+{
+    if (pendingExports_.empty()) {
+        return;
+    }
+    // Taken off the list before it starts: a request that ends at once starts the next one itself.
+    const PendingExport next = pendingExports_.front();
+    pendingExports_.erase(pendingExports_.begin());
+    exportVideoTag(kova::TDateTime(next.start), kova::TDateTime(next.end), next.serverId, next.deviceId, next.path,
+                   next.title);
+}
+
+void ExportRun::serverDropped(uint64_t serverId)
+{
+    if (!nativeFormat_) {
+        if (context_.clipServerDropped) {
+            context_.clipServerDropped(serverId);
+        }
+        return;
+    }
+    if (!running_ || context_.storageExport == nullptr || !context_.storageExport->isServerExporting(serverId)) {
+        return;
+    }
+    failureText_ = queueTr("Server connection lost").toUtf8().toStdString();
+    currentStep_ = runStep;
+    post(Code::StepFailed, runStep, 100);
+}
+
+void ExportRun::setClipExportRunning(bool running)
+{
+    if (running) {
+        nativeFormat_ = false;
+        running_ = true;
+        return;
+    }
+    if (!running_ || nativeFormat_) {
+        return;
+    }
+    running_ = false;
+    startQueuedExport();
+}
+
+// ---- The end of a clip export
 
 void ExportRun::finishClipExport(ClipFinish finish, std::function<void()> done)
 {
