@@ -175,7 +175,7 @@ private:
     void resetCompressTask();
     void removeRunFolder();
     void endRun();
-    // Sets the current step and posts its message (any thread).
+    // Posts a progress message to the UI thread (any thread).
     void post(int32_t code, int32_t step, int64_t value);
     // A step's job on the worker records why it failed before it posts the failure (any thread); the UI
     // thread takes it into failureText_ and failureCode_ when the failure arrives.
