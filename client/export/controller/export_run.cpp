@@ -1,30 +1,24 @@
-// CtrlExport's run: the step machine of a native export, its export folder and device stores, the player
-// bundle copied beside the recordings, and the compression into an archive.
-#include "client/export/controller/export_controller.h"
+// The run of an export: its step machine, its progress and ends, and the abort questions. The folders, the
+// bundle and the compression are in export_run_files.cpp; the macros' queued exports and the clip export's
+// run in export_run_queue.cpp. See export_run.h.
+#include "client/export/controller/export_run.h"
 
-#include "client/export/bookmark/bookmark_dialog.h"
 #include "client/export/controller/details/export_shared.h"
-#include "client/export/image/image_export_dialog.h"
-#include "client/export/pdf/pdf_export.h"
-#include "client/export/tags/add_video_tag_dialog.h"
-#include "client/export/video/export_names.h"
+#include "client/export/controller/export_planner.h"
+#include "client/export/controller/export_report_writer.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
-#include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/model/archive/zip_archive.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/model/devices/privacy_mask_settings.h"
-#include "common/platform/platform_files.h"
 #include "common/recorded_video/export/export_compress_task.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/export_synchronizer.h"
 #include "common/recorded_video/export/storage_export.h"
-#include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/datetime/date_time.h"
@@ -33,19 +27,16 @@
 #include "common/system/messages/message_poster.h"
 #include "common/system/threads/process_task_thread.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
+#include <QObject>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kcc = vms_common::kova_core_client;
@@ -53,131 +44,114 @@ namespace kc = vms_common::kova_core;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using export_details::exportLog;
-using export_details::exportPercent;
 using export_details::exportTr;
 
-// Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
-// kernel copies the bytes (copy_file_range, no pass through this process) where it can; onto another file
-// system it may refuse, and then the bytes pass through a buffer. The targets lie in a folder
-// this run has just made; a failed copy removes its partial file and fails the step, and the failed run
-// then removes the whole folder, so no bundle with a partial file is kept. No temporary file and rename per
-// file: measured on a loaded machine, they made the copy take 1.75 times cp's CPU time, the direct copy
-// about as much as cp.
-// 0, or the errno of the failure (logged).
-int exportCopyFile(const std::string& source, const std::string& target)
-{
-    auto failed = [&](const char* what, int error) {
-        exportLog().errorf("Cannot copy %s to %s (%s): %s", source.c_str(), target.c_str(), what,
-                           std::error_code(error, std::generic_category()).message().c_str());
-        return error;
-    };
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return failed("open", errno);
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(in);
-        return failed("stat", error);
-    }
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return failed("create", error);
-    }
-    int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
-    off_t left = st.st_size;
-    // Between two file systems (the installation's disk and a removable one) the kernel may refuse to
-    // copy by itself: the rest then passes through this process.
-    bool throughProcess = false;
-    std::vector<char> buffer;
-    while (error == 0 && left > 0) {
-        ssize_t copied = 0;
-        if (!throughProcess) {
-            copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
-            if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                throughProcess = true;
-                buffer.resize(1 << 20);
-                continue;
-            }
-        } else {
-            copied = ::read(in, buffer.data(), std::min(buffer.size(), static_cast<size_t>(left)));
-            for (ssize_t written = 0; copied > 0 && written < copied;) {
-                const ssize_t put = ::write(out, buffer.data() + written, static_cast<size_t>(copied - written));
-                if (put < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (put <= 0) {
-                    error = put < 0 ? errno : EIO;
-                    break;
-                }
-                written += put;
-            }
-            if (error != 0) {
-                break;
-            }
-        }
-        if (copied < 0 && errno == EINTR) {
-            continue;
-        }
-        if (copied <= 0) {
-            error = copied < 0 ? errno : EIO;  // 0 before the end: the source shrank under the copy
-            break;
-        }
-        left -= copied;
-    }
-    ::close(in);
-    if (::close(out) != 0 && error == 0) {
-        error = errno;
-    }
+// The thread of the compression, named for the logs; its queue has no bound.
+class ExportCompressThread : public ProcessTaskThread {
+public:
+    ExportCompressThread() : ProcessTaskThread(static_cast<uint64_t>(-1)) { setName("ExportCompressThread"); }
+};
 
-    if (error != 0) {
-        ::unlink(target.c_str());
-        return failed("copy", error);
-    }
-    return 0;
-}
-
-// 0, or the errno of the failure (logged).
-int exportMakeFolders(const std::string& folder)
+void runAudit(const std::string& line)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        exportLog().errorf("Cannot create the folder %s: %s", folder.c_str(), error.message().c_str());
-        return error.value() != 0 ? error.value() : EIO;
-    }
-    return 0;
-}
-
-// 0, or the errno of the failure (logged).
-int exportSaveText(const std::string& path, const std::string& text)
-{
-    const int error = vexor::platform::saveFileAtomically(path, text, 0644);
-    if (error != 0) {
-        exportLog().errorf("Cannot write %s: %s", path.c_str(),
-                           std::error_code(error, std::generic_category()).message().c_str());
-    }
-    return error;
+    exportLog().user(line);
 }
 
 }  // namespace
 
+ExportRun::ExportRun(Context context, Steps steps)
+    : context_(context), steps_(std::move(steps)),
+      exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)), archiverPath_(kc::archiverPath()),
+      compressTask_(std::make_shared<kcc::ExportCompressTask>()),
+      compressThread_(std::make_unique<ExportCompressThread>())
+{
+    compressTask_->setThread(compressThread_.get());
+}
+
+ExportRun::~ExportRun()
+{
+    shutDown();
+}
+
+void ExportRun::shutDown()
+{
+    // It may still run the archiver.
+    if (compressTask_->state.load() == kcc::ExportCompressTask::stateRunning) {
+        compressTask_->cancelCompression();
+    }
+    compressThread_->Terminate();
+}
+
+void ExportRun::setBundleFolders(const std::string& rootFolder, const std::string& playerFolder)
+{
+    rootFolder_ = kova::IncludeTrailingPathDelimiter(rootFolder);
+    playerFolder_ = kova::IncludeTrailingPathDelimiter(playerFolder);
+}
+
+void ExportRun::init()
+{
+    buildPlayerFileList();
+    context_.statusDialog.abortHandler = [this] { abortFromStatusDialog(); };
+    context_.statusDialog.init();
+
+    compressTask_->compressionFinished = [this] {
+        currentStep_ = compressStep;
+        post(Code::StepFinished, compressStep, 100);
+    };
+    compressTask_->compressionFailed = [this](int kind) {
+        // A stop cancels the archiver: the run is ending already and hears nothing more.
+        if (kind == kcc::ExportCompressTask::failedCancelled) {
+            return;
+        }
+        compressFailure_ = kind;
+        currentStep_ = compressStep;
+        post(Code::StepFailed, compressStep, 100);
+    };
+}
+
+void ExportRun::watchSynchronizer()
+{
+    const std::shared_ptr<kcc::TExportSynchronizer>& synchronizer = context_.synchronizer;
+    if (!synchronizer) {
+        return;
+    }
+    // These run on engine threads: they touch the store task only under its lock, and post.
+    synchronizer->setExportStarted([this] {
+        currentStep_ = dataStep;
+        post(Code::StepRange, dataStep, 100);
+    });
+    synchronizer->setExportFinished([this] {
+        currentStep_ = dataStep;
+        post(Code::StepFinished, dataStep, 100);
+    });
+    synchronizer->setExportFailed([this](const std::string& error) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        synchronizerError_ = error;
+    });
+}
+
+void ExportRun::setNameSuffix(const std::string& suffix)
+{
+    nameSuffix_ = safeNameSuffix(suffix);
+}
+
+void ExportRun::postStart()
+{
+    currentStep_ = runStep;
+    post(Code::StepStarted, runStep, 0);
+}
+
 // ---- The step machine
 
-void CtrlExport::post(int32_t code, int32_t step, int64_t value)
+void ExportRun::post(int32_t code, int32_t step, int64_t value)
 {
     postMessage(code, static_cast<uint64_t>(step), static_cast<uint64_t>(value));
 }
 
-void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
+void ExportRun::onExportMessage(int32_t stepId, int32_t code, int32_t value)
 {
-    statusDialog_.onExportMessage(stepId, code, value);
+    context_.statusDialog.onExportMessage(stepId, code, value);
     if (stepId == runStep) {
         switch (code) {
         case Code::StepStarted:
@@ -237,11 +211,11 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         break;
     case dataStep:
         if (code == Code::StepStarted) {
-            if (storageExport_ != nullptr) {
-                storageExport_->startExport(exportStart_, exportEnd_);
+            if (context_.storageExport != nullptr) {
+                context_.storageExport->startExport(context_.exportStart, context_.exportEnd);
             }
-            if (synchronizer_) {
-                synchronizer_->startExport(exportStart_, exportEnd_);
+            if (context_.synchronizer) {
+                context_.synchronizer->startExport(context_.exportStart, context_.exportEnd);
             }
         } else if (code == Code::StepFinished) {
             if (addComments_) {
@@ -268,24 +242,7 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         } else if (code == Code::StepFinished) {
             end(Code::StepFinished, runSteps);
         } else if (code == Code::StepFailed) {
-            keepFolder_ = true;
-            const int kind = compressFailure_.load();
-            const int status = compressTask_->exitStatus.load();
-            failureCode_ = kind == kcc::ExportCompressTask::failedDiskFull ? errorCodeText(ENOSPC)
-                           : status != 0 ? exportTr("the archiver's exit status %1").arg(status).toStdString()
-                                         : std::string();
-            failureText_ =
-                kind == kcc::ExportCompressTask::failedDiskFull ? writeFailureText(ENOSPC, destination_) + "\n" +
-                                                                      exportTr("The export folder was kept: %1")
-                                                                          .arg(QString::fromStdString(exportFolder_))
-                                                                          .toStdString()
-                : kind == kcc::ExportCompressTask::failedArchiverMissing
-                    ? kova::format("Compress program does not exist at: %s", archiverPath_.c_str())
-                : kind == kcc::ExportCompressTask::failedArchiverNotStarted
-                    ? kova::format("Failed to start child process '%s r -tzip %s %s'", archiverPath_.c_str(),
-                                   (exportFolder_.substr(0, exportFolder_.size() - 1) + ".zip").c_str(),
-                                   exportFolder_.c_str())
-                    : kova::format("Compressing failed, the export folder was kept: %s", exportFolder_.c_str());
+            compressFailed();
             end(Code::StepFailed, runSteps);
         }
         break;
@@ -315,22 +272,22 @@ void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
     }
 }
 
-void CtrlExport::startExport()
+void ExportRun::startExport()
 {
-    if (infoCallback) {
-        infoCallback("Info: Export started");
+    if (context_.infoCallback) {
+        context_.infoCallback("Info: Export started");
     }
     running_ = true;
-    TfoVideoExportDlg& dialog = videoExportDialog();
-    exportStart_ = dialog.startTime().value();
-    exportEnd_ = dialog.endTime().value();
+    TfoVideoExportDlg& dialog = steps_.dialog();
+    context_.exportStart = dialog.startTime().value();
+    context_.exportEnd = dialog.endTime().value();
     exportDevices_->copyFrom(dialog.exportDevices());
-    destination_ = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
+    context_.destination = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
     password_ = dialog.password();
     compress_ = dialog.isCompressedFolder();
     addComments_ = dialog.isAddCommentsChecked();
     includePlayer_ = dialog.includePlayer();
-    liftPrivacyMask_ = userSettings_->liftPrivacyMask && dialog.liftPrivacyMask();
+    liftPrivacyMask_ = context_.rights.liftPrivacyMask && dialog.liftPrivacyMask();
     failureText_.clear();
     failureCode_.clear();
     recordStepFailure(0, std::string());
@@ -340,384 +297,370 @@ void CtrlExport::startExport()
         std::lock_guard<std::mutex> lock(errorMutex_);
         synchronizerError_.clear();
     }
-    if (storeTask_) {
-        storeTask_->withoutPrivacyMask = liftPrivacyMask_;
-        storeTask_->withOnScreenMessages = !dialog.osmId().empty();
+    if (context_.storeTask) {
+        context_.storeTask->withoutPrivacyMask = liftPrivacyMask_;
+        context_.storeTask->withOnScreenMessages = !dialog.osmId().empty();
     }
-    statusDialog_.setExportRange(exportStart_, exportEnd_);
-    statusDialog_.setDestinationDrive(destination_);
-    statusDialog_.setTotalDataSize(expectedDataSize_);
-    statusDialog_.setTotalSpace(diskTotalBytes_);
-    statusDialog_.setAvailableSpace(diskFreeBytes_);
-    statusDialog_.setUsedSpace(diskTotalBytes_ > diskFreeBytes_ ? diskTotalBytes_ - diskFreeBytes_ : 0);
-    statusDialog_.setMediumType(mediumType_);
+    context_.statusDialog.setExportRange(context_.exportStart, context_.exportEnd);
+    context_.statusDialog.setDestinationDrive(context_.destination);
+    context_.statusDialog.setTotalDataSize(context_.planner.expectedDataSize());
+    context_.statusDialog.setTotalSpace(context_.planner.diskTotalBytes());
+    context_.statusDialog.setAvailableSpace(context_.planner.diskFreeBytes());
+    context_.statusDialog.setUsedSpace(context_.planner.diskTotalBytes() > context_.planner.diskFreeBytes()
+                                           ? context_.planner.diskTotalBytes() - context_.planner.diskFreeBytes()
+                                           : 0);
+    context_.statusDialog.setMediumType(context_.planner.mediumType());
 
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < exportDevices_->count(); ++i) {
-        names.push_back(kova::auditField(exportDevices_->get(i)->getDisplayName()));
-    }
-    audit(kova::format(
-        "%s;StartExport;Operator;Live;StartDateTime=%s, EndDateTime=%s, Devices=\"%s\"",
-        kova::auditField(operatorName_).c_str(), kova::TDateTime(exportStart_).utcToLocal().dateTimeString().c_str(),
-        kova::TDateTime(exportEnd_).utcToLocal().dateTimeString().c_str(), kova::joinStrings(names, ",").c_str()));
+    runAudit(kova::format("%s;StartExport;Operator;Live;StartDateTime=%s, EndDateTime=%s, Devices=\"%s\"",
+                          kova::auditField(context_.operatorName).c_str(),
+                          kova::TDateTime(context_.exportStart).utcToLocal().dateTimeString().c_str(),
+                          kova::TDateTime(context_.exportEnd).utcToLocal().dateTimeString().c_str(),
+                          deviceNames().c_str()));
 
-    setExportDevices(*exportDevices_);
+    context_.planner.setExportDevices(*exportDevices_);
     const int32_t steps = 3 + (addComments_ ? 1 : 0) + (compress_ ? 1 : 0);
     currentStep_ = runStep;
     post(Code::StepRange, runStep, steps);
 }
 
-std::string CtrlExport::safeNameSuffix(const std::string& suffix)
+// ---- Progress and ends
+
+void ExportRun::updateProgress()
 {
-    return exportSafeSuffix(suffix);
-}
-
-std::string CtrlExport::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                         const std::string& suffix, bool* shortened)
-{
-    const std::string safe = safeNameSuffix(suffix);
-    auto taken = [&destination](const std::string& name) {
-        std::error_code error;
-        return fs::is_directory(destination + "/" + name, error) ||
-               fs::exists(destination + "/" + name + ".zip", error);
-    };
-    bool cut = false;
-    std::string name = exportFolderBaseName(timeStamp, native, safe, 0, &cut);
-    for (int number = 1; taken(name); ++number) {
-        name = exportFolderBaseName(timeStamp, native, safe, number, &cut);
-    }
-    if (shortened != nullptr) {
-        *shortened = cut;
-    }
-    return name;
-}
-
-// Step 2. The names are chosen here (the UI thread owns them); the worker makes the folders and files from
-// copies and reports by posting.
-void CtrlExport::setupExportLocation()
-{
-    const std::string timeStamp = kova::TDateTime(exportStart_).utcToLocal().format("yyyymmdd_hhnnss");
-    timeStamp_ = timeStamp;
-    bool shortened = false;
-    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_, &shortened);
-    if (shortened) {
-        exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
-    }
-    exportFolder_ = destination_ + "/" + name + "/";
-
-    struct Job {
-        std::string destination;
-        std::string exportFolder;
-        std::string timeStamp;
-        std::string playerFolder;
-        bool includePlayer = false;
-        bool liftMasks = false;
-        std::string osmText;
-        std::unique_ptr<kcc::TDeviceSettingsList> devices;
-        std::shared_ptr<std::atomic<bool>> created;
-    };
-    auto job = std::make_shared<Job>();
-    job->destination = destination_;
-    job->exportFolder = exportFolder_;
-    job->timeStamp = timeStamp;
-    job->playerFolder = playerFolder_;
-    job->includePlayer = includePlayer_;
-    job->liftMasks = liftPrivacyMask_;
-    job->created = folderCreated_;
-    const std::string osmId = videoExportDialog().osmId();
-    if (!osmId.empty() && layoutCtrl_ != nullptr) {
-        job->osmText = layoutCtrl_->onScreenMessageText(osmId);
-    }
-    job->devices = std::make_unique<kcc::TDeviceSettingsList>(true, true);
-    job->devices->copyFrom(*exportDevices_);
-    std::weak_ptr<kcc::ExportStoreTask> weakStore = storeTask_;
-
-    boost::asio::dispatch(worker().ioContext(), [this, job, weakStore] {
-        vms_common::logger::guardedCall("prepareExportFolders", [&] {
-            currentStep_ = setupStep;
-            post(Code::StepRange, setupStep, 100);
-            auto fail = [this](int error, const std::string& what = std::string()) {
-                recordStepFailure(error, what);
-                currentStep_ = setupStep;
-                post(Code::StepFailed, setupStep, 100);
-            };
-            // The export folder itself must be new: only a folder this run made is ever deleted again.
-            std::error_code error;
-            if (!fs::create_directory(job->exportFolder, error) || error) {
-                exportLog().errorf("Cannot create the export folder %s: %s", job->exportFolder.c_str(),
-                                   error ? error.message().c_str() : "it exists");
-                fail(error ? error.value() : EEXIST);
-                return;
-            }
-            job->created->store(true);
-            const std::string dataFolder = job->exportFolder + "Data/Export_" + job->timeStamp + "/";
-            const std::string storeFolder = dataFolder + "Store/";
-            const std::string settingsFolder = dataFolder + "Settings/";
-            int failure = exportMakeFolders(storeFolder);
-            failure = failure != 0 ? failure : exportMakeFolders(settingsFolder);
-            if (failure == 0 && job->includePlayer) {
-                for (const char* sub : {"Translations", "platforms", "Images/icons", "imageformats", "vexorplayer"}) {
-                    failure = failure != 0 ? failure : exportMakeFolders(job->exportFolder + "Program/" + sub);
-                }
-            }
-            if (failure != 0) {
-                fail(failure);
-                return;
-            }
-            // Every bundle starts from its launcher: an installation without one makes no export that would
-            // look complete and not start.
-            const std::string launcher = job->playerFolder + launcherName;
-            std::error_code launcherError;
-            if (job->playerFolder.empty() || !fs::is_regular_file(launcher, launcherError)) {
-                exportLog().errorf("The player launcher %s is missing; the installation is incomplete",
-                                   launcher.c_str());
-                fail(ENOENT, exportTr("The player launcher is missing: %1")
-                                 .arg(QString::fromStdString(job->playerFolder.empty() ? launcherName : launcher))
-                                 .toStdString());
-                return;
-            }
-            failure = exportCopyFile(launcher, job->exportFolder + "Export_" + job->timeStamp);
-            if (failure != 0) {
-                fail(failure);
-                return;
-            }
-
-            std::shared_ptr<kcc::ExportStoreTask> store = weakStore.lock();
-            if (store) {
-                store->reset();
-            }
-            for (int32_t i = 0; i < job->devices->count(); ++i) {
-                kc::TDeviceSettings& device = *job->devices->get(i);
-                const int32_t number = i + 1;
-                const std::string deviceFolder = kova::format("%sDevices/%.3d.Device/", settingsFolder.c_str(), number);
-                failure = exportMakeFolders(deviceFolder + "blur");
-                failure = failure != 0 ? failure : exportSaveText(deviceFolder + "Device.ini", device.exportIniText());
-                if (failure != 0) {
-                    fail(failure);
-                    return;
-                }
-                // The player masks a device as the site did: its own mask settings, or disabled ones when the
-                // masks were lifted. Without a file there the player masks the whole picture.
-                const std::string maskFile = deviceFolder + "blur/settings.xml";
-                if (job->liftMasks) {
-                    kc::PrivacyMaskSettings lifted;
-                    lifted.blurRadius = device.blurRadius();
-                    lifted.normalizedScreenWidth = device.normalizedScreenWidth();
-                    lifted.normalizedScreenHeight = device.normalizedScreenHeight();
-                    errno = 0;
-                    if (!lifted.writeDefaultFile(maskFile)) {
-                        fail(errno != 0 ? errno : EIO);
-                        return;
-                    }
-                } else {
-                    // A camera of a recording server has no folder here: its settings are the ones the
-                    // server sent.
-                    const std::string siteMask = device.deviceFolder + "blur/settings.xml";
-                    const std::string received = device.privacyMaskDocument();
-                    if (!device.deviceFolder.empty() && kova::FileExists(siteMask)) {
-                        failure = exportSaveText(maskFile, kova::readFileToString(siteMask));
-                    } else if (!received.empty()) {
-                        failure = exportSaveText(maskFile, received);
-                    } else {
-                        exportLog().infof("%s: no mask settings for device %d; the player masks it whole",
-                                          "prepareExportFolders", device.id->getInteger());
-                    }
-                    if (failure != 0) {
-                        fail(failure);
-                        return;
-                    }
-                }
-                if (store) {
-                    store->addStore(device.serverId, device.id->getInteger(),
-                                    newDeviceStore(device.id->getInteger(),
-                                                   kcc::LocalStorageCtrl::deviceStoreFolder(storeFolder, number)),
-                                    device.getDisplayName());
-                }
-            }
-            failure = job->osmText.empty() ? 0 : exportSaveText(settingsFolder + "osm.xml", job->osmText);
-            if (failure != 0) {
-                fail(failure);
-                return;
-            }
-            currentStep_ = setupStep;
-            post(Code::StepFinished, setupStep, 100);
-        });
-    });
-}
-
-std::unique_ptr<vms_common::kova_storage::DeviceDataStorage> CtrlExport::newDeviceStore(int32_t deviceId,
-                                                                                        const std::string& folder)
-{
-    auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
-    storage->start(deviceId);
-    storage->addDirectory(folder);
-    storage->maxBlockBytes = storeBlockBytes;
-    storage->setEncryptBlur(true);
-    return storage;
-}
-
-// ---- The player bundle
-
-void CtrlExport::buildPlayerFileList()
-{
-    copySources_.clear();
-    copyTargets_.clear();
-    if (rootFolder_.empty()) {
+    if (!running_) {
         return;
     }
-    // A player started from an export bundles itself.
-    const std::string client = rootFolder_ + "VexorClient";
-    copySources_.push_back(kova::FileExists(client) ? client : rootFolder_ + "VexorPlayer");
-    copyTargets_.push_back("VexorPlayer");
-    copySources_.push_back(archiverPath_);
-    copyTargets_.push_back(kc::kArchiverName);
-    // The libraries and Qt plug-ins the program loads, as the build listed them; a player that runs from a
-    // bundle has them beside itself instead.
-    const std::string manifest = rootFolder_ + playerManifestName;
-    if (kova::FileExists(manifest)) {
-        for (const std::string& line : kova::splitString(kova::readFileToString(manifest), "\n", false)) {
-            const size_t tab = line.find('\t');
-            const std::string target = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-            if (target.empty() || target[0] == '/' || target.find("..") != std::string::npos) {
-                continue;
-            }
-            copySources_.push_back(line.substr(0, tab));
-            copyTargets_.push_back(target);
-        }
-    } else {
-        std::error_code error;
-        std::vector<std::string> names;
-        for (fs::directory_iterator it(rootFolder_, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos) {
-                names.push_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            copySources_.push_back(rootFolder_ + name);
-            copyTargets_.push_back(name);
-        }
-        addFolderFiles(rootFolder_ + "platforms/", "platforms/");
-        addFolderFiles(rootFolder_ + "imageformats/", "imageformats/");
-    }
-    addFolderFiles(rootFolder_ + "Translations/", "Translations/");
-    addFolderFiles(rootFolder_ + "Images/icons/", "Images/icons/");
-    if (!playerFolder_.empty()) {
-        // Lower case as in the installation: "VexorPlayer" beside it is the program.
-        addFolderFiles(playerFolder_, "vexorplayer/");
+    if (currentStep_ == dataStep) {
+        updateExportFileProgress();
+    } else if (currentStep_ == compressStep) {
+        updateCompressProgress();
     }
 }
 
-void CtrlExport::addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix)
+void ExportRun::updateExportFileProgress()
 {
-    std::error_code error;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(sourceFolder, error), end; !error && it != end; it.increment(error)) {
-        names.push_back(it->path().filename().string());
+    std::string error = context_.storeTask ? context_.storeTask->lastError() : std::string();
+    const int errorNumber = !error.empty() && context_.storeTask ? context_.storeTask->lastErrorNumber() : 0;
+    if (error.empty()) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        error = synchronizerError_;
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        copySources_.push_back(sourceFolder + name);
-        copyTargets_.push_back(targetPrefix + name);
-    }
-}
-
-bool CtrlExport::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
-                                 const std::string& programFolder, const std::function<void(size_t)>& copied,
-                                 int* failure)
-{
-    for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
-        std::error_code error;
-        // Folders are listed but not copied; a missing source is skipped.
-        const int copyError =
-            fs::is_regular_file(sources[i], error) ? exportCopyFile(sources[i], programFolder + targets[i]) : 0;
-        if (copyError != 0) {
-            if (failure != nullptr) {
-                *failure = copyError;
-            }
-            return false;
+    if (!error.empty()) {
+        hasStopError_ = true;
+        // A store that failed on its disk says so in the operator's words with the system's code; its
+        // own text (which camera, which file) is in the log.
+        stopErrorText_ = errorNumber == 0
+                             ? error
+                             : writeFailureText(errorNumber, context_.destination) + "\n" +
+                                   exportTr("Error Code").toStdString() + ": " + errorCodeText(errorNumber);
+        exportLog().errorf("The export stopped: %s", error.c_str());
+        if (context_.infoCallback) {
+            context_.infoCallback("Error: Export path does not exist");
         }
-        if (copied) {
-            copied(i);
+        stopExport();
+        currentStep_ = runStep;
+        post(Code::RunStopped, runStep, 100);
+        return;
+    }
+    const uint64_t written = context_.storeTask ? context_.storeTask->bytesWritten() : 0;
+    std::string remaining = "remaining devices:";
+    if (context_.synchronizer) {
+        for (const auto& [server, devices] : context_.synchronizer->unfinishedDevices()) {
+            remaining += " server " + std::to_string(server) + ":";
+            for (int32_t device : devices) {
+                remaining += " " + std::to_string(device);
+            }
         }
     }
-    return true;
-}
-
-void CtrlExport::copyPlayerFiles(bool includePlayer)
-{
-    const std::string programFolder = exportFolder_ + "Program/";
-    const std::vector<std::string> sources = copySources_;
-    const std::vector<std::string> targets = copyTargets_;
-    boost::asio::dispatch(worker().ioContext(), [this, includePlayer, programFolder, sources, targets] {
-        vms_common::logger::guardedCall("copyPlayerFiles", [&] {
-            currentStep_ = playerStep;
-            post(Code::StepRange, playerStep, static_cast<int64_t>(sources.size()));
-            int failure = 0;
-            if (includePlayer && !copyBundleFiles(
-                                     sources, targets, programFolder,
-                                     [this](size_t i) {
-                                         currentStep_ = playerStep;
-                                         post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
-                                     },
-                                     &failure)) {
-                recordStepFailure(failure, std::string());
-                currentStep_ = playerStep;
-                post(Code::StepFailed, playerStep, 100);
-                return;
-            }
-            // The copied Qt finds its plug-ins beside the program, not in the system's folders.
-            failure = includePlayer ? exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n") : 0;
-            if (failure != 0) {
-                recordStepFailure(failure, std::string());
-                currentStep_ = playerStep;
-                post(Code::StepFailed, playerStep, 100);
-                return;
-            }
-            currentStep_ = playerStep;
-            post(Code::StepFinished, playerStep, 100);
-        });
-    });
-}
-
-// ---- Compression
-
-void CtrlExport::startCompression()
-{
-    kcc::ExportCompressTask& task = *compressTask_;
-    task.folder = exportFolder_;
-    task.archiverPath = archiverPath_;
-    task.password = password_;
-    task.mode = videoExportDialog().formatIndex();
-    task.failed = false;
-    task.pending = compress_;
-    compressThread_->addTask(compressTask_.get());
-    if (nativeFormat_) {
-        currentStep_ = compressStep;
-        post(Code::StepProgress, compressStep, 1);
+    exportLog().debugf("%s %s of %s bytes written, %s", "updateExportFileProgress", std::to_string(written).c_str(),
+                       std::to_string(context_.planner.expectedDataSize()).c_str(), remaining.c_str());
+    if (context_.planner.expectedDataSize() == 0) {
+        return;
     }
+    currentStep_ = dataStep;
+    post(Code::StepProgress, dataStep, export_details::exportPercent(written, context_.planner.expectedDataSize()));
 }
 
-void CtrlExport::updateCompressProgress()
+void ExportRun::stopExport()
+{
+    context_.reports.cancelReport();
+    if (context_.storeTask) {
+        context_.storeTask->reset();
+    }
+    if (context_.storageExport != nullptr) {
+        context_.storageExport->stopExport();
+        context_.storageExport->removeExportDevices(ExportPlanner::videoExportDisplayType);
+    }
+    if (context_.synchronizer) {
+        context_.synchronizer->ClearDeviceSynchronizers();
+    }
+    context_.reports.releaseViewers();
+}
+
+void ExportRun::removeRunFolder()
 {
     if (exportFolder_.empty()) {
         return;
     }
-    std::error_code error;
-    const uintmax_t size = fs::file_size(exportFolder_.substr(0, exportFolder_.size() - 1) + ".zip", error);
-    if (error || expectedDataSize_ == 0) {
-        return;
+    // Only the folder this run made directly below the destination: a name from outside never reaches
+    // anything else. On the worker, after this run's job that may still be making or filling it.
+    const std::filesystem::path folder = std::filesystem::path(exportFolder_).parent_path();
+    std::shared_ptr<std::atomic<bool>> created = folderCreated_;
+    if (created && folder.parent_path() == std::filesystem::path(context_.destination) &&
+        folder.filename().string().rfind("Vexor", 0) == 0) {
+        const std::string path = folder.string();
+        boost::asio::post(steps_.worker().ioContext(), [path, created] {
+            if (created->load()) {
+                vms_common::logger::guardedCall("removeRunFolder", [&] { kova::RemoveDirRecursive(path); });
+            }
+        });
     }
-    currentStep_ = compressStep;
-    post(Code::StepProgress, compressStep, exportPercent(size, expectedDataSize_));
+    exportFolder_.clear();
 }
 
-void CtrlExport::resetCompressTask()
+void ExportRun::endRun()
 {
-    kcc::ExportCompressTask& task = *compressTask_;
-    if (task.state.load() == kcc::ExportCompressTask::stateRunning) {
-        task.cancelCompression();
+    running_ = false;
+    interactive_ = true;
+    folderCreated_.reset();
+}
+
+void ExportRun::exportFinished()
+{
+    if (context_.infoCallback) {
+        context_.infoCallback("Info: Export finished succesfully");
     }
-    task.pending = false;
+    stopExport();
+    if (nativeFormat_ && interactive_ && context_.showInformation) {
+        context_.showInformation(
+            QString("%1:\n\n%2: %3\n%4: %5")
+                .arg(exportTr("Info: Export finished succesfully"), exportTr("Start time"),
+                     QString::fromStdString(kova::TDateTime(context_.exportStart).utcToLocal().toString(0)),
+                     exportTr("End time"),
+                     QString::fromStdString(kova::TDateTime(context_.exportEnd).utcToLocal().toString(0))));
+    }
+    context_.statusDialog.done(0);
+    resetCompressTask();
+    endRun();
+    exportFolder_.clear();
+    startQueuedExport();
+}
+
+void ExportRun::exportFailed()
+{
+    if (context_.infoCallback) {
+        context_.infoCallback("Info: Export failed");
+    }
+    stopExport();
+    resetCompressTask();
+    if (interactive_ && context_.showInformation) {
+        context_.showInformation(failedBoxText(failureText_, failureCode_));
+    }
+    context_.statusDialog.done(0);
+    if (keepFolder_) {
+        exportFolder_.clear();
+    } else {
+        removeRunFolder();
+    }
+    endRun();
+    startQueuedExport();
+}
+
+QString ExportRun::failedBoxText(const std::string& reason, const std::string& code)
+{
+    // What failed in the operator's words, then the system's code where there is one.
+    QString text =
+        QString("%1:\n\n%2")
+            .arg(exportTr("Info: Export failed"),
+                 reason.empty() ? exportTr("The export could not be completed") : QString::fromStdString(reason));
+    if (!code.empty()) {
+        text += QString("\n%1: %2").arg(exportTr("Error Code"), QString::fromStdString(code));
+    }
+    return text;
+}
+
+void ExportRun::exportStopped()
+{
+    stopExport();
+    const QString text = hasStopError_ ? exportTr("Error: %1").arg(QString::fromStdString(stopErrorText_))
+                                       : exportTr("Info: Export Stopped");
+    if (interactive_ && context_.showInformation) {
+        context_.showInformation(text);
+    }
+    context_.statusDialog.done(0);
+    resetCompressTask();
+    hasStopError_ = false;
+    stopErrorText_.clear();
+    removeRunFolder();
+    endRun();
+    startQueuedExport();
+}
+// ---- What a failure tells the operator
+
+// Step 10. Everything of the dialog and the run is read here on the UI thread; the writer's job gets copies.
+void ExportRun::startReportStep()
+{
+    currentStep_ = reportStep;
+    post(Code::StepProgress, reportStep, 1);
+    TfoVideoExportDlg& dialog = steps_.dialog();
+    ExportReportWriter::Page page{kova::format("%sExport_%s.pdf", exportFolder_.c_str(), timeStamp_.c_str()),
+                                  ExportReportWriter::commentLines(dialog.comments()), dialog.personExportReference(),
+                                  context_.operatorName};
+    context_.reports.cancelReport();
+    // Without a device there is no picture to report on.
+    if (exportDevices_->count() == 0) {
+        post(Code::StepFinished, reportStep, 100);
+        return;
+    }
+    const vms_common::kova_core::TDeviceSettings* first = exportDevices_->get(0);
+    context_.reports.writeReport(std::move(page), first->serverId, first->id->getInteger(),
+                                 kova::TDateTime(context_.exportStart), liftPrivacyMask_,
+                                 [this](bool written, int error) {
+                                     if (!written) {
+                                         recordStepFailure(error, std::string());
+                                     }
+                                     currentStep_ = reportStep;
+                                     post(written ? Code::StepFinished : Code::StepFailed, reportStep, 100);
+                                 });
+}
+
+std::string ExportRun::writeFailureText(int error, const std::string& folder)
+{
+    const char* words = nullptr;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        words = "The disk is full: %1";
+        break;
+    case EROFS:
+        words = "The disk is read-only: %1";
+        break;
+    case EACCES:
+    case EPERM:
+        words = "No permission to write to the folder: %1";
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        words = "The folder does not exist: %1";
+        break;
+    case ENAMETOOLONG:
+        words = "A name is too long for the disk: %1";
+        break;
+    case EIO:
+        words = "The disk reported a read or write error: %1";
+        break;
+    case EEXIST:
+        words = "The export folder exists already: %1";
+        break;
+    default:
+        words = "The export could not be written to: %1";
+        break;
+    }
+    return exportTr(words).arg(QString::fromStdString(folder)).toStdString();
+}
+
+std::string ExportRun::errorCodeText(int error)
+{
+    if (error == 0) {
+        return std::string();
+    }
+    return std::to_string(error) + " (" + std::error_code(error, std::generic_category()).message() + ")";
+}
+
+void ExportRun::recordStepFailure(int error, const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    stepError_ = error;
+    stepFailureText_ = what;
+}
+
+void ExportRun::takeStepFailure()
+{
+    int error = 0;
+    std::string what;
+    {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        error = stepError_;
+        what = stepFailureText_;
+        stepError_ = 0;
+        stepFailureText_.clear();
+    }
+    failureText_ = !what.empty() ? what : error != 0 ? writeFailureText(error, context_.destination) : std::string();
+    failureCode_ = errorCodeText(error);
+}
+
+// ---- Abort questions
+
+bool ExportRun::isExportRunning()
+{
+    if (!running_) {
+        return false;
+    }
+    if (!nativeFormat_) {
+        context_.showWarningText(QObject::tr("Export Clips in progress"));
+        return running_;
+    }
+    askAbort(QObject::tr("Export in progress \nAbort current export?"));
+    return running_;
+}
+
+bool ExportRun::checkServerInExport(uint64_t serverId)
+{
+    if (!running_ || context_.storageExport == nullptr || !context_.storageExport->isServerExporting(serverId)) {
+        return false;
+    }
+    return !askAbort(QObject::tr("Export in progress for server \nAbort current export?"));
+}
+
+bool ExportRun::checkDeviceInExport(uint64_t serverId, int32_t deviceId)
+{
+    if (!running_ || context_.storageExport == nullptr ||
+        !context_.storageExport->isDeviceExporting(serverId, deviceId)) {
+        return false;
+    }
+    return !askAbort(QObject::tr("Export in progress for device \nAbort current export?"));
+}
+
+bool ExportRun::askAbort(const QString& question)
+{
+    if (!context_.askQuestion || !context_.askQuestion(question)) {
+        return false;
+    }
+    abortRun();
+    runAudit(kova::format("%s;StopExport;Operator;Live", kova::auditField(context_.operatorName).c_str()));
+    return true;
+}
+
+void ExportRun::abortRun()
+{
+    if (context_.infoCallback) {
+        context_.infoCallback("Info: Export aborted");
+    }
+    stopExport();
+    currentStep_ = runStep;
+    post(Code::RunStopped, runStep, 100);
+}
+
+void ExportRun::abortFromStatusDialog()
+{
+    abortRun();
+    const std::string user = kova::auditField(context_.operatorName);
+    if (!exportDevices_->isEmpty()) {
+        // The stop line names the range in UTC.
+        runAudit(kova::format("%s;StopExport;Operator;Live;Device%s;StartDateTime=%s;EndDateTime=%s", user.c_str(),
+                              deviceNames().c_str(), kova::TDateTime(context_.exportStart).dateTimeString().c_str(),
+                              kova::TDateTime(context_.exportEnd).dateTimeString().c_str()));
+    } else {
+        runAudit(kova::format("%s;StopExport;Operator;Live", user.c_str()));
+    }
+    interactive_ = true;
+}
+
+std::string ExportRun::deviceNames() const
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < exportDevices_->count(); ++i) {
+        names.push_back(kova::auditField(exportDevices_->get(i)->getDisplayName()));
+    }
+    return kova::joinStrings(names, ",");
 }

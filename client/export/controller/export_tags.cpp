@@ -1,44 +1,27 @@
-// Bookmarks, video tags and the macros' exports of the export controller: the marks go to the recording
-// servers as macro actions through the callbacks the client macro action handler installs; the exports
-// run natively, one after the other.
+// Bookmarks and video tags of the export controller: the marks go to the recording servers as macro
+// actions through the callbacks the client macro action handler installs.
 #include "client/export/bookmark/bookmark_dialog.h"
 #include "client/export/controller/export_controller.h"
-#include "client/export/pdf/pdf_export.h"
 #include "client/export/tags/add_video_tag_dialog.h"
-#include "client/export/video/video_export_dialog.h"
-#include "common/base/files/file_functions.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/macros/actions/macro_action.h"
-#include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media_engine/device_viewer.h"
-#include "common/media_engine/dewarper_cache.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
-#include "common/model/devices/device_settings_list.h"
-#include "common/platform/platform_drive_info.h"
 #include "common/recorded_video/export/export_video_data.h"
 #include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/rights/operator_rights.h"
-#include "common/server_link/server/kova_server.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace kcc = vms_common::kova_core_client;
 namespace kc = vms_common::kova_core;
 
 namespace {
-
-vms_common::logger::Logger& tagLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 QString tagTr(const char* text)
 {
@@ -74,30 +57,7 @@ size_t utf8CutAt(const std::string& text, size_t limit)
     return cut;
 }
 
-// A macro's destination on this system: absolute, with its top folder (where volumes are mounted, the
-// drive of other systems) present as a folder, and a volume that answers for the path.
-bool macroExportPathAccepted(const std::string& path)
-{
-    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
-    if (path.empty() || !normal.is_absolute()) {
-        return false;
-    }
-    auto part = normal.begin();
-    ++part;
-    if (part != normal.end() && !part->empty() && !kova::DirectoryExists((normal.root_path() / *part).string())) {
-        return false;
-    }
-    vexor::platform::DriveInfo drive;
-    return vexor::platform::driveInfo(path, drive) == 0;
-}
-
 }  // namespace
-
-bool CtrlExport::PendingExport::operator==(const PendingExport& other) const
-{
-    return start == other.start && end == other.end && serverId == other.serverId && deviceId == other.deviceId &&
-           path == other.path && title == other.title;
-}
 
 std::string CtrlExport::bookmarkValue(const std::string& name, const std::string& comment)
 {
@@ -140,31 +100,24 @@ void CtrlExport::addBookmark()
     }
     TfoBookmarkDlg& dialog = bookmarkDialog();
     dialog.clear();
-    takeSelectedPanelView();
+    reports_.takeSelectedPanelView();
     // No check box here: the operator's right alone lifts the masks of the bookmark's picture.
-    liftPrivacyMask_ = userSettings_->liftPrivacyMask;
-    requestPictures(pdfExport_.get(), viewer->serverId, viewer->deviceId(), kova::TDateTime(viewer->lastImageTime()), 2,
-                    1, liftPrivacyMask_);
+    reports_.requestPictures(&reports_.pictures(), viewer->serverId, viewer->deviceId(),
+                             kova::TDateTime(viewer->lastImageTime()), 2, 1, userSettings_->liftPrivacyMask);
 
-    if (layoutCtrl_ != nullptr) {
-        layoutCtrl_->setExportDialogOpen(true);
-    }
-    dialog.setDateTime(kova::TDateTime(imageTime_));
+    setDialogOpen(true);
+    dialog.setDateTime(imageTime());
     const bool saved = runBookmarkDialog ? runBookmarkDialog() : false;
     if (saved) {
         audit(kova::format("%s;AddBookmark;Operator;Live;DeviceName=%s,DateTime=%s",
                            kova::auditField(operatorName_).c_str(),
                            kova::auditField(viewer->settings->getDisplayName()).c_str(),
-                           kova::TDateTime(imageTime_).utcToLocal().dateTimeString().c_str()));
+                           imageTime().utcToLocal().dateTimeString().c_str()));
         const kova::TDateTime moment = dialog.bookmarkTime.localToUtc();
         storeBookmark(*viewer, dialog.getOperatorName(), dialog.getComment(), moment);
-        std::lock_guard<std::mutex> lock(pictureMutex_);
-        dewarpCache_ = std::make_unique<kcc::DewarperCache>();
-        workBitmap_->freeData();
+        reports_.releasePictures(false);
     }
-    if (layoutCtrl_ != nullptr) {
-        layoutCtrl_->setExportDialogOpen(false);
-    }
+    setDialogOpen(false);
 }
 
 void CtrlExport::storeBookmark(const kcc::TDeviceViewer& viewer, const std::string& name, const std::string& comment,
@@ -208,9 +161,7 @@ void CtrlExport::createVideoTag(ExportVideoData* request)
     }
     TfoAddVideotagDlg& dialog = videoTagDialog();
     dialog.clear();
-    if (layoutCtrl_ != nullptr) {
-        layoutCtrl_->setExportDialogOpen(true);
-    }
+    setDialogOpen(true);
     dialog.setStartDateTime(markerStart);
     dialog.setEndDateTime(markerEnd);
     dialog.setCameraName(viewer->settings->getDisplayName());
@@ -230,9 +181,7 @@ void CtrlExport::createVideoTag(ExportVideoData* request)
         }
         tagVideoRange(*viewer, start.dateTimeString(), end.dateTimeString(), title, dialog.getComment());
     }
-    if (layoutCtrl_ != nullptr) {
-        layoutCtrl_->setExportDialogOpen(false);
-    }
+    setDialogOpen(false);
 }
 
 void CtrlExport::tagVideoRange(const kcc::TDeviceViewer& viewer, const std::string& start, const std::string& end,
@@ -247,99 +196,4 @@ void CtrlExport::tagVideoRange(const kcc::TDeviceViewer& viewer, const std::stri
     if (videoTagCallback) {
         videoTagCallback(action);
     }
-}
-
-bool CtrlExport::exportVideoTag(const kova::TDateTime& start, const kova::TDateTime& end, uint64_t serverId,
-                                int32_t deviceId, const std::string& path, const std::string& title)
-{
-    if (!macroExportPathAccepted(path)) {
-        if (serverId != 0 && deviceId >= 1) {
-            tagLog().user(kova::format("ExportVideoTag failed for device: %d on server: %llu, invalid path given.",
-                                       deviceId, static_cast<unsigned long long>(serverId)));
-        } else {
-            tagLog().user("ExportVideoTag failed for all devices, invalid path given.");
-        }
-        return false;
-    }
-    if (running_) {
-        const PendingExport request{start.value(), end.value(), serverId, deviceId, path, title};
-        if (std::find(pendingExports_.begin(), pendingExports_.end(), request) == pendingExports_.end()) {
-            pendingExports_.push_back(request);
-        }
-        return true;
-    }
-    nameSuffix_ = safeNameSuffix(title);
-    running_ = true;
-    TfoVideoExportDlg& dialog = videoExportDialog();
-    dialog.reset();
-    // Unattended: the run's outcome reaches infoCallback only, never a message box.
-    interactive_ = false;
-    checkExportPath(path);
-    nativeFormat_ = true;
-    dialog.setExportPath(path);
-    dialog.setStartTime(start);
-    dialog.setEndTime(end);
-    dialog.setTrackbarRangeAvailable(false);
-    dialog.setIncludePlayer(true);
-    kcc::TDeviceSettingsList* devices = storageExport_ != nullptr ? storageExport_->getDeviceList() : nullptr;
-    if (devices == nullptr || devices->count() == 0) {
-        // Nothing to export: the run ends at once and frees the exports waiting behind it.
-        running_ = false;
-        interactive_ = true;
-        if (infoCallback) {
-            infoCallback("Info: Export failed");
-        }
-        startQueuedExport();
-        return true;
-    }
-    dialog.setDisplayDevices(devices);
-    dialog.addDevices(serverId, deviceId);
-    currentStep_ = runStep;
-    post(Code::StepStarted, runStep, 0);
-    return true;
-}
-
-void CtrlExport::startQueuedExport()
-{
-    if (pendingExports_.empty()) {
-        return;
-    }
-    // Taken off the list before it starts: a request that ends at once starts the next one itself.
-    const PendingExport next = pendingExports_.front();
-    pendingExports_.erase(pendingExports_.begin());
-    exportVideoTag(kova::TDateTime(next.start), kova::TDateTime(next.end), next.serverId, next.deviceId, next.path,
-                   next.title);
-}
-
-void CtrlExport::serverConnectionChanged(kcc::TKovaServer* server, bool connected)
-{
-    if (server == nullptr || connected) {
-        return;
-    }
-    if (!nativeFormat_) {
-        if (clipServerDropped) {
-            clipServerDropped(server->ServerId());
-        }
-        return;
-    }
-    if (!running_ || storageExport_ == nullptr || !storageExport_->isServerExporting(server->ServerId())) {
-        return;
-    }
-    failureText_ = tagTr("Server connection lost").toUtf8().toStdString();
-    currentStep_ = runStep;
-    post(Code::StepFailed, runStep, 100);
-}
-
-void CtrlExport::setClipExportRunning(bool running)
-{
-    if (running) {
-        nativeFormat_ = false;
-        running_ = true;
-        return;
-    }
-    if (!running_ || nativeFormat_) {
-        return;
-    }
-    running_ = false;
-    startQueuedExport();
 }
