@@ -28,30 +28,15 @@ using ctrl_servers_details::serversTr;
 }  // namespace
 
 CtrlServers::CtrlServers(int commandPort)
-    : sessions_(
-          {transcodeSettings_, onSignalViewer, onServerText, onSignal, onSaveServerList, onServerRemoved},
-          {[this](kova::TIniFile& ini) { loadFromIni(ini); },
-           [this](const std::string& host, int command, int stream) { return addNewServer(host, command, stream); },
-           [this](TKovaServer* server) { connectServer(server); }, [this] { rebuildServerInfos(); }},
-          commandPort),
-      model_(sessions_.list(), sessions_.restartingIds(), transcodeSettings_, onSelectedServerChanged,
-             {[this](int row) { selectServer(row); }, [this] { refresh(); }}),
+    : sessions_({transcodeSettings_, onSignalViewer, onServerText, onSignal, onSaveServerList, onServerRemoved},
+                sessionSteps(), commandPort),
+      model_(sessions_.list(), sessions_.restartingIds(), transcodeSettings_, onSelectedServerChanged, modelSteps()),
       tabs_({*this, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
              onShowOpenConnections, selectCountries},
-            {[this](bool changed) { settingsChanged(changed); }, [this] { restartSelectedServer(); },
-             [this] { applySelectedServerLogin(); }}),
-      screens_({model_.infos(), askSaveChanges, startDiscovery, askAddress, openDiscovery},
-               {[this](int row) { selectServer(row); }, [this] { serverDelete(); }, [this] { editSelectedServer(); },
-                [this](const std::string& address) { return checkAddress(address); },
-                [this](const std::vector<std::string>& addresses) { addDiscoveredServers(addresses); }}),
-      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved},
-                {[this] { saveServerList(); }}),
-      actions_(
-          {sessions_, model_, tabs_, *this},
-          {[this](const std::string& host, int command, int stream) { return addNewServer(host, command, stream); },
-           [this](TKovaServer* server) { connectServer(server); }, [this](int row) { selectServer(row); },
-           [this](TKovaServer* server) { deleteServer(server); }, [this] { saveServerList(); }, [this] { refresh(); },
-           [this] { clearModified(); }})
+            tabSteps()),
+      screens_({model_.infos(), askSaveChanges, startDiscovery, askAddress, openDiscovery}, screenSteps()),
+      settings_({tabs_, sessions_, transcodeSettings_, model_.infos(), onSettingsSaved}, settingsSteps()),
+      actions_({sessions_, model_, tabs_, *this}, actionSteps())
 {
     messageBox = serversRealMessageBox;
     sendRestart = [](TKovaServer* server) {
@@ -61,6 +46,70 @@ CtrlServers::CtrlServers(int commandPort)
         return false;
     };
     resolveAddress = [](const std::string& name) { return vms_common::kova_core::resolveIpv4Address(name); };
+}
+
+// The parts reach the controller's own functions, virtual ones included, so a subclass's are the ones they use.
+// The steps only capture this object: none is called while the parts are built.
+ServerSessionList::Steps CtrlServers::sessionSteps()
+{
+    ServerSessionList::Steps steps;
+    steps.loadFromIni = [this](kova::TIniFile& ini) { loadFromIni(ini); };
+    steps.addNewServer = [this](const std::string& host, int command, int stream) {
+        return addNewServer(host, command, stream);
+    };
+    steps.connectServer = [this](TKovaServer* server) { connectServer(server); };
+    steps.listChanged = [this] { rebuildServerInfos(); };
+    return steps;
+}
+
+ServerListModel::Steps CtrlServers::modelSteps()
+{
+    ServerListModel::Steps steps;
+    steps.selectServer = [this](int row) { selectServer(row); };
+    steps.refresh = [this] { refresh(); };
+    return steps;
+}
+
+ServerPageTabs::Steps CtrlServers::tabSteps()
+{
+    ServerPageTabs::Steps steps;
+    steps.settingsChanged = [this](bool changed) { settingsChanged(changed); };
+    steps.restartServer = [this] { restartSelectedServer(); };
+    steps.applyLogin = [this] { applySelectedServerLogin(); };
+    return steps;
+}
+
+ServerPageScreens::Steps CtrlServers::screenSteps()
+{
+    ServerPageScreens::Steps steps;
+    steps.selectServer = [this](int row) { selectServer(row); };
+    steps.deleteSelected = [this] { serverDelete(); };
+    steps.editSelected = [this] { editSelectedServer(); };
+    steps.checkAddress = [this](const std::string& address) { return checkAddress(address); };
+    steps.addDiscovered = [this](const std::vector<std::string>& addresses) { addDiscoveredServers(addresses); };
+    return steps;
+}
+
+SelectedServerSettings::Steps CtrlServers::settingsSteps()
+{
+    SelectedServerSettings::Steps steps;
+    steps.saveServerList = [this] { saveServerList(); };
+    return steps;
+}
+
+ServersPageActions::Steps CtrlServers::actionSteps()
+{
+    ServersPageActions::Steps steps;
+    steps.addNewServer = [this](const std::string& host, int command, int stream) {
+        return addNewServer(host, command, stream);
+    };
+    steps.connectServer = [this](TKovaServer* server) { connectServer(server); };
+    steps.selectServer = [this](int row) { selectServer(row); };
+    steps.deleteServer = [this](TKovaServer* server) { deleteServer(server); };
+    steps.saveServerList = [this] { saveServerList(); };
+    steps.refresh = [this] { refresh(); };
+    steps.clearModified = [this] { clearModified(); };
+    return steps;
 }
 
 CtrlServers::~CtrlServers()

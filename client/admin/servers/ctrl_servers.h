@@ -197,6 +197,13 @@ public:
     std::vector<std::pair<std::string, std::string>> discoveredServers() const { return screens_.discovered(); }
 
 private:
+    // The controller's own functions as each part takes them.
+    ServerSessionList::Steps sessionSteps();
+    ServerListModel::Steps modelSteps();
+    ServerPageTabs::Steps tabSteps();
+    ServerPageScreens::Steps screenSteps();
+    SelectedServerSettings::Steps settingsSteps();
+    ServersPageActions::Steps actionSteps();
     // The page, its tabs and the picker, once while the page lives.
     void createScreens();
     // The controller's and the tabs' modified flags cleared.
