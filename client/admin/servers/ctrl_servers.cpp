@@ -242,10 +242,13 @@ int CtrlServers::selectedRow()
 void CtrlServers::refresh()
 {
     rebuildServerInfos();
-    TKovaServer* server = selectedServerObject();
-    if (server != nullptr && onDatabaseStatus) {
-        onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+    if (TKovaServer* server = selectedServerObject()) {
+        if (onDatabaseStatus) {
+            onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+        }
     }
+    // Looked up again: the database callback is the owner's.
+    TKovaServer* server = selectedServerObject();
     const bool live = server != nullptr && server->IsConnected() && !isRestarting(server->UniqueId());
     tabs_.refresh(live ? server : nullptr);
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
