@@ -3,22 +3,16 @@
 #include "client/admin/servers/details/ctrl_servers_shared.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/base/ini/ini_file.h"
-#include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/link_records/status/system_status_document.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/model/discovery/device_description.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/options/client_options.h"
-#include "common/model/server/kova_settings.h"
-#include "common/model/server/server_info_list.h"
-#include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
@@ -32,8 +26,6 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 #include "common/system/os/os_utilities.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <set>
