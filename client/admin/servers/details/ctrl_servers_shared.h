@@ -1,4 +1,4 @@
-// What the servers controller's files share: its log line for a callback nobody installed, and its texts.
+// What the servers controller and its parts share: their log line for a callback nobody installed, and their texts.
 #pragma once
 
 #include "common/system/logger/logger.h"

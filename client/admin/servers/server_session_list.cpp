@@ -1,26 +1,18 @@
-// CtrlServers' server list: the sessions loaded from the user's stored list and stored back, connected, added
-// and removed, and what the live mode and the main controller take from them.
-#include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_session_list.h"
 
 #include "client/admin/servers/details/ctrl_servers_shared.h"
-#include "client/admin/servers/server_discovery_dialog.h"
-#include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
+#include "client/admin/servers/transcode_settings.h"
 #include "common/base/ini/ini_file.h"
-#include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/link_records/status/system_status_document.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "common/model/discovery/device_description.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/options/client_options.h"
-#include "common/model/server/kova_settings.h"
-#include "common/model/server/server_info_list.h"
-#include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
@@ -34,8 +26,6 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 #include "common/system/os/os_utilities.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <set>
@@ -93,13 +83,46 @@ bool serversIsLoopbackHost(const std::string& host)
     return host.rfind("127.", 0) == 0 || host == kServersLoopbackName;
 }
 
+// A copy of the image to the UI thread with the server's id and the image's request number.
+void serversPostImage(int code, uint64_t serverId, const vms_common::kova_core::TDatabaseImage& image)
+{
+    auto posted = std::make_shared<PostedServerImage>();
+    posted->serverId = serverId;
+    posted->requestNumber = static_cast<uint64_t>(image.id);
+    posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
+    postObject(code, posted);
+}
+
 using ctrl_servers_details::serversSkipped;
 
 }  // namespace
 
+ServerSessionList::ServerSessionList(Context context, Steps steps, int commandPort)
+    : context_(context), steps_(std::move(steps)), alive_(std::make_shared<ServerSessionList*>(this)),
+      servers_(std::make_unique<TKovaServerList>(
+          std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>())),
+      networkAdapters_(std::make_unique<vms_common::network::TNetworkAdapterList>(true)),
+      resolver_(std::make_unique<vms_common::kova_core_client::ManagementServerResolver>(servers_.get(),
+                                                                                         networkAdapters_.get())),
+      commandPort_(commandPort)
+{
+}
+
+ServerSessionList::~ServerSessionList()
+{
+    // Functions still posted to the UI thread find this object gone.
+    alive_.reset();
+}
+
+void ServerSessionList::setClientIdentity(uint64_t clientId, const std::string& clientName)
+{
+    clientId_ = clientId;
+    clientName_ = clientName;
+}
+
 // ---- the server list
 
-void CtrlServers::loadServerList(const std::string& iniText)
+void ServerSessionList::loadServerList(const std::string& iniText)
 {
     kova::TIniFile ini(serversSiteIniCipher(), false);
     const bool readable = ini.setTextChecked(iniText);
@@ -113,14 +136,14 @@ void CtrlServers::loadServerList(const std::string& iniText)
         ini.renameSection(kServersLoopbackAddress, userServerHost_);
         ini.renameSection(kServersLoopbackName, userServerHost_);
     }
-    loadFromIni(ini);
+    steps_.loadFromIni(ini);
     if (!readable) {
         std::lock_guard<std::mutex> lock(listFileMutex_);
         listComplete_ = false;
     }
 }
 
-void CtrlServers::loadFromIni(kova::TIniFile& ini)
+void ServerSessionList::loadFromIni(kova::TIniFile& ini)
 {
     bool complete = true;
     // The sessions stop and are reported before the list file lock is taken and without the list's lock:
@@ -158,10 +181,10 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
             try {
                 const int commandPort = serversStoredPort(ini, section, "CommandPort", kDefaultCommandPort);
                 const int streamPort = serversStoredPort(ini, section, "StreamPort", kDefaultStreamPort);
-                TKovaServer* server = addNewServer(section, commandPort, streamPort);
+                TKovaServer* server = steps_.addNewServer(section, commandPort, streamPort);
                 const std::string freshId = server->UniqueId();
                 server->loadFromIni(ini);
-                const TranscodeSettings::Value transcoding = transcodeSettings_.get(section);
+                const TranscodeSettings::Value transcoding = context_.transcodeSettings.get(section);
                 server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
                 // The session keeps the stored description for storing; the one it shows until its server
                 // reports its own is the stored one too.
@@ -198,10 +221,10 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
     }
     surplusSections_ = std::move(surplus);
     listComplete_ = complete;
-    rebuildServerInfos();
+    steps_.listChanged();
 }
 
-bool CtrlServers::buildServerListText(std::string& text)
+bool ServerSessionList::buildServerListText(std::string& text)
 {
     if (!listComplete_) {
         Logger::instance().error("CtrlServers::saveServerList: the server list did not load whole; it is not "
@@ -236,21 +259,21 @@ bool CtrlServers::buildServerListText(std::string& text)
     return true;
 }
 
-void CtrlServers::saveServerList()
+void ServerSessionList::saveServerList()
 {
     std::lock_guard<std::mutex> lock(listFileMutex_);
     std::string text;
     if (!buildServerListText(text)) {
         return;
     }
-    if (onSaveServerList) {
-        onSaveServerList(text);
+    if (context_.onSaveServerList) {
+        context_.onSaveServerList(text);
     } else {
         serversSkipped("onSaveServerList");
     }
 }
 
-std::string CtrlServers::serverListText()
+std::string ServerSessionList::serverListText()
 {
     std::lock_guard<std::mutex> lock(listFileMutex_);
     std::string text;
@@ -258,7 +281,7 @@ std::string CtrlServers::serverListText()
     return text;
 }
 
-void CtrlServers::connectAllServers()
+void ServerSessionList::connectAllServers()
 {
     std::vector<TKovaServer*> listed;
     {
@@ -267,11 +290,11 @@ void CtrlServers::connectAllServers()
     }
     // The list changes only on this thread, so the sessions stay while they are connected one by one.
     for (TKovaServer* server : listed) {
-        connectServer(server);
+        steps_.connectServer(server);
     }
 }
 
-void CtrlServers::connectServer(TKovaServer* server)
+void ServerSessionList::connectServer(TKovaServer* server)
 {
     if (server == nullptr) {
         return;
@@ -284,7 +307,7 @@ void CtrlServers::connectServer(TKovaServer* server)
     server->Connect(createServerAuthenticator(*server), 0);
 }
 
-TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort, int streamPort)
+TKovaServer* ServerSessionList::addNewServer(const std::string& host, int commandPort, int streamPort)
 {
     auto server = std::make_unique<TKovaServer>();
     server->SetUniqueId(kova::createUuid());
@@ -295,14 +318,15 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
         vms_common::kova_core::getPortOption(vms_common::kova_core_client::ClientEnvironment::instance().options,
                                              vms_common::kova_core_client::ClientOption::OpenApiHttpPort));
     // On the session's network thread; the owner's callbacks only post.
-    server->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& viewer) {
+    server->onSignalViewer = [&onSignalViewer =
+                                  context_.onSignalViewer](vms_common::kova_core_client::SignalViewer& viewer) {
         if (onSignalViewer) {
             onSignalViewer(&viewer);
         } else {
             serversSkipped("onSignalViewer");
         }
     };
-    server->onServerText = [this](const std::string& text) {
+    server->onServerText = [&onServerText = context_.onServerText](const std::string& text) {
         if (onServerText) {
             onServerText(text);
         } else {
@@ -326,18 +350,10 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
         signalReceived(std::move(viewer));
     };
     server->onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
-        auto posted = std::make_shared<PostedServerImage>();
-        posted->serverId = serverId;
-        posted->requestNumber = static_cast<uint64_t>(image.id);
-        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
-        postObject(kPostThumbnailImage, posted);
+        serversPostImage(kPostThumbnailImage, serverId, image);
     };
     server->onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
-        auto posted = std::make_shared<PostedServerImage>();
-        posted->serverId = serverId;
-        posted->requestNumber = static_cast<uint64_t>(image.id);
-        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
-        postObject(kPostPreviewImage, posted);
+        serversPostImage(kPostPreviewImage, serverId, image);
     };
     server->SetClientIdentity(clientId_, clientName_);
     TKovaServer* added = server.get();
@@ -345,7 +361,7 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
     return added;
 }
 
-void CtrlServers::deleteServer(TKovaServer* server)
+void ServerSessionList::deleteServer(TKovaServer* server)
 {
     try {
         removeServer(server);
@@ -354,7 +370,7 @@ void CtrlServers::deleteServer(TKovaServer* server)
     }
 }
 
-void CtrlServers::removeServer(TKovaServer* server)
+void ServerSessionList::removeServer(TKovaServer* server)
 {
     {
         kova::TReadLocker reader(*servers_->lock);
@@ -372,7 +388,7 @@ void CtrlServers::removeServer(TKovaServer* server)
     }
 }
 
-void CtrlServers::clearServers()
+void ServerSessionList::clearServers()
 {
     std::vector<uint64_t> removed;
     {
@@ -396,11 +412,12 @@ void CtrlServers::clearServers()
         kova::TWriteLocker writer(*servers_->lock);
         servers_->Clear();
     }
-    rebuildServerInfos();
+    steps_.listChanged();
 }
 
-void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
+void ServerSessionList::reportRemoved(const std::vector<uint64_t>& serverIds)
 {
+    const std::function<void(uint64_t)>& onServerRemoved = context_.onServerRemoved;
     if (!onServerRemoved) {
         if (!serverIds.empty()) {
             serversSkipped("onServerRemoved");
@@ -414,29 +431,19 @@ void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
 
 // ---- what the live mode and the main controller use
 
-vms_common::kova_core_client::TKovaServerList* CtrlServers::serverList()
-{
-    return servers_.get();
-}
-
-void CtrlServers::refreshServerState()
-{
-    refresh();
-}
-
-std::vector<TKovaServer*> CtrlServers::getServerList()
+std::vector<TKovaServer*> ServerSessionList::managementServers()
 {
     kova::TReadLocker reader(*servers_->lock);
     return resolver_->getManagementServers();
 }
 
-TKovaServer* CtrlServers::managementServerOf(TKovaServer* server)
+TKovaServer* ServerSessionList::managementServerOf(TKovaServer* server)
 {
     kova::TReadLocker reader(*servers_->lock);
     return resolver_->findManagementServer(server);
 }
 
-TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
+TKovaServer* ServerSessionList::resolveServer(TKovaServer* server)
 {
     if (server == nullptr) {
         return nullptr;
@@ -455,7 +462,7 @@ TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
     return nullptr;
 }
 
-void CtrlServers::collectDevices(DeviceNames& names)
+void ServerSessionList::collectDevices(DeviceNames& names)
 {
     names.Clear();
     kova::TReadLocker reader(*servers_->lock);
@@ -480,7 +487,7 @@ void CtrlServers::collectDevices(DeviceNames& names)
     }
 }
 
-void CtrlServers::collectIoDevices(DeviceNames& names)
+void ServerSessionList::collectIoDevices(DeviceNames& names)
 {
     names.Clear();
     kova::TReadLocker reader(*servers_->lock);
@@ -504,7 +511,7 @@ void CtrlServers::collectIoDevices(DeviceNames& names)
     }
 }
 
-bool CtrlServers::allConnectedServersReady()
+bool ServerSessionList::allConnectedServersReady()
 {
     kova::TReadLocker reader(*servers_->lock);
     for (TKovaServer* server : *servers_) {
@@ -515,51 +522,83 @@ bool CtrlServers::allConnectedServersReady()
     return true;
 }
 
-void CtrlServers::refreshIfListed(TKovaServer* server)
+TKovaServer* ServerSessionList::findServerByHost(const std::string& host)
 {
-    bool listed = false;
-    {
-        kova::TReadLocker reader(*servers_->lock);
-        listed = server != nullptr && servers_->IndexOf(server) >= 0;
-    }
-    if (listed) {
-        refresh();
-    }
+    kova::TReadLocker reader(*servers_->lock);
+    return resolver_->findServer(host);
 }
 
-void CtrlServers::removeServerAndReselect(TKovaServer* server)
+bool ServerSessionList::isListed(const TKovaServer* server)
 {
-    int row = -1;
+    if (server == nullptr) {
+        return false;
+    }
+    kova::TReadLocker reader(*servers_->lock);
+    return servers_->IndexOf(const_cast<TKovaServer*>(server)) >= 0;
+}
+
+void ServerSessionList::requestClusterLists(TKovaServer* server)
+{
+    std::vector<TKovaServer*> members;
     {
         kova::TReadLocker reader(*servers_->lock);
-        row = server != nullptr ? servers_->IndexOf(server) : -1;
-        if (row < 0) {
+        TKovaServer* manager = resolver_->findManagementServer(server);
+        if (manager == nullptr) {
             return;
         }
-        selectedServerId_ = server->UniqueId();
-    }
-    deleteServer(server);
-    selectServer(rowAfterRemoval(row, servers_->Count()));
-    applySelectedServerLogin();
-}
-
-void CtrlServers::discoveryFinished(const DeviceDescriptions& found)
-{
-    discovered_.clear();
-    for (const vms_common::kova_core::TDeviceDescription* description : found) {
-        if (description != nullptr) {
-            discovered_.emplace_back(description->getName(), description->getIpAddress());
-            if (serverListDialog_) {
-                serverListDialog_->addServer(*description);
+        members.push_back(manager);
+        for (TKovaServer* managed : resolver_->getManagedServers(manager)) {
+            if (managed != nullptr && std::find(members.begin(), members.end(), managed) == members.end()) {
+                members.push_back(managed);
             }
         }
     }
-    if (serverListDialog_) {
-        serverListDialog_->setSearching(false);
+    for (TKovaServer* member : members) {
+        member->SendStartupRequest(TKovaServer::StartupDeviceList);
+        member->SendStartupRequest(TKovaServer::StartupProfileList);
     }
+    members.front()->SendStartupRequest(TKovaServer::StartupMacroList);
 }
 
-std::vector<std::pair<std::string, std::string>> CtrlServers::discoveredServers() const
+void ServerSessionList::signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer)
 {
-    return discovered_;
+    if (!viewer) {
+        return;
+    }
+    std::shared_ptr<vms_common::kova_core_client::SignalViewer> shared(std::move(viewer));
+    std::weak_ptr<ServerSessionList*> alive = alive_;
+    auto work = std::make_shared<std::function<void()>>([alive, shared] {
+        if (const std::shared_ptr<ServerSessionList*> owner = alive.lock()) {
+            (*owner)->completeSignal(*shared);
+        }
+    });
+    postObject(kPostRunFunction, work);
+}
+
+void ServerSessionList::completeSignal(vms_common::kova_core_client::SignalViewer& viewer)
+{
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        TKovaServer* server = servers_->FindById(viewer.getServerId());
+        if (server == nullptr) {
+            // Its server left the list meanwhile.
+            return;
+        }
+        if (viewer.getString("ServerName").empty()) {
+            viewer.setString("ServerName", server->GetDescription());
+        }
+        viewer.serverName = viewer.getString("ServerName");
+        if (viewer.getString("DeviceName").empty() && viewer.getDeviceId() > 0) {
+            const std::string name = kova::sameText(viewer.getDeviceType(), "IO")
+                                         ? server->GetIoDeviceName(viewer.getDeviceId())
+                                         : server->GetDeviceName(viewer.getDeviceId());
+            viewer.setString("DeviceName", name);
+            viewer.deviceName = name;
+        }
+    }
+    if (context_.onSignal) {
+        context_.onSignal(&viewer);
+    } else {
+        serversSkipped("onSignal");
+    }
 }
