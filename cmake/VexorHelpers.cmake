@@ -27,6 +27,19 @@ elseif(NOT VEXOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VEXOR_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# In the parser tests' sanitizer tree, a program that no test links and no parser test runs (the build's
+# own tools) is compiled without the sanitizers and without debug information: at -O0 the sanitizers about
+# doubled its compile time. Never a library the tests link: its inline and template functions (the
+# standard library's, Qt's, JSON's) are the same symbols as the instrumented libraries' copies, the linker
+# keeps whichever copy it meets first, and the parser code would call uninstrumented ones (measured: the
+# network tests got 1,637 such functions from the peers' library compiled without the sanitizers).
+function(_vexor_without_parser_code target)
+  if(VEXOR_SANITIZE STREQUAL "address" AND VEXOR_PARSER_TESTS_ONLY)
+    # After the sanitizer and -g1 flags every target starts with, so these win.
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
+  endif()
+endfunction()
+
 # libFuzzer coverage (VEXOR_FUZZ, with VEXOR_SANITIZE=address) for the libraries and the fuzz targets, so
 # that fuzzing sees the code it calls. Test programs are never fuzzed: without it their batches compile in
 # two thirds of the time.
