@@ -40,8 +40,8 @@ private:
 void startWorkerThread(QThread& thread);
 
 // Ends the worker's thread: runs `last` there, the worker goes there by a deferred delete as the thread
-// finishes, and waits for the thread to end. False when the thread delivered no call (no Qt application object): the worker is still there for the
-// caller to delete, untouched by the thread.
+// finishes, and waits for the thread to end. False when the thread delivered no call (no Qt application
+// object any more): the worker is still there for the caller to delete, untouched by the thread.
 bool finishWorkerThread(QThread& thread, QObject* worker, std::function<void()> last);
 
 // For the worker's event(): runs `event` when it is a worker call and says whether it was one.
