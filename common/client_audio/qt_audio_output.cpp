@@ -3,13 +3,15 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QIODevice>
-#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
+#include "common/client_audio/worker_calls.h"
 #include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core_client {
@@ -23,6 +25,11 @@ AudioWorker::AudioWorker(std::shared_ptr<AudioWorkerCounters> counters) : counte
 AudioWorker::~AudioWorker()
 {
     delete output_;
+}
+
+bool AudioWorker::event(QEvent* event)
+{
+    return runWorkerCall(event) || QObject::event(event);
 }
 
 void AudioWorker::addAudio(const QByteArray& bytes)
@@ -91,27 +98,21 @@ QtAudioOutput::QtAudioOutput()
 {
     thread_->setObjectName("AudioOutput");
     worker_->moveToThread(thread_.get());
-    connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
-    connect(this, &QtAudioOutput::addByteArray, worker_, &AudioWorker::addAudio);
     connect(this, &QtAudioOutput::sendPlay, worker_, &AudioWorker::play);
     connect(this, &QtAudioOutput::sendStop, worker_, &AudioWorker::stop);
-    thread_->start(QThread::InheritPriority);
+    threaded_ = QCoreApplication::instance() != nullptr;
+    if (threaded_) {
+        startWorkerThread(*thread_);
+    }
 }
 
 QtAudioOutput::~QtAudioOutput()
 {
     // The worker goes on its own thread as that finishes; without connections left it touches nothing of
-    // this object or of the thread object while it goes.
+    // this object while it goes.
     disconnect(this, nullptr, worker_, nullptr);
-    disconnect(thread_.get(), nullptr, worker_, nullptr);
-    const QPointer<AudioWorker> worker(worker_);
-    worker_->deleteLater();
-    thread_->quit();
-    thread_->wait();
-    // A thread that could run no event loop (a program without a Qt application object) ended before the
-    // deletion was posted, so nothing else will ever delete the worker: it never ran, and goes here.
-    if (worker) {
-        delete worker.data();
+    if (!threaded_ || !finishWorkerThread(*thread_, worker_, [] {})) {
+        delete worker_;
     }
 }
 
@@ -120,7 +121,15 @@ void QtAudioOutput::write(const kova::TDateTime&, const int16_t* samples, int32_
     if (!samples || count <= 0) {
         return;
     }
-    emit addByteArray(QByteArray(reinterpret_cast<const char*>(samples), count * 2));
+    if (!threaded_) {
+        ++counters_->droppedBlocks;
+        return;
+    }
+    // The block goes in the call itself: no copy shared with this thread is left behind.
+    const auto* bytes = reinterpret_cast<const char*>(samples);
+    postToWorker(worker_, [worker = worker_, block = std::vector<char>(bytes, bytes + count * 2)] {
+        worker->addAudio(QByteArray::fromRawData(block.data(), static_cast<int>(block.size())));
+    });
 }
 
 void QtAudioOutput::play()
@@ -143,8 +152,9 @@ bool QtAudioOutput::isEmpty()
 
 void QtAudioOutput::waitForWorker()
 {
-    QMetaObject::invokeMethod(
-        worker_, [] {}, Qt::BlockingQueuedConnection);
+    if (threaded_) {
+        runOnWorkerAndWait(worker_, [] {});
+    }
 }
 
 }  // namespace vms_common::kova_core_client

@@ -1,5 +1,5 @@
 // The engine's Qt audio output: Qt Multimedia's QAudioOutput in push mode, driven by an AudioWorker on a
-// thread of its own and reached by queued signals, so write may be called from any thread.
+// thread of its own and reached by calls posted to it, so write may be called from any thread.
 //
 // The worker asks the default output device for 44100 Hz mono 16-bit PCM at every block until it gets a
 // device that plays it; until then blocks are dropped.
@@ -36,6 +36,9 @@ public:
     explicit AudioWorker(std::shared_ptr<AudioWorkerCounters> counters);
     ~AudioWorker() override;
 
+    // Runs the calls its output posts (worker_calls.h).
+    bool event(QEvent* event) override;
+
 public slots:
     void addAudio(const QByteArray& bytes);
     void play();
@@ -54,6 +57,8 @@ class QtAudioOutput : public QObject, public IAudioOutput {
     Q_OBJECT
 
 public:
+    // Starts the thread and waits until it runs (startWorkerThread). Without a Qt application object the
+    // thread could deliver nothing to the worker: none is started, and every block is dropped.
     QtAudioOutput();
     // Stops the thread (waiting for it); the worker goes with it.
     ~QtAudioOutput() override;
@@ -73,14 +78,14 @@ public:
     const AudioWorkerCounters& counters() const { return *counters_; }
 
 signals:
-    void addByteArray(const QByteArray& bytes);
     void sendPlay();
     void sendStop();
 
 private:
     std::shared_ptr<AudioWorkerCounters> counters_;
     std::unique_ptr<QThread> thread_;
-    AudioWorker* worker_;  // Lives on thread_; deleted when the thread finishes.
+    bool threaded_ = false;  // thread_ runs the worker
+    AudioWorker* worker_;  // Lives on thread_; deleted there as the thread finishes.
 };
 
 }  // namespace vms_common::kova_core_client

@@ -14,12 +14,11 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <vector>
 
+#include "common/client_audio/worker_calls.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/threads/sanitizer_hand_over.h"
 
 namespace vms_common::kova_core_client {
 
@@ -31,27 +30,6 @@ namespace {
 constexpr int waveDevicePumpMs = 5;
 // The sound system's own buffer: four chunks of 20 ms.
 constexpr int waveDeviceSystemBufferMs = 80;
-
-// A call handed to the worker's thread, with the promise the caller waits on. It is our own event rather
-// than a queued functor, so that it is complete before the hand-over is announced (see the hand-over note).
-class WorkerCallEvent : public QEvent {
-public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x57a);
-
-    explicit WorkerCallEvent(std::function<void()> call) : QEvent(kType), call_(std::move(call)) {}
-
-    std::future<void> done() { return done_.get_future(); }
-
-    void run()
-    {
-        call_();
-        done_.set_value();
-    }
-
-private:
-    std::function<void()> call_;
-    std::promise<void> done_;
-};
 
 }  // namespace
 
@@ -211,15 +189,7 @@ public:
     }
 
     // Runs a call handed over by runOnWorkerAndWait.
-    bool event(QEvent* event) override
-    {
-        vms_common::threads::handOverAcquired(event);
-        if (event->type() != WorkerCallEvent::kType) {
-            return QObject::event(event);
-        }
-        static_cast<WorkerCallEvent*>(event)->run();
-        return true;
-    }
+    bool event(QEvent* event) override { return runWorkerCall(event) || QObject::event(event); }
 
 private:
     // Under the state's lock: hands queued bytes to the sound system as far as it takes them, and counts
@@ -272,20 +242,6 @@ private:
     std::vector<wave::WaveHeader*> done_;
 };
 
-namespace {
-
-// Runs `call` on the worker's thread and waits until it has run. The worker's thread must be running.
-void runOnWorkerAndWait(QObject* worker, std::function<void()> call)
-{
-    auto* event = new WorkerCallEvent(std::move(call));
-    std::future<void> done = event->done();
-    vms_common::threads::handOverReleased(event);
-    QCoreApplication::postEvent(worker, event);
-    done.wait();
-}
-
-}  // namespace
-
 QtWaveDevice::QtWaveDevice() : state_(std::make_shared<State>())
 {
 }
@@ -299,6 +255,11 @@ int QtWaveDevice::open(const wave::WaveFormat& format, wave::WaveCallback callba
 {
     if (format.bitsPerSample != 16 || format.channels < 1 || format.sampleRate <= 0 || !callback) {
         return wave::waveInvalidParameter;
+    }
+    if (QCoreApplication::instance() == nullptr) {
+        // Qt delivers no events to the worker's thread without an application object: nothing would ever
+        // play or be reported played.
+        return wave::waveFailed;
     }
     {
         std::lock_guard<std::mutex> guard(state_->mutex);
@@ -316,9 +277,18 @@ int QtWaveDevice::open(const wave::WaveFormat& format, wave::WaveCallback callba
     thread_->setObjectName("WaveOut");
     worker_ = new Worker(state_);
     worker_->moveToThread(thread_.get());
-    thread_->start();
-    runOnWorkerAndWait(worker_,
-                       [worker = worker_] { Worker::guarded("QtWaveDevice::open", [worker] { worker->start(); }); });
+    startWorkerThread(*thread_);
+    if (!runOnWorkerAndWait(
+            worker_, [worker = worker_] { Worker::guarded("QtWaveDevice::open", [worker] { worker->start(); }); })) {
+        // The call was dropped undelivered (the application object went meanwhile): the worker never
+        // started, so the device does not open.
+        if (!finishWorkerThread(*thread_, worker_, [] {})) {
+            delete worker_;
+        }
+        worker_ = nullptr;
+        thread_.reset();
+        return wave::waveFailed;
+    }
     {
         std::lock_guard<std::mutex> guard(state_->mutex);
         state_->open = true;
@@ -365,10 +335,10 @@ int QtWaveDevice::reset()
     }
     if (QThread::currentThread() == thread_.get()) {
         Worker::guarded("QtWaveDevice::reset", [this] { worker_->resetOutput(); });
-    } else {
-        runOnWorkerAndWait(worker_, [worker = worker_] {
-            Worker::guarded("QtWaveDevice::reset", [worker] { worker->resetOutput(); });
-        });
+    } else if (!runOnWorkerAndWait(worker_, [worker = worker_] {
+                   Worker::guarded("QtWaveDevice::reset", [worker] { worker->resetOutput(); });
+               })) {
+        return wave::waveFailed;
     }
     return wave::waveOk;
 }
@@ -386,13 +356,12 @@ int QtWaveDevice::close()
         callback = state_->callback;
         instance = state_->instance;
     }
-    // The worker is deleted on its own thread, which runs deferred deletes as it finishes.
-    runOnWorkerAndWait(worker_, [worker = worker_] {
-        Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); });
-        worker->deleteLater();
-    });
-    thread_->quit();
-    thread_->wait();
+    // The worker is deleted on its own thread as that finishes.
+    if (!finishWorkerThread(*thread_, worker_, [worker = worker_] {
+            Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); });
+        })) {
+        delete worker_;
+    }
     worker_ = nullptr;
     thread_.reset();
     callback(this, wave::waveMessageClose, instance, 0, 0);

@@ -25,7 +25,8 @@ public:
     QtWaveDevice& operator=(const QtWaveDevice&) = delete;
 
     // Starts the thread and opens the default output device; without one the device stays silent.
-    // waveInvalidParameter for a format other than 16-bit PCM; waveFailed when already open.
+    // waveInvalidParameter for a format other than 16-bit PCM; waveFailed when already open or when the
+    // thread cannot run the worker (no Qt application object).
     int open(const vexor::platform::WaveFormat& format, vexor::platform::WaveCallback callback,
              uintptr_t instance) override;
     int write(vexor::platform::WaveHeader* header) override;
