@@ -125,7 +125,8 @@ void QtAudioOutput::write(const kova::TDateTime&, const int16_t* samples, int32_
         ++counters_->droppedBlocks;
         return;
     }
-    // The block goes in the call itself: no copy shared with this thread is left behind.
+    // The block goes in the call itself: no copy shared with this thread is left behind. The worker appends
+    // it to its pending bytes, which copies raw data, so the view over the block does not outlive the call.
     const auto* bytes = reinterpret_cast<const char*>(samples);
     postToWorker(worker_, [worker = worker_, block = std::vector<char>(bytes, bytes + count * 2)] {
         worker->addAudio(QByteArray::fromRawData(block.data(), static_cast<int>(block.size())));
