@@ -6,12 +6,14 @@
 #include "client/widgets/views/filter_item_delegate.h"
 #include "client/widgets/views/resource_list_view.h"
 #include "common/link_records/status/status_list.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/fakes/model_config_ctrl.h"
 #include "tests/views/views_test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +22,13 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -107,6 +111,38 @@ TEST_F(ClientListViewTest, TheFormHasItsWidgetsWithTheFilterAndSortButtonsHidden
     EXPECT_FALSE(button("pbSort")->isHidden());
     view.clearSortOptions();
     EXPECT_TRUE(button("pbSort")->isHidden());
+}
+
+// With the program's style sheet the list's search row shows one magnifier, its own icon beside the field:
+// the field, named like the standalone search fields that draw a magnifier of their own, draws none.
+TEST_F(ClientListViewTest, TheSearchRowShowsOneMagnifier)
+{
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/images/search/search.png")));
+    view.setStyleSheet(vexor::test::clientStyleSheet());
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QLineEdit* field = search();
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    field->setPlaceholderText(QString());
+    // No text cursor in the picture.
+    field->clearFocus();
+    const QImage picture = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    // Inside the border, the field's first 20 columns: only its background when it draws no picture there.
+    std::set<QRgb> colours;
+    for (int y = static_cast<int>(3 * ratio); y < picture.height() - static_cast<int>(3 * ratio); ++y) {
+        for (int x = static_cast<int>(3 * ratio); x < static_cast<int>(20 * ratio); ++x) {
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    EXPECT_LE(colours.size(), 2U);
+    // The row's own icon is there, left of the field.
+    auto* icon = child<QLabel>("searchIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_LT(icon->geometry().right(), field->geometry().left());
 }
 
 TEST_F(ClientListViewTest, TheSearchMatchesNamesIgnoringCase)
