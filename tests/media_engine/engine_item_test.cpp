@@ -300,14 +300,20 @@ TEST_P(EngineItemPoolTest, TheNextStepIsLeftForTheThreadOfTheLastOne)
     });
     gate->open();
     ASSERT_TRUE(signal.waitFor([&] { return busy; }));
+    // The probe then holds its thread until the next step has run: once the strand's work returns, the
+    // continuation sits in the context's queue for a moment, and an idle thread could take it there.
+    bool probeWaited = false;
     boost::asio::post(pool.ioContext(), [&] {
         signal.notify([&] {
             nextRanBeforeProbe = nextRan;
             probed = true;
         });
+        const bool waited = signal.waitFor([&] { return nextRan; });
+        signal.notify([&] { probeWaited = waited; });
     });
     ASSERT_TRUE(signal.waitFor([&] { return nextRan; }));
     ASSERT_TRUE(waitReleasedAll(1));
+    ASSERT_TRUE(signal.waitFor([&] { return probeWaited; }));
     EXPECT_FALSE(nextRanBeforeProbe);
     EXPECT_EQ(nextThread, stepThread);
 }
