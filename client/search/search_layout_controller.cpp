@@ -302,7 +302,24 @@ void TCtrlLayoutKovaSearch::refreshDevices()
 {
     for (CtrlSearchBasic* each : tabs_) {
         each->refreshDevices();
+        if (each->nameUnnamedResults() && each == shownResults_) {
+            showResults(each);
+        }
     }
+}
+
+void TCtrlLayoutKovaSearch::showResults(CtrlSearchBasic* tab)
+{
+    tab->nameUnnamedResults();
+    kova::TReadLocker reader(tab->results()->rwLock);
+    form_->setResults(&tab->results()->value);
+    shownResults_ = tab;
+}
+
+void TCtrlLayoutKovaSearch::clearResultDisplay()
+{
+    shownResults_ = nullptr;
+    form_->clearResultDisplay();
 }
 
 bool TCtrlLayoutKovaSearch::sendRequest(uint64_t serverId, vms_common::network::TNVPacket* packet)
@@ -319,7 +336,7 @@ void TCtrlLayoutKovaSearch::setTimeOut(bool on)
 
 void TCtrlLayoutKovaSearch::search()
 {
-    form_->clearResultDisplay();
+    clearResultDisplay();
     CtrlSearchBasic* current = currentTab();
     if (current == nullptr) {
         // Nothing can run: the spinner the form started stops again.
@@ -337,7 +354,7 @@ void TCtrlLayoutKovaSearch::search()
 
 void TCtrlLayoutKovaSearch::clearSearch()
 {
-    form_->clearResultDisplay();
+    clearResultDisplay();
     if (CtrlSearchBasic* current = currentTab()) {
         current->clearResults();
     }
@@ -355,10 +372,7 @@ void TCtrlLayoutKovaSearch::handleSearchStatus(uint64_t serverId, int32_t status
         const bool wasEmpty = pending.empty();
         pending.erase(std::remove(pending.begin(), pending.end(), serverId), pending.end());
         if (wasEmpty || pending.empty()) {
-            {
-                kova::TReadLocker reader(current->results()->rwLock);
-                form_->setResults(&current->results()->value);
-            }
+            showResults(current);
             form_->stopRunning();
         } else {
             // Others still search: a server that goes silent now (its link lost) must not keep the spinner
@@ -423,7 +437,7 @@ void TCtrlLayoutKovaSearch::clearAll()
         each->clear();
     }
     form_->clearResults();
-    form_->clearResultDisplay();
+    clearResultDisplay();
 }
 
 // ---- Showing results
@@ -435,10 +449,7 @@ void TCtrlLayoutKovaSearch::showCurrentResults()
     if (current == nullptr) {
         return;
     }
-    {
-        kova::TReadLocker reader(current->results()->rwLock);
-        form_->setResults(&current->results()->value);
-    }
+    showResults(current);
     current->refreshPanel();
     applyPrivacyFlag(current->panel());
 }

@@ -98,7 +98,8 @@ public:
     void setServerObjects(const ServerObjects& servers);
 
     // ---- Driven by the live-mode controller
-    // The devices of a server changed.
+    // The devices of a server changed (or a server came): the tabs' device lists, and the names of results
+    // that came before their server was known, in the table too when it shows them.
     void refreshDevices();
     // A server signal (any delivering thread): to the VCA tab alone while it is current, else to every
     // other tab.
@@ -154,6 +155,9 @@ private:
     // The full-screen layout of the slot shows a single result: the display settings, or back.
     void showFullScreen(const PanelDisplaySettings& display);
     ILayoutMonitorView* findSlot() const;
+    // The tab's results into the table, named first where they could not be when they came.
+    void showResults(CtrlSearchBasic* tab);
+    void clearResultDisplay();
 
     // A Qt child of the layout's background once init ran; owned until then.
     QPointer<TfoKovaSearch> form_;
@@ -167,6 +171,8 @@ private:
     kova::TDateTime savedEnd_;
     kova::TRyxTimer timer_;
     int selectedRow_ = -1;
+    // The tab whose results the table shows; null while it shows none (a search runs, or it was cleared).
+    CtrlSearchBasic* shownResults_ = nullptr;
     int savedTabIndex_ = 0;
     std::vector<EventTypeInfo> ioEventTypes_;
     bool active_ = false;

@@ -40,7 +40,9 @@ void SearchResultList::insertSorted(SearchResult record)
     if (!record) {
         return;
     }
-    insertAt(firstNotLater(record->timestamp), std::move(record));
+    // The place first: the argument that takes the record over may be made before the other is reckoned.
+    const Position position = firstNotLater(record->timestamp);
+    insertAt(position, std::move(record));
 }
 
 bool SearchResultList::insertUnlessEqual(const vms_common::kova_core::TSignal& signal, SearchResult record)
@@ -55,6 +57,29 @@ bool SearchResultList::insertUnlessEqual(const vms_common::kova_core::TSignal& s
     // The record's time is the signal's: the place is the same.
     insertAt(position, std::move(record));
     return true;
+}
+
+bool SearchResultList::replace(const SearchResult& held, SearchResult record)
+{
+    if (!held || !record) {
+        return false;
+    }
+    const double time = held->timestamp;
+    const Position position = firstNotLater(time);
+    for (size_t b = position.block; b < blocks_.size(); ++b) {
+        Block& block = blocks_[b];
+        for (size_t i = b == position.block ? position.index : 0; i < block.size(); ++i) {
+            Entry& entry = block[i];
+            if (entry.time != time) {
+                return false;
+            }
+            if (entry.result == held) {
+                entry.result = std::move(record);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void SearchResultList::insertAt(Position position, SearchResult record)

@@ -69,6 +69,9 @@ public:
             }
         }
     }
+    // Puts the record in the place of the result it replaces, which keeps its place in the order (the two
+    // are of one time); false when that result is no longer held. A null record is ignored.
+    bool replace(const SearchResult& held, SearchResult record);
 
 private:
     struct Entry {

@@ -230,6 +230,44 @@ void CtrlSearchBasic::refreshDevices()
     showDevice(view()->selectedDevice());
 }
 
+bool CtrlSearchBasic::nameUnnamedResults()
+{
+    std::vector<SearchResult> unnamed;
+    {
+        kova::TReadLocker reader(results_.rwLock);
+        results_.value.forEach([&unnamed](const SearchResult& result) {
+            if (result->serverName == "-" || result->deviceName == "-") {
+                unnamed.push_back(result);
+            }
+        });
+    }
+    if (unnamed.empty() || namingServers() == nullptr) {
+        return false;
+    }
+    // The names are looked up under the server list's lock alone, as addSignal does, never inside the
+    // results' lock.
+    std::vector<std::pair<SearchResult, SearchResult>> renamed;
+    for (const SearchResult& result : unnamed) {
+        ResultPool::Pointer taken = pool_.acquire();
+        ryx::DefaultPoolDeleter<Signal> deleter = std::move(taken.get_deleter());
+        SearchResult record(taken.release(), std::move(deleter), ryx::SharedBlockAllocator<Signal>(blocks_));
+        static_cast<vms_common::kova_core::TSignal&>(*record) = *result;
+        prepareResult(*record);
+        if (record->serverName != result->serverName || record->deviceName != result->deviceName) {
+            renamed.emplace_back(result, std::move(record));
+        }
+    }
+    if (renamed.empty()) {
+        return false;
+    }
+    bool replaced = false;
+    kova::TWriteLocker writer(results_.rwLock);
+    for (auto& [held, record] : renamed) {
+        replaced = results_.value.replace(held, std::move(record)) || replaced;
+    }
+    return replaced;
+}
+
 void CtrlSearchBasic::connectView()
 {
     KovaSearchBasicView* form = view();

@@ -162,6 +162,11 @@ public:
     void setRequestSender(RequestSender sender) override;
     void setMediaService(std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService) override;
     void refreshDevices() override;
+    // Results that took "-" for their server and camera (their signal came before the server was in the
+    // list) are named again from the list; true when one of them now has a name. The view reads a listed
+    // record without the results' lock, so a record is never changed: a renamed result is a new record in
+    // the old one's place. UI thread.
+    bool nameUnnamedResults();
     // The view's callbacks, then the range of the last ten minutes.
     void connectView() override;
     // Shows the device in the panel; the panel's viewer (may be empty).

@@ -365,6 +365,49 @@ TEST_F(SearchLayout, ResultsBeforeTheLayoutWasShownNameTheirServer)
     EXPECT_EQ(serverText(1), "Recorder 2");
 }
 
+// A server that joins the list later names the results that came before it, in the table that shows them
+// too. The other results are kept as they were, the same records.
+TEST_F(SearchLayout, ResultsOfAServerThatJoinsLaterTakeItsNames)
+{
+    search.init();
+    search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
+    search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "early server"));
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    ASSERT_EQ(rows(), 2);
+    const auto cellText = [this](int row, int column) {
+        return search.form()->resultsModel().index(row, column).data().toString().toStdString();
+    };
+    ASSERT_EQ(cellText(0, 1), "-");
+    CtrlSearchBasic* events = search.tab(TCtrlLayoutKovaSearch::kEventsTab);
+    const SearchResult known = events->results()->value.at(1);
+    // Devices that change while every server is still unknown rename nothing.
+    search.refreshDevices();
+    EXPECT_EQ(cellText(0, 1), "-");
+    {
+        auto session = std::make_unique<TKovaServer>();
+        session->serverId = 9;
+        session->SetDescription("Recorder 9");
+        kova::TWriteLocker writer(*servers.lock);
+        servers.AddServer(session.release());
+    }
+    search.refreshDevices();
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(cellText(0, 1), "Recorder 9");
+    EXPECT_EQ(cellText(0, 2), "");
+    EXPECT_EQ(cellText(1, 1), "Recorder 2");
+    EXPECT_EQ(events->results()->value.at(0)->serverName, "Recorder 9");
+    EXPECT_EQ(events->results()->value.at(1), known);
+    // Every other tab that took the signal names it as well.
+    for (int index = 0; index < 6; ++index) {
+        size_t unnamed = 0;
+        search.tab(TCtrlLayoutKovaSearch::TabIndex(index))->results()->value.forEach([&unnamed](const SearchResult& r) {
+            unnamed += r->serverName == "-" ? 1 : 0;
+        });
+        EXPECT_EQ(unnamed, 0U) << index;
+    }
+}
+
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
 {
     search.init();
