@@ -198,6 +198,11 @@ void LivePanelsShown(benchmark::State& state)
                 }
                 layout.show();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                // Every new widget posts itself a polish request, which the running program's event loop
+                // delivers long before the layout goes. Left in the queue, each widget destroyed scanned all
+                // of them: a cost of the square of the widgets, a quarter of this side's work and a twentieth
+                // of the reference's, that no layout switch pays. Both sides deliver them.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
                 laidOut += layout.findChildren<VideoWidget*>().size();
             }
             const double panels = deviceBenchThreadSeconds();
@@ -221,6 +226,7 @@ void LivePanelsShown(benchmark::State& state)
                 }
                 layout.show();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
                 laidOut -= layout.findChildren<VideoWidget*>().size();
             }
             const double widgets = deviceBenchThreadSeconds();

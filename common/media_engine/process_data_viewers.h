@@ -149,6 +149,10 @@ public:
     // Pictures since the event arrived; its after-image fades by 5 % per step.
     int32_t age() const { return age_; }
     void setAge(int32_t age) { age_ = age; }
+    // The loader's number of a remembered event, new each time a viewer is remembered (0: none); a reset
+    // leaves it.
+    uint64_t rememberedSerial() const { return rememberedSerial_; }
+    void setRememberedSerial(uint64_t serial) { rememberedSerial_ = serial; }
     graphics::TRyxBitmapLine& line() { return *line_; }
     graphics::TRyxBitmapPolygon& shape() { return *shape_; }
 
@@ -167,12 +171,17 @@ private:
     // Point objects the shape gave back, for its next points.
     std::vector<std::unique_ptr<math::Point2D<int>>> sparePoints_;
     int32_t age_ = 0;
+    uint64_t rememberedSerial_ = 0;
 };
 
 // The after-image copies one live picture replays, taken from their pool as one: the item holds each copy
 // through a pointer that shares the set's single control block, so twenty copies cost one pool take and
 // one block instead of twenty of each (and a lock pair apiece). The set keeps its copies, warm, for the
 // next picture; the last pointer of the item's copies gives the set back, reset.
+//
+// A kept copy still holds the event data of the remembered event it was made from (holders only draw and
+// read it), and the next picture replays mostly the same events: a copy of an event the set already holds
+// takes only the event's age and validity, instead of its bytes, texts and points again.
 class QuiroEventReplaySet {
 public:
     QuiroEventReplaySet();
@@ -182,12 +191,16 @@ public:
 
     // One more copy, in the state a viewer fresh from its pool is in; made on first use.
     TQuiroEventDataViewer& add();
+    // One more copy, of the remembered event (its rememberedSerial names it), as assignFrom makes it.
+    TQuiroEventDataViewer& addCopyOf(const TQuiroEventDataViewer& remembered);
     size_t size() const { return used_; }
-    // Resets the copies handed out since the last reset; keeps every copy for reuse.
+    // Resets the copies handed out since the last reset; keeps every copy, and what it holds, for reuse.
     void reset();
 
 private:
     std::vector<std::unique_ptr<TQuiroEventDataViewer>> copies_;
+    // The serial of the remembered event whose data each copy holds (0: none, or not known).
+    std::vector<uint64_t> sources_;
     size_t used_ = 0;
 };
 
@@ -292,6 +305,8 @@ struct ProcessDataViewerPools {
     ViewerPool<QuiroEventReplaySet> quiroEventReplay;
     // The after-image of object-recognition events in live view; released before the pools.
     std::vector<std::shared_ptr<TQuiroEventDataViewer>> rememberedEvents;
+    // The last serial given to a remembered event.
+    uint64_t lastRememberedSerial = 0;
     // Fields the loader skipped (malformed), for the log's rate limit.
     std::atomic<uint32_t> skippedFields{0};
 };

@@ -216,6 +216,7 @@ bool TProcessItemViewer::attachQuiroEventData(const NVItem& field)
         std::shared_ptr<TQuiroEventDataViewer> remembered = pools_->take(pools_->quiroEvent);
         remembered->assignFrom(*viewer);
         remembered->setReplayCopy(true);
+        remembered->setRememberedSerial(++pools_->lastRememberedSerial);
         pools_->rememberedEvents.push_back(std::move(remembered));
     }
     return true;
@@ -237,8 +238,7 @@ void TProcessItemViewer::replayQuiroEvents()
         if (!copies) {
             copies = pools_->take(pools_->quiroEventReplay);
         }
-        TQuiroEventDataViewer& copy = copies->add();
-        copy.assignFrom(entry);
+        TQuiroEventDataViewer& copy = copies->addCopyOf(entry);
         // Each copy shares the set's ownership: the set goes back once the item lets go of all of them.
         addProcessData(std::shared_ptr<kova_core::TProcessData>(copies, &copy));
         entry.setAge(entry.age() + 1);

@@ -121,8 +121,35 @@ TQuiroEventDataViewer& QuiroEventReplaySet::add()
 {
     if (used_ == copies_.size()) {
         copies_.push_back(std::make_unique<TQuiroEventDataViewer>());
+        sources_.push_back(0);
     }
+    // What a caller writes into this copy is not known here.
+    sources_[used_] = 0;
     return *copies_[used_++];
+}
+
+TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewer& remembered)
+{
+    const uint64_t serial = remembered.rememberedSerial();
+    if (serial != 0) {
+        // The copies not handed out yet are in the order their events were replayed last time, which the
+        // next picture keeps but for the events dropped in front: the one wanted is mostly the next.
+        for (size_t i = used_; i < copies_.size(); ++i) {
+            if (sources_[i] == serial) {
+                std::swap(copies_[used_], copies_[i]);
+                std::swap(sources_[used_], sources_[i]);
+                TQuiroEventDataViewer& copy = *copies_[used_++];
+                // The data, kind and colours are the event's already; reset cleared the validity.
+                copy.setAge(remembered.age());
+                copy.setValid(remembered.isValid());
+                return copy;
+            }
+        }
+    }
+    TQuiroEventDataViewer& copy = add();
+    copy.assignFrom(remembered);
+    sources_[used_ - 1] = serial;
+    return copy;
 }
 
 void QuiroEventReplaySet::reset()

@@ -1,4 +1,5 @@
 #include "common/base/pools/object_pool.h"
+#include "common/base/pools/shared_block_allocator.h"
 #include "common/base/streams/memory_stream.h"
 
 #include <gtest/gtest.h>
@@ -650,6 +651,41 @@ TEST_F(PoolThreads, ObjectsReturnedWhileThePoolIsDestroyedAreDeleted)
         }
         ASSERT_EQ(Item::alive, 0);
     }
+}
+
+// A block cache outlives its owners while any pointer made with it is alive, and reuses the blocks freed: also
+// when the pointers go on other threads, in any order.
+TEST(SharedBlockCache, LivesWhileItsBlocksAreOutAndReusesThem)
+{
+    auto cache = std::make_shared<ryx::SharedBlockCache>();
+    const std::weak_ptr<ryx::SharedBlockCache> watched = cache;
+    const auto make = [&cache](int value) {
+        return std::shared_ptr<int>(new int(value), std::default_delete<int>(), ryx::SharedBlockAllocator<int>(cache));
+    };
+    std::shared_ptr<int> first = make(1);
+    first.reset();
+    EXPECT_EQ(cache->freeCount(), 1u);
+    EXPECT_EQ(cache->outstandingCount(), 0u);
+    std::vector<std::shared_ptr<int>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(make(i));
+    }
+    EXPECT_EQ(cache->freeCount(), 0u) << "the freed block is handed out again";
+    EXPECT_EQ(cache->outstandingCount(), 8u);
+
+    cache.reset();
+    ASSERT_FALSE(watched.expired()) << "blocks are out";
+    std::vector<std::thread> releasers;
+    for (size_t i = 1; i < held.size(); ++i) {
+        releasers.emplace_back([pointer = std::move(held[i])]() mutable { pointer.reset(); });
+    }
+    for (std::thread& releaser : releasers) {
+        releaser.join();
+    }
+    ASSERT_FALSE(watched.expired()) << "one block is still out";
+    EXPECT_EQ(*held[0], 0);
+    held[0].reset();
+    EXPECT_TRUE(watched.expired()) << "the last block took the cache with it";
 }
 
 }  // namespace

@@ -436,6 +436,51 @@ TEST_F(PictureLoader, ReplayCopiesShowEachRememberedEventAndOutliveIt)
     EXPECT_EQ(factory.pools().quiroEventReplay.createdCount(), sets);
 }
 
+// A set that comes back keeps what its copies hold and hands the same event's copy out again without its
+// bytes: over a stream of live pictures with new events, events dropped by another device's picture and
+// items held across the next picture (so that the next takes another set, one picture older), every
+// picture's copies are its remembered events byte for byte, at their age.
+TEST_F(PictureLoader, ReusedReplaySetsShowEachPicturesRememberedEvents)
+{
+    TProcessItemViewer* held = nullptr;
+    for (int32_t picture = 0; picture < 40; ++picture) {
+        if (picture == 17) {
+            device.id->setValue(8);
+        }
+        std::vector<WireField> fields = {{0x00090001, "pic"}};
+        if (picture % 4 != 3) {
+            fields.push_back({0x40060002, numberedTripwire(picture % 9)});
+        }
+        TProcessItemViewer* item = load(fields, 1);
+        std::vector<ShownEvent> expected;
+        for (const auto& entry : factory.pools().rememberedEvents) {
+            ShownEvent shown = shownEvent(*entry);
+            // Replayed at the age it had, then aged for the next picture.
+            --shown.age;
+            expected.push_back(shown);
+        }
+        std::vector<ShownEvent> copies = shownEvents(*item);
+        if (picture % 4 != 3) {
+            ASSERT_FALSE(copies.empty()) << picture;
+            copies.erase(copies.begin());  // the picture's own event
+        }
+        ASSERT_EQ(copies, expected) << picture;
+        if (held != nullptr) {
+            held->release();
+            held = nullptr;
+        }
+        if (picture % 3 == 0) {
+            held = item;
+        } else {
+            item->release();
+        }
+    }
+    if (held != nullptr) {
+        held->release();
+    }
+    EXPECT_GE(factory.pools().quiroEventReplay.createdCount(), 2u);
+}
+
 // Copies handed to items on other threads come back whole: each item's copies keep their own event while
 // the loader fills the next items.
 TEST_F(PictureLoader, ReplayCopiesOfManyItemsStayApartAcrossThreads)

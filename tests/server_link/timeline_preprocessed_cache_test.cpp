@@ -4,7 +4,9 @@
 // for again 5 s after its rebuild, the event searches, and the cameras that leave the timeline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -471,6 +473,33 @@ TEST(TimelineDayBlob_parser, ManyLongTagsRebuildPromptly)
     EXPECT_LT(vexor::test::threadCpuSeconds() - cpu, 2.0);
     EXPECT_EQ(tags.coverage[43200], count);
     EXPECT_EQ(tags.cumulative[86400], INT32_MAX) << "a sum beyond 32 bits stays at the largest value";
+}
+
+// The second of the day a column's time names, before the origin and at the ends of the day's range too.
+TEST(TimelineSecondOfDay, NamesTheSecondOfTheTimesOwnDay)
+{
+    using vms_common::kova_core_client::timelineSecondOfDay;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double time;
+        int second;
+    } cases[] = {
+        {at(kDay, 0.0), 0},
+        {at(kDay, 0.5), 0},
+        {at(kDay, 3600.5), 3600},
+        {at(kDay, 86399.5), 86399},
+        {at(kDay, 86399.999), 86399},
+        {-0.25, 64800},  // six hours before the origin: 18:00 of the day before
+        {-1.0, 0},
+        {-1e-12, 86399},
+        {1e300, 0},
+        {std::nan(""), 0},
+        {infinity, 0},
+        {-infinity, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timelineSecondOfDay(c.time), c.second) << c.time;
+    }
 }
 
 }  // namespace timeline_preprocessed_cache_test

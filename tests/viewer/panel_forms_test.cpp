@@ -74,7 +74,8 @@ TEST_F(PanelFormsTest, VideoAndImageFormsShowTheirMessage)
     videoForm.setupUi(&video);
     EXPECT_EQ(video.property("border").toBool(), false);
     EXPECT_EQ(videoForm.laMessage->text(), QStringLiteral("Connection lost"));
-    EXPECT_TRUE(videoForm.laMessage->styleSheet().contains(QStringLiteral("color: yellow;")));
+    // Its yellow on black comes from the panel (VideoPanelMessageLookTest), not from a sheet of its own.
+    EXPECT_TRUE(videoForm.laMessage->styleSheet().isEmpty());
     EXPECT_NE(videoForm.paVideo, nullptr);
 
     QWidget image;

@@ -24,10 +24,13 @@
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -370,6 +373,44 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoPanelStatusTest,
                                            StatusCase{"ServerOk", false, true, 12, nullptr, "CameraNormal"},
                                            StatusCase{"ServerOk", true, false, 12, nullptr, "CameraNormal"},
                                            StatusCase{"ServerOk", false, false, 12, "No access", "No Access"}));
+
+// ---- The status message's look
+
+// Yellow text on black, without a style sheet and under the program's (whose general rules colour every text
+// grey and make labels transparent).
+class VideoPanelMessageLookTest : public VideoPanelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VideoPanelMessageLookTest, StatusTextIsYellowOnBlack)
+{
+    if (GetParam()) {
+        QFile css(QString::fromStdString(vexor::test::dataDir() + "/../../resources/kova.css"));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        container.setStyleSheet(QString::fromUtf8(css.readAll()));
+    }
+    showWithCamera(12, 3);
+    panel->serverId = 12;
+    panel->streamAccepted = true;
+    panel->serverStatus = "ServerConnectionLost";
+    panel->updateStatusView();
+    QLabel& message = *panel->messageLabel();
+    ASSERT_FALSE(message.isHidden());
+    ASSERT_TRUE(message.text().contains(QStringLiteral("Server connection lost"))) << message.text().toStdString();
+    EXPECT_EQ(message.font().pointSize(), 36);
+    const QImage picture = message.grab().toImage();
+    int yellow = 0;
+    int black = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            yellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80;
+            black += qRed(pixel) < 30 && qGreen(pixel) < 30 && qBlue(pixel) < 30;
+        }
+    }
+    EXPECT_GT(yellow, 200);
+    EXPECT_GT(black, picture.width() * picture.height() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheProgramsSheet, VideoPanelMessageLookTest, ::testing::Bool());
 
 // ---- One status view a show
 

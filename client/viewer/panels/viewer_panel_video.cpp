@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -193,12 +194,30 @@ void TfoViewerPanelVideo::buildPanel()
     zoom = 1.0;
     videoUi->paVideo->installEventFilter(this);
     videoUi->paVideo->setRepaintCallback([this] { onVideoPaint(); });
+    setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
     osdStyle = vms_common::kova_core_client::osd::Style();
     areaRectangle.setSolidBorder(true);
     areaRectangle.setColor(kAreaRectangleColour);
     setAcceptDrops(true);
+}
+
+void TfoViewerPanelVideo::setMessageLook(QLabel& message)
+{
+    // Yellow 36-point Tahoma on black, given by palette and font rather than a style sheet of the label's own:
+    // that sheet was parsed, and the label polished through the style-sheet style, for every panel a layout
+    // builds, which cost the panel more than all its other widgets. The application's style sheet gives the
+    // label the same look (TfoViewerPanelVideo QLabel#laMessage), since its rules win over a palette.
+    QPalette palette = message.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::yellow);
+    message.setPalette(palette);
+    message.setAutoFillBackground(true);
+    QFont font = message.font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPointSize(36);
+    message.setFont(font);
 }
 
 TfoViewerPanelVideo::~TfoViewerPanelVideo()

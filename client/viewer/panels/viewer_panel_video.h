@@ -280,6 +280,8 @@ protected:
     Ui_foViewerPanelVideo* videoUi = nullptr;  // Owned.
 
 private:
+    // The status message's yellow text on black.
+    static void setMessageLook(QLabel& message);
     // What the status view shows: nothing (edit mode), the picture, or the text of a status name (empty: the
     // empty label).
     struct StatusView {

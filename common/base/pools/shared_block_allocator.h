@@ -8,18 +8,21 @@
 //   std::shared_ptr<T> shared(object.release(), deleter, ryx::SharedBlockAllocator<T>(cache));
 //
 // The cache keeps blocks of the first size it is asked for (one pointer type's control block); other
-// sizes go to the heap. Every control block holds a reference to its cache, so the cache lives until
-// the last block is freed. Thread-safe.
+// sizes go to the heap. A cache is made by make_shared and lives until the last block it handed out is
+// freed: while any is out it holds itself. The allocators, which the shared pointers copy several times
+// per hand-out and per release, point at it without owning it, so that a hand-out costs no reference
+// count changes of the cache's own. Thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace ryx {
 
-class SharedBlockCache {
+class SharedBlockCache : public std::enable_shared_from_this<SharedBlockCache> {
 public:
     SharedBlockCache() = default;
     ~SharedBlockCache()
@@ -36,6 +39,11 @@ public:
     {
         {
             std::lock_guard<std::mutex> guard(mutex_);
+            // The first block out holds the cache (shared_from_this throws for a cache no shared_ptr owns).
+            if (outstanding_ == 0) {
+                self_ = shared_from_this();
+            }
+            ++outstanding_;
             if (blockSize_ == 0 && bytes >= sizeof(FreeBlock)) {
                 blockSize_ = bytes;
             }
@@ -46,7 +54,16 @@ public:
                 return block;
             }
         }
-        return ::operator new(bytes);
+        try {
+            return ::operator new(bytes);
+        } catch (...) {
+            std::shared_ptr<SharedBlockCache> last;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                last = blockReturned();
+            }
+            throw;
+        }
     }
 
     void deallocate(void* pointer, std::size_t bytes) noexcept
@@ -54,15 +71,20 @@ public:
         if (!pointer) {
             return;
         }
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (bytes != blockSize_) {
-            ::operator delete(pointer);
-            return;
+        // The cache may go with its last block: after the lock is let go.
+        std::shared_ptr<SharedBlockCache> last;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (bytes != blockSize_) {
+                ::operator delete(pointer);
+            } else {
+                auto* block = static_cast<FreeBlock*>(pointer);
+                block->next = free_;
+                free_ = block;
+                ++freeCount_;
+            }
+            last = blockReturned();
         }
-        auto* block = static_cast<FreeBlock*>(pointer);
-        block->next = free_;
-        free_ = block;
-        ++freeCount_;
     }
 
     // Blocks waiting for reuse.
@@ -72,16 +94,32 @@ public:
         return freeCount_;
     }
 
+    // Blocks handed out and not freed yet.
+    std::size_t outstandingCount()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return outstanding_;
+    }
+
 private:
     // A freed block holds the link to the next one.
     struct FreeBlock {
         FreeBlock* next;
     };
 
+    // With the lock held: one block fewer out; the cache's hold on itself when it was the last.
+    std::shared_ptr<SharedBlockCache> blockReturned() noexcept
+    {
+        return --outstanding_ == 0 ? std::move(self_) : nullptr;
+    }
+
     std::mutex mutex_;
-    std::size_t blockSize_ = 0;  // Guarded by mutex_, like the list.
+    std::size_t blockSize_ = 0;  // Guarded by mutex_, like the list and the counts.
     FreeBlock* free_ = nullptr;  // Owned.
     std::size_t freeCount_ = 0;
+    std::size_t outstanding_ = 0;
+    // Set while blocks are out.
+    std::shared_ptr<SharedBlockCache> self_;
 };
 
 template <typename T>
@@ -89,7 +127,8 @@ class SharedBlockAllocator {
 public:
     using value_type = T;
 
-    explicit SharedBlockAllocator(std::shared_ptr<SharedBlockCache> cache) noexcept : cache_(std::move(cache)) {}
+    // cache is only read: the blocks the allocator hands out keep their cache.
+    explicit SharedBlockAllocator(const std::shared_ptr<SharedBlockCache>& cache) noexcept : cache_(cache.get()) {}
     template <typename U>
     SharedBlockAllocator(const SharedBlockAllocator<U>& other) noexcept : cache_(other.cache())
     {
@@ -102,7 +141,7 @@ public:
     }
     void deallocate(T* pointer, std::size_t count) noexcept { cache_->deallocate(pointer, count * sizeof(T)); }
 
-    const std::shared_ptr<SharedBlockCache>& cache() const noexcept { return cache_; }
+    SharedBlockCache* cache() const noexcept { return cache_; }
 
     template <typename U>
     bool operator==(const SharedBlockAllocator<U>& other) const noexcept
@@ -116,7 +155,7 @@ public:
     }
 
 private:
-    std::shared_ptr<SharedBlockCache> cache_;
+    SharedBlockCache* cache_;  // Not owned.
 };
 
 }  // namespace ryx

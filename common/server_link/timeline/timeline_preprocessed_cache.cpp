@@ -81,7 +81,10 @@ int timelineSecondOfDay(double dateTime)
     if (!std::isfinite(dateTime)) {
         return 0;
     }
-    double fraction = std::fmod(dateTime, 1.0);
+    // Every pixel column asks this several times, and fmod's general division loop cost more than the rest
+    // of a column's answers; the remainder by 1 is exactly the value less its whole part, which is exact in
+    // doubles.
+    double fraction = dateTime - std::trunc(dateTime);
     // A time before the day count's origin has a negative remainder: it still names a second of its day.
     if (fraction < 0) {
         fraction += 1.0;

@@ -57,8 +57,18 @@ TDateTime readClock(bool utc)
         micros += 1000000;
         --seconds;
     }
-    const std::optional<std::tm> fields = breakDown(seconds, utc);
-    const std::optional<double> value = fields ? valueOfFields(*fields, micros / 1000) : std::nullopt;
+    std::optional<double> value;
+    if (utc) {
+        // UTC's fields composed again are the seconds' own day count and time of day: reckoned directly,
+        // without the C runtime's conversion and the time-zone lock it takes (each picture with a GPS
+        // position reads the clock).
+        if (seconds >= 0 && seconds <= kLastConvertibleSecond) {
+            value = civil::valueOfUnixMilliseconds(seconds * 1000 + micros / 1000);
+        }
+    } else {
+        const std::optional<std::tm> fields = breakDown(seconds, false);
+        value = fields ? valueOfFields(*fields, micros / 1000) : std::nullopt;
+    }
     if (!value) {
         throw std::runtime_error(utc ? "could not convert calendar time to UTC time"
                                      : "could not convert calendar time to local time");
