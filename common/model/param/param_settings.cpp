@@ -70,13 +70,30 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
         }
         return;
     }
+    params_.reserve(prototype.params_.size());
+    if (prototype.memberBlock_ != nullptr) {
+        // A prototype that is itself a block of copies gives its layout: a copy of each of its members
+        // has the member's size, so it goes at the member's offset, and the block needs no member's size
+        // asked (two virtual calls a member, on every member of a record copied a thousand times).
+        memberBlock_.reset(new std::byte[prototype.memberBlockSize_]);
+        memberBlockSize_ = prototype.memberBlockSize_;
+        const std::byte* source = prototype.memberBlock_.get();
+        for (const TKVParam* param : prototype.params_) {
+            params_.emplace_back(nullptr);
+            params_.back() =
+                prototype.inMemberBlock(param)
+                    ? param->copyAt(memberBlock_.get() + (reinterpret_cast<const std::byte*>(param) - source))
+                    : param->clone();
+        }
+        membersInPlace_ = true;
+        return;
+    }
     constexpr std::size_t alignment = alignof(std::max_align_t);
     auto aligned = [](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
     std::size_t total = 0;
     for (const TKVParam* param : prototype.params_) {
         total += aligned(param->objectSize());
     }
-    params_.reserve(prototype.params_.size());
     if (total > 0) {
         // Left uninitialised: every byte of it is the object a copy makes there.
         memberBlock_.reset(new std::byte[total]);
@@ -90,6 +107,8 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
         params_.back() = size > 0 ? param->copyAt(memberBlock_.get() + offset) : param->clone();
         offset += aligned(size);
     }
+    // The block's members can only end with the set: a clear would delete them one by one.
+    membersInPlace_ = memberBlock_ != nullptr;
 }
 
 TKVParam* TKVSettings::clone() const
