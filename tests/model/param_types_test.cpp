@@ -366,6 +366,19 @@ TEST(TypedParams, NamesAndAliasesThroughRenamesCopiesAndSharing)
     EXPECT_EQ(assigned.getAlias(), "SecondOfTwoLongNames");
     sharedCopy.setName("SharedParameterName");
     EXPECT_EQ(sharedCopy.getAlias(), "SharedParameterName");
+
+    // A parameter without a name, with and without an alias of its own.
+    TKVParamText unnamed("", "AliasOfAnUnnamedParameter", "x", 1);
+    TKVParamText unnamedCopy(unnamed);
+    unnamedCopy.setName("Named");
+    TKVParamBoolean plain;
+    plain.setName(" Plain ");
+    EXPECT_EQ(unnamed.getName(), "");
+    EXPECT_EQ(unnamed.getAlias(), "AliasOfAnUnnamedParameter");
+    EXPECT_EQ(unnamedCopy.getName(), "Named");
+    EXPECT_EQ(unnamedCopy.getAlias(), "AliasOfAnUnnamedParameter");
+    EXPECT_EQ(plain.getName(), "Plain");
+    EXPECT_EQ(plain.getAlias(), "");
 }
 
 TEST(TypedParams, TextGetBoolAcceptsTheBoolTexts)

@@ -10,22 +10,37 @@
 
 namespace vms_common::param {
 
-TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+namespace {
+
+// The "not found" answer of a set: a copy of one whose name is shared, so that a set's own costs no text.
+std::unique_ptr<TKVParamNull> makeNullParam()
+{
+    // Never destroyed: sets made while the process ends still copy it.
+    static const TKVParamNull* const named = [] {
+        auto* param = new TKVParamNull("NULL");
+        param->shareNames();
+        return param;
+    }();
+    return std::make_unique<TKVParamNull>(*named);
+}
+
+}  // namespace
+
+TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(makeNullParam()), params_(true)
 {
 }
 
 TKVSettings::TKVSettings(const std::string& name)
-    : TKVParam(kvpSettings, name), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+    : TKVParam(kvpSettings, name), nullParam_(makeNullParam()), params_(true)
 {
 }
 
 TKVSettings::TKVSettings(const std::string& name, const std::string& alias)
-    : TKVParam(kvpSettings, name, alias), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+    : TKVParam(kvpSettings, name, alias), nullParam_(makeNullParam()), params_(true)
 {
 }
 
-TKVSettings::TKVSettings(const TKVSettings& other)
-    : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+TKVSettings::TKVSettings(const TKVSettings& other) : TKVParam(kvpSettings), nullParam_(makeNullParam()), params_(true)
 {
     assign(other);
 }
@@ -88,7 +103,7 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
         membersInPlace_ = true;
         return;
     }
-    constexpr std::size_t alignment = alignof(std::max_align_t);
+    constexpr std::size_t alignment = kvParamAlignment;
     auto aligned = [](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
     std::size_t total = 0;
     for (const TKVParam* param : prototype.params_) {
