@@ -381,6 +381,38 @@ TEST(TypedParams, NamesAndAliasesThroughRenamesCopiesAndSharing)
     EXPECT_EQ(plain.getAlias(), "");
 }
 
+// A text's default goes with its copies, whether it was the parameter's own or shared, stays after the
+// source has gone, and a default given to one copy is that copy's alone.
+TEST(TypedParams, TextDefaultsThroughCopiesAssignmentsAndSharing)
+{
+    auto shared = std::make_unique<TKVParamText>("Codec", "A default longer than a short text");
+    shared->shareDefault();
+    auto own = std::make_unique<TKVParamText>("Own", "own default");
+    TKVParamText sharedCopy(*shared);
+    TKVParamText ownCopy(*own);
+    TKVParamText assigned("Assigned", "before");
+    assigned = *own;
+    TKVParamText emptied("Emptied", "x");
+    emptied.setValueAndDefault("");
+    shared.reset();
+    own->setDefault("changed");
+    own.reset();
+
+    EXPECT_EQ(sharedCopy.getDefault(), "A default longer than a short text");
+    EXPECT_EQ(ownCopy.getDefault(), "own default");
+    EXPECT_EQ(assigned.getDefault(), "own default");
+    EXPECT_EQ(emptied.getDefault(), "");
+    sharedCopy.setDefault("its own");
+    TKVParamText second(sharedCopy);
+    sharedCopy.setText("v");
+    sharedCopy.reset();
+    EXPECT_EQ(sharedCopy.getText(), "its own");
+    EXPECT_EQ(second.getDefault(), "its own");
+    assigned = TKVParamText("Empty", "");
+    EXPECT_EQ(assigned.getDefault(), "");
+    EXPECT_EQ(TKVParamText().getDefault(), "");
+}
+
 TEST(TypedParams, TextGetBoolAcceptsTheBoolTexts)
 {
     const std::pair<const char*, bool> rows[] = {{"-1", true}, {"1", true},    {" TRUE ", true}, {"true", true},

@@ -76,6 +76,8 @@ const TDeviceSettings& TDeviceSettings::catalogue()
             param->shareNames();
             if (auto* array = dynamic_cast<TKVParamArray*>(param)) {
                 array->shareChoices();
+            } else if (auto* text = dynamic_cast<TKVParamText*>(param)) {
+                text->shareDefault();
             }
         }
         // The prototype is a copy of the built record, its members in one block as in every record: each

@@ -65,7 +65,8 @@ static_assert(alignof(TKVParamBoolean) <= kvParamAlignment && alignof(TKVParamIn
 
 namespace {
 
-// The name of a parameter without one: never destroyed, as the process-wide texts.
+// The one empty text, the name of a parameter without one and the default of a text without one: never
+// destroyed, as the process-wide texts.
 const std::string& paramEmptyName()
 {
     static const auto* const empty = new std::string();
@@ -602,7 +603,7 @@ void TKVParamColor::setColor(uint32_t value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamText
 
-TKVParamText::TKVParamText() : TKVParam(kvpText)
+TKVParamText::TKVParamText() : TKVParam(kvpText), default_(&paramEmptyName())
 {
     setAttribute(-1);
 }
@@ -624,12 +625,59 @@ TKVParamText::TKVParamText(const std::string& name, const std::string& defaultVa
 
 TKVParamText::TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue,
                            int32_t attribute)
-    : TKVParam(kvpText, name, alias), value_(defaultValue), default_(defaultValue)
+    : TKVParam(kvpText, name, alias), value_(defaultValue), default_(&paramEmptyName())
 {
     setAttribute(attribute);
+    setDefault(defaultValue);
 }
 
-TKVParamText::TKVParamText(const TKVParamText& other) = default;
+TKVParamText::TKVParamText(const TKVParamText& other) : TKVParam(other), value_(other.value_), default_(other.default_)
+{
+    if (other.ownDefault_ != nullptr) {
+        ownDefault_ = std::make_unique<std::string>(*other.ownDefault_);
+        default_ = ownDefault_.get();
+    }
+}
+
+TKVParamText& TKVParamText::operator=(const TKVParamText& other)
+{
+    if (this != &other) {
+        TKVParam::operator=(other);
+        value_ = other.value_;
+        if (other.ownDefault_ != nullptr) {
+            setDefault(*other.ownDefault_);
+        } else {
+            default_ = other.default_;
+            ownDefault_.reset();
+        }
+    }
+    return *this;
+}
+
+TKVParamText::~TKVParamText() = default;
+
+void TKVParamText::setDefault(const std::string& value)
+{
+    if (value.empty()) {
+        default_ = &paramEmptyName();
+        ownDefault_.reset();
+        return;
+    }
+    if (ownDefault_ == nullptr) {
+        ownDefault_ = std::make_unique<std::string>(value);
+    } else {
+        *ownDefault_ = value;
+    }
+    default_ = ownDefault_.get();
+}
+
+void TKVParamText::shareDefault()
+{
+    if (ownDefault_ != nullptr) {
+        default_ = &processWideText(*ownDefault_);
+        ownDefault_.reset();
+    }
+}
 
 TKVParam* TKVParamText::clone() const
 {
@@ -648,7 +696,7 @@ TKVParam* TKVParamText::copyAt(void* place) const
 
 void TKVParamText::reset()
 {
-    setText(default_);
+    setText(*default_);
 }
 
 bool TKVParamText::getBool() const
@@ -682,7 +730,7 @@ void TKVParamText::setInteger(int32_t value)
 void TKVParamText::setValueAndDefault(const std::string& text)
 {
     value_ = text;
-    default_ = text;
+    setDefault(text);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -328,7 +328,8 @@ public:
     TKVParamText(const std::string& name, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const TKVParamText& other);
-    TKVParamText& operator=(const TKVParamText& other) = default;
+    TKVParamText& operator=(const TKVParamText& other);
+    ~TKVParamText() override;
 
     TKVParam* clone() const override;
     std::size_t objectSize() const override;
@@ -346,14 +347,21 @@ public:
     // The value becomes the number in decimal; never marks.
     void setInteger(int32_t value) override;
 
-    const std::string& getDefault() const { return default_; }
-    void setDefault(const std::string& value) { default_ = value; }
+    const std::string& getDefault() const { return *default_; }
+    void setDefault(const std::string& value);
     // value and default := text; never marks.
     void setValueAndDefault(const std::string& text);
+    // Turns the default into a text kept for the whole process, which every copy of this parameter then
+    // shares instead of copying, until a copy is given a default of its own. For the fixed catalogues
+    // that records are copied from many times.
+    void shareDefault();
 
 private:
     std::string value_;
-    std::string default_;
+    // default_ points to ownDefault_'s text, to a process-wide text of shareDefault() or to the one empty
+    // text: most defaults are empty or a catalogue's, and a copy then holds no second text.
+    const std::string* default_;
+    std::unique_ptr<std::string> ownDefault_;
 };
 
 // A choice out of a list of texts, held as the index into the list. Its text is the selected choice
