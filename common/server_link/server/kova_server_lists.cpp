@@ -37,7 +37,7 @@ namespace {
 // Batches of list tasks per hardware thread: enough for threads busy with other sessions to share the
 // work out.
 constexpr std::size_t listsBatchesPerThread = 2;
-// The fewest records of a batch: a large record (a camera's is some 30 KB) is bound by the memory it
+// The fewest records of a batch: a large record (a camera's is some 20 KB) is bound by the memory it
 // writes, and spread over many threads at once each one waited on memory and cold caches for longer,
 // so that a list of 1,000 cameras in 30 batches took twice the CPU of the same list on one thread
 // (in 4, half again as much) and no less time.
