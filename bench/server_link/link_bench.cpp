@@ -3,9 +3,10 @@
 // - Login and device list: a session logs in at the stand-in, asks for the server settings and a list of
 //   1,000 cameras, and is timed until it posts message 3. The reference is a bare NVMessageClient that
 //   logs in at the same stand-in, sends the same two requests and, on the same reply bytes, reads each
-//   camera's text with the same ini reader into a plain record of the fields the stand-in sends: the
-//   session's work without its record classes (a reference that only waits for the bytes measures the
-//   loopback, not a client that knows its cameras).
+//   camera's text with the same ini reader into a plain record of the fields the stand-in sends, then
+//   asks for each camera's privacy mask and the device states as the session does: the session's work
+//   without its record classes (a reference that only waits for the bytes measures the loopback, not a
+//   client that knows its cameras).
 // - The same for 50 servers at once (one stand-in each), on one task executor.
 // - A 64 KiB picture through the stream step and the fan-out to 4 subscribers, against a 64 KiB memcpy;
 //   the allocations per picture are counted.
@@ -29,6 +30,7 @@
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/asio/asio_thread_pool.h"
@@ -186,7 +188,27 @@ std::vector<PlainCamera> plainCameras(const TNVPacket& packet)
     return cameras;
 }
 
-// The same exchange with bare message clients: login, the two requests, the reply read into plain records.
+// What a session asks for each camera of a list it received, and then the device states: the stand-in
+// answers the privacy-mask requests, so a client that left them out would leave out their round trips
+// (sends, the stand-in's answers and their receipt), a third of the session's exchange beside the
+// records.
+void requestPrivacyMasks(NVMessageClient& client, const std::vector<PlainCamera>& cameras)
+{
+    for (const PlainCamera& camera : cameras) {
+        vms_common::network::HttpRequestPayload request;
+        request.method = vms_common::network::HttpMessage::Get;
+        request.setPathSegments("server", "devices", std::to_string(camera.id), "privacymask", "object", "settings");
+        TNVPacket packet(0);
+        request.writeTo(packet);
+        client.send(packet);
+    }
+    TNVPacket states(0);
+    vms_common::network::HttpRequestPayload(vms_common::network::HttpMessage::Get, "status/devices").writeTo(states);
+    client.send(states);
+}
+
+// The same exchange with bare message clients: login, the two requests, the reply read into plain records,
+// the requests that follow it.
 void runBareClients(benchmark::State& state, int servers)
 {
     std::vector<std::unique_ptr<LinkBenchServer>> peers;
@@ -209,9 +231,11 @@ void runBareClients(benchmark::State& state, int servers)
             client->setPort(peer->server.commandPort());
             client->setStreamPort(peer->server.streamPort());
             client->setAuthenticator(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"));
-            client->packetHandler = [&](TNVPacket* packet) {
+            NVMessageClient* sender = client.get();
+            client->packetHandler = [&, sender](TNVPacket* packet) {
                 if (packet->commandId() == 0x40010135) {
                     const std::vector<PlainCamera> list = plainCameras(*packet);
+                    requestPrivacyMasks(*sender, list);
                     {
                         std::lock_guard<std::mutex> lock(mutex);
                         ++replies;

@@ -269,3 +269,53 @@ TEST(ParamSettings, RecordsWithTypedMembersKeepThemThroughTheBaseClass)
         expectMembersStayThroughTheBase(settings, settings.DaysToStoreMatches, "DaysToStoreMatches", "30");
     }
 }
+
+namespace {
+
+// A set that copies a prototype's members into one block, as the fixed-catalogue records do.
+class BlockCopiedSet : public TKVSettings {
+public:
+    explicit BlockCopiedSet(const TKVSettings& prototype) { addCopiesOf(prototype); }
+    BlockCopiedSet(const BlockCopiedSet&) = delete;
+    BlockCopiedSet& operator=(const BlockCopiedSet&) = delete;
+};
+
+}  // namespace
+
+// A copy of a set whose members are block copies themselves takes the prototype's block layout; members
+// outside that block (a nested set, one added later) are cloned. Every copy holds its own values, and its
+// block members stay until the set ends.
+TEST(ParamSettings, BlockCopiesOfBlockCopiesKeepKindsValuesAndTheirOwnMembers)
+{
+    const std::unique_ptr<TKVSettings> plain = sampleSet();
+    BlockCopiedSet first(*plain);
+    first.add(new TKVParamText("Added", "later"));
+    first.findByName("Width")->setInteger(320);
+    BlockCopiedSet second(static_cast<const TKVSettings&>(first));
+    ASSERT_EQ(second.size(), 4);
+    for (int32_t i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TKVParam& copy = *second.item(i);
+        const TKVParam& source = *first.item(i);
+        EXPECT_NE(&copy, &source);
+        EXPECT_EQ(typeid(copy), typeid(source));
+        EXPECT_EQ(second.item(i)->getName(), first.item(i)->getName());
+    }
+    EXPECT_EQ(second.toText("", false), first.toText("", false));
+    EXPECT_EQ(second.findByName("Width")->getInteger(), 320);
+    EXPECT_EQ(second.findByName("Codec")->getText(), "H264");
+    EXPECT_EQ(second.findByName("Added")->getText(), "later");
+
+    second.findByName("Width")->setInteger(100);
+    second.findByName("Added")->setText("changed");
+    second.findByName("Codec")->setText("MJPEG");
+    EXPECT_EQ(first.findByName("Width")->getInteger(), 320);
+    EXPECT_EQ(first.findByName("Added")->getText(), "later");
+    EXPECT_EQ(first.findByName("Codec")->getText(), "H264");
+
+    vexor::test::ScopedLogCapture capture;
+    second.clear();
+    second.removeAt(0);
+    EXPECT_EQ(second.size(), 4);
+    EXPECT_TRUE(capture->contains("error", "the record refers to them"));
+}

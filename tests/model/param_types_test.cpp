@@ -366,6 +366,51 @@ TEST(TypedParams, NamesAndAliasesThroughRenamesCopiesAndSharing)
     EXPECT_EQ(assigned.getAlias(), "SecondOfTwoLongNames");
     sharedCopy.setName("SharedParameterName");
     EXPECT_EQ(sharedCopy.getAlias(), "SharedParameterName");
+
+    // A parameter without a name, with and without an alias of its own.
+    TKVParamText unnamed("", "AliasOfAnUnnamedParameter", "x", 1);
+    TKVParamText unnamedCopy(unnamed);
+    unnamedCopy.setName("Named");
+    TKVParamBoolean plain;
+    plain.setName(" Plain ");
+    EXPECT_EQ(unnamed.getName(), "");
+    EXPECT_EQ(unnamed.getAlias(), "AliasOfAnUnnamedParameter");
+    EXPECT_EQ(unnamedCopy.getName(), "Named");
+    EXPECT_EQ(unnamedCopy.getAlias(), "AliasOfAnUnnamedParameter");
+    EXPECT_EQ(plain.getName(), "Plain");
+    EXPECT_EQ(plain.getAlias(), "");
+}
+
+// A text's default goes with its copies, whether it was the parameter's own or shared, stays after the
+// source has gone, and a default given to one copy is that copy's alone.
+TEST(TypedParams, TextDefaultsThroughCopiesAssignmentsAndSharing)
+{
+    auto shared = std::make_unique<TKVParamText>("Codec", "A default longer than a short text");
+    shared->shareDefault();
+    auto own = std::make_unique<TKVParamText>("Own", "own default");
+    TKVParamText sharedCopy(*shared);
+    TKVParamText ownCopy(*own);
+    TKVParamText assigned("Assigned", "before");
+    assigned = *own;
+    TKVParamText emptied("Emptied", "x");
+    emptied.setValueAndDefault("");
+    shared.reset();
+    own->setDefault("changed");
+    own.reset();
+
+    EXPECT_EQ(sharedCopy.getDefault(), "A default longer than a short text");
+    EXPECT_EQ(ownCopy.getDefault(), "own default");
+    EXPECT_EQ(assigned.getDefault(), "own default");
+    EXPECT_EQ(emptied.getDefault(), "");
+    sharedCopy.setDefault("its own");
+    TKVParamText second(sharedCopy);
+    sharedCopy.setText("v");
+    sharedCopy.reset();
+    EXPECT_EQ(sharedCopy.getText(), "its own");
+    EXPECT_EQ(second.getDefault(), "its own");
+    assigned = TKVParamText("Empty", "");
+    EXPECT_EQ(assigned.getDefault(), "");
+    EXPECT_EQ(TKVParamText().getDefault(), "");
 }
 
 TEST(TypedParams, TextGetBoolAcceptsTheBoolTexts)

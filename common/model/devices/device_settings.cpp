@@ -71,14 +71,19 @@ const TDeviceSettings& TDeviceSettings::catalogue()
 {
     // Never destroyed: records made while the process ends still copy it.
     static const TDeviceSettings* const prototype = [] {
-        auto* record = new TDeviceSettings(CatalogueTag{}, nullptr);
-        for (TKVParam* param : record->params()) {
+        const auto built = std::unique_ptr<TDeviceSettings>(new TDeviceSettings(CatalogueTag{}, nullptr));
+        for (TKVParam* param : built->params()) {
             param->shareNames();
             if (auto* array = dynamic_cast<TKVParamArray*>(param)) {
                 array->shareChoices();
+            } else if (auto* text = dynamic_cast<TKVParamText*>(param)) {
+                text->shareDefault();
             }
         }
-        return record;
+        // The prototype is a copy of the built record, its members in one block as in every record: each
+        // record then reads the catalogue in one sweep and takes its block's layout (the members the
+        // catalogue built one by one lie all over the heap). The shared names and choices outlive it.
+        return new TDeviceSettings(CatalogueTag{}, built.get());
     }();
     return *prototype;
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/files/file_functions.h"
@@ -47,46 +48,37 @@ const char* const connectionKeys[] = {
     "StreamUri",
 };
 
-// A catalogue parameter's name (the catalogue's own text, kept for the whole process) and position.
-struct CatalogueName {
-    std::string_view name;
-    std::size_t index;
-};
-
 unsigned char foldAscii(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-// The ini's key order: bytes compared with ASCII upper case taken as lower case.
-bool nameLess(const CatalogueName& a, const CatalogueName& b)
+// The text with ASCII upper case taken as lower case, as the ini compares its keys, written into `folded`.
+void foldInto(std::string_view text, std::string& folded)
 {
-    const std::size_t n = std::min(a.name.size(), b.name.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = foldAscii(a.name[i]);
-        const unsigned char cb = foldAscii(b.name[i]);
-        if (ca != cb) {
-            return ca < cb;
-        }
+    folded.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        folded[i] = static_cast<char>(foldAscii(text[i]));
     }
-    return a.name.size() < b.name.size();
 }
 
-// The catalogue's names in key order, built at the first read.
-const std::vector<CatalogueName>& catalogueNames(const param::TKVSettings& catalogue)
+// The catalogue's positions by folded name, each name's in catalogue order: a key of the ini is the name
+// of every parameter whose name it equals without regard to ASCII case. Built at the first read.
+const std::unordered_map<std::string, std::vector<std::size_t>>& catalogueIndex(const param::TKVSettings& catalogue)
 {
-    static const std::vector<CatalogueName> names = [&catalogue] {
-        std::vector<CatalogueName> list;
+    static const std::unordered_map<std::string, std::vector<std::size_t>> index = [&catalogue] {
+        std::unordered_map<std::string, std::vector<std::size_t>> map;
         const kova::TypedList<TKVParam*>& members = catalogue.params();
-        list.reserve(members.size());
+        map.reserve(members.size());
+        std::string folded;
         for (std::size_t i = 0; i < members.size(); ++i) {
-            list.push_back({members[i]->getName(), i});
+            foldInto(members[i]->getName(), folded);
+            map[folded].push_back(i);
         }
-        std::stable_sort(list.begin(), list.end(), nameLess);
-        return list;
+        return map;
     }();
-    return names;
+    return index;
 }
 
 bool fileReadable(const std::string& path)
@@ -121,25 +113,18 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
             asCatalogue = &members[i]->getName() == &known[i]->getName();
         }
         if (asCatalogue) {
-            // The section's keys come in the names' own order (the ini keeps them so): each key's name
-            // is searched from the last key's onwards, in steps that double, so that a text naming every
-            // parameter takes a step or two a key and one naming a few a short search each (a search of
-            // all names for each key cost more than the rest of a full text's read together).
-            const std::vector<CatalogueName>& names = catalogueNames(prototype);
-            auto name = names.begin();
+            // A hash of each key's folded text finds its parameters: a search of the sorted names took
+            // about a thousand instructions a key.
+            const auto& index = catalogueIndex(prototype);
+            std::string folded;
             for (const auto& [key, value] : *keys) {
-                const CatalogueName probe{key, 0};
-                auto after = name;  // everything before `after` is below the key
-                auto bound = name;  // the end of names, or one not below the key
-                std::size_t step = 1;
-                while (bound != names.end() && nameLess(*bound, probe)) {
-                    after = bound + 1;
-                    bound += static_cast<std::ptrdiff_t>(std::min(step, static_cast<std::size_t>(names.end() - bound)));
-                    step *= 2;
+                foldInto(key, folded);
+                const auto found = index.find(folded);
+                if (found == index.end()) {
+                    continue;
                 }
-                name = std::lower_bound(after, bound, probe, nameLess);
-                for (auto it = name; it != names.end() && !nameLess(probe, *it); ++it) {
-                    members[it->index]->setText(value);
+                for (const std::size_t position : found->second) {
+                    members[position]->setText(value);
                 }
             }
             std::string value;

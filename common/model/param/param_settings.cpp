@@ -10,22 +10,37 @@
 
 namespace vms_common::param {
 
-TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+namespace {
+
+// The "not found" answer of a set: a copy of one whose name is shared, so that a set's own costs no text.
+std::unique_ptr<TKVParamNull> makeNullParam()
+{
+    // Never destroyed: sets made while the process ends still copy it.
+    static const TKVParamNull* const named = [] {
+        auto* param = new TKVParamNull("NULL");
+        param->shareNames();
+        return param;
+    }();
+    return std::make_unique<TKVParamNull>(*named);
+}
+
+}  // namespace
+
+TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(makeNullParam()), params_(true)
 {
 }
 
 TKVSettings::TKVSettings(const std::string& name)
-    : TKVParam(kvpSettings, name), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+    : TKVParam(kvpSettings, name), nullParam_(makeNullParam()), params_(true)
 {
 }
 
 TKVSettings::TKVSettings(const std::string& name, const std::string& alias)
-    : TKVParam(kvpSettings, name, alias), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+    : TKVParam(kvpSettings, name, alias), nullParam_(makeNullParam()), params_(true)
 {
 }
 
-TKVSettings::TKVSettings(const TKVSettings& other)
-    : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+TKVSettings::TKVSettings(const TKVSettings& other) : TKVParam(kvpSettings), nullParam_(makeNullParam()), params_(true)
 {
     assign(other);
 }
@@ -70,13 +85,30 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
         }
         return;
     }
-    constexpr std::size_t alignment = alignof(std::max_align_t);
+    params_.reserve(prototype.params_.size());
+    if (prototype.memberBlock_ != nullptr) {
+        // A prototype that is itself a block of copies gives its layout: a copy of each of its members
+        // has the member's size, so it goes at the member's offset, and the block needs no member's size
+        // asked (two virtual calls a member, on every member of a record copied a thousand times).
+        memberBlock_.reset(new std::byte[prototype.memberBlockSize_]);
+        memberBlockSize_ = prototype.memberBlockSize_;
+        const std::byte* source = prototype.memberBlock_.get();
+        for (const TKVParam* param : prototype.params_) {
+            params_.emplace_back(nullptr);
+            params_.back() =
+                prototype.inMemberBlock(param)
+                    ? param->copyAt(memberBlock_.get() + (reinterpret_cast<const std::byte*>(param) - source))
+                    : param->clone();
+        }
+        membersInPlace_ = true;
+        return;
+    }
+    constexpr std::size_t alignment = kvParamAlignment;
     auto aligned = [](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
     std::size_t total = 0;
     for (const TKVParam* param : prototype.params_) {
         total += aligned(param->objectSize());
     }
-    params_.reserve(prototype.params_.size());
     if (total > 0) {
         // Left uninitialised: every byte of it is the object a copy makes there.
         memberBlock_.reset(new std::byte[total]);
@@ -90,6 +122,8 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
         params_.back() = size > 0 ? param->copyAt(memberBlock_.get() + offset) : param->clone();
         offset += aligned(size);
     }
+    // The block's members can only end with the set: a clear would delete them one by one.
+    membersInPlace_ = memberBlock_ != nullptr;
 }
 
 TKVParam* TKVSettings::clone() const

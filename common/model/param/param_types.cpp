@@ -53,32 +53,63 @@ T clampToRange(T value, T minValue, T maxValue)
 
 }  // namespace
 
+static_assert(alignof(TKVParamBoolean) <= kvParamAlignment && alignof(TKVParamInteger) <= kvParamAlignment &&
+                  alignof(TKVParamFloat) <= kvParamAlignment && alignof(TKVParamDouble) <= kvParamAlignment &&
+                  alignof(TKVParamColor) <= kvParamAlignment && alignof(TKVParamText) <= kvParamAlignment &&
+                  alignof(TKVParamArray) <= kvParamAlignment && alignof(TKVParamDateTime) <= kvParamAlignment &&
+                  alignof(TKVParamMask) <= kvParamAlignment && alignof(TKVParamNull) <= kvParamAlignment,
+              "copies in place are packed at kvParamAlignment");
+
 // ---------------------------------------------------------------------------------------------------------
 // TKVParam
 
-TKVParam::TKVParam(int32_t type) : type_(type)
+namespace {
+
+// The one empty text, the name of a parameter without one and the default of a text without one: never
+// destroyed, as the process-wide texts.
+const std::string& paramEmptyName()
+{
+    static const auto* const empty = new std::string();
+    return *empty;
+}
+
+}  // namespace
+
+TKVParam::TKVParam(int32_t type) : name_(&paramEmptyName()), alias_(name_), type_(type)
 {
 }
 
-TKVParam::TKVParam(int32_t type, const std::string& name) : ownName_(kova::trim(std::string_view(name))), type_(type)
+TKVParam::TKVParam(int32_t type, const std::string& name) : TKVParam(type)
 {
+    const std::string_view trimmed = kova::trim(std::string_view(name));
+    if (!trimmed.empty()) {
+        own_ = std::make_unique<OwnNames>();
+        own_->name = trimmed;
+        name_ = &own_->name;
+        alias_ = name_;
+    }
 }
 
-TKVParam::TKVParam(int32_t type, const std::string& name, const std::string& alias)
-    : ownName_(kova::trim(std::string_view(name))), type_(type)
+TKVParam::TKVParam(int32_t type, const std::string& name, const std::string& alias) : TKVParam(type, name)
 {
     const std::string_view trimmedAlias = kova::trim(std::string_view(alias));
-    if (trimmedAlias != ownName_) {
-        ownAlias_ = std::make_unique<std::string>(trimmedAlias);
-        alias_ = ownAlias_.get();
+    if (trimmedAlias != *name_) {
+        if (own_ == nullptr) {
+            own_ = std::make_unique<OwnNames>();
+        }
+        own_->alias = trimmedAlias;
+        alias_ = &own_->alias;
     }
 }
 
 TKVParam::TKVParam(const TKVParam& other)
-    : modified_(other.modified_), extraFlag_(other.extraFlag_), attribute_(other.attribute_), id_(other.id_),
-      type_(other.type_), flags_(other.flags_)
+    : modified_(other.modified_), extraFlag_(other.extraFlag_), attribute_(other.attribute_), name_(other.name_),
+      alias_(other.alias_), id_(other.id_), type_(other.type_), flags_(other.flags_)
 {
-    copyNames(other);
+    // A catalogue's member has shared names only: its copies take the pointers alone.
+    if (other.own_ != nullptr) {
+        copyNames(other);
+    }
 }
 
 TKVParam& TKVParam::operator=(const TKVParam& other)
@@ -217,19 +248,27 @@ void TKVParam::copyBase(const TKVParam& other)
     flags_ = other.flags_;
 }
 
+bool TKVParam::isOwnText(const std::string* text) const
+{
+    return own_ != nullptr && (text == &own_->name || text == &own_->alias);
+}
+
 void TKVParam::setName(const std::string& name)
 {
     const std::string_view trimmed = kova::trim(std::string_view(name));
-    if (name_ == &ownName_ && trimmed == ownName_) {
+    if (trimmed == *name_ && (isOwnText(name_) || name_ == &paramEmptyName())) {
         return;
     }
-    // The alias keeps the text it had, also where it was the name's.
-    if (alias_ == &ownName_) {
-        ownAlias_ = std::make_unique<std::string>(ownName_);
-        alias_ = ownAlias_.get();
+    if (own_ == nullptr) {
+        own_ = std::make_unique<OwnNames>();
     }
-    ownName_ = trimmed;
-    name_ = &ownName_;
+    // The alias keeps the text it had, also where it was the name's.
+    if (alias_ == &own_->name) {
+        own_->alias = own_->name;
+        alias_ = &own_->alias;
+    }
+    own_->name = trimmed;
+    name_ = &own_->name;
 }
 
 void TKVParam::shareNames()
@@ -237,31 +276,36 @@ void TKVParam::shareNames()
     const bool oneText = alias_ == name_;
     name_ = &processWideText(*name_);
     alias_ = oneText ? name_ : &processWideText(*alias_);
-    std::string().swap(ownName_);
-    ownAlias_.reset();
+    own_.reset();
 }
 
 void TKVParam::copyNames(const TKVParam& other)
 {
-    if (other.name_ == &other.ownName_) {
-        ownName_ = other.ownName_;
-        name_ = &ownName_;
+    if (&other == this) {
+        return;
+    }
+    if (other.own_ == nullptr) {
+        name_ = other.name_;
+        alias_ = other.alias_;
+        own_.reset();
+        return;
+    }
+    if (own_ == nullptr) {
+        own_ = std::make_unique<OwnNames>();
+    }
+    if (other.isOwnText(other.name_)) {
+        own_->name = *other.name_;
+        name_ = &own_->name;
     } else {
         name_ = other.name_;
     }
     if (other.alias_ == other.name_) {
         alias_ = name_;
-        ownAlias_.reset();
-    } else if (other.alias_ == other.ownAlias_.get()) {
-        if (ownAlias_ != nullptr) {
-            *ownAlias_ = *other.ownAlias_;
-        } else {
-            ownAlias_ = std::make_unique<std::string>(*other.ownAlias_);
-        }
-        alias_ = ownAlias_.get();
+    } else if (other.isOwnText(other.alias_)) {
+        own_->alias = *other.alias_;
+        alias_ = &own_->alias;
     } else {
         alias_ = other.alias_;
-        ownAlias_.reset();
     }
 }
 
@@ -559,7 +603,7 @@ void TKVParamColor::setColor(uint32_t value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamText
 
-TKVParamText::TKVParamText() : TKVParam(kvpText)
+TKVParamText::TKVParamText() : TKVParam(kvpText), default_(&paramEmptyName())
 {
     setAttribute(-1);
 }
@@ -581,12 +625,59 @@ TKVParamText::TKVParamText(const std::string& name, const std::string& defaultVa
 
 TKVParamText::TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue,
                            int32_t attribute)
-    : TKVParam(kvpText, name, alias), value_(defaultValue), default_(defaultValue)
+    : TKVParam(kvpText, name, alias), value_(defaultValue), default_(&paramEmptyName())
 {
     setAttribute(attribute);
+    setDefault(defaultValue);
 }
 
-TKVParamText::TKVParamText(const TKVParamText& other) = default;
+TKVParamText::TKVParamText(const TKVParamText& other) : TKVParam(other), value_(other.value_), default_(other.default_)
+{
+    if (other.ownDefault_ != nullptr) {
+        ownDefault_ = std::make_unique<std::string>(*other.ownDefault_);
+        default_ = ownDefault_.get();
+    }
+}
+
+TKVParamText& TKVParamText::operator=(const TKVParamText& other)
+{
+    if (this != &other) {
+        TKVParam::operator=(other);
+        value_ = other.value_;
+        if (other.ownDefault_ != nullptr) {
+            setDefault(*other.ownDefault_);
+        } else {
+            default_ = other.default_;
+            ownDefault_.reset();
+        }
+    }
+    return *this;
+}
+
+TKVParamText::~TKVParamText() = default;
+
+void TKVParamText::setDefault(const std::string& value)
+{
+    if (value.empty()) {
+        default_ = &paramEmptyName();
+        ownDefault_.reset();
+        return;
+    }
+    if (ownDefault_ == nullptr) {
+        ownDefault_ = std::make_unique<std::string>(value);
+    } else {
+        *ownDefault_ = value;
+    }
+    default_ = ownDefault_.get();
+}
+
+void TKVParamText::shareDefault()
+{
+    if (ownDefault_ != nullptr) {
+        default_ = &processWideText(*ownDefault_);
+        ownDefault_.reset();
+    }
+}
 
 TKVParam* TKVParamText::clone() const
 {
@@ -605,7 +696,7 @@ TKVParam* TKVParamText::copyAt(void* place) const
 
 void TKVParamText::reset()
 {
-    setText(default_);
+    setText(*default_);
 }
 
 bool TKVParamText::getBool() const
@@ -639,7 +730,7 @@ void TKVParamText::setInteger(int32_t value)
 void TKVParamText::setValueAndDefault(const std::string& text)
 {
     value_ = text;
-    default_ = text;
+    setDefault(text);
 }
 
 // ---------------------------------------------------------------------------------------------------------

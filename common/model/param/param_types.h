@@ -31,6 +31,10 @@ namespace vms_common::param {
 
 class TKVSettings;
 
+// The alignment of every parameter kind's object (none holds a member that needs more than a pointer):
+// copies made in place are packed at it, not at the 16 bytes of any object.
+constexpr std::size_t kvParamAlignment = alignof(void*);
+
 // Type codes of the parameter kinds, as written in the "type" field of the text form.
 enum TKVParamType : int32_t {
     kvpBoolean = 0,
@@ -55,8 +59,8 @@ public:
     // A new parameter of the same kind with every field copied (a copied mask is always modified).
     virtual TKVParam* clone() const = 0;
     // The bytes of this kind's object (0: a kind that is only copied by clone), and the copy of clone made
-    // in place at `place` (objectSize() bytes, aligned for any object). The caller owns that copy: it ends
-    // it by calling its destructor, never by delete.
+    // in place at `place` (objectSize() bytes, aligned as kvParamAlignment). The caller owns that copy: it
+    // ends it by calling its destructor, never by delete.
     virtual std::size_t objectSize() const;
     virtual TKVParam* copyAt(void* place) const;
     // value := default (per kind; see each class).
@@ -140,12 +144,22 @@ private:
     bool modified_ = true;
     bool extraFlag_ = true;
     int32_t attribute_ = 1;
-    // name_ points to ownName_ or to a process-wide text of shareNames(). alias_ is name_ while the two
-    // are one text (the usual case, which costs no second copy), else ownAlias_ or a process-wide text.
-    std::string ownName_;
-    const std::string* name_ = &ownName_;
-    const std::string* alias_ = &ownName_;
-    std::unique_ptr<std::string> ownAlias_;
+    // The texts of a parameter that has names of its own; a parameter without a name or whose names are
+    // shared holds none, so that a copy of a catalogue's member is no larger than its pointers (a device
+    // record's 217 members carried 32 unused bytes each, nearly a quarter of their bytes).
+    struct OwnNames {
+        std::string name;
+        std::string alias;
+    };
+    // Whether the text is one of own_'s.
+    bool isOwnText(const std::string* text) const;
+
+    // name_ points to own_->name, to a process-wide text of shareNames() or to the one empty text. alias_
+    // is name_ while the two are one text (the usual case, which costs no second copy), else own_->alias or
+    // a process-wide text.
+    const std::string* name_;
+    const std::string* alias_;
+    std::unique_ptr<OwnNames> own_;
     uint32_t id_ = 0;
     int32_t type_;
     uint32_t flags_ = 0;
@@ -314,7 +328,8 @@ public:
     TKVParamText(const std::string& name, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const TKVParamText& other);
-    TKVParamText& operator=(const TKVParamText& other) = default;
+    TKVParamText& operator=(const TKVParamText& other);
+    ~TKVParamText() override;
 
     TKVParam* clone() const override;
     std::size_t objectSize() const override;
@@ -332,14 +347,21 @@ public:
     // The value becomes the number in decimal; never marks.
     void setInteger(int32_t value) override;
 
-    const std::string& getDefault() const { return default_; }
-    void setDefault(const std::string& value) { default_ = value; }
+    const std::string& getDefault() const { return *default_; }
+    void setDefault(const std::string& value);
     // value and default := text; never marks.
     void setValueAndDefault(const std::string& text);
+    // Turns the default into a text kept for the whole process, which every copy of this parameter then
+    // shares instead of copying, until a copy is given a default of its own. For the fixed catalogues
+    // that records are copied from many times.
+    void shareDefault();
 
 private:
     std::string value_;
-    std::string default_;
+    // default_ points to ownDefault_'s text, to a process-wide text of shareDefault() or to the one empty
+    // text: most defaults are empty or a catalogue's, and a copy then holds no second text.
+    const std::string* default_;
+    std::unique_ptr<std::string> ownDefault_;
 };
 
 // A choice out of a list of texts, held as the index into the list. Its text is the selected choice

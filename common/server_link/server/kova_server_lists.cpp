@@ -35,8 +35,13 @@ using details::itemValue;
 namespace {
 
 // Batches of list tasks per hardware thread: enough for threads busy with other sessions to share the
-// work out, few enough that each batch holds a few dozen records of a large list.
+// work out.
 constexpr std::size_t listsBatchesPerThread = 2;
+// The fewest records of a batch: a large record (a camera's is some 20 KB) is bound by the memory it
+// writes, and spread over many threads at once each one waited on memory and cold caches for longer,
+// so that a list of 1,000 cameras in 30 batches took twice the CPU of the same list on one thread
+// (in 4, half again as much) and no less time.
+constexpr std::size_t listsRecordsPerBatch = 250;
 
 bool listsIsRecordItem(const network::NVItem& item)
 {
@@ -62,7 +67,7 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
     std::size_t batchCount = poster && !pool ? count : std::min<std::size_t>(count, 1);
     if (pool) {
         const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
-        batchCount = std::min(count, listsBatchesPerThread * hardware);
+        batchCount = std::max<std::size_t>(1, std::min(count / listsRecordsPerBatch, listsBatchesPerThread * hardware));
     }
     std::vector<std::future<std::vector<Result>>> futures;
     futures.reserve(batchCount);
@@ -90,7 +95,11 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
             return results;
         });
         futures.push_back(task->get_future());
-        if (pool) {
+        if (pool && batch + 1 == batchCount) {
+            // The last batch runs here: this thread would only wait for it, and a list of one batch
+            // then needs no other thread.
+            (*task)();
+        } else if (pool) {
             boost::asio::post(pool->ioContext(), [task] { (*task)(); });
         } else if (poster) {
             poster([task] { (*task)(); });
