@@ -2,6 +2,10 @@
 
 #include "common/media/bitmap/ryx_bitmap.h"
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
@@ -138,10 +142,39 @@ SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], cons
     const uint8_t* from[4];
     scaleYuvCrop(src, srcStrides, x, y, from);
     const int fromStrides[4] = {srcStrides[0], srcStrides[1], srcStrides[2], 0};
-    uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
-    const int toStrides[4] = {dstStride, 0, 0, 0};
-    return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
-                    scaleFlags(method));
+    if ((dstWidth & 1) == 0 || (w == dstWidth && h == dstHeight) || dstWidth <= 0 || dstHeight <= 0) {
+        uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
+        const int toStrides[4] = {dstStride, 0, 0, 0};
+        return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
+                        scaleFlags(method));
+    }
+    // An odd width makes libswscale interpolate the chroma of every pixel in plain C, three times the time of
+    // an even one (a panel 613 pixels wide: 2 ms a picture against 0.6): the picture is scaled one pixel
+    // wider into rows of the thread's own and its first dstWidth pixels copied out. The scale differs by a
+    // pixel in dstWidth + 1, the last column of the source is all the picture gives up.
+    const int evenWidth = dstWidth + 1;
+    const int scratchStride = (evenWidth * 3 + 15) & ~15;
+    // Not cleared: every byte copied out is written by the scaler first.
+    thread_local std::unique_ptr<uint8_t[]> scratch;
+    thread_local size_t scratchSize = 0;
+    const size_t scratchBytes = static_cast<size_t>(scratchStride) * static_cast<size_t>(dstHeight);
+    if (scratchSize < scratchBytes) {
+        scratch.reset(new uint8_t[scratchBytes]);
+        scratchSize = scratchBytes;
+    }
+    uint8_t* to[4] = {scratch.get(), nullptr, nullptr, nullptr};
+    const int toStrides[4] = {scratchStride, 0, 0, 0};
+    SwsContext* scaled = scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, evenWidth, dstHeight,
+                                  scaleFlags(method));
+    if (scaled == nullptr) {
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(dstWidth) * 3;
+    for (int row = 0; row < dstHeight; ++row) {
+        std::memcpy(dst + static_cast<ptrdiff_t>(row) * dstStride,
+                    scratch.get() + static_cast<ptrdiff_t>(row) * scratchStride, rowBytes);
+    }
+    return scaled;
 }
 
 namespace {
