@@ -28,7 +28,7 @@ long long startupElapsedMs(StartupTimes::Clock::time_point from)
 std::string startupLine(const char* what, long long ms)
 {
     char line[256];
-    std::snprintf(line, sizeof(line), "%s %lld ms (%.2f CPU s, %d threads)", what, ms, startupCpuSeconds(),
+    std::snprintf(line, sizeof(line), "%s %lld ms (%.3f CPU s, %d threads)", what, ms, startupCpuSeconds(),
                   startupThreadCount());
     return line;
 }

@@ -974,11 +974,20 @@ nlohmann::json roadStartupTimes(const std::string& log)
     for (size_t at = log.find("Login: all "); at != std::string::npos; at = log.find("Login: all ", at + 1)) {
         int pictures = 0;
         long long ms = -1;
-        if (std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms", &pictures, &ms) ==
-            2) {
+        double cpu = 0;
+        const int read =
+            std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms (%lf CPU s",
+                        &pictures, &ms, &cpu);
+        if (read >= 2) {
             ++lines;
             times["pictures"] = pictures;
             times["picturesMs"] = ms;
+            // The client's own CPU seconds (its process's, since its start) the moment the last picture drew.
+            if (read == 3) {
+                times["picturesCpuSeconds"] = cpu;
+            } else {
+                times.erase("picturesCpuSeconds");
+            }
         }
     }
     times["picturesMsLines"] = lines;
@@ -1002,6 +1011,7 @@ nlohmann::json roadBody(const RoadOptions& options)
     nlohmann::json result;
     const auto returned = std::chrono::steady_clock::now();
     const double cpuAtReturn = road.clientCpuSeconds();
+    result["clientCpuSecondsAtReturn"] = cpuAtReturn;
     if (road.waitForWindow("", kRoadLoginTitle, 30s).empty()) {
         road.grab("no-monitor-window");
         return road.failure("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +

@@ -262,6 +262,7 @@ TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
     EXPECT_EQ(times["monitorWindowMs"], 95);
     EXPECT_EQ(times["picturesMs"], 420);
     EXPECT_EQ(times["pictures"], 4);
+    EXPECT_DOUBLE_EQ(times.value("picturesCpuSeconds", -1.0), 1.40);
     for (const char* lines : {"loginWindowMsLines", "monitorWindowMsLines", "picturesMsLines"}) {
         EXPECT_EQ(times[lines], 1) << lines;
     }
@@ -274,6 +275,11 @@ TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
     EXPECT_EQ(twice["monitorWindowMs"], 80);
     EXPECT_EQ(twice["picturesMsLines"], 1);
     EXPECT_EQ(twice["picturesMs"], 420);
+    EXPECT_DOUBLE_EQ(twice.value("picturesCpuSeconds", -1.0), 1.40);
+    // A line without its CPU figure gives the wait alone, and no CPU of an earlier line.
+    const nlohmann::json bare = roadStartupTimes(full + "Login: all 4 pictures drew after the Return in 300 ms\n");
+    EXPECT_EQ(bare["picturesMs"], 300);
+    EXPECT_FALSE(bare.contains("picturesCpuSeconds"));
 
     const nlohmann::json none = roadStartupTimes("Start-up: the login window showed after\n");
     EXPECT_FALSE(none.contains("loginWindowMs"));
