@@ -82,15 +82,15 @@ void BM_FirstWindowFromReturn(benchmark::State& state)
             }
         }
         // The interval ends where the reference's ends: the moment the last picture drew, as the client logs it
-        // with its CPU seconds then. The road sees that screen only at its next grab of the X server (about a
-        // quarter of a second later on a busy machine), while the client goes on decoding and drawing its
-        // four streams: that video is not the first window's work, and the reference stops at its paints.
-        if (!startup.contains("picturesCpuSeconds") || !report.contains("clientCpuSecondsAtReturn")) {
+        // with the CPU seconds it spent since the Return. The road sees that screen only at its next grab of the
+        // X server (about a quarter of a second later on a busy machine), while the client goes on decoding and
+        // drawing its four streams: that video is not the first window's work, and the reference stops at its
+        // paints. (The process's clock ticks of /proc count in hundredths, too coarse for a tenth of a second.)
+        if (!startup.contains("picturesCpuSeconds")) {
             state.SkipWithError(("the client did not log its CPU at the pictures: " + startup.dump()).c_str());
             return;
         }
-        state.SetIterationTime(startup["picturesCpuSeconds"].get<double>() -
-                               report["clientCpuSecondsAtReturn"].get<double>());
+        state.SetIterationTime(startup["picturesCpuSeconds"].get<double>());
         // Up to the screen the road grabbed with every picture on it.
         state.counters["cpu_to_seen_s"] = report["clientCpuSecondsToPictures"].get<double>();
         state.counters["wall_seconds"] = report.value("picturesSeconds", 0.0);

@@ -975,16 +975,19 @@ nlohmann::json roadStartupTimes(const std::string& log)
         int pictures = 0;
         long long ms = -1;
         double cpu = 0;
-        const int read =
-            std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms (%lf CPU s",
-                        &pictures, &ms, &cpu);
+        int threads = 0;
+        double sinceReturn = 0;
+        const int read = std::sscanf(
+            log.c_str() + at,
+            "Login: all %d pictures drew after the Return in %lld ms (%lf CPU s, %d threads, %lf CPU s since",
+            &pictures, &ms, &cpu, &threads, &sinceReturn);
         if (read >= 2) {
             ++lines;
             times["pictures"] = pictures;
             times["picturesMs"] = ms;
-            // The client's own CPU seconds (its process's, since its start) the moment the last picture drew.
-            if (read == 3) {
-                times["picturesCpuSeconds"] = cpu;
+            // The client's own CPU seconds from the Return to the moment the last picture drew.
+            if (read == 5) {
+                times["picturesCpuSeconds"] = sinceReturn;
             } else {
                 times.erase("picturesCpuSeconds");
             }
@@ -1011,7 +1014,6 @@ nlohmann::json roadBody(const RoadOptions& options)
     nlohmann::json result;
     const auto returned = std::chrono::steady_clock::now();
     const double cpuAtReturn = road.clientCpuSeconds();
-    result["clientCpuSecondsAtReturn"] = cpuAtReturn;
     if (road.waitForWindow("", kRoadLoginTitle, 30s).empty()) {
         road.grab("no-monitor-window");
         return road.failure("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
