@@ -1,7 +1,8 @@
 // The first window: from the Return on the password to four live pictures on the screen.
 // - Candidate: the built client ("VexorClient -demo") against the demonstration site on Xvfb, typed into as a
 //   person types (tests/app_road/app_road.h): the client's own CPU time from the Return on the password to
-//   the first screen on which every panel of "Demo 2x2" shows a picture.
+//   the moment every panel of "Demo 2x2" has drawn a picture (its log line), once the road has seen that
+//   screen.
 // - Reference: the least that needs, in this process against the same site: one recording-server session
 //   logging in with the same user and password (the login service at 443, then the NVPacket login through
 //   the site's TLS front), its settings and device list, and the four cameras started through the media
@@ -80,7 +81,18 @@ void BM_FirstWindowFromReturn(benchmark::State& state)
                 return;
             }
         }
-        state.SetIterationTime(report["clientCpuSecondsToPictures"].get<double>());
+        // The interval ends where the reference's ends: the moment the last picture drew, as the client logs it
+        // with the CPU seconds it spent since the Return. The road sees that screen only at its next grab of the
+        // X server (about a quarter of a second later on a busy machine), while the client goes on decoding and
+        // drawing its four streams: that video is not the first window's work, and the reference stops at its
+        // paints. (The process's clock ticks of /proc count in hundredths, too coarse for a tenth of a second.)
+        if (!startup.contains("picturesCpuSeconds")) {
+            state.SkipWithError(("the client did not log its CPU at the pictures: " + startup.dump()).c_str());
+            return;
+        }
+        state.SetIterationTime(startup["picturesCpuSeconds"].get<double>());
+        // Up to the screen the road grabbed with every picture on it.
+        state.counters["cpu_to_seen_s"] = report["clientCpuSecondsToPictures"].get<double>();
         state.counters["wall_seconds"] = report.value("picturesSeconds", 0.0);
         state.counters["login_window_ms"] = startup["loginWindowMs"].get<double>();
         state.counters["threads_at_login_window"] = startup["threadsAtLoginWindow"].get<double>();

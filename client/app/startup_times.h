@@ -57,6 +57,8 @@ private:
     bool waitingForPictures_ = false;
     bool checkQueued_ = false;
     Clock::time_point returnAt_;
+    // The process's CPU seconds when the Return came.
+    double cpuAtReturn_ = 0;
     // The frame paints each video widget had made at the Return: a widget counts once it has made more.
     QHash<const VideoWidget*, int> paintsAtReturn_;
 };

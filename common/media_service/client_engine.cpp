@@ -71,6 +71,8 @@ ClientEngine::~ClientEngine()
     exportStoreTask_.reset();
     // Output steps still alive only hold a pointer they never write through.
     audioOutput_.reset();
+    // The synchronisers' steps hand their pictures on to the pool's strands: their thread ends first.
+    synchronizerWorker_.reset();
     // Last: lets queued work run out and joins the threads.
     threadPool_.reset();
 }
@@ -85,7 +87,12 @@ std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int
 {
     std::shared_ptr<TPlaybackSynchronizer>& synchronizer = playbackSynchronizers_[playbackGroup];
     if (!synchronizer) {
-        auto strand = std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
+        // Each answer's next request is asked from the synchroniser's step: on the pool it would wait behind
+        // the decoding and rendering of the pictures before it, a wait on every request of a fast playback.
+        if (!synchronizerWorker_) {
+            synchronizerWorker_ = std::make_unique<core::AsioWorker>("Playback");
+        }
+        auto strand = std::make_shared<core::StrandExecutionContext>(synchronizerWorker_->ioContext(),
                                                                      core::StrandExecutionContext::noLimit);
         synchronizer = std::make_shared<TPlaybackSynchronizer>(strand, synchronizerClock(strand));
         synchronizer->setUserName(operatorName_);

@@ -30,6 +30,7 @@
 
 namespace vms_common::core {
 class AsioThreadPool;
+class AsioWorker;
 class StrandExecutionContext;
 }  // namespace vms_common::core
 
@@ -128,6 +129,8 @@ private:
     synchronizerClock(const std::shared_ptr<core::StrandExecutionContext>& strand) const;
 
     std::unique_ptr<core::AsioThreadPool> threadPool_;
+    // The thread of the playback synchronisers' strands, made with the first of them.
+    std::unique_ptr<core::AsioWorker> synchronizerWorker_;
     std::unique_ptr<QtAudioOutput> audioOutput_;
     // Made with the engine, each on a strand of its own without limit; the edge synchroniser has none and
     // runs on the thread that runs the picture.

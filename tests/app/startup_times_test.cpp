@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +150,17 @@ TEST_F(StartupTimesTest, MonitorWindowAndEveryPictureAfterTheReturnAreLogged)
     drawFrame(1);
     ASSERT_TRUE(waitForLine("all 2 pictures drew after the Return"));
     EXPECT_GE(times_.picturesMs(), times_.monitorWindowMs());
+    // With the CPU since the Return: more than none (the monitor window was shown and painted), no more than
+    // the process's whole CPU so far.
+    const std::string drew = linesWith("pictures drew").at(0);
+    double total = 0;
+    int threads = 0;
+    double sinceReturn = -1;
+    ASSERT_EQ(3, std::sscanf(drew.c_str() + drew.find(" ms (") + 5,
+                             "%lf CPU s, %d threads, %lf CPU s since the Return)", &total, &threads, &sinceReturn))
+        << drew;
+    EXPECT_GT(sinceReturn, 0.0) << drew;
+    EXPECT_LE(sinceReturn, total) << drew;
 
     // Later frames log nothing more.
     drawFrame(0);

@@ -974,11 +974,23 @@ nlohmann::json roadStartupTimes(const std::string& log)
     for (size_t at = log.find("Login: all "); at != std::string::npos; at = log.find("Login: all ", at + 1)) {
         int pictures = 0;
         long long ms = -1;
-        if (std::sscanf(log.c_str() + at, "Login: all %d pictures drew after the Return in %lld ms", &pictures, &ms) ==
-            2) {
+        double cpu = 0;
+        int threads = 0;
+        double sinceReturn = 0;
+        const int read = std::sscanf(
+            log.c_str() + at,
+            "Login: all %d pictures drew after the Return in %lld ms (%lf CPU s, %d threads, %lf CPU s since",
+            &pictures, &ms, &cpu, &threads, &sinceReturn);
+        if (read >= 2) {
             ++lines;
             times["pictures"] = pictures;
             times["picturesMs"] = ms;
+            // The client's own CPU seconds from the Return to the moment the last picture drew.
+            if (read == 5) {
+                times["picturesCpuSeconds"] = sinceReturn;
+            } else {
+                times.erase("picturesCpuSeconds");
+            }
         }
     }
     times["picturesMsLines"] = lines;

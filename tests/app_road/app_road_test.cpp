@@ -254,14 +254,15 @@ TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
         "2026-12-30 10:00:00.100 INFO Start-up: the login window showed after 612 ms (0.55 CPU s, 14 threads)\n"
         "2026-12-30 10:00:04.000 INFO Login: the monitor window showed after the Return in 95 ms (1.02 CPU s, 31 "
         "threads)\n"
-        "2026-12-30 10:00:04.400 INFO Login: all 4 pictures drew after the Return in 420 ms (1.40 CPU s, 40 "
-        "threads)\n";
+        "2026-12-30 10:00:04.400 INFO Login: all 4 pictures drew after the Return in 420 ms (1.400 CPU s, 40 "
+        "threads, 0.385000 CPU s since the Return)\n";
     const nlohmann::json times = roadStartupTimes(full);
     EXPECT_EQ(times["loginWindowMs"], 612);
     EXPECT_EQ(times["threadsAtLoginWindow"], 14);
     EXPECT_EQ(times["monitorWindowMs"], 95);
     EXPECT_EQ(times["picturesMs"], 420);
     EXPECT_EQ(times["pictures"], 4);
+    EXPECT_DOUBLE_EQ(times.value("picturesCpuSeconds", -1.0), 0.385);
     for (const char* lines : {"loginWindowMsLines", "monitorWindowMsLines", "picturesMsLines"}) {
         EXPECT_EQ(times[lines], 1) << lines;
     }
@@ -274,6 +275,14 @@ TEST(AppRoadStartup, TheThreeWaitsAreReadFromTheLog)
     EXPECT_EQ(twice["monitorWindowMs"], 80);
     EXPECT_EQ(twice["picturesMsLines"], 1);
     EXPECT_EQ(twice["picturesMs"], 420);
+    EXPECT_DOUBLE_EQ(twice.value("picturesCpuSeconds", -1.0), 0.385);
+    // A line without the CPU since the Return gives the wait alone, and no CPU of an earlier line.
+    for (const char* later : {"Login: all 4 pictures drew after the Return in 300 ms\n",
+                              "Login: all 4 pictures drew after the Return in 300 ms (1.500 CPU s, 40 threads)\n"}) {
+        const nlohmann::json bare = roadStartupTimes(full + later);
+        EXPECT_EQ(bare["picturesMs"], 300) << later;
+        EXPECT_FALSE(bare.contains("picturesCpuSeconds")) << later;
+    }
 
     const nlohmann::json none = roadStartupTimes("Start-up: the login window showed after\n");
     EXPECT_FALSE(none.contains("loginWindowMs"));

@@ -256,3 +256,62 @@ TEST(BitmapScale, OddWidthPackedDestinationsUseFullChromaInterpolation)
     // A format outside the table is refused.
     EXPECT_FALSE(getScaleContext(nullptr, 640, 360, 9, 641, 360, RGB24, SWS_BILINEAR));
 }
+
+// Odd widths take the even scaler one pixel wider and copy the picture out: every column of the width is
+// the picture's (its last one too), nothing beside or below it is written, and the context is kept.
+TEST(BitmapScale, OddWidthYuvToBgrFillsExactlyItsArea)
+{
+    constexpr int kSourceWidth = 640;
+    constexpr int kSourceHeight = 36;
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(kSourceWidth, kSourceHeight, false));
+    // Left half video white, right half video black, no colour.
+    for (int row = 0; row < kSourceHeight; ++row) {
+        std::memset(yuv.plane(0) + row * yuv.stride(0), 235, kSourceWidth / 2);
+        std::memset(yuv.plane(0) + row * yuv.stride(0) + kSourceWidth / 2, 16, kSourceWidth / 2);
+    }
+    scaleFillPlane(yuv, 1, 128);
+    scaleFillPlane(yuv, 2, 128);
+    const uint8_t* planes[3] = {yuv.plane(0), yuv.plane(1), yuv.plane(2)};
+    const int strides[3] = {yuv.stride(0), yuv.stride(1), yuv.stride(2)};
+    constexpr uint8_t kUntouched = 0x55;
+    struct Case {
+        int width;
+        int height;
+    } cases[] = {{33, 17}, {613, 35}, {101, 36}};
+    for (const Case& c : cases) {
+        RyxBitmap destination;
+        ASSERT_TRUE(destination.resize(c.width + 3, c.height + 2, false));
+        for (int row = 0; row < destination.height(); ++row) {
+            std::memset(destination.plane(0) + row * destination.stride(0), kUntouched, destination.rowBytes(0));
+        }
+        SwsContext* context = nullptr;
+        for (int pass = 0; pass < 2; ++pass) {
+            SwsContext* used = yuv420ToBgr24(context, planes, strides, 0, 0, kSourceWidth, kSourceHeight,
+                                             destination.plane(0), destination.stride(0), c.width, c.height, Bilinear);
+            ASSERT_NE(used, nullptr) << c.width;
+            if (pass == 1) {
+                EXPECT_EQ(used, context) << c.width;
+            }
+            context = used;
+        }
+        for (int y = 0; y < destination.height(); ++y) {
+            const uint8_t* row = destination.plane(0) + y * destination.stride(0);
+            for (int x = 0; x < destination.width(); ++x) {
+                const uint8_t* pixel = row + x * 3;
+                const bool inside = x < c.width && y < c.height;
+                for (int channel = 0; channel < 3; ++channel) {
+                    if (!inside) {
+                        ASSERT_EQ(pixel[channel], kUntouched) << c.width << " at " << x << "," << y;
+                    } else if (x < c.width / 2 - 2) {
+                        ASSERT_GE(pixel[channel], 245) << c.width << " at " << x << "," << y;
+                    } else if (x > c.width / 2 + 2) {
+                        ASSERT_LE(pixel[channel], 10) << c.width << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+        ScaleContextDeleter()(context);
+    }
+}

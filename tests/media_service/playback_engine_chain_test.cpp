@@ -5,7 +5,10 @@
 
 #include <thread>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "common/media_service/client_engine.h"
 #include "common/recorded_video/playback/flashback_synchronizer.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/fakes/silent_audio_output.h"
@@ -181,6 +185,47 @@ TEST(PlaybackEngine, FlashbackMadeBeforeTheOperatorNameGetsItToo)
     ASSERT_TRUE(pb::drainStrand(*flashback->strand()));
     EXPECT_TRUE(capture->contains("user", "erin;StartFlashback;Operator;Live;ServerId=9,DeviceId=4,DateTime=" +
                                               moment.format("")));
+}
+
+// A fast playback asks for each next picture from the synchroniser's step: that step must not wait for
+// an engine thread while every one of them decodes or renders the pictures before it.
+TEST(PlaybackEngine, SynchroniserStepRunsWhileEveryEngineThreadIsBusy)
+{
+    constexpr int kEngineThreads = 2;
+    auto engine = std::make_unique<ClientEngine>(kEngineThreads);
+    std::shared_ptr<TPlaybackSynchronizer> sync = engine->getPlaybackSynchronizer(1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int busy = 0;
+    bool released = false;
+    bool stepRan = false;
+    std::vector<std::shared_ptr<StrandExecutionContext>> blockers;
+    for (int n = 0; n < kEngineThreads; ++n) {
+        blockers.push_back(std::make_shared<StrandExecutionContext>(engine->threadPool().ioContext(),
+                                                                    StrandExecutionContext::noLimit));
+        blockers.back()->post([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++busy;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return busy == kEngineThreads; }));
+    }
+    sync->strand()->post([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        stepRan = true;
+        changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return stepRan; }));
+    released = true;
+    changed.notify_all();
+    lock.unlock();
+    ASSERT_TRUE(pb::drainStrand(*sync->strand()));
+    engine.reset();
 }
 
 }  // namespace
