@@ -392,6 +392,68 @@ TEST(NetworkClientThread, QueuedPacketEndsTheWaitForData)
     ::close(peer);
 }
 
+// A plain client that notes its sends and receives in the order they are made.
+class CallOrder : public GenericSocketClient {
+public:
+    int send(const void* data, int length) override
+    {
+        note('s');
+        return GenericSocketClient::send(data, length);
+    }
+    int receive(void* buffer, int size) override
+    {
+        note('r');
+        return GenericSocketClient::receive(buffer, size);
+    }
+    std::string calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+private:
+    void note(char call)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_ += call;
+    }
+    std::mutex mutex_;
+    std::string calls_;
+};
+
+// Small packets waiting in the queue go out one after another within a step, with no receive between
+// them, and reach the peer whole and in order.
+TEST(NetworkClientThread, QueuedSmallPacketsGoOutTogether)
+{
+    RawListener listener;
+    auto owned = std::make_unique<CallOrder>();
+    CallOrder* client = owned.get();
+    TNetworkClientThread thread(true, std::move(owned));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.SetActive(true);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    constexpr int kPackets = 20;
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < kPackets; ++i) {
+        TNVPacket packet = packetWithPayload(kTestCommand + static_cast<uint32_t>(i), 100, static_cast<uint8_t>(i));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(packet.stream()->memory());
+        expected.insert(expected.end(), bytes, bytes + packet.stream()->size());
+        thread.send(packet);
+    }
+    thread.setSendingEnabled(true);
+    EXPECT_EQ(vexor::test::readBytes(peer, expected.size(), 20s), expected);
+    const std::string calls = client->calls();
+    const size_t first = calls.find('s');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(calls.substr(first, kPackets), std::string(kPackets, 's')) << calls;
+    thread.Terminate();
+    ::close(peer);
+}
+
 TEST(NetworkClientThread, NextConnectionWaitsForDataAfterABusyOneWasLost)
 {
     RawListener listener;

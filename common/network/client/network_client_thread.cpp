@@ -311,26 +311,33 @@ bool TNetworkClientThread::frontStarted() const
 
 void TNetworkClientThread::sendNext()
 {
-    // Held from taking the item to putting back what is left, so that a direct write never finds a
+    // Held from taking an item to putting back what is left, so that a direct write never finds a
     // partly written packet out of the queue and writes into the middle of it.
     std::unique_lock<std::mutex> sendGuard(sendLock_);
-    QueuedItem item;
-    uint64_t connection = 0;
-    {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        if (sendQueue_.empty()) {
-            // A queue emptied by a lost connection must not leave the next connection's receives
-            // without their wait, or the thread would spin until the next packet.
-            client_->setReceiveTimeout(idleReceiveTimeout());
-            return;
+    // Packets follow each other within one step, up to a send buffer's worth: a receive between every
+    // two small packets would cost a call that mostly finds nothing, and cut what arrived into as many
+    // pieces for the parser.
+    uint64_t budget = kSendBufferBytes;
+    for (bool first = true;; first = false) {
+        QueuedItem item;
+        uint64_t connection = 0;
+        {
+            std::lock_guard<std::mutex> lock(queueLock_);
+            if (sendQueue_.empty()) {
+                if (first) {
+                    // A queue emptied by a lost connection must not leave the next connection's receives
+                    // without their wait, or the thread would spin until the next packet.
+                    client_->setReceiveTimeout(idleReceiveTimeout());
+                    return;
+                }
+                break;  // the last one taken set the wait already
+            }
+            connection = queueConnection_;
+            item = std::move(sendQueue_.front());
+            sendQueue_.pop_front();
+            queuedBytes_ -= item.unsent();
+            client_->setReceiveTimeout(sendQueue_.empty() ? idleReceiveTimeout() : 0);
         }
-        connection = queueConnection_;
-        item = std::move(sendQueue_.front());
-        sendQueue_.pop_front();
-        queuedBytes_ -= item.unsent();
-        client_->setReceiveTimeout(sendQueue_.empty() ? idleReceiveTimeout() : 0);
-    }
-    {
         const int size = static_cast<int>(item.unsent());
         const int sent = client_->send(item.stream->memory() + item.sent, size);
         queueChanged_.notify_all();
@@ -341,12 +348,20 @@ void TNetworkClientThread::sendNext()
             } else {
                 requeueFront(std::move(item), connection);
             }
-        } else if (sent < size) {
+            break;
+        }
+        if (sent < size) {
             item.sent += static_cast<uint64_t>(sent);
             item.started = true;
             requeueFront(std::move(item), connection);
             client_->setReceiveTimeout(0);
+            break;
         }
+        // A whole packet went out; the step goes on while the budget lasts.
+        if (static_cast<uint64_t>(size) >= budget || !client_->isConnected()) {
+            break;
+        }
+        budget -= static_cast<uint64_t>(size);
     }
     sendGuard.unlock();
     partialDone_.notify_all();

@@ -1,6 +1,6 @@
 // The worker thread behind one NVPacket connection: keeps the connection up (a new attempt after a
 // pause whenever it is down), feeds what arrives to a packet parser, sends a keep-alive at an interval and
-// writes queued packets one per run step while sending is enabled.
+// writes queued packets (as many as fit a send buffer per run step) while sending is enabled.
 //
 //   TNetworkClientThread thread(false, tls::nvPacketTlsEnabled());
 //   thread.setServer("127.0.0.1", GenericSocketClient::Tcp);
