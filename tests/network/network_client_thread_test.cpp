@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -421,37 +422,53 @@ private:
     std::string calls_;
 };
 
-// Small packets waiting in the queue go out one after another within a step, with no receive between
-// them, and reach the peer whole and in order.
+// A plain client that writes at most this many bytes a call, as a full send buffer would.
+class ShortWrites : public CallOrder {
+public:
+    explicit ShortWrites(int most) : most_(most) {}
+    int send(const void* data, int length) override { return CallOrder::send(data, std::min(length, most_)); }
+
+private:
+    const int most_;
+};
+
+// Small packets waiting in the queue leave together in one write, and reach the peer whole and in order,
+// also where each write takes only part of what it is given (a packet cut anywhere, or right at its end).
 TEST(NetworkClientThread, QueuedSmallPacketsGoOutTogether)
 {
-    RawListener listener;
-    auto owned = std::make_unique<CallOrder>();
-    CallOrder* client = owned.get();
-    TNetworkClientThread thread(true, std::move(owned));
-    ConnectionEvents events;
-    events.attach(thread);
-    thread.setPort(listener.port());
-    thread.SetActive(true);
-    const int peer = listener.accept();
-    ASSERT_GE(peer, 0);
-    ASSERT_TRUE(events.waitForCount(1));
     constexpr int kPackets = 20;
-    std::vector<uint8_t> expected;
-    for (int i = 0; i < kPackets; ++i) {
-        TNVPacket packet = packetWithPayload(kTestCommand + static_cast<uint32_t>(i), 100, static_cast<uint8_t>(i));
-        const auto* bytes = reinterpret_cast<const uint8_t*>(packet.stream()->memory());
-        expected.insert(expected.end(), bytes, bytes + packet.stream()->size());
-        thread.send(packet);
+    // (bytes a write takes at most, writes it takes: one for all, else more than one)
+    for (const int most : {1 << 20, 150, 37}) {
+        RawListener listener;
+        auto owned = std::make_unique<ShortWrites>(most);
+        CallOrder* client = owned.get();
+        TNetworkClientThread thread(true, std::move(owned));
+        ConnectionEvents events;
+        events.attach(thread);
+        thread.setPort(listener.port());
+        thread.SetActive(true);
+        const int peer = listener.accept();
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(events.waitForCount(1));
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < kPackets; ++i) {
+            TNVPacket packet = packetWithPayload(kTestCommand + static_cast<uint32_t>(i), 100, static_cast<uint8_t>(i));
+            const auto* bytes = reinterpret_cast<const uint8_t*>(packet.stream()->memory());
+            expected.insert(expected.end(), bytes, bytes + packet.stream()->size());
+            thread.send(packet);
+        }
+        thread.setSendingEnabled(true);
+        EXPECT_EQ(vexor::test::readBytes(peer, expected.size(), 20s), expected) << most;
+        const std::string calls = client->calls();
+        const auto writes = std::count(calls.begin(), calls.end(), 's');
+        if (most > static_cast<int>(expected.size())) {
+            EXPECT_EQ(writes, 1) << calls;
+        } else {
+            EXPECT_GE(writes, static_cast<long>(expected.size()) / most) << calls;
+        }
+        thread.Terminate();
+        ::close(peer);
     }
-    thread.setSendingEnabled(true);
-    EXPECT_EQ(vexor::test::readBytes(peer, expected.size(), 20s), expected);
-    const std::string calls = client->calls();
-    const size_t first = calls.find('s');
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(calls.substr(first, kPackets), std::string(kPackets, 's')) << calls;
-    thread.Terminate();
-    ::close(peer);
 }
 
 TEST(NetworkClientThread, NextConnectionWaitsForDataAfterABusyOneWasLost)
