@@ -559,6 +559,10 @@ GOALS = [
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
          unsteady=WAKE_UPS),
+    # CPU 0.74 to 1.78 for 256 bytes over runs at loads 12 to 34 while the network thread wrote one packet a
+    # run step, with a receive call between every two; 0.09 to 0.19 (load 16 to 22) since the small packets
+    # queued behind the front one leave with it in one write. 64 KiB packets go one a write either way: 0.9
+    # to 1.3.
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25,
          unsteady=WAKE_UPS,
          uncounted=KERNEL_COPIES),
@@ -579,6 +583,11 @@ GOALS = [
          note="the usual hand-over against the floor",
          unsteady=WAKE_UPS,
          uncounted=KERNEL_COPIES),
+    # Its loop counted the last clients' TLS handshakes (nine tenths of its instructions, 483 times the floor's)
+    # until the set-up waited for every client to have read a first packet: 64 and 66 since. Its CPU ratio, 345
+    # (load 12) before a write's completion continued the step that started it on that step's thread, and 293
+    # to 618 after (load 20 to 22), is mostly the server's threads woken for each session's drain step and
+    # put back to sleep, which follows the load.
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
          note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
          unsteady=WAKE_UPS),
