@@ -56,7 +56,13 @@ class Pair:
     time alone, and the instruction pass leaves it out.
 
     `cores`: the cores of its own the pair needs to mean what it says (threads that run at once on cores of
-    their own); a run on fewer shows the figure but does not judge it ("n/a", with the reason).
+    their own); a run on fewer shows the figure but does not judge it ("n/a", with the reason). Such a pair
+    runs in the phase that has the machine to itself, with nothing of the report beside it.
+
+    `busy`: for a pair with `cores`, the share of their time its benchmarks' threads may wait for a core
+    (their counter "runqueue_wait_share") while it is measured. Past it, on either side, the threads did not
+    run at once on cores of their own, whatever the run's cores: the machine's other work took them, and
+    the figure, held or missed, measures that load; it is shown, "not judged here" with the share.
 
     `cpu_follows_load`: why the pair's CPU ratio follows the machine's load while its instructions do not (a
     side whose time is mostly waiting on caches the other processes share, a side that wakes another
@@ -65,11 +71,12 @@ class Pair:
     ratio shown but "not judged here" with the reason; where it is not counted, on its CPU time."""
 
     def __init__(self, program, candidate, reference, limit, on="cpu", note="", unsteady="", uncounted="",
-                 cores=0, cpu_follows_load=""):
+                 cores=0, cpu_follows_load="", busy=None):
         self.program, self.candidate, self.reference = program, candidate, reference
         self.limit, self.on, self.note, self.unsteady = limit, on, note, unsteady
         self.uncounted = uncounted
         self.cores = cores
+        self.busy = busy
         self.cpu_follows_load = cpu_follows_load
 
 
@@ -214,6 +221,8 @@ PROGRAMS = [
 # Why some ratios cannot agree between an idle and a busy run (measured beside our own loads, see each goal).
 POOL_CONTENTION = ("eight threads contend for the pool's lock only while they run at once, which the machine's "
                    "load decides")
+# The share of their time eight pool threads may wait for a core and still run at once as the goal means.
+POOL_THREADS_WAITED = 0.10
 RESULTS_LOCK = ("four threads queue on the results' reader/writer lock, sleeping and woken there, only while they "
                 "run at once, which the machine's load decides")
 WAKE_UPS = ("its two sides pass every operation between threads or processes that wait for each other a different "
@@ -270,17 +279,22 @@ GOALS = [
     Pair("memory_stream_bench", "BM_StreamGrowth/*", "BM_VectorGrowth/*", 2.0,
          note="both double their buffer as they are appended to; the allocator's mmap threshold fixed for both"),
     Pair("memory_stream_bench", "BM_FindStartCodes", "BM_MemmemStartCodes", 1.5),
-    # One thread and eight: the single thread's figure is the steady one.
+    # One thread and eight: the single thread's figure is the steady one. Eight threads mean what they say
+    # only on eight cores of their own: the pairs run with nothing of the report beside them, and where the
+    # machine's other work still kept their threads waiting for a core they are not judged. With one lock and
+    # one link count for all threads the pools measured 12 to 30 times new/delete's CPU time (load 12 to 14,
+    # threads waiting a quarter of their time); with a shard of the free list for each thread, 0.4 and 1.0,
+    # idle and at that load alike.
     Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
     Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
-         unsteady=POOL_CONTENTION, cores=8),
+         unsteady=POOL_CONTENTION, cores=8, busy=POOL_THREADS_WAITED),
     Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
     Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:8", "BM_NewDeleteStream/threads:8", 1.0,
-         unsteady=POOL_CONTENTION, cores=8),
+         unsteady=POOL_CONTENTION, cores=8, busy=POOL_THREADS_WAITED),
     Pair("pool_bench", "BM_PoolStream<UnlockedStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
     Pair("pool_bench", "BM_PoolSmallRecord/threads:1", "BM_NewDeleteSmallRecord/threads:1", 2.0),
     Pair("pool_bench", "BM_PoolSmallRecord/threads:8", "BM_NewDeleteSmallRecord/threads:8", 2.0,
-         unsteady=POOL_CONTENTION, cores=8),
+         unsteady=POOL_CONTENTION, cores=8, busy=POOL_THREADS_WAITED),
     Pair("string_list_bench", "BM_StringListSetText", "BM_BaselineSplitLines", 1.5),
     Pair("string_list_bench", "BM_StringListSplitDelimited", "BM_BaselineSplitDelimited", 1.5),
     Pair("string_list_bench", "BM_StringListGetText", "BM_BaselineReservedAppendLines", 1.5),
@@ -545,6 +559,10 @@ GOALS = [
     # network
     Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25,
          unsteady=WAKE_UPS),
+    # CPU 0.74 to 1.78 for 256 bytes over runs at loads 12 to 34 while the network thread wrote one packet a
+    # run step, with a receive call between every two; 0.09 to 0.19 (load 16 to 22) since the small packets
+    # queued behind the front one leave with it in one write. 64 KiB packets go one a write either way: 0.9
+    # to 1.3.
     Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25,
          unsteady=WAKE_UPS,
          uncounted=KERNEL_COPIES),
@@ -565,6 +583,11 @@ GOALS = [
          note="the usual hand-over against the floor",
          unsteady=WAKE_UPS,
          uncounted=KERNEL_COPIES),
+    # Its loop counted the last clients' TLS handshakes (nine tenths of its instructions, 483 times the floor's)
+    # until the set-up waited for every client to have read a first packet: 64 and 66 since. Its CPU ratio, 345
+    # (load 12) before a write's completion continued the step that started it on that step's thread, and 293
+    # to 618 after (load 20 to 22), is mostly the server's threads woken for each session's drain step and
+    # put back to sleep, which follows the load.
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
          note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
          unsteady=WAKE_UPS),
@@ -1066,9 +1089,10 @@ def alone_names(goals):
     """The benchmarks of one program's goals that must have the machine to themselves: those of a goal judged
     on wall time or on the time the benchmark reports itself (latencies, real-time walls, child processes'
     work), every argument of their families, and the other side of a pair with one of them (a pair's two
-    sides run in one process, their repetitions interleaved). Ratios of CPU time and instructions hold beside
-    other work, so the rest of the program runs beside it."""
-    names = {n for g in goals if g.on in ("wall", "manual") for n in goal_names(g)}
+    sides run in one process, their repetitions interleaved), and those of a goal that needs cores of its own
+    (threads that must run at once: beside the report's other programs they would share their cores).
+    Ratios of CPU time and instructions hold beside other work, so the rest of the program runs beside it."""
+    names = {n for g in goals if g.on in ("wall", "manual") or g.cores for n in goal_names(g)}
     while True:
         families = {family(n) for n in names}
         grown = {n for g in goals if any(family(m) in families for m in goal_names(g)) for n in goal_names(g)}
@@ -1636,6 +1660,21 @@ def not_judged_here(goal, row, cores):
         row["note"] = f"{row['note']}; {why}" if row["note"] else why
 
 
+def threads_waited(goal, row, cand, ref):
+    """A pair whose threads waited for a core more than its `busy` share, on either side, is shown but not
+    judged: they did not run at once on cores of their own."""
+    if goal.busy is None or row["holds"] is None:
+        return
+    shares = [counter_value(reps, "runqueue_wait_share") for reps in (cand, ref)]
+    shares = [s for s in shares if s is not None]
+    if not shares or max(shares) <= goal.busy:
+        return
+    row["holds"], row["busy"] = None, max(shares)
+    why = (f"not judged here: its threads waited for a core {100 * max(shares):.0f}% of the time (over "
+           f"{100 * goal.busy:.0f}%: the machine's other work took the {goal.cores} cores it needs)")
+    row["note"] = f"{row['note']}; {why}" if row["note"] else why
+
+
 def judge(goals, results, use_instructions, counted=None, uncounted=None, cores=None):
     """The rows of the table. Instructions come from the repetitions where perf counted them, else from
     the callgrind pass's counts (`counted`, and why not in `uncounted`: {(program, name): ...}). `cores`:
@@ -1711,6 +1750,7 @@ def judge(goals, results, use_instructions, counted=None, uncounted=None, cores=
                 verdicts.append(holds(row["ratio_instructions"], "<=", goal.limit))
             row["holds"] = None if None in verdicts else all(verdicts)
             not_judged_here(goal, row, cores)
+            threads_waited(goal, row, cand, ref)
             rows.append(row)
     return rows
 

@@ -34,6 +34,7 @@
 #include <boost/asio/write.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -303,8 +304,9 @@ constexpr int kClients = 64;
 constexpr size_t kPacketBytes = 4096;
 
 // The 64 TLS clients of the fan-out, in the child process: each connects, shakes hands and reads and drops
-// everything until its connection ends. False when one could not connect.
-bool readFanOutInChild(const std::string& folder, uint16_t port)
+// everything until its connection ends. Once every one of them has read its first bytes (the server writes
+// only after its side of the handshake), a byte on `allReading` says so. False when one could not connect.
+bool readFanOutInChild(const std::string& folder, uint16_t port, int allReading)
 {
     boost::asio::io_context context;
     boost::asio::ssl::context clientContext{boost::asio::ssl::context::tls_client};
@@ -334,18 +336,24 @@ bool readFanOutInChild(const std::string& folder, uint16_t port)
         }
         streams.push_back(std::move(stream));
     }
-    std::function<void(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>&, std::vector<char>&)> readLoop =
-        [&readLoop](boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer) {
+    int notReading = kClients;
+    std::function<void(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>&, std::vector<char>&, bool)> readLoop =
+        [&](boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer, bool first) {
             stream.async_read_some(boost::asio::buffer(buffer),
-                                   [&readLoop, &stream, &buffer](const boost::system::error_code& error, size_t) {
-                                       if (!error) {
-                                           readLoop(stream, buffer);
+                                   [&, first](const boost::system::error_code& error, size_t) {
+                                       if (error) {
+                                           return;
                                        }
+                                       if (first && --notReading == 0) {
+                                           const char reading = 1;
+                                           (void)!::write(allReading, &reading, 1);
+                                       }
+                                       readLoop(stream, buffer, false);
                                    });
         };
     for (auto& stream : streams) {
         buffers.emplace_back(1 << 16);
-        readLoop(*stream, buffers.back());
+        readLoop(*stream, buffers.back(), true);
     }
     context.run();
     return true;
@@ -368,20 +376,23 @@ struct FanOut {
         // The child is made before the server has threads; it starts its clients once told the server
         // listens (a byte on the pipe), and ends when told nothing (the pipe closed).
         int ready[2] = {-1, -1};
-        ok = ::pipe2(ready, O_CLOEXEC) == 0;
+        int reading[2] = {-1, -1};
+        ok = ::pipe2(ready, O_CLOEXEC) == 0 && ::pipe2(reading, O_CLOEXEC) == 0;
         if (!ok) {
             return;
         }
         child = ::fork();
         if (child == 0) {
             ::close(ready[1]);
+            ::close(reading[0]);
             char go = 0;
             if (::read(ready[0], &go, 1) != 1) {
                 ::_exit(2);
             }
-            ::_exit(readFanOutInChild(folder, port) ? 0 : 1);
+            ::_exit(readFanOutInChild(folder, port, reading[1]) ? 0 : 1);
         }
         ::close(ready[0]);
+        ::close(reading[1]);
         ok = child > 0;
         if (ok) {
             server = std::make_unique<network::TKovaTcpServer>(port);
@@ -404,6 +415,25 @@ struct FanOut {
             }
             std::this_thread::yield();
         }
+        // An accepted client may still be shaking hands, its key exchange on the server's threads: the
+        // measured loop would count it. A packet to all that are through, again until the clients say every
+        // one of them has read one, leaves only the fan-out to count.
+        if (ok) {
+            network::TNVPacket first(0x40030010);
+            const char text[] = "first";
+            first.addField(network::kNVTextFieldId, text, static_cast<int32_t>(sizeof(text)), network::NVKind::Field);
+            first.finish();
+            const auto until = std::chrono::steady_clock::now() + 60s;
+            pollfd wait{reading[0], POLLIN, 0};
+            char all = 0;
+            int ready = 0;
+            while (ready == 0 && std::chrono::steady_clock::now() < until) {
+                server->SendPacket(-1, &first);
+                ready = ::poll(&wait, 1, 20);
+            }
+            ok = ready == 1 && ::read(reading[0], &all, 1) == 1;
+        }
+        ::close(reading[0]);
     }
     ~FanOut()
     {

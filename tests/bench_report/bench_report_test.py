@@ -148,6 +148,10 @@ class BenchReportTest(unittest.TestCase):
              {"F/8", "F/16", "G/16"}),
             ("the time a benchmark reports itself is a wall too",
              [Pair("p", "K", "L", 1.1, on="manual"), Pair("p", "M", "N", 1.1)], {"K", "L"}),
+            ("a pair that needs cores of its own, with its family; not a pair without",
+             [Pair("p", "P/threads:8", "Q/threads:8", 1.0, cores=8), Pair("p", "P/threads:1", "Q/threads:1", 1.0),
+              Pair("p", "R", "S", 2.0)],
+             {"P/threads:8", "Q/threads:8", "P/threads:1", "Q/threads:1"}),
             ("CPU time, counts and ratios measured inside run beside others",
              [Pair("p", "A", "B", 2.0), Counter("p", "C", "ratio", "<=", 2, on="cpu"),
               Counter("p", "D", "items", ">=", 1, on="count")],
@@ -174,6 +178,29 @@ class BenchReportTest(unittest.TestCase):
             self.assertEqual("not judged here" in rows[0]["note"], eight_threads is None, cores)
             # A goal that needs no cores of its own is judged on any run.
             self.assertIs(rows[1]["holds"], False, cores)
+
+    def test_PairsWhoseThreadsWaitedForACoreAreShownNotJudged(self):
+        Pair = bench_report.Pair
+        goals = [Pair("p", "A/threads:8", "B/threads:8", 1.0, cores=8, busy=0.1)]
+
+        def reps(cpu, waited):
+            rep = {"real_time": cpu, "cpu_time": cpu, "time_unit": "ns"}
+            if waited is not None:
+                rep["runqueue_wait_share"] = waited
+            return [rep] * 3
+
+        # (candidate's CPU time, its threads' wait share, the reference's wait share, holds)
+        cases = [(300, 0.02, 0.05, False), (50, 0.02, 0.05, True), (300, 0.02, 0.30, None), (300, 0.30, 0.02, None),
+                 (50, 0.25, 0.25, None), (300, None, None, False)]
+        for cpu, waited, reference_waited, held in cases:
+            results = {"p": {"A/threads:8": reps(cpu, waited), "B/threads:8": reps(100, reference_waited)}}
+            row = bench_report.judge(goals, results, False, cores=15)[0]
+            what = (cpu, waited, reference_waited)
+            self.assertIs(row["holds"], held, what)
+            self.assertAlmostEqual(row["ratio_cpu"], cpu / 100, msg=what)
+            self.assertEqual("not judged here" in row["note"], held is None, what)
+            if held is None:
+                self.assertIn("30%" if max(waited, reference_waited) == 0.30 else "25%", row["note"], what)
 
     def test_OnlyPairsWhoseCpuTimeIsNoisyAreCounted(self):
         Pair = bench_report.Pair

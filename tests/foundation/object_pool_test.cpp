@@ -195,6 +195,26 @@ TYPED_TEST(PoolKinds, ObjectComingBackAfterItsPoolIsGoneIsDeleted)
     EXPECT_EQ(Item::alive, 0);
 }
 
+// An object given back keeps the pool's link alive for the next one to take it: one handed out again
+// and again, then still out when its pool goes, comes back to a link that is still there and is deleted.
+TYPED_TEST(PoolKinds, ObjectHandedOutAgainOutlivesItsPool)
+{
+    auto pool = std::make_unique<TypeParam>();
+    for (int round = 0; round < 3; ++round) {
+        pool->acquire().reset();
+    }
+    auto again = pool->acquire();
+    auto fresh = pool->acquire();
+    std::shared_ptr<Item> shared = pool->acquire();
+    shared.reset();
+    shared = pool->acquire();
+    pool.reset();
+    again.reset();  // under the address sanitizer, a link freed too early would be reported here
+    shared.reset();
+    fresh.reset();
+    EXPECT_EQ(Item::alive, 0);
+}
+
 using PoolDeleter = PoolFixture;
 
 TEST_F(PoolDeleter, WithoutAPoolItDeletesAndIgnoresNull)
@@ -611,6 +631,31 @@ TEST_F(PoolThreads, LockedPoolHandsEachObjectToOneThreadAtATime)
     }
     EXPECT_EQ(distinct.size(), created) << "no object sits on the free list twice";
     EXPECT_EQ(pool.createdCount(), created);
+}
+
+// Objects given back on one thread, more than the free list keeps for that thread, are taken on another:
+// the bounded pool finds every one of them instead of making new ones or coming up empty.
+TEST_F(PoolThreads, ObjectsGivenBackOnOneThreadAreTakenOnAnother)
+{
+    constexpr size_t kObjects = 40;
+    LockedPool pool(0, kObjects);
+    std::vector<LockedPool::Pointer> out;
+    std::set<Item*> made;
+    for (size_t i = 0; i < kObjects; ++i) {
+        out.push_back(pool.acquire());
+        made.insert(out.back().get());
+    }
+    std::thread([&out] { out.clear(); }).join();
+    EXPECT_EQ(pool.freeCount(), kObjects);
+    std::set<Item*> taken;
+    for (size_t i = 0; i < kObjects; ++i) {
+        out.push_back(pool.acquire());
+        ASSERT_TRUE(out.back()) << "a free object was overlooked";
+        taken.insert(out.back().get());
+    }
+    EXPECT_EQ(taken, made);
+    EXPECT_EQ(pool.createdCount(), kObjects);
+    EXPECT_EQ(pool.freeCount(), 0u);
 }
 
 // Objects come back on other threads while their pool is being destroyed: each is either put back in

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -390,6 +391,84 @@ TEST(NetworkClientThread, QueuedPacketEndsTheWaitForData)
     thread.Terminate();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 30s);
     ::close(peer);
+}
+
+// A plain client that notes its sends and receives in the order they are made.
+class CallOrder : public GenericSocketClient {
+public:
+    int send(const void* data, int length) override
+    {
+        note('s');
+        return GenericSocketClient::send(data, length);
+    }
+    int receive(void* buffer, int size) override
+    {
+        note('r');
+        return GenericSocketClient::receive(buffer, size);
+    }
+    std::string calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+private:
+    void note(char call)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_ += call;
+    }
+    std::mutex mutex_;
+    std::string calls_;
+};
+
+// A plain client that writes at most this many bytes a call, as a full send buffer would.
+class ShortWrites : public CallOrder {
+public:
+    explicit ShortWrites(int most) : most_(most) {}
+    int send(const void* data, int length) override { return CallOrder::send(data, std::min(length, most_)); }
+
+private:
+    const int most_;
+};
+
+// Small packets waiting in the queue leave together in one write, and reach the peer whole and in order,
+// also where each write takes only part of what it is given (a packet cut anywhere, or right at its end).
+TEST(NetworkClientThread, QueuedSmallPacketsGoOutTogether)
+{
+    constexpr int kPackets = 20;
+    // (bytes a write takes at most, writes it takes: one for all, else more than one)
+    for (const int most : {1 << 20, 150, 37}) {
+        RawListener listener;
+        auto owned = std::make_unique<ShortWrites>(most);
+        CallOrder* client = owned.get();
+        TNetworkClientThread thread(true, std::move(owned));
+        ConnectionEvents events;
+        events.attach(thread);
+        thread.setPort(listener.port());
+        thread.SetActive(true);
+        const int peer = listener.accept();
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(events.waitForCount(1));
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < kPackets; ++i) {
+            TNVPacket packet = packetWithPayload(kTestCommand + static_cast<uint32_t>(i), 100, static_cast<uint8_t>(i));
+            const auto* bytes = reinterpret_cast<const uint8_t*>(packet.stream()->memory());
+            expected.insert(expected.end(), bytes, bytes + packet.stream()->size());
+            thread.send(packet);
+        }
+        thread.setSendingEnabled(true);
+        EXPECT_EQ(vexor::test::readBytes(peer, expected.size(), 20s), expected) << most;
+        const std::string calls = client->calls();
+        const auto writes = std::count(calls.begin(), calls.end(), 's');
+        if (most > static_cast<int>(expected.size())) {
+            EXPECT_EQ(writes, 1) << calls;
+        } else {
+            EXPECT_GE(writes, static_cast<long>(expected.size()) / most) << calls;
+        }
+        thread.Terminate();
+        ::close(peer);
+    }
 }
 
 TEST(NetworkClientThread, NextConnectionWaitsForDataAfterABusyOneWasLost)

@@ -311,10 +311,9 @@ bool TNetworkClientThread::frontStarted() const
 
 void TNetworkClientThread::sendNext()
 {
-    // Held from taking the item to putting back what is left, so that a direct write never finds a
+    // Held from taking the items to putting back what is left, so that a direct write never finds a
     // partly written packet out of the queue and writes into the middle of it.
     std::unique_lock<std::mutex> sendGuard(sendLock_);
-    QueuedItem item;
     uint64_t connection = 0;
     {
         std::lock_guard<std::mutex> lock(queueLock_);
@@ -325,45 +324,71 @@ void TNetworkClientThread::sendNext()
             return;
         }
         connection = queueConnection_;
-        item = std::move(sendQueue_.front());
-        sendQueue_.pop_front();
-        queuedBytes_ -= item.unsent();
+        // The front one, and the whole packets after it while together they fit a send buffer: small
+        // packets leave in one write, where a write each cost a call each and a receive between them.
+        uint64_t bytes = 0;
+        do {
+            bytes += sendQueue_.front().unsent();
+            queuedBytes_ -= sendQueue_.front().unsent();
+            taken_.push_back(std::move(sendQueue_.front()));
+            sendQueue_.pop_front();
+        } while (!sendQueue_.empty() && bytes + sendQueue_.front().unsent() <= kSendBufferBytes);
         client_->setReceiveTimeout(sendQueue_.empty() ? idleReceiveTimeout() : 0);
     }
-    {
-        const int size = static_cast<int>(item.unsent());
-        const int sent = client_->send(item.stream->memory() + item.sent, size);
-        queueChanged_.notify_all();
-        if (sent <= 0) {
-            // Nothing of it went out (a TLS write that must be repeated counts as written).
-            if (item.started && !client_->isConnected()) {
-                Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
-            } else {
-                requeueFront(std::move(item), connection);
-            }
-        } else if (sent < size) {
-            item.sent += static_cast<uint64_t>(sent);
-            item.started = true;
-            requeueFront(std::move(item), connection);
-            client_->setReceiveTimeout(0);
+    const char* data = taken_.front().stream->memory() + taken_.front().sent;
+    int size = static_cast<int>(taken_.front().unsent());
+    if (taken_.size() > 1) {
+        gathered_.clear();
+        for (const QueuedItem& item : taken_) {
+            gathered_.insert(gathered_.end(), item.stream->memory() + item.sent,
+                             item.stream->memory() + item.stream->size());
         }
+        data = gathered_.data();
+        size = static_cast<int>(gathered_.size());
     }
+    const int sent = client_->send(data, size);
+    queueChanged_.notify_all();
+    if (sent <= 0) {
+        // Nothing of them went out (a TLS write that must be repeated counts as written).
+        if (taken_.front().started && !client_->isConnected()) {
+            Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
+        } else {
+            requeueFront(0, connection);
+        }
+    } else if (sent < size) {
+        // The packets written whole are done; the one the write ended in keeps its place at the front.
+        uint64_t left = static_cast<uint64_t>(sent);
+        size_t next = 0;
+        while (left >= taken_[next].unsent()) {
+            left -= taken_[next].unsent();
+            ++next;
+        }
+        if (left > 0) {
+            taken_[next].sent += left;
+            taken_[next].started = true;
+        }
+        requeueFront(next, connection);
+        client_->setReceiveTimeout(0);
+    }
+    taken_.clear();
     sendGuard.unlock();
     partialDone_.notify_all();
 }
 
-void TNetworkClientThread::requeueFront(QueuedItem item, uint64_t takenOnConnection)
+void TNetworkClientThread::requeueFront(size_t from, uint64_t takenOnConnection)
 {
     {
         std::lock_guard<std::mutex> lock(queueLock_);
         if (takenOnConnection == queueConnection_) {
-            queuedBytes_ += item.unsent();
-            sendQueue_.push_front(std::move(item));
+            for (size_t i = taken_.size(); i > from; --i) {
+                queuedBytes_ += taken_[i - 1].unsent();
+                sendQueue_.push_front(std::move(taken_[i - 1]));
+            }
             return;
         }
     }
-    // The connection went while the item was being written (a close from the parser thread, say).
-    if (item.started) {
+    // The connection went while the items were being written (a close from the parser thread, say).
+    if (taken_[from].started) {
         Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
     }
 }

@@ -1,6 +1,7 @@
 // The worker thread behind one NVPacket connection: keeps the connection up (a new attempt after a
 // pause whenever it is down), feeds what arrives to a packet parser, sends a keep-alive at an interval and
-// writes queued packets one per run step while sending is enabled.
+// writes queued packets while sending is enabled: in a run step the front one, with the whole packets after
+// it that fit a send buffer together, in one write.
 //
 //   TNetworkClientThread thread(false, tls::nvPacketTlsEnabled());
 //   thread.setServer("127.0.0.1", GenericSocketClient::Tcp);
@@ -40,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vms_common::network {
 
@@ -137,9 +139,10 @@ private:
     int writeAll(const uint8_t* data, int length);
     // Whether the oldest queued packet is partly written.
     bool frontStarted() const;
-    // Puts what is left of an item back at the front, unless the connection it was taken for has gone
-    // meanwhile (the queue was emptied then, and a new connection must not start inside a packet).
-    void requeueFront(QueuedItem item, uint64_t takenOnConnection);
+    // Puts the taken items from `from` on back at the front, in order, unless the connection they were
+    // taken for has gone meanwhile (the queue was emptied then, and a new connection must not start
+    // inside a packet).
+    void requeueFront(size_t from, uint64_t takenOnConnection);
     void clearQueue();
     void countBandwidth(int bytes);
     void onClientConnection(bool connected);
@@ -173,6 +176,10 @@ private:
     uint64_t queueConnection_ = 0;
 
     uint8_t receiveBuffer_[65536];
+    // Network thread only, kept for their capacity: the items one step writes, and their bytes together
+    // when they are several.
+    std::vector<QueuedItem> taken_;
+    std::vector<char> gathered_;
 
     // Reset from the activating thread, counted on the network thread.
     std::atomic<uint32_t> bandwidthStart_{0};

@@ -104,4 +104,33 @@ ArenaHandler<std::decay_t<Handler>> withArena(const std::shared_ptr<HandlerArena
     return ArenaHandler<std::decay_t<Handler>>{std::forward<Handler>(handler), ArenaAllocator<void>(arena)};
 }
 
+// A completion handler that continues the work of the step that started its operation: a session's write,
+// started on its strand by the step before. Asio may then queue the completion of a write that went out at
+// once on the thread of that step, to run after it, rather than wake another thread of the pool for it (a
+// wake-up and a sleep per write, most of a small write's CPU on a server with idle threads). Its executor
+// and allocator are the wrapped handler's.
+template <typename Handler>
+struct ContinuingHandler {
+    using executor_type = typename Handler::executor_type;
+    using allocator_type = ArenaAllocator<void>;
+
+    Handler handler;
+
+    executor_type get_executor() const noexcept { return handler.get_executor(); }
+    allocator_type get_allocator() const noexcept { return handler.get().get_allocator(); }
+    template <typename... Args>
+    void operator()(Args&&... args)
+    {
+        handler(std::forward<Args>(args)...);
+    }
+    // Asio's hook, found by argument-dependent lookup.
+    friend bool asio_handler_is_continuation(ContinuingHandler*) { return true; }
+};
+
+template <typename Handler>
+ContinuingHandler<std::decay_t<Handler>> asContinuation(Handler&& handler)
+{
+    return ContinuingHandler<std::decay_t<Handler>>{std::forward<Handler>(handler)};
+}
+
 }  // namespace vms_common::tcp::server::details

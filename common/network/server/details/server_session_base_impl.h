@@ -189,9 +189,11 @@ template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::writeFront()
 {
     TRyxMemoryStream& front = *writeQueue_[writeHead_];
-    boost::asio::async_write(stream_, boost::asio::buffer(front.memory(), static_cast<std::size_t>(front.size())),
-                             onStrand([self = this->shared_from_this()](const boost::system::error_code& error,
-                                                                        std::size_t) { self->onWrite(error); }));
+    // Always started on the strand, by the step before: the completion continues that step.
+    boost::asio::async_write(
+        stream_, boost::asio::buffer(front.memory(), static_cast<std::size_t>(front.size())),
+        details::asContinuation(onStrand([self = this->shared_from_this()](const boost::system::error_code& error,
+                                                                           std::size_t) { self->onWrite(error); })));
 }
 
 template <typename Derived, typename Stream>
