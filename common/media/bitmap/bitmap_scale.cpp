@@ -2,14 +2,6 @@
 
 #include "common/media/bitmap/ryx_bitmap.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <new>
-#include <vector>
-
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
@@ -70,71 +62,6 @@ bool scaleCropInside(int srcWidth, int srcHeight, int x, int y, int w, int h)
 {
     return x >= 0 && y >= 0 && w > 0 && h > 0 && int64_t(x) + w <= srcWidth && int64_t(y) + h <= srcHeight;
 }
-
-// Rows for a picture scaled one pixel wider than its place, taken from a small shared stock: the process keeps
-// at most kScaleScratchKept of them whatever the number of threads that scale, and a picture of the same size
-// as the one before takes its rows without allocating. Not cleared: the scaler writes every byte copied out.
-class ScaleScratch {
-public:
-    explicit ScaleScratch(size_t bytes)
-    {
-        {
-            std::lock_guard<std::mutex> lock(stockMutex());
-            std::vector<Rows>& stock = this->stock();
-            for (auto it = stock.begin(); it != stock.end(); ++it) {
-                if (it->size >= bytes) {
-                    rows_ = std::move(*it);
-                    stock.erase(it);
-                    return;
-                }
-            }
-        }
-        rows_.data.reset(new (std::nothrow) uint8_t[bytes]);
-        rows_.size = rows_.data ? bytes : 0;
-    }
-    ~ScaleScratch()
-    {
-        if (!rows_.data) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(stockMutex());
-        std::vector<Rows>& stock = this->stock();
-        if (stock.size() < kScaleScratchKept) {
-            stock.push_back(std::move(rows_));
-        } else {
-            // The smallest goes: the next picture of the larger size finds its rows.
-            auto smallest = std::min_element(stock.begin(), stock.end(),
-                                             [](const Rows& a, const Rows& b) { return a.size < b.size; });
-            if (smallest->size < rows_.size) {
-                *smallest = std::move(rows_);
-            }
-        }
-    }
-    ScaleScratch(const ScaleScratch&) = delete;
-    ScaleScratch& operator=(const ScaleScratch&) = delete;
-
-    explicit operator bool() const { return static_cast<bool>(rows_.data); }
-    uint8_t* data() const { return rows_.data.get(); }
-
-private:
-    static constexpr size_t kScaleScratchKept = 2;
-    struct Rows {
-        std::unique_ptr<uint8_t[]> data;
-        size_t size = 0;
-    };
-    static std::mutex& stockMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<Rows>& stock()
-    {
-        static auto* rows = new std::vector<Rows>();  // never destroyed: scaling threads may outlive statics
-        return *rows;
-    }
-
-    Rows rows_;
-};
 
 }  // namespace
 
@@ -211,37 +138,10 @@ SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], cons
     const uint8_t* from[4];
     scaleYuvCrop(src, srcStrides, x, y, from);
     const int fromStrides[4] = {srcStrides[0], srcStrides[1], srcStrides[2], 0};
-    if ((dstWidth & 1) == 0 || (w == dstWidth && h == dstHeight) || dstWidth <= 0 || dstHeight <= 0) {
-        uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
-        const int toStrides[4] = {dstStride, 0, 0, 0};
-        return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
-                        scaleFlags(method));
-    }
-    // An odd width makes libswscale interpolate the chroma of every pixel in plain C, three times the time of
-    // an even one (a panel 613 pixels wide: 2 ms a picture against 0.6): the picture is scaled one pixel
-    // wider into rows of the shared stock and its first dstWidth pixels copied out. The scale differs by a
-    // pixel in dstWidth + 1, the last column of the source is all the picture gives up.
-    const int evenWidth = dstWidth + 1;
-    const int scratchStride = (evenWidth * 3 + 15) & ~15;
-    const size_t scratchBytes = static_cast<size_t>(scratchStride) * static_cast<size_t>(dstHeight);
-    ScaleScratch scratch(scratchBytes);
-    if (!scratch) {
-        ScaleContextHolder dropped(context);
-        return nullptr;
-    }
-    uint8_t* to[4] = {scratch.data(), nullptr, nullptr, nullptr};
-    const int toStrides[4] = {scratchStride, 0, 0, 0};
-    SwsContext* scaled = scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, evenWidth, dstHeight,
-                                  scaleFlags(method));
-    if (scaled == nullptr) {
-        return nullptr;
-    }
-    const size_t rowBytes = static_cast<size_t>(dstWidth) * 3;
-    for (int row = 0; row < dstHeight; ++row) {
-        std::memcpy(dst + static_cast<ptrdiff_t>(row) * dstStride,
-                    scratch.data() + static_cast<ptrdiff_t>(row) * scratchStride, rowBytes);
-    }
-    return scaled;
+    uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
+    const int toStrides[4] = {dstStride, 0, 0, 0};
+    return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
+                    scaleFlags(method));
 }
 
 namespace {
