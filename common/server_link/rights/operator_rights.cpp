@@ -26,8 +26,7 @@ OperatorRights::OperatorRights(const std::string& rightsText, const std::string&
     setText(rightsPlainText(text));
     hasOwnSections = !getSections().empty();
 
-    rightsSections = rightsSectionNames(rightsText);
-    const std::vector<std::string>& names = rightsSections;
+    const std::vector<std::string> names = rightsSectionNames(rightsText);
     const auto has = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     live = has("Live");
     setup = has("ServerManagement") || has("ViewerManagement");
