@@ -29,6 +29,7 @@ inline constexpr const char* kForcedRtspClient = "MediaService: set forced multi
 inline constexpr const char* kStartingUpdate = "MediaService: starting update";
 inline constexpr const char* kEndingUpdate = "MediaService: ending update";
 inline constexpr const char* kDoingStreamRequests = "MediaService: doing stream requests";
+inline constexpr const char* kLiveListUnchanged = "MediaService: live list of server %llu unchanged, not sent again";
 inline constexpr const char* kDeviceSettings = "MediaService: processing device settings, serverId: %llu, device %d,";
 inline constexpr const char* kProcessSettings = "MediaService: processing process settings, serverId: %llu, device %d,";
 inline constexpr const char* kServerReady = "MediaService: processing server ready, serverId: %llu";

@@ -670,12 +670,29 @@ void ClientMediaService::doStreamRequests(const StreamRequestServerMap& servers)
                 }
             }
         }
-        requests_.requestLiveStreams(serverId, live);
+        requestLiveStreamsIfChanged(serverId, live);
         requests_.requestPlaybackStreams(serverId, playback);
         requests_.requestProcessData(serverId, deviceIds);
         if (!playback.empty()) {
             requests_.confirmStreamRequests(serverId);
         }
+    }
+}
+
+void ClientMediaService::requestLiveStreamsIfChanged(uint64_t serverId, const std::vector<StreamEntry>& live)
+{
+    const bool connected = requests_.isServerConnected(serverId);
+    const auto sent = sentLiveLists_.find(serverId);
+    if (connected && sent != sentLiveLists_.end() && sent->second == live) {
+        log(2, media_texts::kLiveListUnchanged, static_cast<unsigned long long>(serverId));
+        return;
+    }
+    requests_.requestLiveStreams(serverId, live);
+    if (connected) {
+        sentLiveLists_[serverId] = live;
+    } else {
+        // What a server that is not there gets is lost: it is asked again once it is.
+        sentLiveLists_.erase(serverId);
     }
 }
 
@@ -739,6 +756,7 @@ std::vector<std::shared_ptr<TPlaybackSynchronizer>> ClientMediaService::serverSy
 void ClientMediaService::processServerReady(uint64_t serverId)
 {
     log(2, media_texts::kServerReady, static_cast<unsigned long long>(serverId));
+    sentLiveLists_.erase(serverId);
     // Its lists go out again: its streams have their time to start.
     const int64_t now = steadyMilliseconds();
     for (const std::weak_ptr<TDeviceViewer>& weak : viewers_[serverId]) {
@@ -757,6 +775,8 @@ void ClientMediaService::processServerReady(uint64_t serverId)
 void ClientMediaService::processServerConnectionChange(uint64_t serverId, bool connected)
 {
     log(2, media_texts::kConnectionChange, static_cast<unsigned long long>(serverId), connected ? 1 : 0);
+    // Another connection: what the last one was asked for does not hold for it.
+    sentLiveLists_.erase(serverId);
     if (connected) {
         return;
     }

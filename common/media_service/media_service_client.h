@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/server_request_records.h"
 #include "common/media_engine/reported_ptz_position.h"
 #include "common/media_service/media_service.h"
 
@@ -158,6 +159,7 @@ private:
     std::shared_ptr<TDeviceViewer> findDevice(uint64_t serverId, int32_t deviceId, int32_t displayType,
                                               int32_t playbackGroup);
     void doStreamRequests(const StreamRequestServerMap& servers);
+    void requestLiveStreamsIfChanged(uint64_t serverId, const std::vector<StreamEntry>& live);
     ReportedPtzPosition* ptzEntry(uint64_t serverId, int32_t deviceId);
     // engineItem for a picture that answers the request of this number (-1: none): an answer the viewer's
     // chain no longer wants takes no item (a burst of superseded answers would else empty the pool, and
@@ -183,6 +185,11 @@ private:
     bool rtspClientForced_ = false;
     // UI thread only; registration order within a server.
     std::unordered_map<uint64_t, std::vector<std::weak_ptr<TDeviceViewer>>> viewers_;
+    // UI thread only: the live list last sent to each server while it was connected. A pass whose list is
+    // the same sends none: the server already streams it, and passes that end in separate turns of the
+    // event loop (a layout's panels getting their sizes one by one) would ask for it again and again.
+    // Cleared when the server's connection changes or it is ready again, so that it is asked anew.
+    std::unordered_map<uint64_t, std::vector<StreamEntry>> sentLiveLists_;
     // Guarded by enginesLock_ (shared while a picture is routed).
     std::unordered_map<uint64_t, std::vector<EngineEntry>> viewerEngines_;
     mutable std::shared_mutex enginesLock_;

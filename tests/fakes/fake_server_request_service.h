@@ -150,7 +150,9 @@ public:
         viewer.applyDeviceSettings(&settings);
     }
     void requestImage(uint64_t, const requestfake::ImageRequest&) override {}
-    bool isServerConnected(uint64_t) override { return true; }
+    // Every server is connected but those listed here.
+    bool isServerConnected(uint64_t serverId) override { return absentServers.count(serverId) == 0; }
+    std::set<uint64_t> absentServers;
     requestfake::TDeviceSettingsList* getAllDeviceSettings() override { return nullptr; }
     void requestExportDataSize(uint64_t, const kova::TDateTime&, const kova::TDateTime&,
                                const std::vector<int32_t>&) override

@@ -749,6 +749,62 @@ TEST(RestCollectionClient_peer, NotificationsBecomeHandlerCalls)
     client.disconnect();
 }
 
+// A record notified again and again while its GET is under way is fetched once more for all of those
+// notifications, not once for each: a site that notifies faster than its server answers would otherwise
+// pile up refetches on the worker without end, and a collection's load asked for behind them would wait
+// for every one.
+TEST(RestCollectionClient_peer, NotificationsOfTheSameChangeWhileItsFetchWaitsAddNoFetch)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([{"id":"u2"}])"));
+    ASSERT_TRUE(rest.script("/users/u2", 200, R"({"id":"u2","name":"two"})", "{}", 300));
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(rest.port());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    RestClient client(owner);
+    client.subscribe(users);
+    client.connect("/relay");
+    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0"));
+
+    RestNotificationSender server;
+    ASSERT_TRUE(server.open(notifications.url("/relay")));
+    const std::string update = restNotification("update", "someone", "users", "u2");
+    server.send(update);
+    auto fetchesOfU2 = [&] {
+        const auto requests = rest.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/users/u2"; });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (fetchesOfU2() == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first fetch never arrived";
+        std::this_thread::yield();
+    }
+    // Ten more while the first fetch is under way: the first of them queues one fetch, the rest none.
+    constexpr int kBurst = 10;
+    for (int i = 0; i < kBurst; ++i) {
+        server.send(update);
+    }
+    // Every notification has been looked at on the worker once the owner has heard of each.
+    ASSERT_TRUE(thread.waitForNote("owner onError 2 2 " + update, 10s, kBurst + 1));
+    client.load("/users", users);
+    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0", 10s, 2));
+    std::vector<std::string> paths;
+    for (const auto& request : rest.requests()) {
+        paths.push_back(request.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/users", "/users/u2", "/users/u2", "/users"}))
+        << "the load goes right after the one fetch the burst needed";
+    ASSERT_TRUE(thread.waitForNote(R"(users: onUpdated {"id":"u2","name":"two"})", 10s, 2));
+    client.disconnect();
+}
+
 // A connection the server drops is opened again after 3 s and its collections are loaded again; a
 // disconnect ends the wait at once and for good. Every check waits on what the client and the server
 // report, in whatever order a busy machine brings them (the reload on the new connection and the wait

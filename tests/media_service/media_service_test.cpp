@@ -164,13 +164,12 @@ TEST_F(MediaServiceTest, ALayoutSwitchUnderOneSourceUpdateKeepsViewersAndSendsOn
         c.reset();
     }
     EXPECT_EQ(a.get(), aBefore);
-    EXPECT_EQ(requests.calls("live", 5).size(), 1U);
-    EXPECT_EQ(requests.calls("live", 6).size(), 1U);
+    // The dropped camera 4 is already out of server 5's list: both live lists are the ones the servers
+    // already have, so neither goes again.
+    EXPECT_EQ(requests.calls("live", 5).size(), 0U) << requests.sequence();
+    EXPECT_EQ(requests.calls("live", 6).size(), 0U) << requests.sequence();
     EXPECT_EQ(requests.calls("playback", 5).size(), 1U);
     EXPECT_EQ(requests.calls("playback", 6).size(), 1U);
-    // The dropped camera 4 is already out of server 5's list.
-    ASSERT_EQ(requests.calls("live", 5).at(0).entries.size(), 1U);
-    EXPECT_EQ(requests.calls("live", 5).at(0).entries[0].deviceId, 3);
 }
 
 // A switch to a layout of other cameras lets go of the old viewers its update holds before the new panels
@@ -307,7 +306,8 @@ TEST_F(MediaServiceTest, SettingsForADeviceWithoutViewersMarkNothing)
     settings.id->setValue(3);
     settings.CameraName->setText("Gate");
     service.processDeviceSettings(5, 3, &settings);
-    EXPECT_EQ(requests.sequence(), "live:5 playback:5 processData:5");
+    // The server is marked; its live list is the one it already has.
+    EXPECT_EQ(requests.sequence(), "playback:5 processData:5");
     EXPECT_EQ(viewer->settings->CameraName->getText(), "Gate");
 }
 
@@ -316,6 +316,68 @@ TEST_F(MediaServiceTest, AServerReadyReportSendsItsListsAtOnce)
     service.processServerReady(9);
     EXPECT_EQ(requests.sequence(), "live:9 playback:9 processData:9");
     EXPECT_TRUE(requests.calls("processData", 9).at(0).deviceIds.empty());
+}
+
+// A live list goes to a server once while it stays connected: passes that end in separate turns (a
+// layout's panels sized one by one, device settings, first outputs) ask for the same streams only once.
+// Another list, the server's ready report, a change of its connection, or a list sent while the server
+// was away goes again.
+TEST_F(MediaServiceTest, AnUnchangedLiveListGoesToAConnectedServerOnce)
+{
+    struct Case {
+        const char* name;
+        // What happens between the passes; a viewer it returns is held until the case ends.
+        std::function<std::shared_ptr<TDeviceViewer>()> between;
+        size_t liveSent;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] { return std::shared_ptr<TDeviceViewer>(); }, 0},
+        {"another camera", [this] { return start(5, 4, 1, 0, 2); }, 1},
+        {"the server is ready",
+         [this] {
+             service.processServerReady(5);
+             return std::shared_ptr<TDeviceViewer>();
+         },
+         1},
+        {"the server went and came back",
+         [this] {
+             service.processServerConnectionChange(5, false);
+             service.processServerConnectionChange(5, true);
+             return std::shared_ptr<TDeviceViewer>();
+         },
+         1},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        std::shared_ptr<TDeviceViewer> viewer = start(5, 3, 1, 0, 1);
+        ASSERT_EQ(requests.calls("live", 5).size(), 1U) << requests.sequence();
+        // Another pass with the same list sends no live request.
+        service.streamRequestGuard()->addServer(5);
+        EXPECT_EQ(requests.calls("live", 5).size(), 1U) << requests.sequence();
+        EXPECT_EQ(requests.calls("processData", 5).size(), 2U) << "the pass itself still ran";
+        requests.clear();
+        // A ready report sends at once, a new camera as its viewer starts; the pass after them has nothing
+        // new.
+        std::shared_ptr<TDeviceViewer> other = one.between();
+        service.streamRequestGuard()->addServer(5);
+        EXPECT_EQ(requests.calls("live", 5).size(), one.liveSent) << requests.sequence();
+        other.reset();
+        viewer.reset();
+        service.processServerReady(5);
+        requests.clear();
+    }
+}
+
+TEST_F(MediaServiceTest, ALiveListSentWhileTheServerWasAwayGoesAgain)
+{
+    requests.absentServers.insert(5);
+    std::shared_ptr<TDeviceViewer> viewer = start(5, 3, 1, 0, 1);
+    service.streamRequestGuard()->addServer(5);
+    EXPECT_EQ(requests.calls("live", 5).size(), 2U) << "the server was not there to take it";
+    requests.absentServers.clear();
+    service.streamRequestGuard()->addServer(5);
+    service.streamRequestGuard()->addServer(5);
+    EXPECT_EQ(requests.calls("live", 5).size(), 3U) << requests.sequence();
 }
 
 TEST_F(MediaServiceTest, EnableAudioSwitchesAllOffAndOnlyGroupZeroOn)

@@ -216,6 +216,11 @@ void Client::Impl::messageStep(const std::string& text)
         }
         IConnectionHandler* owner = &connectionHandler_;
         connectionHandler_.post([owner, text] { owner->onError(2, 2, text); });
+        if (notification.method != "delete" &&
+            !refetchesQueued_.emplace(notification.resource.type, notification.resource.href, notification.method)
+                 .second) {
+            return;
+        }
         const std::weak_ptr<IModelHandler> weak = found->second;
         queue("rest_collection::Client notification",
               [this, notification, weak] { dispatchNotification(notification, weak); });
@@ -238,6 +243,10 @@ void Client::Impl::dispatchNotification(const VexorNotification& notification,
 {
     // Held for the whole step, request included, so that notifications and (un)subscriptions take turns.
     std::lock_guard<std::mutex> lock(mutex_);
+    // From now on a notification of the same change needs a GET of its own: this one may read the record
+    // before that change.
+    refetchesQueued_.erase(
+        std::make_tuple(notification.resource.type, notification.resource.href, notification.method));
     // The handler is only looked at here, never held through the request: a handler that its owner lets go
     // meanwhile must not end on this thread (its destructor uses the client its owner is taking down).
     if (handler.expired()) {

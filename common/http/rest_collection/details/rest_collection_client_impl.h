@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vms_common::core {
@@ -123,6 +125,11 @@ private:
     std::unique_ptr<http::client::IClient> curlClient_;
     std::unique_ptr<websocket::Client> websocketClient_;
     std::map<std::string, std::shared_ptr<IModelHandler>> handlers_;  // Guarded by mutex_.
+    // The refetches queued and not yet begun, as (type, href, method): a notification of the same change
+    // while one waits adds none, since that GET reads the record after it anyway. Without this a record
+    // notified faster than the server answers its GET piles up refetches on the worker without end, and
+    // a collection's load queued behind them waits for all of them. Guarded by mutex_.
+    std::set<std::tuple<std::string, std::string, std::string>> refetchesQueued_;
     std::atomic<bool> stopRequested_{false};
     // Worker steps running, and how many of them wait on a request; both guarded by stepMutex_.
     std::mutex stepMutex_;
