@@ -635,11 +635,14 @@ TEST_P(NetworkClientThreadIdleWait, TheWaitForDataLastsUntilTheNextDuty)
     const int peer = listener.accept();
     ASSERT_GE(peer, 0);
     ASSERT_TRUE(events.waitForCount(1));
+    // The first receive or two may come before the connection's state settled, or before the deadline was
+    // set. The count is taken before the deadline: taken after, a test thread held off the core past the
+    // deadline would look at the receives of the next connection, which has none.
+    const size_t before = recorded.receives();
     if (c.deadlineMs > 0) {
         thread.setAnswerDeadline(std::chrono::milliseconds(c.deadlineMs));
     }
-    // The first receive or two may come before the connection's state settled.
-    const std::vector<int> waits = recorded.waitsFrom(recorded.receives() + 1, c.receives);
+    const std::vector<int> waits = recorded.waitsFrom(before + 1, c.receives);
     ASSERT_EQ(waits.size(), c.receives);
     for (int wait : waits) {
         EXPECT_LE(wait, c.longestWaitMs);
