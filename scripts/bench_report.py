@@ -538,14 +538,20 @@ GOALS = [
               "click timers, styled frames) against plain labels; measured 3.0-4.0 at load 24-36 in the test build"),
     Pair("monitor_drop_down_bench", "BM_MonitorDropDownRefresh", "BM_PlainListWidgetRefresh", 2.5,
          note="set with the report: the shown rule, the look and the elided texts of 200 rows; measured 1.6-2.0"),
+    # Counted under callgrind, the bare requests are 22,000 instructions each: their cost is the socket calls and
+    # wake-ups, which the kernel does, so on instructions the candidate's JSON parse alone would be set against
+    # almost nothing (10.7 and 3.9 times).
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
          note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
               "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
-              "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)"),
+              "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)",
+         uncounted=KERNEL_COPIES),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
-         note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build"),
+         note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build",
+         uncounted=KERNEL_COPIES),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/200", "BM_BareHttpAgainstStandIn/200", 1.5,
-         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build"),
+         note="the stand-in 200 ms late: the blocking wait costs no CPU; measured 1.01 at load 20 in the test build",
+         uncounted=KERNEL_COPIES),
     Pair("remote_relay_bench", "BM_RelayedPanelMoves", "BM_BareMonitorSendOfTheSameActions", 1.5,
          note="every fourth move sent as the monitor's action over TLS; measured 1.09 (CV 12-21 %) at load 19-23 "
               "in the test build",
