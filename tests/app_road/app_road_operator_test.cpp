@@ -9,6 +9,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
+#include "tests/app_road/road_pixels.h"
 #include "tests/app_road/road_test.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
@@ -1007,30 +1008,21 @@ OperatorShift operatorShift(const QImage& before, const QImage& after, const Lay
     const OperatorGrey a = operatorGrey(before, part, kStep);
     const OperatorGrey b = operatorGrey(after, part, kStep);
     OperatorShift best;
-    const int rangeX = a.width / 4;
-    const int rangeY = a.height / 4;
-    for (int dy = -rangeY; dy <= rangeY; ++dy) {
-        for (int dx = -rangeX; dx <= rangeX; ++dx) {
-            int64_t sum = 0;
-            int64_t count = 0;
-            for (int y = std::max(0, -dy); y < std::min(a.height, a.height - dy); y += 2) {
-                for (int x = std::max(0, -dx); x < std::min(a.width, a.width - dx); x += 2) {
-                    sum += std::abs(a.at(x, y) - b.at(x + dx, y + dy));
-                    ++count;
-                }
-            }
-            const double difference = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 255;
-            if (difference < best.difference) {
-                best = {dx * kStep, dy * kStep, difference};
-            }
-        }
+    if (a.levels.size() != b.levels.size() || a.levels.empty()) {
+        return best;
     }
+    int dx = 0;
+    int dy = 0;
+    best.difference = vexor::road::roadBestShift(a.levels.data(), b.levels.data(), a.width, a.height, a.width / 4,
+                                                 a.height / 4, dx, dy);
+    best.dx = dx * kStep;
+    best.dy = dy * kStep;
     return best;
 }
 
 // Camera 3, the dome, steered from its panel: the wheel zooms in (the picture is no longer the home view's),
-// and a drag to the right pans right, so the picture's content moves left on the panel (the first grab that
-// moved is the zoomed picture shifted left); it stands still again once the button is released.
+// and a drag to the right pans right, so the picture's content moves left on the panel (grab by grab, each
+// the one before shifted left); it stands still again once the button is released.
 TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWayTheMouseSays)
 {
     const vexor::test::NamespaceRun run = operatorRun(1.0, [](const RoadScreen& screen) {
@@ -1074,11 +1066,21 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
                 return out.stop("drag", "xdotool failed");
             }
             const auto pressed = OperatorClock::now();
+            // The pan goes on while the button is held, and the pattern drifts on its own. Each grab is
+            // compared with the one before, and the moves are added up. A grab late on a busy machine then
+            // still matches its predecessor, where it may have moved past the zoomed picture's shifts compared.
+            QImage last = zoomed;
+            OperatorShift panned{0, 0, 0.0};
             const QImage moving = road.waitForScreen(
                 "panning",
                 [&](const QImage& shown) {
-                    const OperatorShift shift = operatorShift(zoomed, shown, dome.compared);
-                    return shift.difference < 8.0 && std::abs(shift.dx) >= 16;
+                    const OperatorShift step = operatorShift(last, shown, dome.compared);
+                    last = shown;
+                    if (step.difference >= 8.0) {
+                        return false;
+                    }
+                    panned = {panned.dx + step.dx, panned.dy + step.dy, std::max(panned.difference, step.difference)};
+                    return std::abs(panned.dx) >= 16;
                 },
                 60s);
             const bool released = roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
@@ -1086,9 +1088,8 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
                 return out.stop("panning", "the dome's picture did not move within 60 s of the drag");
             }
             out.json["panSeconds"] = operatorSeconds(pressed);
-            // The first grab that moved, against the zoomed picture: the pan's direction.
-            const OperatorShift shift = operatorShift(zoomed, moving, dome.compared);
-            out.json["pan"] = {{"dx", shift.dx}, {"dy", shift.dy}, {"difference", shift.difference}};
+            // The grabs' moves up to the first that passed 16 pixels: the pan's direction.
+            out.json["pan"] = {{"dx", panned.dx}, {"dy", panned.dy}, {"difference", panned.difference}};
             // Where the pan left the picture once it stands still again.
             previous = moving;
             const QImage stopped = road.waitForScreen(
@@ -1113,7 +1114,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
     std::cout << "road9_ptz: moved " << report["panSeconds"] << " s after the drag, by " << report["pan"].dump()
               << "\n";
     const nlohmann::json& pan = report["pan"];
-    // Panned right: the content went left, mostly sideways, and matches the zoomed picture so moved.
+    // Panned right: the content went left, mostly sideways, each grab matching the one before so moved.
     EXPECT_LE(pan["dx"].get<int>(), -16);
     EXPECT_LE(std::abs(pan["dy"].get<int>()), std::abs(pan["dx"].get<int>()) / 2);
     EXPECT_LT(pan["difference"].get<double>(), 8.0);

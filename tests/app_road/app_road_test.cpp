@@ -327,4 +327,58 @@ INSTANTIATE_TEST_SUITE_P(
                       MeanDifferenceCase{"Empty", {}, {}, 3, kNoBound, kNoBound}),
     [](const ::testing::TestParamInfo<MeanDifferenceCase>& info) { return std::string(info.param.name); });
 
+// A textured grey picture (no two places alike), and the same picture with its content moved by (dx, dy):
+// what comes in at the edge is new texture.
+std::vector<int> roadTexture(int width, int height, int dx, int dy)
+{
+    std::vector<int> levels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int u = x - dx;
+            const int v = y - dy;
+            levels.push_back(((u * 37 + v * 91 + u * v * 13) % 251 + 251) % 251);
+        }
+    }
+    return levels;
+}
+
+struct BestShiftCase {
+    const char* name;
+    int dx;
+    int dy;
+};
+
+class AppRoadPixelShifts : public ::testing::TestWithParam<BestShiftCase> {};
+
+TEST_P(AppRoadPixelShifts, TheContentsMoveIsFoundExactly)
+{
+    const BestShiftCase& c = GetParam();
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 40;
+    const std::vector<int> before = roadTexture(kWidth, kHeight, 0, 0);
+    const std::vector<int> after = roadTexture(kWidth, kHeight, c.dx, c.dy);
+    int dx = 99;
+    int dy = 99;
+    EXPECT_EQ(roadBestShift(before.data(), after.data(), kWidth, kHeight, kWidth / 4, kHeight / 4, dx, dy), 0.0);
+    EXPECT_EQ(dx, c.dx);
+    EXPECT_EQ(dy, c.dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, AppRoadPixelShifts,
+                         ::testing::Values(BestShiftCase{"Still", 0, 0}, BestShiftCase{"Left", -6, 0},
+                                           BestShiftCase{"RightAndDown", 5, 3}, BestShiftCase{"UpToTheRange", -16, -10},
+                                           BestShiftCase{"OddSteps", 1, -1}),
+                         [](const ::testing::TestParamInfo<BestShiftCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AppRoadPixelShifts, BeyondTheRangeNoShiftMatches)
+{
+    const std::vector<int> before = roadTexture(64, 40, 0, 0);
+    const std::vector<int> after = roadTexture(64, 40, 30, 0);
+    int dx = 0;
+    int dy = 0;
+    EXPECT_GT(roadBestShift(before.data(), after.data(), 64, 40, 16, 10, dx, dy), 8.0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/app_road/road_pixels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace vexor::road {
@@ -26,6 +27,34 @@ double roadMeanDifference(const uint8_t* a, const uint8_t* b, size_t size, size_
         }
     }
     return static_cast<double>(sum) / static_cast<double>(size);
+}
+
+double roadBestShift(const int* a, const int* b, int width, int height, int rangeX, int rangeY, int& dx, int& dy)
+{
+    double best = 255;
+    dx = 0;
+    dy = 0;
+    for (int shiftY = -rangeY; shiftY <= rangeY; ++shiftY) {
+        for (int shiftX = -rangeX; shiftX <= rangeX; ++shiftX) {
+            int64_t sum = 0;
+            int64_t count = 0;
+            for (int y = std::max(0, -shiftY); y < std::min(height, height - shiftY); y += 2) {
+                const int* rowA = a + static_cast<ptrdiff_t>(y) * width;
+                const int* rowB = b + static_cast<ptrdiff_t>(y + shiftY) * width + shiftX;
+                for (int x = std::max(0, -shiftX); x < std::min(width, width - shiftX); x += 2) {
+                    sum += std::abs(rowA[x] - rowB[x]);
+                    ++count;
+                }
+            }
+            const double difference = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 255;
+            if (difference < best) {
+                best = difference;
+                dx = shiftX;
+                dy = shiftY;
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace vexor::road

@@ -15,4 +15,10 @@ namespace vexor::road {
 // infinity (a frame far from a part costs a few lines). Infinity for an empty picture.
 double roadMeanDifference(const uint8_t* a, const uint8_t* b, size_t size, size_t lineBytes, double above);
 
+// How far the content of one grey picture moved in another of the same size (`width` x `height` levels, row
+// by row): of the shifts up to `rangeX` and `rangeY` each way, the one whose overlap, read at every second
+// level of every second row, differs least; the first such in the order of rows, then columns, from the most
+// negative. Returns that mean difference (255 where there is no overlap) and sets `dx`, `dy`.
+double roadBestShift(const int* a, const int* b, int width, int height, int rangeX, int rangeY, int& dx, int& dy);
+
 }  // namespace vexor::road
