@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,52 @@ TEST(IoModule, CopyTakesValuesAndFlags)
     EXPECT_EQ(copy.getLocationName(), "Hall");
     source->setDeviceName("B");
     EXPECT_EQ(copy.getDeviceName(), "A");
+}
+
+// Every module is made from the same members: what one module holds stays its own, whichever of them are
+// changed, copied or gone, and a module made after them all starts from the defaults and bounds again.
+TEST(IoModule, ModulesMadeOneAfterAnotherHoldTheirOwnValues)
+{
+    auto first = std::make_unique<AdamIOSettings>();
+    first->setServerId(7);
+    first->setId(2147483647);
+    first->setDeviceName("First");
+    first->setLocationName("Hall");
+    first->setIpAddress("10.0.0.1");
+    first->setDeviceType("6050");
+    first->setPollingActive(false);
+
+    AdamIOSettings second;
+    EXPECT_EQ(second.getServerId(), 0u);
+    EXPECT_EQ(second.getId(), 0);
+    EXPECT_EQ(second.getDeviceName(), "");
+    EXPECT_EQ(second.getLocationName(), "");
+    EXPECT_EQ(second.getIpAddress(), "");
+    EXPECT_EQ(second.getDeviceType(), "");
+    EXPECT_TRUE(second.getPollingActive());
+    second.setId(-5);
+    EXPECT_EQ(second.getId(), 0);
+    second.setDeviceName("Second");
+
+    const AdamIOSettings copyOfFirst(*first);
+    first.reset();
+    EXPECT_EQ(copyOfFirst.getServerId(), 7u);
+    EXPECT_EQ(copyOfFirst.getId(), 2147483647);
+    EXPECT_EQ(copyOfFirst.getDeviceName(), "First");
+    EXPECT_EQ(copyOfFirst.getLocationName(), "Hall");
+    EXPECT_EQ(copyOfFirst.getIpAddress(), "10.0.0.1");
+    EXPECT_EQ(copyOfFirst.inputCount(), 12);
+    EXPECT_FALSE(copyOfFirst.getPollingActive());
+    EXPECT_EQ(second.getDeviceName(), "Second");
+
+    AdamIOSettings third;
+    EXPECT_FALSE(third.equals(second));
+    second.setDeviceName("");
+    EXPECT_TRUE(third.equals(second));
+    kova::TIniFile ini(nullptr, false);
+    third.saveToIni(&ini);
+    EXPECT_EQ(ini.getText(), "[IODevice]\r\nDeviceName=\r\nDeviceType=\r\nId=0\r\nIpAddress=\r\nLocationName=\r\n"
+                             "PollingActive=1\r\nServerId=0\r\nVersion=1.0\r\n\r\n");
 }
 
 TEST(IoModule, SaveWritesAnEncryptedFileAndDeleteRemovesIt)

@@ -44,17 +44,45 @@ const IoCounts* countsOf(const std::string& type)
 
 std::atomic<bool> AdamIOSettingsList::sortAscending{true};
 
-AdamIOSettings::AdamIOSettings()
-    : ServerId(static_cast<param::TKVParamText*>(add(new param::TKVParamText("ServerId", "0")))),
-      Id(static_cast<param::TKVParamInteger*>(add(new param::TKVParamInteger("Id", 0, 0, 2147483647)))),
-      LocationName(static_cast<param::TKVParamText*>(add(new param::TKVParamText("LocationName", "")))),
-      DeviceName(static_cast<param::TKVParamText*>(add(new param::TKVParamText("DeviceName", "")))),
-      IpAddress(static_cast<param::TKVParamText*>(add(new param::TKVParamText("IpAddress", "")))),
-      DeviceType(static_cast<param::TKVParamText*>(add(new param::TKVParamText("DeviceType", "")))),
-      PollingActive(static_cast<param::TKVParamBoolean*>(add(new param::TKVParamBoolean("PollingActive", true)))),
-      mutex(std::make_unique<kova::TMutex>())
+namespace {
+
+// The members every module is made of. A module copies them rather than building each anew: the list of a
+// server's modules is copied whole each time the I/O tab takes it, and the copies share these names (a
+// member built from a name holds a copy of it in memory of its own) and lie in one block per module.
+const param::TKVSettings& adamModulePrototype()
 {
+    // Never destroyed: modules made while the process ends still copy it.
+    static const param::TKVSettings* const prototype = [] {
+        auto* built = new param::TKVSettings();
+        built->add(new param::TKVParamText("ServerId", "0"));
+        built->add(new param::TKVParamInteger("Id", 0, 0, 2147483647));
+        built->add(new param::TKVParamText("LocationName", ""));
+        built->add(new param::TKVParamText("DeviceName", ""));
+        built->add(new param::TKVParamText("IpAddress", ""));
+        built->add(new param::TKVParamText("DeviceType", ""));
+        built->add(new param::TKVParamBoolean("PollingActive", true));
+        for (param::TKVParam* member : built->params()) {
+            member->shareNames();
+        }
+        return built;
+    }();
+    return *prototype;
+}
+
+}  // namespace
+
+AdamIOSettings::AdamIOSettings() : mutex(std::make_unique<kova::TMutex>())
+{
+    addCopiesOf(adamModulePrototype());
     keepMembersInPlace();
+    // The prototype's order.
+    ServerId = static_cast<param::TKVParamText*>(item(0));
+    Id = static_cast<param::TKVParamInteger*>(item(1));
+    LocationName = static_cast<param::TKVParamText*>(item(2));
+    DeviceName = static_cast<param::TKVParamText*>(item(3));
+    IpAddress = static_cast<param::TKVParamText*>(item(4));
+    DeviceType = static_cast<param::TKVParamText*>(item(5));
+    PollingActive = static_cast<param::TKVParamBoolean*>(item(6));
 }
 
 AdamIOSettings::AdamIOSettings(const AdamIOSettings& other) : AdamIOSettings()

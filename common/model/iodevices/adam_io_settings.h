@@ -86,13 +86,13 @@ public:
     bool isNew = false;
 
 private:
-    param::TKVParamText* ServerId;
-    param::TKVParamInteger* Id;
-    param::TKVParamText* LocationName;
-    param::TKVParamText* DeviceName;
-    param::TKVParamText* IpAddress;
-    param::TKVParamText* DeviceType;
-    param::TKVParamBoolean* PollingActive;
+    param::TKVParamText* ServerId = nullptr;
+    param::TKVParamInteger* Id = nullptr;
+    param::TKVParamText* LocationName = nullptr;
+    param::TKVParamText* DeviceName = nullptr;
+    param::TKVParamText* IpAddress = nullptr;
+    param::TKVParamText* DeviceType = nullptr;
+    param::TKVParamBoolean* PollingActive = nullptr;
     std::unique_ptr<kova::TMutex> mutex;
 };
 
