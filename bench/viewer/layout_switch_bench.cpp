@@ -47,6 +47,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -323,6 +324,18 @@ struct SwitchWorld {
             bare.push_back(widget);
         }
         bareWindow.show();
+        // The screen's window is there before its first layout, as the bare widgets' window is before theirs
+        // and a monitor's window is in the client: the first show builds the layout, not the window. Both are
+        // exposed and painted here, not in the first loop that runs the event loop.
+        screen.window()->show();
+        const auto exposed = [](QWidget& window) {
+            return window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+        };
+        if (!switchWaitFor([&] { return exposed(bareWindow) && exposed(*screen.window()); })) {
+            error = "the windows were not exposed";
+            return;
+        }
+        QCoreApplication::processEvents();
         // The demonstration layouts' panels as bare widgets: 2 x 2 and 4 x 4 over a window of their own, one
         // set shown at a time.
         for (int side : {2, 4}) {
