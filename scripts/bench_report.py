@@ -261,8 +261,9 @@ KERNEL_COPIES = ("the reference's work is the kernel's (file or socket reads and
                  "instructions do not see: on instructions it is almost free")
 MEMCPY_REFERENCE = ("the reference is a plain memcpy, which the processor does in a few instructions (rep movsb, wide "
                     "vector moves) whatever the bytes: on instructions it is almost free")
-SWITCH_UNCOUNTED = ("the switch counts about 1,400 instructions in its loop where it costs 100 ms of CPU: its panels "
-                    "are made and painted outside the counted loop, not yet understood")
+SWITCH_UNCOUNTED = ("the counted run is the loop's second in its process, where the layout is already on the screen "
+                    "(its show returns at once: about 1,400 instructions) and the bare widgets' cameras already run: "
+                    "neither side is a first show there")
 SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs on the processor's SHA extensions, "
                   "which callgrind hides from the program (CPUID under valgrind reports none), so the counted run "
                   "takes OpenSSL's generic SHA-256, several times the instructions of the work natively done, where "

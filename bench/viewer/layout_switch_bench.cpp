@@ -12,7 +12,8 @@
 // "candidate_ms", "reference_ms" per switch, and "layout_ms_per_panel": the layout's own cost of a switch
 // (candidate less reference) per panel. The demonstration site's own pair, "Demo 2x2" and "Demo 16" (4 and 16
 // live panels over the same four cameras), is switched both ways against the same cameras started into bare
-// 2 x 2 and 4 x 4 widgets.
+// 2 x 2 and 4 x 4 widgets. In the warm switches each bare widget is as large as the candidate's panel picture
+// (the panel less its border), so that both sides scale the same pictures to the same sizes.
 #include "bench/bench_main.h"
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -38,14 +39,19 @@
 #include "tests/peers/recording_server_link.h"
 #include "tests/server_link/client_test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -80,16 +86,22 @@ double switchProcessSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Runs the event loop until the condition holds; false after 30 s.
+// Runs the event loop until the condition holds; false after 30 s. The loop sleeps between events, as the
+// program's own does: a loop that spun while the streams started (a camera's first picture comes up to 40 ms
+// after its request, at the cameras' pace) counted that wait as CPU time of the side that waited, as much as
+// the wall time and the machine's load made it, and not the work of either side. The tick wakes it for the
+// conditions no event of this thread changes.
 bool switchWaitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(5);
     while (!condition()) {
         if (timer.elapsed() > 30000) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -301,6 +313,10 @@ struct SwitchWorld {
         text += switchDemoSection("Demo 2x2", 2) + switchDemoSection("Demo 16", 4);
         layouts.setLayoutsText(text);
         layouts.monitors = {&screen};
+        // The client has drawn the texts of its windows before it shows a layout: the font database's first
+        // load (fontconfig's whole font list, about 7.6 million instructions), which the first text measured in
+        // a process makes, is made here rather than in the candidate's first show.
+        (void)QFontMetrics(QApplication::font()).lineSpacing();
         bareWindow.resize(1280, 720);
         for (int i = 0; i < kSwitchMostPanels; ++i) {
             auto* widget = new VideoWidget(&bareWindow);
@@ -308,6 +324,18 @@ struct SwitchWorld {
             bare.push_back(widget);
         }
         bareWindow.show();
+        // The screen's window is there before its first layout, as the bare widgets' window is before theirs
+        // and a monitor's window is in the client: the first show builds the layout, not the window. Both are
+        // exposed and painted here, not in the first loop that runs the event loop.
+        screen.window()->show();
+        const auto exposed = [](QWidget& window) {
+            return window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+        };
+        if (!switchWaitFor([&] { return exposed(bareWindow) && exposed(*screen.window()); })) {
+            error = "the windows were not exposed";
+            return;
+        }
+        QCoreApplication::processEvents();
         // The demonstration layouts' panels as bare widgets: 2 x 2 and 4 x 4 over a window of their own, one
         // set shown at a time.
         for (int side : {2, 4}) {
@@ -370,24 +398,49 @@ struct SwitchWorld {
     {
         TLayout* layout = layouts.layouts.findByName(name);
         layouts.showLayout(layout, &screen, false, true);
-        return switchWaitFor([layout] {
-            int painted = 0;
-            for (TfoViewerPanel* panel : layout->panels) {
-                auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-                painted += video != nullptr && video->videoWidget()->framePaintCount() > 0 ? 1 : 0;
+        // The shown panels' video widgets, looked up once as the reference holds its own: the check after each
+        // event costs both sides the same.
+        std::vector<const VideoWidget*> widgets;
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video == nullptr) {
+                return false;
             }
-            return painted == layout->panels.Count();
+            widgets.push_back(video->videoWidget());
+        }
+        return switchWaitFor([&widgets] {
+            return std::all_of(widgets.begin(), widgets.end(),
+                               [](const VideoWidget* widget) { return widget->framePaintCount() > 0; });
         });
     }
     void clearScreen() { layouts.clearAllMonitors(); }
 
-    // The first `panels` bare widgets placed as a layout of that many panels, the others hidden.
-    void arrangeBare(int panels)
+    // The sizes of the video widgets of a shown layout's panels, in the panels' order: a panel's picture is
+    // its rectangle less the panel's border.
+    std::vector<QSize> shownVideoSizes(const std::string& name)
+    {
+        std::vector<QSize> sizes;
+        TLayout* layout = layouts.layouts.findByName(name);
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            sizes.push_back(video != nullptr ? video->videoWidget()->size() : QSize());
+        }
+        return sizes;
+    }
+
+    // The first `panels` bare widgets placed as a layout of that many panels, the others hidden; given the
+    // sizes of the candidate's video widgets, each is made that size, so that both sides scale the pictures
+    // to the same sizes.
+    void arrangeBare(int panels, const std::vector<QSize>& sizes = {})
     {
         for (int i = 0; i < kSwitchMostPanels; ++i) {
             VideoWidget* widget = bare[static_cast<size_t>(i)];
             if (i < panels) {
-                widget->setGeometry(switchPanelRect(panels, i));
+                QRect place = switchPanelRect(panels, i);
+                if (static_cast<size_t>(i) < sizes.size() && sizes[static_cast<size_t>(i)].isValid()) {
+                    place.setSize(sizes[static_cast<size_t>(i)]);
+                }
+                widget->setGeometry(place);
                 widget->show();
             } else {
                 widget->hide();
@@ -467,6 +520,14 @@ struct SwitchWorld {
         });
     }
     void hideDemoBare() { demoWindow.hide(); }
+    static void sizeDemoBare(const std::vector<VideoWidget*>& widgets, const std::vector<QSize>& sizes)
+    {
+        for (size_t i = 0; i < widgets.size() && i < sizes.size(); ++i) {
+            if (sizes[i].isValid()) {
+                widgets[i]->resize(sizes[i]);
+            }
+        }
+    }
 
     void releaseBare()
     {
@@ -576,8 +637,12 @@ void LayoutSwitchWarm(benchmark::State& state)
         state.SkipWithError("the panels did not paint");
         return;
     }
+    // The bare widgets as large as the panels' pictures: a panel's border leaves its picture 2 pixels
+    // narrower and lower than its rectangle, and bare widgets of the whole rectangle took, at 4 panels over
+    // 1280 x 720, the cameras' 640 x 360 pictures unscaled, a conversion alone where every panel scales.
+    const std::vector<QSize> sizes = world.shownVideoSizes(b);
     world.clearScreen();
-    world.arrangeBare(panels);
+    world.arrangeBare(panels, sizes);
     if (!world.startBare(1 + panels) || !world.startBare(1)) {
         state.SkipWithError("the widgets did not paint");
         return;
@@ -624,6 +689,9 @@ void LayoutSwitchDemo2x2And16(benchmark::State& state)
         state.SkipWithError("the panels did not paint");
         return;
     }
+    // The bare widgets as large as the panels' pictures (see LayoutSwitchWarm).
+    world.sizeDemoBare(world.demoBare4, world.shownVideoSizes("Demo 2x2"));
+    world.sizeDemoBare(world.demoBare16, world.shownVideoSizes("Demo 16"));
     world.clearScreen();
     if (!world.startDemoBare(2) || !world.startDemoBare(4)) {
         state.SkipWithError("the widgets did not paint");

@@ -440,9 +440,18 @@ TEST_P(VideoPanelShowTest, AShowLaysOutTheStatusViewOnceWithWhatTheStateSays)
             .set("uid-" + std::to_string(c.device), c.listed, engine::status::kDeviceStatusType);
     }
     panel->setEditMode(c.editMode);
+    vexor::test::PostRecorder posts;
+    std::vector<std::string> heard;
+    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
     showWithCamera(12, c.device);
     EXPECT_EQ(panel->statusViewLayouts(), 1);
     EXPECT_EQ(panel->currentStatus, c.reported);
+    // The shown status is reported once, when the show is over, as the view shows it: never a status the
+    // show only passed through.
+    const std::vector<std::string> once =
+        std::string(c.reported).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reported};
+    EXPECT_EQ(heard, once);
+    EXPECT_EQ(posts.count(53), once.size());
     if (c.editMode) {
         EXPECT_TRUE(panel->videoWidget()->isHidden());
         EXPECT_TRUE(panel->messageLabel()->isHidden());
@@ -485,6 +494,44 @@ TEST_F(VideoPanelTest, StatusChangesOffScreenAreReportedAtOnceAndLaidOutAtTheNex
     EXPECT_TRUE(panel->videoWidget()->isHidden());
     EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("No video")))
         << panel->messageLabel()->text().toStdString();
+}
+
+// A panel whose layout was switched away and back shows and reports what a panel shown for the first time in the
+// same state does, not what it showed or reported before the switch.
+TEST_F(VideoPanelTest, AShowAfterASwitchShowsAndReportsWhatAFreshShowDoes)
+{
+    auto& devices = engine::status::StatusList::get(engine::status::kDeviceStatusType);
+    devices.set("uid-26", kova::kCameraNormal, engine::status::kDeviceStatusType);
+    std::vector<std::string> heard;
+    panel->onShownStatusChanged = [&](const std::string& status) { heard.push_back(status); };
+    showWithCamera(12, 26);
+    ASSERT_TRUE(panel->messageLabel()->isHidden());
+    container.hide();
+    devices.set("uid-26", kova::kNoVideo, engine::status::kDeviceStatusType);
+    heard.clear();
+    vexor::test::PostRecorder posts;
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+
+    QWidget freshContainer;
+    freshContainer.resize(800, 600);
+    auto* fresh = new KindPanel(&freshContainer, service, 1);
+    fresh->setGeometry(0, 0, 400, 300);
+    std::vector<std::string> freshHeard;
+    fresh->onShownStatusChanged = [&](const std::string& status) { freshHeard.push_back(status); };
+    fresh->setDeviceId(12, 26);
+    freshContainer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&freshContainer));
+
+    EXPECT_EQ(fresh->currentStatus, kova::kNoVideo);
+    EXPECT_EQ(panel->currentStatus, fresh->currentStatus);
+    EXPECT_EQ(heard, freshHeard);
+    EXPECT_EQ(heard, std::vector<std::string>{kova::kNoVideo});
+    EXPECT_EQ(posts.count(53), 2U) << "one report for each panel's show";
+    EXPECT_EQ(panel->messageLabel()->isHidden(), fresh->messageLabel()->isHidden());
+    EXPECT_EQ(panel->videoWidget()->isHidden(), fresh->videoWidget()->isHidden());
+    EXPECT_EQ(panel->messageLabel()->text(), fresh->messageLabel()->text());
+    delete fresh;
 }
 
 TEST_F(VideoPanelTest, AStatusSetTwiceIsReportedOnce)

@@ -802,10 +802,26 @@ void TfoViewerPanelVideo::setCurrentStatus(const std::string& text)
     if (text == currentStatus) {
         return;
     }
+    // A show passes through the statuses of its steps (the server's, then the camera's once the viewer
+    // reports it): under a hold only the last is reported, once, as the view shows it. Each report has the
+    // main dispatcher build the layout status of every panel again.
+    if (statusViewHolds_ > 0) {
+        if (!shownStatusPending_) {
+            shownStatusPending_ = true;
+            statusBeforeHold_ = currentStatus;
+        }
+        currentStatus = text;
+        return;
+    }
     currentStatus = text;
+    reportShownStatus();
+}
+
+void TfoViewerPanelVideo::reportShownStatus()
+{
     postMessage(kShownStatusMessage, 0, 0);
     if (onShownStatusChanged) {
-        onShownStatusChanged(text);
+        onShownStatusChanged(currentStatus);
     }
 }
 
@@ -816,8 +832,17 @@ TfoViewerPanelVideo::StatusViewHold::StatusViewHold(TfoViewerPanelVideo& panel) 
 
 TfoViewerPanelVideo::StatusViewHold::~StatusViewHold()
 {
-    if (--panel_.statusViewHolds_ == 0 && panel_.statusViewPending_ && panel_.isVisible()) {
+    if (--panel_.statusViewHolds_ != 0) {
+        return;
+    }
+    if (panel_.statusViewPending_ && panel_.isVisible()) {
         videoPanelGuarded("TfoViewerPanelVideo::StatusViewHold", [&] { panel_.layOutStatusView(); });
+    }
+    if (panel_.shownStatusPending_) {
+        panel_.shownStatusPending_ = false;
+        if (panel_.currentStatus != panel_.statusBeforeHold_) {
+            videoPanelGuarded("TfoViewerPanelVideo::StatusViewHold", [&] { panel_.reportShownStatus(); });
+        }
     }
 }
 

@@ -303,11 +303,16 @@ private:
     };
     void setStatusView(StatusView view);
     void layOutStatusView();
+    void reportShownStatus();
 
     StatusView statusView_;
     bool statusViewPending_ = false;
     int statusViewHolds_ = 0;
     int statusViewLayouts_ = 0;
+    // A shown status changed under a hold: reported when the outermost hold ends, if it differs from the
+    // status before the first change.
+    bool shownStatusPending_ = false;
+    std::string statusBeforeHold_;
 
     void buildPanel();
     bool inPlayerMode() const;
