@@ -7,6 +7,7 @@
 #include "client/app/com_registration_check.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
+#include "client/app/held_polish.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/start_arguments.h"
@@ -209,6 +210,10 @@ int runVexorClient(int argc, char** argv)
     loadApplicationFonts();
     application.setStyleSheet(styleSheetText());
     avformat_network_init();
+
+    // The widgets the start makes hidden are polished after the first window has painted, not before it.
+    HeldPolish heldPolish;
+    application.installEventFilter(&heldPolish);
 
     // 18. The main controller.
     MainControllerParts parts = composeMainControllerParts(environment.directories);

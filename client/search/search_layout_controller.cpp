@@ -121,6 +121,7 @@ TCtrlLayoutKovaSearch::~TCtrlLayoutKovaSearch()
         delete each;
     }
     tabs_.clear();
+    layout_.onBeforePlaced = nullptr;
     layout_.onShown = nullptr;
     layout_.onHidden = nullptr;
     // Before init the form belongs to no widget.
@@ -132,22 +133,11 @@ TCtrlLayoutKovaSearch::~TCtrlLayoutKovaSearch()
 
 void TCtrlLayoutKovaSearch::init()
 {
-    if (!tabs_.empty()) {
+    if (initialised_) {
         return;
     }
-    tabs_ = {new CtrlSearchMotion, new CtrlSearchPlavik,   new CtrlSearchEvents,
-             new CtrlSearchPOS,    new CtrlSearchIntercom, new CtrlSearchVca};
-    for (CtrlSearchBasic* each : tabs_) {
-        form_->addTab(each->view());
-        each->setServerNames(servers);
-    }
-    for (const char* name : {kSearchViewMotion, kSearchViewVca, kSearchViewPlavik}) {
-        wireTab(findTab(name), true);
-    }
-    for (const char* name : {kSearchViewEvents, kSearchViewPos, kSearchViewIntercom}) {
-        wireTab(findTab(name), false);
-    }
-
+    initialised_ = true;
+    initTime_ = kova::TDateTime::nowUtc();
     layout_.version = 2;
     layout_.hasTargetMode = true;
     layout_.panelsLoaded = true;
@@ -167,6 +157,25 @@ void TCtrlLayoutKovaSearch::init()
         onLayoutCreated(&layout_);
     }
     layout_.setContentWidget(form_);
+}
+
+void TCtrlLayoutKovaSearch::makeForm()
+{
+    if (!initialised_ || detached_ || !tabs_.empty()) {
+        return;
+    }
+    tabs_ = {new CtrlSearchMotion, new CtrlSearchPlavik,   new CtrlSearchEvents,
+             new CtrlSearchPOS,    new CtrlSearchIntercom, new CtrlSearchVca};
+    for (CtrlSearchBasic* each : tabs_) {
+        form_->addTab(each->view());
+        each->setServerNames(servers);
+    }
+    for (const char* name : {kSearchViewMotion, kSearchViewVca, kSearchViewPlavik}) {
+        wireTab(findTab(name), true);
+    }
+    for (const char* name : {kSearchViewEvents, kSearchViewPos, kSearchViewIntercom}) {
+        wireTab(findTab(name), false);
+    }
 
     livePanel_ = new TfoViewerPanelLive(nullptr, mediaService);
     livePanel_->selectOnChildClick = false;
@@ -182,8 +191,24 @@ void TCtrlLayoutKovaSearch::init()
 
     setViewCallbacks();
     rememberCurrentTabName();
-    const kova::TDateTime now = kova::TDateTime::nowUtc();
-    setDateTimeRange(kova::TDateTime(now.value() - 10.0 / (24.0 * 60.0)), now);
+    setDateTimeRange(kova::TDateTime(initTime_.value() - 10.0 / (24.0 * 60.0)), initTime_);
+    if (refreshWanted_) {
+        refreshWanted_ = false;
+        refreshDevices();
+    }
+    // The delivering threads wait while the held signals go in: a signal that comes now follows them.
+    std::lock_guard<std::mutex> guard(handOverMutex_);
+    formMade_ = true;
+    for (const Signal& signal : heldSignals_) {
+        deliverSignal(signal);
+    }
+    heldSignals_.clear();
+}
+
+size_t TCtrlLayoutKovaSearch::heldSignalCount() const
+{
+    std::lock_guard<std::mutex> guard(handOverMutex_);
+    return heldSignals_.size();
 }
 
 void TCtrlLayoutKovaSearch::wireTab(CtrlSearchBasic* tab, bool withVideo)
@@ -240,6 +265,10 @@ void TCtrlLayoutKovaSearch::initLayoutCallbacks()
         vms_common::logger::guardedCall("TCtrlLayoutKovaSearch::onLayoutHidden", [this] { onLayoutHidden(); });
     };
     layout_.onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
+    // The tabs are in the form before the monitor's screen lays it out (its splitter takes their sizes then).
+    layout_.onBeforePlaced = [this] {
+        vms_common::logger::guardedCall("TCtrlLayoutKovaSearch::makeForm", [this] { makeForm(); });
+    };
 }
 
 void TCtrlLayoutKovaSearch::setServer(vms_common::kova_core_client::TKovaServerList* list)
@@ -300,6 +329,10 @@ void TCtrlLayoutKovaSearch::setDateTimeRange(const kova::TDateTime& start, const
 
 void TCtrlLayoutKovaSearch::refreshDevices()
 {
+    if (tabs_.empty()) {
+        refreshWanted_ = true;
+        return;
+    }
     for (CtrlSearchBasic* each : tabs_) {
         each->refreshDevices();
         if (each->nameUnnamedResults() && each == shownResults_) {
@@ -386,6 +419,27 @@ void TCtrlLayoutKovaSearch::handleSearchStatus(uint64_t serverId, int32_t status
 
 void TCtrlLayoutKovaSearch::handleSignal(const Signal& signal)
 {
+    {
+        std::lock_guard<std::mutex> guard(handOverMutex_);
+        if (!formMade_) {
+            if (heldSignals_.size() >= kMaxHeldSignals) {
+                heldSignals_.pop_front();
+                if (!heldLimitLogged_) {
+                    heldLimitLogged_ = true;
+                    vms_common::logger::Logger::instance().warningf(
+                        "Search: more than %zu signals before the search was first shown, the oldest are not kept",
+                        kMaxHeldSignals);
+                }
+            }
+            heldSignals_.push_back(signal);
+            return;
+        }
+    }
+    deliverSignal(signal);
+}
+
+void TCtrlLayoutKovaSearch::deliverSignal(const Signal& signal)
+{
     std::string current;
     {
         std::lock_guard<std::mutex> guard(tabNameMutex_);
@@ -421,6 +475,7 @@ bool TCtrlLayoutKovaSearch::handleVcaReply(uint64_t serverId, vms_common::networ
 
 void TCtrlLayoutKovaSearch::detach()
 {
+    detached_ = true;
     if (form_ != nullptr) {
         form_->onSearch = nullptr;
         form_->onClear = nullptr;
@@ -433,6 +488,10 @@ void TCtrlLayoutKovaSearch::detach()
 
 void TCtrlLayoutKovaSearch::clearAll()
 {
+    {
+        std::lock_guard<std::mutex> guard(handOverMutex_);
+        heldSignals_.clear();
+    }
     for (CtrlSearchBasic* each : tabs_) {
         each->clear();
     }
@@ -590,6 +649,7 @@ void TCtrlLayoutKovaSearch::handleTargetAction(TLayout::TargetActionInfo& info)
 
 void TCtrlLayoutKovaSearch::onLayoutShown()
 {
+    makeForm();
     if (active_) {
         return;
     }
@@ -613,7 +673,12 @@ void TCtrlLayoutKovaSearch::onLayoutHidden()
     for (CtrlSearchBasic* each : tabs_) {
         each->deactivate();
     }
-    livePanel_->deactivate();
-    eventPanel_->deactivate();
+    // Panels exist once the tabs are made.
+    if (livePanel_ != nullptr) {
+        livePanel_->deactivate();
+    }
+    if (eventPanel_ != nullptr) {
+        eventPanel_->deactivate();
+    }
     active_ = false;
 }

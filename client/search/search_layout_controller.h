@@ -9,7 +9,7 @@
 //   search.requestSender = [&](uint64_t server, TNVPacket* packet) { return route(server, packet); };
 //   search.onLayoutCreated = [&](TLayout* layout) { layouts.addExternalLayout(layout); };
 //   search.setServer(&servers);
-//   search.init();
+//   search.init();                         // the layout, known to the monitors; the tabs wait for its first use
 //   ...a server's message thread:          search.handleSignal(signal);
 //   ...posted progress (code 25), UI thread: search.handleSearchStatus(serverId, status);
 //
@@ -18,6 +18,11 @@
 // status 1 that leaves servers pending starts it again, as a status 0 does):
 // then only the spinner stops, and the results show when the tab is shown again. A status carries no search
 // identity: it counts for whichever tab is current.
+//
+// The tabs, their forms and the two panels (hundreds of widgets, a large part of the start before the login
+// window) are made when the layout is first placed on a monitor or shown, or by makeForm: nobody searches before. Signals that come
+// before are held in their order (up to kMaxHeldSignals, the newest) and handed to the tabs when they are made,
+// as if the tabs had taken them then; the tabs' range is the ten minutes before init either way.
 //
 // Threads: the UI thread runs everything except handleSignal, which runs on the threads that deliver the
 // servers' messages (it reads a copy of the current tab's name, kept under a mutex), and the time-out, whose
@@ -36,6 +41,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +80,8 @@ public:
     enum TabIndex { kMotionTab = 0, kPlavikTab, kEventsTab, kPosTab, kIntercomTab, kVcaTab, kTabCount };
     // The bit of a panel's viewer flags that hides what privacy masks cover.
     static constexpr int kPrivacyMaskFlag = 32;
+    // The most signals held before the tabs are made: a tab keeps as many results.
+    static constexpr size_t kMaxHeldSignals = CtrlSearchBasic::kMaxResults;
 
     using Signal = vms_common::kova_core_client::SignalViewer;
     using ServerObjects = std::vector<vms_common::kova_core_client::TKovaServer*>;
@@ -87,9 +95,14 @@ public:
     // The table lets its results go, then the tabs, the time-out, and the layout with its panels and the form.
     ~TCtrlLayoutKovaSearch() override;
 
-    // The tabs as pages of the form, wired; the layout set up and handed to onLayoutCreated; the two panels;
-    // the form's callbacks; every tab given the last ten minutes.
+    // The layout set up, with the form as its content, and handed to onLayoutCreated. The tabs and panels
+    // follow when the layout is first placed on a monitor or shown (makeForm).
     void init() override;
+    // After init, once (not after detach): the tabs as pages of the form, wired; the two panels; the form's
+    // callbacks; every tab given the ten minutes before init; the devices refreshed when a refresh was asked
+    // for before; then the held signals, in their order.
+    void makeForm();
+    bool isFormMade() const { return !tabs_.empty(); }
     // A panel's target action: the camera on the monitor's full-screen layout, or back to the search layout.
     void handleTargetAction(TLayout::TargetActionInfo& info) override;
     // Stores the list (not owned) for the tabs, which get it when the layout is shown.
@@ -102,15 +115,17 @@ public:
     // that came before their server was known, in the table too when it shows them.
     void refreshDevices();
     // A server signal (any delivering thread): to the VCA tab alone while it is current, else to every
-    // other tab.
+    // other tab; held until the tabs are made.
     void handleSignal(const Signal& signal);
+    // The signals held for tabs not yet made.
+    size_t heldSignalCount() const;
     // A server's search progress (UI thread): 0 running, 1 finished.
     void handleSearchStatus(uint64_t serverId, int32_t status);
     // A server's HTTP reply for the VCA tab's editor; false without a VCA tab or when it was not its camera's.
     bool handleVcaReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply);
     // The form's callbacks cleared, then every tab detached.
     void detach();
-    // Every tab's results and the table cleared.
+    // Every tab's results and the table cleared, and the held signals.
     void clearAll();
 
     // ---- The form's callbacks (public for the tests)
@@ -158,6 +173,8 @@ private:
     // The tab's results into the table, named first where they could not be when they came.
     void showResults(CtrlSearchBasic* tab);
     void clearResultDisplay();
+    // To the tabs (made), by the current tab's name.
+    void deliverSignal(const Signal& signal);
 
     // A Qt child of the layout's background once init ran; owned until then.
     QPointer<TfoKovaSearch> form_;
@@ -181,6 +198,17 @@ private:
     // The current tab's name for the delivering threads; written on the UI thread.
     mutable std::mutex tabNameMutex_;
     std::string currentTabName_;  // Guarded by tabNameMutex_.
+    bool initialised_ = false;
+    bool detached_ = false;
+    // A device refresh asked for before the tabs were made: they refresh once made.
+    bool refreshWanted_ = false;
+    kova::TDateTime initTime_;
+    // Whether the tabs are made: set once on the UI thread after tabs_ is complete, read by the delivering
+    // threads; the held signals go to the tabs under it, so that a signal that comes meanwhile follows them.
+    mutable std::mutex handOverMutex_;
+    bool formMade_ = false;  // Guarded by handOverMutex_.
+    std::deque<Signal> heldSignals_;  // Guarded by handOverMutex_.
+    bool heldLimitLogged_ = false;  // Guarded by handOverMutex_.
     // Posted time-outs hold it weakly: they do nothing once the controller is gone.
     std::shared_ptr<TCtrlLayoutKovaSearch*> alive_;
 };

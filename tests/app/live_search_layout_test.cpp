@@ -38,8 +38,9 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     makeAndInit();
     ASSERT_NE(dynamic_cast<LiveKovaSearch*>(viewer->ctrlLayoutKovaSearch.get()), nullptr);
     TCtrlLayoutKovaSearch& search = real();
-    // Its init ran: the six tabs, and the layout made there is one the monitors can show.
-    ASSERT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
+    // Its init ran: the layout made there is one the monitors can show; its tabs wait for its first show.
+    EXPECT_FALSE(search.isFormMade());
+    EXPECT_EQ(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
     bool registered = false;
     for (int i = 0; i < viewer->ctrlLayout->externalLayouts.Count(); ++i) {
         registered = registered || viewer->ctrlLayout->externalLayouts[i] == &search.searchLayout();
@@ -61,6 +62,28 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     monitors.list.push_back(&second);
     viewer->monitorListChanged();
     EXPECT_EQ(search.monitors, monitors.list);
+    search.makeForm();
+    EXPECT_NE(search.tab(TCtrlLayoutKovaSearch::kVcaTab), nullptr);
+    viewer.reset();
+}
+
+// A server's signal that reaches the live mode before the search was ever shown is among the results once the
+// tabs are made.
+TEST_F(LiveSearchLayoutTest, ASignalBeforeTheSearchWasShownIsAResultOnceItIs)
+{
+    makeAndInit();
+    vms_common::kova_core_client::SignalViewer signal("Motion");
+    signal.timestamp = 45413.1;
+    signal.setServerId(1);
+    signal.setDeviceId(3);
+    signal.writeState();
+    viewer->serverSignalReceived(signal);
+    TCtrlLayoutKovaSearch& search = real();
+    ASSERT_FALSE(search.isFormMade());
+    search.makeForm();
+    search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
+    search.showCurrentResults();
+    EXPECT_EQ(rows(), 1);
     viewer.reset();
 }
 
@@ -68,6 +91,7 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
 {
     makeAndInit();
     TCtrlLayoutKovaSearch& search = real();
+    search.makeForm();
     search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
     search.search();
     // The request went out through the live mode's sender (without it the search stops at once).

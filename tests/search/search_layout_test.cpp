@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -67,9 +68,27 @@ protected:
     TLayout* created = nullptr;
 };
 
-TEST_F(SearchLayout, InitBuildsTheSixTabsInPageOrderAndTheLayoutWithItsPanels)
+// Init makes the layout the monitors can show; its first show makes the tabs and the panels.
+TEST_F(SearchLayout, InitMakesTheLayoutAndItsFirstShowTheSixTabsInPageOrderWithThePanels)
 {
     search.init();
+    EXPECT_EQ(created, &search.searchLayout());
+    EXPECT_FALSE(search.isFormMade());
+    EXPECT_EQ(ui()->tbSearchTabs->count(), 0);
+    EXPECT_EQ(search.tab(TCtrlLayoutKovaSearch::kMotionTab), nullptr);
+    EXPECT_EQ(search.livePanel(), nullptr);
+    EXPECT_EQ(search.searchLayout().panels.Count(), 0);
+    // The calls of the live mode before that change nothing and fail nothing.
+    search.refreshDevices();
+    search.handleSearchStatus(1, 1);
+    search.showCurrentResults();
+    search.onLayoutHidden();
+    EXPECT_FALSE(search.isFormMade());
+
+    search.searchLayout().setLayoutVisible(true);
+    ASSERT_TRUE(search.isFormMade());
+    EXPECT_TRUE(search.isActive());
+    search.searchLayout().setLayoutVisible(false);
     ASSERT_EQ(ui()->tbSearchTabs->count(), 6);
     const std::vector<std::string> names = {"Motion",        "KovaSearchPlavik",   "KovaSearchEvents",
                                             "KovaSearchPos", "KovaSearchIntercom", "KovaSearchVca"};
@@ -93,10 +112,74 @@ TEST_F(SearchLayout, InitBuildsTheSixTabsInPageOrderAndTheLayoutWithItsPanels)
     EXPECT_NEAR(minutes, 10.0, 0.05);
 }
 
+size_t searchResultCount(CtrlSearchBasic* tab)
+{
+    kova::TReadLocker reader(tab->results()->rwLock);
+    return tab->results()->value.size();
+}
+
+// Signals come from the login on, long before the operator opens the search: the tabs made later take the
+// ones held, as tabs made at the start would have taken them; a logout before drops them.
+TEST_F(SearchLayout, SignalsBeforeTheTabsAreMadeReachThemWhenMadeAndALogoutDropsThem)
+{
+    search.init();
+    search.handleSignal(serverSignal("Motion", 45413.1, 1, 3));
+    search.handleSignal(serverSignal("PelmarVCA", 45413.2, 1, 3));
+    search.handleSignal(serverSignal("POS.NozzleOut", 45413.3, 2, 4, "pump 3"));
+    EXPECT_EQ(search.heldSignalCount(), 3u);
+    search.makeForm();
+    EXPECT_EQ(search.heldSignalCount(), 0u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), 1u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kPosTab)), 1u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), 3u);
+    // The VCA tab takes signals only while it is current, and the first tab is.
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kVcaTab)), 0u);
+    // Once made, a signal goes to the tabs at once.
+    search.handleSignal(serverSignal("Motion", 45413.4, 1, 3));
+    EXPECT_EQ(search.heldSignalCount(), 0u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), 2u);
+
+    TCtrlLayoutKovaSearch other(playbacks, 200);
+    other.setServer(&servers);
+    other.init();
+    other.handleSignal(serverSignal("Motion", 45413.1, 1, 3));
+    other.clearAll();
+    EXPECT_EQ(other.heldSignalCount(), 0u);
+    other.makeForm();
+    EXPECT_EQ(searchResultCount(other.tab(TCtrlLayoutKovaSearch::kMotionTab)), 0u);
+    EXPECT_EQ(searchResultCount(other.tab(TCtrlLayoutKovaSearch::kEventsTab)), 0u);
+}
+
+// A server's thread delivers while the tabs are being made: every signal ends up in them, whether it came
+// before, during or after the hand-over.
+TEST_F(SearchLayout, SignalsOfAServerThreadDuringTheHandOverAreAllTaken)
+{
+    constexpr int kSignals = 3000;
+    search.init();
+    std::atomic<bool> underWay{false};
+    std::thread server([&] {
+        for (int n = 0; n < kSignals; ++n) {
+            search.handleSignal(serverSignal("Motion", 45413.0 + n * 1e-5, 1, 3));
+            if (n == kSignals / 10) {
+                underWay.store(true);
+            }
+        }
+    });
+    while (!underWay.load()) {
+        std::this_thread::yield();
+    }
+    search.makeForm();
+    server.join();
+    EXPECT_EQ(search.heldSignalCount(), 0u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), static_cast<size_t>(kSignals));
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), static_cast<size_t>(kSignals));
+}
+
 TEST_F(SearchLayout, SearchWithoutATabStopsTheSpinner)
 {
     // Without a current page the search cannot run, and the form must not stay in its running state.
     search.init();
+    search.makeForm();
     search.form()->show();
     ui()->tbSearchTabs->clear();
     ASSERT_EQ(search.currentTab(), nullptr);
@@ -111,6 +194,7 @@ TEST_F(SearchLayout, SearchThatSendsNothingStopsAtOnce)
     // The motion tab without a camera sends nothing.
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kPosTab);
     selectTab(TCtrlLayoutKovaSearch::kMotionTab);
@@ -128,6 +212,7 @@ TEST_F(SearchLayout, TwoServersShowTheResultsOnlyWhenBothFinished)
         return true;
     };
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ui()->btSearch->click();
@@ -173,6 +258,7 @@ TEST_F(SearchLayout, StatusAfterATabChangeEndsTheCurrentTabsWait)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ui()->btSearch->click();
@@ -190,6 +276,7 @@ TEST_F(SearchLayout, RunningStatusRestartsTheTimeOutAndSilenceStopsTheSpinner)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ui()->btSearch->click();
@@ -219,6 +306,7 @@ TEST_F(SearchLayout, AServerSilentAfterAnotherFinishedStillEndsTheWait)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ui()->btSearch->click();
@@ -246,6 +334,7 @@ TEST_F(SearchLayout, PostedTimeOutDoesNothingOnceTheControllerIsGone)
         TCtrlLayoutKovaSearch gone(own, 50);
         gone.requestSender = [](uint64_t, TNVPacket*) { return true; };
         gone.init();
+        gone.makeForm();
         gone.form()->widgets()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
         gone.search();
         ASSERT_TRUE(posts.waitFor(112, 1, std::chrono::seconds(30)));
@@ -258,6 +347,7 @@ TEST_F(SearchLayout, PostedTimeOutDoesNothingOnceTheControllerIsGone)
 TEST_F(SearchLayout, SignalsReachOnlyTheVcaTabWhileItIsCurrent)
 {
     search.init();
+    search.makeForm();
     search.form()->show();
     CtrlSearchBasic* vca = search.tab(TCtrlLayoutKovaSearch::kVcaTab);
     CtrlSearchBasic* motion = search.tab(TCtrlLayoutKovaSearch::kMotionTab);
@@ -280,6 +370,7 @@ TEST_F(SearchLayout, SignalsReachOnlyTheVcaTabWhileItIsCurrent)
 TEST_F(SearchLayout, VcaResultsFillTheTwoAnalyticsColumns)
 {
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kVcaTab);
     SignalViewer alarm = serverSignal("PelmarVCA", 45413.5, 1, 3, "zone 1");
@@ -317,6 +408,8 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     search.monitors = {&monitor};
     search.init();
     search.showLayout(&search.searchLayout(), &monitor, false, false);
+    // The tabs are made as the layout goes onto the monitor, before its screen lays the form out.
+    ASSERT_TRUE(search.isFormMade());
     search.onLayoutShown();
     ASSERT_EQ(search.layoutSlot(), &monitor);
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
@@ -355,7 +448,7 @@ TEST_F(SearchLayout, ResultsBeforeTheLayoutWasShownNameTheirServer)
     search.init();
     search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
     search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "unknown server"));
-    search.form()->show();
+    search.onLayoutShown();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ASSERT_EQ(rows(), 2);
     const auto serverText = [this](int row) {
@@ -372,7 +465,7 @@ TEST_F(SearchLayout, ResultsOfAServerThatJoinsLaterTakeItsNames)
     search.init();
     search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
     search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "early server"));
-    search.form()->show();
+    search.onLayoutShown();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ASSERT_EQ(rows(), 2);
     const auto cellText = [this](int row, int column) {
@@ -411,6 +504,7 @@ TEST_F(SearchLayout, ResultsOfAServerThatJoinsLaterTakeItsNames)
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
 {
     search.init();
+    search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kPosTab);
     SignalViewer pos = serverSignal("POS.FillingEnded", 45413.5, 2, 7, "a=1,imageId=77");
@@ -463,6 +557,7 @@ TEST_P(SearchLayoutPrivacy, FlagIsSetExactlyWhenMasksMayNotBeLifted)
     rights->liftPrivacyMask = GetParam().lift;
     search.settings = rights;
     search.init();
+    search.makeForm();
     const std::string panel = GetParam().panel;
     TfoViewerPanel* chosen = nullptr;
     if (panel == "live") {
@@ -501,6 +596,7 @@ TEST_F(SearchLayout_slow, SilenceEndsTheSearchAfterSixSeconds)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    search.makeForm();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     const auto started = std::chrono::steady_clock::now();
     search.search();

@@ -145,6 +145,9 @@ void LayoutMonitorPlacement::setMonitorLayout(TLayout* layout, ILayoutMonitorVie
             context_.onBeforeMonitorLayoutChange(layout, monitor, notify);
         }
     }
+    if (layout != nullptr && layout->onBeforePlaced) {
+        layout->onBeforePlaced();
+    }
     detachMonitorLayout(monitor);
     monitor->setLayout(layout);
     if (kind == ILayoutMonitorView::kLocalScreen) {

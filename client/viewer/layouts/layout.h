@@ -235,6 +235,9 @@ public:
     std::function<void()> onPanelChanged;
     std::function<void(uint64_t serverId, int deviceId)> onTimelineDeviceSelected;
     std::function<std::string(uint64_t serverId, const std::string& context)> serverAddressQuery;
+    // Before the layout goes onto a monitor, while none of its widgets is placed or shown there: a layout whose
+    // contents are made on demand makes them here, so that the screen lays them out as it lays out any other.
+    std::function<void()> onBeforePlaced;
     std::function<void()> onShown;
     std::function<void()> onHidden;
     std::function<void()> onPanelGeometryChanged;
