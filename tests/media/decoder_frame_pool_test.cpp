@@ -166,7 +166,9 @@ TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
     DecoderFramePool pool([&now] { return now; });
     const auto lifetime = DecoderFramePool::kIdleLifetime;
     pool.reserve(4096, 2);
-    AVBufferRef* used = pool.acquire(4096);
+    AVBufferRef* used = pool.acquire(4096, true);
+    // Its stream went after one picture: the other claim is given up.
+    pool.unreserve(4096, 1);
     now += lifetime * 2 / 3;
     av_buffer_unref(&used);
     // Both idle, one for 7/6 of the lifetime, the other for half of it.
@@ -180,6 +182,7 @@ TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
 
     // acquire purges too, without being asked: memory no decoder wants goes back on its own.
     pool.reserve(8192, 1);
+    pool.unreserve(8192, 1);
     now += std::chrono::minutes(5);
     AVBufferRef* other = pool.acquire(4096);
     EXPECT_EQ(pool.idleCount(), 0);
@@ -215,6 +218,79 @@ TEST(DecoderFramePool, IdleBuffersThatCoverClaimsOutliveTheirLifetime)
     now += lifetime + std::chrono::seconds(1);
     pool.purge();
     EXPECT_EQ(pool.idleCount(), 0);
+}
+
+// A stream readied long before its first frame (a camera that connects slowly) still decodes into the
+// pictures readied for it: claims keep their buffers through any number of purges, and the buffers no claim
+// counts on go at their time meanwhile.
+TEST(DecoderFramePool, ClaimedBuffersWaitForTheirStreamBeyondTheLifetime)
+{
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    DecoderFramePool pool([&now] { return now; });
+    AVBufferRef* spare = pool.acquire(kPoolTestPicture);
+    av_buffer_unref(&spare);
+    ASSERT_EQ(pool.reserve(kPoolTestPicture, 3), 2);
+    for (int i = 0; i < 10; ++i) {
+        now += DecoderFramePool::kIdleLifetime;
+        pool.purge();
+        EXPECT_EQ(pool.idleCount(), 3) << "purge " << i;
+    }
+    std::vector<AVBufferRef*> stream = {pool.acquire(kPoolTestPicture, true), pool.acquire(kPoolTestPicture, true),
+                                        pool.acquire(kPoolTestPicture, true)};
+    EXPECT_EQ(pool.madeCount(), 3u);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 0);
+    for (AVBufferRef*& buffer : stream) {
+        av_buffer_unref(&buffer);
+    }
+    // Claims given up leave their buffers to the lifetime again.
+    ASSERT_EQ(pool.reserve(kPoolTestPicture, 2), 0);
+    pool.unreserve(kPoolTestPicture, 2);
+    now += DecoderFramePool::kIdleLifetime + std::chrono::seconds(1);
+    pool.purge();
+    EXPECT_EQ(pool.idleCount(), 0);
+}
+
+// The spare pictures of a burst (a chain that fell behind) leave within five seconds while the stream goes
+// on at 25 pictures a second, freed by the purges its own pictures run; the pictures the stream holds
+// meanwhile (its reference and the one before it) are never taken from it, and it makes no new ones.
+TEST(DecoderFramePool, SparesOfABurstGoWhileTheStreamGoesOn)
+{
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    DecoderFramePool pool([&now] { return now; });
+    std::vector<AVBufferRef*> burst;
+    for (int i = 0; i < 6; ++i) {
+        burst.push_back(pool.acquire(kPoolTestPicture));
+        ASSERT_NE(burst.back(), nullptr);
+    }
+    for (AVBufferRef*& buffer : burst) {
+        av_buffer_unref(&buffer);
+    }
+    ASSERT_EQ(pool.idleCount(), 6);
+    AVBufferRef* previous = nullptr;
+    AVBufferRef* reference = nullptr;
+    uint8_t number = 0;
+    for (auto elapsed = 0ms; elapsed < 5s; elapsed += 40ms) {
+        now += 40ms;
+        AVBufferRef* next = pool.acquire(kPoolTestPicture);
+        ASSERT_NE(next, nullptr);
+        std::memset(next->data, ++number, next->size);
+        if (previous != nullptr) {
+            // Still the picture written two frames ago, first byte to last.
+            const uint8_t expected = static_cast<uint8_t>(number - 2);
+            ASSERT_EQ(previous->data[0], expected);
+            ASSERT_EQ(previous->data[previous->size - 1], expected);
+        }
+        av_buffer_unref(&previous);
+        previous = reference;
+        reference = next;
+    }
+    EXPECT_EQ(pool.madeCount(), 6u);
+    EXPECT_EQ(pool.outCount(), 2);
+    // The stream's third picture, the one it takes next, stays; the burst's other three have gone.
+    EXPECT_EQ(pool.idleCount(), 1);
+    av_buffer_unref(&previous);
+    av_buffer_unref(&reference);
 }
 
 // Resident pages of the process, in bytes.

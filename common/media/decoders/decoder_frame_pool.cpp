@@ -20,8 +20,6 @@ namespace vms_common::graphics {
 namespace {
 
 constexpr size_t kFramePoolPage = 4096;
-// Purges run from acquire and from returning buffers at most this often.
-constexpr std::chrono::seconds kFramePoolPurgeInterval{5};
 
 }  // namespace
 
@@ -63,16 +61,22 @@ struct DecoderFramePool::State {
         delete block;
     }
 
-    // With mutex held: takes the blocks idle for longer than the lifetime out of the pool.
+    // With mutex held: takes the blocks idle for longer than the lifetime out of the pool, except the ones
+    // the claims of their size count on: a stream readied before its first frame keeps its pictures however
+    // late that frame comes (a camera that connects slowly, a key frame a group of pictures away).
     std::vector<Block*> takeExpiredLocked(std::chrono::steady_clock::time_point now)
     {
         std::vector<Block*> expired;
         lastPurge = now;
         for (auto entry = idle.begin(); entry != idle.end();) {
             std::vector<Block*>& blocks = entry->second;
-            // The oldest are at the front: returned blocks go to the back.
+            const auto claim = claims.find(entry->first);
+            const size_t covering = claim != claims.end() && claim->second > 0
+                                        ? std::min(blocks.size(), static_cast<size_t>(claim->second))
+                                        : 0;
+            // The oldest are at the front: returned blocks go to the back, and the claims count on the newest.
             size_t kept = 0;
-            while (kept < blocks.size() && now - blocks[kept]->lastUse > kIdleLifetime) {
+            while (kept < blocks.size() - covering && now - blocks[kept]->lastUse > kIdleLifetime) {
                 ++kept;
             }
             for (size_t i = 0; i < kept; ++i) {
@@ -110,7 +114,7 @@ struct DecoderFramePool::State {
                 state->idle[block->size].push_back(block);
                 state->idleBytes += block->size;
                 ++state->idleBlocks;
-                if (now - state->lastPurge > kFramePoolPurgeInterval) {
+                if (now - state->lastPurge > kPurgeInterval) {
                     expired = state->takeExpiredLocked(now);
                 }
             }
@@ -194,7 +198,7 @@ AVBufferRef* DecoderFramePool::acquire(size_t bytes, bool claimed)
             --state_->idleBlocks;
         }
         const auto now = state_->clock();
-        if (now - state_->lastPurge > kFramePoolPurgeInterval) {
+        if (now - state_->lastPurge > kPurgeInterval) {
             expired = state_->takeExpiredLocked(now);
         }
     }

@@ -12,18 +12,23 @@
 // Reservations are claims on idle buffers of a size: a viewer made where another of the same stream went
 // (a layout switched back and forth) is served by the buffers that one gave back, and only the claims no
 // idle buffer covers make new ones. Each claim ends when its holder acquires with it, or gives it up
-// (unreserve: a decoder that goes, or whose stream has another size after all).
+// (unreserve: a decoder that goes, or whose stream has another size after all); until then the buffers it
+// counts on are not purged.
 //
 // A buffer comes from the pool as a reference-counted libavutil buffer, so it lives as long as the last
 // reference to it (a decoded picture may outlive its decoder) and goes back to the pool when that is let go.
 // Reused buffers keep the bytes of their earlier pictures, as libavcodec's own pools do; new ones are zero.
 //
-// Idle buffers that have not been used for kIdleLifetime are freed (purge, also run now and then by
-// acquire and by the buffers coming back), so a process that shows fewer cameras gives the memory back,
-// and so do the spare pictures a burst made (a cold start, a chain that fell behind for a moment). The
-// lifetime covers a layout switched back and forth; a viewer made later readies its first pictures again
-// (reserve). Each buffer is a mapping of its own, so a freed one leaves the resident size at once. A pool
-// that is destroyed frees its idle buffers; the ones still out are freed when they come back.
+// Idle buffers that have not been used for kIdleLifetime are freed (purge, also run about once a second
+// by acquire and by the buffers coming back), so a process that shows fewer cameras gives the memory
+// back, and so do the spare pictures a burst made (a cold start, a chain that fell behind for a moment).
+// A stream that keeps up holds two pictures (libavcodec's H.264 decoder keeps the one before its
+// reference); a chain that lags holds its queued pictures as well, and on a busy machine the spares of
+// those bursts stayed resident for as long as a longer lifetime kept them (nine full-HD pictures beside
+// sixteen streams). The lifetime still covers a layout switched back and forth;
+// a viewer made later readies its first pictures again (reserve), off its frames' way. Each buffer is a
+// mapping of its own, so a freed one leaves the resident size at once. A pool that is destroyed frees its
+// idle buffers; the ones still out are freed when they come back.
 //
 // Threads: every function may be called from any thread.
 #pragma once
@@ -42,7 +47,9 @@ class DecoderFramePool {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Buffers idle longer than this are freed.
-    static constexpr std::chrono::seconds kIdleLifetime{10};
+    static constexpr std::chrono::milliseconds kIdleLifetime{3000};
+    // Purges run from acquire and from returning buffers at most this often.
+    static constexpr std::chrono::milliseconds kPurgeInterval{1000};
 
     // The pool of the process's decoders: made on first use and never destroyed, so that a picture let go
     // while the process exits still has its pool to go back to.
@@ -66,7 +73,7 @@ public:
     void unreserve(size_t bytes, int count);
     // Claims on buffers of the size that no acquire has ended yet.
     int claimCount(size_t bytes) const;
-    // Frees the idle buffers unused for longer than kIdleLifetime.
+    // Frees the idle buffers unused for longer than kIdleLifetime, but those that claims count on.
     void purge();
 
     // The size a request of bytes is served with.
