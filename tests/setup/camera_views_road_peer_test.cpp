@@ -32,6 +32,7 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -330,7 +331,11 @@ TEST_F(CameraViewsRoad_peer, AnInvalidPortIsPaintedRedAndNothingCanBeSaved)
 TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
 {
     cameraList.setCurrentUid("uid-2");
-    std::thread pusher([this] {
+    // The pushes start once the form has been refreshed a first time: a pusher that ran ahead could have
+    // applied all its lists before the loop below looked at the posts once.
+    std::promise<void> firstRefresh;
+    std::thread pusher([this, refreshed = firstRefresh.get_future()] {
+        refreshed.wait();
         for (int i = 0; i < 100; ++i) {
             link.push(RecordingDevices::listReply({viewsRoadDevice(1, "Yard", "10.0.0.1"),
                                                    viewsRoadDevice(2, "Gate " + std::to_string(i), "10.0.0.2"),
@@ -341,13 +346,15 @@ TEST_F(CameraViewsRoad_peer, RefreshesWhileTheServerPushesListsAndStatuses)
     using vms_common::kova_core_client::status::StatusList;
     size_t refreshes = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 100, 5ms) &&
-           std::chrono::steady_clock::now() < deadline) {
+    do {
         ctrl->setDeviceList(session->devices.get());
         StatusList::get(kDeviceStatusType)
             .set("uid-2", refreshes % 2 == 0 ? "CameraNormal" : "CameraLost", kDeviceStatusType);
-        ++refreshes;
-    }
+        if (++refreshes == 1) {
+            firstRefresh.set_value();
+        }
+    } while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 100, 5ms) &&
+             std::chrono::steady_clock::now() < deadline);
     pusher.join();
     ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 100, 30s));
     ctrl->setDeviceList(session->devices.get());
