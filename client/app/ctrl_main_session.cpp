@@ -913,9 +913,11 @@ void TCtrlMain::applyUser(bool player)
     }
     const OperatorRights rights = player ? *player_->rights() : userSettings();
     // The named features (Search, Database, ...) are granted by sections of their names, as the rights are.
-    const std::string rightsText = player ? player_->rightsText() : userServer_->userText(UserTextSlot::Rights);
-    const UserProfile profile(rightsText, player ? std::string() : userServer_->userText(UserTextSlot::UserSettings),
-                              rights.givenFlag, false, grantedFeatures(rightsText));
+    // An operator's profile is the rights just read from the same two texts (each deciphering costs a key
+    // derivation); the player's has its fixed rights text and no settings text of its own.
+    const UserProfile profile = player ? UserProfile(player_->rightsText(), std::string(), rights.givenFlag, false,
+                                                     grantedFeatures(player_->rightsText()))
+                                       : UserProfile(rights, false, grantedFeatures(rights.rightsSections));
     // 4
     const std::string host = userServer_->connection().getHost();
     clientSettings_.setUserServerAddress(host);

@@ -1,12 +1,14 @@
 // The operator's rights from the user server's ini texts: exact, case-sensitive section names, and texts
 // that arrive encrypted with the site key set.
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/rights/user_profile.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -163,3 +165,31 @@ TEST(OperatorRights_parser, TextsEncryptedWithTheSiteSet)
 }
 
 }  // namespace
+
+// The login's profile made from the rights it read already is the one made from the same texts: the same
+// flags, own sections, settings and features, without deciphering the texts again.
+TEST(OperatorRights_parser, ProfileFromReadRightsEqualsProfileFromTheTexts)
+{
+    using vms_common::kova_core_client::grantedFeatures;
+    using vms_common::kova_core_client::UserProfile;
+    vexor::test::TempDir dir;
+    SiteKeys keys(dir.file("site.keys"), 'a');
+    const std::string rightsText =
+        crypto::encrypt(section("AudioControl") + section("Vexor Search") + section("PTZControl"), crypto::KeySet::site)
+            .value_or("");
+    const std::string ownText = crypto::encrypt(section("Layouts"), crypto::KeySet::site).value_or("");
+    const OperatorRights rights(rightsText, ownText, 1);
+    std::vector<std::string> sections = rights.rightsSections;
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, (std::vector<std::string>{"AudioControl", "PTZControl", "Vexor Search"}));
+    const UserProfile fromTexts(rightsText, ownText, rights.givenFlag, false, grantedFeatures(rightsText));
+    const UserProfile fromRights(rights, false, grantedFeatures(rights.rightsSections));
+    EXPECT_EQ(granted(fromRights), granted(fromTexts));
+    EXPECT_EQ(granted(fromRights), (std::vector<std::string>{"PTZControl", "AudioControl"}));
+    EXPECT_EQ(fromRights.features, fromTexts.features);
+    EXPECT_EQ(fromRights.features, (std::vector<std::string>{"Vexor Search"}));
+    EXPECT_EQ(fromRights.tools(), fromTexts.tools());
+    EXPECT_TRUE(fromRights.tools());
+    EXPECT_EQ(fromRights.givenFlag, 1);
+    EXPECT_EQ(fromRights.getSections(), fromTexts.getSections());
+}

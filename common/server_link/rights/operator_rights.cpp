@@ -26,7 +26,8 @@ OperatorRights::OperatorRights(const std::string& rightsText, const std::string&
     setText(rightsPlainText(text));
     hasOwnSections = !getSections().empty();
 
-    const std::vector<std::string> names = rightsSectionNames(rightsText);
+    rightsSections = rightsSectionNames(rightsText);
+    const std::vector<std::string>& names = rightsSections;
     const auto has = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     live = has("Live");
     setup = has("ServerManagement") || has("ViewerManagement");

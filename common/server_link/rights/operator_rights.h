@@ -25,6 +25,8 @@ public:
     OperatorRights(const std::string& rightsText, const std::string& text, uint8_t givenFlag);
 
     uint8_t givenFlag = 0;
+    // The section names of the rights text, as read (each flag below is one of them).
+    std::vector<std::string> rightsSections;
     bool live = false;  // a section "Live"
     bool hasOwnSections = false;  // the second text has a section
     bool setup = false;  // ServerManagement or ViewerManagement

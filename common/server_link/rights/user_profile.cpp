@@ -15,6 +15,11 @@ UserProfile::UserProfile(const std::string& rightsText, const std::string& text,
 {
 }
 
+UserProfile::UserProfile(const OperatorRights& rights, bool sudo, std::vector<std::string> features)
+    : OperatorRights(rights), sudo(sudo), features(std::move(features))
+{
+}
+
 bool UserProfile::hasFeature(const std::string& name) const
 {
     return std::find(features.begin(), features.end(), name) != features.end();
@@ -22,9 +27,13 @@ bool UserProfile::hasFeature(const std::string& name) const
 
 std::vector<std::string> grantedFeatures(const std::string& rightsText)
 {
+    return grantedFeatures(rightsSectionNames(rightsText));
+}
+
+std::vector<std::string> grantedFeatures(const std::vector<std::string>& sections)
+{
     static const char* const kFeatures[] = {"Database",      "Vexor Search", "Vexor Match",    "Edge Request",
                                             "System Events", "Video Tags",   "Edge Recordings"};
-    const std::vector<std::string> sections = rightsSectionNames(rightsText);
     std::vector<std::string> features;
     for (const char* feature : kFeatures) {
         if (std::find(sections.begin(), sections.end(), feature) != sections.end()) {

@@ -24,6 +24,8 @@ public:
     UserProfile();
     UserProfile(const std::string& rightsText, const std::string& text, uint8_t givenFlag, bool sudo,
                 std::vector<std::string> features);
+    // The same from rights already read from those texts: each text is deciphered once per login.
+    UserProfile(const OperatorRights& rights, bool sudo, std::vector<std::string> features);
 
     // Whether the operator may use Tools: the operator's own settings text has a section.
     bool tools() const { return hasOwnSections; }
@@ -37,6 +39,8 @@ public:
 // The named features a rights text grants: those of the seven names it has a section of exactly that name,
 // as the rights flags are granted by the sections of theirs.
 std::vector<std::string> grantedFeatures(const std::string& rightsText);
+// The same from the section names of a rights text read already (OperatorRights::rightsSections).
+std::vector<std::string> grantedFeatures(const std::vector<std::string>& rightsSections);
 
 // The menu rights the monitor bar keeps and hands to the about page: 26 keys ("Live", "Tools", "Setup",
 // "MultiLayouts", ..., "EdgeRecordings") with the profile's answers.
