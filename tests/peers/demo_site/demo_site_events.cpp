@@ -61,8 +61,10 @@ std::vector<RecordingSearch::Event> DemoEvents::between(int64_t fromFrame, int64
     eventsEvery(fromFrame, toFrame, kDemoLoopFrames, 0,
                 [&](int64_t at) { events.push_back(event(at, kDemoMotionCamera, "Motion", "Zone 1")); });
     eventsEvery(fromFrame, toFrame, kEventsMinute, 30 * kEventsFramesPerSecond, [&](int64_t at) {
+        // Octal digits: a decimal count showed "VX8888" every 10000 minutes, which reads as a design's
+        // sample text (a run of eights) to the screen walks that search the plates.
         char plate[16];
-        std::snprintf(plate, sizeof(plate), "VX%04d", static_cast<int>((at / kEventsMinute) % 10000));
+        std::snprintf(plate, sizeof(plate), "VX%04o", static_cast<unsigned>((at / kEventsMinute) % 4096));
         events.push_back(event(at, kDemoPlateCamera, "LicensePlateFound", plate));
     });
     eventsEvery(fromFrame, toFrame, kEventsMinute, 45 * kEventsFramesPerSecond, [&](int64_t at) {

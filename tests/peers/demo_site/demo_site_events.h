@@ -5,7 +5,7 @@
 // - camera 1's motion: "Motion" (value "Zone 1") when its box starts moving, at every whole 10 s; the box
 //   then moves for 4 s (DemoCameras), which the timeline's motion levels show;
 // - a licence plate a minute on camera 4, at second 30 ("LicensePlateFound", value the plate, "VX" and four
-//   digits counting the minutes);
+//   octal digits counting the minutes);
 // - a POS record a minute on camera 2, at second 45 ("POS.FillingStarted", value "Pump 1", with the
 //   parameters pump, fillingtoken and ticket).
 // Each event of the recorded range is in the searches' store (RecordingSearch) from the start; each new
