@@ -33,10 +33,22 @@ protected:
         tab.reset();
     }
     MonitoredServerService& servers() { return *services->servers; }
+    // The rows come by REST and another client's changes by the notification socket; a test that makes a
+    // change elsewhere needs both, and the load may end before the stand-in has read the subscription.
     bool loadServers()
     {
+        const size_t before = subscriptions();
         servers().subscribe();
-        return waitFor([&] { return servers().model().rowCount() == 2; });
+        return waitFor([&] { return servers().model().rowCount() == 2 && subscriptions() > before; });
+    }
+    // The subscribe messages the stand-in has read (it records one as it applies it).
+    size_t subscriptions()
+    {
+        size_t count = 0;
+        for (const auto& message : requestsOf("WS", kNotifications)) {
+            count += message.body.find("\"subscribe\"") != std::string::npos ? 1 : 0;
+        }
+        return count;
     }
     // Makes the server of that id current in the list, as a click does.
     void select(const std::string& id)
