@@ -38,13 +38,11 @@ export VEXOR_TEST_CPU_SLOTS=3
 test_jobs=${VEXOR_TEST_JOBS:-$((4 * $(nproc)))}
 # A test that runs the built client beside the site (tests' HEAVY patterns) keeps from a fifth of a core (the
 # two clients' road, which mostly waits) to one and a half busy (the roads that compare their grabs with the
-# clips), measured alone on two cores: it takes a computing test's slots, and at least an eighth of all
-# slots, so that no more than about eight start together on a large machine (the dearest, they start first,
-# and more of them starved one another past their own limits). No more than a computing test's: CTest starts
-# a test only when its slots are free at once, and the short tests that take each slot as it frees would
-# leave four free only at the end, where the roads then ran two at a time beside nothing else.
+# clips), measured alone on two cores: it takes a core's slots, so that two of them share two cores, and at
+# least an eighth of all slots, so that no more than about eight start together on a large machine (the
+# dearest, they start first, and more of them starved one another past their own limits).
 heavy_slots=$(((test_jobs + 7) / 8))
-export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > VEXOR_TEST_CPU_SLOTS ? heavy_slots : VEXOR_TEST_CPU_SLOTS))
+export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > 4 ? heavy_slots : 4))
 ctest_args=(--no-tests=error --timeout 600 -j "$test_jobs" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
