@@ -1263,7 +1263,14 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
                 }
                 const OperatorShift shift = operatorShift(atPreset2, moving, dome.compared);
                 out.json["pan"] = {{"dx", shift.dx}, {"dy", shift.dy}, {"difference", shift.difference}};
-                const QImage panned = road.waitForScreen("panned", settled(awayFrom(atPreset2)), 60s);
+                // Standing still where the pan left it: the preset's picture moved left, or far enough to be
+                // another picture (a short press moves it too little for the second alone).
+                const QImage panned = road.waitForScreen(
+                    "panned", settled([&](const QImage& shown) {
+                        const OperatorShift left = operatorShift(atPreset2, shown, dome.compared);
+                        return (left.difference < 8.0 && left.dx <= -16) || awayFrom(atPreset2)(shown);
+                    }),
+                    60s);
                 if (panned.isNull()) {
                     return out.stop("panned", "the dome's picture did not stand still within 60 s of the release");
                 }
