@@ -1,8 +1,10 @@
 // The failover page's notification round trip: the failover server stand-in (tests/peers/failover, plain
 // HTTP) sends 1,000 "update" notifications of one monitored server at once; each makes the collection client
 // GET the record's href, hand it to the UI thread and the monitored servers' service compare it cell by cell
-// with the row. Timed until the 1,000th update is applied. The reference fetches the same href 1,000 times
-// with libcurl over one kept-alive connection, as a careful engineer would fetch without the client.
+// with the row. Timed until every update is applied: the client fetches a record again only once for the
+// notifications that come while its fetch waits, so the end is a last notification of another record, which
+// the client's one worker fetches after them. The reference fetches the same href 1,000 times with libcurl
+// over one kept-alive connection, as a careful engineer would fetch without the client.
 //
 // Process CPU time: the client's worker and libcurl's threads count. Needs /usr/bin/python3 with
 // python3-aiohttp; run: build/bench/admin_bench --benchmark_filter="BM_FailoverUpdateNotifications|
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kFailoverUpdatesBenchCount = 1000;
 constexpr const char* kFailoverUpdatesBenchHref = "/failover/v1/monitoredservers/1";
+constexpr const char* kFailoverUpdatesBenchMarkerHref = "/failover/v1/monitoredservers/2";
 
 class FailoverUpdatesBenchReceiver : public QObject {
 protected:
@@ -56,17 +59,31 @@ private:
     QObject& receiver_;
 };
 
-// Counts the updates the service applies.
+// Counts the updates of the marker record the service applies.
 class FailoverUpdatesBenchServers : public MonitoredServerService {
 public:
     using MonitoredServerService::MonitoredServerService;
     void onUpdated(const nlohmann::json& item, bool own) override
     {
         MonitoredServerService::onUpdated(item, own);
-        ++updates;
+        if (item.is_object() && item.value("id", std::string()) == "2") {
+            ++markers;
+        }
     }
-    int updates = 0;
+    int markers = 0;
 };
+
+// A burst of `count` update notifications of the record at `href` (id `id`), as the stand-in takes it.
+std::string failoverUpdatesBenchBurst(const char* id, const char* href, int count)
+{
+    return nlohmann::json{
+        {"text", nlohmann::json{{"method", "update"},
+                                {"originId", ""},
+                                {"resource", {{"id", id}, {"type", "monitoredserver"}, {"href", href}}}}
+                     .dump()},
+        {"count", count}}
+        .dump();
+}
 
 struct FailoverUpdatesBenchSite {
     FailoverUpdatesBenchSite() : owner(receiver)
@@ -86,7 +103,9 @@ struct FailoverUpdatesBenchSite {
         nlohmann::json seed;
         seed["collections"]["/failover/v1/monitoredservers"] = {
             {"type", "monitoredserver"},
-            {"items", {{{"id", "1"}, {"host", "127.0.0.1"}, {"port", 1}, {"username", "admin"}}}}};
+            {"items",
+             {{{"id", "1"}, {"host", "127.0.0.1"}, {"port", 1}, {"username", "admin"}},
+              {{"id", "2"}, {"host", "127.0.0.2"}, {"port", 2}, {"username", "admin"}}}}};
         standin->seed(seed.dump());
         owner.info.rest.scheme = "http";
         owner.info.rest.host = "127.0.0.1";
@@ -101,7 +120,7 @@ struct FailoverUpdatesBenchSite {
             std::make_shared<ManualTakeoverRestoreService>(client.get(), &receiver));
         servers->subscribe();
         client->connect("/failover/v1/notifications");
-        ready = waitFor([&] { return owner.connected && servers->model().rowCount() == 1; });
+        ready = waitFor([&] { return owner.connected && servers->model().rowCount() == 2; });
     }
     bool waitFor(const std::function<bool()>& done)
     {
@@ -137,21 +156,15 @@ void BM_FailoverUpdateNotifications(benchmark::State& state)
         state.SkipWithError("the failover stand-in did not come up");
         return;
     }
-    const std::string burst =
-        nlohmann::json{
-            {"text", nlohmann::json{{"method", "update"},
-                                    {"originId", ""},
-                                    {"resource",
-                                     {{"id", "1"}, {"type", "monitoredserver"}, {"href", kFailoverUpdatesBenchHref}}}}
-                         .dump()},
-            {"count", kFailoverUpdatesBenchCount}}
-            .dump();
+    const std::string burst = failoverUpdatesBenchBurst("1", kFailoverUpdatesBenchHref, kFailoverUpdatesBenchCount);
+    const std::string marker = failoverUpdatesBenchBurst("2", kFailoverUpdatesBenchMarkerHref, 1);
     for (auto _ : state) {
-        const int target = site.servers->updates + kFailoverUpdatesBenchCount;
+        const int target = site.servers->markers + 1;
         int status = 0;
         std::string reply;
         if (!vexor::test::plainHttpExchange(site.standin->port(), "POST", "/_burst", burst, status, reply) ||
-            !site.waitFor([&] { return site.servers->updates >= target; })) {
+            !vexor::test::plainHttpExchange(site.standin->port(), "POST", "/_burst", marker, status, reply) ||
+            !site.waitFor([&] { return site.servers->markers >= target; })) {
             state.SkipWithError("the updates did not arrive");
             break;
         }

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -212,6 +213,11 @@ void BM_TwoCameraExportRun(benchmark::State& state)
     CtrlExport controller(&storage);
     controller.setExportSynchronizer(synchronizer);
     controller.setExportStoreTask(storeTask);
+    // Every export copies the player's launcher, as the installation has it, also without the player.
+    const std::string install = twoCamFolder("install") + "/";
+    std::filesystem::create_directories(install + "vexorplayer");
+    std::ofstream(install + "vexorplayer/VexorPlayerShortcut") << "#!/bin/sh\n";
+    controller.setBundleFolders(install, install + "vexorplayer/");
     controller.setUserSettings(kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n", "", 0), "bench");
     controller.askQuestion = [](const QString&) { return false; };
     controller.showInformation = [](const QString&) {};
@@ -245,16 +251,17 @@ void BM_TwoCameraExportRun(benchmark::State& state)
         return receiver.ended;
     };
     // The first run also makes what a program makes once (the dialogs' widgets, the worker's first job).
-    if (runOnce(twoCamFolder("warm")) != 21) {
-        state.SkipWithError("the run did not finish");
+    if (const int32_t code = runOnce(twoCamFolder("warm")); code != 21) {
+        state.SkipWithError(("the run did not finish: it ended with " + std::to_string(code)).c_str());
+        return;
     }
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string destination = twoCamFolder("run" + std::to_string(round++ % 2));
         state.ResumeTiming();
-        if (runOnce(destination) != 21) {
-            state.SkipWithError("the run did not finish");
+        if (const int32_t code = runOnce(destination); code != 21) {
+            state.SkipWithError(("the run did not finish: it ended with " + std::to_string(code)).c_str());
             break;
         }
     }

@@ -96,6 +96,8 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
     TCtrlLayoutKovaSearch search(playbacks);
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
     search.init();
+    // The tabs are made when the layout first goes onto a monitor, as the program does before a search.
+    search.makeForm();
     search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
     for (TKovaServer& session : servers.sessions) {
         session.onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
