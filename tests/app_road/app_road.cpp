@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -657,10 +658,18 @@ bool Road::typeLogin(const std::string& user, const std::string& password)
 {
     // Typed as a person types: the focus on the login window, then the keys (each field typed over what it
     // may hold already: the start argument's host, the user of the session before a logout).
-    const bool typed = !loginWindow_.empty() &&
-                       roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok && key("ctrl+a") &&
-                       type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) && key("Tab") &&
-                       key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
+    const auto focus = [&] {
+        return !loginWindow_.empty() && roadRun({"xdotool", "windowfocus", "--sync", loginWindow_}, tools_).ok;
+    };
+    bool focused = focus();
+    if (!focused) {
+        // A window found while it was being replaced or mapped takes no focus: the login window shown now,
+        // before anything is typed.
+        std::cerr << "road: the login window " << loginWindow_ << " took no focus; looking for it again\n";
+        focused = !waitForLoginWindow(std::chrono::seconds(30)).empty() && focus();
+    }
+    const bool typed = focused && key("ctrl+a") && type("127.0.0.1") && key("Return") && key("ctrl+a") && type(user) &&
+                       key("Tab") && key("ctrl+a") && type(password) && !grab("login-typed").isNull() && key("Return");
     if (!typed) {
         stoppedAt_ = "typing";
         why_ = "xdotool failed";
