@@ -19,6 +19,18 @@ namespace {
 
 using live_test::LiveModeFixture;
 
+// Camera 3's motion on server 1, as the server sends it, received by the live mode.
+template <class Viewer>
+void liveSearchMotionSignal(Viewer& viewer)
+{
+    vms_common::kova_core_client::SignalViewer signal("Motion");
+    signal.timestamp = 45413.1;
+    signal.setServerId(1);
+    signal.setDeviceId(3);
+    signal.writeState();
+    viewer.serverSignalReceived(signal);
+}
+
 class LiveSearchLayoutTest : public LiveModeFixture {
 protected:
     LiveSearchLayoutTest()
@@ -72,12 +84,7 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
 TEST_F(LiveSearchLayoutTest, ASignalBeforeTheSearchWasShownIsAResultOnceItIs)
 {
     makeAndInit();
-    vms_common::kova_core_client::SignalViewer signal("Motion");
-    signal.timestamp = 45413.1;
-    signal.setServerId(1);
-    signal.setDeviceId(3);
-    signal.writeState();
-    viewer->serverSignalReceived(signal);
+    liveSearchMotionSignal(*viewer);
     TCtrlLayoutKovaSearch& search = real();
     ASSERT_FALSE(search.isFormMade());
     search.makeForm();
@@ -99,12 +106,7 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     int status = 0;
     viewer->searchTimerEvent(1, &status);
     EXPECT_TRUE(search.timeOutRunning());
-    vms_common::kova_core_client::SignalViewer signal("Motion");
-    signal.timestamp = 45413.1;
-    signal.setServerId(1);
-    signal.setDeviceId(3);
-    signal.writeState();
-    viewer->serverSignalReceived(signal);
+    liveSearchMotionSignal(*viewer);
     // The client's own signals are no results.
     viewer->signalReceived(vms_common::kova_core_client::SignalViewer("UserLoggedIn"));
     EXPECT_EQ(rows(), 0);
