@@ -700,7 +700,10 @@ GOALS = [
             note="sixteen streams, sixteen panels, against sixteen ffmpeg processes"),
     Counter("live_pictures_bench", "BM_LivePictures", "shown_fps_panel_1", ">=", 24, busy=0.25, cores=2,
             note="picture changes a second of the one panel (25: every picture shown)"),
-    Counter("live_pictures_bench", "BM_LivePictures", "mb_per_stream", "<=", 12, on="count",
+    # A stream whose pictures wait for a core queues them decoded (up to the live chain's strand limit), so
+    # on a machine whose other work takes the cores the size measures the load: 32 MB a stream with the
+    # client's threads waiting 88% of the time against 13.6 at 63%.
+    Counter("live_pictures_bench", "BM_LivePictures", "mb_per_stream", "<=", 12, on="count", busy=0.25, cores=4,
             note="resident size of 16 full-HD streams above the client logged in with no panel, per stream"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
