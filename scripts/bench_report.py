@@ -616,7 +616,7 @@ GOALS = [
     Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
-              "into plain records of the ten fields sent"),
+              "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),
     Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
          note="the hand-over to the task executor",
          unsteady=WAKE_UPS),

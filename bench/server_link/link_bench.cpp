@@ -339,7 +339,11 @@ BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers)->MeasureProcessCPUTime()
 // The device-list reply of 1,000 cameras parsed into records, inline on the packet thread and on an
 // executor, against the same reply's items read by the ini reader into plain records of the fields the
 // stand-in sends, as the bare client of the login benchmarks does (a reference that read one key of texts
-// taken out of the reply beforehand left out the reply's items and all but one field).
+// taken out of the reply beforehand left out the reply's items and all but one field). The session's step
+// then asks for each camera's privacy mask and for the device states, handing the requests to its message
+// client, which is not connected here and queues them; the reference hands the same requests to a message
+// client that is not connected either, as the bare client of the login benchmarks sends them (without them
+// it left out a fifth of the step's work, the requests each list makes).
 TNVPacket deviceListBenchPacket()
 {
     linkBenchOptions();
@@ -372,7 +376,7 @@ void runDeviceListReply(benchmark::State& state, bool onExecutor)
         session.DispatchPacket(packet);
         allocations += vexor::test::allocationCount() - before;
     }
-    // Where the time of a list goes: each camera's record is a few hundred parameters of their own.
+    // What a camera's record costs beside its text's ini: it makes only the parameters its text names.
     state.counters["allocations_per_device"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations()) / 1000.0;
 }
@@ -392,9 +396,11 @@ BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_DeviceIniTextsReference(benchmark::State& state)
 {
     const TNVPacket packet = deviceListBenchPacket();
+    NVMessageClient unconnected(true, false);
     size_t cameras = 0;
     for (auto _ : state) {
         const std::vector<PlainCamera> list = plainCameras(packet);
+        requestPrivacyMasks(unconnected, list);
         cameras += list.size();
         benchmark::DoNotOptimize(list.data());
     }

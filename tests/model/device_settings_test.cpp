@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
@@ -553,4 +556,141 @@ TEST(DeviceCatalogue, EditedChoiceListsStayTheArraysOwn)
     EXPECT_EQ(second.MatrixType->choiceCount(), 49);
     EXPECT_EQ(first.MatrixType->choiceCount(), 48);
     EXPECT_EQ(TDeviceSettings().MatrixType->choiceCount(), 48);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Parameters made on first use
+
+namespace {
+
+// A device text as a recording server sends it in its lists: a few of the record's parameters.
+const char* const listedDeviceText = "[Device]\nVersion=2.0\nid=12\nCameraName=Gate\nCameraAddress=10.0.0.7\n"
+                                     "CameraType=Axis\nCameraPort=8080\nVcaActive=-1\nStream2Resolution=640x480\n";
+
+// The same text read into a record that reached every parameter before, as a full copy of the catalogue.
+std::unique_ptr<TDeviceSettings> fullyMadeRecord(const std::string& text)
+{
+    auto record = std::make_unique<TDeviceSettings>();
+    EXPECT_EQ(record->params().size(), 217u);
+    record->fromIniText(text);
+    return record;
+}
+
+}  // namespace
+
+// A record reads and writes its parameters the same whether it made them on first use or all at once: the
+// parameters its text did not name read as the catalogue's, and every written form is the same text.
+TEST(DeviceOnFirstUse, ParametersNotSentReadAndWriteAsTheCatalogues)
+{
+    TDeviceSettings listed;
+    listed.fromIniText(listedDeviceText);
+    const std::unique_ptr<TDeviceSettings> full = fullyMadeRecord(listedDeviceText);
+    const TDeviceSettings fresh;
+
+    EXPECT_EQ(listed.CameraName.read().getText(), "Gate");
+    EXPECT_EQ(listed.CameraPort.read().getValue(), 8080);
+    EXPECT_EQ(listed.getStreamInfo(1).resolution, "640x480");
+    // Never reached: the catalogue's initial values, each through every way of reading it.
+    EXPECT_EQ(listed.CameraRtspPort.read().getValue(), 554);
+    EXPECT_EQ(listed.Codec.read().getText(), "H.264");
+    EXPECT_EQ(listed.DewarpingLocation.read().getText(), "Ceiling");
+    EXPECT_EQ(listed.item(listed.Icon.index())->getText(), "camera");
+    EXPECT_FALSE(listed.item(listed.Icon.index())->isModified());
+    EXPECT_EQ(listed.Latitude->getValue(), fresh.Latitude.read().getValue());
+    EXPECT_EQ(listed.getDisplayName(), "Gate");
+
+    struct Form {
+        const char* name;
+        std::string (*text)(TDeviceSettings&);
+    };
+    const Form forms[] = {
+        {"colon list", [](TDeviceSettings& r) { return r.toColonList(); }},
+        {"name=value text", [](TDeviceSettings& r) { return r.toNameValueText(); }},
+        {"device ini", [](TDeviceSettings& r) { return r.toIniText(false); }},
+        {"export ini", [](TDeviceSettings& r) { return r.exportIniText(); }},
+        {"modified lines", [](TDeviceSettings& r) { return r.toText("", true); }},
+        {"XML",
+         [](TDeviceSettings& r) {
+             pugi::xml_document document;
+             pugi::xml_node root = document.append_child("devices");
+             r.toXml(root);
+             std::ostringstream out;
+             document.save(out);
+             return out.str();
+         }},
+        // The whole-set form last: it makes every parameter.
+        {"parameter text", [](TDeviceSettings& r) { return r.toText("", false); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        TDeviceSettings again;
+        again.fromIniText(listedDeviceText);
+        EXPECT_EQ(form.text(again), form.text(*full));
+    }
+    EXPECT_TRUE(listed.isEqual(*full));
+    EXPECT_TRUE(full->isEqual(listed));
+    EXPECT_EQ(listed.toText("", true), "");
+}
+
+// A copy takes back the catalogue's value for a parameter that only the target had reached, through the
+// setter, so the change is marked; one that neither reached stays as it was.
+TEST(DeviceOnFirstUse, CopyGivesBackTheCataloguesValueOfAParameterOnlyTheTargetReached)
+{
+    TDeviceSettings source;
+    source.fromIniText(listedDeviceText);
+    TDeviceSettings target;
+    target.fromIniText(listedDeviceText);
+    target.CameraRtspPort->setValue(10554);
+    target.QuiroLicense->setText("Full");
+    target.setAllModified(false);
+    EXPECT_FALSE(target.isEqual(source));
+
+    target.copyFrom(source);
+    EXPECT_EQ(target.CameraRtspPort->getValue(), 554);
+    EXPECT_TRUE(target.CameraRtspPort->isModified());
+    EXPECT_EQ(target.QuiroLicense->getText(), "None");
+    EXPECT_FALSE(target.Codec->isModified());
+    EXPECT_TRUE(target.isEqual(source));
+    EXPECT_EQ(target.toColonList(), source.toColonList());
+}
+
+// The change flag of a parameter not yet made is the record's last word on all of them.
+TEST(DeviceOnFirstUse, ChangeFlagsCoverParametersNotYetMade)
+{
+    TDeviceSettings record;
+    EXPECT_TRUE(record.Codec->isModified());
+    record.setAllModified(false);
+    EXPECT_FALSE(record.Codec->isModified());
+    EXPECT_FALSE(record.Stream3Uri->isModified());
+    record.CameraName->setText("Gate");
+    record.setAllModified(true);
+    EXPECT_TRUE(record.CameraName->isModified());
+    EXPECT_TRUE(record.EventUrl->isModified());
+}
+
+// Readers on several threads may reach the same parameters of one record at once (under its shared lock);
+// each parameter is made once, so every reader sees the same one.
+TEST(DeviceOnFirstUse, ReadersOnSeveralThreadsReachTheSameParameters)
+{
+    TDeviceSettings record;
+    record.fromIniText(listedDeviceText);
+    constexpr int readers = 4;
+    std::vector<std::vector<const vms_common::param::TKVParam*>> seen(readers);
+    std::vector<std::thread> threads;
+    for (int reader = 0; reader < readers; ++reader) {
+        threads.emplace_back([&record, &seen, reader] {
+            for (int32_t i = 0; i < record.size(); ++i) {
+                seen[static_cast<std::size_t>(reader)].push_back(record.item(i));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int reader = 1; reader < readers; ++reader) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(reader)], seen[0]);
+    }
+    EXPECT_EQ(record.params().size(), 217u);
+    EXPECT_EQ(seen[0].front(), record.id.get());
+    EXPECT_EQ(seen[0].back(), record.OnvifTriggerOnConnectionlostOnly.get());
 }

@@ -54,16 +54,19 @@ void fillRandom(unsigned char* bytes, std::size_t count)
 
 }  // namespace
 
-// A record copies the catalogue's parameters rather than building its few hundred anew: a device list of
-// a thousand cameras makes a thousand records, and the copies share the catalogue's names.
-TDeviceSettings::TDeviceSettings() : TDeviceSettings(CatalogueTag{}, &catalogue())
+// A record copies the catalogue's parameters rather than building its few hundred anew, and only those it
+// reaches: a device list of a thousand cameras makes a thousand records, each named a few parameters by
+// its text, and the copies share the catalogue's names.
+TDeviceSettings::TDeviceSettings() : TDeviceSettings(CatalogueTag{}, &catalogue(), true)
 {
 }
 
-TDeviceSettings::TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype)
-    : lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
+// The members of a copy are the prototype's, bound to the same positions.
+TDeviceSettings::TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype, bool onFirstUse)
+    : TDeviceParameters(prototype != nullptr ? static_cast<const TDeviceParameters&>(*prototype) : TDeviceParameters()),
+      lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
 {
-    createParameters(prototype);
+    createParameters(prototype, onFirstUse);
     keepMembersInPlace();
 }
 
@@ -71,7 +74,7 @@ const TDeviceSettings& TDeviceSettings::catalogue()
 {
     // Never destroyed: records made while the process ends still copy it.
     static const TDeviceSettings* const prototype = [] {
-        const auto built = std::unique_ptr<TDeviceSettings>(new TDeviceSettings(CatalogueTag{}, nullptr));
+        const auto built = std::unique_ptr<TDeviceSettings>(new TDeviceSettings(CatalogueTag{}, nullptr, false));
         for (TKVParam* param : built->params()) {
             param->shareNames();
             if (auto* array = dynamic_cast<TKVParamArray*>(param)) {
@@ -83,7 +86,7 @@ const TDeviceSettings& TDeviceSettings::catalogue()
         // The prototype is a copy of the built record, its members in one block as in every record: each
         // record then reads the catalogue in one sweep and takes its block's layout (the members the
         // catalogue built one by one lie all over the heap). The shared names and choices outlive it.
-        return new TDeviceSettings(CatalogueTag{}, built.get());
+        return new TDeviceSettings(CatalogueTag{}, built.get(), false);
     }();
     return *prototype;
 }
@@ -105,9 +108,17 @@ void TDeviceSettings::copyFrom(const TDeviceSettings& other)
     }
     serverId = other.serverId;
     deviceFolder = other.deviceFolder;
+    // A parameter that neither record copied holds the catalogue's value in both: its setter would change
+    // nothing. One that only this record copied takes the catalogue's value back.
     const int32_t count = std::min(size(), other.size());
     for (int32_t i = 0; i < count; ++i) {
-        param::copyParamValue(*item(i), *other.item(i));
+        TKVParam* own = memberIfMade(i);
+        const TKVParam* source = other.memberIfMade(i);
+        if (source != nullptr) {
+            param::copyParamValue(own != nullptr ? *own : *member(i), *source);
+        } else if (own != nullptr) {
+            param::copyParamValue(*own, other.memberToRead(i));
+        }
     }
     {
         kova::TWriteLocker writer(*images->lock);
@@ -130,7 +141,11 @@ bool TDeviceSettings::isEqual(const TDeviceSettings& other) const
         return false;
     }
     for (int32_t i = 0; i < size(); ++i) {
-        if (item(i)->getText() != other.item(i)->getText()) {
+        if (memberIfMade(i) == nullptr && other.memberIfMade(i) == nullptr &&
+            lazyPrototype() == other.lazyPrototype()) {
+            continue;
+        }
+        if (memberToRead(i).getText() != other.memberToRead(i).getText()) {
             return false;
         }
     }
@@ -157,9 +172,7 @@ bool TDeviceSettings::isEqualByName(const TDeviceSettings& other) const
 
 void TDeviceSettings::setAllModified(bool modified)
 {
-    for (TKVParam* param : params()) {
-        param->setModified(modified);
-    }
+    setAllMembersModified(modified);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -168,26 +181,30 @@ void TDeviceSettings::setAllModified(bool modified)
 void TDeviceSettings::updateStreamInfo()
 {
     struct StreamParams {
-        TKVParamBoolean *enabled, *record, *multicastEnabled;
-        TKVParamInteger* multicastPort;
-        TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList, *path;
-        TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
-        TKVParamText* streamProfile;
-        TKVParamInteger* maximumPanelWidth;
+        const TKVParamBoolean *enabled, *record, *multicastEnabled;
+        const TKVParamInteger* multicastPort;
+        const TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList,
+            *path;
+        const TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
+        const TKVParamText* streamProfile;
+        const TKVParamInteger* maximumPanelWidth;
     };
     const StreamParams params[3] = {
-        {Stream1Enabled, Stream1Record, Stream1MulticastEnabled, Stream1MulticastPort, Stream1MulticastAddress,
-         Stream1MulticastType, Stream1Resolution, Stream1ResolutionList, Stream1Framerate, Stream1FramerateList,
-         Stream1Path, Stream1Bandwidth, Stream1BandwidthMin, Stream1BandwidthMax, Stream1GOV, Stream1Bitrate, nullptr,
-         nullptr},
-        {Stream2Enabled, Stream2Record, Stream2MulticastEnabled, Stream2MulticastPort, Stream2MulticastAddress,
-         Stream2MulticastType, Stream2Resolution, Stream2ResolutionList, Stream2Framerate, Stream2FramerateList,
-         Stream2Path, Stream2Bandwidth, Stream2BandwidthMin, Stream2BandwidthMax, Stream2GOV, Stream2Bitrate,
-         Stream2StreamProfile, Stream2MaximumPanelWidth},
-        {Stream3Enabled, Stream3Record, Stream3MulticastEnabled, Stream3MulticastPort, Stream3MulticastAddress,
-         Stream3MulticastType, Stream3Resolution, Stream3ResolutionList, Stream3Framerate, Stream3FramerateList,
-         Stream3Path, Stream3Bandwidth, Stream3BandwidthMin, Stream3BandwidthMax, Stream3GOV, Stream3Bitrate,
-         Stream3StreamProfile, Stream3MaximumPanelWidth},
+        {&Stream1Enabled.read(), &Stream1Record.read(), &Stream1MulticastEnabled.read(), &Stream1MulticastPort.read(),
+         &Stream1MulticastAddress.read(), &Stream1MulticastType.read(), &Stream1Resolution.read(),
+         &Stream1ResolutionList.read(), &Stream1Framerate.read(), &Stream1FramerateList.read(), &Stream1Path.read(),
+         &Stream1Bandwidth.read(), &Stream1BandwidthMin.read(), &Stream1BandwidthMax.read(), &Stream1GOV.read(),
+         &Stream1Bitrate.read(), nullptr, nullptr},
+        {&Stream2Enabled.read(), &Stream2Record.read(), &Stream2MulticastEnabled.read(), &Stream2MulticastPort.read(),
+         &Stream2MulticastAddress.read(), &Stream2MulticastType.read(), &Stream2Resolution.read(),
+         &Stream2ResolutionList.read(), &Stream2Framerate.read(), &Stream2FramerateList.read(), &Stream2Path.read(),
+         &Stream2Bandwidth.read(), &Stream2BandwidthMin.read(), &Stream2BandwidthMax.read(), &Stream2GOV.read(),
+         &Stream2Bitrate.read(), &Stream2StreamProfile.read(), &Stream2MaximumPanelWidth.read()},
+        {&Stream3Enabled.read(), &Stream3Record.read(), &Stream3MulticastEnabled.read(), &Stream3MulticastPort.read(),
+         &Stream3MulticastAddress.read(), &Stream3MulticastType.read(), &Stream3Resolution.read(),
+         &Stream3ResolutionList.read(), &Stream3Framerate.read(), &Stream3FramerateList.read(), &Stream3Path.read(),
+         &Stream3Bandwidth.read(), &Stream3BandwidthMin.read(), &Stream3BandwidthMax.read(), &Stream3GOV.read(),
+         &Stream3Bitrate.read(), &Stream3StreamProfile.read(), &Stream3MaximumPanelWidth.read()},
     };
     for (int n = 0; n < 3; ++n) {
         const StreamParams& p = params[n];
@@ -196,23 +213,23 @@ void TDeviceSettings::updateStreamInfo()
         info.record = p.record->getValue();
         info.multicastEnabled = p.multicastEnabled->getValue();
         info.multicastPort = portValue(p.multicastPort);
-        info.multicastAddress = p.multicastAddress->getText();
-        info.multicastType = p.multicastType->getText();
-        info.resolution = p.resolution->getText();
-        info.resolutionList = p.resolutionList->getText();
-        info.framerate = p.framerate->getText();
-        info.framerateList = p.framerateList->getText();
-        info.path = p.path->getText();
+        info.multicastAddress = p.multicastAddress->getValue();
+        info.multicastType = p.multicastType->getValue();
+        info.resolution = p.resolution->getValue();
+        info.resolutionList = p.resolutionList->getValue();
+        info.framerate = p.framerate->getValue();
+        info.framerateList = p.framerateList->getValue();
+        info.path = p.path->getValue();
         info.bandwidth = p.bandwidth->getValue();
         info.bandwidthMin = p.bandwidthMin->getValue();
         info.bandwidthMax = p.bandwidthMax->getValue();
         info.gov = p.gov->getValue();
         info.bitrate = p.bitrate->getValue();
         if (p.streamProfile != nullptr) {
-            info.streamProfile = p.streamProfile->getText();
+            info.streamProfile = p.streamProfile->getValue();
             info.maximumPanelWidth = p.maximumPanelWidth->getValue();
         }
-        info.isVcaStream = VCAStreamIndex->getValue() == n;
+        info.isVcaStream = VCAStreamIndex.read().getValue() == n;
     }
 }
 
@@ -342,14 +359,14 @@ VEXOR_STREAM_SETTER(2, MaximumPanelWidth, int32_t, maximumPanelWidth, getValue)
 
 std::string TDeviceSettings::getDisplayName() const
 {
-    const std::string& name = CameraName->getText();
+    std::string name = CameraName.read().getText();
     if (!name.empty()) {
         return name;
     }
-    if (CameraStream->getValue() <= 1) {
-        return CameraAddress->getText();
+    if (CameraStream.read().getValue() <= 1) {
+        return CameraAddress.read().getText();
     }
-    return kova::format("%s:%s", CameraAddress->getText().c_str(), CameraStream->getText().c_str());
+    return kova::format("%s:%s", CameraAddress.read().getText().c_str(), CameraStream.read().getText().c_str());
 }
 
 kova::StringList TDeviceSettings::getDomePresetList() const
@@ -488,11 +505,12 @@ void TDeviceSettings::fromText(const std::string& text)
 std::string TDeviceSettings::toNameValueText() const
 {
     std::string text;
-    for (const TKVParam* param : params()) {
+    for (int32_t i = 0; i < size(); ++i) {
+        const TKVParam& param = memberToRead(i);
         if (!text.empty()) {
             text += "\n";
         }
-        text += "name=" + param->getName() + ";value=" + param->getText();
+        text += "name=" + param.getName() + ";value=" + param.getText();
     }
     return text;
 }
@@ -500,12 +518,13 @@ std::string TDeviceSettings::toNameValueText() const
 pugi::xml_node TDeviceSettings::toXml(pugi::xml_node& parent)
 {
     pugi::xml_node device = parent.append_child("device");
-    for (const TKVParam* param : params()) {
-        std::string value = param->getText();
-        if (param == CameraName && value.empty()) {
-            value = CameraAddress->getText();
+    for (int32_t i = 0; i < size(); ++i) {
+        const TKVParam& param = memberToRead(i);
+        std::string value = param.getText();
+        if (i == CameraName.index() && value.empty()) {
+            value = CameraAddress.read().getText();
         }
-        device.append_child(kova::lowerCase(param->getName()).c_str())
+        device.append_child(kova::lowerCase(param.getName()).c_str())
             .append_child(pugi::node_pcdata)
             .set_value(value.c_str());
     }
@@ -515,11 +534,11 @@ pugi::xml_node TDeviceSettings::toXml(pugi::xml_node& parent)
 std::string TDeviceSettings::toColonList() const
 {
     std::string text;
-    for (const TKVParam* param : params()) {
-        if (param != params().front()) {
+    for (int32_t i = 0; i < size(); ++i) {
+        if (i > 0) {
             text += ':';
         }
-        text += kova::stringReplace(param->getText(), ":", colonEscapeToken, true);
+        text += kova::stringReplace(memberToRead(i).getText(), ":", colonEscapeToken, true);
     }
     return text;
 }
@@ -537,7 +556,7 @@ void TDeviceSettings::fromColonList(const std::string& text)
 
 bool TDeviceSettings::createUidIfEmpty()
 {
-    if (!CameraUid->getText().empty()) {
+    if (!CameraUid.read().getText().empty()) {
         return false;
     }
     unsigned char bytes[16];

@@ -4,12 +4,17 @@
 // It is a parameter set of 217 typed parameters in a fixed order. The order is a wire format: the colon
 // list exchanged with the recording server holds the values by position only, and every text form and the
 // device ini list the parameters in this order. Each parameter is also reachable through a typed member
-// pointer named exactly like the parameter:
+// named exactly like the parameter, which reads like a pointer to it:
 //
 //   vms_common::kova_core::TDeviceSettings camera;
 //   camera.CameraName->setText("Gate");
 //   camera.CameraPort->setValue(70000);        // clamped to 65536
 //   std::string list = camera.toColonList();   // 217 values joined by ":"
+//
+// A record holds copies only of the parameters that were reached: the others read as the catalogue's
+// (the initial values), so a record of a device list, whose text names a few of them, costs those few.
+// The record's own readers and writers (the texts, the ini, the stream records) read a parameter not yet
+// copied without copying it; reaching one through its member, item() or a whole-set operation copies it.
 //
 // Threads: `lock` guards the parameter values. Readers on other threads take it shared while they read or
 // copy the record; writers take it exclusively. The record takes it itself only in fromColonList and in the
@@ -79,7 +84,181 @@ const kova::StringList& deviceLensDescriptions();
 // counts; the media engine calls it at start when the library is present.
 void setDeviceLensDescriptions(const std::vector<std::string>& descriptions);
 
-class TDeviceSettings : public param::TKVSettings {
+// The typed members of a device record, one per parameter in catalogue order (the parameters are the
+// record's set's, made on first use). A record takes them as one copy of the catalogue's.
+struct TDeviceParameters {
+    param::TKVMemberRef<param::TKVParamInteger> id;
+    param::TKVMemberRef<param::TKVParamText> CameraUid;
+    param::TKVMemberRef<param::TKVParamText> CameraName;
+    param::TKVMemberRef<param::TKVParamText> LocationName;
+    param::TKVMemberRef<param::TKVParamText> CameraAddress;
+    param::TKVMemberRef<param::TKVParamArray> CameraType;
+    param::TKVMemberRef<param::TKVParamInteger> StoreMaxDiskUse;
+    param::TKVMemberRef<param::TKVParamInteger> CameraPort;
+    param::TKVMemberRef<param::TKVParamText> CameraAdminName;
+    param::TKVMemberRef<param::TKVParamText> CameraAdminPassword;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraUseHttps;
+    param::TKVMemberRef<param::TKVParamInteger> CameraAngle;
+    param::TKVMemberRef<param::TKVParamInteger> CameraStream;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraFieldMode;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraDeinterlace;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraRtpTimestamps;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraDualStreaming;
+    param::TKVMemberRef<param::TKVParamText> DomePresetList;
+    param::TKVMemberRef<param::TKVParamInteger> HomePreset;
+    param::TKVMemberRef<param::TKVParamBoolean> ReverseControls;
+    param::TKVMemberRef<param::TKVParamArray> MatrixType;
+    param::TKVMemberRef<param::TKVParamInteger> MatrixAddress;
+    param::TKVMemberRef<param::TKVParamFloat> PlavikArea1X1;
+    param::TKVMemberRef<param::TKVParamFloat> PlavikArea1X2;
+    param::TKVMemberRef<param::TKVParamFloat> PlavikArea1Y1;
+    param::TKVMemberRef<param::TKVParamFloat> PlavikArea1Y2;
+    param::TKVMemberRef<param::TKVParamInteger> HomePresetTimeout;
+    param::TKVMemberRef<param::TKVParamBoolean> PlavikActive;
+    param::TKVMemberRef<param::TKVParamBoolean> MivelActive;
+    param::TKVMemberRef<param::TKVParamArray> BaudRate;
+    param::TKVMemberRef<param::TKVParamInteger> CameraStreamPort;
+    param::TKVMemberRef<param::TKVParamInteger> CameraRtspPort;
+    param::TKVMemberRef<param::TKVParamArray> CameraRtspClientType;
+    param::TKVMemberRef<param::TKVParamText> CameraStreamProfile;
+    param::TKVMemberRef<param::TKVParamText> QuiroLicense;
+    param::TKVMemberRef<param::TKVParamText> PartNumber;
+    param::TKVMemberRef<param::TKVParamText> Codec;
+    param::TKVMemberRef<param::TKVParamInteger> PTZDeviceId;
+    param::TKVMemberRef<param::TKVParamText> DomeOptions;
+    param::TKVMemberRef<param::TKVParamBoolean> AudioEnabled;
+    param::TKVMemberRef<param::TKVParamText> DomeTours;
+    param::TKVMemberRef<param::TKVParamBoolean> RTSPOverTCPEnabled;
+    param::TKVMemberRef<param::TKVParamBoolean> OnDemandStreaming;
+    param::TKVMemberRef<param::TKVParamText> DeviceBrand;
+    param::TKVMemberRef<param::TKVParamText> DeviceModel;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream1Record;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream1MulticastEnabled;
+    param::TKVMemberRef<param::TKVParamText> Stream1MulticastAddress;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1MulticastPort;
+    param::TKVMemberRef<param::TKVParamText> Stream1MulticastType;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream2Record;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream2MulticastEnabled;
+    param::TKVMemberRef<param::TKVParamText> Stream2MulticastAddress;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2MulticastPort;
+    param::TKVMemberRef<param::TKVParamText> Stream2MulticastType;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2MaximumPanelWidth;
+    param::TKVMemberRef<param::TKVParamText> Stream2StreamProfile;
+    param::TKVMemberRef<param::TKVParamText> StreamUri;
+    param::TKVMemberRef<param::TKVParamText> Stream2Uri;
+    param::TKVMemberRef<param::TKVParamInteger> RegionCount;
+    // "Region1" to "Region50"; Region[0] is "Region1".
+    std::array<param::TKVMemberRef<param::TKVParamText>, 50> Region;
+    param::TKVMemberRef<param::TKVParamBoolean> VcaActive;
+    param::TKVMemberRef<param::TKVParamBoolean> VcaShowAlarms;
+    param::TKVMemberRef<param::TKVParamBoolean> DewarpingEnabled;
+    param::TKVMemberRef<param::TKVParamArray> DewarpingAlgorithm;
+    param::TKVMemberRef<param::TKVParamArray> DewarpingLensType;
+    param::TKVMemberRef<param::TKVParamText> DewarpingLocation;
+    param::TKVMemberRef<param::TKVParamInteger> DewarpingRadiusCompensation;
+    param::TKVMemberRef<param::TKVParamInteger> DewarpingCenterOffsetX;
+    param::TKVMemberRef<param::TKVParamInteger> DewarpingCenterOffsetY;
+    param::TKVMemberRef<param::TKVParamInteger> DewarpingWidth;
+    param::TKVMemberRef<param::TKVParamInteger> DewarpingHeight;
+    param::TKVMemberRef<param::TKVParamFloat> DistortionCoefficient;
+    param::TKVMemberRef<param::TKVParamBoolean> PerspectiveCorrectionEnabled;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionX1;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionY1;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionX2;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionY2;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionX3;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionY3;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionX4;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionY4;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionZoom;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionFrameWidth;
+    param::TKVMemberRef<param::TKVParamFloat> PerspectiveCorrectionFrameHeight;
+    param::TKVMemberRef<param::TKVParamText> LastSelectedVca;
+    param::TKVMemberRef<param::TKVParamBoolean> GeoMapEnabled;
+    param::TKVMemberRef<param::TKVParamDouble> Latitude;
+    param::TKVMemberRef<param::TKVParamDouble> Longitude;
+    param::TKVMemberRef<param::TKVParamInteger> Orientation;
+    param::TKVMemberRef<param::TKVParamText> Icon;
+    param::TKVMemberRef<param::TKVParamText> NorvoBayIds;
+    param::TKVMemberRef<param::TKVParamInteger> CameraRtpDataTimeout;
+    param::TKVMemberRef<param::TKVParamBoolean> fastConnect;
+    param::TKVMemberRef<param::TKVParamText> EventHost;
+    param::TKVMemberRef<param::TKVParamText> EventPort;
+    param::TKVMemberRef<param::TKVParamArray> PresetType;
+    param::TKVMemberRef<param::TKVParamArray> TimeoutAction;
+    param::TKVMemberRef<param::TKVParamBoolean> ContinuousPTZPolling;
+    param::TKVMemberRef<param::TKVParamInteger> PTZPollingInterval;
+    param::TKVMemberRef<param::TKVParamBoolean> DorskActive;
+    param::TKVMemberRef<param::TKVParamBoolean> SupportEdgeRecording;
+    param::TKVMemberRef<param::TKVParamBoolean> OnvifEdgeActive;
+    param::TKVMemberRef<param::TKVParamInteger> OnvifEdgeTriggerTime;
+    param::TKVMemberRef<param::TKVParamFloat> OnvifEdgeSyncSpeed;
+    param::TKVMemberRef<param::TKVParamInteger> VCAStreamIndex;
+    param::TKVMemberRef<param::TKVParamText> Stream1Resolution;
+    param::TKVMemberRef<param::TKVParamText> Stream1ResolutionList;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1Bandwidth;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1BandwidthMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1BandwidthMax;
+    param::TKVMemberRef<param::TKVParamText> Stream2Resolution;
+    param::TKVMemberRef<param::TKVParamText> Stream2ResolutionList;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2Bandwidth;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2BandwidthMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2BandwidthMax;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream3Record;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream3MulticastEnabled;
+    param::TKVMemberRef<param::TKVParamText> Stream3MulticastAddress;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3MulticastPort;
+    param::TKVMemberRef<param::TKVParamText> Stream3MulticastType;
+    param::TKVMemberRef<param::TKVParamText> Stream3Resolution;
+    param::TKVMemberRef<param::TKVParamText> Stream3ResolutionList;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3Bandwidth;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3BandwidthMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3BandwidthMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3MaximumPanelWidth;
+    param::TKVMemberRef<param::TKVParamText> Stream3StreamProfile;
+    param::TKVMemberRef<param::TKVParamText> Stream3Uri;
+    param::TKVMemberRef<param::TKVParamInteger> StreamCount;
+    param::TKVMemberRef<param::TKVParamText> Stream1Framerate;
+    param::TKVMemberRef<param::TKVParamText> Stream1FramerateList;
+    param::TKVMemberRef<param::TKVParamText> Stream2Framerate;
+    param::TKVMemberRef<param::TKVParamText> Stream2FramerateList;
+    param::TKVMemberRef<param::TKVParamText> Stream3Framerate;
+    param::TKVMemberRef<param::TKVParamText> Stream3FramerateList;
+    param::TKVMemberRef<param::TKVParamBoolean> VideoSmoothing;
+    param::TKVMemberRef<param::TKVParamText> Stream1Path;
+    param::TKVMemberRef<param::TKVParamText> Stream2Path;
+    param::TKVMemberRef<param::TKVParamText> Stream3Path;
+    param::TKVMemberRef<param::TKVParamInteger> VideoDisplayBufferTime;
+    param::TKVMemberRef<param::TKVParamBoolean> EventVideoOnly;
+    param::TKVMemberRef<param::TKVParamBoolean> OnvifEdgeAutoSync;
+    param::TKVMemberRef<param::TKVParamBoolean> CameraVCAEnabled;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1GOV;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1Bitrate;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2GOV;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2Bitrate;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3GOV;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3Bitrate;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream1Enabled;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream2Enabled;
+    param::TKVMemberRef<param::TKVParamBoolean> Stream3Enabled;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1GOVMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1GOVMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1BitrateMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream1BitrateMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2GOVMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2GOVMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2BitrateMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream2BitrateMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3GOVMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3GOVMax;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3BitrateMin;
+    param::TKVMemberRef<param::TKVParamInteger> Stream3BitrateMax;
+    param::TKVMemberRef<param::TKVParamText> EventUrl;
+    param::TKVMemberRef<param::TKVParamBoolean> RTSPOverHTTPSEnabled;
+    param::TKVMemberRef<param::TKVParamBoolean> OnvifTriggerOnConnectionlostOnly;
+};
+
+class TDeviceSettings : public param::TKVSettings, public TDeviceParameters {
 public:
     // Every parameter of the catalogue with its initial value, range and choices, each marked modified.
     TDeviceSettings();
@@ -284,185 +463,14 @@ public:
     // filter on the UI thread; neither copied nor stored.
     std::string searchHint;
 
-    // ---- The parameters, in catalogue order (owned by the set)
-
-    param::TKVParamInteger* id = nullptr;
-    param::TKVParamText* CameraUid = nullptr;
-    param::TKVParamText* CameraName = nullptr;
-    param::TKVParamText* LocationName = nullptr;
-    param::TKVParamText* CameraAddress = nullptr;
-    param::TKVParamArray* CameraType = nullptr;
-    param::TKVParamInteger* StoreMaxDiskUse = nullptr;
-    param::TKVParamInteger* CameraPort = nullptr;
-    param::TKVParamText* CameraAdminName = nullptr;
-    param::TKVParamText* CameraAdminPassword = nullptr;
-    param::TKVParamBoolean* CameraUseHttps = nullptr;
-    param::TKVParamInteger* CameraAngle = nullptr;
-    param::TKVParamInteger* CameraStream = nullptr;
-    param::TKVParamBoolean* CameraFieldMode = nullptr;
-    param::TKVParamBoolean* CameraDeinterlace = nullptr;
-    param::TKVParamBoolean* CameraRtpTimestamps = nullptr;
-    param::TKVParamBoolean* CameraDualStreaming = nullptr;
-    param::TKVParamText* DomePresetList = nullptr;
-    param::TKVParamInteger* HomePreset = nullptr;
-    param::TKVParamBoolean* ReverseControls = nullptr;
-    param::TKVParamArray* MatrixType = nullptr;
-    param::TKVParamInteger* MatrixAddress = nullptr;
-    param::TKVParamFloat* PlavikArea1X1 = nullptr;
-    param::TKVParamFloat* PlavikArea1X2 = nullptr;
-    param::TKVParamFloat* PlavikArea1Y1 = nullptr;
-    param::TKVParamFloat* PlavikArea1Y2 = nullptr;
-    param::TKVParamInteger* HomePresetTimeout = nullptr;
-    param::TKVParamBoolean* PlavikActive = nullptr;
-    param::TKVParamBoolean* MivelActive = nullptr;
-    param::TKVParamArray* BaudRate = nullptr;
-    param::TKVParamInteger* CameraStreamPort = nullptr;
-    param::TKVParamInteger* CameraRtspPort = nullptr;
-    param::TKVParamArray* CameraRtspClientType = nullptr;
-    param::TKVParamText* CameraStreamProfile = nullptr;
-    param::TKVParamText* QuiroLicense = nullptr;
-    param::TKVParamText* PartNumber = nullptr;
-    param::TKVParamText* Codec = nullptr;
-    param::TKVParamInteger* PTZDeviceId = nullptr;
-    param::TKVParamText* DomeOptions = nullptr;
-    param::TKVParamBoolean* AudioEnabled = nullptr;
-    param::TKVParamText* DomeTours = nullptr;
-    param::TKVParamBoolean* RTSPOverTCPEnabled = nullptr;
-    param::TKVParamBoolean* OnDemandStreaming = nullptr;
-    param::TKVParamText* DeviceBrand = nullptr;
-    param::TKVParamText* DeviceModel = nullptr;
-    param::TKVParamBoolean* Stream1Record = nullptr;
-    param::TKVParamBoolean* Stream1MulticastEnabled = nullptr;
-    param::TKVParamText* Stream1MulticastAddress = nullptr;
-    param::TKVParamInteger* Stream1MulticastPort = nullptr;
-    param::TKVParamText* Stream1MulticastType = nullptr;
-    param::TKVParamBoolean* Stream2Record = nullptr;
-    param::TKVParamBoolean* Stream2MulticastEnabled = nullptr;
-    param::TKVParamText* Stream2MulticastAddress = nullptr;
-    param::TKVParamInteger* Stream2MulticastPort = nullptr;
-    param::TKVParamText* Stream2MulticastType = nullptr;
-    param::TKVParamInteger* Stream2MaximumPanelWidth = nullptr;
-    param::TKVParamText* Stream2StreamProfile = nullptr;
-    param::TKVParamText* StreamUri = nullptr;
-    param::TKVParamText* Stream2Uri = nullptr;
-    param::TKVParamInteger* RegionCount = nullptr;
-    // "Region1" to "Region50"; Region[0] is "Region1".
-    std::array<param::TKVParamText*, 50> Region{};
-    param::TKVParamBoolean* VcaActive = nullptr;
-    param::TKVParamBoolean* VcaShowAlarms = nullptr;
-    param::TKVParamBoolean* DewarpingEnabled = nullptr;
-    param::TKVParamArray* DewarpingAlgorithm = nullptr;
-    param::TKVParamArray* DewarpingLensType = nullptr;
-    param::TKVParamText* DewarpingLocation = nullptr;
-    param::TKVParamInteger* DewarpingRadiusCompensation = nullptr;
-    param::TKVParamInteger* DewarpingCenterOffsetX = nullptr;
-    param::TKVParamInteger* DewarpingCenterOffsetY = nullptr;
-    param::TKVParamInteger* DewarpingWidth = nullptr;
-    param::TKVParamInteger* DewarpingHeight = nullptr;
-    param::TKVParamFloat* DistortionCoefficient = nullptr;
-    param::TKVParamBoolean* PerspectiveCorrectionEnabled = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionX1 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionY1 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionX2 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionY2 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionX3 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionY3 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionX4 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionY4 = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionZoom = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionFrameWidth = nullptr;
-    param::TKVParamFloat* PerspectiveCorrectionFrameHeight = nullptr;
-    param::TKVParamText* LastSelectedVca = nullptr;
-    param::TKVParamBoolean* GeoMapEnabled = nullptr;
-    param::TKVParamDouble* Latitude = nullptr;
-    param::TKVParamDouble* Longitude = nullptr;
-    param::TKVParamInteger* Orientation = nullptr;
-    param::TKVParamText* Icon = nullptr;
-    param::TKVParamText* NorvoBayIds = nullptr;
-    param::TKVParamInteger* CameraRtpDataTimeout = nullptr;
-    param::TKVParamBoolean* fastConnect = nullptr;
-    param::TKVParamText* EventHost = nullptr;
-    param::TKVParamText* EventPort = nullptr;
-    param::TKVParamArray* PresetType = nullptr;
-    param::TKVParamArray* TimeoutAction = nullptr;
-    param::TKVParamBoolean* ContinuousPTZPolling = nullptr;
-    param::TKVParamInteger* PTZPollingInterval = nullptr;
-    param::TKVParamBoolean* DorskActive = nullptr;
-    param::TKVParamBoolean* SupportEdgeRecording = nullptr;
-    param::TKVParamBoolean* OnvifEdgeActive = nullptr;
-    param::TKVParamInteger* OnvifEdgeTriggerTime = nullptr;
-    param::TKVParamFloat* OnvifEdgeSyncSpeed = nullptr;
-    param::TKVParamInteger* VCAStreamIndex = nullptr;
-    param::TKVParamText* Stream1Resolution = nullptr;
-    param::TKVParamText* Stream1ResolutionList = nullptr;
-    param::TKVParamInteger* Stream1Bandwidth = nullptr;
-    param::TKVParamInteger* Stream1BandwidthMin = nullptr;
-    param::TKVParamInteger* Stream1BandwidthMax = nullptr;
-    param::TKVParamText* Stream2Resolution = nullptr;
-    param::TKVParamText* Stream2ResolutionList = nullptr;
-    param::TKVParamInteger* Stream2Bandwidth = nullptr;
-    param::TKVParamInteger* Stream2BandwidthMin = nullptr;
-    param::TKVParamInteger* Stream2BandwidthMax = nullptr;
-    param::TKVParamBoolean* Stream3Record = nullptr;
-    param::TKVParamBoolean* Stream3MulticastEnabled = nullptr;
-    param::TKVParamText* Stream3MulticastAddress = nullptr;
-    param::TKVParamInteger* Stream3MulticastPort = nullptr;
-    param::TKVParamText* Stream3MulticastType = nullptr;
-    param::TKVParamText* Stream3Resolution = nullptr;
-    param::TKVParamText* Stream3ResolutionList = nullptr;
-    param::TKVParamInteger* Stream3Bandwidth = nullptr;
-    param::TKVParamInteger* Stream3BandwidthMin = nullptr;
-    param::TKVParamInteger* Stream3BandwidthMax = nullptr;
-    param::TKVParamInteger* Stream3MaximumPanelWidth = nullptr;
-    param::TKVParamText* Stream3StreamProfile = nullptr;
-    param::TKVParamText* Stream3Uri = nullptr;
-    param::TKVParamInteger* StreamCount = nullptr;
-    param::TKVParamText* Stream1Framerate = nullptr;
-    param::TKVParamText* Stream1FramerateList = nullptr;
-    param::TKVParamText* Stream2Framerate = nullptr;
-    param::TKVParamText* Stream2FramerateList = nullptr;
-    param::TKVParamText* Stream3Framerate = nullptr;
-    param::TKVParamText* Stream3FramerateList = nullptr;
-    param::TKVParamBoolean* VideoSmoothing = nullptr;
-    param::TKVParamText* Stream1Path = nullptr;
-    param::TKVParamText* Stream2Path = nullptr;
-    param::TKVParamText* Stream3Path = nullptr;
-    param::TKVParamInteger* VideoDisplayBufferTime = nullptr;
-    param::TKVParamBoolean* EventVideoOnly = nullptr;
-    param::TKVParamBoolean* OnvifEdgeAutoSync = nullptr;
-    param::TKVParamBoolean* CameraVCAEnabled = nullptr;
-    param::TKVParamInteger* Stream1GOV = nullptr;
-    param::TKVParamInteger* Stream1Bitrate = nullptr;
-    param::TKVParamInteger* Stream2GOV = nullptr;
-    param::TKVParamInteger* Stream2Bitrate = nullptr;
-    param::TKVParamInteger* Stream3GOV = nullptr;
-    param::TKVParamInteger* Stream3Bitrate = nullptr;
-    param::TKVParamBoolean* Stream1Enabled = nullptr;
-    param::TKVParamBoolean* Stream2Enabled = nullptr;
-    param::TKVParamBoolean* Stream3Enabled = nullptr;
-    param::TKVParamInteger* Stream1GOVMin = nullptr;
-    param::TKVParamInteger* Stream1GOVMax = nullptr;
-    param::TKVParamInteger* Stream1BitrateMin = nullptr;
-    param::TKVParamInteger* Stream1BitrateMax = nullptr;
-    param::TKVParamInteger* Stream2GOVMin = nullptr;
-    param::TKVParamInteger* Stream2GOVMax = nullptr;
-    param::TKVParamInteger* Stream2BitrateMin = nullptr;
-    param::TKVParamInteger* Stream2BitrateMax = nullptr;
-    param::TKVParamInteger* Stream3GOVMin = nullptr;
-    param::TKVParamInteger* Stream3GOVMax = nullptr;
-    param::TKVParamInteger* Stream3BitrateMin = nullptr;
-    param::TKVParamInteger* Stream3BitrateMax = nullptr;
-    param::TKVParamText* EventUrl = nullptr;
-    param::TKVParamBoolean* RTSPOverHTTPSEnabled = nullptr;
-    param::TKVParamBoolean* OnvifTriggerOnConnectionlostOnly = nullptr;
-
 private:
     struct CatalogueTag {};
-    // With a prototype, copies of its parameters (its names shared); without, the catalogue built anew.
-    TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype);
+    // With a prototype, copies of its parameters (its names shared), all at once or each on first use;
+    // without, the catalogue built anew.
+    TDeviceSettings(CatalogueTag, const TDeviceSettings* prototype, bool onFirstUse);
     // The record every other record copies its parameters from: built at the first record, never destroyed.
     static const TDeviceSettings& catalogue();
-    void createParameters(const TDeviceSettings* prototype);
+    void createParameters(const TDeviceSettings* prototype, bool onFirstUse);
     TDeviceStreamInfo& stream(int index) { return streams_[static_cast<std::size_t>(index)]; }
 
     // Summary of streams 1, 2 and 3; always three records.

@@ -97,232 +97,227 @@ void setDeviceLensDescriptions(const std::vector<std::string>& descriptions)
     pendingLensDescriptions = descriptions;
 }
 
-void TDeviceSettings::createParameters(const TDeviceSettings* prototype)
+void TDeviceSettings::createParameters(const TDeviceSettings* prototype, bool onFirstUse)
 {
-    // A copy of the catalogue takes copies of the prototype's parameters, made together, and binds them
-    // in order: the same code built the prototype's with the same kinds. The catalogue builds each one.
-    std::size_t bound = 0;
+    // A copy of the catalogue takes copies of the prototype's parameters (made together, or each when it
+    // is first reached); its members came from the prototype, bound to the same positions. The catalogue
+    // builds each parameter and binds its member to it.
     if (prototype != nullptr) {
-        addCopiesOf(*prototype);
-    }
-    auto make = [this, prototype, &bound](auto build) -> TKVParam* {
-        if (prototype != nullptr) {
-            return params()[bound++];
+        if (onFirstUse) {
+            addLazyCopiesOf(*prototype);
+        } else {
+            addCopiesOf(*prototype);
         }
-        return add(build());
+        return;
+    }
+    auto make = [this](auto& member, auto* param) {
+        member.bind(this, size());
+        add(param);
     };
-    auto integer = [&make](const char* name, int32_t initial, int32_t minValue, int32_t maxValue) {
-        return static_cast<TKVParamInteger*>(
-            make([&] { return new TKVParamInteger(name, initial, minValue, maxValue); }));
+    auto integer = [&make](TKVMemberRef<TKVParamInteger>& member, const char* name, int32_t initial, int32_t minValue,
+                           int32_t maxValue) { make(member, new TKVParamInteger(name, initial, minValue, maxValue)); };
+    auto text = [&make](TKVMemberRef<TKVParamText>& member, std::string_view name, const char* initial) {
+        make(member, new TKVParamText(std::string(name), initial));
     };
-    auto text = [&make](std::string_view name, const char* initial) {
-        return static_cast<TKVParamText*>(make([&] { return new TKVParamText(std::string(name), initial); }));
+    auto boolean = [&make](TKVMemberRef<TKVParamBoolean>& member, const char* name, bool initial) {
+        make(member, new TKVParamBoolean(name, initial));
     };
-    auto boolean = [&make](const char* name, bool initial) {
-        return static_cast<TKVParamBoolean*>(make([&] { return new TKVParamBoolean(name, initial); }));
+    auto floating = [&make](TKVMemberRef<TKVParamFloat>& member, const char* name, float initial, float minValue,
+                            float maxValue) { make(member, new TKVParamFloat(name, initial, minValue, maxValue)); };
+    auto array = [&make](TKVMemberRef<TKVParamArray>& member, const char* name,
+                         std::initializer_list<const char*> choices) {
+        auto* param = new TKVParamArray(name);
+        param->editList()->lines.reserve(choices.size());
+        for (const char* choice : choices) {
+            param->addChoice(choice);
+        }
+        make(member, param);
     };
-    auto floating = [&make](const char* name, float initial, float minValue, float maxValue) {
-        return static_cast<TKVParamFloat*>(make([&] { return new TKVParamFloat(name, initial, minValue, maxValue); }));
-    };
-    auto array = [&make](const char* name, std::initializer_list<const char*> choices) {
-        return static_cast<TKVParamArray*>(make([&] {
-            auto* param = new TKVParamArray(name);
-            param->editList()->lines.reserve(choices.size());
-            for (const char* choice : choices) {
-                param->addChoice(choice);
-            }
-            return param;
-        }));
-    };
-    auto arrayOf = [&make](const char* name, const kova::StringList& choices) {
-        return static_cast<TKVParamArray*>(make([&] {
-            auto* param = new TKVParamArray(name);
-            param->setList(&choices);
-            return param;
-        }));
+    auto arrayOf = [&make](TKVMemberRef<TKVParamArray>& member, const char* name, const kova::StringList& choices) {
+        auto* param = new TKVParamArray(name);
+        param->setList(&choices);
+        make(member, param);
     };
 
-    id = integer("id", 0, 0, 2147483647);
-    CameraUid = text("CameraUid", "");
-    CameraName = text("CameraName", "");
-    LocationName = text("LocationName", "");
-    CameraAddress = text("CameraAddress", "");
-    CameraType = arrayOf("CameraType", constants().cameraTypes);
-    StoreMaxDiskUse = integer("StoreMaxDiskUse", 99999, 1, 99999);
-    CameraPort = integer("CameraPort", 80, 1, 65536);
-    CameraAdminName = text("CameraAdminName", "");
-    CameraAdminPassword = text("CameraAdminPassword", "");
-    CameraUseHttps = boolean("CameraUseHttps", false);
-    CameraAngle = integer("CameraAngle", 0, 0, 359);
-    CameraStream = integer("CameraStream", 1, 0, 65536);
-    CameraFieldMode = boolean("CameraFieldMode", false);
-    CameraDeinterlace = boolean("CameraDeinterlace", false);
-    CameraRtpTimestamps = boolean("CameraRtpTimestamps", false);
-    CameraDualStreaming = boolean("CameraDualStreaming", false);
+    integer(id, "id", 0, 0, 2147483647);
+    text(CameraUid, "CameraUid", "");
+    text(CameraName, "CameraName", "");
+    text(LocationName, "LocationName", "");
+    text(CameraAddress, "CameraAddress", "");
+    arrayOf(CameraType, "CameraType", constants().cameraTypes);
+    integer(StoreMaxDiskUse, "StoreMaxDiskUse", 99999, 1, 99999);
+    integer(CameraPort, "CameraPort", 80, 1, 65536);
+    text(CameraAdminName, "CameraAdminName", "");
+    text(CameraAdminPassword, "CameraAdminPassword", "");
+    boolean(CameraUseHttps, "CameraUseHttps", false);
+    integer(CameraAngle, "CameraAngle", 0, 0, 359);
+    integer(CameraStream, "CameraStream", 1, 0, 65536);
+    boolean(CameraFieldMode, "CameraFieldMode", false);
+    boolean(CameraDeinterlace, "CameraDeinterlace", false);
+    boolean(CameraRtpTimestamps, "CameraRtpTimestamps", false);
+    boolean(CameraDualStreaming, "CameraDualStreaming", false);
     // The sixty preset names are the value, not the default: reset() empties the list.
-    DomePresetList = static_cast<TKVParamText*>(make([] {
+    {
         auto* param = new TKVParamText("DomePresetList", "");
         param->setText(constants().presetNames);
-        return param;
-    }));
-    HomePreset = integer("HomePreset", 1, 1, 256);
-    ReverseControls = boolean("ReverseControls", false);
-    MatrixType = arrayOf("MatrixType", constants().matrixTypes);
-    MatrixAddress = integer("MatrixAddress", 1, 0, 256);
-    PlavikArea1X1 = floating("PlavikArea1X1", 0.1f, 0.0f, 1.0f);
-    PlavikArea1X2 = floating("PlavikArea1X2", 0.2f, 0.0f, 1.0f);
-    PlavikArea1Y1 = floating("PlavikArea1Y1", 0.1f, 0.0f, 1.0f);
-    PlavikArea1Y2 = floating("PlavikArea1Y2", 0.2f, 0.0f, 1.0f);
-    HomePresetTimeout = integer("HomePresetTimeout", 1, 0, 60);
-    PlavikActive = boolean("PlavikActive", false);
-    MivelActive = boolean("MivelActive", false);
-    BaudRate = array("BaudRate", {"2400", "4800", "9600", "19200", "38400"});
-    CameraStreamPort = integer("CameraStreamPort", 80, 1, 65536);
-    CameraRtspPort = integer("CameraRtspPort", 554, 1, 65536);
-    CameraRtspClientType = array("CameraRtspClientType", {"ryx", "ffmpeg", "httpffmpeg"});
-    CameraStreamProfile = text("CameraStreamProfile", "");
-    QuiroLicense = text("QuiroLicense", "None");
-    PartNumber = text("PartNumber", "");
-    Codec = text("Codec", "H.264");
-    PTZDeviceId = integer("PTZDeviceId", 0, -256, 2147483647);
-    DomeOptions = text("DomeOptions", "");
-    AudioEnabled = boolean("AudioEnabled", false);
-    DomeTours = text("DomeTours", "");
-    RTSPOverTCPEnabled = boolean("RTSPOverTCPEnabled", false);
-    OnDemandStreaming = boolean("OnDemandStreaming", false);
-    DeviceBrand = text("DeviceBrand", "-");
-    DeviceModel = text("DeviceModel", "-");
-    Stream1Record = boolean("Stream1Record", true);
-    Stream1MulticastEnabled = boolean("Stream1MulticastEnabled", false);
-    Stream1MulticastAddress = text("Stream1MulticastAddress", "");
-    Stream1MulticastPort = integer("Stream1MulticastPort", 2, 2, 65536);
-    Stream1MulticastType = text("Stream1MulticastType", "");
-    Stream2Record = boolean("Stream2Record", false);
-    Stream2MulticastEnabled = boolean("Stream2MulticastEnabled", false);
-    Stream2MulticastAddress = text("Stream2MulticastAddress", "");
-    Stream2MulticastPort = integer("Stream2MulticastPort", 2, 2, 65536);
-    Stream2MulticastType = text("Stream2MulticastType", "");
-    Stream2MaximumPanelWidth = integer("Stream2MaximumPanelWidth", 1920, 0, 65536);
-    Stream2StreamProfile = text("Stream2StreamProfile", "");
-    StreamUri = text("StreamUri", "");
-    Stream2Uri = text("Stream2Uri", "");
-    RegionCount = integer("RegionCount", 0, 0, 50);
-    for (std::size_t i = 0; i < Region.size(); ++i) {
-        Region[i] = text(constants().regionNames[i], "");
+        make(DomePresetList, param);
     }
-    VcaActive = boolean("VcaActive", false);
-    VcaShowAlarms = boolean("VcaShowAlarms", false);
-    DewarpingEnabled = boolean("DewarpingEnabled", false);
-    DewarpingAlgorithm = array("DewarpingAlgorithm", {"Ryx", "Panomorph"});
-    DewarpingLensType = static_cast<TKVParamArray*>(make([] {
+    integer(HomePreset, "HomePreset", 1, 1, 256);
+    boolean(ReverseControls, "ReverseControls", false);
+    arrayOf(MatrixType, "MatrixType", constants().matrixTypes);
+    integer(MatrixAddress, "MatrixAddress", 1, 0, 256);
+    floating(PlavikArea1X1, "PlavikArea1X1", 0.1f, 0.0f, 1.0f);
+    floating(PlavikArea1X2, "PlavikArea1X2", 0.2f, 0.0f, 1.0f);
+    floating(PlavikArea1Y1, "PlavikArea1Y1", 0.1f, 0.0f, 1.0f);
+    floating(PlavikArea1Y2, "PlavikArea1Y2", 0.2f, 0.0f, 1.0f);
+    integer(HomePresetTimeout, "HomePresetTimeout", 1, 0, 60);
+    boolean(PlavikActive, "PlavikActive", false);
+    boolean(MivelActive, "MivelActive", false);
+    array(BaudRate, "BaudRate", {"2400", "4800", "9600", "19200", "38400"});
+    integer(CameraStreamPort, "CameraStreamPort", 80, 1, 65536);
+    integer(CameraRtspPort, "CameraRtspPort", 554, 1, 65536);
+    array(CameraRtspClientType, "CameraRtspClientType", {"ryx", "ffmpeg", "httpffmpeg"});
+    text(CameraStreamProfile, "CameraStreamProfile", "");
+    text(QuiroLicense, "QuiroLicense", "None");
+    text(PartNumber, "PartNumber", "");
+    text(Codec, "Codec", "H.264");
+    integer(PTZDeviceId, "PTZDeviceId", 0, -256, 2147483647);
+    text(DomeOptions, "DomeOptions", "");
+    boolean(AudioEnabled, "AudioEnabled", false);
+    text(DomeTours, "DomeTours", "");
+    boolean(RTSPOverTCPEnabled, "RTSPOverTCPEnabled", false);
+    boolean(OnDemandStreaming, "OnDemandStreaming", false);
+    text(DeviceBrand, "DeviceBrand", "-");
+    text(DeviceModel, "DeviceModel", "-");
+    boolean(Stream1Record, "Stream1Record", true);
+    boolean(Stream1MulticastEnabled, "Stream1MulticastEnabled", false);
+    text(Stream1MulticastAddress, "Stream1MulticastAddress", "");
+    integer(Stream1MulticastPort, "Stream1MulticastPort", 2, 2, 65536);
+    text(Stream1MulticastType, "Stream1MulticastType", "");
+    boolean(Stream2Record, "Stream2Record", false);
+    boolean(Stream2MulticastEnabled, "Stream2MulticastEnabled", false);
+    text(Stream2MulticastAddress, "Stream2MulticastAddress", "");
+    integer(Stream2MulticastPort, "Stream2MulticastPort", 2, 2, 65536);
+    text(Stream2MulticastType, "Stream2MulticastType", "");
+    integer(Stream2MaximumPanelWidth, "Stream2MaximumPanelWidth", 1920, 0, 65536);
+    text(Stream2StreamProfile, "Stream2StreamProfile", "");
+    text(StreamUri, "StreamUri", "");
+    text(Stream2Uri, "Stream2Uri", "");
+    integer(RegionCount, "RegionCount", 0, 0, 50);
+    for (std::size_t i = 0; i < Region.size(); ++i) {
+        text(Region[i], constants().regionNames[i], "");
+    }
+    boolean(VcaActive, "VcaActive", false);
+    boolean(VcaShowAlarms, "VcaShowAlarms", false);
+    boolean(DewarpingEnabled, "DewarpingEnabled", false);
+    array(DewarpingAlgorithm, "DewarpingAlgorithm", {"Ryx", "Panomorph"});
+    {
         auto* param = new TKVParamArray("DewarpingLensType");
         param->setList(&deviceLensDescriptions());
-        return param;
-    }));
-    DewarpingLocation = text("DewarpingLocation", "Ceiling");
-    DewarpingRadiusCompensation = integer("DewarpingRadiusCompensation", 0, -1000, 1000);
-    DewarpingCenterOffsetX = integer("DewarpingCenterOffsetX", 0, -1000, 1000);
-    DewarpingCenterOffsetY = integer("DewarpingCenterOffsetY", 0, -1000, 1000);
-    DewarpingWidth = integer("DewarpingWidth", 2048, 1, 65535);
-    DewarpingHeight = integer("DewarpingHeight", 2048, 1, 65535);
-    DistortionCoefficient = floating("DistortionCoefficient", 0.0f, -0.0001f, 0.0f);
-    PerspectiveCorrectionEnabled = boolean("PerspectiveCorrectionEnabled", false);
-    PerspectiveCorrectionX1 = floating("PerspectiveCorrectionX1", 0.1f, 0.0f, 1.0f);
-    PerspectiveCorrectionY1 = floating("PerspectiveCorrectionY1", 0.1f, 0.0f, 1.0f);
-    PerspectiveCorrectionX2 = floating("PerspectiveCorrectionX2", 0.9f, 0.0f, 1.0f);
-    PerspectiveCorrectionY2 = floating("PerspectiveCorrectionY2", 0.1f, 0.0f, 1.0f);
-    PerspectiveCorrectionX3 = floating("PerspectiveCorrectionX3", 0.9f, 0.0f, 1.0f);
-    PerspectiveCorrectionY3 = floating("PerspectiveCorrectionY3", 0.9f, 0.0f, 1.0f);
-    PerspectiveCorrectionX4 = floating("PerspectiveCorrectionX4", 0.1f, 0.0f, 1.0f);
-    PerspectiveCorrectionY4 = floating("PerspectiveCorrectionY4", 0.9f, 0.0f, 1.0f);
-    PerspectiveCorrectionZoom = floating("PerspectiveCorrectionZoom", 1.0f, 1.0f, 2.0f);
-    PerspectiveCorrectionFrameWidth = floating("PerspectiveCorrectionFrameWidth", 1.0f, 1.0f, 1000.0f);
-    PerspectiveCorrectionFrameHeight = floating("PerspectiveCorrectionFrameHeight", 1.0f, 1.0f, 1000.0f);
-    LastSelectedVca = text("LastSelectedVca", "");
-    GeoMapEnabled = boolean("GeoMapEnabled", false);
-    Latitude =
-        static_cast<TKVParamDouble*>(make([] { return new TKVParamDouble("Latitude", defaultLatitude, -90, 90); }));
-    Longitude =
-        static_cast<TKVParamDouble*>(make([] { return new TKVParamDouble("Longitude", defaultLongitude, -180, 180); }));
-    Orientation = integer("Orientation", 0, 0, 360);
-    Icon = text("Icon", "camera");
-    NorvoBayIds = text("NorvoBayIds", "");
-    CameraRtpDataTimeout = integer("CameraRtpDataTimeout", 3000, 500, 30000);
-    fastConnect = boolean("fastConnect", false);
-    EventHost = text("EventHost", "");
-    EventPort = text("EventPort", "");
-    PresetType = array("PresetType", {"Device Presets", "Server Presets"});
-    TimeoutAction = array("TimeoutAction", {"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"});
-    ContinuousPTZPolling = boolean("ContinuousPTZPolling", false);
-    PTZPollingInterval = integer("PTZPollingInterval", 1, 1, 99);
-    DorskActive = boolean("DorskActive", false);
-    SupportEdgeRecording = boolean("SupportEdgeRecording", false);
-    OnvifEdgeActive = boolean("OnvifEdgeActive", false);
-    OnvifEdgeTriggerTime = integer("OnvifEdgeTriggerTime", 0, 0, 120);
-    OnvifEdgeSyncSpeed = floating("OnvifEdgeSyncSpeed", 1.0f, 0.5f, 100.0f);
-    VCAStreamIndex = integer("VCAStreamIndex", 0, 0, 2147483647);
-    Stream1Resolution = text("Stream1Resolution", "");
-    Stream1ResolutionList = text("Stream1ResolutionList", "");
-    Stream1Bandwidth = integer("Stream1Bandwidth", 0, 0, 0);
-    Stream1BandwidthMin = integer("Stream1BandwidthMin", 0, 0, 0);
-    Stream1BandwidthMax = integer("Stream1BandwidthMax", 0, 0, 0);
-    Stream2Resolution = text("Stream2Resolution", "");
-    Stream2ResolutionList = text("Stream2ResolutionList", "");
-    Stream2Bandwidth = integer("Stream2Bandwidth", 0, 0, 0);
-    Stream2BandwidthMin = integer("Stream2BandwidthMin", 0, 0, 0);
-    Stream2BandwidthMax = integer("Stream2BandwidthMax", 0, 0, 0);
-    Stream3Record = boolean("Stream3Record", false);
-    Stream3MulticastEnabled = boolean("Stream3MulticastEnabled", false);
-    Stream3MulticastAddress = text("Stream3MulticastAddress", "");
-    Stream3MulticastPort = integer("Stream3MulticastPort", 2, 2, 65536);
-    Stream3MulticastType = text("Stream3MulticastType", "");
-    Stream3Resolution = text("Stream3Resolution", "");
-    Stream3ResolutionList = text("Stream3ResolutionList", "");
-    Stream3Bandwidth = integer("Stream3Bandwidth", 0, 0, 0);
-    Stream3BandwidthMin = integer("Stream3BandwidthMin", 0, 0, 0);
-    Stream3BandwidthMax = integer("Stream3BandwidthMax", 0, 0, 0);
-    Stream3MaximumPanelWidth = integer("Stream3MaximumPanelWidth", 500, 0, 65536);
-    Stream3StreamProfile = text("Stream3StreamProfile", "");
-    Stream3Uri = text("Stream3Uri", "");
-    StreamCount = integer("StreamCount", 2, 0, 2147483647);
-    Stream1Framerate = text("Stream1Framerate", "");
-    Stream1FramerateList = text("Stream1FramerateList", "");
-    Stream2Framerate = text("Stream2Framerate", "");
-    Stream2FramerateList = text("Stream2FramerateList", "");
-    Stream3Framerate = text("Stream3Framerate", "");
-    Stream3FramerateList = text("Stream3FramerateList", "");
-    VideoSmoothing = boolean("VideoSmoothing", false);
-    Stream1Path = text("Stream1Path", "");
-    Stream2Path = text("Stream2Path", "");
-    Stream3Path = text("Stream3Path", "");
-    VideoDisplayBufferTime = integer("VideoDisplayBufferTime", 300, 0, 3000);
-    EventVideoOnly = boolean("EventVideoOnly", false);
-    OnvifEdgeAutoSync = boolean("OnvifEdgeAutoSync", false);
-    CameraVCAEnabled = boolean("CameraVCAEnabled", false);
-    Stream1GOV = integer("Stream1GOV", 0, 0, 0);
-    Stream1Bitrate = integer("Stream1Bitrate", 0, 0, 0);
-    Stream2GOV = integer("Stream2GOV", 0, 0, 0);
-    Stream2Bitrate = integer("Stream2Bitrate", 0, 0, 0);
-    Stream3GOV = integer("Stream3GOV", 0, 0, 0);
-    Stream3Bitrate = integer("Stream3Bitrate", 0, 0, 0);
-    Stream1Enabled = boolean("Stream1Enabled", true);
-    Stream2Enabled = boolean("Stream2Enabled", true);
-    Stream3Enabled = boolean("Stream3Enabled", true);
-    Stream1GOVMin = integer("Stream1GOVMin", 0, 0, 0);
-    Stream1GOVMax = integer("Stream1GOVMax", 0, 0, 0);
-    Stream1BitrateMin = integer("Stream1BitrateMin", 0, 0, 0);
-    Stream1BitrateMax = integer("Stream1BitrateMax", 0, 0, 0);
-    Stream2GOVMin = integer("Stream2GOVMin", 0, 0, 0);
-    Stream2GOVMax = integer("Stream2GOVMax", 0, 0, 0);
-    Stream2BitrateMin = integer("Stream2BitrateMin", 0, 0, 0);
-    Stream2BitrateMax = integer("Stream2BitrateMax", 0, 0, 0);
-    Stream3GOVMin = integer("Stream3GOVMin", 0, 0, 0);
-    Stream3GOVMax = integer("Stream3GOVMax", 0, 0, 0);
-    Stream3BitrateMin = integer("Stream3BitrateMin", 0, 0, 0);
-    Stream3BitrateMax = integer("Stream3BitrateMax", 0, 0, 0);
-    EventUrl = text("EventUrl", "");
-    RTSPOverHTTPSEnabled = boolean("RTSPOverHTTPSEnabled", false);
-    OnvifTriggerOnConnectionlostOnly = boolean("OnvifTriggerOnConnectionlostOnly", false);
+        make(DewarpingLensType, param);
+    }
+    text(DewarpingLocation, "DewarpingLocation", "Ceiling");
+    integer(DewarpingRadiusCompensation, "DewarpingRadiusCompensation", 0, -1000, 1000);
+    integer(DewarpingCenterOffsetX, "DewarpingCenterOffsetX", 0, -1000, 1000);
+    integer(DewarpingCenterOffsetY, "DewarpingCenterOffsetY", 0, -1000, 1000);
+    integer(DewarpingWidth, "DewarpingWidth", 2048, 1, 65535);
+    integer(DewarpingHeight, "DewarpingHeight", 2048, 1, 65535);
+    floating(DistortionCoefficient, "DistortionCoefficient", 0.0f, -0.0001f, 0.0f);
+    boolean(PerspectiveCorrectionEnabled, "PerspectiveCorrectionEnabled", false);
+    floating(PerspectiveCorrectionX1, "PerspectiveCorrectionX1", 0.1f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionY1, "PerspectiveCorrectionY1", 0.1f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionX2, "PerspectiveCorrectionX2", 0.9f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionY2, "PerspectiveCorrectionY2", 0.1f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionX3, "PerspectiveCorrectionX3", 0.9f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionY3, "PerspectiveCorrectionY3", 0.9f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionX4, "PerspectiveCorrectionX4", 0.1f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionY4, "PerspectiveCorrectionY4", 0.9f, 0.0f, 1.0f);
+    floating(PerspectiveCorrectionZoom, "PerspectiveCorrectionZoom", 1.0f, 1.0f, 2.0f);
+    floating(PerspectiveCorrectionFrameWidth, "PerspectiveCorrectionFrameWidth", 1.0f, 1.0f, 1000.0f);
+    floating(PerspectiveCorrectionFrameHeight, "PerspectiveCorrectionFrameHeight", 1.0f, 1.0f, 1000.0f);
+    text(LastSelectedVca, "LastSelectedVca", "");
+    boolean(GeoMapEnabled, "GeoMapEnabled", false);
+    make(Latitude, new TKVParamDouble("Latitude", defaultLatitude, -90, 90));
+    make(Longitude, new TKVParamDouble("Longitude", defaultLongitude, -180, 180));
+    integer(Orientation, "Orientation", 0, 0, 360);
+    text(Icon, "Icon", "camera");
+    text(NorvoBayIds, "NorvoBayIds", "");
+    integer(CameraRtpDataTimeout, "CameraRtpDataTimeout", 3000, 500, 30000);
+    boolean(fastConnect, "fastConnect", false);
+    text(EventHost, "EventHost", "");
+    text(EventPort, "EventPort", "");
+    array(PresetType, "PresetType", {"Device Presets", "Server Presets"});
+    array(TimeoutAction, "TimeoutAction", {"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"});
+    boolean(ContinuousPTZPolling, "ContinuousPTZPolling", false);
+    integer(PTZPollingInterval, "PTZPollingInterval", 1, 1, 99);
+    boolean(DorskActive, "DorskActive", false);
+    boolean(SupportEdgeRecording, "SupportEdgeRecording", false);
+    boolean(OnvifEdgeActive, "OnvifEdgeActive", false);
+    integer(OnvifEdgeTriggerTime, "OnvifEdgeTriggerTime", 0, 0, 120);
+    floating(OnvifEdgeSyncSpeed, "OnvifEdgeSyncSpeed", 1.0f, 0.5f, 100.0f);
+    integer(VCAStreamIndex, "VCAStreamIndex", 0, 0, 2147483647);
+    text(Stream1Resolution, "Stream1Resolution", "");
+    text(Stream1ResolutionList, "Stream1ResolutionList", "");
+    integer(Stream1Bandwidth, "Stream1Bandwidth", 0, 0, 0);
+    integer(Stream1BandwidthMin, "Stream1BandwidthMin", 0, 0, 0);
+    integer(Stream1BandwidthMax, "Stream1BandwidthMax", 0, 0, 0);
+    text(Stream2Resolution, "Stream2Resolution", "");
+    text(Stream2ResolutionList, "Stream2ResolutionList", "");
+    integer(Stream2Bandwidth, "Stream2Bandwidth", 0, 0, 0);
+    integer(Stream2BandwidthMin, "Stream2BandwidthMin", 0, 0, 0);
+    integer(Stream2BandwidthMax, "Stream2BandwidthMax", 0, 0, 0);
+    boolean(Stream3Record, "Stream3Record", false);
+    boolean(Stream3MulticastEnabled, "Stream3MulticastEnabled", false);
+    text(Stream3MulticastAddress, "Stream3MulticastAddress", "");
+    integer(Stream3MulticastPort, "Stream3MulticastPort", 2, 2, 65536);
+    text(Stream3MulticastType, "Stream3MulticastType", "");
+    text(Stream3Resolution, "Stream3Resolution", "");
+    text(Stream3ResolutionList, "Stream3ResolutionList", "");
+    integer(Stream3Bandwidth, "Stream3Bandwidth", 0, 0, 0);
+    integer(Stream3BandwidthMin, "Stream3BandwidthMin", 0, 0, 0);
+    integer(Stream3BandwidthMax, "Stream3BandwidthMax", 0, 0, 0);
+    integer(Stream3MaximumPanelWidth, "Stream3MaximumPanelWidth", 500, 0, 65536);
+    text(Stream3StreamProfile, "Stream3StreamProfile", "");
+    text(Stream3Uri, "Stream3Uri", "");
+    integer(StreamCount, "StreamCount", 2, 0, 2147483647);
+    text(Stream1Framerate, "Stream1Framerate", "");
+    text(Stream1FramerateList, "Stream1FramerateList", "");
+    text(Stream2Framerate, "Stream2Framerate", "");
+    text(Stream2FramerateList, "Stream2FramerateList", "");
+    text(Stream3Framerate, "Stream3Framerate", "");
+    text(Stream3FramerateList, "Stream3FramerateList", "");
+    boolean(VideoSmoothing, "VideoSmoothing", false);
+    text(Stream1Path, "Stream1Path", "");
+    text(Stream2Path, "Stream2Path", "");
+    text(Stream3Path, "Stream3Path", "");
+    integer(VideoDisplayBufferTime, "VideoDisplayBufferTime", 300, 0, 3000);
+    boolean(EventVideoOnly, "EventVideoOnly", false);
+    boolean(OnvifEdgeAutoSync, "OnvifEdgeAutoSync", false);
+    boolean(CameraVCAEnabled, "CameraVCAEnabled", false);
+    integer(Stream1GOV, "Stream1GOV", 0, 0, 0);
+    integer(Stream1Bitrate, "Stream1Bitrate", 0, 0, 0);
+    integer(Stream2GOV, "Stream2GOV", 0, 0, 0);
+    integer(Stream2Bitrate, "Stream2Bitrate", 0, 0, 0);
+    integer(Stream3GOV, "Stream3GOV", 0, 0, 0);
+    integer(Stream3Bitrate, "Stream3Bitrate", 0, 0, 0);
+    boolean(Stream1Enabled, "Stream1Enabled", true);
+    boolean(Stream2Enabled, "Stream2Enabled", true);
+    boolean(Stream3Enabled, "Stream3Enabled", true);
+    integer(Stream1GOVMin, "Stream1GOVMin", 0, 0, 0);
+    integer(Stream1GOVMax, "Stream1GOVMax", 0, 0, 0);
+    integer(Stream1BitrateMin, "Stream1BitrateMin", 0, 0, 0);
+    integer(Stream1BitrateMax, "Stream1BitrateMax", 0, 0, 0);
+    integer(Stream2GOVMin, "Stream2GOVMin", 0, 0, 0);
+    integer(Stream2GOVMax, "Stream2GOVMax", 0, 0, 0);
+    integer(Stream2BitrateMin, "Stream2BitrateMin", 0, 0, 0);
+    integer(Stream2BitrateMax, "Stream2BitrateMax", 0, 0, 0);
+    integer(Stream3GOVMin, "Stream3GOVMin", 0, 0, 0);
+    integer(Stream3GOVMax, "Stream3GOVMax", 0, 0, 0);
+    integer(Stream3BitrateMin, "Stream3BitrateMin", 0, 0, 0);
+    integer(Stream3BitrateMax, "Stream3BitrateMax", 0, 0, 0);
+    text(EventUrl, "EventUrl", "");
+    boolean(RTSPOverHTTPSEnabled, "RTSPOverHTTPSEnabled", false);
+    boolean(OnvifTriggerOnConnectionlostOnly, "OnvifTriggerOnConnectionlostOnly", false);
 }
 
 }  // namespace vms_common::kova_core

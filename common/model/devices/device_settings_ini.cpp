@@ -92,25 +92,30 @@ bool fileReadable(const std::string& path)
 void TDeviceSettings::writeToIni(kova::TIniFile& ini)
 {
     ini.writeString(deviceSection, versionKey, deviceIniVersion);
-    for (const TKVParam* param : params()) {
-        ini.writeString(deviceSection, param->getName(), param->getText());
+    for (int32_t i = 0; i < size(); ++i) {
+        const TKVParam& param = memberToRead(i);
+        ini.writeString(deviceSection, param.getName(), param.getText());
     }
 }
 
 // A device text names a few of the record's few hundred parameters: the keys it holds are looked up among
-// the catalogue's names, instead of every parameter's name among its keys. That holds while the record's
-// members are the catalogue's under their shared names; a record whose members were renamed or grew
-// reads the old way for what the catalogue does not vouch for.
+// the catalogue's names, instead of every parameter's name among its keys, and only the parameters they
+// name are copied from the catalogue. That holds while the record's members are the catalogue's under
+// their shared names (a member not yet copied is); a record whose members were renamed or grew reads the
+// old way for what the catalogue does not vouch for.
 void TDeviceSettings::readFromIni(kova::TIniFile& ini)
 {
     const kova::TIniFile::KeyMap* keys = ini.findSection(deviceSection);
     if (keys != nullptr) {
         const TDeviceSettings& prototype = catalogue();
-        const kova::TypedList<TKVParam*>& members = params();
         const kova::TypedList<TKVParam*>& known = prototype.params();
-        bool asCatalogue = members.size() >= known.size();
-        for (std::size_t i = 0; asCatalogue && i < known.size(); ++i) {
-            asCatalogue = &members[i]->getName() == &known[i]->getName();
+        const auto knownCount = static_cast<int32_t>(known.size());
+        bool asCatalogue = size() >= knownCount;
+        // A member not yet made has the catalogue's names; a record of a list reads its text first.
+        const bool anyMade = madeMemberCount() > 0;
+        for (int32_t i = 0; asCatalogue && anyMade && i < knownCount; ++i) {
+            const TKVParam* made = memberIfMade(i);
+            asCatalogue = made == nullptr || &made->getName() == &known[static_cast<std::size_t>(i)]->getName();
         }
         if (asCatalogue) {
             // A hash of each key's folded text finds its parameters: a search of the sorted names took
@@ -124,18 +129,18 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
                     continue;
                 }
                 for (const std::size_t position : found->second) {
-                    members[position]->setText(value);
+                    member(static_cast<int32_t>(position))->setText(value);
                 }
             }
             std::string value;
-            for (std::size_t i = known.size(); i < members.size(); ++i) {
-                if (ini.getValue(deviceSection, members[i]->getName(), value)) {
-                    members[i]->setText(value);
+            for (int32_t i = knownCount; i < size(); ++i) {
+                if (ini.getValue(deviceSection, memberToRead(i).getName(), value)) {
+                    member(i)->setText(value);
                 }
             }
         } else {
             std::string value;
-            for (TKVParam* param : members) {
+            for (TKVParam* param : params()) {
                 if (ini.getValue(deviceSection, param->getName(), value)) {
                     param->setText(value);
                 }
@@ -255,7 +260,9 @@ std::string TDeviceSettings::exportIniText()
 // set). A text with the encrypted prefix that opens with neither is logged and changes nothing.
 void TDeviceSettings::fromIniText(const std::string& text)
 {
+    // A plain text is read where it is, not copied: a device list reads a thousand of them.
     std::optional<std::string> plain;
+    const std::string* source = &text;
     if (crypto::hasEncryptedPrefix(text)) {
         plain = crypto::tryDecrypt(text, crypto::KeySet::site);
         if (!plain) {
@@ -265,11 +272,10 @@ void TDeviceSettings::fromIniText(const std::string& text)
             vms_common::logger::Logger::instance().errorf("fromIniText: the text does not decipher; it is ignored");
             return;
         }
-    } else {
-        plain = text;
+        source = &*plain;
     }
     kova::TIniFile ini(nullptr, false);
-    ini.setText(*plain);
+    ini.setText(*source);
     readFromIni(ini);
 }
 

@@ -4,9 +4,13 @@
 #include "common/system/logger/logger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace vms_common::param {
 
@@ -25,6 +29,93 @@ std::unique_ptr<TKVParamNull> makeNullParam()
 }
 
 }  // namespace
+
+// The members of a set that makes them on first use: a slot per position of the prototype, and the memory
+// the made copies live in (a record usually makes the few members its text named, which fit the first
+// block; more blocks are added as needed and never move, so a made member keeps its address).
+struct TKVSettings::LazyMembers {
+    // The prototype has made all its members (addLazyCopiesOf sees to it).
+    explicit LazyMembers(const TKVSettings& source)
+        : prototype(&source), prototypeMembers(source.params_.data()), count(source.memberCount()),
+          slots(new std::atomic<TKVParam*>[static_cast<std::size_t>(count)]())
+    {
+    }
+
+    // Where a copy of the parameter goes: objectSize() bytes at the alignment of every kind.
+    void* reserve(std::size_t size)
+    {
+        constexpr std::size_t alignment = kvParamAlignment;
+        const std::size_t aligned = (size + alignment - 1) / alignment * alignment;
+        if (firstUsed + aligned <= sizeof(first)) {
+            void* place = first + firstUsed;
+            firstUsed += aligned;
+            return place;
+        }
+        if (blocks.empty() || lastUsed + aligned > blocks.back().size) {
+            const std::size_t blockSize = std::max<std::size_t>(aligned, 2 * sizeof(first));
+            blocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[blockSize]), blockSize});
+            lastUsed = 0;
+        }
+        void* place = blocks.back().bytes.get() + lastUsed;
+        lastUsed += aligned;
+        return place;
+    }
+
+    bool holds(const TKVParam* param) const
+    {
+        auto within = [param](const std::byte* start, std::size_t size) {
+            const auto* bytes = reinterpret_cast<const std::byte*>(param);
+            return std::less_equal<const std::byte*>()(start, bytes) &&
+                   std::less<const std::byte*>()(bytes, start + size);
+        };
+        if (within(first, sizeof(first))) {
+            return true;
+        }
+        return std::any_of(blocks.begin(), blocks.end(),
+                           [&](const Block& block) { return within(block.bytes.get(), block.size); });
+    }
+
+    // A copy of the prototype's member at the index; called under the mutex.
+    TKVParam* make(int32_t index)
+    {
+        const TKVParam& source = *prototypeMembers[index];
+        const std::size_t size = source.objectSize();
+        TKVParam* made = size > 0 ? source.copyAt(reserve(size)) : source.clone();
+        if (unmadeModified >= 0) {
+            made->setModified(unmadeModified != 0);
+        }
+        slots[static_cast<std::size_t>(index)].store(made, std::memory_order_release);
+        if (madeCount < static_cast<int32_t>(std::size(madeOrder))) {
+            madeOrder[madeCount] = index;
+        }
+        ++madeCount;
+        return made;
+    }
+
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size;
+    };
+
+    std::mutex mutex;
+    // Set once every member was made and params_ lists them all; params_ is not written after that.
+    std::atomic<bool> allMade{false};
+    const TKVSettings* prototype;
+    const TKVParam* const* prototypeMembers;
+    int32_t count;
+    // The change flag of the members not yet made: -1 as the prototype's, else the last one
+    // setAllMembersModified gave.
+    int8_t unmadeModified = -1;
+    // How many members were made, and the positions of the first ones in the order they were made: the
+    // change flags of a record that made a few are set without a look at every slot.
+    int32_t madeCount = 0;
+    int32_t madeOrder[32];
+    std::unique_ptr<std::atomic<TKVParam*>[]> slots;
+    alignas(kvParamAlignment) std::byte first[1024];
+    std::size_t firstUsed = 0;
+    std::vector<Block> blocks;
+    std::size_t lastUsed = 0;
+};
 
 TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(makeNullParam()), params_(true)
 {
@@ -53,6 +144,25 @@ TKVSettings& TKVSettings::operator=(const TKVSettings& other)
 
 TKVSettings::~TKVSettings()
 {
+    if (lazy_ != nullptr) {
+        for (int32_t i = 0; i < lazy_->count; ++i) {
+            TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+            if (param == nullptr) {
+                continue;
+            }
+            if (lazy_->holds(param)) {
+                param->~TKVParam();
+            } else {
+                delete param;
+            }
+        }
+        // Members added after every one was made are the set's own.
+        for (std::size_t i = static_cast<std::size_t>(lazy_->count); i < params_.size(); ++i) {
+            delete params_[i];
+        }
+        params_.std::vector<TKVParam*>::clear();
+        return;
+    }
     if (memberBlock_ == nullptr) {
         return;
     }
@@ -77,7 +187,8 @@ bool TKVSettings::inMemberBlock(const TKVParam* param) const
 
 void TKVSettings::addCopiesOf(const TKVSettings& prototype)
 {
-    if (!params_.empty() || memberBlock_ != nullptr) {
+    prototype.makeAllMembers();
+    if (!params_.empty() || memberBlock_ != nullptr || lazy_ != nullptr) {
         vms_common::logger::Logger::instance().errorf(
             "TKVSettings::addCopiesOf: \"%s\" has members already; they are cloned one by one", getName().c_str());
         for (const TKVParam* param : prototype.params_) {
@@ -126,6 +237,133 @@ void TKVSettings::addCopiesOf(const TKVSettings& prototype)
     membersInPlace_ = memberBlock_ != nullptr;
 }
 
+void TKVSettings::addLazyCopiesOf(const TKVSettings& prototype)
+{
+    if (!params_.empty() || memberBlock_ != nullptr || lazy_ != nullptr) {
+        addCopiesOf(prototype);
+        return;
+    }
+    prototype.makeAllMembers();
+    lazy_ = std::make_unique<LazyMembers>(prototype);
+    membersInPlace_ = true;
+}
+
+void TKVSettings::makeLazyMembers() const
+{
+    if (lazy_->allMade.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    if (lazy_->allMade.load(std::memory_order_relaxed)) {
+        return;
+    }
+    params_.reserve(static_cast<std::size_t>(lazy_->count));
+    for (int32_t i = 0; i < lazy_->count; ++i) {
+        TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+        params_.push_back(param != nullptr ? param : lazy_->make(i));
+    }
+    lazy_->allMade.store(true, std::memory_order_release);
+}
+
+TKVParam* TKVSettings::makeMember(int32_t index) const
+{
+    std::atomic<TKVParam*>& slot = lazy_->slots[static_cast<std::size_t>(index)];
+    if (TKVParam* made = slot.load(std::memory_order_acquire)) {
+        return made;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    if (TKVParam* made = slot.load(std::memory_order_relaxed)) {
+        return made;
+    }
+    return lazy_->make(index);
+}
+
+// The lookups by position ask the set's own count, not the virtual size(): they run for each member a
+// record's readers reach.
+int32_t TKVSettings::memberCount() const
+{
+    if (lazy_ != nullptr && !lazy_->allMade.load(std::memory_order_acquire)) {
+        return lazy_->count;
+    }
+    return static_cast<int32_t>(params_.size());
+}
+
+TKVParam* TKVSettings::member(int32_t index) const
+{
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
+        return makeMember(index);
+    }
+    if (index < 0 || index >= memberCount()) {
+        return nullParam_.get();
+    }
+    return params_[static_cast<std::size_t>(index)];
+}
+
+const TKVParam& TKVSettings::memberToRead(int32_t index) const
+{
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
+        const TKVParam* made = lazy_->slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+        return made != nullptr ? *made : *lazy_->prototypeMembers[index];
+    }
+    if (index < 0 || index >= memberCount()) {
+        return *nullParam_;
+    }
+    return *params_[static_cast<std::size_t>(index)];
+}
+
+TKVParam* TKVSettings::memberIfMade(int32_t index) const
+{
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
+        return lazy_->slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    }
+    if (index < 0 || index >= memberCount()) {
+        return nullptr;
+    }
+    return params_[static_cast<std::size_t>(index)];
+}
+
+int32_t TKVSettings::madeMemberCount() const
+{
+    if (lazy_ == nullptr) {
+        return memberCount();
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    return lazy_->madeCount + (memberCount() - lazy_->count);
+}
+
+const TKVSettings* TKVSettings::lazyPrototype() const
+{
+    return lazy_ != nullptr ? lazy_->prototype : nullptr;
+}
+
+void TKVSettings::setAllMembersModified(bool modified)
+{
+    if (lazy_ == nullptr) {
+        for (TKVParam* param : params_) {
+            param->setModified(modified);
+        }
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    if (lazy_->madeCount <= static_cast<int32_t>(std::size(lazy_->madeOrder))) {
+        for (int32_t i = 0; i < lazy_->madeCount; ++i) {
+            lazy_->slots[static_cast<std::size_t>(lazy_->madeOrder[i])]
+                .load(std::memory_order_relaxed)
+                ->setModified(modified);
+        }
+    } else {
+        for (int32_t i = 0; i < lazy_->count; ++i) {
+            if (TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed)) {
+                param->setModified(modified);
+            }
+        }
+    }
+    for (std::size_t i = static_cast<std::size_t>(lazy_->count); i < params_.size(); ++i) {
+        params_[i]->setModified(modified);
+    }
+    lazy_->unmadeModified = modified ? 1 : 0;
+}
+
 TKVParam* TKVSettings::clone() const
 {
     return new TKVSettings(*this);
@@ -133,6 +371,7 @@ TKVParam* TKVSettings::clone() const
 
 void TKVSettings::reset()
 {
+    makeAllMembers();
     for (TKVParam* param : params_) {
         param->reset();
     }
@@ -156,6 +395,7 @@ std::string TKVSettings::toText(const std::string& prefix, bool onlyModified) co
     } else {
         memberPrefix = prefix + "." + getName();
     }
+    makeAllMembers();
     std::string text;
     for (const TKVParam* param : params_) {
         text += param->toText(memberPrefix, onlyModified);
@@ -169,6 +409,8 @@ void TKVSettings::assign(const TKVSettings& other)
         return;
     }
     copyBase(other);
+    makeAllMembers();
+    other.makeAllMembers();
     if (membersInPlace_) {
         const int32_t count = std::min(size(), other.size());
         for (int32_t i = 0; i < count; ++i) {
@@ -198,6 +440,7 @@ TKVParam* TKVSettings::findMember(const std::string& trimmedName)
     if (kova::sameText(getName(), trimmedName)) {
         return this;
     }
+    makeAllMembers();
     for (TKVParam* param : params_) {
         TKVParam* found = param->findByName(trimmedName);
         if (found == nullptr) {
@@ -223,6 +466,7 @@ TKVParam* TKVSettings::findById(uint32_t id)
     if (getId() == id) {
         return this;
     }
+    makeAllMembers();
     for (TKVParam* param : params_) {
         if (TKVParam* found = param->findById(id)) {
             return found;
@@ -233,19 +477,17 @@ TKVParam* TKVSettings::findById(uint32_t id)
 
 TKVParam* TKVSettings::item(int32_t index) const
 {
-    if (index < 0 || index >= size()) {
-        return nullParam_.get();
-    }
-    return params_[static_cast<std::size_t>(index)];
+    return member(index);
 }
 
 int32_t TKVSettings::size() const
 {
-    return static_cast<int32_t>(params_.size());
+    return memberCount();
 }
 
 TKVParam* TKVSettings::add(TKVParam* param)
 {
+    makeAllMembers();
     params_.Add(param);
     return param;
 }
@@ -287,6 +529,7 @@ void TKVSettings::parseLine(const std::string& line)
     }
 
     int32_t count = 0;
+    makeAllMembers();
     for (TKVParam* param : params_) {
         if (kova::sameText(param->getName(), component)) {
             if (count == index) {

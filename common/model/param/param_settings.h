@@ -10,13 +10,19 @@
 // Records with a fixed catalogue of members that they reach through typed pointers mark themselves with
 // keepMembersInPlace(): assign then copies values into their members, and clear and removeAt leave them,
 // so those pointers stay valid whatever a caller holding the base class does.
-// A set takes no lock: whoever shares one between threads guards it.
+// A record copied from a fixed catalogue may make its members on first use instead (addLazyCopiesOf):
+// a member nobody reached reads as the catalogue's, and a whole-set operation (params(), the text forms,
+// lookups by name) first makes every member, so that it sees the same set as a full copy.
+// A set takes no lock: whoever shares one between threads guards it. Making a member on first use is the
+// exception: it changes no value, so readers on several threads may do it at once; the set orders it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "common/base/lists/typed_list.h"
 #include "common/model/param/param_types.h"
@@ -62,8 +68,31 @@ public:
     // Deletes every member; not in a set that keeps its members in place (logged).
     void clear();
 
-    kova::TypedList<TKVParam*>& params() { return params_; }
-    const kova::TypedList<TKVParam*>& params() const { return params_; }
+    // Every member, in order (made first, in a set that makes them on first use).
+    kova::TypedList<TKVParam*>& params()
+    {
+        makeAllMembers();
+        return params_;
+    }
+    const kova::TypedList<TKVParam*>& params() const
+    {
+        makeAllMembers();
+        return params_;
+    }
+    // The member at the index (made when it was not yet); the null parameter outside the set.
+    TKVParam* member(int32_t index) const;
+    // The member at the index as it reads now, without making it: the set's own once made, else the
+    // prototype's (whose change flag is not the set's). The null parameter outside the set.
+    const TKVParam& memberToRead(int32_t index) const;
+    // The member at the index when the set has made it (always in a set that does not make them on first
+    // use), else null.
+    TKVParam* memberIfMade(int32_t index) const;
+    // How many members the set has made (every member, in a set that does not make them on first use).
+    int32_t madeMemberCount() const;
+    // The prototype that members not yet made read as; null for a set that made all its own.
+    const TKVSettings* lazyPrototype() const;
+    // Sets the change flag of every member, those not yet made included.
+    void setAllMembersModified(bool modified);
     // The "not found" answer of the lookups, named "NULL"; not a member.
     TKVParamNull* nullParam() const { return nullParam_.get(); }
 
@@ -75,6 +104,11 @@ protected:
     // catalogue instead of one per member. For a set without members that keeps them in place from then on,
     // since those members can only end with the set.
     void addCopiesOf(const TKVSettings& prototype);
+    // Takes the prototype's members as members made on first use: a copy of one is made (in memory of the
+    // set's, never one allocation a member) when it is first reached through member(), item() or a
+    // whole-set operation. The prototype must outlive the set and never change. For a set without
+    // members, which then keeps them in place.
+    void addLazyCopiesOf(const TKVSettings& prototype);
     // One line of the whole-set text: routes it to the member it names or creates that member.
     void parseLine(const std::string& line);
     // The first name component of the line's "name" field and its "[n]" index (0 without one); for a
@@ -84,6 +118,19 @@ protected:
     static TKVParam* createParam(int32_t type);
 
 private:
+    struct LazyMembers;
+    // Makes every member not yet made and lists them all in params_; nothing for a full set.
+    void makeAllMembers() const
+    {
+        if (lazy_ != nullptr) {
+            makeLazyMembers();
+        }
+    }
+    void makeLazyMembers() const;
+    int32_t memberCount() const;
+    // The lazy set's member at the index, made under its mutex when it is not yet.
+    TKVParam* makeMember(int32_t index) const;
+
     // Like findByName, but null when nothing matches.
     TKVParam* findMember(const std::string& trimmedName);
 
@@ -94,10 +141,53 @@ private:
     bool inMemberBlock(const TKVParam* param) const;
 
     std::unique_ptr<TKVParamNull> nullParam_;
-    kova::TypedList<TKVParam*> params_;
+    // Complete, except in a set whose members are made on first use until every one was made.
+    mutable kova::TypedList<TKVParam*> params_;
+    // The members made on first use and their memory; null in a set that made all its own.
+    std::unique_ptr<LazyMembers> lazy_;
     std::unique_ptr<std::byte[]> memberBlock_;
     std::size_t memberBlockSize_ = 0;
     bool membersInPlace_ = false;
+};
+
+// A typed member of a record, bound to its position in the record's set: it reads like the pointer to the
+// member (->, *, and it converts to one), and makes the member when the set makes them on first use. read()
+// gives the value without making it. It finds its set by its own distance from it, the same in every
+// record of one class, so the members of a record are a plain copy of another record's.
+template <typename T>
+class TKVMemberRef {
+    static_assert(std::is_base_of_v<TKVParam, T>, "a member is a parameter");
+
+public:
+    // Binds the member, in its place inside the record whose set is owner, to the set's index-th member.
+    // Throws std::length_error when the two lie too far apart or the index is too large for the member.
+    void bind(const TKVSettings* owner, int32_t index)
+    {
+        const std::ptrdiff_t distance = reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner);
+        if (distance < INT16_MIN || distance > INT16_MAX || index < 0 || index > INT16_MAX) {
+            throw std::length_error("TKVMemberRef: a member lies too far from its set");
+        }
+        ownerDistance_ = static_cast<int16_t>(distance);
+        index_ = static_cast<int16_t>(index);
+    }
+
+    T* get() const { return static_cast<T*>(owner()->member(index_)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    operator T*() const { return get(); }
+    const T& read() const { return static_cast<const T&>(owner()->memberToRead(index_)); }
+    int32_t index() const { return index_; }
+
+private:
+    const TKVSettings* owner() const
+    {
+        return reinterpret_cast<const TKVSettings*>(reinterpret_cast<const char*>(this) - ownerDistance_);
+    }
+
+    // A member lies within its record, a few KiB from its set: a record holds a few hundred of them, which
+    // then cost 4 bytes each.
+    int16_t ownerDistance_ = 0;
+    int16_t index_ = -1;
 };
 
 }  // namespace vms_common::param

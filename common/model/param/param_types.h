@@ -340,6 +340,8 @@ public:
     // setText("-1") or setText("0").
     void setBool(bool value) override;
     std::string getText() const override { return value_; }
+    // The text itself, without a copy.
+    const std::string& getValue() const { return value_; }
     // Assigns and marks only when the text differs byte for byte.
     void setText(const std::string& text) override;
     // The value read as a number, 0 when it holds none.

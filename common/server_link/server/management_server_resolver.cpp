@@ -15,7 +15,7 @@ namespace vms_common::kova_core_client {
 
 namespace {
 
-using ResolverFlag = param::TKVParamBoolean* kova_core::TDeviceSettings::*;
+using ResolverFlag = param::TKVMemberRef<param::TKVParamBoolean> kova_core::TDeviceSettings::*;
 
 uint64_t resolverCountFlag(const std::vector<TKovaServer*>& sessions, ResolverFlag flag)
 {
@@ -27,7 +27,7 @@ uint64_t resolverCountFlag(const std::vector<TKovaServer*>& sessions, ResolverFl
         session->devices->lockShared();
         for (int32_t index = 0; index < session->devices->count(); ++index) {
             const kova_core::TDeviceSettings* device = session->devices->get(index);
-            if (device != nullptr && device->*flag != nullptr && (device->*flag)->getValue()) {
+            if (device != nullptr && (device->*flag).read().getValue()) {
                 ++count;
             }
         }

@@ -137,7 +137,7 @@ void PrivacyMaskCtrl::reload(uint64_t serverId, int32_t deviceId)
     if (preview == nullptr || !preview->deviceViewer || preview->deviceViewer->settings == nullptr) {
         return;
     }
-    const auto* type = preview->deviceViewer->settings->CameraType;
+    const auto* type = preview->deviceViewer->settings->CameraType.get();
     const std::string text = type != nullptr ? type->getText() : std::string();
     const bool offered = text == "Hikvision" ||
                          (!text.empty() && std::find(cameraMaskingTypes.begin(), cameraMaskingTypes.end(), text) !=
