@@ -7,8 +7,8 @@
 // async_write at a time). Heap allocations per write after warm-up are counted with a counting
 // operator new.
 //
-// SendPacket(-1) of a 4 KiB packet to 64 TLS clients of the listening server, in time per client,
-// against 64 memcpy of the same bytes into buffers of their own.
+// SendPacket(-1) of a 4 KiB packet to 64 TLS clients of the listening server, each until every client has
+// read it, in time per client, against 64 memcpy of the same bytes into buffers of their own.
 //
 // Every side's CPU time is the process's, so what only waits costs nothing: the writer and the final
 // check block until the reader has taken enough (a thread that spun on yield() over the window would be
@@ -39,6 +39,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -303,10 +305,50 @@ BENCHMARK(BM_AsioPostedCopies)
 constexpr int kClients = 64;
 constexpr size_t kPacketBytes = 4096;
 
-// The 64 TLS clients of the fan-out, in the child process: each connects, shakes hands and reads and drops
+// What one client of the fan-out has read: the NVPackets framed by their length words (little-endian, the
+// packet's size less 4), and how many of them had the measured packet's size.
+struct FanOutFraming {
+    std::array<uint8_t, 4> lengthBytes{};
+    size_t lengthHave = 0;
+    uint64_t packetBytes = 0;
+    uint64_t bodyLeft = 0;
+    uint64_t measured = 0;
+
+    // Frames the bytes just read; true when a measured packet ended among them.
+    bool take(const char* data, size_t count, uint64_t measuredBytes)
+    {
+        bool ended = false;
+        size_t at = 0;
+        while (at < count) {
+            if (lengthHave < lengthBytes.size()) {
+                lengthBytes[lengthHave++] = static_cast<uint8_t>(data[at++]);
+                if (lengthHave == lengthBytes.size()) {
+                    bodyLeft = uint64_t{lengthBytes[0]} | uint64_t{lengthBytes[1]} << 8 |
+                               uint64_t{lengthBytes[2]} << 16 | uint64_t{lengthBytes[3]} << 24;
+                    packetBytes = bodyLeft + 4;
+                }
+            } else {
+                const uint64_t step = std::min<uint64_t>(bodyLeft, count - at);
+                at += static_cast<size_t>(step);
+                bodyLeft -= step;
+            }
+            if (lengthHave == lengthBytes.size() && bodyLeft == 0) {
+                lengthHave = 0;
+                if (packetBytes == measuredBytes) {
+                    ++measured;
+                    ended = true;
+                }
+            }
+        }
+        return ended;
+    }
+};
+
+// The 64 TLS clients of the fan-out, in the child process: each connects, shakes hands and reads and frames
 // everything until its connection ends. Once every one of them has read its first bytes (the server writes
-// only after its side of the handshake), a byte on `allReading` says so. False when one could not connect.
-bool readFanOutInChild(const std::string& folder, uint16_t port, int allReading)
+// only after its side of the handshake), a byte on `report` says so; after that, one byte each time every
+// client has read one more packet of `measuredBytes`. False when one could not connect.
+bool readFanOutInChild(const std::string& folder, uint16_t port, int report, uint64_t measuredBytes)
 {
     boost::asio::io_context context;
     boost::asio::ssl::context clientContext{boost::asio::ssl::context::tls_client};
@@ -337,23 +379,38 @@ bool readFanOutInChild(const std::string& folder, uint16_t port, int allReading)
         streams.push_back(std::move(stream));
     }
     int notReading = kClients;
-    std::function<void(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>&, std::vector<char>&, bool)> readLoop =
-        [&](boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer, bool first) {
-            stream.async_read_some(boost::asio::buffer(buffer),
-                                   [&, first](const boost::system::error_code& error, size_t) {
-                                       if (error) {
-                                           return;
-                                       }
-                                       if (first && --notReading == 0) {
-                                           const char reading = 1;
-                                           (void)!::write(allReading, &reading, 1);
-                                       }
-                                       readLoop(stream, buffer, false);
-                                   });
-        };
-    for (auto& stream : streams) {
+    std::vector<FanOutFraming> framing(kClients);
+    uint64_t roundsReported = 0;
+    // A round is over when every client has read its packet of it.
+    auto reportRounds = [&] {
+        uint64_t rounds = framing.front().measured;
+        for (const FanOutFraming& client : framing) {
+            rounds = std::min(rounds, client.measured);
+        }
+        for (; roundsReported < rounds; ++roundsReported) {
+            const char done = 1;
+            (void)!::write(report, &done, 1);
+        }
+    };
+    std::function<void(size_t, bool)> readLoop = [&](size_t client, bool first) {
+        streams[client]->async_read_some(boost::asio::buffer(buffers[client]),
+                                         [&, client, first](const boost::system::error_code& error, size_t n) {
+                                             if (error) {
+                                                 return;
+                                             }
+                                             if (first && --notReading == 0) {
+                                                 const char reading = 1;
+                                                 (void)!::write(report, &reading, 1);
+                                             }
+                                             if (framing[client].take(buffers[client].data(), n, measuredBytes)) {
+                                                 reportRounds();
+                                             }
+                                             readLoop(client, false);
+                                         });
+    };
+    for (size_t client = 0; client < streams.size(); ++client) {
         buffers.emplace_back(1 << 16);
-        readLoop(*stream, buffers.back(), true);
+        readLoop(client, true);
     }
     context.run();
     return true;
@@ -361,7 +418,8 @@ bool readFanOutInChild(const std::string& folder, uint16_t port, int allReading)
 
 // The listening server with 64 TLS clients in a child process.
 struct FanOut {
-    FanOut()
+    // The clients report each packet of measuredBytes that every one of them has read (waitRound).
+    explicit FanOut(uint64_t measuredBytes)
     {
         const std::string openssl = "/usr/bin/openssl";
         char pattern[] = "/tmp/vexor-bench-XXXXXX";
@@ -389,7 +447,7 @@ struct FanOut {
             if (::read(ready[0], &go, 1) != 1) {
                 ::_exit(2);
             }
-            ::_exit(readFanOutInChild(folder, port, reading[1]) ? 0 : 1);
+            ::_exit(readFanOutInChild(folder, port, reading[1], measuredBytes) ? 0 : 1);
         }
         ::close(ready[0]);
         ::close(reading[1]);
@@ -433,7 +491,7 @@ struct FanOut {
             }
             ok = ready == 1 && ::read(reading[0], &all, 1) == 1;
         }
-        ::close(reading[0]);
+        rounds = reading[0];
     }
     ~FanOut()
     {
@@ -447,31 +505,68 @@ struct FanOut {
         if (server) {
             server->Stop();
         }
+        if (rounds >= 0) {
+            ::close(rounds);
+        }
         std::filesystem::remove_all(folder);
+    }
+    // Blocks until every client has read one more measured packet; false when none came within 10 s
+    // (a packet lost, or the clients gone).
+    bool waitRound() const
+    {
+        pollfd wait{rounds, POLLIN, 0};
+        char done = 0;
+        return ::poll(&wait, 1, 10000) == 1 && ::read(rounds, &done, 1) == 1;
     }
 
     bool ok = false;
     pid_t child = -1;
     // Connections the server has taken (its callback runs on the server's threads until it stops).
     std::atomic<int> connected{0};
+    // The clients' reports: the read end of their pipe.
+    int rounds = -1;
     std::string folder;
     std::unique_ptr<network::TKovaTcpServer> server;
 };
 
+// SendPacket only queues: a loop that never waited would count the server's writes only while they kept up
+// with it (the rest running after the loop, or dropped at the queue limit), not the 64 records of every
+// packet. So at most kRoundsInFlight packets are on their way at once (far below the queue limit), and the
+// loop ends once every client has read every packet. The waits cost no CPU of this process; the clients'
+// framing and reports are the child's.
+constexpr int64_t kRoundsInFlight = 8;
+
 void BM_SendPacketToAll(benchmark::State& state)
 {
-    FanOut fanOut;
+    network::TNVPacket packet(0x40030010);
+    std::vector<char> body(kPacketBytes - 32, 'p');
+    packet.addField(network::kNVTextFieldId, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
+    packet.finish();
+    FanOut fanOut(packet.stream()->size());
     if (!fanOut.ok) {
         state.SkipWithError(
             "no listening server with 64 TLS clients (openssl missing, or the clients' process failed)");
         return;
     }
-    network::TNVPacket packet(0x40030010);
-    std::vector<char> body(kPacketBytes - 32, 'p');
-    packet.addField(network::kNVTextFieldId, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
-    packet.finish();
+    int64_t sent = 0;
+    int64_t read = 0;
+    bool lost = false;
     for (auto _ : state) {
         fanOut.server->SendPacket(-1, &packet);
+        ++sent;
+        while (!lost && sent - read > kRoundsInFlight) {
+            lost = !fanOut.waitRound();
+            ++read;
+        }
+        // The last iteration waits for every packet, inside the loop that is timed.
+        while (!lost && read < sent && sent == static_cast<int64_t>(state.max_iterations)) {
+            lost = !fanOut.waitRound();
+            ++read;
+        }
+        if (lost) {
+            state.SkipWithError("a client did not read its packet within 10 s");
+            break;
+        }
     }
     state.counters["time_per_client"] = benchmark::Counter(static_cast<double>(state.iterations()) * kClients,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

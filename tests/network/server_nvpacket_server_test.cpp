@@ -210,6 +210,83 @@ TEST_F(NvServer, SendPacketToEveryClientDeliversTheWorkedExampleToEach)
     }
 }
 
+// The i-th packet of a sequence: its index in the text, with a body of its own size.
+TNVPacket nvServerSequencePacket(int i)
+{
+    return vexor::test::markerPacket(0x40030013, std::to_string(i) + std::string(100 + (i * 7919) % 60000, 'q'));
+}
+
+// Packets sent to all and packets sent to one connection leave each connection in the order they were sent,
+// whole: the shared bytes of a broadcast join each queue where the broadcast was called.
+TEST_F(NvServer, BroadcastsAndOwnPacketsArriveWholeAndInOrderAtEachPeer)
+{
+    ASSERT_TRUE(init());
+    std::vector<std::unique_ptr<TlsTcpPeer>> peers;
+    std::vector<TBeastTcpClient*> clients;
+    for (size_t i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<TlsTcpPeer>(clientContext_, port_));
+        ASSERT_TRUE(peers.back()->handshaken()) << peers.back()->error().message();
+        ASSERT_TRUE(waitListed(i + 2));
+        clients.push_back(events_.connected(i + 1));
+    }
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        TNVPacket packet = nvServerSequencePacket(i);
+        if (i % 3 == 0) {
+            for (TBeastTcpClient* client : clients) {
+                ASSERT_TRUE(TKovaTcpServer::SendPacketTo(client, &packet));
+            }
+        } else {
+            server_->SendPacket(-1, &packet);
+        }
+    }
+    for (size_t p = 0; p < peers.size(); ++p) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(peers[p]->readPacket(), golden::bytesOf(nvServerSequencePacket(i)))
+                << "peer " << p << ", packet " << i;
+        }
+    }
+}
+
+// A peer that stops reading for a while holds up nobody else's broadcasts and still gets every one of them
+// in order later (below the queue limit nothing is dropped); a peer that closes in the middle of them
+// leaves the others' sequences whole.
+TEST_F(NvServer, ABroadcastReachesEveryPeerWholeBesideASlowOneAndOneThatCloses)
+{
+    ASSERT_TRUE(init());
+    std::vector<std::unique_ptr<TlsTcpPeer>> peers;
+    for (size_t i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<TlsTcpPeer>(clientContext_, port_));
+        ASSERT_TRUE(peers.back()->handshaken()) << peers.back()->error().message();
+        ASSERT_TRUE(waitListed(i + 2));
+    }
+    TlsTcpPeer& reading = *peers[0];
+    TlsTcpPeer& slow = *peers[1];
+    // More than the slow peer's socket buffers take, fewer blocks than the queue limit.
+    const int count = 1000;
+    ASSERT_LT(count, static_cast<int>(TKovaTcpServer::kClientWriteQueueLimit));
+    for (int i = 0; i < count; ++i) {
+        TNVPacket packet = nvServerSequencePacket(i);
+        server_->SendPacket(-1, &packet);
+        if (i == 10) {
+            for (int j = 0; j <= 10; ++j) {
+                ASSERT_EQ(peers[2]->readPacket(), golden::bytesOf(nvServerSequencePacket(j))) << j;
+            }
+            peers[2].reset();
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(reading.readPacket(), golden::bytesOf(nvServerSequencePacket(i))) << "packet " << i;
+    }
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(slow.readPacket(), golden::bytesOf(nvServerSequencePacket(i))) << "slow peer, packet " << i;
+    }
+    TNVPacket after = vexor::test::markerPacket(0x40030014, "after");
+    server_->SendPacket(-1, &after);
+    EXPECT_EQ(reading.readPacket(), golden::bytesOf(after));
+    EXPECT_EQ(slow.readPacket(), golden::bytesOf(after));
+}
+
 TEST_F(NvServer, SendPacketToOneIdReachesTheFirstListedOnly)
 {
     TempDir dir;

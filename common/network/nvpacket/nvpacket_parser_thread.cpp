@@ -149,7 +149,10 @@ void TNVPacketParserThread::push(NVStreamHandle bytes)
     std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
     queue_.value.push(std::move(bytes));
     queued_.fetch_add(1, std::memory_order_release);
-    queuedInFeed_ = true;
+    if (paused_) {
+        paused_ = false;
+        wakeInFeed_ = true;
+    }
 }
 
 void TNVPacketParserThread::deliverPacket(NVStreamHandle bytes)
@@ -164,11 +167,11 @@ void TNVPacketParserThread::reportFramingError()
 
 void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
 {
-    queuedInFeed_ = false;
+    wakeInFeed_ = false;
     TNVPacketParser::feed(bytes, count);
-    if (queuedInFeed_) {
-        // After the appends: a thread that found the queue empty paused under the same mutex, so this
-        // wakes it.
+    if (wakeInFeed_) {
+        // After the appends: the thread paused under the queue's lock before the first of them found it
+        // paused, so this wakes it.
         SetActive(true);
     }
 }
@@ -198,6 +201,7 @@ void TNVPacketParserThread::Execute()
                         : std::max<std::chrono::nanoseconds>(spin_ / 2, kParserThreadMinSpin);
         lock.lock();
         if (queue.empty()) {
+            paused_ = true;
             SetActive(false);
             return;
         }

@@ -7,7 +7,8 @@
 //   parser.feed(bytes, count);   // from the network thread; starts the thread on first use
 //   parser.reset();              // from the same thread: drops what is queued and the partial packet
 //
-// The queue has no upper bound; the thread pauses whenever it runs empty. OnFramingError, when set, is
+// The queue has no upper bound; the thread pauses whenever it runs empty, and only a feed activates it again (its
+// activity is its own, not the owner's). OnFramingError, when set, is
 // called on the parser thread, after the packets framed before the error.
 #pragma once
 
@@ -92,8 +93,12 @@ private:
     ProtectedObject<ChunkQueue> queue_;
     // The queue's length, changed under its lock, read without it while the thread watches for more.
     std::atomic<int> queued_{0};
-    // Packets queued by the feed in progress, on the feeding thread: the thread is activated once a feed.
-    bool queuedInFeed_ = false;
+    // Guarded by queue_'s lock: from the thread's pause (or before its start) until a feed wakes it. Only a
+    // feed that finds it set wakes the thread, so a steady flow of packets to a running thread takes no
+    // lock of the thread's own (its pause and wake-up state) and wakes nobody.
+    bool paused_ = true;
+    // Set by the feed in progress, on the feeding thread, when it must activate the thread (once a feed).
+    bool wakeInFeed_ = false;
     // The parser thread's packet.
     TNVPacket parsed_{NVStreamHandle()};
     // How long the parser thread watches an emptied queue before it pauses; its own.

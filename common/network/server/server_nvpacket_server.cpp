@@ -21,8 +21,10 @@
 #include <exception>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace vms_common::network {
 
@@ -610,18 +612,48 @@ bool TKovaTcpServer::SendPacketTo(TBeastTcpClient* client, TNVPacket* packet)
 
 void TKovaTcpServer::SendPacket(int clientId, TNVPacket* packet)
 {
-    std::lock_guard<NVServerClientList> lock(clients_);
-    for (const std::unique_ptr<TBeastTcpClient>& client : clients_.value) {
-        if (clientId == -1) {
+    if (clientId != -1) {
+        std::lock_guard<NVServerClientList> lock(clients_);
+        for (const std::unique_ptr<TBeastTcpClient>& client : clients_.value) {
+            if (client->id() == clientId) {
+                SendPacketTo(client.get(), packet);
+                break;
+            }
+        }
+        return;
+    }
+    if (packet == nullptr || packet->stream() == nullptr) {
+        return;
+    }
+    // Serialized once: every connection's queue holds these bytes, none a copy of its own.
+    packet->finish();
+    const char* memory = packet->stream()->memory();
+    const auto bytes =
+        std::make_shared<const std::vector<char>>(memory, memory + static_cast<std::size_t>(packet->stream()->size()));
+    std::vector<std::shared_ptr<tcp::server::ISession>> toWrite;
+    {
+        std::lock_guard<NVServerClientList> lock(clients_);
+        toWrite.reserve(clients_.value.size());
+        for (const std::unique_ptr<TBeastTcpClient>& client : clients_.value) {
             // The flag is set for every connection of a server that requires no authentication.
             if (client->authenticated()) {
-                SendPacketTo(client.get(), packet);
+                if (auto session = client->queueShared(bytes, false)) {
+                    toWrite.push_back(std::move(session));
+                }
             }
-        } else if (client->id() == clientId) {
-            SendPacketTo(client.get(), packet);
-            break;
         }
     }
+    if (toWrite.empty()) {
+        return;
+    }
+    // One step starts every session's write-out, each in turn on the thread it woke: a step per session
+    // would wake a pool thread per session (and the threads woken wake others while steps are queued).
+    boost::asio::post(d_->executor, [sessions = std::move(toWrite)] {
+        for (const std::shared_ptr<tcp::server::ISession>& session : sessions) {
+            // Each on its own: a session left without its drain would never write again.
+            logger::guardedCall("TKovaTcpServer broadcast", [&session] { session->writeQueued(); });
+        }
+    });
 }
 
 }  // namespace vms_common::network

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vms_common::tcp::server {
 
@@ -29,6 +30,9 @@ using DataHandler = std::function<void(const char* data, int length)>;
 
 // A write buffer whose deleter returns it to the pool it came from.
 using PooledStream = std::unique_ptr<TRyxMemoryStream, std::function<void(TRyxMemoryStream*)>>;
+
+// Bytes that several sessions write (a packet to every peer): each queue holds a reference, none a copy.
+using SharedBytes = std::shared_ptr<const std::vector<char>>;
 
 class ISession {
 public:
@@ -42,6 +46,13 @@ public:
     virtual void write(const char* data, uint32_t length, bool force) = 0;
     // Queues the stream itself (its content from the start to its size); the session owns it from now on.
     virtual void write(PooledStream stream, bool force) = 0;
+    // Queues the shared bytes in order with every other write, as write does, but leaves starting their
+    // write-out to the caller, so that one step can start it for many sessions: true when the caller must
+    // call writeQueued (once), false when a step already on its way takes them.
+    virtual bool queueShared(SharedBytes bytes, bool force) = 0;
+    // Starts writing what queueShared left to the caller: at once on a thread that runs the session's
+    // io_context while no step of the session runs elsewhere, else in a step on the session's executor.
+    virtual void writeQueued() = 0;
     // Ends the connection; a pending read ends with the aborted error, or with the end of the stream
     // when the shutdown reaches it first.
     virtual void close() = 0;

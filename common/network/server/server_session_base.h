@@ -6,7 +6,9 @@
 // session's strand, which the session makes on its socket's io_context (or takes over when the socket
 // already runs on such a strand). Written blocks first land in a small intake list under intakeMutex_
 // and are moved into the write queue by one drain step on the strand: a steady flow of writes posts at
-// most one step at a time, and the blocks still leave in the order they were written.
+// most one step at a time, and the blocks still leave in the order they were written. Bytes shared by
+// many sessions (queueShared) join the same list; their caller starts the drains of all of them from one
+// step of the io_context (writeQueued), so a packet to every peer wakes one thread, not one per session.
 //
 // Once warm, writing allocates nothing: write buffers come from the session's pool, the drain step's
 // memory from a small arena of the session, and every completion runs on the strand's concrete type
@@ -52,6 +54,8 @@ public:
     void start() override;
     void write(const char* data, uint32_t length, bool force) override;
     void write(PooledStream stream, bool force) override;
+    bool queueShared(SharedBytes bytes, bool force) override;
+    void writeQueued() override;
     void setMaxQueuedWrites(std::size_t count) override;
 
     const std::string& name() const { return name_; }
@@ -83,15 +87,24 @@ protected:
     SessionStrand strand_;
 
 private:
-    struct PendingWrite {
+    // A block of the write queue: a stream of the session's own, or bytes shared with other sessions.
+    struct QueuedWrite {
         PooledStream stream;
+        SharedBytes shared;
+        const char* data() const { return stream ? stream->memory() : shared->data(); }
+        std::size_t size() const { return stream ? static_cast<std::size_t>(stream->size()) : shared->size(); }
+    };
+    struct PendingWrite {
+        QueuedWrite block;
         bool force;
     };
     struct DrainStep;
 
+    // Into the intake list: true when no drain step is on its way, and the caller must post or run one.
+    bool takeIn(QueuedWrite block, bool force);
     void queueWrite(PooledStream stream, bool force);
     void drainStep();
-    void enqueueStep(PooledStream stream, bool force);
+    void enqueueStep(QueuedWrite block, bool force);
     void readNext();
     void onRead(const boost::system::error_code& error, std::size_t count);
     void writeFront();
@@ -105,7 +118,7 @@ private:
 
     // On the executor only. Blocks waiting to be written, oldest first, from writeHead_ on; the block at
     // writeHead_ is the one being written. Emptied slots are reused, so the vector keeps its capacity.
-    std::vector<PooledStream> writeQueue_;
+    std::vector<QueuedWrite> writeQueue_;
     std::size_t writeHead_ = 0;
     std::atomic<std::size_t> maxQueuedWrites_{0};
     bool started_ = false;

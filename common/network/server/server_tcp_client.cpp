@@ -387,6 +387,15 @@ bool TBeastTcpClient::sendStream(std::unique_ptr<TRyxMemoryStream, std::function
     return true;
 }
 
+std::shared_ptr<tcp::server::ISession> TBeastTcpClient::queueShared(tcp::server::SharedBytes bytes, bool force)
+{
+    auto session = weakSession_.lock();
+    if (!session || !session->queueShared(std::move(bytes), force)) {
+        return nullptr;
+    }
+    return session;
+}
+
 void TBeastTcpClient::reserved()
 {
 }

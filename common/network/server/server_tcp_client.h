@@ -136,6 +136,10 @@ public:
 
     // Finishes the packet and sends its bytes, not forced.
     bool sendPacket(TNVPacket* packet);
+    // Queues bytes shared with other connections on the session, in order with the other sends, leaving
+    // the write-out to the caller: the session when the caller must call its writeQueued() (once), else
+    // null (a step already on its way takes the bytes, or the session is gone).
+    std::shared_ptr<tcp::server::ISession> queueShared(tcp::server::SharedBytes bytes, bool force);
 
     // The largest packet, length word included, that this connection's parser takes; a longer length
     // word ends the connection with a log line. Before the first bytes it holds from the first packet on;

@@ -8,6 +8,7 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
@@ -105,24 +106,44 @@ void SessionBase<Derived, Stream>::write(PooledStream stream, bool force)
 }
 
 template <typename Derived, typename Stream>
+bool SessionBase<Derived, Stream>::queueShared(SharedBytes bytes, bool force)
+{
+    if (this->weak_from_this().expired()) {
+        throw std::bad_weak_ptr();
+    }
+    return takeIn(QueuedWrite{PooledStream(), std::move(bytes)}, force);
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::writeQueued()
+{
+    // Dispatched: from a step of the session's io_context, the drain (the TLS record and its send) runs
+    // in it, instead of waking another of the context's threads for it.
+    boost::asio::dispatch(strand_, details::withArena(arena_, DrainStep{this->shared_from_this()}));
+}
+
+template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::setMaxQueuedWrites(std::size_t count)
 {
     maxQueuedWrites_.store(count, std::memory_order_relaxed);
 }
 
 template <typename Derived, typename Stream>
+bool SessionBase<Derived, Stream>::takeIn(QueuedWrite block, bool force)
+{
+    std::lock_guard<std::mutex> lock(intakeMutex_);
+    intake_.push_back(PendingWrite{std::move(block), force});
+    if (drainQueued_) {
+        return false;
+    }
+    drainQueued_ = true;
+    return true;
+}
+
+template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::queueWrite(PooledStream stream, bool force)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(intakeMutex_);
-        intake_.push_back(PendingWrite{std::move(stream), force});
-        if (!drainQueued_) {
-            drainQueued_ = true;
-            post = true;
-        }
-    }
-    if (post) {
+    if (takeIn(QueuedWrite{std::move(stream), nullptr}, force)) {
         // A drain step that is destroyed without running leaves the blocks in the intake list; they go
         // back to the pool when the session is destroyed.
         boost::asio::post(strand_, details::withArena(arena_, DrainStep{this->shared_from_this()}));
@@ -138,20 +159,20 @@ void SessionBase<Derived, Stream>::drainStep()
         drainQueued_ = false;
     }
     for (PendingWrite& pending : drainBuffer_) {
-        enqueueStep(std::move(pending.stream), pending.force);
+        enqueueStep(std::move(pending.block), pending.force);
     }
     drainBuffer_.clear();
 }
 
 template <typename Derived, typename Stream>
-void SessionBase<Derived, Stream>::enqueueStep(PooledStream stream, bool force)
+void SessionBase<Derived, Stream>::enqueueStep(QueuedWrite block, bool force)
 {
     const std::size_t limit = maxQueuedWrites_.load(std::memory_order_relaxed);
     if (limit != 0 && !force && queuedCount() >= limit) {
         return;  // dropped: the stream goes back to the pool here
     }
     const bool startNow = started_ && queuedCount() == 0;
-    writeQueue_.push_back(std::move(stream));
+    writeQueue_.push_back(std::move(block));
     if (startNow) {
         writeFront();
     }
@@ -188,10 +209,10 @@ void SessionBase<Derived, Stream>::onRead(const boost::system::error_code& error
 template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::writeFront()
 {
-    TRyxMemoryStream& front = *writeQueue_[writeHead_];
+    const QueuedWrite& front = writeQueue_[writeHead_];
     // Always started on the strand, by the step before: the completion continues that step.
     boost::asio::async_write(
-        stream_, boost::asio::buffer(front.memory(), static_cast<std::size_t>(front.size())),
+        stream_, boost::asio::buffer(front.data(), front.size()),
         details::asContinuation(onStrand([self = this->shared_from_this()](const boost::system::error_code& error,
                                                                            std::size_t) { self->onWrite(error); })));
 }
@@ -217,7 +238,7 @@ void SessionBase<Derived, Stream>::onWrite(const boost::system::error_code& erro
 template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::popFront()
 {
-    writeQueue_[writeHead_].reset();
+    writeQueue_[writeHead_] = QueuedWrite();
     ++writeHead_;
     if (writeHead_ == writeQueue_.size()) {
         writeQueue_.clear();
