@@ -31,11 +31,10 @@
 #pragma once
 
 #include "common/base/pools/details/object_pool_link.h"
+#include "common/base/pools/pool_lock.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -167,62 +166,6 @@ struct DefaultInitPolicy {
 template <typename T>
 struct NoOpResetPolicy {
     void reset(T*) const noexcept {}
-};
-
-// Each part of the pool's free list guarded by a lock of its own. A part is held for a few instructions
-// and almost always by one thread (each has a shard of its own), so taking and releasing it free is one
-// atomic step each, inline: through std::mutex those two were calls into the thread library that cost
-// twice a new/delete pair of a small object on one thread. A thread that finds it held sleeps on a
-// condition variable until the holder lets go. lock() throws std::system_error when the wait's mutex
-// cannot be locked.
-class MutexLockPolicy {
-public:
-    void lock()
-    {
-        if (!try_lock()) {
-            lockContended();
-        }
-    }
-    bool try_lock() noexcept
-    {
-        uint32_t expected = kFree;
-        return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
-    }
-    void unlock() noexcept
-    {
-        if (state_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) {
-            // Taking the mutex orders the wake-up after the sleeper's wait has begun: it held the mutex
-            // from before it marked the lock until the wait released it.
-            std::lock_guard<std::mutex> guard(sleepMutex_);
-            awake_.notify_one();
-        }
-    }
-
-private:
-    static constexpr uint32_t kFree = 0;
-    static constexpr uint32_t kHeld = 1;
-    // Held, and a thread may be asleep waiting for it: its release wakes one.
-    static constexpr uint32_t kHeldWithSleepers = 2;
-
-    void lockContended()
-    {
-        std::unique_lock<std::mutex> guard(sleepMutex_);
-        // Marked before sleeping, so the holder's release sees a sleeper; a thread that takes the lock
-        // here keeps the mark, as others may still sleep, and its release wakes the next.
-        while (state_.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree) {
-            awake_.wait(guard);
-        }
-    }
-
-    std::atomic<uint32_t> state_{kFree};
-    std::mutex sleepMutex_;
-    std::condition_variable awake_;
-};
-
-// For pools used by one thread only.
-struct NoLockPolicy {
-    void lock() noexcept {}
-    void unlock() noexcept {}
 };
 
 template <typename T, typename InitPolicy, typename Deleter, typename ResetPolicy, typename LockPolicy>
