@@ -97,6 +97,8 @@ public:
     bool attachMotionData(const network::TNVPacket& message, int32_t index);
     bool attachQuiroData(const network::NVItem& field);
     bool attachQuiroEventData(const network::NVItem& field);
+    // The same for an item of the device of the given id, read once by the caller.
+    bool attachQuiroEventData(const network::NVItem& field, int32_t deviceId);
     bool attachPlavikData(const network::NVItem& field);
     bool attachQuiroTrackingData(const network::NVItem& field);
     bool attachGpsData(const network::NVItem& field);
@@ -107,6 +109,8 @@ public:
     // Live view: appends a copy of every remembered event of this device that is younger than 20 pictures
     // and ages it; older entries and entries of other devices are dropped.
     void replayQuiroEvents();
+    // The same for the device of the given id, read once by the caller.
+    void replayQuiroEvents(int32_t deviceId);
     // Audio of a codec given by the field id (0x40130001 to 0x40130024 but 0x40130009); next is the field
     // after it, whose 32-bit value of field 0x40110005 gives the audio's length.
     bool setAudioByFieldId(const network::NVItem& field, const network::NVItem* next);

@@ -4,6 +4,7 @@
 // as far as its field holds what it states. A field that does not fit is skipped and logged.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/process_factory_viewer.h"
@@ -198,8 +199,13 @@ bool TProcessItemViewer::attachGpsData(const NVItem& field)
 
 bool TProcessItemViewer::attachQuiroEventData(const NVItem& field)
 {
+    return attachQuiroEventData(field, deviceId());
+}
+
+bool TProcessItemViewer::attachQuiroEventData(const NVItem& field, int32_t device)
+{
     std::shared_ptr<TQuiroEventDataViewer> viewer = pools_->take(pools_->quiroEvent);
-    viewer->setDeviceId(deviceId());
+    viewer->setDeviceId(device);
     viewer->setAge(0);
     if (!viewer->setData(loaderBytes(field), field.size)) {
         return false;
@@ -224,8 +230,12 @@ bool TProcessItemViewer::attachQuiroEventData(const NVItem& field)
 
 void TProcessItemViewer::replayQuiroEvents()
 {
+    replayQuiroEvents(deviceId());
+}
+
+void TProcessItemViewer::replayQuiroEvents(int32_t device)
+{
     std::vector<std::shared_ptr<TQuiroEventDataViewer>>& remembered = pools_->rememberedEvents;
-    const int32_t device = deviceId();
     // Taken at the first copy: a picture without after-images takes none.
     std::shared_ptr<QuiroEventReplaySet> copies;
     size_t i = 0;
@@ -402,6 +412,15 @@ void loadProcessItem(const TNVPacket& message, TProcessItemViewer& item)
     const bool live = item.displayType() == 1;
     bool halfHeight = false;
     bool interlaced = false;
+    // The device's id, read under its settings' lock once for the picture's events and after-images rather
+    // than for each: the read-lock pair cost about as much as attaching a viewer.
+    std::optional<int32_t> deviceIdOfPicture;
+    const auto pictureDeviceId = [&item, &deviceIdOfPicture] {
+        if (!deviceIdOfPicture) {
+            deviceIdOfPicture = item.deviceId();
+        }
+        return *deviceIdOfPicture;
+    };
 
     for (size_t index = 0; index < fields.size(); ++index) {
         const NVItem& field = fields[index];
@@ -419,7 +438,7 @@ void loadProcessItem(const TNVPacket& message, TProcessItemViewer& item)
             read = id == loaderFieldAudioByIndex ? item.setAudioByCodecIndex(field, next, afterNext)
                                                  : item.setAudioByFieldId(field, next);
         } else if (loaderIsEventField(id)) {
-            read = pools && loaderHasBytes(field) && item.attachQuiroEventData(field);
+            read = pools && loaderHasBytes(field) && item.attachQuiroEventData(field, pictureDeviceId());
         } else {
             switch (id) {
             case loaderFieldAuxiliaryData:
@@ -641,7 +660,7 @@ void loadProcessItem(const TNVPacket& message, TProcessItemViewer& item)
 
     if (live) {
         if (pools) {
-            item.replayQuiroEvents();
+            item.replayQuiroEvents(pictureDeviceId());
         }
     } else {
         item.setNoVideo(false);

@@ -582,6 +582,45 @@ TEST(PoolConstruction, FailingCreationOfInitialObjectsLeavesNothingBehind)
 
 // Threads.
 
+// The lock of each part of a free list: threads that find it held sleep until it is let go, and only one
+// holds it at a time. The holder gives up its core inside, so the others find it held and go to sleep
+// rather than only meeting it free; a wake-up that went missing would leave a thread asleep for good.
+TEST(PoolLockPolicy, ThreadsThatFindItHeldSleepAndEachHoldsItAlone)
+{
+    ryx::MutexLockPolicy lock;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 2000;
+    int counter = 0;  // Guarded by lock.
+    int overlaps = 0;  // Guarded by lock.
+    std::atomic<int> inside{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                // Half the threads try first, as a pool does for a thread's own part.
+                if (t % 2 == 0 || !lock.try_lock()) {
+                    lock.lock();
+                }
+                if (inside.fetch_add(1) != 0) {
+                    ++overlaps;
+                }
+                const int seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+                inside.fetch_sub(1);
+                lock.unlock();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(counter, kThreads * kRounds);
+    EXPECT_TRUE(lock.try_lock()) << "let go at the end";
+    lock.unlock();
+}
+
 using PoolThreads = PoolFixture;
 
 // Several threads take and give back objects at once; each object must be with one user at a time,

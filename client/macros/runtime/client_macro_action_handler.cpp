@@ -158,11 +158,10 @@ void ClientMacroActionHandler::execute()
     }
     bool skip = false;
     while (std::unique_ptr<PendingMacroAction> item = takeNextAction()) {
-        const std::string key = kova::lowerCase(item->action.text);
         bool failed = false;
         if (skip) {
             Logger::instance().warningf("MACRO: macro '%s', action '%s' is skipped", item->macroName.c_str(),
-                                        vms_common::logger::outsideValue(key).c_str());
+                                        vms_common::logger::outsideValue(kova::lowerCase(item->action.text)).c_str());
             failed = true;
         } else {
             failed = !runItem(*item);

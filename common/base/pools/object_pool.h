@@ -31,6 +31,7 @@
 #pragma once
 
 #include "common/base/pools/details/object_pool_link.h"
+#include "common/base/pools/pool_lock.h"
 
 #include <algorithm>
 #include <array>
@@ -165,23 +166,6 @@ struct DefaultInitPolicy {
 template <typename T>
 struct NoOpResetPolicy {
     void reset(T*) const noexcept {}
-};
-
-// The pool's free list guarded by one mutex; lock() throws std::system_error when locking fails.
-class MutexLockPolicy {
-public:
-    void lock() { mutex_.lock(); }
-    bool try_lock() noexcept { return mutex_.try_lock(); }
-    void unlock() noexcept { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-};
-
-// For pools used by one thread only.
-struct NoLockPolicy {
-    void lock() noexcept {}
-    void unlock() noexcept {}
 };
 
 template <typename T, typename InitPolicy, typename Deleter, typename ResetPolicy, typename LockPolicy>

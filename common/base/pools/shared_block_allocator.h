@@ -14,6 +14,8 @@
 // count changes of the cache's own. Thread-safe.
 #pragma once
 
+#include "common/base/pools/pool_lock.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -38,7 +40,7 @@ public:
     void* allocate(std::size_t bytes)
     {
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<MutexLockPolicy> guard(lock_);
             // The first block out holds the cache (shared_from_this throws for a cache no shared_ptr owns).
             if (outstanding_ == 0) {
                 self_ = shared_from_this();
@@ -59,7 +61,7 @@ public:
         } catch (...) {
             std::shared_ptr<SharedBlockCache> last;
             {
-                std::lock_guard<std::mutex> guard(mutex_);
+                std::lock_guard<MutexLockPolicy> guard(lock_);
                 last = blockReturned();
             }
             throw;
@@ -74,7 +76,7 @@ public:
         // The cache may go with its last block: after the lock is let go.
         std::shared_ptr<SharedBlockCache> last;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<MutexLockPolicy> guard(lock_);
             if (bytes != blockSize_) {
                 ::operator delete(pointer);
             } else {
@@ -90,14 +92,14 @@ public:
     // Blocks waiting for reuse.
     std::size_t freeCount()
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<MutexLockPolicy> guard(lock_);
         return freeCount_;
     }
 
     // Blocks handed out and not freed yet.
     std::size_t outstandingCount()
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<MutexLockPolicy> guard(lock_);
         return outstanding_;
     }
 
@@ -113,8 +115,8 @@ private:
         return --outstanding_ == 0 ? std::move(self_) : nullptr;
     }
 
-    std::mutex mutex_;
-    std::size_t blockSize_ = 0;  // Guarded by mutex_, like the list and the counts.
+    MutexLockPolicy lock_;
+    std::size_t blockSize_ = 0;  // Guarded by lock_, like the list and the counts.
     FreeBlock* free_ = nullptr;  // Owned.
     std::size_t freeCount_ = 0;
     std::size_t outstanding_ = 0;

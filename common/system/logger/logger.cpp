@@ -194,14 +194,22 @@ std::string Logger::format(const char* fmt, va_list args)
     return formatString(fmt, args);
 }
 
+// A printf-style call formats only when a sink takes the line: callers that log every step of a busy
+// loop (each macro action) pay no formatting in a process that registered none.
 #define VEXOR_LOGGER_PRINTF_ENTRY(name, sinkCall)                                                                      \
     void Logger::name(const char* fmt, ...)                                                                            \
     {                                                                                                                  \
+        const auto current = sinks();                                                                                  \
+        if (current->empty()) {                                                                                        \
+            return;                                                                                                    \
+        }                                                                                                              \
         va_list args;                                                                                                  \
         va_start(args, fmt);                                                                                           \
         const std::string text = format(fmt, args);                                                                    \
         va_end(args);                                                                                                  \
-        sinkCall(text);                                                                                                \
+        const LoggerSafeText safe(text);                                                                               \
+        for (const auto& sink : *current)                                                                              \
+            sink->sinkCall(safe.get());                                                                                \
     }                                                                                                                  \
     void Logger::sinkCall(const std::string& text)                                                                     \
     {                                                                                                                  \
