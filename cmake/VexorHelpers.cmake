@@ -524,3 +524,48 @@ function(vexor_add_translations target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${qm_files})
 endfunction()
+
+# Settings of the targets' moc and uic steps (AUTOMOC, AUTOUIC), made once every target exists: the
+# targets set AUTOMOC after they are made.
+# - VEXOR_AUTOGEN_EARLY: a target's moc and uic run without waiting for the libraries it links (CMake
+#   makes them wait by default). They read only the target's own headers, and its compile still waits for
+#   the headers its dependencies generate; without the wait a library no longer starts only when the one
+#   before it has been archived, which had left one of two cores idle for a quarter of the client's build.
+# - VEXOR_MOC_IN_UNITY (with VEXOR_UNITY): a target's moc output is compiled inside its unity batch instead
+#   of in a translation unit of its own, which parsed Qt's and the library's headers again for a few lines
+#   of meta-object tables (2 to 5 s each, 17 units in the client).
+function(vexor_autogen_settings)
+  set(fold OFF)
+  if(VEXOR_UNITY AND VEXOR_MOC_IN_UNITY)
+    set(fold ON)
+  endif()
+  if(NOT fold AND NOT VEXOR_AUTOGEN_EARLY)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      get_target_property(autouic ${target} AUTOUIC)
+      if(VEXOR_AUTOGEN_EARLY AND (automoc OR autouic))
+        set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+      endif()
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT fold OR NOT automoc OR NOT unity)
+        continue()
+      endif()
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      # Included by a path relative to the includer, so that clones in other folders hash alike in ccache.
+      set(includer ${binary_dir}/${target}_moc_in_unity.cpp)
+      file(CONFIGURE OUTPUT ${includer}
+        CONTENT "// The moc output of ${target}, compiled in its unity batch.\n#include \"${target}_autogen/mocs_compilation.cpp\"\n")
+      target_sources(${target} PRIVATE ${includer})
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp DIRECTORY ${folder}
+        PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
+  endwhile()
+endfunction()

@@ -73,8 +73,11 @@ else
   if $demo; then
     site=(-DVEXOR_BUILD_DEMO_SITE=ON -DVEXOR_TEST_OPTIMIZATION=-O1)
   fi
+  # moc and uic start without waiting for the libraries a target links, so both cores keep compiling, and
+  # each library's moc output is compiled in its batch, not as a unit of its own that parses Qt again.
   VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=OFF \
-    "${site[@]}" -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
+    "${site[@]}" -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_AUTOGEN_EARLY=ON \
+    -DVEXOR_MOC_IN_UNITY=ON
 fi
 
 if ! $demo; then
