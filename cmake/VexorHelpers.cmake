@@ -114,6 +114,45 @@ function(vexor_add_library name)
     _vexor_fuzz_coverage(${name})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
+  if(VEXOR_INDEPENDENT_LIBRARIES)
+    # At the end of the calling folder, when its forms and resources have been added.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _vexor_generated_files_apart [[${name}]])")
+  endif()
+endfunction()
+
+# With VEXOR_INDEPENDENT_LIBRARIES: the files a library's own commands generate (uic's form headers, rcc's
+# resources) are also made by a target of their own that depends on nothing. CMake's Ninja build makes a
+# command that several targets use wait only for the dependencies they have in common, so uic and rcc no
+# longer wait for every library the library links to be archived, nor does its compile.
+# AUTORCC's commands, which CMake makes at generation time, would wait for the dependencies all the same:
+# the library's resource files are compiled by rcc commands of its own instead (the same rcc options and
+# resource names), each still an object of its own as AUTORCC's are.
+function(_vexor_generated_files_apart name)
+  get_target_property(sources ${name} SOURCES)
+  set(generated)
+  get_target_property(autorcc ${name} AUTORCC)
+  set(resource_files)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\.qrc$")
+      list(APPEND resource_files ${src})
+    endif()
+  endforeach()
+  if(autorcc AND resource_files)
+    set_target_properties(${name} PROPERTIES AUTORCC OFF)
+    qt5_add_resources(compiled_resources ${resource_files})
+    set_source_files_properties(${compiled_resources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
+    target_sources(${name} PRIVATE ${compiled_resources})
+    list(APPEND generated ${compiled_resources})
+  endif()
+  foreach(src IN LISTS sources)
+    get_source_file_property(is_generated ${src} GENERATED)
+    if(is_generated)
+      list(APPEND generated ${src})
+    endif()
+  endforeach()
+  if(generated)
+    add_custom_target(${name}_generated DEPENDS ${generated})
+  endif()
 endfunction()
 
 function(vexor_add_program name)
@@ -523,4 +562,49 @@ function(vexor_add_translations target)
     list(APPEND qm_files ${qm})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${qm_files})
+endfunction()
+
+# Settings made once every target exists (the targets set AUTOMOC after they are made):
+# - VEXOR_INDEPENDENT_LIBRARIES: a target's moc does not wait for the libraries it links
+#   (AUTOGEN_ORIGIN_DEPENDS; its uic and rcc are freed in vexor_add_library). Each library's compile still
+#   waits for the files its own and its dependencies' commands generate (no header of one library includes
+#   a file another generates), not for their archives. Without it, CMake made a library's uic, moc and so
+#   its compile wait until every library it links had been archived: the libraries were built nearly one
+#   after another, and one of two cores was idle for 90 of the 405 s of the client's first build.
+# - VEXOR_MOC_IN_UNITY (with VEXOR_UNITY): a target's moc output is compiled inside its unity batch instead
+#   of in a translation unit of its own, which parsed Qt's and the library's headers again for a few lines
+#   of meta-object tables (2 to 5 s each, 17 units in the client).
+function(vexor_late_target_settings)
+  set(fold OFF)
+  if(VEXOR_UNITY AND VEXOR_MOC_IN_UNITY)
+    set(fold ON)
+  endif()
+  if(NOT fold AND NOT VEXOR_INDEPENDENT_LIBRARIES)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(VEXOR_INDEPENDENT_LIBRARIES)
+        set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+      endif()
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT fold OR NOT automoc OR NOT unity)
+        continue()
+      endif()
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      # Included by a path relative to the includer, so that clones in other folders hash alike in ccache.
+      set(includer ${binary_dir}/${target}_moc_in_unity.cpp)
+      file(CONFIGURE OUTPUT ${includer}
+        CONTENT "// The moc output of ${target}, compiled in its unity batch.\n#include \"${target}_autogen/mocs_compilation.cpp\"\n")
+      target_sources(${target} PRIVATE ${includer})
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp DIRECTORY ${folder}
+        PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
+  endwhile()
 endfunction()

@@ -6,10 +6,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 list="$here/debian-packages.txt"
 
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+# One query for the whole list (a query per package took 1.5 s on every start of run-client.sh): a package
+# of several architectures gives a line for each, one that dpkg does not know gives none.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  if [[ "$status" == ii* ]]; then
+    installed[$name]=1
+  fi
+done < <(dpkg-query -W -f='${Package}\t${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
-  [[ "$status" == ii* ]] || missing+=("$pkg")
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 sudo_cmd=()

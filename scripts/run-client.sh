@@ -68,13 +68,17 @@ else
     echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
   fi
   # The site stands on the test peers: the demonstration adds the site and the peers it plays, not the test
-  # tree; their code, which serves four cameras on this machine, needs no more than -O1.
+  # tree; their code, which serves four cameras on this machine, is built as the tests build it (-O0; the
+  # pictures themselves are compiled optimized in any case).
   site=(-DVEXOR_BUILD_DEMO_SITE=OFF)
   if $demo; then
-    site=(-DVEXOR_BUILD_DEMO_SITE=ON -DVEXOR_TEST_OPTIMIZATION=-O1)
+    site=(-DVEXOR_BUILD_DEMO_SITE=ON -DVEXOR_TEST_OPTIMIZATION=-O0)
   fi
+  # Each library compiles without waiting for the libraries it links, so both cores keep compiling to the
+  # end, and its moc output is compiled in its batch, not as a unit of its own that parses Qt again.
   VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=OFF \
-    "${site[@]}" -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
+    "${site[@]}" -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_INDEPENDENT_LIBRARIES=ON \
+    -DVEXOR_MOC_IN_UNITY=ON
 fi
 
 if ! $demo; then
