@@ -336,6 +336,9 @@ nlohmann::json walkSetupScreens(int scale)
     if (road.startClient().empty() || !road.logIn("demo-admin", "demo-admin")) {
         return program.report(road.stoppedAt(), road.why());
     }
+    // The monitor window shows on the login's answer, its Setup button only once the rights the user server
+    // sends after it are applied: a click in between finds no button.
+    program.step("waitSetup", "wait btSettings", "shown");
     program.step("clickSetup", "click btSettings", "clicked");
     // The setup mode's page tabs, once its window shows them.
     std::string tabs;
