@@ -239,8 +239,9 @@ void ModelService::onRemoved(const VexorResource&)
 void ModelService::clear()
 {
     if (onOwnThread()) {
+        // Empty at once, and again behind the updates already queued to the list model: they are queued also
+        // from this thread, and an update of a row that is gone adds it back.
         listModel.clear();
-        return;
     }
     // Posted behind the rows already queued to the list model, ahead of the rows that follow.
     std::weak_ptr<ModelService> weak = weak_from_this();
