@@ -263,6 +263,35 @@ bool HttpStandin::otherClient(const std::string& method, const std::string& path
 
 // ---- TLS ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// server.key and server.pem in folder, signed by the authority of caFile and caKey.
+bool peersSignServerCertificate(const std::string& openssl, const std::string& folder, const std::string& caFile,
+                                const std::string& caKey, const std::string& subjectAltNames)
+{
+    const std::string key = folder + "/server.key";
+    const std::string request = folder + "/server.csr";
+    const std::string extensions = folder + "/server.ext";
+    const std::string certificate = folder + "/server.pem";
+    if (runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+        return false;
+    }
+    peersWriteFile(extensions, "subjectAltName=" + subjectAltNames + "\nbasicConstraints=CA:FALSE\n");
+    return runQuietly(openssl, {"x509", "-req", "-in", request, "-CA", caFile, "-CAkey", caKey, "-CAcreateserial",
+                                "-days", "2", "-extfile", extensions, "-out", certificate}) == 0;
+}
+
+// A self-signed authority: file and key.
+bool peersMakeRootAuthority(const std::string& openssl, const std::string& name, const std::string& file,
+                            const std::string& key)
+{
+    return runQuietly(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                "-days", "2", "-subj", "/CN=" + name, "-keyout", key, "-out", file}) == 0;
+}
+
+}  // namespace
+
 bool makeTestCertificates(const std::string& folder, const std::string& subjectAltNames)
 {
     const std::string openssl = findProgram("openssl");
@@ -271,21 +300,33 @@ bool makeTestCertificates(const std::string& folder, const std::string& subjectA
     }
     const std::string ca = folder + "/ca.pem";
     const std::string caKey = folder + "/ca.key";
-    const std::string key = folder + "/server.key";
-    const std::string request = folder + "/server.csr";
-    const std::string extensions = folder + "/server.ext";
-    const std::string certificate = folder + "/server.pem";
-    if (runQuietly(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-days", "2", "-subj", "/CN=Vexor test CA", "-keyout", caKey, "-out", ca}) != 0) {
+    return peersMakeRootAuthority(openssl, "Vexor test CA", ca, caKey) &&
+           peersSignServerCertificate(openssl, folder, ca, caKey, subjectAltNames);
+}
+
+bool makeTestCertificatesUnderIntermediate(const std::string& folder, const std::string& subjectAltNames)
+{
+    const std::string openssl = findProgram("openssl");
+    if (openssl.empty()) {
         return false;
     }
-    if (runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+    const std::string root = folder + "/root.pem";
+    const std::string rootKey = folder + "/root.key";
+    const std::string ca = folder + "/ca.pem";
+    const std::string caKey = folder + "/ca.key";
+    const std::string caRequest = folder + "/ca.csr";
+    const std::string caExtensions = folder + "/ca.ext";
+    if (!peersMakeRootAuthority(openssl, "Vexor test root", root, rootKey) ||
+        runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-subj", "/CN=Vexor test intermediate CA", "-keyout", caKey, "-out", caRequest}) != 0) {
         return false;
     }
-    peersWriteFile(extensions, "subjectAltName=" + subjectAltNames + "\nbasicConstraints=CA:FALSE\n");
-    return runQuietly(openssl, {"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-days",
-                                "2", "-extfile", extensions, "-out", certificate}) == 0;
+    peersWriteFile(caExtensions, "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n");
+    if (runQuietly(openssl, {"x509", "-req", "-in", caRequest, "-CA", root, "-CAkey", rootKey, "-CAcreateserial",
+                             "-days", "2", "-extfile", caExtensions, "-out", ca}) != 0) {
+        return false;
+    }
+    return peersSignServerCertificate(openssl, folder, ca, caKey, subjectAltNames);
 }
 
 OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& key)

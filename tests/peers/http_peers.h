@@ -113,6 +113,9 @@ private:
 // In folder: ca.pem (a throw-away authority), server.pem and server.key (signed by it) with the given
 // subjectAltName ("IP:127.0.0.1,DNS:localhost").
 bool makeTestCertificates(const std::string& folder, const std::string& subjectAltNames);
+// The same one authority lower: root.pem (a throw-away root), ca.pem (an intermediate authority the root
+// signed) and server.pem signed by ca.pem, which alone does not reach a root.
+bool makeTestCertificatesUnderIntermediate(const std::string& folder, const std::string& subjectAltNames);
 
 class OpenSslServer {
 public:

@@ -9,7 +9,6 @@
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
@@ -191,24 +190,18 @@ std::string curlMaskedHeaders(std::string_view text)
     return result;
 }
 
-// Adds the trust files beyond libcurl's own bundle ($SSL_CERT_FILE, the configuration's CA file).
+// The program's one trust store (the system's bundle and folder, $SSL_CERT_FILE, the configuration's CA
+// file) in place of libcurl's own: libcurl would parse the whole system bundle again for every handle, tens of
+// milliseconds a login, where the store is parsed once and shared with the NVPacket connections. libcurl
+// sets its store up after this callback (flags on it, and a store kept for the multi handle's next
+// connections), so the shared store is given as the verification store, which libcurl does not touch.
 CURLcode curlSslContextCallback(CURL*, void* context, void*)
 {
-    auto* sslContext = static_cast<SSL_CTX*>(context);
-    const std::string systemFile = X509_get_default_cert_file();
-    for (const std::string& file : vms_common::network::tls::caFiles()) {
-        if (file == systemFile) {
-            continue;
-        }
+    std::string error;
+    if (!vms_common::network::tls::configureClientVerification(static_cast<SSL_CTX*>(context), error)) {
         ERR_clear_error();
-        if (SSL_CTX_load_verify_locations(sslContext, file.c_str(), nullptr) != 1) {
-            ERR_clear_error();
-            Logger::instance().errorf("cannot load trusted certificates from %s", file.c_str());
-            return CURLE_SSL_CACERT_BADFILE;
-        }
-    }
-    if (SSL_CTX_set_min_proto_version(sslContext, TLS1_2_VERSION) != 1) {
-        return CURLE_SSL_CONNECT_ERROR;
+        Logger::instance().errorf("cannot set up TLS trust: %s", error.c_str());
+        return CURLE_SSL_CACERT_BADFILE;
     }
     return CURLE_OK;
 }
@@ -563,6 +556,9 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        // Nothing for libcurl to load: the context callback gives the shared store.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, curlSslContextCallback);
     }
 

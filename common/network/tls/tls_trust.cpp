@@ -122,6 +122,30 @@ bool loadSharedTrustLocked(SharedTrust& trust, std::string& error)
     return true;
 }
 
+// TLS 1.2 at least, the server verified, against the shared store as the context's own store or as the
+// store only verification uses; the context takes its own reference, so the store lives while it is used.
+bool configureWithSharedTrust(ssl_ctx_st* context, bool asVerificationStore, std::string& error)
+{
+    ERR_clear_error();
+    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
+        error = "cannot require TLS 1.2: " + openSslErrors();
+        return false;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SharedTrust& trust = sharedTrust();
+    std::lock_guard<std::mutex> lock(trust.mutex);
+    if (!loadSharedTrustLocked(trust, error)) {
+        return false;
+    }
+    if (!asVerificationStore) {
+        SSL_CTX_set1_cert_store(context, trust.store);
+    } else if (SSL_CTX_set1_verify_cert_store(context, trust.store) != 1) {
+        error = "cannot set the verification store: " + openSslErrors();
+        return false;
+    }
+    return true;
+}
+
 bool isIpAddress(const std::string& host)
 {
     unsigned char address[16];
@@ -153,20 +177,13 @@ std::vector<std::string> caFiles()
 
 bool configureClientContext(ssl_ctx_st* context, std::string& error)
 {
-    ERR_clear_error();
-    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
-        error = "cannot require TLS 1.2: " + openSslErrors();
-        return false;
-    }
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SharedTrust& trust = sharedTrust();
-    std::lock_guard<std::mutex> lock(trust.mutex);
-    if (!loadSharedTrustLocked(trust, error)) {
-        return false;
-    }
-    // The context takes its own reference: the store lives while any context uses it.
-    SSL_CTX_set1_cert_store(context, trust.store);
-    return true;
+    return configureWithSharedTrust(context, false, error);
+}
+
+bool configureClientVerification(ssl_ctx_st* context, std::string& error)
+{
+    X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context), X509_V_FLAG_PARTIAL_CHAIN);
+    return configureWithSharedTrust(context, true, error);
 }
 
 bool loadSharedTrust(std::string& error)

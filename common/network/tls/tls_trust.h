@@ -8,8 +8,7 @@
 //   ... handshake ...; on failure log tls::handshakeFailureText(session)
 //
 // Trust is the system store, plus the file named by $SSL_CERT_FILE when it is set, plus the optional CA
-// file of the configuration folder (configurationCaFile()). Clients that cannot take a context (libcurl)
-// use caFiles() for their CA option. Verification is never turned off here.
+// file of the configuration folder (configurationCaFile()). Verification is never turned off here.
 #pragma once
 
 #include <string>
@@ -30,6 +29,13 @@ std::vector<std::string> caFiles();
 // Minimum TLS 1.2, server verification required, the trust above loaded. False with a text when a
 // trust file that exists cannot be loaded.
 bool configureClientContext(ssl_ctx_st* context, std::string& error);
+
+// The same trust for a context whose own certificate store another library fills, flags and keeps for its
+// next contexts (libcurl): the shared store is given as the store the server's chain is verified against and
+// the context's own store is left to that library, so that nothing it does to the store reaches the other
+// connections or outlives a change of the trust files. An authority of the trust files counts as an anchor
+// even when it is no root, as in libcurl's own store.
+bool configureClientVerification(ssl_ctx_st* context, std::string& error);
 
 // Reads the trust above into the store every context shares, unless it holds the current trust already: a
 // program may do it on a thread of its own at its start, so that its first connection finds it. False with
