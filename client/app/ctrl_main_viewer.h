@@ -332,8 +332,15 @@ public:
     kova::StringList monitorNames();
 
     // ---- Layout status exchange and operator events
-    // The layout controller's status text becomes the pending report.
+    // The layout controller's status text becomes the pending report. The text (with the restore files the
+    // controller writes beside it) is built once for the changes of one turn of the event loop: a show
+    // reports each of its panels' statuses, and building the text of every panel for each made a layout's
+    // show cost the square of its panels. Without an application object it is built at once.
     void reportCurrentLayout(bool force);
+    // The text of the reported changes, built now if a build is still queued.
+    const std::string& layoutStatusText();
+    // Builds the text of the reported changes now if a build is still queued.
+    void flushLayoutStatus();
     // A pending report goes to the servers that have not taken it yet, at most every half second; a forced
     // one goes to all at once. Done when every server took it.
     void sendLayoutReport();
@@ -404,7 +411,6 @@ public:
     uint64_t clientId = 0;
     // The client's name in the layout status; the main controller's settings give it when there is one.
     std::string clientName;
-    std::string layoutStatusText;
     kova::TDateTime lastLayoutReport;
     // Zero: nothing pending.
     kova::TDateTime layoutChangedAt;
@@ -459,6 +465,10 @@ private:
     std::unique_ptr<LiveDeviceConfigLookup> deviceLookup_;
     // The setup-menus state last given to the layout manager's toggle.
     bool layoutManagerChecked_ = false;
+    // Read through layoutStatusText(), which builds a text still queued first.
+    std::string layoutStatusText_;
+    // A change was reported and its text is not built yet; a build is queued on the event loop.
+    bool layoutStatusQueued_ = false;
     // Released first in the destructor: functions posted earlier find it expired and do nothing.
     std::shared_ptr<char> alive_;
 };

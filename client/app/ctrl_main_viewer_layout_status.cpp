@@ -11,6 +11,8 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
+#include <QCoreApplication>
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -138,11 +140,46 @@ bool remoteLayoutName(const std::string& text, std::string& name)
 
 void TCtrlMainViewer::reportCurrentLayout(bool force)
 {
-    ctrlLayout->layoutStatus(layoutStatusText);
     layoutChangedAt = now();
     layoutReportForced = force;
     // A new text: every server is to take it.
     reportedTo_.clear();
+    if (layoutStatusQueued_) {
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        ctrlLayout->layoutStatus(layoutStatusText_);
+        return;
+    }
+    // Queued behind the events already posted: the statuses the panels of a show posted are all taken
+    // before the text is built.
+    layoutStatusQueued_ = true;
+    std::weak_ptr<char> alive = alive_;
+    QMetaObject::invokeMethod(
+        application,
+        [this, alive] {
+            if (alive.expired()) {
+                return;
+            }
+            vms_common::logger::guardedCall("TCtrlMainViewer::flushLayoutStatus", [&] { flushLayoutStatus(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TCtrlMainViewer::flushLayoutStatus()
+{
+    if (!layoutStatusQueued_) {
+        return;
+    }
+    layoutStatusQueued_ = false;
+    ctrlLayout->layoutStatus(layoutStatusText_);
+}
+
+const std::string& TCtrlMainViewer::layoutStatusText()
+{
+    flushLayoutStatus();
+    return layoutStatusText_;
 }
 
 void TCtrlMainViewer::forgetRemovedServers()
@@ -164,6 +201,7 @@ void TCtrlMainViewer::sendLayoutReport()
     if (!layoutReportForced && current.value() - lastLayoutReport.value() <= kLayoutReportPacing) {
         return;
     }
+    const std::string& text = layoutStatusText();
     const std::vector<TKovaServer*> servers = serverObjects();
     bool everyServer = !servers.empty();
     for (TKovaServer* server : servers) {
@@ -173,7 +211,7 @@ void TCtrlMainViewer::sendLayoutReport()
         if (taken && !layoutReportForced) {
             continue;
         }
-        if (server->SendLayoutStatus(clientId, layoutStatusText, layoutReportForced)) {
+        if (server->SendLayoutStatus(clientId, text, layoutReportForced)) {
             if (!taken) {
                 reportedTo_.push_back(server);
             }

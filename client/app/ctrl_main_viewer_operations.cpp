@@ -186,6 +186,10 @@ void TCtrlMainViewer::enterLiveMode()
     } else {
         const bool restoreWall = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) &&
                                  userSettings && userSettings->restoreVideoWallLayout;
+        // The restore files are read as the last reported change wrote them.
+        if (restoreWall) {
+            flushLayoutStatus();
+        }
         if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
             !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
             ctrlLayout->ensureLayoutsLoaded();
@@ -375,6 +379,8 @@ void TCtrlMainViewer::exportOpened(vms_common::kova_core_client::TDeviceSettings
 
 void TCtrlMainViewer::stopLive()
 {
+    // A change whose text is still queued is written to the restore files while the layouts are whole.
+    flushLayoutStatus();
     if (decoderMainCtrl) {
         decoderMainCtrl->stop();
     }

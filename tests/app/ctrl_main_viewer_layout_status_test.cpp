@@ -1,10 +1,21 @@
 // The layout status of other clients applied to the monitors of theirs this client drives: which monitor
 // matches (its whole address, its exact name, another client's monitor), the clients that do not count, the
 // layouts that are not known, malformed documents, and the hand-over of a received status to the UI thread.
+// This client's own status: built once for the changes of a turn of the event loop, never read stale, and the
+// restore files written with it.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/viewer/layouts/layout_restore.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "common/base/ini/ini_file.h"
+#include "common/model/options/client_options.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
+#include "tests/foundation/crypto_test_keys.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +181,118 @@ TEST(LayoutStatusDocument_parser, TargetsTakeTheirLayoutBeforeTheNextEntry)
     changes.clear();
     EXPECT_FALSE(applyLayoutStatusDocument(statusDocument({{",10.1.1.1,", "1", {{"A", "L9"}}}}), targets, change));
     EXPECT_TRUE(changes.empty());
+}
+
+// This client's layout status as the panels of a show report their statuses, one report each.
+class LayoutStatusBuild : public live_test::LiveModeFixture {
+protected:
+    LayoutStatusBuild()
+    {
+        makeAndInit();
+        viewer->ctrlLayout->layoutStatusText = [this](const std::string&, const std::string&, const std::string&,
+                                                      const std::vector<ILayoutMonitorView*>&) {
+            ++builds;
+            return shown;
+        };
+        // What init queued is over before a test counts.
+        QCoreApplication::sendPostedEvents();
+        builds = 0;
+    }
+    // The event loop's turn: every event posted so far is delivered.
+    static void turn() { QCoreApplication::sendPostedEvents(); }
+
+    int builds = 0;
+    // What the panels show when the text is built.
+    std::string shown;
+};
+
+TEST_F(LayoutStatusBuild, TheReportsOfAShowOf64PanelsBuildTheTextOnceWithTheLastStatuses)
+{
+    for (int panel = 1; panel <= 64; ++panel) {
+        shown = "panels 1-" + std::to_string(panel) + " shown";
+        viewer->reportCurrentLayout(false);
+    }
+    EXPECT_EQ(builds, 0) << "built when the reports of the turn are in";
+    turn();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(viewer->layoutStatusText(), "panels 1-64 shown");
+    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "the report is pending";
+    turn();
+    EXPECT_EQ(builds, 1) << "nothing changed since";
+
+    // A change of a later turn builds again.
+    shown = "panel 3 lost";
+    viewer->reportCurrentLayout(false);
+    turn();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(viewer->layoutStatusText(), "panel 3 lost");
+}
+
+TEST_F(LayoutStatusBuild, AReaderBeforeTheQueuedBuildGetsTheTextOfTheLastChange)
+{
+    shown = "first";
+    viewer->reportCurrentLayout(false);
+    turn();
+    shown = "second";
+    viewer->reportCurrentLayout(true);
+    EXPECT_EQ(viewer->layoutStatusText(), "second");
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(viewer->layoutReportForced);
+    turn();
+    EXPECT_EQ(builds, 2) << "the queued build finds the text built";
+}
+
+TEST_F(LayoutStatusBuild, AQueuedBuildOfAViewerThatWentDoesNothing)
+{
+    viewer->reportCurrentLayout(false);
+    viewer.reset();
+    turn();
+    EXPECT_EQ(builds, 0);
+}
+
+// The video wall's restore file of a screen: the camera of each live panel as the last report left it,
+// whether the queued build ran or the live mode stopped first.
+TEST_F(LayoutStatusBuild, TheRestoreFileHoldsTheLastReportedCameraAfterTheTurnAndAtTheStop)
+{
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys{keyFolder};
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    const bool wallBefore = options.getBool(vms_common::kova_core_client::ClientOption::EnableVideoWall);
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableVideoWall, true);
+    struct WallOption {
+        vms_common::kova_core_client::VexorClientOptions& options;
+        bool before;
+        ~WallOption() { options.setBool(vms_common::kova_core_client::ClientOption::EnableVideoWall, before); }
+    } restoreOption{options, wallBefore};
+    vms_common::kova_core_client::OperatorRights rights("[Live]\r\n", "", 0);
+    rights.restoreVideoWallLayout = true;
+    viewer->setSettings(rights);
+    viewer->ctrlLayout->setLayoutsText("[Desk]\r\nid=D-1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\n"
+                                       "FixedResolution=1\r\nPanelCount=1\r\nPanel.1.Type=1\r\nPanel.1.Width=400\r\n"
+                                       "Panel.1.Height=300\r\nPanel.1.ServerId=12\r\nPanel.1.DeviceId=7\r\n"
+                                       "Panel.1.Id=1\r\n\r\n");
+    TLayout* desk = viewer->ctrlLayout->layouts.findByName("Desk");
+    ASSERT_NE(desk, nullptr);
+    viewer->ctrlLayout->showLayout(desk, &local, false, true);
+    auto* panel = qobject_cast<TfoViewerPanelVideo*>(desk->getPanel(0));
+    ASSERT_NE(panel, nullptr);
+    const std::string file = restoreLayoutPath(viewer->ctrlLayout->restoreFolder(), local.tag());
+    const auto writtenCamera = [&file] {
+        kova::TIniFile written(file, crypto::settingsIniCipher(), false);
+        return written.readInteger("Desk", "Panel.1.DeviceId", -1);
+    };
+
+    for (int32_t camera : {8, 9}) {
+        viewer->ctrlLayout->setPanelDevice(desk, panel, 12, camera, false);
+        viewer->reportCurrentLayout(false);
+    }
+    turn();
+    EXPECT_EQ(writtenCamera(), 9);
+
+    viewer->ctrlLayout->setPanelDevice(desk, panel, 12, 10, false);
+    viewer->reportCurrentLayout(false);
+    viewer->stopLive();
+    EXPECT_EQ(writtenCamera(), 10) << "the change still queued is written when the live mode stops";
 }
 
 }  // namespace

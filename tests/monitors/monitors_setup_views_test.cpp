@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,53 @@ TEST_F(MonitorsSetupTest, TheListShowsEachMonitorsRowAndPassesItsTagOn)
     EXPECT_EQ(list->count(), 5);
     EXPECT_EQ(list->currentRow(), -1);
     model.removeView(&view);
+}
+
+// A login fills the model while the setup page is not shown: its rows are built when it shows, as the last
+// rebuild and the refreshes after it left them.
+TEST_F(MonitorsSetupTest, APageNotShownBuildsItsRowsWhenItShows)
+{
+    add("0", 0, "Monitor 1", 0);
+    TKovaMonitor* second = add("1", 0, "Monitor 2", 1);
+    MonitorsSetupRecordingInteraction recorder;
+    QWidget setup;
+    auto* view = new MonitorsView(&recorder, &setup);
+    view->resize(1000, 400);
+    model.addView(view);
+    QListWidget* list = view->form()->lwMonitorList;
+    const auto rowName = [&](int i) {
+        auto* row = qobject_cast<MonitorRowView*>(list->itemWidget(list->item(i)));
+        return row != nullptr ? row->form()->laMonitorName->text() : QString();
+    };
+
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    model.setSelectedMonitor("1");
+    second->setName("Renamed");
+    model.notifyViews(MonitorsModel::kMonitorDataChanged);
+    EXPECT_EQ(list->count(), 0) << "nothing is built for a page nobody sees";
+    setup.show();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(rowName(1), "Renamed");
+    EXPECT_EQ(list->currentRow(), 1) << "the refresh after the rebuild selects the row";
+
+    // Hidden again: a rebuild after a refresh leaves no row current, as it does on a shown page.
+    setup.hide();
+    add("2", 0, "Monitor 3", 2);
+    model.notifyViews(MonitorsModel::kMonitorDataChanged);
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    EXPECT_EQ(list->count(), 2);
+    setup.show();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(rowName(2), "Monitor 3");
+    EXPECT_EQ(list->currentRow(), -1);
+
+    // A view the model let go of builds nothing from it when it shows.
+    setup.hide();
+    add("3", 0, "Monitor 4", 3);
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    model.removeView(view);
+    setup.show();
+    EXPECT_EQ(list->count(), 3);
 }
 
 TEST_F(MonitorsSetupTest, DeleteAndBackspaceAloneReachTheDeleteCallback)

@@ -13,6 +13,7 @@
 #include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -126,6 +127,32 @@ TEST_F(VideoWallViewTest, TheCellMenusOfBothModes)
     view.setEditMode(true);
     QMetaObject::invokeMethod(view.form()->twVideowall, "cellDoubleClicked", Q_ARG(int, 0), Q_ARG(int, 1));
     EXPECT_EQ(calls, (std::vector<std::string>{"double 0,1"}));
+}
+
+// The live look's frame style: a hidden dialog (a login sets the live mode) takes it when it shows; a shown
+// one at once.
+TEST_F(VideoWallViewTest, TheFramesStyleOfTheModeIsSetWhenTheDialogShows)
+{
+    const QString live = QStringLiteral("#frameBorder{background: #292929;}");
+    QFrame* frame = view.form()->frameBorder;
+    view.setEditMode(false);
+    EXPECT_TRUE(frame->styleSheet().isEmpty()) << "nothing is polished for a dialog nobody sees";
+    view.show();
+    EXPECT_EQ(frame->styleSheet(), live);
+    view.setEditMode(true);
+    EXPECT_TRUE(frame->styleSheet().isEmpty());
+    view.setEditMode(false);
+    EXPECT_EQ(frame->styleSheet(), live);
+    // Hidden in the setup look, shown in the live one.
+    view.hide();
+    view.setEditMode(true);
+    view.setEditMode(false);
+    view.show();
+    EXPECT_EQ(frame->styleSheet(), live);
+    view.hide();
+    view.setEditMode(true);
+    view.show();
+    EXPECT_TRUE(frame->styleSheet().isEmpty());
 }
 
 TEST_F(VideoWallViewTest, TheLivePanelOnScreen)

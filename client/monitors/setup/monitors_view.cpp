@@ -15,11 +15,14 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMetaObject>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,26 +159,71 @@ void MonitorsView::update(const GenericModel* model, int code)
     if (monitors == nullptr) {
         return;
     }
+    const bool refresh = code == MonitorsModel::kSelectionChanged || code == MonitorsModel::kMonitorDataChanged;
+    const bool rebuild = code == MonitorsModel::kMonitorsAdded || code == MonitorsModel::kMonitorRemoved;
+    if (!refresh && !rebuild) {
+        return;
+    }
+    if (!isVisible()) {
+        pendingModel_ = monitors;
+        pendingRebuild_ = pendingRebuild_ || rebuild;
+        pendingRefresh_ = refresh || (pendingRefresh_ && !rebuild);
+        return;
+    }
+    if (rebuild) {
+        rebuildRows(*monitors);
+    } else {
+        refreshRows(*monitors);
+    }
+}
+
+void MonitorsView::refreshRows(const MonitorsModel& monitors)
+{
     QListWidget* list = ui_->lwMonitorList;
     const QSignalBlocker blocker(list);
-    if (code == MonitorsModel::kSelectionChanged || code == MonitorsModel::kMonitorDataChanged) {
-        // A monitor appended before its rebuild arrives has no row yet: only the rows there are refreshed.
-        const int rows = std::min(list->count(), monitors->getMonitorCount());
-        for (int i = 0; i < rows; ++i) {
-            if (auto* row = qobject_cast<MonitorRowView*>(list->itemWidget(list->item(i)))) {
-                row->showMonitor(monitors->getMonitor(i));
-            }
+    // A monitor appended before its rebuild arrives has no row yet: only the rows there are refreshed.
+    const int rows = std::min(list->count(), monitors.getMonitorCount());
+    for (int i = 0; i < rows; ++i) {
+        if (auto* row = qobject_cast<MonitorRowView*>(list->itemWidget(list->item(i)))) {
+            row->showMonitor(monitors.getMonitor(i));
         }
-        list->setCurrentRow(monitors->getSelectedIndex());
-    } else if (code == MonitorsModel::kMonitorsAdded || code == MonitorsModel::kMonitorRemoved) {
-        list->clear();
-        for (int i = 0; i < monitors->getMonitorCount(); ++i) {
-            auto* item = new QListWidgetItem();
-            auto* row = new MonitorRowView(interaction_, monitors->getMonitor(i));
-            item->setSizeHint(row->size());
-            list->addItem(item);
-            list->setItemWidget(item, row);
-        }
+    }
+    list->setCurrentRow(monitors.getSelectedIndex());
+}
+
+void MonitorsView::rebuildRows(const MonitorsModel& monitors)
+{
+    QListWidget* list = ui_->lwMonitorList;
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (int i = 0; i < monitors.getMonitorCount(); ++i) {
+        auto* item = new QListWidgetItem();
+        auto* row = new MonitorRowView(interaction_, monitors.getMonitor(i));
+        item->setSizeHint(row->size());
+        list->addItem(item);
+        list->setItemWidget(item, row);
+    }
+}
+
+void MonitorsView::showEvent(QShowEvent* event)
+{
+    QCustomWidget::showEvent(event);
+    const MonitorsModel* monitors = pendingModel_;
+    pendingModel_ = nullptr;
+    const bool rebuild = std::exchange(pendingRebuild_, false);
+    const bool refresh = std::exchange(pendingRefresh_, false);
+    if (monitors == nullptr) {
+        return;
+    }
+    const std::vector<GenericView*>& views = monitors->registeredViews();
+    if (std::find(views.begin(), views.end(), static_cast<GenericView*>(this)) == views.end()) {
+        return;
+    }
+    if (rebuild) {
+        rebuildRows(*monitors);
+    }
+    if (refresh) {
+        refreshRows(*monitors);
     }
 }
 

@@ -1,6 +1,8 @@
 // The setup screen's page of monitors: a header row over the list of every monitor of the monitors model,
 // one MonitorRowView per monitor, and the device settings button beside it. The view observes the model:
-// codes 1 and 3 refresh the rows in place, 2 and 4 rebuild them.
+// codes 1 and 3 refresh the rows in place, 2 and 4 rebuild them. While the page is not shown (the live mode,
+// where a login fills the model) the rows wait: the last rebuild and the refreshes after it are made when it
+// shows.
 //
 //   MonitorsView view(&interaction);
 //   model.addView(&view);
@@ -17,11 +19,13 @@
 #include <memory>
 
 class IMonitorInteraction;
+class MonitorsModel;
 class QCustomLabel;
 class QCustomPushButton;
 class QFrame;
 class QHBoxLayout;
 class QListWidget;
+class QShowEvent;
 class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
@@ -83,12 +87,22 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_lwMonitorList_currentRowChanged(int currentRow);
     void on_btDeviceSettings_clicked();
 
 private:
+    void rebuildRows(const MonitorsModel& monitors);
+    void refreshRows(const MonitorsModel& monitors);
+
     IMonitorInteraction* interaction_;  // Not owned.
     std::unique_ptr<Ui_MonitorsView> ui_;
+    // The model of the changes that came while the page was not shown; null: none. Used only while it still
+    // lists this view.
+    const MonitorsModel* pendingModel_ = nullptr;
+    bool pendingRebuild_ = false;
+    // A refresh came after the last rebuild (a rebuild leaves no current row; a refresh sets it).
+    bool pendingRefresh_ = false;
 };

@@ -217,13 +217,30 @@ void VideoWallView::setEditMode(bool setup)
                live.height() + ui_->laTitleBar->height() + ui_->paControls->height() + ui_->paButtons->height());
         ui_->laExplain->setText(
             QCoreApplication::translate("VideoWallView", "Right click in a cell to select a monitor."));
-        ui_->frameBorder->setStyleSheet(QString());
+        setFrameBorderStyle(QString());
     } else {
         resize(live);
         ui_->laExplain->setText(QStringLiteral("%1\n%2").arg(
             QCoreApplication::translate("VideoWallView", "Double click a cell to remote control a monitor."),
             QCoreApplication::translate("VideoWallView", "Right click in a cell to select a layout.")));
-        ui_->frameBorder->setStyleSheet(QStringLiteral("#frameBorder{background: #292929;}"));
+        setFrameBorderStyle(QStringLiteral("#frameBorder{background: #292929;}"));
+    }
+}
+
+void VideoWallView::setFrameBorderStyle(const QString& style)
+{
+    // A style sheet set polishes the frame and every cell in it again: a hidden dialog (each login sets the
+    // live look) takes it when it shows, and one set again unchanged is not set.
+    frameStyle_ = style;
+    if (isVisible()) {
+        applyFrameBorderStyle();
+    }
+}
+
+void VideoWallView::applyFrameBorderStyle()
+{
+    if (ui_->frameBorder->styleSheet() != frameStyle_) {
+        ui_->frameBorder->setStyleSheet(frameStyle_);
     }
 }
 
@@ -387,6 +404,7 @@ void VideoWallView::resizeEvent(QResizeEvent* event)
 
 void VideoWallView::showEvent(QShowEvent* event)
 {
+    applyFrameBorderStyle();
     if (editMode_) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = geometry();

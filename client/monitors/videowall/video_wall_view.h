@@ -117,10 +117,15 @@ private slots:
     void on_btCancel_clicked();
 
 private:
+    // The frame's style sheet of the mode: set at once while shown, else when the dialog shows.
+    void setFrameBorderStyle(const QString& style);
+    void applyFrameBorderStyle();
+
     std::unique_ptr<Ui_VideoWallView> ui_;
     DragEventFilter* dragFilter_ = nullptr;  // A child of the dialog.
     bool editMode_ = false;
     bool wallMode_ = false;
+    QString frameStyle_;  // The mode's style sheet of the frame.
     QPoint position_;
     Choices remoteMonitors_;
     Choices layouts_;

@@ -105,6 +105,11 @@ bool isLocalAddress(const TNetworkAdapterList* adapters, const std::string& host
 
 bool isLocalAddress(const std::string& host)
 {
+    // Reading the adapters asks the kernel for every interface and its addresses: not for a name or address
+    // that is this computer's whatever they are.
+    if (isOwnHost(host)) {
+        return true;
+    }
     const TNetworkAdapterList adapters;
     return isLocalAddress(&adapters, host);
 }
