@@ -3,8 +3,10 @@
 #
 # No precompiled header: measured on these machines, a shared one (170 to 220 MB) made code without Qt
 # slower, and the widget library with its tests in unity batches took 96 s of CPU with one against 91 s
-# without; it also hides missing includes. The GUI and NO_PCH flags of the calls below stay valid; NO_PCH
-# has no effect.
+# without; it also hides missing includes. In the Release build of scripts/run-client.sh, where each library
+# is one batch, a precompiled header of Qt's and the standard library's headers took 1 to 2 % off the
+# viewer's 50 s batch: code generation is nearly all of it. The GUI and NO_PCH flags of the calls below stay
+# valid; NO_PCH has no effect.
 
 set(VEXOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 include(VexorTestCosts)

@@ -594,7 +594,11 @@ GOALS = [
     # until the set-up waited for every client to have read a first packet: 64 and 66 since. Its CPU ratio, 345
     # (load 12) before a write's completion continued the step that started it on that step's thread, and 293
     # to 618 after (load 20 to 22), is mostly the server's threads woken for each session's drain step and
-    # put back to sleep, which follows the load.
+    # put back to sleep, which follows the load. Since its loop ends only once every client has read every
+    # packet (it had counted only the writes that kept up with it), 373 to 588 (load 9 to 23) with a drain
+    # step posted per session, 180 to 242 (load 7 to 14) once one step of the pool starts every session's
+    # write-out: what is left beside the records and their sends is mostly Asio waking an idle pool thread
+    # for each of the 64 write completions queued behind the one it runs.
     Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
          note="64 TLS records (encryption, one write each) against 64 memcpy: the floor",
          unsteady=WAKE_UPS),

@@ -402,6 +402,52 @@ TEST(NvPacketFraming_parser, ParserThreadDeliversInOrderOnItsOwnThread)
     EXPECT_NE(delivery.threads[0], std::this_thread::get_id());
 }
 
+// A parser thread that tells each of its pauses.
+class PausingParserThread : public TNVPacketParserThread {
+public:
+    using TNVPacketParserThread::TNVPacketParserThread;
+    ~PausingParserThread() override { Terminate(); }
+
+    bool waitPauses(uint64_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return paused_.wait_for(lock, std::chrono::seconds(5), [&] { return pauses_ >= count; });
+    }
+
+protected:
+    void onPause() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++pauses_;
+        }
+        paused_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable paused_;
+    uint64_t pauses_ = 0;
+};
+
+// Every packet fed after the thread has paused on its emptied queue wakes it again; a packet fed while it
+// runs needs no wake-up of its own and still arrives.
+TEST(NvPacketFraming_parser, ParserThreadWakesForEachFeedAfterItPaused)
+{
+    ThreadedDelivery delivery;
+    PausingParserThread parser(delivery.handler());
+    const std::vector<uint8_t> packet = vexor::test::golden::kWorkedExample;
+    for (uint64_t i = 1; i <= 20; ++i) {
+        parser.feed(packet.data(), static_cast<uint32_t>(packet.size()));
+        ASSERT_TRUE(delivery.waitFor(i)) << "packet " << i;
+        ASSERT_TRUE(parser.waitPauses(i)) << "pause " << i;
+    }
+    for (int i = 0; i < 200; ++i) {
+        parser.feed(packet.data(), static_cast<uint32_t>(packet.size()));
+    }
+    ASSERT_TRUE(delivery.waitFor(220));
+}
+
 // A reset drops what is queued and the parser thread forgets the partial packet before it parses anything
 // fed later. The handler blocks the thread so that chunks are still queued when reset comes.
 TEST(NvPacketFraming_parser, ParserThreadResetDropsQueuedChunksAndThePartialPacket)
