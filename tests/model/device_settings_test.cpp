@@ -694,3 +694,25 @@ TEST(DeviceOnFirstUse, ReadersOnSeveralThreadsReachTheSameParameters)
     EXPECT_EQ(seen[0].front(), record.id.get());
     EXPECT_EQ(seen[0].back(), record.OnvifTriggerOnConnectionlostOnly.get());
 }
+
+// A record that reaches more parameters one by one than it keeps apart makes all of them at once; those it
+// had made keep their place and value.
+TEST(DeviceOnFirstUse, ReachingManyParametersKeepsThoseMadeBefore)
+{
+    TDeviceSettings record;
+    record.fromIniText(listedDeviceText);
+    vms_common::param::TKVParamText* name = record.CameraName.get();
+    for (std::size_t i = 0; i < record.Region.size(); ++i) {
+        record.Region[i]->setText("zone " + std::to_string(i));
+    }
+    EXPECT_EQ(record.CameraName.get(), name);
+    EXPECT_EQ(name->getText(), "Gate");
+    EXPECT_EQ(record.Region[0].read().getText(), "zone 0");
+    EXPECT_EQ(record.Region[49]->getText(), "zone 49");
+    EXPECT_EQ(record.Codec.read().getText(), "H.264");
+    EXPECT_FALSE(record.Codec->isModified());
+    EXPECT_TRUE(record.Region[49]->isModified());
+    TDeviceSettings copy(record);
+    EXPECT_TRUE(copy.isEqual(record));
+    EXPECT_EQ(copy.toColonList(), record.toColonList());
+}

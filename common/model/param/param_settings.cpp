@@ -30,14 +30,18 @@ std::unique_ptr<TKVParamNull> makeNullParam()
 
 }  // namespace
 
-// The members of a set that makes them on first use: a slot per position of the prototype, and the memory
-// the made copies live in (a record usually makes the few members its text named, which fit the first
-// block; more blocks are added as needed and never move, so a made member keeps its address).
+// The members of a set that makes them on first use: a byte per position of the prototype naming the made
+// copy (0: not made), the first copies made, and the memory they live in (a record usually makes the few
+// members its text named, which fit the first block; more blocks are added as needed and never move, so
+// a made member keeps its address). A set that reaches more members than the table holds makes them all.
 struct TKVSettings::LazyMembers {
+    static constexpr int32_t madeCapacity = 32;
+    static_assert(madeCapacity < 256, "a slot names a made member in one byte");
+
     // The prototype has made all its members (addLazyCopiesOf sees to it).
     explicit LazyMembers(const TKVSettings& source)
         : prototype(&source), prototypeMembers(source.params_.data()), count(source.memberCount()),
-          slots(new std::atomic<TKVParam*>[static_cast<std::size_t>(count)]())
+          slots(new std::atomic<uint8_t>[static_cast<std::size_t>(count)]())
     {
     }
 
@@ -75,21 +79,43 @@ struct TKVSettings::LazyMembers {
                            [&](const Block& block) { return within(block.bytes.get(), block.size); });
     }
 
-    // A copy of the prototype's member at the index; called under the mutex.
-    TKVParam* make(int32_t index)
+    // Ends a copy this set made.
+    void end(TKVParam* param) const
+    {
+        if (holds(param)) {
+            param->~TKVParam();
+        } else {
+            delete param;
+        }
+    }
+
+    // A copy of the prototype's member at the index, with the set's change flag; called under the mutex.
+    TKVParam* copy(int32_t index)
     {
         const TKVParam& source = *prototypeMembers[index];
         const std::size_t size = source.objectSize();
-        TKVParam* made = size > 0 ? source.copyAt(reserve(size)) : source.clone();
+        TKVParam* param = size > 0 ? source.copyAt(reserve(size)) : source.clone();
         if (unmadeModified >= 0) {
-            made->setModified(unmadeModified != 0);
+            param->setModified(unmadeModified != 0);
         }
-        slots[static_cast<std::size_t>(index)].store(made, std::memory_order_release);
-        if (madeCount < static_cast<int32_t>(std::size(madeOrder))) {
-            madeOrder[madeCount] = index;
-        }
+        return param;
+    }
+
+    // The same, entered in the table; called under the mutex while the table has room.
+    TKVParam* make(int32_t index)
+    {
+        TKVParam* param = copy(index);
+        made[madeCount] = param;
         ++madeCount;
-        return made;
+        slots[static_cast<std::size_t>(index)].store(static_cast<uint8_t>(madeCount), std::memory_order_release);
+        return param;
+    }
+
+    // The copy made for the index before every member was made, else null.
+    TKVParam* madeAt(int32_t index, std::memory_order order) const
+    {
+        const uint8_t entry = slots[static_cast<std::size_t>(index)].load(order);
+        return entry != 0 ? made[entry - 1] : nullptr;
     }
 
     struct Block {
@@ -106,11 +132,11 @@ struct TKVSettings::LazyMembers {
     // The change flag of the members not yet made: -1 as the prototype's, else the last one
     // setAllMembersModified gave.
     int8_t unmadeModified = -1;
-    // How many members were made, and the positions of the first ones in the order they were made: the
-    // change flags of a record that made a few are set without a look at every slot.
+    // The members made before every one was, in the order they were made; an entry is written before its
+    // slot names it and does not change after.
     int32_t madeCount = 0;
-    int32_t madeOrder[32];
-    std::unique_ptr<std::atomic<TKVParam*>[]> slots;
+    TKVParam* made[madeCapacity];
+    std::unique_ptr<std::atomic<uint8_t>[]> slots;
     alignas(kvParamAlignment) std::byte first[1024];
     std::size_t firstUsed = 0;
     std::vector<Block> blocks;
@@ -145,20 +171,19 @@ TKVSettings& TKVSettings::operator=(const TKVSettings& other)
 TKVSettings::~TKVSettings()
 {
     if (lazy_ != nullptr) {
-        for (int32_t i = 0; i < lazy_->count; ++i) {
-            TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
-            if (param == nullptr) {
-                continue;
+        if (lazy_->allMade.load(std::memory_order_relaxed)) {
+            for (std::size_t i = 0; i < params_.size(); ++i) {
+                // Members added after every one was made are the set's own.
+                if (i < static_cast<std::size_t>(lazy_->count)) {
+                    lazy_->end(params_[i]);
+                } else {
+                    delete params_[i];
+                }
             }
-            if (lazy_->holds(param)) {
-                param->~TKVParam();
-            } else {
-                delete param;
+        } else {
+            for (int32_t i = 0; i < lazy_->madeCount; ++i) {
+                lazy_->end(lazy_->made[i]);
             }
-        }
-        // Members added after every one was made are the set's own.
-        for (std::size_t i = static_cast<std::size_t>(lazy_->count); i < params_.size(); ++i) {
-            delete params_[i];
         }
         params_.std::vector<TKVParam*>::clear();
         return;
@@ -254,28 +279,35 @@ void TKVSettings::makeLazyMembers() const
         return;
     }
     const std::lock_guard<std::mutex> lock(lazy_->mutex);
+    makeAllMembersLocked();
+}
+
+void TKVSettings::makeAllMembersLocked() const
+{
     if (lazy_->allMade.load(std::memory_order_relaxed)) {
         return;
     }
     params_.reserve(static_cast<std::size_t>(lazy_->count));
     for (int32_t i = 0; i < lazy_->count; ++i) {
-        TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
-        params_.push_back(param != nullptr ? param : lazy_->make(i));
+        TKVParam* param = lazy_->madeAt(i, std::memory_order_relaxed);
+        params_.push_back(param != nullptr ? param : lazy_->copy(i));
     }
     lazy_->allMade.store(true, std::memory_order_release);
 }
 
 TKVParam* TKVSettings::makeMember(int32_t index) const
 {
-    std::atomic<TKVParam*>& slot = lazy_->slots[static_cast<std::size_t>(index)];
-    if (TKVParam* made = slot.load(std::memory_order_acquire)) {
-        return made;
-    }
     const std::lock_guard<std::mutex> lock(lazy_->mutex);
-    if (TKVParam* made = slot.load(std::memory_order_relaxed)) {
-        return made;
+    if (!lazy_->allMade.load(std::memory_order_relaxed)) {
+        if (TKVParam* made = lazy_->madeAt(index, std::memory_order_relaxed)) {
+            return made;
+        }
+        if (lazy_->madeCount < LazyMembers::madeCapacity) {
+            return lazy_->make(index);
+        }
+        makeAllMembersLocked();
     }
-    return lazy_->make(index);
+    return params_[static_cast<std::size_t>(index)];
 }
 
 // The lookups by position ask the set's own count, not the virtual size(): they run for each member a
@@ -290,8 +322,9 @@ int32_t TKVSettings::memberCount() const
 
 TKVParam* TKVSettings::member(int32_t index) const
 {
-    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
-        return makeMember(index);
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count && !lazy_->allMade.load(std::memory_order_acquire)) {
+        TKVParam* made = lazy_->madeAt(index, std::memory_order_acquire);
+        return made != nullptr ? made : makeMember(index);
     }
     if (index < 0 || index >= memberCount()) {
         return nullParam_.get();
@@ -301,8 +334,8 @@ TKVParam* TKVSettings::member(int32_t index) const
 
 const TKVParam& TKVSettings::memberToRead(int32_t index) const
 {
-    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
-        const TKVParam* made = lazy_->slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count && !lazy_->allMade.load(std::memory_order_acquire)) {
+        const TKVParam* made = lazy_->madeAt(index, std::memory_order_acquire);
         return made != nullptr ? *made : *lazy_->prototypeMembers[index];
     }
     if (index < 0 || index >= memberCount()) {
@@ -313,8 +346,8 @@ const TKVParam& TKVSettings::memberToRead(int32_t index) const
 
 TKVParam* TKVSettings::memberIfMade(int32_t index) const
 {
-    if (lazy_ != nullptr && index >= 0 && index < lazy_->count) {
-        return lazy_->slots[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    if (lazy_ != nullptr && index >= 0 && index < lazy_->count && !lazy_->allMade.load(std::memory_order_acquire)) {
+        return lazy_->madeAt(index, std::memory_order_acquire);
     }
     if (index < 0 || index >= memberCount()) {
         return nullptr;
@@ -328,7 +361,7 @@ int32_t TKVSettings::madeMemberCount() const
         return memberCount();
     }
     const std::lock_guard<std::mutex> lock(lazy_->mutex);
-    return lazy_->madeCount + (memberCount() - lazy_->count);
+    return lazy_->allMade.load(std::memory_order_relaxed) ? memberCount() : lazy_->madeCount;
 }
 
 const TKVSettings* TKVSettings::lazyPrototype() const
@@ -345,21 +378,14 @@ void TKVSettings::setAllMembersModified(bool modified)
         return;
     }
     const std::lock_guard<std::mutex> lock(lazy_->mutex);
-    if (lazy_->madeCount <= static_cast<int32_t>(std::size(lazy_->madeOrder))) {
-        for (int32_t i = 0; i < lazy_->madeCount; ++i) {
-            lazy_->slots[static_cast<std::size_t>(lazy_->madeOrder[i])]
-                .load(std::memory_order_relaxed)
-                ->setModified(modified);
+    if (lazy_->allMade.load(std::memory_order_relaxed)) {
+        for (TKVParam* param : params_) {
+            param->setModified(modified);
         }
     } else {
-        for (int32_t i = 0; i < lazy_->count; ++i) {
-            if (TKVParam* param = lazy_->slots[static_cast<std::size_t>(i)].load(std::memory_order_relaxed)) {
-                param->setModified(modified);
-            }
+        for (int32_t i = 0; i < lazy_->madeCount; ++i) {
+            lazy_->made[i]->setModified(modified);
         }
-    }
-    for (std::size_t i = static_cast<std::size_t>(lazy_->count); i < params_.size(); ++i) {
-        params_[i]->setModified(modified);
     }
     lazy_->unmadeModified = modified ? 1 : 0;
 }

@@ -127,6 +127,8 @@ private:
         }
     }
     void makeLazyMembers() const;
+    // The same, under the lazy set's mutex.
+    void makeAllMembersLocked() const;
     int32_t memberCount() const;
     // The lazy set's member at the index, made under its mutex when it is not yet.
     TKVParam* makeMember(int32_t index) const;

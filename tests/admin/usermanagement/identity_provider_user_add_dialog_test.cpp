@@ -255,6 +255,8 @@ TEST_F(UserImport_peer, ReturnAddsTheCurrentUserAndAnErrorEndsTheBusyState)
     const auto posts = postsTo(kIaForeignPath);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(posts[0].body)["username"], "carl");
+    // The add's answer writes the log line too: it is awaited, or it could land after the search's refusal.
+    ASSERT_TRUE(waitFor([&] { return log->text() == QStringLiteral("Successfully saved"); }));
 
     ASSERT_TRUE(
         standins.rest->script(std::string(kIaProviderHref) + "/users", 403,
