@@ -7,7 +7,8 @@
 //   logging in with the same user and password (the login service at 443, then the NVPacket login through
 //   the site's TLS front), its settings and device list, and the four cameras started through the media
 //   service into four video widgets until each has painted a picture: the process's CPU time over those
-//   steps. The engine, the media service and the window exist before, as the client's do before the Return.
+//   steps. The engine, the media service and the window exist before, as the client's do before the Return;
+//   the window shows in the interval, as the client's monitor window does.
 // Both run in the benchmark's network namespace, where the site takes the ports an installation has; each
 // repetition starts a site of its own, which is not counted.
 #include "bench/bench_offscreen_app.h"
@@ -126,13 +127,11 @@ void BM_FirstWindowBareSession(benchmark::State& state)
             widgets[static_cast<size_t>(n)] = new VideoWidget(&window);
             grid->addWidget(widgets[static_cast<size_t>(n)], n / 2, n % 2);
         }
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            state.SkipWithError("the window was not shown");
-            return;
-        }
-
+        // The window is made before, as the client's monitor window is before the Return, and shown in the
+        // interval, as the client shows that window only once the login has succeeded: its first show, layout
+        // and paint are the work of both sides.
         const double before = firstWindowProcessCpu();
+        window.show();
         auto owned = std::make_unique<kcc::TKovaServer>();
         kcc::TKovaServer* session = owned.get();
         session->SetHost(site.recorderHost());
