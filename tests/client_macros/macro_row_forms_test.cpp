@@ -204,6 +204,7 @@ int popupWidthMeasuredAfresh(const QComboBox& combo)
 // Widths of texts measured before are kept; they must still be those of the list's own font and texts.
 TEST(MacroRowFills, ThePopupFitsTheWidestTextInTheListsFontWhateverWasMeasuredBefore)
 {
+    client_macros_test::app();
     struct Case {
         int pointSize;
         bool bold;
