@@ -32,10 +32,12 @@ void WorkerCallEvent::run()
 
 bool runWorkerCall(QEvent* event)
 {
+    // Acquired before anything of the event is read: its type was written by the posting thread too. For
+    // an event posted by anyone else the annotation has nothing to pair with and does nothing.
+    vms_common::threads::handOverAcquired(event);
     if (event->type() != WorkerCallEvent::kType) {
         return false;
     }
-    vms_common::threads::handOverAcquired(event);
     static_cast<WorkerCallEvent*>(event)->run();
     return true;
 }

@@ -225,6 +225,9 @@ TEST(PlaybackEngine, SynchroniserStepRunsWhileEveryEngineThreadIsBusy)
     changed.notify_all();
     lock.unlock();
     ASSERT_TRUE(pb::drainStrand(*sync->strand()));
+    // The strands go before the engine whose pool's context they are made on.
+    blockers.clear();
+    sync.reset();
     engine.reset();
 }
 
