@@ -121,10 +121,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return stations[0].session->ServerId() == 3 && stations[1].session->ServerId() == 4; }, 10000));
         requests = std::make_unique<RemoteServersRequestService>(*servers);
-        barrierSubscription = requests->subscribeMessages(barrier);
         auto widget = std::make_unique<VideoTagLayoutWidget>();
         list = widget.get();
         controller = std::make_unique<CtrlVideoTagLayout>(&playbacks[1], *requests, std::move(widget));
+        // After the controller's own subscription: the fan-out calls its subscribers in the order they came.
+        barrierSubscription = requests->subscribeMessages(barrier);
         controller->userName = "u";
         controller->init();
         grant(true, true);
