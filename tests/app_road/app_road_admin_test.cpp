@@ -729,9 +729,12 @@ std::function<bool(const RoadNode&)> adminRoadEnabledButton(const std::string& n
 nlohmann::json adminRoadFirstLogin(Road& road, const std::string& user, const std::string& password, bool serverRefuses)
 {
     nlohmann::json out;
-    if (road.waitForLoginWindow(120s).empty() || !road.typeLogin(user, password)) {
-        out["stoppedAt"] = "login window";
-        return out;
+    // A stop here says which step failed, with the client's output and log (an ended client shows no window).
+    if (road.waitForLoginWindow(120s).empty()) {
+        return road.failure("login window", "no login window within 120 s of the logout");
+    }
+    if (!road.typeLogin(user, password)) {
+        return road.failure("login window", "typing the login: " + road.why());
     }
     const std::optional<RoadNode> dialog = roadWaitForNode(road, roadShowingText("Please choose a new password"), 120s);
     out["dialog"] = dialog.has_value();
