@@ -112,9 +112,12 @@ class Program:
     their own, picked by the names its goals give."""
 
     def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=(), alone_repetitions=None,
-                 waits=False):
+                 waits=False, alone_processes=1):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
         self.netns, self.alone = netns, list(alone)
+        # How many fresh processes run each of `alone`: a first show in a fresh process is one sample, whose
+        # CPU varies by a fifth from process to process; the median of several is what reproduces.
+        self.alone_processes = alone_processes
         # Its benchmarks spend most of their time waiting (on timers, on the disk's syncs, on a peer that
         # answers late) rather than computing: they need no core of their own, and run beside the programs run
         # beside others, on none of their cores, instead of holding a core idle while they wait. What they
@@ -200,7 +203,7 @@ PROGRAMS = [
     Program("export_two_cameras_bench", repetitions=5),
     Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
-    Program("layout_switch_bench", repetitions=3,
+    Program("layout_switch_bench", repetitions=3, alone_processes=5,
             alone=["LayoutSwitchCold/16", "LayoutSwitchCold/64", "BareViewersSwitchCold/16", "BareViewersSwitchCold/64"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
     Program("map_show_bench", repetitions=3, min_time=0.5),
@@ -854,22 +857,25 @@ GOALS = [
          unsteady=WAKE_UPS, uncounted=SWITCH_UNCOUNTED),
     # Warm switches of 4, 16 and 64 panels; the counter "layout_ms_per_panel" gives the layout's own cost per
     # panel, which should not grow with the panel count (the goal for 4 panels set with the report).
+    # Each switch's CPU includes the decoding of the cameras streaming meanwhile, whose threads must run at
+    # once: beside the report's other programs the 64 panels' ratio measured 1.04 in one run and 0.69 in
+    # another, alone on four cores 1.02-1.05 in three. They have the report's cores to themselves.
     Counter("layout_switch_bench", "LayoutSwitchWarm/4", "cpu_ratio", "<=", 1.2, on="cpu",
             note="switching between two layouts of 4 live panels until every panel painted / bare viewers",
-            unsteady=WAKE_UPS),
+            unsteady=WAKE_UPS, cores=4),
     Counter("layout_switch_bench", "LayoutSwitchWarm/16", "cpu_ratio", "<=", 1.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers",
-            unsteady=WAKE_UPS),
+            unsteady=WAKE_UPS, cores=4),
     Counter("layout_switch_bench", "LayoutSwitchWarm/64", "cpu_ratio", "<=", 1.3, on="cpu",
             note="switching between two layouts of 64 live panels until every panel painted / bare viewers",
-            unsteady=WAKE_UPS),
+            unsteady=WAKE_UPS, cores=4),
     # The demonstration site's "Demo 2x2" and "Demo 16" switched both ways: 4 live panels' forms built and 16
     # let go, then 16 built and 4 let go, over the same four cameras, against the same streams started into
     # bare 2 x 2 and 4 x 4 widgets (1.85 measured with the benchmarks at -O0 and the libraries at -O1 on a busy
     # machine, 96.8 ms against 52.4 ms a switch; set with the report).
     Counter("layout_switch_bench", "LayoutSwitchDemo2x2And16", "cpu_ratio", "<=", 2.5, on="cpu",
             note="\"Demo 2x2\" to \"Demo 16\" and back until every panel painted / the same cameras into bare widgets",
-            unsteady=WAKE_UPS),
+            unsteady=WAKE_UPS, cores=4),
     # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
     # report): 24 monitor rows of about 190 entries each rebuilt with their combo boxes / the same
     # rows given the same texts; 1,000 layout names into the manager's list / QComboBox::addItems.
@@ -1197,7 +1203,8 @@ def run_program(build, program, executable, names, use_instructions, label="", r
     alone = [n for n in program.alone if n in names]
     # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
     # the file's benchmarks follow in one process.
-    runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
+    runs = [(f"{program.name} {n} alone" + (f" {i + 1}" if program.alone_processes > 1 else ""),
+             "^" + re.escape(n) + "(/|$)", 1) for n in alone for i in range(program.alone_processes)]
     rest_filter = names_filter([n for n in names if n not in alone], {family(n) for n in alone})
     if rest_filter is not None:
         runs.append((program.name + label, rest_filter, program.repetitions if repetitions is None else repetitions))

@@ -11,8 +11,8 @@
 // Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
 // client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
 // mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
-// stream: the picture changes of the panel, grabbed at 100 a second for 4 s, per second: 25 when every picture
-// is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
+// stream: the picture changes of a part of the panel where every picture differs, grabbed at 100 a second
+// for 4 s, per second: 25 when every picture is shown); runqueue_wait_share (the largest share of time the client's threads waited for a core in a
 // window: above a quarter the machine's other work, not the client, decides the figures of time).
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
@@ -165,17 +165,20 @@ double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
 }
 
 // The picture changes of a part of the screen per second: grabbed at 100 a second for 4 s, each grab's
-// checksum against the one before; -1 when the grab failed.
+// checksum against the one before; -1 when the grab failed. The part is the picture's lower right quarter
+// from its centre, where the site's test pattern (FFmpeg's testsrc2) changes in every picture; at a quarter
+// of the picture from its top left it changes in about two pictures of five, so a client showing every
+// picture counted about 10 there.
 double liveShownRate(road::Road& site, const LayoutRect& picture)
 {
     constexpr int kGrabSeconds = 4;
-    const int width = std::min(320, picture.width()) & ~1;
-    const int height = std::min(180, picture.height()) & ~1;
+    const int width = std::min(320, picture.width() / 2) & ~1;
+    const int height = std::min(180, picture.height() / 2) & ~1;
     const road::RoadRun run =
         road::roadRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
                        "100", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i",
-                       site.display() + "+" + std::to_string(picture.left + picture.width() / 4) + "," +
-                           std::to_string(picture.top + picture.height() / 4),
+                       site.display() + "+" + std::to_string(picture.left + picture.width() / 2) + "," +
+                           std::to_string(picture.top + picture.height() / 2),
                        "-t", std::to_string(kGrabSeconds), "-f", "framemd5", "-"},
                       site.tools(), 60s);
     if (!run.ok) {

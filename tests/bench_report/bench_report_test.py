@@ -346,6 +346,22 @@ class BenchReportTest(unittest.TestCase):
         tree = next(p for p in bench_report.PROGRAMS if p.name == "tree_model_walk_bench")
         self.assertEqual(tree.alone, ["BM_DepthFirstSearchPerItem/50"])
 
+    def test_ABenchmarkRunApartRunsInAsManyFreshProcessesAsItsProgramAsks(self):
+        bench = os.path.join(self.work.name, "bench")
+        os.mkdir(bench)
+        os.symlink(os.path.abspath(PROBE), os.path.join(bench, PROGRAM))
+        names = {"ProbeSumFixed/200000", "ProbeSum<Once>"}
+        for processes in (1, 3):
+            program = bench_report.Program("probe", repetitions=2, alone=["ProbeSumFixed/200000"],
+                                           alone_processes=processes)
+            timings = []
+            results, notes = bench_report.run_program(self.work.name, program, PROGRAM, names, False,
+                                                      timings=timings)
+            # One sample of the first work of each fresh process; the rest once, with its own repetitions.
+            self.assertEqual(len(results["ProbeSumFixed/200000"]), processes, notes)
+            self.assertEqual(len(results["ProbeSum<Once>"]), 2, notes)
+            self.assertEqual(len(timings), processes + 1)
+
     def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
         busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")
         # The CPU of a child of the program counts too.
