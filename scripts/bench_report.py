@@ -802,7 +802,8 @@ GOALS = [
     # (libraries at -O1, load 21 to 46) while libcurl's TLS set-up for each request dominated both; 2.27 and
     # 2.28 (Release, load 7) once that set-up went: the channel's own TLS handshake, which the protocol asks
     # for (the collection client loads only once its channel is up), weighed as much as the GET. The
-    # reference opens the same channel bare beside its GET: 1.17, instructions 1.01 (Release, load 5 to 6).
+    # reference opens the same channel bare beside its GET: 1.02 to 1.17, instructions 1.01 (Release, load 5
+    # to 10).
     Pair("device_group_query_bench", "BM_DeviceGroupQuery", "BM_BareChannelAndGet", 1.5,
          note="query to its answer (connect, load, disconnect) / a bare websocket open, Client::get of the "
               "same path, close"),
