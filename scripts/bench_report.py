@@ -621,7 +621,7 @@ GOALS = [
     Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0,
          note="1,000 records of the device catalogue's 213 typed parameters against the same reply's items read "
               "into plain records of the ten fields sent, each camera's privacy-mask request made on both sides"),
-    # Measured 1.19 to 1.41 (Release, load 5 to 7), its instructions 1.01: the list goes in four batches of
+    # Measured 1.19 to 1.56 (Release, load 5 to 10), its instructions 1.01: the list goes in four batches of
     # 250 (three posts, the last batch on the packet thread, about five sleeps and wake-ups a list, no post
     # per record). What is left is memory: the pool of the Asio order (30 threads) gives each post to the
     # thread that has waited longest, so the batches are written into malloc arenas and caches that other
