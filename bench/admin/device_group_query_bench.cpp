@@ -5,15 +5,20 @@
 // - BM_DeviceGroupQuery: DeviceGroupQueryService::query to its answer on the UI thread: the service's own
 //   collection client opens the notification channel, loads "/usermanagement/v1/devicegroups?deviceid=5&
 //   serverid=42" when it is up, hands the reply to the UI thread, and closes the channel again.
-// - BM_BareCollectionGet: rest_collection::Client::get of the same path on the same REST stand-in, as a
-//   caller that only needs the reply would do it (no channel, the reply text left unparsed).
+// - BM_BareChannelAndGet: the same two secure connections made bare: a websocket::Client opened on the
+//   notification stand-in, rest_collection::Client::get of the same path once it is up (the reply text left
+//   unparsed), the channel closed. The query must open the channel: the collection client loads only once its
+//   notification channel is up, and the service keeps no channel between queries. A GET alone would leave
+//   out a whole TLS handshake that no caller of the query can skip: about half of the query's CPU time where
+//   the system's OpenSSL configuration puts P-384 first among the key-exchange groups.
 //
 // Process CPU time: the clients' workers and libcurl's threads work for both. Needs /usr/bin/python3 with
 // python3-aiohttp and python3-websockets, and openssl; run: build/bench/admin_bench
-// --benchmark_filter="BM_DeviceGroupQuery|BM_BareCollectionGet"
+// --benchmark_filter="BM_DeviceGroupQuery|BM_BareChannelAndGet"
 #include "bench/bench_offscreen_app.h"
 #include "client/admin/usermanagement/device_group_query_service.h"
 #include "client/widgets/base/function_event.h"
+#include "common/http/websocket/websocket_client.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/ws_peers.h"
@@ -24,8 +29,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -148,25 +155,73 @@ public:
     std::string path() const override { return kGroupQueryPath; }
 };
 
-void BM_BareCollectionGet(benchmark::State& state)
+// The channel's owner of the fair reference: it only tells when the channel is up and when it is gone.
+class GroupQueryChannelOwner : public vms_common::websocket::IClientHandler {
+public:
+    void connectionStateChanged(const vms_common::websocket::ConnectionState& state) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            state_ = state;
+        }
+        changed_.notify_all();
+    }
+    void receiveTextMessage(const std::string&) override {}
+    void receiveBinaryMessage(const uint8_t*, std::size_t) override {}
+    void error(const vms_common::websocket::Error&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Whether the channel came up (false: it failed or went).
+    bool waitConnected()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] {
+            return failed_ || state_ == vms_common::websocket::ConnectionState::Connected ||
+                   state_ == vms_common::websocket::ConnectionState::Disconnected;
+        });
+        const bool up = !failed_ && state_ == vms_common::websocket::ConnectionState::Connected;
+        failed_ = false;
+        return up;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    vms_common::websocket::ConnectionState state_ = vms_common::websocket::ConnectionState::Disconnected;
+    bool failed_ = false;
+};
+
+void BM_BareChannelAndGet(benchmark::State& state)
 {
     benchOffscreenApplication("admin_bench");
     if (!groupQueryPeers().ok) {
         state.SkipWithError("the stand-ins did not start");
         return;
     }
-    GroupQueryBareOwner owner(groupQueryPeers().info);
+    const vms_common::rest_collection::ConnectionInfo& info = groupQueryPeers().info;
+    const std::string channelUrl = "wss://127.0.0.1:" + std::to_string(info.websocket.port) + "/relay";
+    GroupQueryBareOwner owner(info);
     vms_common::rest_collection::Client client(owner);
     const auto handler = std::make_shared<GroupQueryBareHandler>();
+    GroupQueryChannelOwner channelOwner;
+    vms_common::websocket::Client channel(channelOwner);
     int64_t wrong = 0;
     for (auto _ : state) {
+        channel.open(channelUrl, "", "", info.websocket.token, std::chrono::seconds(5));
+        const bool up = channelOwner.waitConnected();
         const std::string reply = client.get(kGroupQueryPath, handler, 0);
-        wrong += reply.find("\"G1\"") != std::string::npos ? 0 : 1;
+        channel.close();
+        wrong += up && reply.find("\"G1\"") != std::string::npos ? 0 : 1;
     }
     state.counters["wrong"] = static_cast<double>(wrong);
 }
 
 BENCHMARK(BM_DeviceGroupQuery)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareCollectionGet)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareChannelAndGet)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,10 @@
 // right after a login, each posting code 3. UI-thread time until every code 3 has been handled.
 //
 // - Candidate: the main event dispatcher handles the 50 messages, in server order, with the real setup-mode
-//   controller (its device records are published on every message, over every server's list) and a live
-//   mode that takes the merged list; the merged list grows by one server per message and the camera names
-//   are refilled once every server has delivered.
+//   controller and a live mode that takes the merged list; the merged list grows by one server per message
+//   and the camera names are refilled once every server has delivered. The messages arrive in one turn of
+//   the event loop, as a login's burst does, and the time counts the publish of the device records the
+//   dispatcher queues behind them.
 // - Reference: one rebuild of every list once all lists are there: the merged list made afresh, the device
 //   records published once, the camera names filled once, the live mode given the list once. The lower
 //   bound of any order of handling.
@@ -23,6 +24,9 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/fakes/device_config_sink.h"
 
+#include "bench/bench_offscreen_app.h"
+
+#include <QCoreApplication>
 #include <QModelIndexList>
 #include <QVariant>
 
@@ -188,6 +192,8 @@ void stormCounters(benchmark::State& state, const StormConfigSink& sink, TCtrlMa
 
 void BM_LoginStormDispatched(benchmark::State& state)
 {
+    // The dispatcher queues work behind the messages of a turn on the application's event queue.
+    benchOffscreenApplication("login_storm_bench");
     StormSite& site = stormSite();
     StormConfigSink sink;
     setConfigCtrlLookup([&sink](int kind) -> IConfigCtrl* { return kind == 3 ? &sink : nullptr; });
@@ -207,6 +213,8 @@ void BM_LoginStormDispatched(benchmark::State& state)
             for (const auto& server : site.servers) {
                 dispatcher.handleEvent(3, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(server.get())), 0);
             }
+            // The end of the turn: what the dispatcher queued behind the messages runs.
+            QCoreApplication::sendPostedEvents();
         }
         stormCounters(state, sink, admin, live);
         admin.serverListChanged(nullptr);

@@ -26,8 +26,10 @@
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
 
 #include <algorithm>
@@ -274,7 +276,7 @@ std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& adm
     return std::make_unique<DispatchedAdmin>(admin);
 }
 
-MainEventDispatcher::MainEventDispatcher()
+MainEventDispatcher::MainEventDispatcher() : queueGuard_(std::make_unique<QObject>())
 {
     vms_common::kova_core::initPendingCalls();
 }
@@ -714,7 +716,7 @@ void MainEventDispatcher::deviceListReceived(uint64_t value)
     vms_common::kova_core_client::TDeviceSettingsList* merged = list->MergeDeviceList(server);
     DispatchedSetupMode* setup = adminCtrl;
     if (setup != nullptr) {
-        setup->publishDeviceConfigs();
+        publishDeviceRecords(*setup);
         if (setup->openServer() == server) {
             setup->deviceListChanged();
         }
@@ -733,6 +735,41 @@ void MainEventDispatcher::deviceListReceived(uint64_t value)
         viewerCtrl->searchServerListChanged();
     }
     servers->refreshIfListed(server);
+}
+
+void MainEventDispatcher::publishDeviceRecords(DispatchedSetupMode& setup)
+{
+    // At a login every server posts its list at once, and each publish reads every server's list: a publish
+    // per message would cost the square of the number of servers. The first message of a turn publishes at
+    // once; the others of the same turn leave one publish, queued behind them, that reads every list as the
+    // turn left it.
+    if (deviceRecordsQueued_) {
+        deviceRecordsDue_ = true;
+        return;
+    }
+    setup.publishDeviceConfigs();
+    if (QCoreApplication::instance() == nullptr) {
+        // No event loop to queue behind: every message publishes.
+        return;
+    }
+    deviceRecordsQueued_ = true;
+    QMetaObject::invokeMethod(
+        queueGuard_.get(),
+        [this] {
+            vms_common::logger::guardedCall("MainEventDispatcher::publishQueuedDeviceRecords",
+                                            [this] { publishQueuedDeviceRecords(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void MainEventDispatcher::publishQueuedDeviceRecords()
+{
+    const bool due = deviceRecordsDue_;
+    deviceRecordsQueued_ = false;
+    deviceRecordsDue_ = false;
+    if (due && adminCtrl != nullptr) {
+        adminCtrl->publishDeviceConfigs();
+    }
 }
 
 void MainEventDispatcher::serverSettingsReceived(uint64_t value)

@@ -12,7 +12,9 @@
 // Every pointer of the directory is non-owning and may be null: a row whose controller is missing does
 // nothing (and still counts as handled). A value that names an object (a server link, a remote monitor) is
 // looked up in the live list first: a message from an object that has since gone is dropped, never
-// followed. Not a QObject; UI thread only.
+// followed. The setup mode's device records are published at the first device list (code 3) of a turn of
+// the event loop, and once more behind the turn when further lists came in it (a login's burst of lists
+// costs two publishes, not one per server). Not a QObject; UI thread only.
 #pragma once
 
 #include "client/app/viewer_macro_engine.h"
@@ -32,6 +34,7 @@ class KovaEvent;
 class MonitorBarView;
 class MonitorsCtrl;
 class QKeyEvent;
+class QObject;
 class QString;
 class TCtrlMain;
 class TCtrlMainAdmin;
@@ -286,6 +289,10 @@ private:
     // Whether the value names one of the monitors controller's monitors.
     bool isKnownMonitor(uint64_t value) const;
     void deviceListReceived(uint64_t value);
+    // The setup mode's device records: at once for the first device list of a turn of the event loop, once
+    // more behind the turn's messages when further lists came in it.
+    void publishDeviceRecords(DispatchedSetupMode& setup);
+    void publishQueuedDeviceRecords();
     void serverSettingsReceived(uint64_t value);
     void discoveryFinished();
     void editCurrentMacro();
@@ -295,4 +302,9 @@ private:
     std::unique_ptr<DispatchedSetupMode> ownedAdmin_;
     std::unique_ptr<DispatchedServers> ownedServers_;
     std::unique_ptr<DispatchedMonitors> ownedMonitors_;
+    // The context of the queued publish: deleted with the dispatcher, it takes a publish still queued along.
+    std::unique_ptr<QObject> queueGuard_;
+    // A publish is queued behind this turn's messages; a device list came in after this turn's publish.
+    bool deviceRecordsQueued_ = false;
+    bool deviceRecordsDue_ = false;
 };

@@ -32,6 +32,7 @@
 #include "tests/fakes/device_config_sink.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QModelIndexList>
@@ -347,6 +348,9 @@ TEST_F(MainDispatcher, EveryCodeMakesItsCallsOrReturnsFalse)
         EXPECT_EQ(handled, c.handled) << "code " << c.code;
         EXPECT_EQ(calls(), c.calls) << "code " << c.code;
         covered.push_back(c.code);
+        // Each row is a turn of the event loop of its own: what a row queued behind itself runs before the
+        // next row.
+        QCoreApplication::sendPostedEvents();
     }
     // The table covers every code from 2 to 95.
     for (int code = 2; code <= 95; ++code) {
@@ -773,6 +777,150 @@ TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
         admin.serverListChanged(nullptr);
     }
     setConfigCtrlLookup(nullptr);
+}
+
+// The servers of a login, each of which posts code 3 once its own list has arrived.
+class MainDispatcherLogin : public MainDispatcher {
+protected:
+    static constexpr int kLoginServers = 4;
+    static constexpr int kLoginDevices = 3;
+
+    MainDispatcherLogin() : loginList_(false)
+    {
+        for (int s = 0; s < kLoginServers; ++s) {
+            loginServers_[s].serverId = static_cast<uint64_t>(s) + 21;
+            loginList_.AddServer(&loginServers_[s]);
+        }
+        servers_.list = &loginList_;
+        setConfigCtrlLookup([this](int kind) -> IConfigCtrl* { return kind == 3 ? &sink_ : nullptr; });
+    }
+    ~MainDispatcherLogin() override
+    {
+        setConfigCtrlLookup(nullptr);
+        loginList_.Clear();
+    }
+
+    // The server's list arrives: its devices, with uids that tell the server and the device.
+    void listArrives(int s)
+    {
+        for (int d = 1; d <= kLoginDevices; ++d) {
+            auto* device = new vms_common::kova_core::TDeviceSettings();
+            device->serverId = loginServers_[s].serverId;
+            device->id->setInteger(d);
+            device->CameraUid->setText("uid-" + std::to_string(s) + "-" + std::to_string(d));
+            device->CameraName->setText("Camera " + std::to_string(s) + "-" + std::to_string(d));
+            loginServers_[s].devices->add(device);
+        }
+    }
+
+    // The uids of the published records, sorted; every arrived device once.
+    std::vector<std::string> publishedUids() const
+    {
+        std::vector<std::string> uids;
+        for (const IConfigCtrl::Record& record : sink_.kept) {
+            uids.push_back(record->uid.value);
+        }
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    }
+    static std::vector<std::string> uidsOfFirst(int servers)
+    {
+        std::vector<std::string> uids;
+        for (int s = 0; s < servers; ++s) {
+            for (int d = 1; d <= kLoginDevices; ++d) {
+                uids.push_back("uid-" + std::to_string(s) + "-" + std::to_string(d));
+            }
+        }
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    }
+    int32_t mergedCount()
+    {
+        vms_common::kova_core_client::TDeviceSettingsList* merged = loginList_.MergedDevices();
+        merged->lockShared();
+        const int32_t count = merged->count();
+        merged->unlockShared();
+        return count;
+    }
+
+    TKovaServer loginServers_[kLoginServers];
+    TKovaServerList loginList_;
+    DispatchConfigSink sink_;
+};
+
+TEST_F(MainDispatcherLogin, ABurstOfListsInOneTurnEndsWithEveryDevicePublishedTwiceAtMost)
+{
+    TCtrlMainAdmin admin({}, {});
+    admin.serverListChanged(&loginList_);
+    MainEventDispatcher dispatcher;
+    dispatcher.servers = &servers_;
+    dispatcher.setAdminCtrl(&admin);
+    dispatcher.viewerCtrl = &live_;
+    for (int s = 0; s < kLoginServers; ++s) {
+        listArrives(s);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[s]), 0));
+    }
+    // The first list was published at once; the rest wait for the end of the turn.
+    EXPECT_EQ(sink_.published, 1);
+    EXPECT_EQ(publishedUids(), uidsOfFirst(1));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sink_.published, 2);
+    EXPECT_EQ(publishedUids(), uidsOfFirst(kLoginServers));
+    // The live mode took the merged list at every message; it holds every server's devices.
+    EXPECT_EQ(log_.with("Live.deviceListChanged").size(), static_cast<size_t>(kLoginServers));
+    EXPECT_EQ(mergedCount(), kLoginServers * kLoginDevices);
+    // A quiet turn publishes nothing more.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sink_.published, 2);
+    admin.serverListChanged(nullptr);
+}
+
+TEST_F(MainDispatcherLogin, ListsInTurnsOfTheirOwnArePublishedEachAtOnce)
+{
+    TCtrlMainAdmin admin({}, {});
+    admin.serverListChanged(&loginList_);
+    MainEventDispatcher dispatcher;
+    dispatcher.servers = &servers_;
+    dispatcher.setAdminCtrl(&admin);
+    for (int s = 0; s < kLoginServers; ++s) {
+        listArrives(s);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[s]), 0));
+        EXPECT_EQ(sink_.published, s + 1);
+        EXPECT_EQ(publishedUids(), uidsOfFirst(s + 1));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(sink_.published, s + 1);
+    }
+    admin.serverListChanged(nullptr);
+}
+
+TEST_F(MainDispatcherLogin, APublishQueuedBehindTheTurnGoesWithTheDispatcherOrItsSetupMode)
+{
+    for (int s = 0; s < kLoginServers; ++s) {
+        listArrives(s);
+    }
+    {
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.adminCtrl = &setup_;
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[0]), 0));
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[1]), 0));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log_.with("Setup.publishDeviceConfigs").size(), 1u);
+
+    log_.clear();
+    MainEventDispatcher dispatcher;
+    dispatcher.servers = &servers_;
+    dispatcher.adminCtrl = &setup_;
+    EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[2]), 0));
+    EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[3]), 0));
+    dispatcher.adminCtrl = nullptr;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log_.with("Setup.publishDeviceConfigs").size(), 1u);
+    // The next turn's first list publishes at once again.
+    dispatcher.adminCtrl = &setup_;
+    EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&loginServers_[0]), 0));
+    EXPECT_EQ(log_.with("Setup.publishDeviceConfigs").size(), 2u);
 }
 
 }  // namespace

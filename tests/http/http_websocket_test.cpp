@@ -14,6 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -522,6 +526,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebsocketEcho_peer,
                                            WsEchoCase{"wss_deflate", true, true, true, "permessage-deflate"},
                                            WsEchoCase{"wss_no_deflate", true, false, true, "-"}),
                          [](const ::testing::TestParamInfo<WsEchoCase>& info) { return std::string(info.param.name); });
+
+// The TCP_NODELAY setting of this process's socket connected to 127.0.0.1:port; -1 when there is none.
+int wsNoDelayOfConnectionTo(uint16_t port)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return -1;
+    }
+    int found = -1;
+    while (dirent* entry = readdir(folder)) {
+        const int fd = atoi(entry->d_name);
+        if (fd <= 0 || fd == dirfd(folder)) {
+            continue;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port) {
+            continue;
+        }
+        int value = 0;
+        socklen_t size = sizeof(value);
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0) {
+            found = value;
+        }
+    }
+    closedir(folder);
+    return found;
+}
+
+class WebsocketNoDelay_peer : public ::testing::TestWithParam<bool> {};
+
+// A small message written while the peer still owes the ACK of the previous one goes out at once instead of
+// waiting for that ACK (up to 40 ms): Nagle's algorithm is off on the connection.
+TEST_P(WebsocketNoDelay_peer, EachMessageGoesOutAtOnce)
+{
+    REQUIRE_PYTHON_PEERS();
+    const bool tls = GetParam();
+    WsTestTrust trust;
+    ASSERT_TRUE(trust.made());
+    WsStandin server(tls ? trust.wss() : WsStandin::Options());
+    ASSERT_TRUE(server.ok());
+    WsRecordingHandler handler;
+    Client client(handler);
+    client.open(server.url("/echo"), "", "", "", 5s);
+    ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds();
+    EXPECT_EQ(wsNoDelayOfConnectionTo(server.port()), 1);
+    client.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebsocketNoDelay_peer, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "wss" : "ws"; });
 
 TEST(Websocket_peer, ServerClosingEndsTheSessionWithoutError)
 {

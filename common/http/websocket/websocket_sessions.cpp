@@ -107,10 +107,14 @@ void sessionShutdownSocket(Socket& socket, const char* className, bool log)
     }
 }
 
-void sessionKeepAlive(boost::asio::ip::tcp::socket& socket)
+// Each message goes out whole at once: with Nagle's algorithm a small message written while the peer still
+// owes the ACK of the previous one (which a peer that does not answer delays by up to 40 ms) waited for it,
+// as an unsubscribe and the close frame did after a subscribe that got no reply.
+void sessionSocketOptions(boost::asio::ip::tcp::socket& socket)
 {
     boost::system::error_code ignored;
     socket.set_option(boost::asio::socket_base::keep_alive(true), ignored);
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
 }  // namespace
@@ -168,7 +172,7 @@ void Session::on_connect(const boost::system::error_code& error, const boost::as
         }
         return;
     }
-    sessionKeepAlive(boost::beast::get_lowest_layer(ws));
+    sessionSocketOptions(boost::beast::get_lowest_layer(ws));
     prepareStream(true);
     startHandshake();
 }
@@ -236,7 +240,7 @@ void SSLSession::on_connect(const boost::system::error_code& error, const boost:
         }
         return;
     }
-    sessionKeepAlive(boost::beast::get_lowest_layer(ws));
+    sessionSocketOptions(boost::beast::get_lowest_layer(ws));
     ws.set_option(timeouts);
     // The server must present a certificate for host, which is also sent as the server name.
     std::string problem;
