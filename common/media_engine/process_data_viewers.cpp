@@ -24,10 +24,27 @@ ProcessDataViewerPools::ProcessDataViewerPools() : blocks(std::make_shared<ryx::
 {
 }
 
-ProcessDataViewerPools::~ProcessDataViewerPools()
+ProcessDataViewerPools::~ProcessDataViewerPools() = default;
+
+void ProcessDataViewerPools::remember(const TQuiroEventDataViewer& event)
 {
-    // The remembered events go back to their pool before the pools are destroyed.
-    rememberedEvents.clear();
+    std::unique_ptr<TQuiroEventDataViewer> entry;
+    if (forgottenEvents.empty()) {
+        entry = std::make_unique<TQuiroEventDataViewer>();
+    } else {
+        entry = std::move(forgottenEvents.back());
+        forgottenEvents.pop_back();
+    }
+    entry->assignFrom(event);
+    entry->setReplayCopy(true);
+    entry->setRememberedSerial(++lastRememberedSerial);
+    rememberedEvents.push_back(std::move(entry));
+}
+
+void ProcessDataViewerPools::forget(std::unique_ptr<TQuiroEventDataViewer> event)
+{
+    event->reset();
+    forgottenEvents.push_back(std::move(event));
 }
 
 }  // namespace vms_common::kova_core_client

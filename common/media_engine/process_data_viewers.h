@@ -194,7 +194,9 @@ public:
     // One more copy, of the remembered event (its rememberedSerial names it), as assignFrom makes it.
     TQuiroEventDataViewer& addCopyOf(const TQuiroEventDataViewer& remembered);
     size_t size() const { return used_; }
-    // Resets the copies handed out since the last reset; keeps every copy, and what it holds, for reuse.
+    // Takes the copies handed out since the last reset back; keeps every copy, and what it holds, for
+    // reuse. A copy is made whole again when it is handed out next (its event's age and validity, or a
+    // reset and the whole event), so the copies the next picture replays again are not reset twice.
     void reset();
 
 private:
@@ -303,8 +305,16 @@ struct ProcessDataViewerPools {
     ViewerPool<BlurProcessDataViewer> blur;
     ViewerPool<OSMProcessDataViewer> osm;
     ViewerPool<QuiroEventReplaySet> quiroEventReplay;
-    // The after-image of object-recognition events in live view; released before the pools.
-    std::vector<std::shared_ptr<TQuiroEventDataViewer>> rememberedEvents;
+    // Remembers a copy of a live event for its after-images, in a viewer a forgotten event left (else a new
+    // one): the list is the loader's alone, so its viewers need neither a pool's lock nor a shared pointer.
+    void remember(const TQuiroEventDataViewer& event);
+    // Takes a remembered event that is dropped from the list, reset, for the next one to remember.
+    void forget(std::unique_ptr<TQuiroEventDataViewer> event);
+
+    // The after-image of object-recognition events in live view, oldest first.
+    std::vector<std::unique_ptr<TQuiroEventDataViewer>> rememberedEvents;
+    // Viewers of dropped events, for the next events to remember.
+    std::vector<std::unique_ptr<TQuiroEventDataViewer>> forgottenEvents;
     // The last serial given to a remembered event.
     uint64_t lastRememberedSerial = 0;
     // Fields the loader skipped (malformed), for the log's rate limit.

@@ -122,6 +122,9 @@ TQuiroEventDataViewer& QuiroEventReplaySet::add()
     if (used_ == copies_.size()) {
         copies_.push_back(std::make_unique<TQuiroEventDataViewer>());
         sources_.push_back(0);
+    } else {
+        // A kept copy still holds what its last holders saw.
+        copies_[used_]->reset();
     }
     // What a caller writes into this copy is not known here.
     sources_[used_] = 0;
@@ -139,9 +142,14 @@ TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewe
                 std::swap(copies_[used_], copies_[i]);
                 std::swap(sources_[used_], sources_[i]);
                 TQuiroEventDataViewer& copy = *copies_[used_++];
-                // The data, kind and colours are the event's already; reset cleared the validity.
+                // The data, kind and colours are the event's already; the rest is what a reset and the
+                // event's copy would leave.
                 copy.setAge(remembered.age());
                 copy.setValid(remembered.isValid());
+                copy.setReplayCopy(false);
+                if (copy.time().value() != 0.0) {
+                    copy.setTime(kova::TDateTime(0.0));
+                }
                 return copy;
             }
         }
@@ -154,9 +162,6 @@ TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewe
 
 void QuiroEventReplaySet::reset()
 {
-    for (size_t i = 0; i < used_; ++i) {
-        copies_[i]->reset();
-    }
     used_ = 0;
 }
 

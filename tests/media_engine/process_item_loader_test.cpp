@@ -661,11 +661,12 @@ TEST_F(PictureLoader, ViewersComeBackResetWhenItemsAreReleasedOnOtherThreads)
         TProcessItemViewer* item = load({{0x40060002, tripwireEvent(0x40060002)}, {0x40070001, kLoaderPlate}}, 1);
         std::thread([item] { item->release(); }).join();
     }
-    // One plate viewer serves every round; the event viewers not remembered are all back.
+    // One plate viewer serves every round; the event viewers are all back (the remembered events are
+    // copies of the loader's own).
     EXPECT_EQ(factory.pools().plavik.createdCount(), 1u);
     EXPECT_EQ(factory.pools().plavik.freeCount(), 1u);
-    EXPECT_EQ(factory.pools().quiroEvent.createdCount() - factory.pools().quiroEvent.freeCount(),
-              factory.pools().rememberedEvents.size());
+    EXPECT_EQ(factory.pools().quiroEvent.createdCount(), factory.pools().quiroEvent.freeCount());
+    EXPECT_EQ(factory.pools().rememberedEvents.size(), 3u);
     auto viewer = factory.pools().take(factory.pools().quiroEvent);
     EXPECT_FALSE(viewer->replayCopy());
     EXPECT_FALSE(viewer->isValid());
