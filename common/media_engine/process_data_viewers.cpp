@@ -20,9 +20,7 @@ std::string findBlurSvg(const kova_core::TProcessItem& item)
     return std::string();
 }
 
-ProcessDataViewerPools::ProcessDataViewerPools() : blocks(std::make_shared<ryx::SharedBlockCache>())
-{
-}
+ProcessDataViewerPools::ProcessDataViewerPools() = default;
 
 ProcessDataViewerPools::~ProcessDataViewerPools() = default;
 
@@ -38,7 +36,13 @@ void ProcessDataViewerPools::remember(const TQuiroEventDataViewer& event)
     entry->assignFrom(event);
     entry->setReplayCopy(true);
     entry->setRememberedSerial(++lastRememberedSerial);
-    rememberedEvents.push_back(std::move(entry));
+    RememberedQuiroEvent remembered;
+    remembered.serial = entry->rememberedSerial();
+    remembered.age = entry->age();
+    remembered.deviceId = entry->deviceId();
+    remembered.valid = entry->isValid();
+    remembered.viewer = std::move(entry);
+    rememberedEvents.push_back(std::move(remembered));
 }
 
 void ProcessDataViewerPools::forget(std::unique_ptr<TQuiroEventDataViewer> event)

@@ -231,14 +231,14 @@ void TProcessItemViewer::replayQuiroEvents()
 
 void TProcessItemViewer::replayQuiroEvents(int32_t device)
 {
-    std::vector<std::unique_ptr<TQuiroEventDataViewer>>& remembered = pools_->rememberedEvents;
-    // The entries that stay move up over the dropped ones in one pass; the dropped ones are kept for the
-    // next events to remember.
+    std::vector<RememberedQuiroEvent>& remembered = pools_->rememberedEvents;
+    // The entries that stay move up over the dropped ones in one pass; the dropped ones' viewers are kept
+    // for the next events to remember.
     size_t kept = 0;
     for (size_t i = 0; i < remembered.size(); ++i) {
-        TQuiroEventDataViewer& entry = *remembered[i];
-        if (entry.age() > loaderReplayAgeLimit || entry.deviceId() != device) {
-            pools_->forget(std::move(remembered[i]));
+        RememberedQuiroEvent& entry = remembered[i];
+        if (entry.age > loaderReplayAgeLimit || entry.deviceId != device) {
+            pools_->forget(std::move(entry.viewer));
             continue;
         }
         if (kept != i) {
@@ -252,11 +252,11 @@ void TProcessItemViewer::replayQuiroEvents(int32_t device)
         return;
     }
     std::shared_ptr<QuiroEventReplaySet> copies = pools_->take(pools_->quiroEventReplay);
-    for (const std::unique_ptr<TQuiroEventDataViewer>& entry : remembered) {
-        TQuiroEventDataViewer& copy = copies->addCopyOf(*entry);
+    for (RememberedQuiroEvent& entry : remembered) {
+        TQuiroEventDataViewer& copy = copies->addCopyOf(entry);
         // Each copy shares the set's ownership: the set goes back once the item lets go of all of them.
         addProcessData(std::shared_ptr<kova_core::TProcessData>(copies, &copy));
-        entry->setAge(entry->age() + 1);
+        ++entry.age;
     }
 }
 

@@ -131,9 +131,9 @@ TQuiroEventDataViewer& QuiroEventReplaySet::add()
     return *copies_[used_++];
 }
 
-TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewer& remembered)
+TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const RememberedQuiroEvent& remembered)
 {
-    const uint64_t serial = remembered.rememberedSerial();
+    const uint64_t serial = remembered.serial;
     if (serial != 0) {
         // The copies not handed out yet are in the order their events were replayed last time, which the
         // next picture keeps but for the events dropped in front: the one wanted is mostly the next.
@@ -142,20 +142,16 @@ TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewe
                 std::swap(copies_[used_], copies_[i]);
                 std::swap(sources_[used_], sources_[i]);
                 TQuiroEventDataViewer& copy = *copies_[used_++];
-                // The data, kind and colours are the event's already; the rest is what a reset and the
-                // event's copy would leave.
-                copy.setAge(remembered.age());
-                copy.setValid(remembered.isValid());
-                copy.setReplayCopy(false);
-                if (copy.time().value() != 0.0) {
-                    copy.setTime(kova::TDateTime(0.0));
-                }
+                // The data, kind, validity and colours are the event's already (its holders only drew and read
+                // them): only the age is this picture's.
+                copy.setAge(remembered.age);
                 return copy;
             }
         }
     }
     TQuiroEventDataViewer& copy = add();
-    copy.assignFrom(remembered);
+    copy.assignFrom(*remembered.viewer);
+    copy.setAge(remembered.age);
     sources_[used_ - 1] = serial;
     return copy;
 }
