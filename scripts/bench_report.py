@@ -546,9 +546,12 @@ GOALS = [
     # wake-ups, which the kernel does, so on instructions the candidate's JSON parse alone would be set against
     # almost nothing (10.7 and 3.9 times).
     Pair("decoder_sync_bench", "BM_DecoderSyncLayoutModel", "BM_BareHttpSameRequests", 2.0,
-         note="set with the report: the ten replies parsed with Jansson into the model on top of the same ten "
-              "requests; measured 1.49 at load 10 in the test build; the bare loop's CPU is its wake-ups, cheaper "
-              "on a busy machine (715 us at load 4, 110 us at load 27), so the ratio rises with load (1.42, 3.0)",
+         note="set with the report: on top of the same ten requests, the replies the layout reads (the monitors' "
+              "and monitor 0's viewports) parsed with Jansson into the model; measured 1.49 at load 10 in the test "
+              "build; the bare loop's CPU is its wake-ups, cheaper on a busy machine (715 us at load 4, 110 us at "
+              "load 27), so the ratio rises with load (1.42, 3.0); in Release 1.75 (load 5) and 2.01 to 2.18 (load "
+              "7) while all ten replies were parsed at every read, 1.38 (load 14) since the other monitors' "
+              "viewports are parsed only when asked for",
          uncounted=KERNEL_COPIES),
     Pair("decoder_sync_bench", "BM_DecoderSyncAgainstStandIn/0", "BM_BareHttpAgainstStandIn/0", 2.0,
          note="against the decoder stand-in answering at once; measured 1.69 at load 16-22 in the test build",

@@ -1,6 +1,6 @@
 // Reading a hardware decoder's layout into the viewports' model (decoder::syncLayoutModel: the monitors
-// request, then the viewports request of each of the nine monitors reported, the replies parsed with Jansson
-// into the model) against a bare THttpClient loop of the same ten requests with the same header lines and
+// request, then the viewports request of each of the nine monitors reported; the monitors' reply and monitor
+// 0's viewports, which the layout shows, parsed with Jansson into the model) against a bare THttpClient loop of the same ten requests with the same header lines and
 // bodies read into memory, both
 // against one scripted HTTP peer on loopback with the connection kept open. Logged in once before timing.
 // Process CPU time per synchronisation.
@@ -8,8 +8,8 @@
 // Both sides make the same ten round trips, each a sleep and a wake-up of the client and of the peer's thread
 // (in this process, so counted on both sides alike); the bare loop is little else. What a wake-up costs
 // depends on the machine, not on either side: with most cores idle (load 4 on 15) the bare loop took 715 us of
-// CPU per synchronisation, at load 27 110 us, while the candidate's own work (the parse into the model) stays
-// near 220-300 us. The ratio therefore rises with the load (1.42 at load 4, 3.0 at load 27 in the test build);
+// CPU per synchronisation, at load 27 110 us, while the candidate's own work (the parse into the model) stayed
+// near 220-300 us with all ten replies parsed (about 20 us each), and is two parses since. The ratio therefore rises with the load (1.42 at load 4, 3.0 at load 27 in the test build);
 // it is judged on a machine at rest or on retired instructions. A peer in a process of its own takes its thread's
 // wake-ups off both sides and moves the ratio the same way (1.77 and 3.95).
 //

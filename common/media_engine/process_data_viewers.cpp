@@ -20,14 +20,35 @@ std::string findBlurSvg(const kova_core::TProcessItem& item)
     return std::string();
 }
 
-ProcessDataViewerPools::ProcessDataViewerPools() : blocks(std::make_shared<ryx::SharedBlockCache>())
+ProcessDataViewerPools::ProcessDataViewerPools() = default;
+
+ProcessDataViewerPools::~ProcessDataViewerPools() = default;
+
+void ProcessDataViewerPools::remember(const TQuiroEventDataViewer& event)
 {
+    std::unique_ptr<TQuiroEventDataViewer> entry;
+    if (forgottenEvents.empty()) {
+        entry = std::make_unique<TQuiroEventDataViewer>();
+    } else {
+        entry = std::move(forgottenEvents.back());
+        forgottenEvents.pop_back();
+    }
+    entry->assignFrom(event);
+    entry->setReplayCopy(true);
+    entry->setRememberedSerial(++lastRememberedSerial);
+    RememberedQuiroEvent remembered;
+    remembered.serial = entry->rememberedSerial();
+    remembered.age = entry->age();
+    remembered.deviceId = entry->deviceId();
+    remembered.valid = entry->isValid();
+    remembered.viewer = std::move(entry);
+    rememberedEvents.push_back(std::move(remembered));
 }
 
-ProcessDataViewerPools::~ProcessDataViewerPools()
+void ProcessDataViewerPools::forget(std::unique_ptr<TQuiroEventDataViewer> event)
 {
-    // The remembered events go back to their pool before the pools are destroyed.
-    rememberedEvents.clear();
+    event->reset();
+    forgottenEvents.push_back(std::move(event));
 }
 
 }  // namespace vms_common::kova_core_client

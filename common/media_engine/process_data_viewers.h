@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/pools/embedded_shared_block.h"
 #include "common/base/pools/object_pool.h"
-#include "common/base/pools/shared_block_allocator.h"
 #include "common/media/overlay/overlay_point2d.h"
 #include "common/model/analytics/process/motion_data.h"
 #include "common/model/analytics/process/plavik_data.h"
@@ -64,7 +64,8 @@ struct ViewerWindow {
     int32_t bottom = 0;
 };
 
-class TProcessDataViewer {
+// Each viewer carries the room for the control block of the shared pointer its pool hands it out in.
+class TProcessDataViewer : public ryx::EmbeddedSharedBlock {
 public:
     TProcessDataViewer() = default;
     virtual ~TProcessDataViewer() = default;
@@ -174,6 +175,20 @@ private:
     uint64_t rememberedSerial_ = 0;
 };
 
+// A live event remembered for its after-images: its viewer (the event's copy) and, beside it, what every
+// picture reads and ages, so that replaying twenty events reads one short array and not lines all over
+// twenty viewers. The viewer's own age stays the one it was remembered at.
+struct RememberedQuiroEvent {
+    std::unique_ptr<TQuiroEventDataViewer> viewer;
+    // The viewer's rememberedSerial.
+    uint64_t serial = 0;
+    // Pictures it has been replayed on.
+    int32_t age = 0;
+    // The viewer's device id and validity.
+    int32_t deviceId = 0;
+    bool valid = false;
+};
+
 // The after-image copies one live picture replays, taken from their pool as one: the item holds each copy
 // through a pointer that shares the set's single control block, so twenty copies cost one pool take and
 // one block instead of twenty of each (and a lock pair apiece). The set keeps its copies, warm, for the
@@ -182,7 +197,7 @@ private:
 // A kept copy still holds the event data of the remembered event it was made from (holders only draw and
 // read it), and the next picture replays mostly the same events: a copy of an event the set already holds
 // takes only the event's age and validity, instead of its bytes, texts and points again.
-class QuiroEventReplaySet {
+class QuiroEventReplaySet : public ryx::EmbeddedSharedBlock {
 public:
     QuiroEventReplaySet();
     ~QuiroEventReplaySet();
@@ -191,10 +206,13 @@ public:
 
     // One more copy, in the state a viewer fresh from its pool is in; made on first use.
     TQuiroEventDataViewer& add();
-    // One more copy, of the remembered event (its rememberedSerial names it), as assignFrom makes it.
-    TQuiroEventDataViewer& addCopyOf(const TQuiroEventDataViewer& remembered);
+    // One more copy, of the remembered event (its serial names it) at its age and validity, as assignFrom
+    // makes it.
+    TQuiroEventDataViewer& addCopyOf(const RememberedQuiroEvent& remembered);
     size_t size() const { return used_; }
-    // Resets the copies handed out since the last reset; keeps every copy, and what it holds, for reuse.
+    // Takes the copies handed out since the last reset back; keeps every copy, and what it holds, for
+    // reuse. A copy is made whole again when it is handed out next (the age of the event it holds, or a
+    // reset and the whole event of another), so the copies the next picture replays again are not reset.
     void reset();
 
 private:
@@ -281,17 +299,14 @@ struct ProcessDataViewerPools {
     ProcessDataViewerPools& operator=(const ProcessDataViewerPools&) = delete;
 
     // A viewer of the pool inside a shared pointer that gives it back; never null (the pools have no
-    // limit). Allocates only while the pool or the block cache is cold.
+    // limit). The pointer's control block lives in the viewer, so only a cold pool allocates, and the pool's
+    // lock is the only one taken.
     template <typename V>
     std::shared_ptr<V> take(ViewerPool<V>& pool)
     {
-        typename ViewerPool<V>::Pointer viewer = pool.acquire();
-        ryx::DefaultPoolDeleter<V> deleter = viewer.get_deleter();
-        return std::shared_ptr<V>(viewer.release(), deleter, ryx::SharedBlockAllocator<V>(blocks));
+        return ryx::shareEmbedded(pool.acquire());
     }
 
-    // Control blocks of the shared pointers handed out; declared first, so it outlives the pools.
-    std::shared_ptr<ryx::SharedBlockCache> blocks;
     ViewerPool<TMotionDataViewer> motion;
     ViewerPool<TQuiroDataViewer> quiro;
     ViewerPool<TQuiroEventDataViewer> quiroEvent;
@@ -303,8 +318,16 @@ struct ProcessDataViewerPools {
     ViewerPool<BlurProcessDataViewer> blur;
     ViewerPool<OSMProcessDataViewer> osm;
     ViewerPool<QuiroEventReplaySet> quiroEventReplay;
-    // The after-image of object-recognition events in live view; released before the pools.
-    std::vector<std::shared_ptr<TQuiroEventDataViewer>> rememberedEvents;
+    // Remembers a copy of a live event for its after-images, in a viewer a forgotten event left (else a new
+    // one): the list is the loader's alone, so its viewers need neither a pool's lock nor a shared pointer.
+    void remember(const TQuiroEventDataViewer& event);
+    // Takes a remembered event that is dropped from the list, reset, for the next one to remember.
+    void forget(std::unique_ptr<TQuiroEventDataViewer> event);
+
+    // The after-image of object-recognition events in live view, oldest first.
+    std::vector<RememberedQuiroEvent> rememberedEvents;
+    // Viewers of dropped events, for the next events to remember.
+    std::vector<std::unique_ptr<TQuiroEventDataViewer>> forgottenEvents;
     // The last serial given to a remembered event.
     uint64_t lastRememberedSerial = 0;
     // Fields the loader skipped (malformed), for the log's rate limit.

@@ -160,7 +160,7 @@ bool TProcessItemViewer::attachQuiroData(const NVItem& field)
         return false;
     }
     viewer->setColor(viewerLoadedColor);
-    addProcessData(viewer);
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -171,7 +171,7 @@ bool TProcessItemViewer::attachQuiroTrackingData(const NVItem& field)
         return false;
     }
     viewer->setColor(viewerLoadedColor);
-    addProcessData(viewer);
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -182,7 +182,7 @@ bool TProcessItemViewer::attachPlavikData(const NVItem& field)
         return false;
     }
     viewer->setColor(viewerLoadedColor);
-    addProcessData(viewer);
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -193,7 +193,7 @@ bool TProcessItemViewer::attachGpsData(const NVItem& field)
         return false;
     }
     // The GPS viewer keeps its own colour.
-    addProcessData(viewer);
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -213,18 +213,14 @@ bool TProcessItemViewer::attachQuiroEventData(const NVItem& field, int32_t devic
     viewer->setReplayCopy(false);
     viewer->setColor(viewerLoadedColor);
     viewer->setTypeId(static_cast<int32_t>(field.id));
-    addProcessData(viewer);
     // Live: an after-image is drawn on the next pictures of this device viewer. Only a live item replays
     // the remembered events and drops the old ones, so an item of another display type remembers none: a
     // stream of them (request -1 shown in playback) grew the list by one viewer a picture without end, and
     // the next live picture then drew every one of them.
     if (requestNumber() == -1 && displayType() == 1) {
-        std::shared_ptr<TQuiroEventDataViewer> remembered = pools_->take(pools_->quiroEvent);
-        remembered->assignFrom(*viewer);
-        remembered->setReplayCopy(true);
-        remembered->setRememberedSerial(++pools_->lastRememberedSerial);
-        pools_->rememberedEvents.push_back(std::move(remembered));
+        pools_->remember(*viewer);
     }
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -235,24 +231,32 @@ void TProcessItemViewer::replayQuiroEvents()
 
 void TProcessItemViewer::replayQuiroEvents(int32_t device)
 {
-    std::vector<std::shared_ptr<TQuiroEventDataViewer>>& remembered = pools_->rememberedEvents;
-    // Taken at the first copy: a picture without after-images takes none.
-    std::shared_ptr<QuiroEventReplaySet> copies;
-    size_t i = 0;
-    while (i < remembered.size()) {
-        TQuiroEventDataViewer& entry = *remembered[i];
-        if (entry.age() > loaderReplayAgeLimit || entry.deviceId() != device) {
-            remembered.erase(remembered.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<RememberedQuiroEvent>& remembered = pools_->rememberedEvents;
+    // The entries that stay move up over the dropped ones in one pass; the dropped ones' viewers are kept
+    // for the next events to remember.
+    size_t kept = 0;
+    for (size_t i = 0; i < remembered.size(); ++i) {
+        RememberedQuiroEvent& entry = remembered[i];
+        if (entry.age > loaderReplayAgeLimit || entry.deviceId != device) {
+            pools_->forget(std::move(entry.viewer));
             continue;
         }
-        if (!copies) {
-            copies = pools_->take(pools_->quiroEventReplay);
+        if (kept != i) {
+            remembered[kept] = std::move(remembered[i]);
         }
+        ++kept;
+    }
+    remembered.resize(kept);
+    if (kept == 0) {
+        // A picture without after-images takes no set.
+        return;
+    }
+    std::shared_ptr<QuiroEventReplaySet> copies = pools_->take(pools_->quiroEventReplay);
+    for (RememberedQuiroEvent& entry : remembered) {
         TQuiroEventDataViewer& copy = copies->addCopyOf(entry);
         // Each copy shares the set's ownership: the set goes back once the item lets go of all of them.
         addProcessData(std::shared_ptr<kova_core::TProcessData>(copies, &copy));
-        entry.setAge(entry.age() + 1);
-        ++i;
+        ++entry.age;
     }
 }
 
@@ -273,7 +277,7 @@ bool TProcessItemViewer::attachMotionData(const TNVPacket& message, int32_t inde
     viewer->setData(loaderBytes(field), field.size, form);
     viewer->setColor(viewerLoadedColor);
     viewer->setValid(true);
-    addProcessData(viewer);
+    addProcessData(std::move(viewer));
     return true;
 }
 
@@ -287,7 +291,7 @@ void loaderAttachText(TProcessItemViewer& item, ViewerPool<V>& pool, const NVIte
     std::shared_ptr<V> viewer = item.pools()->take(pool);
     viewer->setData(loaderBytes(field), field.size);
     viewer->setTime(item.frameTime());
-    item.addProcessData(viewer);
+    item.addProcessData(std::move(viewer));
 }
 
 }  // namespace
@@ -422,12 +426,13 @@ void loadProcessItem(const TNVPacket& message, TProcessItemViewer& item)
         return *deviceIdOfPicture;
     };
 
+    // Each time field is read into it before it is used.
+    kova::TDateTime time;
     for (size_t index = 0; index < fields.size(); ++index) {
         const NVItem& field = fields[index];
         const NVItem* next = index + 1 < fields.size() ? &fields[index + 1] : nullptr;
         const NVItem* afterNext = index + 2 < fields.size() ? &fields[index + 2] : nullptr;
         const uint32_t id = field.id;
-        kova::TDateTime time;
         int32_t value = 0;
         int64_t wide = 0;
         float number = 0;

@@ -122,15 +122,18 @@ TQuiroEventDataViewer& QuiroEventReplaySet::add()
     if (used_ == copies_.size()) {
         copies_.push_back(std::make_unique<TQuiroEventDataViewer>());
         sources_.push_back(0);
+    } else {
+        // A kept copy still holds what its last holders saw.
+        copies_[used_]->reset();
     }
     // What a caller writes into this copy is not known here.
     sources_[used_] = 0;
     return *copies_[used_++];
 }
 
-TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewer& remembered)
+TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const RememberedQuiroEvent& remembered)
 {
-    const uint64_t serial = remembered.rememberedSerial();
+    const uint64_t serial = remembered.serial;
     if (serial != 0) {
         // The copies not handed out yet are in the order their events were replayed last time, which the
         // next picture keeps but for the events dropped in front: the one wanted is mostly the next.
@@ -139,24 +142,22 @@ TQuiroEventDataViewer& QuiroEventReplaySet::addCopyOf(const TQuiroEventDataViewe
                 std::swap(copies_[used_], copies_[i]);
                 std::swap(sources_[used_], sources_[i]);
                 TQuiroEventDataViewer& copy = *copies_[used_++];
-                // The data, kind and colours are the event's already; reset cleared the validity.
-                copy.setAge(remembered.age());
-                copy.setValid(remembered.isValid());
+                // The data, kind, validity and colours are the event's already (its holders only drew and read
+                // them): only the age is this picture's.
+                copy.setAge(remembered.age);
                 return copy;
             }
         }
     }
     TQuiroEventDataViewer& copy = add();
-    copy.assignFrom(remembered);
+    copy.assignFrom(*remembered.viewer);
+    copy.setAge(remembered.age);
     sources_[used_ - 1] = serial;
     return copy;
 }
 
 void QuiroEventReplaySet::reset()
 {
-    for (size_t i = 0; i < used_; ++i) {
-        copies_[i]->reset();
-    }
     used_ = 0;
 }
 

@@ -1,3 +1,4 @@
+#include "common/base/pools/embedded_shared_block.h"
 #include "common/base/pools/object_pool.h"
 #include "common/base/pools/shared_block_allocator.h"
 #include "common/base/streams/memory_stream.h"
@@ -770,6 +771,66 @@ TEST(SharedBlockCache, LivesWhileItsBlocksAreOutAndReusesThem)
     EXPECT_EQ(*held[0], 0);
     held[0].reset();
     EXPECT_TRUE(watched.expired()) << "the last block took the cache with it";
+}
+
+// An object shared with its control block in its own room goes back to its pool, reset, only once the last
+// shared and weak pointer let go of it (on whichever thread), and is handed out again with a new block in the
+// same room; one still out when its pool goes is deleted when it is let go.
+struct EmbeddedItem : ryx::EmbeddedSharedBlock {
+    EmbeddedItem() { ++alive; }
+    ~EmbeddedItem() { --alive; }
+    EmbeddedItem(const EmbeddedItem&) = delete;
+    EmbeddedItem& operator=(const EmbeddedItem&) = delete;
+    int value = 0;
+    static inline int alive = 0;
+};
+struct EmbeddedItemReset {
+    void reset(EmbeddedItem* item) const { item->value = 0; }
+};
+using EmbeddedItemPool = ryx::Pool<EmbeddedItem, ryx::DefaultInitPolicy<EmbeddedItem>,
+                                   ryx::DefaultPoolDeleter<EmbeddedItem>, EmbeddedItemReset, ryx::MutexLockPolicy>;
+
+TEST(EmbeddedSharedBlock, TheObjectGoesBackAfterItsLastSharedAndWeakHolder)
+{
+    EmbeddedItemPool pool;
+    std::shared_ptr<EmbeddedItem> shared = ryx::shareEmbedded(pool.acquire());
+    ASSERT_TRUE(shared);
+    EmbeddedItem* const first = shared.get();
+    shared->value = 7;
+    std::weak_ptr<EmbeddedItem> watched = shared;
+    std::shared_ptr<EmbeddedItem> copy = shared;
+    shared.reset();
+    EXPECT_EQ(pool.freeCount(), 0u);
+    std::thread([held = std::move(copy)]() mutable { held.reset(); }).join();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(pool.freeCount(), 0u) << "a weak pointer still holds the block in the object";
+    watched.reset();
+    EXPECT_EQ(pool.freeCount(), 1u);
+
+    for (int round = 0; round < 3; ++round) {
+        std::shared_ptr<EmbeddedItem> again = ryx::shareEmbedded(pool.acquire());
+        EXPECT_EQ(again.get(), first) << round;
+        EXPECT_EQ(again->value, 0) << "reset on its way back";
+        again->value = round + 1;
+        EXPECT_EQ(again.use_count(), 1);
+    }
+    EXPECT_EQ(pool.createdCount(), 1u);
+    EXPECT_EQ(EmbeddedItem::alive, 1);
+    EXPECT_FALSE(ryx::shareEmbedded(EmbeddedItemPool::Pointer()));
+}
+
+TEST(EmbeddedSharedBlock, AnObjectThatOutlivesItsPoolIsDeletedWhenLetGo)
+{
+    std::shared_ptr<EmbeddedItem> outliving;
+    {
+        EmbeddedItemPool pool;
+        outliving = ryx::shareEmbedded(pool.acquire());
+        outliving->value = 3;
+    }
+    EXPECT_EQ(EmbeddedItem::alive, 1);
+    EXPECT_EQ(outliving->value, 3);
+    outliving.reset();
+    EXPECT_EQ(EmbeddedItem::alive, 0);
 }
 
 }  // namespace

@@ -364,6 +364,14 @@ ShownEvent shownEvent(const TQuiroEventDataViewer& viewer)
             viewer.isValid()};
 }
 
+// What a copy of a remembered event shows: its viewer's event at the list's age.
+ShownEvent shownEvent(const vms_common::kova_core_client::RememberedQuiroEvent& remembered)
+{
+    ShownEvent shown = shownEvent(*remembered.viewer);
+    shown.age = remembered.age;
+    return shown;
+}
+
 std::vector<ShownEvent> shownEvents(const TProcessItemViewer& item)
 {
     std::vector<ShownEvent> shown;
@@ -387,7 +395,7 @@ TEST_F(PictureLoader, ReplayCopiesShowEachRememberedEventAndOutliveIt)
     ASSERT_EQ(factory.pools().rememberedEvents.size(), static_cast<size_t>(events));
     std::vector<ShownEvent> expected;
     for (const auto& entry : factory.pools().rememberedEvents) {
-        expected.push_back(shownEvent(*entry));
+        expected.push_back(shownEvent(entry));
     }
     EXPECT_EQ(expected[0].text, "Tripwire: in0");
     // Each event was replayed on its own picture too; the oldest on every picture since.
@@ -401,11 +409,11 @@ TEST_F(PictureLoader, ReplayCopiesShowEachRememberedEventAndOutliveIt)
         ASSERT_NE(copy, nullptr);
         EXPECT_FALSE(copy->replayCopy());
         for (const auto& entry : factory.pools().rememberedEvents) {
-            EXPECT_NE(copy, entry.get());
+            EXPECT_NE(copy, entry.viewer.get());
         }
     }
     // The originals aged for the next picture; the copies already handed out did not.
-    EXPECT_EQ(factory.pools().rememberedEvents[2]->age(), 2);
+    EXPECT_EQ(factory.pools().rememberedEvents[2].age, 2);
     std::shared_ptr<TProcessData> kept = held->processData()[1];
 
     // Another device's picture drops the originals; new events then reuse their viewers.
@@ -454,7 +462,7 @@ TEST_F(PictureLoader, ReusedReplaySetsShowEachPicturesRememberedEvents)
         TProcessItemViewer* item = load(fields, 1);
         std::vector<ShownEvent> expected;
         for (const auto& entry : factory.pools().rememberedEvents) {
-            ShownEvent shown = shownEvent(*entry);
+            ShownEvent shown = shownEvent(entry);
             // Replayed at the age it had, then aged for the next picture.
             --shown.age;
             expected.push_back(shown);
@@ -661,11 +669,12 @@ TEST_F(PictureLoader, ViewersComeBackResetWhenItemsAreReleasedOnOtherThreads)
         TProcessItemViewer* item = load({{0x40060002, tripwireEvent(0x40060002)}, {0x40070001, kLoaderPlate}}, 1);
         std::thread([item] { item->release(); }).join();
     }
-    // One plate viewer serves every round; the event viewers not remembered are all back.
+    // One plate viewer serves every round; the event viewers are all back (the remembered events are
+    // copies of the loader's own).
     EXPECT_EQ(factory.pools().plavik.createdCount(), 1u);
     EXPECT_EQ(factory.pools().plavik.freeCount(), 1u);
-    EXPECT_EQ(factory.pools().quiroEvent.createdCount() - factory.pools().quiroEvent.freeCount(),
-              factory.pools().rememberedEvents.size());
+    EXPECT_EQ(factory.pools().quiroEvent.createdCount(), factory.pools().quiroEvent.freeCount());
+    EXPECT_EQ(factory.pools().rememberedEvents.size(), 3u);
     auto viewer = factory.pools().take(factory.pools().quiroEvent);
     EXPECT_FALSE(viewer->replayCopy());
     EXPECT_FALSE(viewer->isValid());

@@ -164,6 +164,34 @@ TEST_F(DecoderRestClient_peer, TheViewportsOfEachMonitorAreAskedByPosition)
     EXPECT_TRUE(client.viewPorts(5).empty());
 }
 
+// A monitor's viewports are read from its reply when they are asked for: whether asked between two refreshes
+// or not, they are always those of the last refresh, and a broken last reply leaves none.
+TEST_F(DecoderRestClient_peer, TheViewportsAreThoseOfTheLastRefreshAskedForOrNot)
+{
+    auto viewPortsReply = [](const std::string& uri) {
+        return decoderReply("200 OK", "", R"([{"Value": {"ConnectionUri": ")" + uri + R"("}}])");
+    };
+    peer.setReplies({kDecoderLoginOk, decoderReply("200 OK", "", R"([{"Key": 0}, {"Key": 1}])"), viewPortsReply("a0"),
+                     viewPortsReply("a1"), viewPortsReply("b0"), viewPortsReply("b1"), decoderReply("200 OK", "", "[{"),
+                     viewPortsReply("c1")});
+    client.refreshMonitors();
+    client.refreshViewPorts();
+    ASSERT_EQ(client.viewPorts(0).size(), 1U);
+    EXPECT_EQ(client.viewPorts(0)[0].connectionUri, "a0");
+
+    client.refreshViewPorts();
+    ASSERT_EQ(client.viewPorts(0).size(), 1U);
+    EXPECT_EQ(client.viewPorts(0)[0].connectionUri, "b0");
+    ASSERT_EQ(client.viewPorts(1).size(), 1U);
+    EXPECT_EQ(client.viewPorts(1)[0].connectionUri, "b1");
+
+    client.refreshViewPorts();
+    EXPECT_TRUE(client.viewPorts(0).empty());
+    ASSERT_EQ(client.viewPorts(1).size(), 1U);
+    EXPECT_EQ(client.viewPorts(1)[0].connectionUri, "c1");
+    EXPECT_EQ(requests(8).size(), 8U);
+}
+
 TEST(DecoderRestClient_parser, MonitorsRepliesOfEveryShape)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include <jansson.h>
 
 #include <memory>
+#include <utility>
 
 namespace decoder {
 
@@ -262,7 +263,7 @@ void RestClient::refreshMonitors()
     RestRequest request;
     request.path = "/rest/monitors";
     RestResponse response;
-    sendLoggedIn(request, response);
+    sendLoggedIn(std::move(request), response);
     monitors_ = parseRestMonitors(response.body);
     monitorsAnswered_ = !response.body.empty();
 }
@@ -273,9 +274,22 @@ void RestClient::refreshViewPorts()
         RestRequest request;
         request.path = "/rest/monitors/" + std::to_string(i) + "/viewports";
         RestResponse response;
-        sendLoggedIn(request, response);
-        viewPorts_[static_cast<int>(i)] = parseRestViewPorts(response.body);
+        sendLoggedIn(std::move(request), response);
+        MonitorViewPorts& monitor = viewPorts_[static_cast<int>(i)];
+        monitor.unreadReply = std::move(response.body);
+        monitor.unread = true;
     }
+}
+
+std::vector<RestViewPort>& RestClient::viewPorts(int monitorNumber)
+{
+    MonitorViewPorts& monitor = viewPorts_[monitorNumber];
+    if (monitor.unread) {
+        monitor.ports = parseRestViewPorts(monitor.unreadReply);
+        monitor.unreadReply.clear();
+        monitor.unread = false;
+    }
+    return monitor.ports;
 }
 
 const RestMonitor& RestClient::monitor(size_t index) const

@@ -120,8 +120,9 @@ public:
     const RestMonitor& monitor(size_t index) const;
     size_t monitorCount() const { return monitors_.size(); }
     bool monitorsAnswered() const { return monitorsAnswered_; }
-    // The viewports last read for the monitor number (an empty list is stored when none were).
-    std::vector<RestViewPort>& viewPorts(int monitorNumber) { return viewPorts_[monitorNumber]; }
+    // The viewports last read for the monitor number (an empty list is stored when none were). The reply is
+    // parsed here, on the first call after the refresh that read it.
+    std::vector<RestViewPort>& viewPorts(int monitorNumber);
 
     void setLayoutKind(int monitorNumber, int32_t kind);
     void setViewPortUri(int monitorNumber, int viewPortNumber, const std::string& connectionUri);
@@ -137,8 +138,16 @@ private:
     std::string loginUser_ = "Admin";
     // The local key set's enciphered form.
     std::string loginPassword_;
+    // One monitor's viewports: the reply of the last refresh, kept as it came until they are asked for. A
+    // layout read asks for monitor 0's alone, so the other monitors' replies are not parsed at every read.
+    struct MonitorViewPorts {
+        std::vector<RestViewPort> ports;
+        std::string unreadReply;
+        bool unread = false;
+    };
+
     std::vector<RestMonitor> monitors_;
-    std::map<int, std::vector<RestViewPort>> viewPorts_;
+    std::map<int, MonitorViewPorts> viewPorts_;
     RestMonitor defaultMonitor_;
     bool monitorsAnswered_ = false;
 };
