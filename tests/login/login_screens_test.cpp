@@ -326,7 +326,8 @@ TEST_F(LoginScreens, AutoLogoutBoxCentredOnTheLastScreen)
     EXPECT_EQ(screensHex(image.pixelColor(2, image.height() / 2)), "#303030") << "the message box's background";
     const double difference = screensReferenceDifference(image, "auto_logout_" + screensVariant());
     if (difference >= 0) {
-        EXPECT_LT(difference, 4.0) << "against the kept reference";
+        EXPECT_LT(difference, 4.0) << "against the kept reference, the box " << image.width() << "x"
+                                   << image.height();
     }
 }
 
