@@ -586,6 +586,11 @@ GOALS = [
     Counter("nvpacket_bench", "BM_BuildPooledTenFieldCommand", "allocs/packet", "<=", 0, on="count"),
     Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25,
          unsteady=WAKE_UPS),
+    # At 64 KiB it measured 1.06 to 3.31 while the posted copies' pages came fresh from the kernel or from the
+    # heap by what the process had run before (glibc's moving thresholds); 1.16 (load 9) since the benchmark
+    # fixes them, 0.78 to 1.65 in runs of three repetitions. Each side's runs still fall in two groups (the
+    # write loop 440 or 700 ms for 1 GiB, on one core 270) by where its threads' cores are, which the
+    # machine's load decides.
     Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
          note="the usual hand-over against the floor",
          unsteady=WAKE_UPS,
