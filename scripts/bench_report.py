@@ -769,6 +769,10 @@ GOALS = [
     # one and a half times the ratio first measured)
     Counter("login_bench", "ActivityPerInputEvent", "cpu_ratio", "<=", 2.5, on="cpu",
             note="against an empty event filter", sides=True),
+    # It measured 2.35 and 2.71 (instructions 1.79) while the benchmark waited for the window's login in a loop
+    # over processEvents with a time limit, which never blocks: the UI thread spun for the whole login. 1.15 to
+    # 1.25 (instructions 1.57, load 2 to 12) with the wait in the event loop; what is left beside the same
+    # login and authorization is mostly the login record's key derivation.
     Counter("login_bench", "WindowLoginToCode1", "cpu_ratio", "<=", 2.5, on="cpu",
             note="the window's work and the encrypted login record over a bare authenticate and authorize",
             sides=True),
