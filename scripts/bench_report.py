@@ -592,6 +592,11 @@ GOALS = [
     Counter("nvpacket_bench", "BM_BuildPooledTenFieldCommand", "allocs/packet", "<=", 0, on="count"),
     Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25,
          unsteady=WAKE_UPS),
+    # At 64 KiB it measured 1.06 to 3.31 while the posted copies' pages came fresh from the kernel or from the
+    # heap by what the process had run before (glibc's moving thresholds); 1.16 (load 9) since the benchmark
+    # fixes them, 0.78 to 1.65 in runs of three repetitions. Each side's runs still fall in two groups (the
+    # write loop 440 or 700 ms for 1 GiB, on one core 270) by where its threads' cores are, which the
+    # machine's load decides.
     Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
          note="the usual hand-over against the floor",
          unsteady=WAKE_UPS,
@@ -777,6 +782,10 @@ GOALS = [
     # one and a half times the ratio first measured)
     Counter("login_bench", "ActivityPerInputEvent", "cpu_ratio", "<=", 2.5, on="cpu",
             note="against an empty event filter", sides=True),
+    # It measured 2.35 and 2.71 (instructions 1.79) while the benchmark waited for the window's login in a loop
+    # over processEvents with a time limit, which never blocks: the UI thread spun for the whole login. 1.15 to
+    # 1.25 (instructions 1.57, load 2 to 12) with the wait in the event loop; what is left beside the same
+    # login and authorization is mostly the login record's key derivation.
     Counter("login_bench", "WindowLoginToCode1", "cpu_ratio", "<=", 2.5, on="cpu",
             note="the window's work and the encrypted login record over a bare authenticate and authorize",
             sides=True),

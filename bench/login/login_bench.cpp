@@ -35,8 +35,8 @@
 #include "tests/peers/peer_process.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -232,6 +232,12 @@ void WindowLoginToCode1(benchmark::State& state)
     CtrlLogin ctrl(site.commandPort, &site.link, &remembered, [&results](int code) { results += code == 1 ? 1 : 0; });
     ctrl.window().showLogin(LoginCredentials("https", "127.0.0.1", "op", "s3cret", ""), LoginWindow::kManual);
     size_t authorizations = 0;
+    // The candidate's limit: a login that neither succeeded nor failed by then has failed.
+    bool late = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(10000);
+    QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
     double candidateCpu = 0;
     double referenceCpu = 0;
     double candidateWall = 0;
@@ -243,15 +249,21 @@ void WindowLoginToCode1(benchmark::State& state)
         double wall = loginBenchSeconds(CLOCK_MONOTONIC);
         double cpu = loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const int before = results;
+        const int64_t failedBefore = failed;
         ctrl.authenticate(
             vms_common::network::AuthenticationRequest("127.0.0.1", "op", "s3cret", 2, 2),
             [&ctrl](const vms_common::network::AuthenticationResponse& response) { ctrl.loginSucceeded(response); },
             [&failed](LoginErrorType) { ++failed; });
-        QElapsedTimer limit;
+        // Waits in the event loop until the login's result or error, or the limit's timer: processEvents with a
+        // time limit drops WaitForMoreEvents and returns at once when nothing is queued, so a loop over it
+        // spun the UI thread for as long as the worker's login took, counted as the window's CPU time.
+        late = false;
         limit.start();
-        while (results == before && limit.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        while (results == before && failed == failedBefore && !late) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
+        limit.stop();
+        failed += late ? 1 : 0;
         failed += site.server->waitForPacketCount(0x400200DB, ++authorizations, 10s) ? 0 : 1;
         candidateCpu += loginBenchSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
         candidateWall += loginBenchSeconds(CLOCK_MONOTONIC) - wall;

@@ -34,6 +34,7 @@
 #include <boost/asio/write.hpp>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -136,6 +137,25 @@ struct LoopbackPair {
     std::thread reader;
 };
 
+// The posted copies' 64 KiB blocks come from the heap, below glibc's mmap threshold; glibc gives the heap's top
+// back to the kernel once a free leaves more than its trim threshold there, and raises both thresholds when a
+// block above the mmap threshold is freed (each connection's 1 MiB reader buffer, the first time at the end of
+// the first transfer). How many of the copies landed on fresh pages (a page fault every 4 KiB, each page
+// zeroed by the kernel) thus depended on what the process had run before: 52,000 faults for 1 GiB in 64 KiB
+// copies as a process's first transfer, 17,000 after the 1 KiB copies, 6,800 after the write loop, and 2,700
+// with both thresholds fixed, whatever ran before. The session writes from its pool of buffers, which the
+// heap's history does not reach (2,900). Every benchmark here runs with the thresholds fixed, so that the
+// pairs compare the hand-over and the copies rather than the allocator's state.
+void serverSessionBenchFixAllocator()
+{
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    benchmark::DoNotOptimize(fixed);
+}
+
 void reportAllocations(benchmark::State& state, uint64_t allocations, uint64_t writes)
 {
     state.counters["allocs_per_write"] = writes == 0 ? 0.0 : static_cast<double>(allocations) / writes;
@@ -143,6 +163,7 @@ void reportAllocations(benchmark::State& state, uint64_t allocations, uint64_t w
 
 void BM_SessionWrite(benchmark::State& state)
 {
+    serverSessionBenchFixAllocator();
     const size_t block = static_cast<size_t>(state.range(0));
     const std::vector<char> bytes(block, 'x');
     core::AsioThreadPool pool(1, "BenchIo");
@@ -181,6 +202,7 @@ void BM_SessionWrite(benchmark::State& state)
 // The floor: one async_write after another on the I/O thread, always the same block.
 void BM_AsioWriteLoop(benchmark::State& state)
 {
+    serverSessionBenchFixAllocator();
     const size_t block = static_cast<size_t>(state.range(0));
     const std::vector<char> bytes(block, 'x');
     boost::asio::io_context context;
@@ -209,6 +231,7 @@ void BM_AsioWriteLoop(benchmark::State& state)
 // them, one async_write at a time.
 void BM_AsioPostedCopies(benchmark::State& state)
 {
+    serverSessionBenchFixAllocator();
     const size_t block = static_cast<size_t>(state.range(0));
     const std::vector<char> bytes(block, 'x');
     core::AsioThreadPool pool(1, "BenchIo");
@@ -538,6 +561,7 @@ constexpr int64_t kRoundsInFlight = 8;
 
 void BM_SendPacketToAll(benchmark::State& state)
 {
+    serverSessionBenchFixAllocator();
     network::TNVPacket packet(0x40030010);
     std::vector<char> body(kPacketBytes - 32, 'p');
     packet.addField(network::kNVTextFieldId, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
@@ -574,6 +598,7 @@ void BM_SendPacketToAll(benchmark::State& state)
 
 void BM_MemcpyToAll(benchmark::State& state)
 {
+    serverSessionBenchFixAllocator();
     std::vector<char> packet(kPacketBytes, 'p');
     std::vector<std::vector<char>> copies(kClients, std::vector<char>(kPacketBytes));
     for (auto _ : state) {
