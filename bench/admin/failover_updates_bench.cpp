@@ -18,7 +18,8 @@
 #include "tests/peers/http_peers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -122,15 +123,21 @@ struct FailoverUpdatesBenchSite {
         client->connect("/failover/v1/notifications");
         ready = waitFor([&] { return owner.connected && servers->model().rowCount() == 2; });
     }
+    // Sleeps in the event loop until done, woken by each event, or the limit's timer: processEvents with a
+    // time limit drops WaitForMoreEvents and returns at once when nothing is queued, so a loop over it spun
+    // the UI thread while the updates travelled, counted as the candidate's CPU time.
     bool waitFor(const std::function<bool()>& done)
     {
-        QElapsedTimer timer;
-        timer.start();
+        bool late = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
+        limit.start(60000);
         while (!done()) {
-            if (timer.elapsed() > 60000) {
+            if (late) {
                 return false;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         return true;
     }

@@ -244,8 +244,11 @@ void BM_TwoCameraExportRun(benchmark::State& state)
         data.position = now - 2.0 / 24;
         receiver.ended = 0;
         controller.exportVideo(&data, twoCamServer, 0, true, "");
+        // Sleeps in the event loop until the export's end arrives: processEvents with a time limit drops
+        // WaitForMoreEvents and returns at once when nothing is queued, so a loop over it spun the UI thread
+        // for the whole export, counted as the candidate's CPU time.
         while (receiver.ended == 0) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         controller.syncWorker();
         return receiver.ended;
