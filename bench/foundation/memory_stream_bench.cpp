@@ -1,11 +1,10 @@
 // Memory stream writes against a plain std::vector<char>, growth of a large stream in 64 KB pieces
 // (both double their buffer as they are appended to), and the start-code scan over a
 // 4 MB H.264 byte stream against a plain memmem loop.
+#include "bench/bench_allocator.h"
 #include "common/base/streams/memory_stream.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <cstring>
 #include <random>
@@ -92,12 +91,7 @@ BENCHMARK(BM_VectorWritePayload)->MeasureProcessCPUTime();
 // and the pair compares their copying, whatever ran before.
 void memoryStreamBenchFixAllocator()
 {
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        return true;
-    }();
-    benchmark::DoNotOptimize(fixed);
+    vexor::bench::fixAllocatorThresholds(64 << 20, 128 << 20);
 }
 
 // A fresh buffer filled to N MB in 64 KB pieces.

@@ -4,13 +4,12 @@
 // and a vector of such records compared and copied under a std::mutex.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "bench/bench_allocator.h"
 #include "common/model/devices/device_settings_list.h"
 
 using vms_common::kova_core::TDeviceSettings;
@@ -49,12 +48,7 @@ const std::vector<std::string>& deviceTexts()
 // comparing and copying, whatever ran before.
 void deviceListBenchFixAllocator()
 {
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        return true;
-    }();
-    benchmark::DoNotOptimize(fixed);
+    vexor::bench::fixAllocatorThresholds(64 << 20, 512 << 20);
 }
 
 // The same text read into a plain map: lines split at CR/LF, keys and values split at the first "=".

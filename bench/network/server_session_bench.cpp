@@ -15,6 +15,7 @@
 // counted for every moment it waited, more the more idle cores the machine had), and the 64 TLS clients
 // that read and decipher the fan-out are a child process of their own (their work is the peers', not
 // the server's that is judged).
+#include "bench/bench_allocator.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/server/server_nvpacket_server.h"
 #include "common/network/server/server_plain_session.h"
@@ -34,7 +35,6 @@
 #include <boost/asio/write.hpp>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -148,12 +148,7 @@ struct LoopbackPair {
 // pairs compare the hand-over and the copies rather than the allocator's state.
 void serverSessionBenchFixAllocator()
 {
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        return true;
-    }();
-    benchmark::DoNotOptimize(fixed);
+    vexor::bench::fixAllocatorThresholds(64 << 20, 128 << 20);
 }
 
 void reportAllocations(benchmark::State& state, uint64_t allocations, uint64_t writes)
