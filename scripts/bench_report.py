@@ -1615,10 +1615,13 @@ class InstructionPass:
                 found.update(self._count([job], f"{work_dir}-{i}"))
             return found
         with self.lock:
-            # The seconds of a process of several are shared out by the benchmarks' earlier seconds.
+            # The seconds of a process of several are shared out by the benchmarks' earlier seconds, evenly
+            # where those are all 0 (kept to a tenth of a second, a short benchmark's are).
             weights = [self.before.get(f"{job[0][0]} {job[0][1]}", 1.0) for job in jobs]
+            total = sum(weights)
             for (key, *_), weight in zip(jobs, weights):
-                self.took.append((elapsed * weight / sum(weights), f"{key[0]} {key[1]}"))
+                share = weight / total if total > 0 else 1.0 / len(jobs)
+                self.took.append((elapsed * share, f"{key[0]} {key[1]}"))
         return found
 
     def finish(self):

@@ -346,6 +346,18 @@ class BenchReportTest(unittest.TestCase):
         tree = next(p for p in bench_report.PROGRAMS if p.name == "tree_model_walk_bench")
         self.assertEqual(tree.alone, ["BM_DepthFirstSearchPerItem/50"])
 
+    def test_APassAfterOneThatTookNoTimeSharesItsProcessEvenly(self):
+        names = ["ProbeSum<Once>/process_time", "ProbeSum<Twice>/process_time"]
+        # The last pass kept both at 0.0 s (its seconds are kept to a tenth): they share one process again.
+        with open(os.path.join(self.work.name, "instruction-pass-seconds.json"), "w") as f:
+            bench_report.json.dump({f"{PROGRAM} ProbeSum<Once>": 0.0, f"{PROGRAM} ProbeSum<Twice>": 0.0}, f)
+        counted, skipped, notes = run_pass(names, self.work.name)
+        self.assertEqual(skipped, {})
+        self.assertIn((PROGRAM, "ProbeSum<Once>"), counted, notes)
+        with open(os.path.join(self.work.name, "instruction-pass-seconds.json")) as f:
+            taken = bench_report.json.load(f)
+        self.assertEqual(taken[f"{PROGRAM} ProbeSum<Once>"], taken[f"{PROGRAM} ProbeSum<Twice>"])
+
     def test_ABenchmarkRunApartRunsInAsManyFreshProcessesAsItsProgramAsks(self):
         bench = os.path.join(self.work.name, "bench")
         os.mkdir(bench)
