@@ -98,7 +98,8 @@ double screensReferenceDifference(const QImage& picture, const std::string& name
     return sum / (3.0 * picture.width() * picture.height());
 }
 
-class LoginScreens : public login_test::WithApp, public ::testing::Test {
+// Each case starts with no font engines, as the client does: its pictures do not depend on the cases before.
+class LoginScreens : public login_test::WithApp, public login_test::WithFreshFontEngines, public ::testing::Test {
 protected:
     LoginScreens()
     {
@@ -326,8 +327,7 @@ TEST_F(LoginScreens, AutoLogoutBoxCentredOnTheLastScreen)
     EXPECT_EQ(screensHex(image.pixelColor(2, image.height() / 2)), "#303030") << "the message box's background";
     const double difference = screensReferenceDifference(image, "auto_logout_" + screensVariant());
     if (difference >= 0) {
-        EXPECT_LT(difference, 4.0) << "against the kept reference, the box " << image.width() << "x"
-                                   << image.height();
+        EXPECT_LT(difference, 4.0) << "against the kept reference, the box " << image.width() << "x" << image.height();
     }
 }
 

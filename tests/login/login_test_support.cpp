@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QObject>
 #include <QWidget>
 
@@ -51,6 +52,17 @@ QApplication& app()
         return created;
     }();
     return *application;
+}
+
+void dropFontEngines()
+{
+    app();
+    // Adding or removing an application font is Qt's one public way to empty its font cache; the face added
+    // for it goes again at once, so the fonts the process knows stay the same.
+    const int added = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf"));
+    if (added >= 0) {
+        QFontDatabase::removeApplicationFont(added);
+    }
 }
 
 bool runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)

@@ -41,6 +41,19 @@ struct WithApp {
     WithApp() { app(); }
 };
 
+// Drops every font engine the process has made, so that the next texts are measured as in a freshly started
+// client. Qt's FreeType engine reads a face's bitmap strike (Tahoma has one at 11 pixels, the forms' 8 points)
+// through the face all engines of that file share, and leaves the face at the strike's metrics: an engine of
+// another family name for the same face at the same size made right after it ("MS Shell Dlg 2", the
+// application's font, then the style sheet's Tahoma) takes a line spacing of 11 pixels instead of 10. Which
+// engine gets which depends on what the process measured first, so a screenshot taken after other cases
+// would not be the client's.
+void dropFontEngines();
+// Constructed before the fixture's windows: they build their fonts as the client does at its start.
+struct WithFreshFontEngines {
+    WithFreshFontEngines() { dropFontEngines(); }
+};
+
 // Processes events until the predicate holds; false after the time-out.
 bool runUntil(const std::function<bool()>& predicate,
               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
