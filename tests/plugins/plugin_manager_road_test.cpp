@@ -280,7 +280,13 @@ TEST(PluginManagerRoad_peer, AReloadWithPendingChangesAsksFirst)
             ASSERT_TRUE(pmrWait([&] {
                 QLineEdit* label = pmrField<QLineEdit>(&form, "label");
                 return label != nullptr && label->text() == c.shownAfter && !config.changed;
-            })) << c.typed;
+            })) << c.typed
+                << ": the label shows \""
+                << (pmrField<QLineEdit>(&form, "label") != nullptr
+                        ? pmrField<QLineEdit>(&form, "label")->text().toStdString()
+                        : std::string("(none)"))
+                << "\", changed " << config.changed << ", asked " << prompts << " times, " << site.requests().size()
+                << " requests at the stand-in";
             EXPECT_EQ(prompts, 1) << c.typed;
             EXPECT_TRUE(form.pendingChanges().groups.empty()) << c.typed;
         }
