@@ -1226,9 +1226,11 @@ def run_program(build, program, executable, names, use_instructions, label="", r
     names = sorted(names)
     alone = [n for n in program.alone if n in names]
     # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
-    # the file's benchmarks follow in one process.
+    # the file's benchmarks follow in one process. With several fresh processes each, the benchmarks take
+    # turns (a candidate's process beside its reference's), so that a change of the machine's load during
+    # the rounds falls on both sides of a pair alike.
     runs = [(f"{program.name} {n} alone" + (f" {i + 1}" if program.alone_processes > 1 else ""),
-             "^" + re.escape(n) + "(/|$)", 1) for n in alone for i in range(program.alone_processes)]
+             "^" + re.escape(n) + "(/|$)", 1) for i in range(program.alone_processes) for n in alone]
     rest_filter = names_filter([n for n in names if n not in alone], {family(n) for n in alone})
     if rest_filter is not None:
         runs.append((program.name + label, rest_filter, program.repetitions if repetitions is None else repetitions))

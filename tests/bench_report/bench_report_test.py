@@ -373,6 +373,15 @@ class BenchReportTest(unittest.TestCase):
             self.assertEqual(len(results["ProbeSumFixed/200000"]), processes, notes)
             self.assertEqual(len(results["ProbeSum<Once>"]), 2, notes)
             self.assertEqual(len(timings), processes + 1)
+        # Two benchmarks apart take turns, round by round, so that both sides of a pair see the same load.
+        program = bench_report.Program("probe", repetitions=2, alone=["ProbeSumFixed/200000", "ProbeSum<Once>"],
+                                       alone_processes=2)
+        timings = []
+        results, notes = bench_report.run_program(self.work.name, program, PROGRAM, names, False, timings=timings)
+        self.assertEqual([t["run"] for t in timings],
+                         ["probe ProbeSumFixed/200000 alone 1", "probe ProbeSum<Once> alone 1",
+                          "probe ProbeSumFixed/200000 alone 2", "probe ProbeSum<Once> alone 2"])
+        self.assertEqual(len(results["ProbeSum<Once>"]), 2, notes)
 
     def test_ProgramRunsGiveTheirOwnCpuSecondsAndEndAtTheirTimeout(self):
         busy = ("import time\nwhile time.process_time() < 0.3: pass\nprint('done')")
