@@ -2,11 +2,13 @@
 // its sound-system connection is its own. Usage: audio_capture_helper <device> <rate> <channels> <bytes>
 // <output file>. Writes the captured bytes to the output file and "rate=<r> channels=<c> listed=<0|1>
 // pcm=<0|1>" (pcm: the device offers the codec "audio/pcm") to <output file>.txt; exits 0 once <bytes>
-// were read, 1 when the capture did not start or stopped, 3 when no bytes came within 20 s.
+// were read, 1 when the capture did not start or stopped, 3 when no bytes came within 20 s, 4 when the
+// output files could not be written.
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -51,9 +53,21 @@ int main(int argc, char** argv)
     }
     QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });
     const int result = application.exec();
-    std::ofstream(output, std::ios::binary) << captured.substr(0, total);
-    std::ofstream(output + ".txt") << "rate=" << capture.format().sampleRate
-                                   << " channels=" << capture.format().channels << " listed=" << (listed ? 1 : 0)
-                                   << " pcm=" << (pcm ? 1 : 0);
-    return result;
+    // The input a stop from its own signal handed to deleteLater goes while the application still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool written = false;
+    {
+        std::ofstream raw(output, std::ios::binary);
+        raw << captured.substr(0, total);
+        std::ofstream text(output + ".txt");
+        text << "rate=" << capture.format().sampleRate << " channels=" << capture.format().channels
+             << " listed=" << (listed ? 1 : 0) << " pcm=" << (pcm ? 1 : 0);
+        raw.close();
+        text.close();
+        written = !raw.fail() && !text.fail();
+    }
+    // Ends without the static destructors: Qt's PulseAudio engine tears its sound-server context down at
+    // exit, and on a busy machine that teardown has aborted (libpulse's "io_events_please_scan" assertion)
+    // after the capture was done and written. What this program checks is complete here.
+    std::_Exit(written ? result : 4);
 }
