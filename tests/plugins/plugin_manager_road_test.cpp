@@ -300,6 +300,52 @@ TEST(PluginManagerRoad_peer, AReloadWithPendingChangesAsksFirst)
     EXPECT_EQ(posts, std::vector<std::string>{"groupid=3&label=kept"}) << "No drops the change, Yes sends it first";
 }
 
+// The form alone holds the push channel here: reading its tree again must leave the stream open, or what
+// the plug-in pushes before a new stream is open never arrives.
+TEST(PluginManagerRoad_peer, ATreeReadAgainKeepsThePushChannelOpen)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    plugins_test::application();
+    PmrPoster poster;
+    PmrSite site(0);
+    ASSERT_TRUE(site.ok);
+    PmrConfig config;
+    kova::PluginApi api(site.standin->port());
+    {
+        TfoPluginSettings form(api, config);
+        bool connected = false;
+        kova::PluginApi::Subscription connection = api.subscribeConnection([&](bool up) { connected = up; });
+        bool read = false;
+        api.getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
+            form.setSettings("Lights", tree);
+            read = true;
+        });
+        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        for (const char* status : {"lamp on", "lamp off"}) {
+            pmrField<QLineEdit>(&form, "label")->setText("typed");
+            form.revert();
+            ASSERT_TRUE(pmrWait([&] {
+                QLineEdit* label = pmrField<QLineEdit>(&form, "label");
+                return label != nullptr && label->text() == "Hall" && !config.changed;
+            })) << status;
+            // At once after the new tree is shown: a plug-in pushes whenever it likes.
+            ASSERT_EQ(site.standin->push(std::string(R"(<result><notifications><notification sender="Lights" )") +
+                                         R"(type="status" message=")" + status + R"(" color="#00ff00"/>)" +
+                                         "</notifications></result>"),
+                      1)
+                << status << ": no stream was open to the form";
+            ASSERT_TRUE(pmrWait([&] { return form.statusLabel() != nullptr && form.statusLabel()->text() == status; }))
+                << status;
+        }
+    }
+    int streams = 0;
+    for (const PmrRecorded& request : site.requests()) {
+        streams += request.path == "/command?command=notifications" ? 1 : 0;
+    }
+    EXPECT_EQ(streams, 1) << "the form's push channel was opened again";
+}
+
 TEST(PluginManagerRoad_peer, FormAndClientDestroyedWithRequestsQueuedAndNotificationsArriving)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");

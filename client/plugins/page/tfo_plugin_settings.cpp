@@ -101,7 +101,7 @@ void TfoPluginSettings::setDeviceList(vms_common::kova_core_client::TDeviceSetti
 void TfoPluginSettings::setSettings(const std::string& pluginName, const reflect::PluginSettings& settings)
 {
     // The option tables point into the stored tree: they go before the tree is replaced.
-    clear();
+    clearTree();
     listModels_.clear();
     pluginName_ = pluginName;
     settings_ = settings;
@@ -124,6 +124,9 @@ void TfoPluginSettings::setSettings(const std::string& pluginName, const reflect
         }
     }
     form_->lbGroupList->setCurrentIndex(groupModel_.index(0, 0));
+    if (notificationLists_.empty()) {
+        subscription_.reset();
+    }
 }
 
 void TfoPluginSettings::onGroupChanged(const QModelIndex& current)
@@ -143,10 +146,15 @@ void TfoPluginSettings::onGroupChanged(const QModelIndex& current)
 
 void TfoPluginSettings::clear()
 {
+    clearTree();
+    subscription_.reset();
+}
+
+void TfoPluginSettings::clearTree()
+{
     statusLabel_ = nullptr;
     pending_.groups.clear();
     optionModels_.clear();
-    subscription_.reset();
     for (NotificationList& list : notificationLists_) {
         if (list.view) {
             list.view->setModel(nullptr);

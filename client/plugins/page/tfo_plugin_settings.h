@@ -104,6 +104,10 @@ private:
         std::unique_ptr<NotificationModel> model;
     };
 
+    // Everything built from the tree goes; the notification subscription stays. Were the form the push
+    // channel's only subscriber, releasing it would close the stream, and what the plug-in pushed before
+    // a new stream was open would be lost.
+    void clearTree();
     void onGroupChanged(const QModelIndex& current);
     void setStatus(const reflect::Notification& notification);
     void enableButton(const reflect::Notification& notification);
