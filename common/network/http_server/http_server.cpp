@@ -318,10 +318,31 @@ protected:
         markWaiting(true);
         armDeadline(firstRequest_ ? limits_.head : limits_.idle, firstRequest_ ? "head" : "idle");
         firstRequest_ = false;
-        beast_http::async_read_header(stream_, buffer_, *parser_,
-                                      onStrand([self = self()](const boost::system::error_code& error, std::size_t) {
-                                          self->guarded("HTTPSession::onRead", [&] { self->onHead(error); });
-                                      }));
+        readRequest(false);
+    }
+
+    // The head (wholeMessage false) or the whole request, through one read operation for both: Beast's
+    // read of some bytes, repeated until the parser has what is asked for, as its reads of a head and of a
+    // message do (the parser eager for the body only).
+    void readRequest(bool wholeMessage)
+    {
+        parser_->eager(wholeMessage);
+        beast_http::async_read_some(
+            stream_, buffer_, *parser_,
+            onStrand([self = self(), wholeMessage](const boost::system::error_code& error, std::size_t) {
+                self->guarded("HTTPSession::onRead", [&] { self->onReadSome(error, wholeMessage); });
+            }));
+    }
+
+    void onReadSome(const boost::system::error_code& error, bool wholeMessage)
+    {
+        if (!error && !(wholeMessage ? parser_->is_done() : parser_->is_header_done())) {
+            readRequest(wholeMessage);
+        } else if (wholeMessage) {
+            onRead(error);
+        } else {
+            onHead(error);
+        }
     }
 
     // On the strand: the connection is closed unless the deadline is replaced or cleared within the time.
@@ -382,10 +403,7 @@ private:
             return;
         }
         armDeadline(limits_.body, "body");
-        beast_http::async_read(stream_, buffer_, *parser_,
-                               onStrand([self = self()](const boost::system::error_code& readError, std::size_t) {
-                                   self->guarded("HTTPSession::onRead", [&] { self->onRead(readError); });
-                               }));
+        readRequest(true);
     }
 
     void onRead(const boost::system::error_code& error)
