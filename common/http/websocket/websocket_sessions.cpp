@@ -122,7 +122,7 @@ void sessionSocketOptions(boost::asio::ip::tcp::socket& socket)
 // ---- Session
 
 Session::Session(boost::asio::io_context& ioContext, ISessionHandler& handler)
-    : SessionBase<boost::asio::ip::tcp::socket>(handler, ioContext, ioContext)
+    : SessionBase<details::SessionStream>(handler, ioContext, ioContext)
 {
 }
 
@@ -196,7 +196,7 @@ void Session::shutdown()
 
 SSLSession::SSLSession(boost::asio::io_context& ioContext, ISessionHandler& handler,
                        boost::asio::ssl::context& tlsContext)
-    : SessionBase<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(handler, ioContext, ioContext, tlsContext)
+    : SessionBase<details::SessionStream>(handler, ioContext, ioContext, tlsContext)
 {
 }
 
@@ -244,16 +244,17 @@ void SSLSession::on_connect(const boost::system::error_code& error, const boost:
     ws.set_option(timeouts);
     // The server must present a certificate for host, which is also sent as the server name.
     std::string problem;
-    if (!network::tls::configureClientSession(ws.next_layer().native_handle(), host, problem)) {
+    if (!network::tls::configureClientSession(ws.next_layer().tls().native_handle(), host, problem)) {
         if (logs(0)) {
             details::sessionLogLine("SSLSession::on_ssl_handshake() ERROR on_ssl_handshake: " + problem);
         }
         return;
     }
-    ws.next_layer().async_handshake(boost::asio::ssl::stream_base::client,
-                                    [self = selfAs<SSLSession>()](const boost::system::error_code& handshakeError) {
-                                        self->on_ssl_handshake(handshakeError);
-                                    });
+    ws.next_layer().tls().async_handshake(
+        boost::asio::ssl::stream_base::client,
+        [self = selfAs<SSLSession>()](const boost::system::error_code& handshakeError) {
+            self->on_ssl_handshake(handshakeError);
+        });
 }
 
 void SSLSession::on_ssl_handshake(const boost::system::error_code& error)

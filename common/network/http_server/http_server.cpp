@@ -15,15 +15,18 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -91,6 +95,36 @@ std::string httpPartText(const std::string& data, const std::string& contentType
     return part;
 }
 
+// The bytes of a response (its head as Beast writes it, then its body) or of a stream's part (all in body).
+struct HttpOutgoing {
+    std::string head;
+    std::string body;
+};
+
+// The response as Beast's serializer writes it, its body moved out: the serializer runs here, apart from
+// the stream, and the bytes go out through the session's one write. Every response of the server has a
+// Content-Length (prepare_payload of a string body), so the body follows its head unchanged.
+HttpOutgoing httpOutgoing(HttpResponse& response)
+{
+    HttpOutgoing outgoing;
+    beast_http::serializer<false, beast_http::string_body> serializer{response};
+    serializer.split(true);
+    boost::system::error_code error;
+    while (!error && !serializer.is_header_done()) {
+        serializer.next(error, [&](boost::system::error_code&, const auto& buffers) {
+            for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
+                outgoing.head.append(static_cast<const char*>(buffer.data()), buffer.size());
+            }
+            serializer.consume(boost::beast::buffer_bytes(buffers));
+        });
+    }
+    if (error) {
+        throw boost::system::system_error(error);
+    }
+    outgoing.body = std::move(response.body());
+    return outgoing;
+}
+
 // Items delivered by a stream's broker, shared between the broker's thread and the session's strand.
 // The broker's callback owns this inbox, not the session: it wakes the session through a weak
 // reference posted onto the strand, so a session never ends on the broker's thread.
@@ -106,19 +140,61 @@ struct HttpStreamInbox {
 
 }  // namespace
 
-// The behaviour of both session kinds; Derived adds open and close over its stream.
-template <typename Derived, typename Stream>
-class HttpSessionBase : public ISession, public IResponseHandler, public std::enable_shared_from_this<Derived> {
+using HttpTlsStream = boost::asio::ssl::stream<GenericSocket>;
+
+// A connection's bytes, plain or through TLS, as one stream type: Beast's reads and writes of requests and
+// responses, and the session's steps around them, are compiled once for both session kinds instead of once
+// per stream type (each a whole stack of composed operations). A read or a write costs one test more.
+class HttpStream {
 public:
-    HttpSessionBase(Stream&& stream, IRequestHandler& handler, std::string peerAddress, const Server::Limits& limits,
-                    HttpWaitingSince waitingSince)
+    using executor_type = GenericSocket::executor_type;
+
+    explicit HttpStream(GenericSocket socket) : plain_(std::move(socket)) {}
+    explicit HttpStream(HttpTlsStream tls) : tls_(std::move(tls)) {}
+
+    executor_type get_executor() { return socket().get_executor(); }
+    GenericSocket& socket() { return tls_ ? tls_->next_layer() : *plain_; }
+    // Only on a TLS connection.
+    HttpTlsStream& tls() { return *tls_; }
+
+    template <typename Buffers, typename Handler>
+    void async_read_some(const Buffers& buffers, Handler&& handler)
+    {
+        if (tls_) {
+            tls_->async_read_some(buffers, std::forward<Handler>(handler));
+        } else {
+            plain_->async_read_some(buffers, std::forward<Handler>(handler));
+        }
+    }
+
+    template <typename Buffers, typename Handler>
+    void async_write_some(const Buffers& buffers, Handler&& handler)
+    {
+        if (tls_) {
+            tls_->async_write_some(buffers, std::forward<Handler>(handler));
+        } else {
+            plain_->async_write_some(buffers, std::forward<Handler>(handler));
+        }
+    }
+
+private:
+    // Exactly one of them.
+    std::optional<GenericSocket> plain_;
+    std::optional<HttpTlsStream> tls_;
+};
+
+// The behaviour of both session kinds; the derived session adds open and close over its stream.
+class HttpSession : public ISession, public IResponseHandler, public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(HttpStream&& stream, IRequestHandler& handler, std::string peerAddress, const Server::Limits& limits,
+                HttpWaitingSince waitingSince)
         : stream_(std::move(stream)), strand_(boost::asio::make_strand(stream_.get_executor())), deadline_(strand_),
           limits_(limits), waitingSince_(std::move(waitingSince)), handler_(handler),
           peerAddress_(std::move(peerAddress))
     {
     }
 
-    ~HttpSessionBase() override
+    ~HttpSession() override
     {
         if (inbox_) {
             std::lock_guard<std::mutex> lock(inbox_->mutex);
@@ -157,7 +233,7 @@ public:
                      StreamFilter filter) override
     {
         auto inbox = std::make_shared<HttpStreamInbox>();
-        std::weak_ptr<Derived> weak = self();
+        std::weak_ptr<HttpSession> weak = self();
         HttpStrand strand = strand_;
         inbox->wake = [weak, strand] {
             boost::asio::post(strand, [weak] {
@@ -206,8 +282,11 @@ public:
         boost::asio::dispatch(strand_, [self = self(), cookie] { self->cookie_ = cookie; });
     }
 
+    // On the strand: ends the connection at once.
+    virtual void abort() = 0;
+
 protected:
-    std::shared_ptr<Derived> self() { return this->shared_from_this(); }
+    std::shared_ptr<HttpSession> self() { return shared_from_this(); }
 
     template <typename Call>
     void guarded(const char* what, Call&& call)
@@ -239,10 +318,31 @@ protected:
         markWaiting(true);
         armDeadline(firstRequest_ ? limits_.head : limits_.idle, firstRequest_ ? "head" : "idle");
         firstRequest_ = false;
-        beast_http::async_read_header(stream_, buffer_, *parser_,
-                                      onStrand([self = self()](const boost::system::error_code& error, std::size_t) {
-                                          self->guarded("HTTPSession::onRead", [&] { self->onHead(error); });
-                                      }));
+        readRequest(false);
+    }
+
+    // The head (wholeMessage false) or the whole request, through one read operation for both: Beast's
+    // read of some bytes, repeated until the parser has what is asked for, as its reads of a head and of a
+    // message do (the parser eager for the body only).
+    void readRequest(bool wholeMessage)
+    {
+        parser_->eager(wholeMessage);
+        beast_http::async_read_some(
+            stream_, buffer_, *parser_,
+            onStrand([self = self(), wholeMessage](const boost::system::error_code& error, std::size_t) {
+                self->guarded("HTTPSession::onRead", [&] { self->onReadSome(error, wholeMessage); });
+            }));
+    }
+
+    void onReadSome(const boost::system::error_code& error, bool wholeMessage)
+    {
+        if (!error && !(wholeMessage ? parser_->is_done() : parser_->is_header_done())) {
+            readRequest(wholeMessage);
+        } else if (wholeMessage) {
+            onRead(error);
+        } else {
+            onHead(error);
+        }
     }
 
     // On the strand: the connection is closed unless the deadline is replaced or cleared within the time.
@@ -251,9 +351,9 @@ protected:
         const uint64_t generation = ++deadlineGeneration_;
         deadline_.expires_after(time);
         // Weak: a session whose connection ended goes at once, not when its deadline passes.
-        std::weak_ptr<Derived> weak = self();
+        std::weak_ptr<HttpSession> weak = self();
         deadline_.async_wait(onStrand([weak, generation, phase](const boost::system::error_code& error) {
-            const std::shared_ptr<Derived> session = weak.lock();
+            const std::shared_ptr<HttpSession> session = weak.lock();
             if (session && !error && generation == session->deadlineGeneration_) {
                 session->guarded("HTTPSession::deadline", [&] { session->deadlinePassed(phase); });
             }
@@ -279,7 +379,7 @@ protected:
         auto hold = std::move(streamHold_);
     }
 
-    Stream stream_;
+    HttpStream stream_;
     HttpStrand strand_;
 
 private:
@@ -288,7 +388,7 @@ private:
         Debug entry(0);
         entry.cmd("HTTPSession").message("deadline passed, closing").add("phase", phase).add("peer", peerAddress_);
         markWaiting(false);
-        static_cast<Derived*>(this)->abort();
+        abort();
     }
 
     void onHead(const boost::system::error_code& error)
@@ -303,10 +403,7 @@ private:
             return;
         }
         armDeadline(limits_.body, "body");
-        beast_http::async_read(stream_, buffer_, *parser_,
-                               onStrand([self = self()](const boost::system::error_code& readError, std::size_t) {
-                                   self->guarded("HTTPSession::onRead", [&] { self->onRead(readError); });
-                               }));
+        readRequest(true);
     }
 
     void onRead(const boost::system::error_code& error)
@@ -314,7 +411,7 @@ private:
         clearDeadline();
         markWaiting(false);
         if (error == beast_http::error::end_of_stream) {
-            static_cast<Derived*>(this)->close();
+            close();
             return;
         }
         if (error) {
@@ -349,11 +446,28 @@ private:
         }
         response->body() = std::move(body);
         response->prepare_payload();
-        current_ = response;
-        beast_http::async_write(
-            stream_, *response,
-            onStrand([self = self(), response, keepAlive](const boost::system::error_code& error, std::size_t) {
-                self->guarded("HTTPSession::sendFinished", [&] { self->sendFinished(error, keepAlive); });
+        writeOut(httpOutgoing(*response), keepAlive ? AfterWrite::readNext : AfterWrite::close);
+    }
+
+    // What follows a written response or part.
+    enum class AfterWrite { readNext, close, streamNext };
+
+    // Every response and part goes out through this one write, whatever its kind: a single composed
+    // write operation per stream for all of them.
+    void writeOut(HttpOutgoing outgoing, AfterWrite after)
+    {
+        auto bytes = std::make_shared<HttpOutgoing>(std::move(outgoing));
+        const std::array<boost::asio::const_buffer, 2> buffers{boost::asio::buffer(bytes->head),
+                                                               boost::asio::buffer(bytes->body)};
+        boost::asio::async_write(
+            stream_, buffers,
+            onStrand([self = self(), bytes, after](const boost::system::error_code& error, std::size_t) {
+                if (after == AfterWrite::streamNext) {
+                    self->streaming(error);
+                    return;
+                }
+                self->guarded("HTTPSession::sendFinished",
+                              [&] { self->sendFinished(error, after == AfterWrite::readNext); });
             }));
     }
 
@@ -363,7 +477,7 @@ private:
             // After a failed write this read fails too and ends the session.
             doRead();
         } else if (!error) {
-            static_cast<Derived*>(this)->close();
+            close();
         } else {
             httpLogError("HTTPSession::sendFinished", error);
         }
@@ -393,10 +507,7 @@ private:
         response->erase(beast_http::field::connection);
         response->set(beast_http::field::connection, "Keep-Alive");
         response->body() = "--" + kStreamBoundary + "\r\n";
-        current_ = response;
-        beast_http::async_write(stream_, *response,
-                                onStrand([self = self(), response](const boost::system::error_code& error,
-                                                                   std::size_t) { self->streaming(error); }));
+        writeOut(httpOutgoing(*response), AfterWrite::streamNext);
     }
 
 public:
@@ -425,10 +536,7 @@ public:
                 inbox_->items.pop_front();
                 inbox_->writing = true;
             }
-            auto part = std::make_shared<std::string>(httpPartText(*item, contentType_));
-            boost::asio::async_write(stream_, boost::asio::buffer(*part),
-                                     onStrand([self = self(), part](const boost::system::error_code& writeError,
-                                                                    std::size_t) { self->streaming(writeError); }));
+            writeOut(HttpOutgoing{{}, httpPartText(*item, contentType_)}, AfterWrite::streamNext);
         } catch (const std::exception& exception) {
             Debug entry(0);
             entry.cmd("HTTPSession::streaming").add("exception", exception.what());
@@ -451,24 +559,25 @@ private:
     std::unique_ptr<HttpRequestParser> parser_;
     const std::string peerAddress_;
     boost::beast::flat_buffer buffer_;
-    std::shared_ptr<HttpResponse> current_;
     unsigned version_ = 11;
     std::string cookie_;
     std::string contentType_;
     std::shared_ptr<HttpStreamInbox> inbox_;
     std::shared_ptr<void> subscription_;
-    std::shared_ptr<Derived> streamHold_;
+    std::shared_ptr<HttpSession> streamHold_;
 };
 
 namespace {
 
-class HttpPlainSession final : public HttpSessionBase<HttpPlainSession, GenericSocket> {
+class HttpPlainSession final : public HttpSession {
 public:
-    using HttpSessionBase::HttpSessionBase;
+    using HttpSession::HttpSession;
 
     void open() override
     {
-        boost::asio::post(strand_, [self = self()] { self->guarded("HTTPSession::open", [&] { self->doRead(); }); });
+        boost::asio::post(strand_, [self = std::static_pointer_cast<HttpPlainSession>(self())] {
+            self->guarded("HTTPSession::open", [&] { self->doRead(); });
+        });
     }
 
     void close() override
@@ -476,37 +585,34 @@ public:
         boost::asio::post(strand_, [self = self()] { self->abort(); });
     }
 
-    // On the strand: ends the connection at once.
-    void abort()
+    void abort() override
     {
         closed_ = true;
         endStream();
         boost::system::error_code ignored;
-        stream_.shutdown(GenericSocket::shutdown_both, ignored);
-        stream_.close(ignored);
+        stream_.socket().shutdown(GenericSocket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
     }
 };
 
-using HttpTlsStream = boost::asio::ssl::stream<GenericSocket>;
-
-class HttpTlsSession final : public HttpSessionBase<HttpTlsSession, HttpTlsStream> {
+class HttpTlsSession final : public HttpSession {
 public:
-    using HttpSessionBase::HttpSessionBase;
+    using HttpSession::HttpSession;
 
     void open() override
     {
-        boost::asio::post(strand_, [self = self()] {
+        boost::asio::post(strand_, [self = tlsSelf()] {
             self->armDeadline(self->limits_.handshake, "handshake");
-            self->stream_.async_handshake(boost::asio::ssl::stream_base::server,
-                                          self->onStrand([self](const boost::system::error_code& error) {
-                                              self->clearDeadline();
-                                              if (error) {
-                                                  httpLogError("HTTPSession SSLSession::handshake", error);
-                                                  self->markWaiting(false);
-                                                  return;
-                                              }
-                                              self->guarded("HTTPSession::open", [&] { self->doRead(); });
-                                          }));
+            self->stream_.tls().async_handshake(boost::asio::ssl::stream_base::server,
+                                                self->onStrand([self](const boost::system::error_code& error) {
+                                                    self->clearDeadline();
+                                                    if (error) {
+                                                        httpLogError("HTTPSession SSLSession::handshake", error);
+                                                        self->markWaiting(false);
+                                                        return;
+                                                    }
+                                                    self->guarded("HTTPSession::open", [&] { self->doRead(); });
+                                                }));
         });
     }
 
@@ -514,21 +620,21 @@ public:
     // reading cannot hold an executor thread.
     void close() override
     {
-        boost::asio::post(strand_, [self = self()] {
+        boost::asio::post(strand_, [self = tlsSelf()] {
             if (self->closed_) {
                 return;
             }
             self->closed_ = true;
             self->endStream();
             boost::system::error_code ignored;
-            self->stream_.next_layer().cancel(ignored);
+            self->stream_.socket().cancel(ignored);
             auto timer = std::make_shared<boost::asio::steady_timer>(self->strand_, kHttpTlsShutdownLimit);
             timer->async_wait([self, timer](const boost::system::error_code& error) {
                 if (!error) {
                     self->closeSocket();
                 }
             });
-            self->stream_.async_shutdown(self->onStrand([self, timer](const boost::system::error_code&) {
+            self->stream_.tls().async_shutdown(self->onStrand([self, timer](const boost::system::error_code&) {
                 timer->cancel();
                 self->closeSocket();
             }));
@@ -537,7 +643,7 @@ public:
 
     // On the strand: ends the connection at once, without a close notification (the peer is not
     // keeping up with the one it has).
-    void abort()
+    void abort() override
     {
         closed_ = true;
         endStream();
@@ -545,11 +651,13 @@ public:
     }
 
 private:
+    std::shared_ptr<HttpTlsSession> tlsSelf() { return std::static_pointer_cast<HttpTlsSession>(self()); }
+
     void closeSocket()
     {
         boost::system::error_code ignored;
-        stream_.next_layer().shutdown(GenericSocket::shutdown_both, ignored);
-        stream_.next_layer().close(ignored);
+        stream_.socket().shutdown(GenericSocket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
     }
 };
 
@@ -679,13 +787,13 @@ private:
         std::shared_ptr<ISession> session;
         try {
             if (tlsEnabled_) {
-                session =
-                    std::shared_ptr<HttpTlsSession>(new HttpTlsSession(HttpTlsStream(std::move(socket), tls_), handler_,
-                                                                       info.address, limits_, waitingSince),
-                                                    getSessionDeleter(info.id));
+                session = std::shared_ptr<HttpTlsSession>(
+                    new HttpTlsSession(HttpStream(HttpTlsStream(std::move(socket), tls_)), handler_, info.address,
+                                       limits_, waitingSince),
+                    getSessionDeleter(info.id));
             } else {
                 session = std::shared_ptr<HttpPlainSession>(
-                    new HttpPlainSession(std::move(socket), handler_, info.address, limits_, waitingSince),
+                    new HttpPlainSession(HttpStream(std::move(socket)), handler_, info.address, limits_, waitingSince),
                     getSessionDeleter(info.id));
             }
         } catch (const std::exception&) {
