@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,5 +49,9 @@ int main(int argc, char** argv)
     }
     std::ofstream result(argv[1]);
     result << "silent=" << (silent ? 1 : 0) << " backlog=" << backlog << " played=" << played << "\n";
-    return result ? 0 : 1;
+    result.close();
+    // Ends without the static destructors: Qt's PulseAudio engine tears its sound-server context down at
+    // exit, and on a busy machine that teardown has aborted in libpulse after the tone was played and its
+    // result written. What this program checks is complete here.
+    std::_Exit(result ? 0 : 1);
 }
