@@ -67,8 +67,13 @@ ClientSettings::~ClientSettings()
 void ClientSettings::load()
 {
     std::string stored;
+    std::optional<std::string> plain;
+    fileCurrent_ = false;
     if (vexor::platform::readFileLocked(ini_.fileName(), stored) == 0 && !stored.empty()) {
-        if (crypto::hasEncryptedPrefix(stored) && !crypto::tryDecrypt(stored)) {
+        if (crypto::hasEncryptedPrefix(stored)) {
+            plain = crypto::tryDecrypt(stored);
+        }
+        if (crypto::hasEncryptedPrefix(stored) && !plain) {
             ini_.clear();
             saveRefused_ = !settingsKeepAside(ini_.fileName());
         } else {
@@ -95,6 +100,35 @@ void ClientSettings::load()
     defaultPassword_ = ini_.readString(kSection, "DefaultPassword", "");
     defaultHost_ = ini_.readString(kSection, "DefaultHost", "");
     defaultPort_ = ini_.readInteger(kSection, "DefaultPort", 0);
+    // Only an encrypted file can stay: a plain one of an older version is written encrypted.
+    if (plain) {
+        kova::TIniFile read(nullptr, false);
+        read.setText(*plain);
+        std::string readText = read.getText();
+        std::string written = valuesText();
+        fileCurrent_ = readText == written;
+        crypto::wipe(readText);
+        crypto::wipe(written);
+        crypto::wipe(*plain);
+    }
+}
+
+void ClientSettings::writeValues(kova::TIniFile& ini) const
+{
+    ini.writeString(kSection, "UniqueId", std::to_string(clientId_));
+    ini.writeString(kSection, "UserServerAddress", userServerAddress_);
+    ini.writeString(kSection, "Name", name_);
+    ini.writeString(kSection, "DefaultUsername", defaultUsername_);
+    ini.writeString(kSection, "DefaultPassword", defaultPassword_);
+    ini.writeString(kSection, "DefaultHost", defaultHost_);
+    ini.writeInteger(kSection, "DefaultPort", defaultPort_);
+}
+
+std::string ClientSettings::valuesText() const
+{
+    kova::TIniFile ini(nullptr, false);
+    writeValues(ini);
+    return ini.getText();
 }
 
 bool ClientSettings::save()
@@ -105,47 +139,60 @@ bool ClientSettings::save()
             ini_.fileName().c_str());
         return false;
     }
+    if (!modified_ && fileCurrent_) {
+        return true;
+    }
     ini_.clear();
-    ini_.writeString(kSection, "UniqueId", std::to_string(clientId_));
-    ini_.writeString(kSection, "UserServerAddress", userServerAddress_);
-    ini_.writeString(kSection, "Name", name_);
-    ini_.writeString(kSection, "DefaultUsername", defaultUsername_);
-    ini_.writeString(kSection, "DefaultPassword", defaultPassword_);
-    ini_.writeString(kSection, "DefaultHost", defaultHost_);
-    ini_.writeInteger(kSection, "DefaultPort", defaultPort_);
+    writeValues(ini_);
     if (!ini_.updateFile()) {
         return false;
     }
     modified_ = false;
+    fileCurrent_ = true;
     return true;
 }
 
 void ClientSettings::setClientId(uint64_t id)
 {
+    if (clientId_ == id) {
+        return;
+    }
     clientId_ = id;
     modified_ = true;
 }
 
 void ClientSettings::setUserServerAddress(const std::string& address)
 {
+    if (userServerAddress_ == address) {
+        return;
+    }
     userServerAddress_ = address;
     modified_ = true;
 }
 
 void ClientSettings::setName(const std::string& name)
 {
+    if (name_ == name) {
+        return;
+    }
     name_ = name;
     modified_ = true;
 }
 
 void ClientSettings::setDefaultUsername(const std::string& name)
 {
+    if (defaultUsername_ == name) {
+        return;
+    }
     defaultUsername_ = name;
     modified_ = true;
 }
 
 void ClientSettings::setDefaultPassword(const std::string& password)
 {
+    if (defaultPassword_ == password) {
+        return;
+    }
     crypto::wipe(defaultPassword_);
     defaultPassword_ = password;
     modified_ = true;
@@ -153,6 +200,9 @@ void ClientSettings::setDefaultPassword(const std::string& password)
 
 void ClientSettings::setDefaultHost(const std::string& host)
 {
+    if (defaultHost_ == host) {
+        return;
+    }
     defaultHost_ = host;
     modified_ = true;
 }

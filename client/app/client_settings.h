@@ -36,9 +36,12 @@ public:
     // is logged.
     void load();
     // Writes the seven keys, replacing everything else in the file, and clears modified. False when the
-    // file could not be written (logged); modified then stays set.
+    // file could not be written (logged); modified then stays set. A file that holds, encrypted, exactly what
+    // would be written (as read or last written here, nothing set to another value since) is not written
+    // again: each write is a key derivation on the login's path.
     bool save();
 
+    // Each marks the settings modified when the value is another one.
     void setClientId(uint64_t id);
     void setUserServerAddress(const std::string& address);
     void setName(const std::string& name);
@@ -58,6 +61,10 @@ public:
     const std::string& fileName() const { return ini_.fileName(); }
 
 private:
+    // What save writes for the values held now, as an unencrypted ini's text.
+    std::string valuesText() const;
+    void writeValues(kova::TIniFile& ini) const;
+
     kova::TIniFile ini_;
     bool modified_ = false;
     uint64_t clientId_ = 0;
@@ -69,6 +76,8 @@ private:
     int32_t defaultPort_ = 0;
     // The file did not decrypt and could not be renamed aside: saving would destroy it.
     bool saveRefused_ = false;
+    // The file holds, encrypted, what save would write for the values as they were read or last written.
+    bool fileCurrent_ = false;
 };
 
 // The "UniqueId" text as an identifier: decimal digits only, at most 2^64 - 1; nothing otherwise (an

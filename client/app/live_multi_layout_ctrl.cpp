@@ -103,6 +103,8 @@ LiveMultiLayoutCtrl::~LiveMultiLayoutCtrl() = default;
 void LiveMultiLayoutCtrl::init()
 {
     dialog_.init();
+    // The editor opens seldom, and the models change at every login.
+    dialog_.heldUpdates().setEnabled(true);
     dialog_.onAddMultiLayout = [this] { controller_.addMultiLayout(); };
     dialog_.onEditMultiLayout = [this] { controller_.editMultiLayout(); };
     dialog_.onDeleteMultiLayout = [this] { controller_.deleteMultiLayout(); };

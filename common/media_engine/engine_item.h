@@ -2,8 +2,9 @@
 //
 // A viewer's chain is a list of EngineTask steps (decode, blur, render, present...). Every frame gets an
 // EngineItem holding a copy of that list; run() takes it through the steps. Steps without a strand run on
-// the current thread; a step on another strand is reached by a post, which counts against the strand's
-// limit. A full strand drops the frame (result -1) unless the item is kept when full.
+// the current thread, as do frames a step takes where they are; a step on another strand is reached by a
+// post, which counts against the strand's limit. A full strand drops the frame (result -1) unless the item
+// is kept when full.
 //
 //   auto item = EngineItem<ProcessItemViewerResource>::create(pictureItem);
 //   item->tasks = chain;           // a copy of the viewer's task list
@@ -49,6 +50,9 @@ public:
     // (a recorded-video synchroniser) says no for the answers of requests it has superseded, so that they
     // take no work item from the viewer's pool. Any thread; never blocks.
     virtual bool wantsAnswer(int64_t requestNumber) { return true; }
+    // True when the step, which keeps its own work from running at once, takes this frame on the thread the
+    // frame is on: run() then calls process there instead of going through the step's strand.
+    virtual bool takesFrameHere(const EngineItem<R>& item) { return false; }
 
     const std::shared_ptr<core::StrandExecutionContext>& strand() const { return strand_; }
 
@@ -88,7 +92,7 @@ public:
         while (position < tasks.size()) {
             const std::shared_ptr<Task>& task = tasks[position];
             const std::shared_ptr<core::StrandExecutionContext>& strand = task->strand();
-            if (!strand || strand == currentStrand) {
+            if (!strand || strand == currentStrand || task->takesFrameHere(*this)) {
                 try {
                     task->process(this->shared_from_this());
                 } catch (...) {

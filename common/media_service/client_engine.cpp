@@ -87,8 +87,9 @@ std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int
 {
     std::shared_ptr<TPlaybackSynchronizer>& synchronizer = playbackSynchronizers_[playbackGroup];
     if (!synchronizer) {
-        // Each answer's next request is asked from the synchroniser's step: on the pool it would wait behind
-        // the decoding and rendering of the pictures before it, a wait on every request of a fast playback.
+        // The synchroniser's step runs on the thread that received the answer and asks for the next picture
+        // there; its timers and the pictures whose handling waits for the viewer's pool go to this strand. On
+        // the pool they would wait behind the decoding and rendering of the pictures before them.
         if (!synchronizerWorker_) {
             synchronizerWorker_ = std::make_unique<core::AsioWorker>("Playback");
         }

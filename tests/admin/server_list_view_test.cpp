@@ -494,6 +494,9 @@ TEST(CtrlServersPage, TheListShowsTheServersAndARowChangeAsksFirst)
     servers.loadServerList("[127.0.0.41]\r\nid=a\r\nDescription=Server 10\r\n\r\n"
                            "[127.0.0.42]\r\nid=b\r\nDescription=server 9\r\n\r\n");
     ServerListView& view = *servers.serverListView();
+    // The hidden page's rows are made when it shows.
+    EXPECT_EQ(view.form()->lwServerList->count(), 0);
+    servers.page()->show();
     ASSERT_EQ(view.form()->lwServerList->count(), 2);
     EXPECT_EQ(view.rowWidget(0)->form()->laServerDescription->text(), "server 9");
     EXPECT_EQ(view.rowWidget(0)->form()->laServerAddressAndStatus->text(), "127.0.0.42 - Server is not authenticated");

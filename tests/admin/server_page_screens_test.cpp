@@ -9,10 +9,13 @@
 #include "client/admin/servers/server_list_view.h"
 #include "common/model/server/server_info_list.h"
 #include "tests/admin/admin_test_app.h"
+#include "ui_kova_servers_page.h"
+#include "ui_server_list_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <functional>
@@ -109,3 +112,42 @@ TEST(ServerPageScreens, APageItsParentDeletesIsForgottenAndAPageMadeAgainIsRegis
 }
 
 }  // namespace
+
+// The page starts hidden and most sessions never show it: the servers reach its list and tabs when it shows,
+// as the model has them then.
+TEST(ServerPageScreens, TheHiddenPageFollowsTheServersWhenItShows)
+{
+    adminTestApp();
+    SpsOwner owner;
+    owner.screens.create();
+    TfoKovaServers& page = *owner.screens.page();
+    ServerListView& list = *owner.screens.listView();
+    QTabWidget* tabs = page.form()->tabWidget;
+    for (const char* id : {"a", "b"}) {
+        auto* info = new vms_common::kova_core::KovaServerInfo;
+        info->id = id;
+        info->host = std::string("10.0.0.") + (id[0] == 'a' ? "1" : "2");
+        info->connected = true;
+        info->authenticated = true;
+        owner.infos.items->Add(info);
+    }
+    owner.infos.selectIndex(1);
+    owner.infos.notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    EXPECT_EQ(list.form()->lwServerList->count(), 0);
+    page.show();
+    ASSERT_EQ(list.form()->lwServerList->count(), 2);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(tabs->isTabEnabled(0));
+    // Shown, the page follows at once.
+    (*owner.infos.items)[1]->connected = false;
+    owner.infos.notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    EXPECT_FALSE(tabs->isTabEnabled(0));
+    // The tabs switched by hand while hidden stay as the hand left them over what the servers made of them.
+    page.hide();
+    (*owner.infos.items)[1]->connected = true;
+    owner.infos.notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    page.setTabsEnabled(false);
+    page.show();
+    EXPECT_FALSE(tabs->isTabEnabled(0));
+    owner.screens.deletePage();
+}

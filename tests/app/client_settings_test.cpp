@@ -115,6 +115,59 @@ TEST_F(ClientSettingsFile_numbers, SaveWritesExactlyTheSevenKeysEncrypted)
     EXPECT_EQ(again.name(), "Front desk");
 }
 
+// Each login saves: a file that holds, encrypted, exactly what would be written is left as it is (its bytes,
+// salt included, stay); any other file or value is written.
+TEST_F(ClientSettingsFile_numbers, SaveWritesOnlyWhatTheFileDoesNotHoldAlready)
+{
+    {
+        ClientSettings first(file_);
+        first.setClientId(42);
+        first.setName("Desk");
+        first.setUserServerAddress("10.1.2.3");
+        first.setDefaultPassword("secret");
+        ASSERT_TRUE(first.save());
+    }
+    const std::string written = vexor::test::readFile(file_);
+    ClientSettings settings(file_);
+    settings.setUserServerAddress("10.1.2.3");
+    settings.setDefaultPassword("secret");
+    EXPECT_FALSE(settings.isModified());
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(vexor::test::readFile(file_), written);
+    settings.setUserServerAddress("10.1.2.4");
+    EXPECT_TRUE(settings.isModified());
+    ASSERT_TRUE(settings.save());
+    EXPECT_NE(vexor::test::readFile(file_), written);
+    EXPECT_EQ(settingsIni(file_).readString("Settings", "UserServerAddress", ""), "10.1.2.4");
+    // Back to the first value: written again, not taken for the file read at the start.
+    settings.setUserServerAddress("10.1.2.3");
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(settingsIni(file_).readString("Settings", "UserServerAddress", ""), "10.1.2.3");
+
+    // Files that differ from what save writes: another key, another section, a missing key, a plain file.
+    struct Case {
+        const char* text;
+        bool encrypted;
+    };
+    const std::string seven = "[Settings]\r\nDefaultHost=\r\nDefaultPassword=\r\nDefaultPort=0\r\nDefaultUsername=\r\n"
+                              "Name=7\r\nUniqueId=7\r\nUserServerAddress=\r\n";
+    for (const Case& c : std::vector<Case>{{"Extra=x\r\n", true}, {"\r\n[Other]\r\nKeep=no\r\n", true}, {"", false}}) {
+        const std::string text = seven + c.text;
+        vexor::test::writeFile(file_, c.encrypted ? *crypto::encrypt(text) : text);
+        ClientSettings other(file_);
+        EXPECT_FALSE(other.isModified());
+        ASSERT_TRUE(other.save());
+        const kova::TIniFile ini = settingsIni(file_);
+        EXPECT_TRUE(crypto::hasEncryptedPrefix(vexor::test::readFile(file_))) << c.text;
+        EXPECT_EQ(ini.getSections(), std::vector<std::string>{"Settings"}) << c.text;
+        EXPECT_EQ(ini.getKeys("Settings").size(), 7U) << c.text;
+    }
+    vexor::test::writeFile(file_, *crypto::encrypt("[Settings]\r\nUniqueId=7\r\n"));
+    ClientSettings missing(file_);
+    ASSERT_TRUE(missing.save());
+    EXPECT_EQ(settingsIni(file_).getKeys("Settings").size(), 7U);
+}
+
 TEST_F(ClientSettingsFile_numbers, FailedSaveKeepsTheChangeAndTheFile)
 {
     ClientSettings settings(dir_.file("no/such/folder/kovaclientsettings.ini"));

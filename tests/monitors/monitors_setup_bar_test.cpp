@@ -389,3 +389,46 @@ TEST_F(MonitorsSetupBarTest, TheMonitorWindowsBarShowsFourMonitorsAsCellsAndFive
     }
     bar->setMonitorSelectors(nullptr, nullptr);
 }
+
+// The client's popup makes its rows when it opens, as the monitors are then, and shows what a popup that
+// followed every change shows, with its height for them before it shows.
+TEST_F(MonitorsSetupBarTest, TheClosedPopupMakesItsRowsWhenItOpens)
+{
+    addDecoders(3);
+    MonitorDropDownButton held;
+    MonitorDropDownButton followed;
+    held.popup().list()->heldUpdates().setEnabled(true);
+    held.resize(61, 38);
+    held.show();
+    model.addView(held.popup().list());
+    model.addView(followed.popup().list());
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    model.setSelectedMonitor("11");
+    model.notifyViews(MonitorsModel::kSelectionChanged);
+    add("20", ILayoutMonitorView::kDecoder, "Decoder 4");
+    model.notifyViews(MonitorsModel::kMonitorsAdded);
+    model.setSelectedMonitor("12");
+    model.notifyViews(MonitorsModel::kSelectionChanged);
+    EXPECT_EQ(held.popup().list()->count(), 0);
+    QTest::mousePress(&held, Qt::LeftButton);
+    ASSERT_TRUE(held.popup().isVisible());
+    MonitorDropDownListWidget& list = *held.popup().list();
+    MonitorDropDownListWidget& reference = *followed.popup().list();
+    ASSERT_EQ(list.count(), 4);
+    ASSERT_EQ(reference.count(), 4);
+    EXPECT_EQ(held.popup().height(), 4 * 50 + 2);
+    EXPECT_EQ(held.popup().height(), followed.popup().height());
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.currentRow(), reference.currentRow());
+    for (int i = 0; i < 4; ++i) {
+        auto* row = qobject_cast<MonitorDropDownItem*>(list.itemWidget(list.item(i)));
+        auto* expected = qobject_cast<MonitorDropDownItem*>(reference.itemWidget(reference.item(i)));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(row->form()->laName->text(), expected->form()->laName->text()) << i;
+        EXPECT_EQ(row->toolTip(), expected->toolTip()) << i;
+    }
+    held.popup().hide();
+    model.removeView(held.popup().list());
+    model.removeView(followed.popup().list());
+}

@@ -206,4 +206,111 @@ TEST(PlaybackThreads, PacingGroupsLeaveTheEnginePoolFreeForOtherChains)
     closeGroup(second);
 }
 
+// Holds the strand's thread in a piece of work until opened (at the latest when it goes).
+class PlaybackStrandGate {
+public:
+    explicit PlaybackStrandGate(StrandExecutionContext& strand)
+    {
+        std::shared_future<void> opened = open_.get_future().share();
+        auto entered = std::make_shared<std::promise<void>>();
+        std::future<void> running = entered->get_future();
+        strand.post([opened, entered] {
+            entered->set_value();
+            opened.wait();
+        });
+        running.wait();
+    }
+    ~PlaybackStrandGate() { open(); }
+    PlaybackStrandGate(const PlaybackStrandGate&) = delete;
+    PlaybackStrandGate& operator=(const PlaybackStrandGate&) = delete;
+    void open()
+    {
+        if (!opened_) {
+            opened_ = true;
+            open_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> open_;
+    bool opened_ = false;
+};
+
+TEST(PlaybackThreads, APlayingCamerasAnswerAsksForTheNextPictureOnTheDeliveringThread)
+{
+    // The strand's thread is busy: a fast playback must not wait for it between one answer and the next request.
+    vms_common::core::AsioThreadPool pool(1, "Engine");
+    pb::ScriptedRecording recording;
+    auto log = std::make_shared<pb::PictureLog>();
+    ThreadedGroup group = threadedGroup(pool, recording, log, {1}, 40);
+    group.sync->setSpeed(6);
+    group.sync->setPlaybackDateTime(kova::TDateTime(threadsBase), "", 2);
+    ASSERT_TRUE(pb::drainStrand(*group.strand));
+    group.sync->startPlayback();
+    {
+        PlaybackStrandGate gate(*group.strand);
+        ASSERT_TRUE(recording.answer(1));  // the stale seek answer: dropped at once
+        for (int i = 0; i < 3; ++i) {
+            const size_t sent = recording.requestsOf(1).size();
+            ASSERT_TRUE(recording.answer(1));
+            EXPECT_EQ(recording.requestsOf(1).size(), sent + 1) << i;
+            EXPECT_EQ(recording.unanswered(1), 1u) << i;
+        }
+        EXPECT_EQ(log->shown().size(), 3u);
+    }
+    closeGroup(group);
+}
+
+// Handling that waits for the viewer's pool (up to 100 ms each time) stays off the delivering thread, which
+// also receives the server's other pictures; so do the pictures of several cameras, which wait for one
+// another.
+struct PlaybackHandOverCase {
+    const char* name;
+    bool playing;
+    int32_t itemLimit;
+    std::vector<int32_t> devices;
+};
+
+class PlaybackHandOver : public testing::TestWithParam<PlaybackHandOverCase> {};
+
+TEST_P(PlaybackHandOver, GoesToTheStrand)
+{
+    const PlaybackHandOverCase& param = GetParam();
+    vms_common::core::AsioThreadPool pool(1, "Engine");
+    pb::ScriptedRecording recording;
+    auto log = std::make_shared<pb::PictureLog>();
+    ThreadedGroup group = threadedGroup(pool, recording, log, param.devices, 40);
+    group.sync->setSpeed(6);
+    // The first camera's first picture.
+    group.sync->setPlaybackDateTime(kova::TDateTime(threadsBase + 10 * pb::msDays), "", 2);
+    ASSERT_TRUE(pb::drainStrand(*group.strand));
+    if (param.playing) {
+        group.sync->startPlayback();
+        for (int32_t device : param.devices) {
+            ASSERT_TRUE(recording.answer(device));  // the stale seek answer
+        }
+    }
+    group.viewers[0]->engine()->processFactory().setItemLimit(param.itemLimit);
+    const size_t sent = recording.requests().size();
+    {
+        PlaybackStrandGate gate(*group.strand);
+        for (int32_t device : param.devices) {
+            ASSERT_TRUE(recording.answer(device));
+        }
+        EXPECT_EQ(recording.requests().size(), sent);
+        EXPECT_TRUE(log->pictures().empty());
+        gate.open();
+        ASSERT_TRUE(pb::drainStrand(*group.strand));
+    }
+    EXPECT_EQ(log->shown().size(), 1u);
+    EXPECT_EQ(recording.requests().size(), param.playing ? sent + 1 : sent);
+    closeGroup(group);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaybackThreads, PlaybackHandOver,
+                         testing::Values(PlaybackHandOverCase{"SinglePicture", false, 64, {1}},
+                                         PlaybackHandOverCase{"PlayingWithoutAFreeItem", true, 1, {1}},
+                                         PlaybackHandOverCase{"PlayingTwoCameras", true, 64, {1, 2}}),
+                         [](const testing::TestParamInfo<PlaybackHandOverCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -137,6 +137,28 @@ TEST_F(MultiLayoutEditorTest, WithoutMultiLayoutsOnlyAddIsEnabled)
     EXPECT_FALSE(dialog.form().btDeleteView->isEnabled());
 }
 
+// The client's editor, closed, makes its list and rows when it opens, the notifications in the order of their
+// last arrival: its rows offer what those of an editor that followed every change offer.
+TEST_F(MultiLayoutEditorTest, ClosedItMakesItsRowsWhenItOpens)
+{
+    dialog.heldUpdates().setEnabled(true);
+    show({"A", "B"});
+    layouts.layouts[2].name = "D";
+    layouts.notifyViews();
+    EXPECT_EQ(dialog.form().lwMultiLayouts->count(), 0);
+    EXPECT_EQ(dialog.form().twLayout->rowCount(), 0);
+    dialog.show();
+    EXPECT_EQ(dialog.form().lwMultiLayouts->count(), 1);
+    ASSERT_EQ(dialog.form().twLayout->rowCount(), 2);
+    const std::vector<std::string> rowA = {
+        "", "Database", "Vexor Match", "Vexor Search", "Edge Request", "Edge Recordings", "A", "C"};
+    EXPECT_EQ(entries(0), rowA);
+    EXPECT_EQ(rowCombo(1)->currentText(), "B");
+    EXPECT_EQ(dialog.layoutNames.lines, (std::vector<std::string>{"A", "B", "D"}));
+    EXPECT_TRUE(chosen.empty());
+    dialog.hide();
+}
+
 TEST_F(MultiLayoutEditorTest, ARowDoesNotOfferTheLayoutOfAnotherMonitor)
 {
     show({"A", "B", "gone", ""});

@@ -52,6 +52,12 @@ QFrame* TfoKovaServers::serverStatusFrame() const
 
 void TfoKovaServers::setTabsEnabled(bool enabled)
 {
+    held_.release();
+    applyTabsEnabled(enabled);
+}
+
+void TfoKovaServers::applyTabsEnabled(bool enabled)
+{
     // A disabled current tab makes the tab bar move on to the next enabled one (the country tab, added
     // enabled while the server still connects): the administrator's tab is kept and shown again.
     QTabWidget* tabs = form_->tabWidget;
@@ -85,8 +91,11 @@ void TfoKovaServers::update(const GenericModel* /*model*/)
     // Only the current server matters to the page, and the info list reports it per item.
 }
 
-void TfoKovaServers::update(const GenericModel* model, int /*code*/)
+void TfoKovaServers::update(const GenericModel* model, int code)
 {
+    if (held_.hold(model, code)) {
+        return;
+    }
     const auto* infos = dynamic_cast<const vms_common::kova_core::TKovaServerInfoList*>(model);
     if (infos == nullptr) {
         return;
@@ -94,7 +103,7 @@ void TfoKovaServers::update(const GenericModel* model, int /*code*/)
     const vms_common::kova_core::KovaServerInfo* current = infos->current;
     showPlavikTab(current != nullptr);
     const bool usable = current != nullptr && current->connected && !current->restarting && current->authenticated;
-    setTabsEnabled(usable && !readOnly);
+    applyTabsEnabled(usable && !readOnly);
     if (current == nullptr) {
         return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/base/held_view_updates.h"
 #include "common/base/models/generic_model.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ public:
     QFrame* clientSettingsFrame() const;
     QFrame* plavikFrame() const;
     QFrame* serverStatusFrame() const;
+    // Over what the current server made of the tabs: what is held for the page is applied first.
     void setTabsEnabled(bool enabled);
     // Appends the country-pack tab when it is missing, or removes it.
     void showPlavikTab(bool show);
@@ -43,6 +45,8 @@ public:
     void update(const GenericModel* model, int code) override;
 
     Ui::foKovaServers* form() const { return form_.get(); }
+    // On, the tabs follow the current server only while the page shows, and catch up when it shows.
+    HeldViewUpdates& heldUpdates() { return held_; }
     // While true the page enables no tab.
     bool readOnly = false;
 
@@ -50,7 +54,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void applyTabsEnabled(bool enabled);
+
     std::unique_ptr<Ui::foKovaServers> form_;
     // The tab the administrator had while the tabs are disabled (none while they are usable).
     QPointer<QWidget> keptTab_;
+    HeldViewUpdates held_{*this, *this};
 };

@@ -121,6 +121,8 @@ ServerListItem* ServerListView::rowWidget(int row) const
 
 void ServerListView::selectRow(int row)
 {
+    // The row named is one of the list as the model has it now.
+    held_.release();
     QCustomListWidget* list = form_->lwServerList;
     const bool blocked = list->blockSignals(true);
     for (int index = 0; index < list->count(); ++index) {
@@ -162,8 +164,11 @@ void ServerListView::update(const GenericModel* /*model*/)
     // Full refreshes do not concern the list: the info list reports its changes per item.
 }
 
-void ServerListView::update(const GenericModel* model, int /*code*/)
+void ServerListView::update(const GenericModel* model, int code)
 {
+    if (held_.hold(model, code)) {
+        return;
+    }
     QCustomListWidget* list = form_->lwServerList;
     const bool blocked = list->blockSignals(true);
     const auto* infos = dynamic_cast<const vms_common::kova_core::TKovaServerInfoList*>(model);

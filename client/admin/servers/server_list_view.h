@@ -12,6 +12,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/widgets/base/held_view_updates.h"
 #include "client/widgets/lists/custom_list_widget.h"
 #include "common/base/models/generic_model.h"
 
@@ -82,6 +83,8 @@ public:
 
     Ui::ServerListView* form() const { return form_.get(); }
     ServerListItem* rowWidget(int row) const;
+    // On, the rows wait while the list is hidden and are built when it shows.
+    HeldViewUpdates& heldUpdates() { return held_; }
 
     // While true, double-clicks and Delete or Backspace do nothing.
     bool readOnly = false;
@@ -108,4 +111,5 @@ private:
     int askBeforeChange();
 
     std::unique_ptr<Ui::ServerListView> form_;
+    HeldViewUpdates held_{*this, *this};
 };

@@ -74,6 +74,9 @@ void ServerPageScreens::create()
     page_ = new TfoKovaServers();
     listView_ = new ServerListView(page_->listFrame());
     page_->listFrame()->layout()->addWidget(listView_);
+    // Most sessions never open the setup mode: the page and its list follow the servers while they show.
+    page_->heldUpdates().setEnabled(true);
+    listView_->heldUpdates().setEnabled(true);
     views_ = {page_, listView_};
     for (GenericView* view : views_) {
         context_.infos.addView(view);

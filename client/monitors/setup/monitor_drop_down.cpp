@@ -196,6 +196,9 @@ void MonitorDropDownListWidget::update(const GenericModel* /*model*/)
 
 void MonitorDropDownListWidget::update(const GenericModel* model, int code)
 {
+    if (held_.hold(model, code)) {
+        return;
+    }
     const auto* monitors = dynamic_cast<const MonitorsModel*>(model);
     if (monitors == nullptr) {
         return;
@@ -400,6 +403,8 @@ void MonitorDropDownButton::setRemoteState(bool remote)
 
 void MonitorDropDownButton::showPopup()
 {
+    // The rows held while it was closed give the popup its height before it shows.
+    popup_.list()->heldUpdates().release();
     popup_.move(mapToGlobal(QPoint(-7, height() + 6)));
     popup_.show();
 }

@@ -14,6 +14,7 @@
 
 #include "client/mainwindow/bar/monitor_selector.h"
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/base/held_view_updates.h"
 #include "common/base/models/generic_model.h"
 
 #include <QListWidget>
@@ -96,6 +97,8 @@ public:
     void forwardLayoutDrop(const QString& tag, const QString& layout);
     void forwardMultiLayoutDrop(const QString& multiLayout);
     QTimer& autoScrollTimer() { return scrollTimer_; }
+    // On, the rows wait while the popup is closed and are made when it opens.
+    HeldViewUpdates& heldUpdates() { return held_; }
 
     IMonitorInteraction* interaction = nullptr;  // Not owned.
     std::function<void(const QString& tag, const QString& layout)> onLayoutDropped;
@@ -120,6 +123,7 @@ private:
     void startScrollTimer();
 
     QTimer scrollTimer_;
+    HeldViewUpdates held_{*this, *this};
 };
 
 class MonitorDropDownView : public QCustomWidget {

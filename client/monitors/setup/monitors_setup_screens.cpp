@@ -98,6 +98,7 @@ void MonitorsSetupScreens::detach(MonitorsModel& model)
     }
     if (dropDown_) {
         model.removeView(dropDown_->popup().list());
+        dropDown_->popup().list()->heldUpdates().forget(&model);
         dropDown_->setParent(nullptr);
     }
     if (view_) {
@@ -206,6 +207,8 @@ void MonitorsSetupScreens::attachBar(MonitorBarView& bar, MonitorsModel& model)
     bar.setMonitorSelectors(icons_.data(), dropDown_.data());
     bar_ = &bar;
     model.addView(icons_.data());
+    // The popup opens seldom: its rows are made when it does.
+    dropDown_->popup().list()->heldUpdates().setEnabled(true);
     model.addView(dropDown_->popup().list());
     model.addView(&bar);
 }

@@ -48,6 +48,9 @@ void TfoEditMultiLayoutsDlg::init()
 
 void TfoEditMultiLayoutsDlg::update(const GenericModel* model)
 {
+    if (held_.hold(model)) {
+        return;
+    }
     notifyChanges = false;
     if (const auto* layouts = dynamic_cast<const LayoutModel*>(model)) {
         layoutNames.lines.clear();
@@ -129,13 +132,15 @@ bool TfoEditMultiLayoutsDlg::execute()
     return modal_dialogs::runModal(*this) == 1;
 }
 
-int TfoEditMultiLayoutsDlg::currentMultiLayoutRow() const
+int TfoEditMultiLayoutsDlg::currentMultiLayoutRow()
 {
+    held_.release();
     return ui_->lwMultiLayouts->currentRow();
 }
 
-int TfoEditMultiLayoutsDlg::currentMonitorRow() const
+int TfoEditMultiLayoutsDlg::currentMonitorRow()
 {
+    held_.release();
     return ui_->twLayout->currentRow();
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "client/widgets/base/custom_dialog.h"
+#include "client/widgets/base/held_view_updates.h"
 #include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
 
@@ -45,11 +46,13 @@ public:
     void update(const GenericModel* model) override;
     // Runs modally; true when Close ended it.
     bool execute();
-    // -1 for none.
-    int currentMultiLayoutRow() const;
-    int currentMonitorRow() const;
+    // -1 for none. Read as the models make the rows: what the closed dialog holds is applied first.
+    int currentMultiLayoutRow();
+    int currentMonitorRow();
 
     Ui_foEditMultiLayoutsDlg& form() { return *ui_; }
+    // On, the list and the rows wait while the dialog is closed and are made when it opens.
+    HeldViewUpdates& heldUpdates() { return held_; }
 
     // Each may be empty.
     std::function<void()> onAddMultiLayout;
@@ -86,4 +89,5 @@ private:
     void updateButtons();
 
     std::unique_ptr<Ui_foEditMultiLayoutsDlg> ui_;
+    HeldViewUpdates held_{*this, *this};
 };

@@ -429,8 +429,34 @@ void TPlaybackSynchronizer::setUserName(const std::string& name)
 
 // ---- Pictures (the strand)
 
+bool TPlaybackSynchronizer::takesFrameHere(const ViewerItem& item)
+{
+    if (!strand_) {
+        return true;
+    }
+    std::unique_lock<std::recursive_mutex> lock(listMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    const int64_t number = item.resource->requestNumber();
+    DeviceSynchronization* answered = nullptr;
+    size_t active = 0;
+    for (const std::unique_ptr<DeviceSynchronization>& entry : entries_) {
+        active += entry->isActive() ? 1 : 0;
+        if (entry->lastRequestNumber == number) {
+            answered = entry.get();
+        }
+    }
+    if (answered == nullptr || !answered->isActive() || active > 1) {
+        return false;
+    }
+    TProcessFactoryViewer* factory = answered->processFactory();
+    return factory == nullptr || !factory->isExhausted();
+}
+
 void TPlaybackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
 {
+    std::lock_guard<std::recursive_mutex> lock(processMutex_);
     if (releasePending_ || !waiting_.empty()) {
         if (isStale(*item->resource)) {
             // The answer of a superseded request is dropped whenever it comes: it must not hold its viewer's
@@ -445,6 +471,15 @@ void TPlaybackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
         return;
     }
     handleImage(item, true);
+}
+
+void TPlaybackSynchronizer::handleWaiting()
+{
+    while (!releasePending_ && !waiting_.empty()) {
+        std::shared_ptr<ViewerItem> next = std::move(waiting_.front());
+        waiting_.pop_front();
+        handleImage(next, false);
+    }
 }
 
 bool TPlaybackSynchronizer::wantsAnswer(int64_t requestNumber)
@@ -551,6 +586,7 @@ void TPlaybackSynchronizer::handleImage(const std::shared_ptr<ViewerItem>& item,
 
 void TPlaybackSynchronizer::finishDelayedRelease()
 {
+    std::lock_guard<std::recursive_mutex> processLock(processMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         lastReleaseTime_ = clock_->nowUtc();
@@ -564,11 +600,7 @@ void TPlaybackSynchronizer::finishDelayedRelease()
     if (released) {
         released->run();
     }
-    while (!releasePending_ && !waiting_.empty()) {
-        std::shared_ptr<ViewerItem> next = std::move(waiting_.front());
-        waiting_.pop_front();
-        handleImage(next, false);
-    }
+    handleWaiting();
 }
 
 std::shared_ptr<ViewerItem> TPlaybackSynchronizer::continuousImage(const std::shared_ptr<ViewerItem>& item,

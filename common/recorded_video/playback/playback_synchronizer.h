@@ -10,8 +10,13 @@
 //   sync->startPlayback();
 //   sync->setSpeed(4);                                    // 4 times real time
 //
-// Threads: process runs on the synchroniser's strand; every other operation is called from the UI thread
-// or the media service and takes the list lock. A release that must wait for its time is not slept on: it
+// Threads: while a group plays one camera, process runs on the thread that delivers the picture (the one
+// that received the answer), so that the next request of a fast playback leaves without waiting for another
+// thread to wake; the process lock keeps it and the strand's work from running at once. Every other picture
+// goes through the synchroniser's strand as before: those of a group playing several cameras, which wait for
+// one another, single pictures and pictures without a free item, whose handling waits for the viewer's pool
+// (a receiving thread never waits for decoding), and superseded answers. Every other operation is called from the UI thread or the
+// media service and takes the list lock. A release that must wait for its time is not slept on: it
 // continues from a timer on the strand, and pictures that arrive meanwhile wait in arrival order.
 // dateTimeChanged and playingChanged are called on whichever thread caused them.
 #pragma once
@@ -40,20 +45,23 @@ public:
     // Entries of this stream type are neither started by startPlayback nor moved by setPlaybackDateTime.
     static constexpr int32_t stillStreamType = 6;
 
-    // Without a clock, the system clock with timers on the strand.
+    // The strand runs the timers and the pictures handed over; without a clock, the system clock with timers
+    // on the strand. Without a strand everything runs on the caller's thread.
     explicit TPlaybackSynchronizer(std::shared_ptr<core::StrandExecutionContext> strand,
                                    std::shared_ptr<SynchronizerClock> clock = {});
     // Entries are deleted without calling back into the synchroniser.
     ~TPlaybackSynchronizer() override;
 
     const char* taskName() const override { return "TPlaybackSynchronizer"; }
-    // One picture of a viewer of the group; on the strand.
+    // One picture of a viewer of the group; any thread.
     void process(const std::shared_ptr<ViewerItem>& item) override;
+    // A picture of a group playing one camera, which has a free item, on the thread that delivers it.
+    bool takesFrameHere(const ViewerItem& item) override;
     // False for the answer of a request no camera waits for any more (a superseded one); true when unsure
-    // (the list is busy: the answer is then dropped on the strand as before). Any thread; never blocks.
+    // (the list is busy: the answer is then dropped when it is handled). Any thread; never blocks.
     bool wantsAnswer(int64_t requestNumber) override;
     // Sets the delay before the item may leave (releaseDelayMs) from the speed and the time since the last
-    // release; on the strand.
+    // release; under the process lock.
     virtual void pace(const std::shared_ptr<ViewerItem>& item);
 
     // An entry for the viewer (by its viewer number, once); active at once while playing.
@@ -111,6 +119,8 @@ private:
     int32_t approach(const kova::TDateTime& target, const kova::TDateTime& frameTime,
                      const kova::TDateTime& nextFrameTime) const;
     void finishDelayedRelease();
+    // Handles the waiting pictures in arrival order until a release must wait again; under the process lock.
+    void handleWaiting();
     void recomputePlaying();
     void setPlaybackDateTimeValue(const kova::TDateTime& dateTime);
     DeviceSynchronization* earliestNext();
@@ -136,7 +146,9 @@ private:
 
     std::atomic<bool> playing_{false};
 
-    // The synchroniser's strand only.
+    // Recursive: without a strand, delayed work runs at once inside the step that asked for it.
+    std::recursive_mutex processMutex_;
+    // Guarded by processMutex_.
     double releaseDelayMs_ = 0;
     bool releasePending_ = false;
     std::shared_ptr<ViewerItem> pendingCurrent_;
