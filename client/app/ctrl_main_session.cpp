@@ -774,6 +774,12 @@ uint32_t TCtrlMain::onMainTimer()
     if (n % 600 == 0) {
         logMemoryUsage();
     }
+    // The media service gives back the memory its streams no longer use (idle pictures, the heap's free
+    // pages) every five seconds: a layout's streams settle within seconds of their start, and until then the
+    // burst of their first frames holds pictures and heap that no stream needs afterwards.
+    if (n % 50 == 0 && mediaService_) {
+        mediaService_->maintenance();
+    }
     // 5: the statistics of the selected server are asked for here once the server link has that request.
     // 6
     if (admin_) {
@@ -803,9 +809,6 @@ void TCtrlMain::logMemoryUsage()
         }
     } else {
         ++memoryLogDivider_;
-    }
-    if (mediaService_) {
-        mediaService_->maintenance();
     }
 }
 

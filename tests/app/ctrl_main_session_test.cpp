@@ -52,6 +52,7 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"
+#include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -606,6 +607,37 @@ TEST_F(MainCtlFixture, TheMainTimerLetsTheMediaServiceLookAtItsLiveStreams)
     }
     EXPECT_EQ(viewer->streamWatchStatus(), "ConnectionLost");
     viewer.reset();
+}
+
+// The media service's maintenance runs from the main timer every fiftieth tick (five seconds): the rendered
+// pictures of a layout that no frame took for a whole round between two of them are gone a hundred ticks
+// later, not minutes later.
+TEST_F(MainCtlFixture, TheMainTimerRunsTheMediaServiceMaintenanceEveryFiftiethTick)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(ctrl->mediaService(), nullptr);
+    auto& pool = vms_common::kova_core::processBitmapPool();
+    // Two trims in a row leave the process-wide pool empty, whatever earlier tests gave back to it.
+    pool.trimUnused();
+    pool.trimUnused();
+    ASSERT_EQ(pool.freeCount(), 0u);
+    ctrl->onMainTimer();
+    {
+        std::vector<vms_common::kova_core::PooledBitmap> rendered;
+        for (int i = 0; i < 3; ++i) {
+            rendered.push_back(vms_common::kova_core::TProcessItem::acquireBitmap());
+            ASSERT_TRUE(rendered.back()->resize(640, 360, false));
+        }
+    }
+    ASSERT_EQ(pool.freeCount(), 3u);
+    // Ticks 1 to 99: the round of tick 50 sees them untaken, the one of tick 100 lets them go.
+    for (int i = 1; i < 100; ++i) {
+        ctrl->onMainTimer();
+    }
+    EXPECT_EQ(pool.freeCount(), 3u);
+    ctrl->onMainTimer();
+    EXPECT_EQ(pool.freeCount(), 0u);
 }
 
 TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)
