@@ -15,9 +15,10 @@
 // thread to wake; the process lock keeps it and the strand's work from running at once. Every other picture
 // goes through the synchroniser's strand as before: those of a group playing several cameras, which wait for
 // one another, single pictures and pictures without a free item, whose handling waits for the viewer's pool
-// (a receiving thread never waits for decoding), and superseded answers. Every other operation is called from the UI thread or the
-// media service and takes the list lock. A release that must wait for its time is not slept on: it
-// continues from a timer on the strand, and pictures that arrive meanwhile wait in arrival order.
+// (a receiving thread never waits for decoding), and superseded answers. Every other operation is called
+// from the UI thread or the media service and takes the list lock. A release that must wait for its time is
+// not slept on: it continues from a timer on the strand, and pictures that arrive meanwhile wait in arrival
+// order.
 // dateTimeChanged and playingChanged are called on whichever thread caused them.
 #pragma once
 
