@@ -4,6 +4,7 @@
 #include "common/network/server/server_socket.h"
 #include "common/network/server/server_ssl_context.h"
 #include "common/network/server/server_tcp_base.h"
+#include "common/network/sockets/plain_or_tls_stream.h"
 #include "common/network/uri/uri_request.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger_exception.h"
@@ -140,48 +141,10 @@ struct HttpStreamInbox {
 
 }  // namespace
 
-using HttpTlsStream = boost::asio::ssl::stream<GenericSocket>;
-
-// A connection's bytes, plain or through TLS, as one stream type: Beast's reads and writes of requests and
-// responses, and the session's steps around them, are compiled once for both session kinds instead of once
-// per stream type (each a whole stack of composed operations). A read or a write costs one test more.
-class HttpStream {
-public:
-    using executor_type = GenericSocket::executor_type;
-
-    explicit HttpStream(GenericSocket socket) : plain_(std::move(socket)) {}
-    explicit HttpStream(HttpTlsStream tls) : tls_(std::move(tls)) {}
-
-    executor_type get_executor() { return socket().get_executor(); }
-    GenericSocket& socket() { return tls_ ? tls_->next_layer() : *plain_; }
-    // Only on a TLS connection.
-    HttpTlsStream& tls() { return *tls_; }
-
-    template <typename Buffers, typename Handler>
-    void async_read_some(const Buffers& buffers, Handler&& handler)
-    {
-        if (tls_) {
-            tls_->async_read_some(buffers, std::forward<Handler>(handler));
-        } else {
-            plain_->async_read_some(buffers, std::forward<Handler>(handler));
-        }
-    }
-
-    template <typename Buffers, typename Handler>
-    void async_write_some(const Buffers& buffers, Handler&& handler)
-    {
-        if (tls_) {
-            tls_->async_write_some(buffers, std::forward<Handler>(handler));
-        } else {
-            plain_->async_write_some(buffers, std::forward<Handler>(handler));
-        }
-    }
-
-private:
-    // Exactly one of them.
-    std::optional<GenericSocket> plain_;
-    std::optional<HttpTlsStream> tls_;
-};
+// Plain and TLS connections share one session type over one stream type, so that Beast's reads and writes
+// are compiled once.
+using HttpStream = vms_common::network::PlainOrTlsStream<GenericSocket>;
+using HttpTlsStream = HttpStream::TlsStream;
 
 // The behaviour of both session kinds; the derived session adds open and close over its stream.
 class HttpSession : public ISession, public IResponseHandler, public std::enable_shared_from_this<HttpSession> {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/http/websocket/details/websocket_session_base.h"
+#include "common/network/sockets/plain_or_tls_stream.h"
 
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -20,52 +21,21 @@ namespace vms_common::websocket {
 
 namespace details {
 
-// The websocket's next layer for both sessions: a TCP socket, or TLS over one. Beast's websocket (its
-// handshake, reads, writes, pings and close, each a stack of composed operations) and the session's
-// steps around it are then compiled once for "ws" and "wss" instead of once per stream type; a read or a
-// write costs one test more.
-class SessionStream {
+// The websocket's next layer for both sessions: a TCP socket, or TLS over one, so that Beast's websocket
+// (its handshake, reads, writes, pings and close) is compiled once for "ws" and "wss".
+class SessionStream : public network::PlainOrTlsStream<boost::asio::ip::tcp::socket> {
 public:
-    using executor_type = boost::asio::ip::tcp::socket::executor_type;
-    using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket>;
-
-    explicit SessionStream(boost::asio::io_context& ioContext) : plain_(std::in_place, ioContext) {}
+    explicit SessionStream(boost::asio::io_context& ioContext)
+        : PlainOrTlsStream(std::in_place_type<boost::asio::ip::tcp::socket>, ioContext)
+    {
+    }
     SessionStream(boost::asio::io_context& ioContext, boost::asio::ssl::context& tlsContext)
-        : tls_(std::in_place, ioContext, tlsContext)
+        : PlainOrTlsStream(std::in_place_type<TlsStream>, ioContext, tlsContext)
     {
     }
 
-    executor_type get_executor() { return next_layer().get_executor(); }
     // The TCP socket (Beast's lowest layer).
-    boost::asio::ip::tcp::socket& next_layer() { return tls_ ? tls_->next_layer() : *plain_; }
-    // Only over TLS.
-    TlsStream& tls() { return *tls_; }
-    bool isTls() const { return tls_.has_value(); }
-
-    template <typename Buffers, typename Handler>
-    void async_read_some(const Buffers& buffers, Handler&& handler)
-    {
-        if (tls_) {
-            tls_->async_read_some(buffers, std::forward<Handler>(handler));
-        } else {
-            plain_->async_read_some(buffers, std::forward<Handler>(handler));
-        }
-    }
-
-    template <typename Buffers, typename Handler>
-    void async_write_some(const Buffers& buffers, Handler&& handler)
-    {
-        if (tls_) {
-            tls_->async_write_some(buffers, std::forward<Handler>(handler));
-        } else {
-            plain_->async_write_some(buffers, std::forward<Handler>(handler));
-        }
-    }
-
-private:
-    // Exactly one of them.
-    std::optional<boost::asio::ip::tcp::socket> plain_;
-    std::optional<TlsStream> tls_;
+    boost::asio::ip::tcp::socket& next_layer() { return socket(); }
 };
 
 // The websocket's teardown after its close: a TLS shutdown over TLS, the TCP one otherwise (Beast finds
