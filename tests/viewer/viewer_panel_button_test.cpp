@@ -68,7 +68,13 @@ TEST_F(PanelStateCacheTest, NewRecordsHoldTheirDefaultsAndClearEmptiesAll)
 
 class ButtonPanelTest : public ::testing::Test, public WithApp {
 protected:
-    ButtonPanelTest() { container.resize(800, 600); }
+    // The cache is the process's: a case of another fixture run before in the same process may have left
+    // buttons in it.
+    ButtonPanelTest()
+    {
+        PanelStateCache::instance().clear();
+        container.resize(800, 600);
+    }
     ~ButtonPanelTest() override
     {
         PanelStateCache::instance().clear();

@@ -252,7 +252,11 @@ void PrintTo(const HeldButtons& p, std::ostream* out)
     *out << p.name;
 }
 
-class ViewerPanelDragButtonsTest : public ::testing::TestWithParam<HeldButtons>, public WithApp {};
+class ViewerPanelDragButtonsTest : public ::testing::TestWithParam<HeldButtons>, public WithApp {
+protected:
+    // The override cursors are the application's: a case run before in the same process may have left one.
+    ViewerPanelDragButtonsTest() { popAllOverrideCursors(); }
+};
 
 TEST_P(ViewerPanelDragButtonsTest, OnlyTheLeftButtonAloneDrags)
 {
