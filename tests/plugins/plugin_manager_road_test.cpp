@@ -85,6 +85,21 @@ bool pmrWait(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 30000);
 }
 
+// Reads the "Lights" tree into the form and waits until it is there and the client's connection is up; the
+// connection's subscription stays in `connection` for as long as the caller keeps it.
+bool pmrReadLights(kova::PluginApi& api, TfoPluginSettings& form, kova::PluginApi::Subscription& connection)
+{
+    auto connected = std::make_shared<bool>(false);
+    connection = api.subscribeConnection([connected](bool up) { *connected = up; });
+    auto read = std::make_shared<bool>(false);
+    api.getPluginSettings(kova::pluginPath("Lights", "getsettings"),
+                          [&form, read](const reflect::PluginSettings& tree) {
+                              form.setSettings("Lights", tree);
+                              *read = true;
+                          });
+    return pmrWait([&] { return *read && *connected; });
+}
+
 // The stand-in over TLS with the throw-away CA trusted and a password login at 127.0.0.1.
 struct PmrSite {
     explicit PmrSite(uint16_t port)
@@ -255,14 +270,8 @@ TEST(PluginManagerRoad_peer, AReloadWithPendingChangesAsksFirst)
     kova::PluginApi api(site.standin->port());
     {
         TfoPluginSettings form(api, config);
-        bool connected = false;
-        kova::PluginApi::Subscription connection = api.subscribeConnection([&](bool up) { connected = up; });
-        bool read = false;
-        api.getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
-            form.setSettings("Lights", tree);
-            read = true;
-        });
-        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        kova::PluginApi::Subscription connection;
+        ASSERT_TRUE(pmrReadLights(api, form, connection));
         struct Case {
             int answer;
             const char* typed;
@@ -314,14 +323,8 @@ TEST(PluginManagerRoad_peer, ATreeReadAgainKeepsThePushChannelOpen)
     kova::PluginApi api(site.standin->port());
     {
         TfoPluginSettings form(api, config);
-        bool connected = false;
-        kova::PluginApi::Subscription connection = api.subscribeConnection([&](bool up) { connected = up; });
-        bool read = false;
-        api.getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
-            form.setSettings("Lights", tree);
-            read = true;
-        });
-        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        kova::PluginApi::Subscription connection;
+        ASSERT_TRUE(pmrReadLights(api, form, connection));
         for (const char* status : {"lamp on", "lamp off"}) {
             pmrField<QLineEdit>(&form, "label")->setText("typed");
             form.revert();
@@ -358,14 +361,8 @@ TEST(PluginManagerRoad_peer, FormAndClientDestroyedWithRequestsQueuedAndNotifica
     for (int round = 0; round < 3; ++round) {
         auto api = std::make_unique<kova::PluginApi>(site.standin->port());
         auto form = std::make_unique<TfoPluginSettings>(*api, config);
-        bool connected = false;
-        kova::PluginApi::Subscription connection = api->subscribeConnection([&](bool up) { connected = up; });
-        bool read = false;
-        api->getPluginSettings(kova::pluginPath("Lights", "getsettings"), [&](const reflect::PluginSettings& tree) {
-            form->setSettings("Lights", tree);
-            read = true;
-        });
-        ASSERT_TRUE(pmrWait([&] { return read && connected; }));
+        kova::PluginApi::Subscription connection;
+        ASSERT_TRUE(pmrReadLights(*api, *form, connection));
         // Every switch pushes two notifications; the saves and reads queue behind the switches.
         int statuses = 0;
         kova::PluginApi::Subscription counter =
