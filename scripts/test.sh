@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the changed files, builds and runs every test:
-#   0. formatting of the files changed since main (or since the previous commit);
+#   0. formatting of every C++ file of the tree (a few seconds);
 #   1. the build (it also compiles the benchmarks, which are not run), the tidy checks of the changed files
 #      and all tests;
 #   2. the tests that read or write number texts, again under a German locale;
@@ -47,15 +47,15 @@ ctest_args=(--no-tests=error --timeout 600 -j "$test_jobs" --output-on-failure)
 # A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
 
-stage "formatting of the changed files"
+stage "formatting of the whole tree"
+bash scripts/check-format.sh
+
+# The files changed since main (or since the previous commit), which the tidy checks read.
 base=$(git merge-base HEAD main 2>/dev/null || true)
 if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
   base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
 fi
 mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
-if [ ${#changed[@]} -gt 0 ]; then
-  bash scripts/check-format.sh "${changed[@]}"
-fi
 
 stage "build"
 # Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not

@@ -153,7 +153,8 @@ TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
 
     const QImage image = bitmapToImage(*shown);
     const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
-    const QString folder = QString::fromUtf8(binaryDir != nullptr ? binaryDir : ".") + QStringLiteral("/screenshots/vexor_app");
+    const QString folder =
+        QString::fromUtf8(binaryDir != nullptr ? binaryDir : ".") + QStringLiteral("/screenshots/vexor_app");
     QDir().mkpath(folder);
     const QString suffix = ratio != 1 ? QStringLiteral("_x%1").arg(ratio) : QString();
     EXPECT_TRUE(image.save(folder + QStringLiteral("/osd_caption") + suffix + QStringLiteral(".png")));
