@@ -104,7 +104,11 @@ function(_vexor_discover_tests)
       continue()
     endif()
     string(STRIP "${line}" test)
-    if(test MATCHES "#")
+    if(test MATCHES "GetParam\\(\\) = .*[0-9]+-byte object <")
+      # A parameter without a printer prints its bytes, pointers among them, which differ from build to build:
+      # such a case keeps its index, so that its name is the same in every build and run.
+      string(REGEX REPLACE " +#.*" "" pretty_test "${test}")
+    elseif(test MATCHES "#")
       string(REGEX REPLACE "/[0-9]+[ #]+GetParam\\(\\) = " "/" pretty_test "${test}")
     else()
       string(REGEX REPLACE " +#.*" "" pretty_test "${test}")
