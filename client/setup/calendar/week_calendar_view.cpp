@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidgetItem>
 
 #include <cmath>
@@ -49,6 +51,27 @@ std::vector<int> calendarSections(int total, int count)
     return sizes;
 }
 
+// Paints a cell with its item's background (the tinted profile colour), and a selected cell with the
+// selection colour while a stroke is drawn. The style does not draw it: an application style sheet with an
+// item rule of its own (the program's has one for every item view) paints the rule instead of the item's
+// background, which left every cell in the frame's colour.
+class WeekCalendarCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (option.state.testFlag(QStyle::State_Selected)) {
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+            return;
+        }
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            painter->fillRect(option.rect, background.value<QBrush>());
+        }
+    }
+};
+
 }  // namespace
 
 WeekCalendarView::WeekCalendarView(QWidget* parent, CalendarModel* model)
@@ -72,6 +95,7 @@ WeekCalendarView::WeekCalendarView(QWidget* parent, CalendarModel* model)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setStretchLastSection(true);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->setItemDelegate(new WeekCalendarCellDelegate(table));
     createCells();
     // The grid's rows and columns follow the size its frame gets from the layout.
     connect(form_->pbCalendar, &QCustomWidget::resized, this, [this](QResizeEvent*) { sizeGrid(); });
