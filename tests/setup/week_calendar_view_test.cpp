@@ -192,6 +192,9 @@ TEST_F(WeekCalendar, ACellNamesItsDayTimeAndProfile)
     // Moving the mouse shows the text of the cell under it.
     widgets_test::move(table()->viewport(), cellCentre(2, 37));
     EXPECT_EQ(view->findChild<QLabel*>("laTimeString")->text().toStdString(), "Wednesday, 09:15, Profile: Weekend");
+    // Another week from the server: the text names what the cell pointed at holds now.
+    page.setCalendarText("[Settings]\r\nEnabled=1\r\n[Wednesday]\r\n0915=4\r\n");
+    EXPECT_EQ(view->findChild<QLabel*>("laTimeString")->text().toStdString(), "Wednesday, 09:15, Profile: Night");
 }
 
 TEST_F(WeekCalendar, CellsArePaintedWithTheirProfilesAndHourLinesFromFourToNinetyTwo)

@@ -212,6 +212,10 @@ void WeekCalendarView::refresh()
                                          QStringLiteral(";"));
     sizeGrid();
     paintCells(current);
+    // The cell last pointed at names the profile it holds now (after a stroke, or a week the server sent).
+    if (hoveredRow_ >= 0) {
+        form_->laTimeString->setText(cellText(hoveredRow_, hoveredColumn_));
+    }
     updating_ = false;
 }
 
@@ -305,6 +309,8 @@ void WeekCalendarView::on_tableWidget_mouseMove(QMouseEvent* event)
     const QPoint position = event->localPos().toPoint();
     QCustomTableWidget* table = form_->tableWidget;
     const QModelIndex cell = table->indexAt(position);
+    hoveredRow_ = cell.isValid() ? cell.row() : -1;
+    hoveredColumn_ = cell.isValid() ? cell.column() : -1;
     form_->laTimeString->setText(cell.isValid() ? cellText(cell.row(), cell.column()) : QString());
 }
 
