@@ -195,7 +195,7 @@ std::vector<uint8_t> RecordingProfiles::listReply(const std::vector<Profile>& pr
 {
     std::vector<RecordingServerLink::Profile> listed;
     for (const Profile& profile : profiles) {
-        listed.push_back({profile.id, profile.name, profile.active});
+        listed.push_back({profile.id, profile.name, profile.active, profile.color});
     }
     return RecordingServerLink::profileListReply(listed);
 }

@@ -36,6 +36,8 @@ public:
         int32_t id = 0;
         std::string name;
         bool active = false;
+        // 0x00BBGGRR; red unless given. A copy or a new profile gets red.
+        int32_t color = 255;
     };
     // One command as it arrived.
     struct Command {
