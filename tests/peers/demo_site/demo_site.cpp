@@ -15,6 +15,7 @@
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
@@ -629,6 +630,7 @@ bool DemoSite::start()
         recorder,
         std::vector<vexor::test::RecordingProfiles::Profile>{{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
                                                              {kDemoNightProfile, "Night", false, kDemoNightColour}});
+    demoHoldProfileSettings(*site.profiles, cameraCount);
     site.macros = std::make_unique<vexor::test::RecordingMacros>(
         recorder, std::vector<vexor::test::RecordingMacros::Macro>{{1, "[macro]\nid=1\nname=Door alarm\nactive=1\n"}});
     // The macro list request of a client's start and of its setup page is answered with the macros kept, as
