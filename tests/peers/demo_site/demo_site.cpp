@@ -15,6 +15,7 @@
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
@@ -347,6 +348,7 @@ struct DemoSite::Impl {
     std::unique_ptr<vexor::test::RecordingPos> pos;
     std::unique_ptr<vexor::test::RecordingSearch> search;
     std::unique_ptr<DemoEvents> events;
+    std::unique_ptr<DemoServerMacros> serverMacros;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoClips> clips;
@@ -646,6 +648,14 @@ bool DemoSite::start()
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
+    // The server macros run on the events the site raises.
+    site.serverMacros = std::make_unique<DemoServerMacros>(*site.macros, *site.profiles, serverId, *site.received);
+    {
+        DemoServerMacros* serverMacros = site.serverMacros.get();
+        site.events->onRaised = [serverMacros](const vexor::test::RecordingSearch::Event& event) {
+            serverMacros->raised(event);
+        };
+    }
     site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
     if (fullHd) {
         site.streams->setFullHd(&site.fullHd, cameraCount);
@@ -1199,6 +1209,7 @@ void DemoSite::stop()
         impl_->clips.reset();
         impl_->recordings.reset();
         impl_->events.reset();
+        impl_->serverMacros.reset();
         impl_->search.reset();
         impl_->pos.reset();
         impl_->macros.reset();
