@@ -270,22 +270,13 @@ TEST_F(MacroDetailController, AnyStoresNoTimeoutAndProfileOneIsTheDefaultProfile
     EXPECT_EQ(detail.macroCopy().timeout, 45);
     EXPECT_EQ(detail.macroCopy().profileName, "Night");
     detail.clear();
-}
 
-// A server whose default profile has a name of its own: the macro made for it keeps that name.
-TEST_F(MacroDetailController, ADefaultProfileWithANameOfItsOwnKeepsThatName)
-{
+    // A server whose default profile has a name of its own: the macro made for it keeps that name.
     {
         kova::TWriteLocker writer(*profiles->lock);
         (*profiles)[0]->setName("Always");
     }
-    MacroDetailCtrl detail(MacroTypeServer, noPlugins());
-    detail.context = &sources;
-    MacroModel macro;
-    macro.name = "Door";
     macro.profileId = 1;
-    DialogAnswer answer;
-    modal_dialogs::ScopedModalRunner runner(answering(answer));
     detail.edit(macro);
     ASSERT_TRUE(detail.exec());
     EXPECT_EQ(detail.macroCopy().profileId, 1);

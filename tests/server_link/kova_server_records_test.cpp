@@ -364,20 +364,29 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     EXPECT_EQ(posts.count(4), 2u);
 }
 
+// A session whose handlers' calls are recorded, holding one profile of that id.
+struct RecordsProfileSession {
+    explicit RecordsProfileSession(int32_t profileId)
+    {
+        session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
+        kova::TWriteLocker writer(*session.profiles->lock);
+        auto* profile = new vms_common::kova_core::TProfile("");
+        profile->setId(profileId);
+        session.profiles->Add(profile);
+    }
+
+    TKovaServer session;
+    std::shared_ptr<RecordingIdHandler> handler = std::make_shared<RecordingIdHandler>();
+    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
+    std::unique_ptr<vms_common::kova_core_client::IServerMessageSubscription> subscription = fanOut.subscribe(handler);
+};
+
 TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
 {
     PostRecorder posts;
-    TKovaServer session;
-    auto handler = std::make_shared<RecordingIdHandler>();
-    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
-    auto subscription = fanOut.subscribe(handler);
-    session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
-    {
-        kova::TWriteLocker writer(*session.profiles->lock);
-        auto* profile = new vms_common::kova_core::TProfile("");
-        profile->setId(1);
-        session.profiles->Add(profile);
-    }
+    RecordsProfileSession held(1);
+    TKovaServer& session = held.session;
+    const std::shared_ptr<RecordingIdHandler>& handler = held.handler;
     for (int32_t profileId : {2, 1, 1}) {
         TNVPacket packet(0x4001013A);
         Link::addInt(packet, 0x00110003, 5);
@@ -412,17 +421,9 @@ TEST_P(DisplayReplies_parser, AreTakenOrReportedAsUnreadable)
 {
     const DisplayReplyCase& c = GetParam();
     PostRecorder posts;
-    TKovaServer session;
-    auto handler = std::make_shared<RecordingIdHandler>();
-    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
-    auto subscription = fanOut.subscribe(handler);
-    session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
-    {
-        kova::TWriteLocker writer(*session.profiles->lock);
-        auto* profile = new vms_common::kova_core::TProfile("");
-        profile->setId(2);
-        session.profiles->Add(profile);
-    }
+    RecordsProfileSession held(2);
+    TKovaServer& session = held.session;
+    const std::shared_ptr<RecordingIdHandler>& handler = held.handler;
     TNVPacket packet(0x4001013C);
     Link::addInt(packet, 0x00110003, 5);
     for (const std::string& text : c.texts) {
