@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -605,15 +606,17 @@ TEST_F(SetupProfilesRoad_peer_netns_slow, AMacroForCameraTwosAlarmInputKeepsItsP
                              "action.0.name=SwitchProfile\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     }
-    // "Always" is drawn narrower than twice its caption "Profile"; "Default Profile" would be wider.
+    // "Always" is drawn narrower than one and a half times its caption "Profile"; "Default Profile" (about
+    // 1.9 times) wider.
     for (const char* shown : {"savedRow", "againRow"}) {
         SCOPED_TRACE(shown);
+        std::cout << "profiles_macro: " << shown << " " << report[shown] << "\n";
         ASSERT_TRUE(report.contains(shown)) << report.dump(1);
         const int caption = report[shown]["captionWidth"].get<int>();
         const int value = report[shown]["valueWidth"].get<int>();
         EXPECT_GT(caption, 10);
         EXPECT_GT(value, caption / 2) << "a profile is named";
-        EXPECT_LT(value, 2 * caption) << "\"Always\", not \"Default Profile\"";
+        EXPECT_LT(value * 2, caption * 3) << "\"Always\", not \"Default Profile\": " << report[shown];
     }
     EXPECT_TRUE(report["fired"].get<bool>()) << report.dump(1);
     EXPECT_EQ(report["firedText"], "Door: AlarmInput1 of device 2 (Door open)");
