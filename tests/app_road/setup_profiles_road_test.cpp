@@ -600,10 +600,11 @@ TEST_F(SetupProfilesRoad_peer_netns_slow, AMacroForCameraTwosAlarmInputKeepsItsP
     ASSERT_TRUE(report["saved"].get<bool>());
     std::string text = report["macroText"].get<std::string>();
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    for (const char* line : {"name=Door\n", "profileId=1\n", "active=1\n", "signal.0.name=AlarmInput1\n",
-                             "signal.0.parameter.2.name=deviceid\nsignal.0.parameter.2.type=string\n"
-                             "signal.0.parameter.2.value=2\n",
-                             "action.0.name=SwitchProfile\n"}) {
+    const std::string device = "signal.0.parameter.2.name=deviceid\nsignal.0.parameter.2.type=string\n"
+                               "signal.0.parameter.2.value=2\n";
+    for (const std::string& line :
+         {std::string("name=Door\n"), std::string("profileId=1\n"), std::string("active=1\n"),
+          std::string("signal.0.name=AlarmInput1\n"), device, std::string("action.0.name=SwitchProfile\n")}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     }
     // "Always" is drawn narrower than one and a half times its caption "Profile"; "Default Profile" (about

@@ -1,5 +1,6 @@
 #include "tests/peers/demo_site/demo_site_macros.h"
 
+#include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/recording_macros.h"
