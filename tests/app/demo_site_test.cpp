@@ -1578,8 +1578,8 @@ TEST_F(DemoSite_peer_netns_slow, TheTimelineDaysHoldTheMotionAndTheDoorEvents)
     EXPECT_GE(report["doorTexts"].get<int>(), 6) << report.dump();
     for (const auto& text : report["lastEvents"]) {
         const std::string event = text;
-        EXPECT_TRUE(event == "CamAlarmInputHigh(Door open)" || event == "CamAlarmInputLow(Door open)" ||
-                    event == "POSFillingStarted(Pump 1)")
+        EXPECT_TRUE(event == "CamAlarmInputHigh(Door open)" || event == "AlarmInput1(Door open)" ||
+                    event == "CamAlarmInputLow(Door open)" || event == "POSFillingStarted(Pump 1)")
             << event;
     }
 }

@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,18 @@ TEST_F(MacroDetailController, AnyStoresNoTimeoutAndProfileOneIsTheDefaultProfile
     EXPECT_EQ(detail.macroCopy().timeout, 45);
     EXPECT_EQ(detail.macroCopy().profileName, "Night");
     detail.clear();
+
+    // A server whose default profile has a name of its own: the macro made for it keeps that name.
+    {
+        kova::TWriteLocker writer(*profiles->lock);
+        (*profiles)[0]->setName("Always");
+    }
+    macro.profileId = 1;
+    detail.edit(macro);
+    ASSERT_TRUE(detail.exec());
+    EXPECT_EQ(detail.macroCopy().profileId, 1);
+    EXPECT_EQ(detail.macroCopy().profileName, "Always");
+    detail.clear();
 }
 
 TEST_F(MacroDetailController, CancelChangesNothing)
@@ -459,7 +472,7 @@ TEST_F(MacrosListPage, ARowShowsTheMacroAsStored)
     MacroView row(QString::fromStdString(macros[0].uidText()));
     MacroModel shown = macros[0];
     shown.profileId = 1;
-    shown.profileName = "whatever";
+    shown.profileName = "";
     shown.valid = false;
     shown.type = MacroTypeViewer;
     row.setMacro(shown);
@@ -473,6 +486,43 @@ TEST_F(MacrosListPage, ARowShowsTheMacroAsStored)
     row.setMacro(ignored);
     EXPECT_EQ(row.form().laName->text(), QStringLiteral("Gate alarm"));
 }
+
+// The profile line names the profile as the server does: its default profile (1) under the name it has
+// there, "Default Profile" (translated) for that name in any letter case or when the row has no name for it.
+struct MacroRowProfile {
+    int32_t id;
+    const char* name;
+    const char* shown;
+};
+
+void PrintTo(const MacroRowProfile& c, std::ostream* out)
+{
+    *out << c.id << " '" << c.name << "'";
+}
+
+class MacroRowProfiles : public ::testing::TestWithParam<MacroRowProfile> {};
+
+TEST_P(MacroRowProfiles, AreNamedAsTheServerNamesThem)
+{
+    client_macros_test::app();
+    const MacroRowProfile& c = GetParam();
+    MacroModel macro;
+    macro.id = 3;
+    macro.name = "Door";
+    macro.type = MacroTypeServer;
+    macro.profileId = c.id;
+    macro.profileName = c.name;
+    MacroView row(QString::fromStdString(macro.uidText()));
+    row.setMacro(macro);
+    EXPECT_FALSE(row.form().frProfile->isHidden());
+    EXPECT_EQ(row.form().laProfileValue->text().toStdString(), c.shown) << c.id << " " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MacroRowProfiles,
+    ::testing::Values(MacroRowProfile{1, "Always", "Always"}, MacroRowProfile{1, "", "Default Profile"},
+                      MacroRowProfile{1, "DEFAULT PROFILE", "Default Profile"}, MacroRowProfile{2, "Night", "Night"},
+                      MacroRowProfile{7, "Default Profile", "Default Profile"}, MacroRowProfile{4, "", ""}));
 
 // ---- The server macros page
 

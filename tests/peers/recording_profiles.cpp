@@ -19,6 +19,7 @@ struct RecordingProfiles::State {
     std::vector<Profile> profiles;  // Guarded by mutex.
     std::vector<Command> commands;  // Guarded by mutex.
     std::map<std::pair<int32_t, int32_t>, std::string> settings;  // Guarded by mutex.
+    std::map<int32_t, std::string> defaults;  // Guarded by mutex.
 };
 
 namespace {
@@ -62,11 +63,17 @@ RecordingProfiles::RecordingProfiles(NvRecordingServer& server, std::vector<Prof
         seen.profileId = profilesIntField(packet, 0x40010009);
         seen.deviceId = profilesIntField(packet, 0x110003);
         std::lock_guard<std::mutex> lock(state->mutex);
-        if (seen.profileId && seen.deviceId) {
+        const bool held = seen.profileId && std::any_of(state->profiles.begin(), state->profiles.end(),
+                                                        [&seen](const Profile& p) { return p.id == *seen.profileId; });
+        if (held && seen.deviceId) {
             auto kept = state->settings.find({*seen.profileId, *seen.deviceId});
+            auto defaults = state->defaults.find(*seen.deviceId);
             if (kept != state->settings.end()) {
+                answers.push_back(
+                    {NvRecordingServer::Channel::Command, displayReply(*seen.profileId, *seen.deviceId, kept->second)});
+            } else if (defaults != state->defaults.end()) {
                 answers.push_back({NvRecordingServer::Channel::Command,
-                                   settingsReply(*seen.profileId, *seen.deviceId, kept->second)});
+                                   displayReply(*seen.profileId, *seen.deviceId, defaults->second)});
             }
         }
         state->commands.push_back(seen);
@@ -140,7 +147,8 @@ RecordingProfiles::RecordingProfiles(NvRecordingServer& server, std::vector<Prof
                 break;
             default:
                 push = false;
-                if (seen.profileId && seen.deviceId) {
+                // A text that did not decipher is nothing a server could keep.
+                if (seen.profileId && seen.deviceId && !seen.plainText.empty()) {
                     state->settings[{*seen.profileId, *seen.deviceId}] = seen.plainText;
                 }
                 break;
@@ -185,6 +193,12 @@ void RecordingProfiles::setSettings(int32_t profileId, int32_t deviceId, std::st
     state_->settings[{profileId, deviceId}] = std::move(text);
 }
 
+void RecordingProfiles::setDefaultSettings(int32_t deviceId, std::string text)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->defaults[deviceId] = std::move(text);
+}
+
 bool RecordingProfiles::waitForCommands(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(state_->mutex);
@@ -195,7 +209,7 @@ std::vector<uint8_t> RecordingProfiles::listReply(const std::vector<Profile>& pr
 {
     std::vector<RecordingServerLink::Profile> listed;
     for (const Profile& profile : profiles) {
-        listed.push_back({profile.id, profile.name, profile.active});
+        listed.push_back({profile.id, profile.name, profile.active, profile.color});
     }
     return RecordingServerLink::profileListReply(listed);
 }
@@ -206,6 +220,15 @@ std::vector<uint8_t> RecordingProfiles::settingsReply(int32_t profileId, int32_t
     RecordingServerLink::addInt(packet, 0x40110001, profileId);
     RecordingServerLink::addInt(packet, 0x110003, deviceId);
     RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, text);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+std::vector<uint8_t> RecordingProfiles::displayReply(int32_t profileId, int32_t deviceId, const std::string& text)
+{
+    TNVPacket packet(0x4001013C);
+    RecordingServerLink::addInt(packet, 0x110003, deviceId);
+    RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, text);
+    RecordingServerLink::addInt(packet, 0x40110001, profileId);
     return NvRecordingServer::packetBytes(packet);
 }
 

@@ -203,6 +203,7 @@ std::vector<uint8_t> RecordingServerLink::profileListReply(const std::vector<Pro
         text = linkReplace(text, "{id}", std::to_string(profile.id));
         text = linkReplace(text, "{name}", profile.name);
         text = linkReplace(text, "{active}", profile.active ? "1" : "0");
+        text = linkReplace(text, "{color}", std::to_string(profile.color));
         addInt(packet, 0x40010009, profile.id);
         addByte(packet, 0x4001000B, profile.active ? 1 : 0);
         addCounted(packet, text);

@@ -49,6 +49,8 @@ public:
         int32_t id = 0;
         std::string name;
         bool active = false;
+        // 0x00BBGGRR; red unless given.
+        int32_t color = 255;
     };
 
     struct State {

@@ -273,7 +273,7 @@ std::vector<uint8_t> processSettings(uint32_t command)
     TNVPacket packet(command);
     if (command == 0x4001013C) {
         Link::addInt(packet, 0x00110003, 5);
-        Link::addText(packet, kNVTextFieldId, "MotionActive=1");
+        Link::addText(packet, kNVTextFieldId, "name=MotionActive;value=-1\n");
         Link::addInt(packet, 0x40110001, 1);
         return bytesOf(packet);
     }

@@ -21,6 +21,10 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace vexor::test;
@@ -360,20 +364,29 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     EXPECT_EQ(posts.count(4), 2u);
 }
 
+// A session whose handlers' calls are recorded, holding one profile of that id.
+struct RecordsProfileSession {
+    explicit RecordsProfileSession(int32_t profileId)
+    {
+        session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
+        kova::TWriteLocker writer(*session.profiles->lock);
+        auto* profile = new vms_common::kova_core::TProfile("");
+        profile->setId(profileId);
+        session.profiles->Add(profile);
+    }
+
+    TKovaServer session;
+    std::shared_ptr<RecordingIdHandler> handler = std::make_shared<RecordingIdHandler>();
+    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
+    std::unique_ptr<vms_common::kova_core_client::IServerMessageSubscription> subscription = fanOut.subscribe(handler);
+};
+
 TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
 {
     PostRecorder posts;
-    TKovaServer session;
-    auto handler = std::make_shared<RecordingIdHandler>();
-    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
-    auto subscription = fanOut.subscribe(handler);
-    session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
-    {
-        kova::TWriteLocker writer(*session.profiles->lock);
-        auto* profile = new vms_common::kova_core::TProfile("");
-        profile->setId(1);
-        session.profiles->Add(profile);
-    }
+    RecordsProfileSession held(1);
+    TKovaServer& session = held.session;
+    const std::shared_ptr<RecordingIdHandler>& handler = held.handler;
     for (int32_t profileId : {2, 1, 1}) {
         TNVPacket packet(0x4001013A);
         Link::addInt(packet, 0x00110003, 5);
@@ -387,6 +400,64 @@ TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
     EXPECT_EQ(session.profiles->activeProfileId(), 1);
     EXPECT_EQ(session.profiles->findProfile(1)->settingsCount(), 1);  // added once, then overwritten
 }
+
+// The display settings a profiles page asked for (0x4001013C: the device, its settings text, the profile):
+// a readable reply fills the profile and reaches the handlers and the page; one that cannot be read reaches
+// the page without settings, so that it can say so, and changes nothing.
+struct DisplayReplyCase {
+    const char* name;
+    std::vector<std::string> texts;  // the items after the device id; none: the device id alone
+    bool readable;
+};
+
+void PrintTo(const DisplayReplyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DisplayReplies_parser : public ::testing::TestWithParam<DisplayReplyCase> {};
+
+TEST_P(DisplayReplies_parser, AreTakenOrReportedAsUnreadable)
+{
+    const DisplayReplyCase& c = GetParam();
+    PostRecorder posts;
+    RecordsProfileSession held(2);
+    TKovaServer& session = held.session;
+    const std::shared_ptr<RecordingIdHandler>& handler = held.handler;
+    TNVPacket packet(0x4001013C);
+    Link::addInt(packet, 0x00110003, 5);
+    for (const std::string& text : c.texts) {
+        Link::addText(packet, kNVTextFieldId, text);
+    }
+    Link::addInt(packet, 0x40110001, 2);
+    TNVPacket reply = recordsParsed(packet);
+    session.DispatchPacket(reply);
+    ASSERT_EQ(posts.count(101), 1u) << "the page hears of every answer";
+    const auto display = posts.lastObject<vms_common::kova_core_client::ProcessSettingsDisplayObject>(101);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->server, &session);
+    kova::TReadLocker reader(*session.profiles->lock);
+    if (c.readable) {
+        ASSERT_NE(display->settings, nullptr);
+        EXPECT_EQ(display->settings->processId(), 5u);
+        EXPECT_EQ(display->settings->profileId(), 2u);
+        EXPECT_EQ(display->settings->findByName("MotionSensitivity")->getInteger(), 42);
+        EXPECT_EQ(handler->calls("process").size(), 1u);
+        EXPECT_EQ(session.profiles->findProfile(2)->settingsCount(), 1);
+    } else {
+        EXPECT_EQ(display->settings, nullptr);
+        EXPECT_TRUE(handler->calls("process").empty());
+        EXPECT_EQ(session.profiles->findProfile(2)->settingsCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DisplayReplies_parser,
+    ::testing::Values(DisplayReplyCase{"Settings", {"name=MotionSensitivity;type=2;value=42\n"}, true},
+                      DisplayReplyCase{"NoText", {}, false}, DisplayReplyCase{"EmptyText", {""}, false},
+                      DisplayReplyCase{"Garbage", {"\x01\x02<html>not settings</html>"}, false},
+                      DisplayReplyCase{"UnknownNames", {"name=NoSuchSetting;value=1\n"}, false}),
+    [](const ::testing::TestParamInfo<DisplayReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(ListReplies_parser, IntercomStationsAreLoaded)
 {

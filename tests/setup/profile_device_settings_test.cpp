@@ -130,6 +130,8 @@ TEST_F(ProfileDeviceSettings, ChangesWithoutSettingsARowOrASiteKeySendNothing)
     EXPECT_TRUE(packets.empty());
 
     form->pick(1);
+    // The profile's own settings, as the server answers the page's request for them.
+    ctrl->setDeviceSettings(profileSettingsOf(3));
     keys.reset();
     form->change(ProfileControl::osdBarOpacity, [](ProfileFormValues& v) { v.osdBarOpacity = 40; });
     EXPECT_TRUE(packets.empty());

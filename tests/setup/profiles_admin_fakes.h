@@ -92,6 +92,7 @@ public:
     void setMotionActive(bool on) override { formValues.motionActive = on; }
     void setThermalTabShown(bool on) override { thermalTab.push_back(on); }
     void setSettingsTabsEnabled(bool on) override { tabsEnabled.push_back(on); }
+    void setSettingsStatus(const QString& text) override { settingsStatus.push_back(text.toStdString()); }
     void setFramerateRowShown(bool on) override { framerateRow.push_back(on); }
     void setCroppingAvailable(bool on) override { croppingAvailable.push_back(on); }
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView; }
@@ -161,6 +162,8 @@ public:
     std::vector<int> storageModes;
     std::vector<bool> thermalTab;
     std::vector<bool> tabsEnabled;
+    // Every status the controller gave, in order.
+    std::vector<std::string> settingsStatus;
     std::vector<bool> framerateRow;
     std::vector<bool> croppingAvailable;
     ProfileMaskView shownMask = ProfileMaskView::none;

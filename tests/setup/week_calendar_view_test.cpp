@@ -12,6 +12,7 @@
 #include "client/widgets/controls/custom_table_widget.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/setup/profiles_admin_fakes.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -70,6 +71,15 @@ std::string weekText()
     return text;
 }
 
+// The view is looked at as the program shows it: with the program's style sheet, whose item rules would
+// cover the cells' own colours.
+struct WeekCalendarStyleSheet {
+    WeekCalendarStyleSheet() { qApp->setStyleSheet(vexor::test::clientStyleSheet()); }
+    ~WeekCalendarStyleSheet() { qApp->setStyleSheet(QString()); }
+    WeekCalendarStyleSheet(const WeekCalendarStyleSheet&) = delete;
+    WeekCalendarStyleSheet& operator=(const WeekCalendarStyleSheet&) = delete;
+};
+
 class WeekCalendar : public ::testing::Test, public widgets_test::WithApp {
 protected:
     WeekCalendar()
@@ -110,6 +120,7 @@ protected:
         return image.pixelColor(static_cast<int>(logical.x() * ratio), static_cast<int>(logical.y() * ratio));
     }
 
+    WeekCalendarStyleSheet styleSheet;
     WeekCalendarView* view = nullptr;
     CalendarCtrl page;
     std::vector<bool> modified;
@@ -181,6 +192,9 @@ TEST_F(WeekCalendar, ACellNamesItsDayTimeAndProfile)
     // Moving the mouse shows the text of the cell under it.
     widgets_test::move(table()->viewport(), cellCentre(2, 37));
     EXPECT_EQ(view->findChild<QLabel*>("laTimeString")->text().toStdString(), "Wednesday, 09:15, Profile: Weekend");
+    // Another week from the server: the text names what the cell pointed at holds now.
+    page.setCalendarText("[Settings]\r\nEnabled=1\r\n[Wednesday]\r\n0915=4\r\n");
+    EXPECT_EQ(view->findChild<QLabel*>("laTimeString")->text().toStdString(), "Wednesday, 09:15, Profile: Night");
 }
 
 TEST_F(WeekCalendar, CellsArePaintedWithTheirProfilesAndHourLinesFromFourToNinetyTwo)
@@ -197,6 +211,7 @@ TEST_F(WeekCalendar, CellsArePaintedWithTheirProfilesAndHourLinesFromFourToNinet
     }
     EXPECT_EQ(widths, view->findChild<QWidget*>("pbCalendar")->width());
 
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the program's style sheet is applied";
     const QImage pixels = gridPixels();
     widgets_test::saveScreenshot(pixels, "week_calendar_scale_" + std::to_string(grid->devicePixelRatioF()), "setup");
     const QColor base = view->findChild<QWidget*>("pbCalendar")->palette().color(QPalette::Window);
@@ -245,6 +260,14 @@ TEST_F(WeekCalendar, AStrokePaintsTheCurrentProfileOnceAndNeverOverCellsAlreadyP
         QMouseEvent move(QEvent::MouseMove, cellCentre(3, column), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(cells, &move);
     }
+    // While the button is down the stroke is seen: its cells in the selection colour, the others in their
+    // profile's.
+    const QImage stroke = gridPixels();
+    const QColor selected = pixelAt(stroke, cellCentre(3, 15));
+    const QColor outside = pixelAt(stroke, cellCentre(3, 30));
+    EXPECT_EQ(selected, table()->palette().color(QPalette::Active, QPalette::Highlight))
+        << selected.name().toStdString();
+    EXPECT_GT(outside.blue(), outside.red() + 60) << outside.name().toStdString() << ": the default profile is blue";
     QTest::mouseRelease(cells, Qt::LeftButton, Qt::NoModifier, cellCentre(3, 20));
     EXPECT_EQ(changes, 1);
     for (int column = 10; column <= 20; ++column) {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPolygonF>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,6 +149,25 @@ TEST_F(ProfilesPage, ACamerasSettingsFillEveryTabAndReadBackUnchanged)
     EXPECT_EQ(f().sbPlavikPerspectiveFrameWidth->value(), 2000);
     // Filling the page is no operator change.
     EXPECT_TRUE(changes.empty());
+}
+
+// What the page says of the camera's settings stands over the tabs while there is something to say.
+TEST_F(ProfilesPage, TheSettingsStatusStandsOverTheTabsWhileItHasAText)
+{
+    page.resize(1680, 826);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QLabel& status = page.settingsStatusLabel();
+    EXPECT_EQ(status.objectName(), "laSettingsStatus");
+    EXPECT_FALSE(status.isVisible());
+    page.setSettingsStatus(QStringLiteral("Loading…"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(status.isVisible());
+    EXPECT_EQ(status.text(), "Loading…");
+    EXPECT_EQ(status.parentWidget(), f().frSettings);
+    EXPECT_LT(status.geometry().bottom(), f().tabWidget->geometry().top() + 1) << "over the tabs";
+    page.setSettingsStatus(QString());
+    EXPECT_FALSE(status.isVisible());
 }
 
 TEST_F(ProfilesPage, FrameRateListsSetTheSlidersAndTheLabel)

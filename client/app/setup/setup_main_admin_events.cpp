@@ -368,14 +368,17 @@ void TCtrlMainAdmin::devicePreviewEvent(void* viewer, int64_t first, int64_t sec
 void TCtrlMainAdmin::profileProcessSettingsReceived(
     TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
 {
-    if (!settings || !profiles_ || server != currentServer_ || currentTab() != "Profiles") {
+    if (!profiles_ || server != currentServer_ || currentTab() != "Profiles") {
         return;
     }
-    const int selected = profiles_->selectedProfile();
-    if (selected >= 0 && static_cast<uint32_t>(selected) == settings->processId()) {
-        profiles_->takeProcessSettings(settings);
-        profiles_->reloadView();
+    // The page takes only the settings of its current device in its selected profile; a reply that could not
+    // be read (no settings) answers its request as a failure.
+    if (!settings) {
+        profiles_->processSettingsUnreadable();
+        return;
     }
+    profiles_->takeProcessSettings(settings);
+    profiles_->reloadView();
 }
 
 // ---- Unhandled system events

@@ -193,7 +193,11 @@ public:
     // Makes the device current when the page's own device list holds it.
     virtual void selectDevice(int deviceId) = 0;
     virtual int selectedProfile() = 0;
+    // Settings the server sent; the page takes them when they are its current device's in its selected
+    // profile.
     virtual void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) = 0;
+    // The server's answer with settings could not be read.
+    virtual void processSettingsUnreadable() = 0;
     virtual void reloadView() = 0;
     // A preview picture (JPEG bytes) the server made of a device for the page; ignored unless that device
     // is the page's current one.

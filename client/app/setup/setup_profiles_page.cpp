@@ -153,8 +153,9 @@ public:
     int selectedProfile() override { return profiles_->selectedProfile(); }
     void takeProcessSettings(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
     {
-        profiles_->setDeviceSettings(settings);
+        profiles_->settingsAnswered(settings);
     }
+    void processSettingsUnreadable() override { profiles_->settingsUnreadable(); }
     void reloadView() override { profiles_->updateMasks(); }
     void showPreviewImage(int deviceId, const std::string& jpeg) override
     {

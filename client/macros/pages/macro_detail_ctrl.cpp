@@ -8,6 +8,7 @@
 #include "client/macros/pages/macro_detail_view.h"
 #include "client/macros/pages/macro_page_rows.h"
 #include "client/macros/parameters/macro_editor_sources.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
 
@@ -74,11 +75,17 @@ bool MacroDetailCtrl::exec()
     macro.name = dialog->name();
     macro.active = dialog->isActive();
     macro.profileId = dialog->profileId();
-    if (macro.profileId == 1) {
+    // The name the server's list gives the chosen profile; its default profile (1) under any other name
+    // keeps that name, since the row shows what the server holds.
+    std::string listed;
+    if (context != nullptr && context->profiles) {
+        kova::TReadLocker reader(*context->profiles->lock);
+        listed = context->profiles->profileName(macro.profileId);
+    }
+    if (macro.profileId == 1 && (listed.empty() || kova::sameText(listed, "Default Profile"))) {
         macro.profileName = "Default Profile";
     } else if (context != nullptr && context->profiles) {
-        kova::TReadLocker reader(*context->profiles->lock);
-        macro.profileName = context->profiles->profileName(macro.profileId);
+        macro.profileName = listed;
     }
     macro.conditionAnd = dialog->conditionAnd();
     macro.timeout = macro.conditionAnd ? dialog->timeout() : 0;

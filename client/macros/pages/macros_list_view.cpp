@@ -3,6 +3,7 @@
 #include "client/macros/models/macros_list_model.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/controls/custom_label.h"
+#include "common/base/text/text_conversions.h"
 #include "common/system/messages/message_poster.h"
 
 #include <QAbstractItemView>
@@ -206,8 +207,12 @@ void MacroView::setMacro(const MacroModel& macro)
     ui->laIdValue->setText(QString::number(macro.id));
     ui->laName->setText(QString::fromStdString(macro.name));
     ui->laTimeoutValue->setText(QString::number(macro.timeout));
-    ui->laProfileValue->setText(macro.profileId == 1 ? QCoreApplication::translate("Settings", "Default Profile")
-                                                     : QString::fromStdString(macro.profileName));
+    // The profile as the server names it: a server's profile 1 is its default profile, whose name may be
+    // another than "Default Profile" (showing "Default Profile" then would name a profile it does not hold).
+    const bool defaultName =
+        kova::sameText(macro.profileName, "Default Profile") || (macro.profileId == 1 && macro.profileName.empty());
+    ui->laProfileValue->setText(defaultName ? QCoreApplication::translate("Settings", "Default Profile")
+                                            : QString::fromStdString(macro.profileName));
     ui->cxMacroActive->setChecked(macro.active);
     ui->laInvalidMacro->setVisible(!macro.valid);
     ui->laSignalDescription->setText(macro.signalsText.empty() ? rowText("No signals selected")

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidgetItem>
 
 #include <cmath>
@@ -49,6 +51,27 @@ std::vector<int> calendarSections(int total, int count)
     return sizes;
 }
 
+// Paints a cell with its item's background (the tinted profile colour), and a selected cell with the
+// selection colour while a stroke is drawn. The style does not draw it: an application style sheet with an
+// item rule of its own (the program's has one for every item view) paints the rule instead of the item's
+// background, which left every cell in the frame's colour.
+class WeekCalendarCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (option.state.testFlag(QStyle::State_Selected)) {
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+            return;
+        }
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            painter->fillRect(option.rect, background.value<QBrush>());
+        }
+    }
+};
+
 }  // namespace
 
 WeekCalendarView::WeekCalendarView(QWidget* parent, CalendarModel* model)
@@ -72,6 +95,7 @@ WeekCalendarView::WeekCalendarView(QWidget* parent, CalendarModel* model)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setStretchLastSection(true);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->setItemDelegate(new WeekCalendarCellDelegate(table));
     createCells();
     // The grid's rows and columns follow the size its frame gets from the layout.
     connect(form_->pbCalendar, &QCustomWidget::resized, this, [this](QResizeEvent*) { sizeGrid(); });
@@ -188,6 +212,10 @@ void WeekCalendarView::refresh()
                                          QStringLiteral(";"));
     sizeGrid();
     paintCells(current);
+    // The cell last pointed at names the profile it holds now (after a stroke, or a week the server sent).
+    if (hoveredRow_ >= 0) {
+        form_->laTimeString->setText(cellText(hoveredRow_, hoveredColumn_));
+    }
     updating_ = false;
 }
 
@@ -281,6 +309,8 @@ void WeekCalendarView::on_tableWidget_mouseMove(QMouseEvent* event)
     const QPoint position = event->localPos().toPoint();
     QCustomTableWidget* table = form_->tableWidget;
     const QModelIndex cell = table->indexAt(position);
+    hoveredRow_ = cell.isValid() ? cell.row() : -1;
+    hoveredColumn_ = cell.isValid() ? cell.column() : -1;
     form_->laTimeString->setText(cell.isValid() ? cellText(cell.row(), cell.column()) : QString());
 }
 

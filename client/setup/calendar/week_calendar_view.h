@@ -118,4 +118,7 @@ private:
     // The first profile number the profile choice was filled with; 0 until then.
     int32_t firstProfileSeen_ = 0;
     bool readOnly_ = false;
+    // The cell the mouse last moved over; -1 when none.
+    int hoveredRow_ = -1;
+    int hoveredColumn_ = -1;
 };

@@ -18,6 +18,7 @@
 #include <string>
 
 class PlavikPerspectiveView;
+class QString;
 class QWidget;
 
 // Which editor the "Show masks:" radio buttons put over the preview.
@@ -151,6 +152,9 @@ public:
     virtual void setThermalTabShown(bool shown) = 0;
     // Disabled tabs have their fields reset.
     virtual void setSettingsTabsEnabled(bool enabled) = 0;
+    // What the page says of the current device's settings over the tabs ("Loading…", or what failed);
+    // hidden while empty.
+    virtual void setSettingsStatus(const QString& text) = 0;
     // The frame-rate row (frFramerate and its label).
     virtual void setFramerateRowShown(bool shown) = 0;
     // The client option "ShowCroppedResolutions": the cropped-resolution row is offered with the camera

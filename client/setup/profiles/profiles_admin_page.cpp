@@ -4,6 +4,7 @@
 #include "client/views/generic/client_list_view.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/views/setup/profile_models.h"
+#include "client/widgets/controls/custom_label.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/text/text_conversions.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -17,6 +18,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +78,17 @@ ProfilesAdminPage::ProfilesAdminPage(std::weak_ptr<vms_common::kova_core_client:
     : QCustomWidget(parent), form_(std::make_unique<Ui_foProfilesAdmin>()), thumbnails_(std::move(thumbnails))
 {
     form_->setupUi(this);
+    // The settings' status stands over the tabs it speaks of; the form's grid holds the tabs in its first row.
+    settingsStatus_ = new QCustomLabel(form_->frSettings);
+    settingsStatus_->setObjectName(QStringLiteral("laSettingsStatus"));
+    settingsStatus_->setWordWrap(true);
+    settingsStatus_->setContentsMargins(8, 4, 8, 4);
+    settingsStatus_->hide();
+    if (auto* grid = qobject_cast<QGridLayout*>(form_->frSettings->layout())) {
+        grid->removeWidget(form_->tabWidget);
+        grid->addWidget(settingsStatus_, 0, 0);
+        grid->addWidget(form_->tabWidget, 1, 0);
+    }
 }
 
 ProfilesAdminPage::~ProfilesAdminPage()
@@ -183,6 +196,12 @@ void ProfilesAdminPage::setSettingsTabsEnabled(bool enabled)
         resetFields();
     }
     applyMaskButtons();
+}
+
+void ProfilesAdminPage::setSettingsStatus(const QString& text)
+{
+    settingsStatus_->setText(text);
+    settingsStatus_->setVisible(!text.isEmpty());
 }
 
 void ProfilesAdminPage::setFramerateRowShown(bool shown)

@@ -25,6 +25,7 @@
 
 class ProfileDeviceSettingsModel;
 class ProfilesAdminModel;
+class QLabel;
 class QListWidgetItem;
 class Ui_foProfilesAdmin;
 
@@ -61,6 +62,9 @@ public:
     void setThermalTabShown(bool shown) override;
     // The tab pages and the mask choice; off also resets every field.
     void setSettingsTabsEnabled(bool enabled) override;
+    void setSettingsStatus(const QString& text) override;
+    // laSettingsStatus, over the tabs.
+    QLabel& settingsStatusLabel() { return *settingsStatus_; }
     void setFramerateRowShown(bool shown) override;
     void setCroppingAvailable(bool available) override;
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspectiveView_; }
@@ -269,6 +273,8 @@ private:
     std::unique_ptr<Ui_foProfilesAdmin> form_;
     PlavikPerspectiveView perspectiveView_;
     PlavikPerspectiveView regionView_;
+    // Owned by its frame.
+    QLabel* settingsStatus_ = nullptr;
     bool croppingAvailable_ = false;
     // The camera rows last shown, for a change of croppingAvailable_.
     int cameraRowsCode_ = 0;

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QString>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -76,8 +77,10 @@ SetupProfilesAdminCtrl::SetupProfilesAdminCtrl(std::weak_ptr<vms_common::kova_co
       preview_(std::make_unique<TfoViewerPanelLive>(nullptr, std::move(media))),
       exposureWindow_(std::make_unique<TCtrlExposureWindow>()),
       motionMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)),
-      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows))
+      pavroMask_(std::make_unique<TCtrlBitmapMask>(kMaskColumns, kMaskRows)), answerTimer_(std::make_unique<QTimer>())
 {
+    answerTimer_->setSingleShot(true);
+    QObject::connect(answerTimer_.get(), &QTimer::timeout, [this] { settingsAnswerMissing(); });
     makeNameDialog = [] { return std::make_unique<TfoAddItemDialog>(); };
     // The editors' rectangles change only with the list that shows them locked.
     const auto guard = [this](const std::function<void()>& change) { withOverlayLocked(change); };
@@ -144,6 +147,10 @@ void SetupProfilesAdminCtrl::init()
 
 void SetupProfilesAdminCtrl::setServer(vms_common::kova_core_client::TKovaServer* server)
 {
+    if (server != server_) {
+        stopAwaitingSettings();
+        showSettingsStatus(QString());
+    }
     server_ = server;
     if (server_ != nullptr) {
         form_->setDeviceServerFilter(std::to_string(server_->ServerId()));
@@ -304,7 +311,18 @@ bool SetupProfilesAdminCtrl::hasSelectedRow() const
 void SetupProfilesAdminCtrl::notifySelection()
 {
     if (devices_->current() != nullptr && hasSelectedRow() && selectionChanged) {
-        selectionChanged(selectedProfileId(), selectedDeviceId());
+        const int profileId = selectedProfileId();
+        const int deviceId = selectedDeviceId();
+        // Settings loaded for another profile or device go: a change of a control would send them as this
+        // selection's. The same selection asked again (a new device list) keeps them while they are renewed.
+        if (!loaded_ || profileId != loadedProfile_ || deviceId != loadedDevice_) {
+            setDeviceSettings(nullptr);
+            awaitedProfile_ = profileId;
+            awaitedDevice_ = deviceId;
+            showSettingsStatus(QCoreApplication::translate("SetupProfilesAdminCtrl", "Loading…"));
+            answerTimer_->start(settingsAnswerMs);
+        }
+        selectionChanged(profileId, deviceId);
     }
 }
 

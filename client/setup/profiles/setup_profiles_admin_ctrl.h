@@ -31,6 +31,8 @@ class TCtrlExposureWindow;
 class TfoAddItem;
 class TfoViewerPanelLive;
 class QPolygonF;
+class QString;
+class QTimer;
 
 namespace vms_common::network {
 class TNVPacket;
@@ -135,6 +137,17 @@ public:
     // settings are loaded; the two region editors wait for a save, another profile or another device.
     // The settings of the current device as the server sent them (empty: none); the form's tabs follow.
     void setDeviceSettings(std::shared_ptr<vms_common::kova_core::TProcessSettings> settings);
+    // How long the server has to answer the page's request for a device's settings in a profile, in ms.
+    int settingsAnswerMs = 10000;
+    // Settings the server sent: taken when they are the current device's in the selected profile (a reply
+    // naming no profile counts as the selected one's), dropped otherwise. From the page's request until they
+    // come the form's settings status says "Loading…", and what failed when no answer came in
+    // settingsAnswerMs or the answer could not be read; the settings of the last selection are unloaded
+    // meanwhile, so that no change of the operator goes out with another profile's or device's values.
+    void settingsAnswered(const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
+    // The server's answer to the page's request could not be read.
+    void settingsUnreadable();
+    bool isAwaitingSettings() const { return awaitedDevice_ != -1; }
     // The model into the loaded settings, which go to the server for the selected profile and the current
     // device; nothing without loaded settings, a current device or a selected profile row.
     void applyDeviceSettings();
@@ -199,6 +212,11 @@ private:
     int selectedProfileId() const;
     void notifySelection();
     void notifyRowSelection();
+    // No answer came in time; the status says so.
+    void settingsAnswerMissing();
+    // The request answered or given up: nothing is awaited.
+    void stopAwaitingSettings();
+    void showSettingsStatus(const QString& text);
     void send(vms_common::network::TNVPacket& packet);
     void sendName(uint32_t command, const int32_t* profileId, const std::string& name);
     void sendId(uint32_t command, int32_t profileId);
@@ -245,4 +263,12 @@ private:
     bool loading_ = false;
     // Lower case.
     std::string filter_;
+    // The profile and device of the settings asked for and not yet answered; -1 when none.
+    int awaitedProfile_ = -1;
+    int awaitedDevice_ = -1;
+    // The profile and device the loaded settings are of; -1 when none are loaded.
+    int loadedProfile_ = -1;
+    int loadedDevice_ = -1;
+    // Runs while settings are awaited.
+    std::unique_ptr<QTimer> answerTimer_;
 };

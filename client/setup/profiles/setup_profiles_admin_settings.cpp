@@ -13,7 +13,10 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
+#include <QCoreApplication>
 #include <QPolygonF>
+#include <QString>
+#include <QTimer>
 
 #include <utility>
 
@@ -28,8 +31,14 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     loaded_ = std::move(settings);
     form_->setSettingsTabsEnabled(loaded_ != nullptr);
     if (!loaded_) {
+        loadedProfile_ = -1;
+        loadedDevice_ = -1;
         return;
     }
+    loadedProfile_ = selectedProfileId();
+    loadedDevice_ = selectedDeviceId();
+    stopAwaitingSettings();
+    showSettingsStatus(QString());
     if (server_ != nullptr) {
         const int id = selectedDeviceId();
         std::string framerate;
@@ -50,6 +59,55 @@ void SetupProfilesAdminCtrl::setDeviceSettings(std::shared_ptr<TProcessSettings>
     settings_.notifyViews();
     loading_ = false;
     updateMasks();
+}
+
+void SetupProfilesAdminCtrl::settingsAnswered(const std::shared_ptr<TProcessSettings>& settings)
+{
+    if (!settings || settings->processId() != static_cast<uint32_t>(selectedDeviceId()) || selectedDeviceId() == -1) {
+        return;
+    }
+    const int profileId = selectedProfileId();
+    if (profileId == -1 || (settings->profileId() != 0 && settings->profileId() != static_cast<uint32_t>(profileId))) {
+        return;
+    }
+    setDeviceSettings(settings);
+}
+
+void SetupProfilesAdminCtrl::settingsUnreadable()
+{
+    if (!isAwaitingSettings()) {
+        return;
+    }
+    stopAwaitingSettings();
+    showSettingsStatus(QCoreApplication::translate(
+        "SetupProfilesAdminCtrl", "The server's answer with this camera's settings could not be read. Select the "
+                                  "profile again to ask once more."));
+}
+
+void SetupProfilesAdminCtrl::settingsAnswerMissing()
+{
+    if (!isAwaitingSettings()) {
+        return;
+    }
+    vms_common::logger::Logger::instance().warningf(
+        "Profiles: no settings of device %d in profile %d from %s within %d ms", awaitedDevice_, awaitedProfile_,
+        server_ != nullptr ? server_->Host().c_str() : "no server", settingsAnswerMs);
+    stopAwaitingSettings();
+    showSettingsStatus(QCoreApplication::translate(
+        "SetupProfilesAdminCtrl",
+        "The server did not send this camera's settings. Select the profile again to ask once more."));
+}
+
+void SetupProfilesAdminCtrl::stopAwaitingSettings()
+{
+    awaitedProfile_ = -1;
+    awaitedDevice_ = -1;
+    answerTimer_->stop();
+}
+
+void SetupProfilesAdminCtrl::showSettingsStatus(const QString& text)
+{
+    form_->setSettingsStatus(text);
 }
 
 void SetupProfilesAdminCtrl::applyDeviceSettings()

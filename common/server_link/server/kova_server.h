@@ -142,7 +142,8 @@ struct RestPacketObject {
     std::shared_ptr<network::HttpRequestPayload> payload;
 };
 
-// The display settings of one device's analytics, posted as object 101.
+// The display settings of one device's analytics, posted as object 101. Settings null: the server's reply
+// could not be read (too few items, or a text that names no setting), so that the page that asked can say so.
 struct ProcessSettingsDisplayObject {
     TKovaServer* server = nullptr;  // Not owned.
     std::shared_ptr<kova_core::TProcessSettings> settings;

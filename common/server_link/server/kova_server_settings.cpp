@@ -221,9 +221,16 @@ void TKovaServer::ProcessDatabaseStatus(network::TNVPacket& packet)
 void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
+    // An unreadable reply changes no profile and reaches no handler; the page that asked is told.
+    const auto unreadable = [this](const char* why, size_t count) {
+        logger::Logger::instance().warningf("%s: reply from %s with %zu items ignored: %s",
+                                            "ProcessProcessSettingsDisplay", Host().c_str(), count, why);
+        auto display = std::make_shared<ProcessSettingsDisplayObject>();
+        display->server = this;
+        postObject(kObjectProcessSettingsDisplay, display);
+    };
     if (items.size() < 2) {
-        logger::Logger::instance().debugf("%s: reply from %s with %zu items ignored", "ProcessProcessSettingsDisplay",
-                                          Host().c_str(), items.size());
+        unreadable("a device and its settings text expected", items.size());
         return;
     }
     try {
@@ -234,7 +241,10 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
         kova_core::TProcessSettings& received = *display->settings;
         received.setProcessId(static_cast<uint32_t>(deviceId));
         received.setCameraType(GetCameraBrand(deviceId));
-        received.fromText(itemText(items[1]));
+        if (received.readText(itemText(items[1])) == 0) {
+            unreadable("its text names no setting", items.size());
+            return;
+        }
         const network::NVItem* profileItem = details::firstItemOf(packet, 0x40110001);
         const auto profileId = static_cast<int32_t>(profileItem ? itemValue(*profileItem) : 0);
         received.setProfileId(static_cast<uint32_t>(profileId));

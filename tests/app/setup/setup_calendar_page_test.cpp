@@ -23,6 +23,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/server_link/standin_session_support.h"
@@ -231,6 +232,14 @@ protected:
     struct App {
         App() { setup_test::setupTestApp(); }
     } app;
+    // The page is looked at as the program shows it: with the program's style sheet, whose item rules
+    // would cover the cells' own colours.
+    struct StyleSheet {
+        StyleSheet() { qApp->setStyleSheet(vexor::test::clientStyleSheet()); }
+        ~StyleSheet() { qApp->setStyleSheet(QString()); }
+        StyleSheet(const StyleSheet&) = delete;
+        StyleSheet& operator=(const StyleSheet&) = delete;
+    } styleSheet;
     vexor::test::TempDir keyFolder;
     vexor::test::ScopedTestKeyFile keys{keyFolder};
     StandInSession standIn{"4242"};
@@ -285,6 +294,7 @@ TEST_F(SetupCalendarPage_peer, TheServersWeekIsShownInItsProfilesColours)
     ASSERT_EQ(profiles.count(), 3);
     EXPECT_EQ(profiles.itemText(1), "Night");
     QTest::qWait(0);
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the program's style sheet is applied";
 
     const QImage shown = shot("setup_calendar_page");
     const QColor monday(shown.pixel(cellPixel(0, 40)));

@@ -437,6 +437,7 @@ public:
     {
         rec("takeProcessSettings");
     }
+    SETUP_FAKE0(processSettingsUnreadable)
     SETUP_FAKE0(reloadView)
     void save() override
     {

@@ -8,6 +8,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -684,6 +685,21 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     journal.clear();
     admin.serverNotification(first.session.get(), notification);
     EXPECT_TRUE(journal.calls.empty()) << "only on the devices tab";
+
+    // A device's settings in a profile go to the profiles page, which tells its own selection's from the
+    // others (profile 5 selected, settings of device 3); an answer that could not be read goes there as one.
+    pages.profiles->selected = 5;
+    auto settings = std::make_shared<vms_common::kova_core::TProcessSettings>();
+    settings->setProcessId(3);
+    settings->setProfileId(5);
+    admin.profileProcessSettingsReceived(second.session.get(), settings);
+    admin.profileProcessSettingsReceived(second.session.get(), nullptr);
+    EXPECT_TRUE(journal.calls.empty()) << "only the current server's";
+    admin.profileProcessSettingsReceived(first.session.get(), settings);
+    admin.profileProcessSettingsReceived(first.session.get(), nullptr);
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"profiles.takeProcessSettings", "profiles.reloadView",
+                                                       "profiles.processSettingsUnreadable"}));
+    journal.clear();
 
     // Statistics come from any server, shown only on their tab.
     admin.statisticsReceived(second.session.get());

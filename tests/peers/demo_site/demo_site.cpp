@@ -8,12 +8,15 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site_calendar.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clips.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_macros.h"
+#include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
@@ -108,8 +111,6 @@ constexpr uint32_t kSiteSystemStatusRequest = 0x40110131;
 constexpr uint32_t kSiteSystemStatus = 0x40110132;
 constexpr uint32_t kSiteStatisticsRequest = 0x401100E3;
 constexpr uint32_t kSiteProcessStatistics = 0x40010226;
-constexpr uint32_t kSiteCalendarRequest = 0x400300D9;
-constexpr uint32_t kSiteCalendar = 0x4001000E;
 constexpr uint32_t kSiteMacroListRequest = 0x400300D8;
 constexpr const char* kSiteUserServerClient = "UserServerClient";
 constexpr int kSiteUserServerConnectionType = 2;
@@ -130,7 +131,7 @@ constexpr SiteWrite kSiteRecorderWrites[] = {
     {0x401100D1, "profile renamed", true},   {0x401100D2, "profile deleted", true},
     {0x401100D3, "profile copied", true},    {0x401100D4, "profile settings", false},
     {0x401100DA, "profile activated", true}, {0x401100FE, "pos settings", false},
-    {0x401100FD, "ftp settings", false},
+    {0x401100FD, "ftp settings", false},     {DemoCalendar::kStore, "calendar", false},
 };
 constexpr SiteWrite kSiteUserServerWrites[] = {
     {vexor::test::UserServerMacros::kStore, "viewer macro", false},
@@ -342,10 +343,12 @@ struct DemoSite::Impl {
     std::unique_ptr<RecordingServerLink> link;
     std::unique_ptr<vexor::test::RecordingDevices> devices;
     std::unique_ptr<vexor::test::RecordingProfiles> profiles;
+    std::unique_ptr<DemoCalendar> calendar;
     std::unique_ptr<vexor::test::RecordingMacros> macros;
     std::unique_ptr<vexor::test::RecordingPos> pos;
     std::unique_ptr<vexor::test::RecordingSearch> search;
     std::unique_ptr<DemoEvents> events;
+    std::unique_ptr<DemoServerMacros> serverMacros;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoClips> clips;
@@ -603,18 +606,15 @@ bool DemoSite::start()
     for (int camera = 1; camera <= cameraCount; ++camera) {
         state.cameras.push_back({camera, demoCameraName(camera), "127.0.0.1", false});
     }
-    state.profiles = {{1, "Always", true}, {2, "Night", false}};
+    state.profiles = {{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
+                      {kDemoNightProfile, "Night", false, kDemoNightColour}};
     try {
         site.link->answerStartupRequests();
     } catch (const std::exception& e) {
         return fail(std::string("the recording server's replies: ") + e.what());
     }
-    // The recording profiles' week.
-    {
-        TNVPacket calendar(kSiteCalendar);
-        RecordingServerLink::addText(calendar, vms_common::network::kNVTextFieldId, demoCalendarText());
-        recorder.on(kSiteCalendarRequest, {{NvRecordingServer::packetBytes(calendar)}});
-    }
+    // The recording profiles' week, which the calendar page stores.
+    site.calendar = std::make_unique<DemoCalendar>(recorder, demoCalendarText());
     std::vector<vexor::test::RecordingDevices::Device> devices;
     for (int camera = 1; camera <= cameraCount; ++camera) {
         std::vector<std::pair<std::string, std::string>> settings = demoCameraSettings(camera);
@@ -629,7 +629,10 @@ bool DemoSite::start()
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
     site.profiles = std::make_unique<vexor::test::RecordingProfiles>(
-        recorder, std::vector<vexor::test::RecordingProfiles::Profile>{{1, "Always", true}, {2, "Night", false}});
+        recorder,
+        std::vector<vexor::test::RecordingProfiles::Profile>{{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
+                                                             {kDemoNightProfile, "Night", false, kDemoNightColour}});
+    demoHoldProfileSettings(*site.profiles, cameraCount);
     site.macros = std::make_unique<vexor::test::RecordingMacros>(
         recorder, std::vector<vexor::test::RecordingMacros::Macro>{{1, "[macro]\nid=1\nname=Door alarm\nactive=1\n"}});
     // The macro list request of a client's start and of its setup page is answered with the macros kept, as
@@ -645,6 +648,14 @@ bool DemoSite::start()
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
+    // The server macros run on the events the site raises.
+    site.serverMacros = std::make_unique<DemoServerMacros>(*site.macros, *site.profiles, serverId, *site.received);
+    {
+        DemoServerMacros* serverMacros = site.serverMacros.get();
+        site.events->onRaised = [serverMacros](const vexor::test::RecordingSearch::Event& event) {
+            serverMacros->raised(event);
+        };
+    }
     site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
     if (fullHd) {
         site.streams->setFullHd(&site.fullHd, cameraCount);
@@ -1198,10 +1209,12 @@ void DemoSite::stop()
         impl_->clips.reset();
         impl_->recordings.reset();
         impl_->events.reset();
+        impl_->serverMacros.reset();
         impl_->search.reset();
         impl_->pos.reset();
         impl_->macros.reset();
         impl_->profiles.reset();
+        impl_->calendar.reset();
         impl_->devices.reset();
         impl_->link.reset();
         impl_->viewerMacros.reset();

@@ -54,8 +54,11 @@ std::vector<RecordingSearch::Event> DemoEvents::between(int64_t fromFrame, int64
         return made;
     };
     const int64_t door = kDemoDoorPeriodSeconds * kEventsFramesPerSecond;
-    eventsEvery(fromFrame, toFrame, door, 0,
-                [&](int64_t at) { events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputHigh", "Door open")); });
+    // The input going high is the camera's alarm input 1 triggered: the server raises both.
+    eventsEvery(fromFrame, toFrame, door, 0, [&](int64_t at) {
+        events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputHigh", "Door open"));
+        events.push_back(event(at, kDemoDoorCamera, "AlarmInput1", "Door open"));
+    });
     eventsEvery(fromFrame, toFrame, door, kDemoDoorOpenSeconds * kEventsFramesPerSecond,
                 [&](int64_t at) { events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputLow", "Door open")); });
     eventsEvery(fromFrame, toFrame, kDemoLoopFrames, 0,
@@ -112,6 +115,9 @@ void DemoEvents::tick(int64_t frame)
         search_.addEvent(event);
         if (!paused_) {
             server_.push(vexor::test::NvRecordingServer::Channel::Command, signal(event));
+            if (onRaised) {
+                onRaised(event);
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
 // The demonstration site's events, all a function of the wall clock, so that the recordings' past holds
 // them as the present does:
-// - camera 2's alarm input "Door open": it goes high at every whole 20 s of the clock
-//   ("CamAlarmInputHigh", value "Door open") and low 5 s later ("CamAlarmInputLow", value "Door open");
+// - camera 2's alarm input "Door open", its alarm input 1: it goes high at every whole 20 s of the clock
+//   ("CamAlarmInputHigh", value "Door open"), which triggers the camera's alarm input 1 ("AlarmInput1", value
+//   "Door open"), and low 5 s later ("CamAlarmInputLow", value "Door open");
 // - camera 1's motion: "Motion" (value "Zone 1") when its box starts moving, at every whole 10 s; the box
 //   then moves for 4 s (DemoCameras), which the timeline's motion levels show;
 // - a licence plate a minute on camera 4, at second 30 ("LicensePlateFound", value the plate, "VX" and four
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -45,6 +47,8 @@ public:
     // While paused nothing is pushed; the store still takes the events (they are a function of the clock,
     // as the pictures are).
     void setPaused(bool paused);
+    // Told of every event pushed, on the thread that ticks; set before the first tick.
+    std::function<void(const vexor::test::RecordingSearch::Event&)> onRaised;
 
     // The events whose moments lie in (fromFrame, toFrame], in time order.
     static std::vector<vexor::test::RecordingSearch::Event> between(int64_t fromFrame, int64_t toFrame);

@@ -378,12 +378,19 @@ std::string demoCalendarText()
 {
     std::ostringstream text;
     text << "[Settings]\nEnabled=1\n";
-    for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday"}) {
-        text << "[" << day << "]\n0000=2\n0700=1\n1900=2\n";
+    // A calendar names the profile of each quarter hour ("hhmm"); one it leaves out is the default profile.
+    const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (int day = 0; day < 7; ++day) {
+        text << "[" << days[day] << "]\n";
+        for (int slot = 0; slot < 96; ++slot) {
+            const bool night = day < 5 && (slot < 7 * 4 || slot >= 19 * 4);
+            char key[8];
+            std::snprintf(key, sizeof(key), "%02d%02d", slot / 4, (slot % 4) * 15);
+            text << key << "=" << (night ? kDemoNightProfile : kDemoAlwaysProfile) << "\n";
+        }
     }
-    for (const char* day : {"Saturday", "Sunday"}) {
-        text << "[" << day << "]\n0000=1\n";
-    }
+    text << "[profile1]\nid=" << kDemoAlwaysProfile << "\nname=Always\ncolor=" << kDemoAlwaysColour << "\n";
+    text << "[profile2]\nid=" << kDemoNightProfile << "\nname=Night\ncolor=" << kDemoNightColour << "\n";
     return text.str();
 }
 

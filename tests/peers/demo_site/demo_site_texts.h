@@ -56,7 +56,14 @@ std::string demoVideoWallText(const std::vector<std::pair<std::string, std::stri
 // Camera n's settings as name and value (the device list's records of the recording server).
 std::vector<std::pair<std::string, std::string>> demoCameraSettings(int camera);
 std::string demoCameraName(int camera);
-// The recording profiles' week: "Always" all day, "Night" from 19:00 to 07:00 on working days.
+// The recording profiles, 1 "Always" (active) and 2 "Night", and their colours (0x00BBGGRR) as the profile
+// list and the week carry them.
+constexpr int32_t kDemoAlwaysProfile = 1;
+constexpr int32_t kDemoNightProfile = 2;
+constexpr int32_t kDemoAlwaysColour = 0x20A020;  // green
+constexpr int32_t kDemoNightColour = 0xC06020;  // blue
+// The recording profiles' week: "Always" all day, "Night" from 19:00 to 07:00 on working days: every quarter
+// hour of the week named, and the profiles' colours.
 std::string demoCalendarText();
 std::string demoPosText();
 std::string demoFtpText();

@@ -256,6 +256,12 @@ void TProcessSettings::unlockWrite()
 
 void TProcessSettings::fromText(const std::string& text)
 {
+    readText(text);
+}
+
+int32_t TProcessSettings::readText(const std::string& text)
+{
+    int32_t read = 0;
     std::vector<std::string> lines;
     for (const std::string& line : kova::splitString(text, "\n", false)) {
         for (std::string& part : kova::splitString(line, "\r", false)) {
@@ -291,6 +297,7 @@ void TProcessSettings::fromText(const std::string& text)
         if (it == byName.end()) {
             continue;
         }
+        ++read;
         TKVParam* param = it->second;
         // The temperature pair stays ordered: high is never below low.
         if (name == "TempHigh") {
@@ -310,6 +317,7 @@ void TProcessSettings::fromText(const std::string& text)
             StorageContinuous_->setBool(!kova::strToBool(value));
         }
     }
+    return read;
 }
 
 void TProcessSettings::Load()

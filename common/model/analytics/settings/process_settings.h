@@ -69,6 +69,9 @@ public:
     // Applies text-form lines ("name=...;value=...") to the parameters they name; see the source for the
     // rules of the temperature pair and the storage switches.
     void fromText(const std::string& text) override;
+    // fromText, telling how many lines named a parameter of the catalogue: 0 for a text that is none of
+    // this set's (a peer's garbage), whose values stay as they were.
+    int32_t readText(const std::string& text);
     // Copies values (by position and kind), camera type, process id and profile id; not the file name.
     void assign(const TProcessSettings& other);
     using param::TKVSettings::assign;
