@@ -170,6 +170,7 @@ public:
     void setMotionActive(bool) override {}
     void setThermalTabShown(bool) override {}
     void setSettingsTabsEnabled(bool) override {}
+    void setSettingsStatus(const QString&) override {}
     void setFramerateRowShown(bool) override {}
     void setCroppingAvailable(bool) override {}
     PlavikPerspectiveView& plavikPerspectiveView() override { return perspective; }
