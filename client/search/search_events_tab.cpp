@@ -295,6 +295,7 @@ bool CtrlSearchEvents::buildAndSendSearch()
     const kova::TDateTime end = endDateTime();
     request.start = end < start ? end : start;
     request.end = end < start ? start : end;
+    setSearchedSpan(start, end);
     request.eventText = text;
     request.signalNames = selectedEventTypes_;
     request.devices = &selectedDevices_;

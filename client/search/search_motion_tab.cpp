@@ -205,6 +205,7 @@ bool CtrlSearchMotion::buildAndSendSearch()
     const double earlier = (end < start ? end : start).value();
     const double later = (end < start ? start : end).value();
     const std::vector<uint8_t>& cells = mask_.mask;
+    setSearchedSpan(start, end);
     Packet packet(kMotionSearchCommand);
     packet.addField(kMotionSearchDeviceField, &deviceId, sizeof deviceId, vms_common::network::NVKind::Field);
     packet.addField(kMotionSearchTimeField, &earlier, sizeof earlier, vms_common::network::NVKind::Field);

@@ -227,6 +227,9 @@ bool CtrlSearchPlavik::buildAndSendSearch()
         const auto [start, end] = form_->dateTimeRange();
         request.start = end < start ? end : start;
         request.end = end < start ? start : end;
+        setSearchedSpan(start, end);
+    } else {
+        setSearchedSpanUnbounded();
     }
     request.eventText = plate;
     request.signalNames.assign(kPlavikSignalNames.begin(), kPlavikSignalNames.end());

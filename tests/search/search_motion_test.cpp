@@ -301,6 +301,7 @@ protected:
 TEST_F(SearchMotionTab, AcceptsOnlyMotionSignals)
 {
     CtrlSearchMotion tab;
+    tab.setSearchedSpanUnbounded();
     EXPECT_TRUE(tab.acceptsSignal(serverSignal("Motion", 45000.5, 7, 12)));
     EXPECT_FALSE(tab.acceptsSignal(serverSignal("motion", 45000.5, 7, 12)));
     EXPECT_FALSE(tab.acceptsSignal(serverSignal("MotionStart", 45000.5, 7, 12)));

@@ -569,6 +569,16 @@ protected:
                std::to_string(qRound(monitor.window()->devicePixelRatioF()));
     }
 
+    // Every tab as after a search of the recordings' day, for the cases whose servers send results as a
+    // search of that day does without one being sent.
+    void searchedTheRecordingsDay()
+    {
+        for (int index = 0; index < TCtrlLayoutKovaSearch::kTabCount; ++index) {
+            search->tab(static_cast<TCtrlLayoutKovaSearch::TabIndex>(index))
+                ->setSearchedSpan(kova::TDateTime(base), kova::TDateTime(base + 1));
+        }
+    }
+
     widgets_test::ScopedTimeZone zone{"Europe/Amsterdam"};
     RoadPoster poster;
     QTimer delivery;
@@ -814,6 +824,7 @@ TEST_F(SearchRoad_peer, APosResultShowsTheFrameAtItsImageTime)
 {
     RoadRecorder& first = *recorders[0];
     ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kPosTab);
+    searchedTheRecordingsDay();
     const double eventTime = base + 7 * kRoadSecond;
     const double imageTime = base + 2 * kRoadSecond;
     RecordingSearch::Event filling{eventTime,
@@ -852,6 +863,7 @@ TEST_F(SearchRoad_peer, ServerSignalsReachOnlyTheVcaTabWhileItIsCurrent)
             NvRecordingServer::Channel::Command,
             RecordingSearch::signalMessage(first.id, {base + second * kRoadSecond, kRoadCamera, type, "zone 1"}));
     };
+    searchedTheRecordingsDay();
     ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kVcaTab);
     push("Motion", 1);
     push("PelmarVCA", 2);

@@ -340,6 +340,7 @@ TEST_F(SearchViews, IoEventsNameTheModuleAsTheirDevice)
         servers.AddServer(session.release());
     }
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     tab.setServerList(&servers);
     tab.addSignal(serverSignal("AlarmInputHigh", 45000.3, 12, 3, "high"));
     tab.addSignal(serverSignal("AlarmInputHigh", 45000.2, 12, 4, "unknown module"));
@@ -548,6 +549,7 @@ TEST_F(SearchViewsIntercom, BoxesFollowTheServerAndIntercom)
 
 TEST_F(SearchViewsIntercom, ConversationsBetweenTheChosenStationsOnly)
 {
+    tab.setSearchedSpanUnbounded();
     Ui_foKovaSearchIntercom* ui = tab.form()->widgets();
     tab.setServers({session.get()});
     const char* started = "plugin.commendintercom.ConversationStarted";
@@ -596,6 +598,7 @@ TEST_F(SearchViews, HostFormRunningStateCountAndTabs)
     TfoKovaSearch form;
     Ui_foKovaSearch* ui = form.widgets();
     CtrlSearchEvents events;
+    events.setSearchedSpanUnbounded();
     CtrlSearchPlavik plate;
     int currentTabCalls = 0;
     form.onCurrentTab = [&] { ++currentTabCalls; };
@@ -693,6 +696,7 @@ TEST_F(SearchViews, ResultColumnsWidenToTheirTextsAndKeepAWiderWidth)
     QTableView* table = form.resultsTable();
     QHeaderView* header = table->horizontalHeader();
     CtrlSearchEvents& events = *tabs[2];
+    events.setSearchedSpanUnbounded();
     events.addSignal(serverSignal("CamAlarmInputHigh", 45000.5, 1, 1, "Door open"));
     const auto show = [&] {
         kova::TReadLocker reader(events.results()->rwLock);
