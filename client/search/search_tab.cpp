@@ -2,6 +2,7 @@
 
 #include "client/search/search_basic_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -10,6 +11,8 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -360,6 +363,13 @@ bool CtrlSearchBasic::inSearchedSpan(double time) const
             return time >= from && time <= to;
         }
     }
+}
+
+void CtrlSearchBasic::warnNotSent(const char* text)
+{
+    QCustomMessageBox box(QMessageBox::Warning, QString(), QCoreApplication::translate("QObject", text),
+                          QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+    box.exec();
 }
 
 bool CtrlSearchBasic::send(uint64_t serverId, Packet* packet)

@@ -202,6 +202,9 @@ public:
 protected:
     // Calls the request sender; false without one.
     bool send(uint64_t serverId, Packet* packet);
+    // Tells the operator why a search was not sent: a framed warning box with one OK button, the text
+    // translated in the context "QObject". Runs modally.
+    static void warnNotSent(const char* text);
     ServerList* serverList() const { return serverList_.load(); }
     // The list a result's names come from: the tab's own, else the one of setServerNames; null without either.
     ServerList* namingServers() const;
