@@ -141,6 +141,36 @@ TEST_F(SearchViews, AFutureTimeIsSetBackToNow)
     }
 }
 
+// Digits typed after a click into a section of a date-time field replace that section, as in any field of
+// the program: the hour, then the minutes of the start, each clicked and typed as a person does.
+TEST_F(SearchViews, DigitsTypedAfterAClickIntoAFieldsSectionReplaceIt)
+{
+    CtrlSearchEvents tab;
+    tab.form()->resize(900, 600);
+    tab.form()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.form()));
+    QDateTimeEdit* start = tab.form()->startDateTimeEdit();
+    tab.setDateTimeRange(kova::TDateTime("2024-05-01 07:00:00"), kova::TDateTime("2024-05-01 08:00:00"));
+    QLineEdit* text = start->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // Inside a section: one character past its start, a few pixels in from the text's margin.
+    const auto clickInto = [&](QDateTimeEdit::Section section) {
+        start->setCurrentSection(section);
+        const int at = text->cursorPosition();
+        const QFontMetrics metrics(text->font());
+        const int x = text->contentsRect().left() + 4 + metrics.horizontalAdvance(text->text().left(at + 1));
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, text->height() / 2));
+    };
+    clickInto(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(text, QStringLiteral("30"));
+    EXPECT_EQ(start->dateTime().time().minute(), 30) << start->text().toStdString();
+    clickInto(QDateTimeEdit::HourSection);
+    QTest::keyClicks(text, QStringLiteral("07"));
+    EXPECT_EQ(start->dateTime().time().hour(), 7) << start->text().toStdString();
+    EXPECT_EQ(start->dateTime().time().minute(), 30);
+    widgets_test::saveScreenshot(tab.form()->grab().toImage(), "search_views_typed_start", "search");
+}
+
 TEST_F(SearchViews, FieldsAcceptOnly1970To2038)
 {
     CtrlSearchPlavik tab;
