@@ -352,6 +352,27 @@ TEST_F(SearchViews, EventTypesLeaveOutCounterAndServerEvents)
     EXPECT_EQ(types->selectionModel()->selectedRows()[0].row(), 5);
 }
 
+// Before the operator chose an event type the tab searches a camera's alarm input going high, the alarm
+// the site's door camera raises; a search of it finds that event.
+TEST_F(SearchViews, TheEventTypeChosenAtFirstIsACamerasAlarmInputAndFindsItsEvents)
+{
+    CtrlSearchEvents tab;
+    RequestCapture capture;
+    tab.setRequestSender(capture.sender());
+    tab.refreshEventTypes();
+    tab.collectEventTypes();
+    QTableWidget* types = tab.form()->widgets()->lvSignals;
+    ASSERT_EQ(types->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(types->currentItem()->text(), QStringLiteral("Cam alarm input high"));
+    tab.setDateTimeRange(kova::TDateTime("2024-05-01 07:00:00"), kova::TDateTime("2024-05-01 08:00:00"));
+    ASSERT_TRUE(tab.buildAndSendSearch());
+    ASSERT_EQ(capture.requests.size(), 1u);
+    EXPECT_NE(countedText(*capture.requests[0].parsed).find("<name>CamAlarmInputHigh</name>"), std::string::npos);
+    tab.addSignal(serverSignal("CamAlarmInputHigh", kova::TDateTime("2024-05-01 07:30:00").value(), 1, 2, "Door open"));
+    kova::TReadLocker reader(tab.results()->rwLock);
+    EXPECT_EQ(tab.results()->value.size(), 1u);
+}
+
 TEST_F(SearchViews, IoEventsNameTheModuleAsTheirDevice)
 {
     TKovaServerList servers(true);
