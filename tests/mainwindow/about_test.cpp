@@ -271,6 +271,37 @@ TEST_F(AboutPageTest, ScreenshotOfThePageWithTheClientsStyle)
     about.hide();
 }
 
+// The page is as high as its rows: no dark band below the buttons, and the version's caption stands clear of
+// the border, whole, rather than cut at the top edge.
+TEST_F(AboutPageTest, ThePageFitsItsRowsAndTheVersionStandsClearOfTheBorder)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    about.show();
+    const QImage picture = mainwindow_test::grab(about);
+    mainwindow_test::saveScreenshot(picture, "about_page_fitted");
+    QLabel* caption = about.form()->laVersion;
+    const QPoint captionAt = caption->mapTo(&about, QPoint(0, 0));
+    EXPECT_GE(captionAt.y(), 3) << "the caption is below the border";
+    EXPECT_GE(caption->height(), caption->fontMetrics().height());
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    const QWidget* last = about.form()->btShowCredits;
+    const int lastBottom = last->mapTo(&about, QPoint(0, last->height())).y();
+    EXPECT_LE(about.height() - lastBottom, 16) << "nothing but a margin below the last button";
+    // The page's dark background fills no band: in the lower third, most pixels are the buttons' and frames'.
+    const double ratio = picture.devicePixelRatio();
+    int dark = 0;
+    int all = 0;
+    for (int y = static_cast<int>(picture.height() * 2 / 3); y < picture.height() - static_cast<int>(2 * ratio); ++y) {
+        for (int x = static_cast<int>(2 * ratio); x < picture.width() - static_cast<int>(2 * ratio); ++x) {
+            dark += picture.pixelColor(x, y).name() == QStringLiteral("#0f0f0f") ? 1 : 0;
+            ++all;
+        }
+    }
+    EXPECT_LT(dark, all / 2) << dark << " of " << all << " pixels of the lower third are the empty background";
+    about.hide();
+}
+
 class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {};
 
 TEST_F(CreditsTest, TwentyFivePagesInOrderAndTheUchardetPageJoinsThreeLicences)
