@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -58,13 +59,20 @@ TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsbl
     dialog.prepare();
     const std::vector<QString> kinds = columnTexts(dialog.form()->tableHardwareInfo, 0);
 
+    // One row a processor model, however many logical processors it has.
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
-    int processors = 0;
+    std::vector<std::string> models;
     while (std::getline(cpuinfo, line)) {
-        processors += line.rfind("processor", 0) == 0 ? 1 : 0;
+        if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
+            std::string model = line.substr(line.find(':') + 1);
+            model.erase(0, model.find_first_not_of(" \t"));
+            if (std::find(models.begin(), models.end(), model) == models.end()) {
+                models.push_back(model);
+            }
+        }
     }
-    EXPECT_EQ(countOf(kinds, QStringLiteral("CPU")), processors);
+    EXPECT_EQ(countOf(kinds, QStringLiteral("CPU")), static_cast<int>(models.size()));
 
     // Whole disks, without loop, ram, zram and optical devices, as the hardware list filters them.
     const std::string listed = mainwindow_test::programOutput(lsblk, {"-d", "-n", "-o", "NAME,TYPE"});
@@ -83,6 +91,27 @@ TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsbl
                     kind == "Disk")
             << kind.toStdString();
     }
+}
+
+// The logical processors of one model are one row with their count; another model is a row of its own.
+TEST_F(SystemInfoDialogTest, TheLogicalProcessorsOfAModelAreOneRowWithTheirCount)
+{
+    vexor::test::TempDir root;
+    std::string cpuinfo;
+    for (int n = 0; n < 16; ++n) {
+        cpuinfo += "processor\t: " + std::to_string(n) + "\nmodel name\t: AMD EPYC\n\n";
+    }
+    cpuinfo += "processor\t: 16\nmodel name\t: Other CPU\n\n";
+    vexor::test::writeFile(root.file("cpuinfo"), cpuinfo);
+    vexor::platform::SystemDeviceRoots roots;
+    roots.cpuinfo = root.file("cpuinfo");
+    roots.sysfs = root.file("sys");
+    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
+                               nullptr);
+    dialog.prepare();
+    EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
+    EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 1),
+              (std::vector<QString>{"AMD EPYC (16 logical processors)", "Other CPU"}));
 }
 
 TEST_F(SystemInfoDialogTest, SystemTableHasTwoComputerRowsAndThreeRowsPerAdapter)
