@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -331,42 +332,109 @@ TEST_F(AboutPageTest, ThePageFitsItsRowsAndTheVersionStandsClearOfTheBorder)
     about.hide();
 }
 
-class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {};
-
-TEST_F(CreditsTest, TwentyFivePagesInOrderAndTheUchardetPageJoinsThreeLicences)
-{
-    ufoCreditsDialog credits;
-    QToolBox* box = credits.form()->toolBox;
-    const std::vector<QString> titles = {
-        "Boost",    "Curl",          "Dlib",         "FFmpeg",  "gSoap",
-        "Jansson",  "libjpeg-turbo", "Live555",      "Qt",      "Postgres client library",
-        "PugiXml",  "RapidXml",      "uchardet",     "Webkit",  "OpenSSL",
-        "OpenCV",   "Eigen",         "GLEW",         "gtest",   "libxml2",
-        "QRencode", "QtHttpServer",  "SoapServices", "Winpcap", "ZBarSDK"};
-    ASSERT_EQ(box->count(), static_cast<int>(titles.size()));
-    for (int i = 0; i < box->count(); ++i) {
-        EXPECT_EQ(box->itemText(i), titles[static_cast<size_t>(i)]);
-        EXPECT_FALSE(credits.form()->texts[static_cast<size_t>(i)]->toPlainText().isEmpty()) << i;
-        EXPECT_TRUE(credits.form()->texts[static_cast<size_t>(i)]->isReadOnly());
+// A list as the build writes it beside the program, of two components whose copyright files the test
+// writes, the second with a homepage a description could hold that is no web address.
+class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {
+protected:
+    CreditsTest()
+    {
+        vexor::test::writeFile(folder.file("qt-copyright"), "Files: *\nLicense: LGPL-3 or GPL-2\n\nThe Qt text.\n");
+        vexor::test::writeFile(folder.file("zlib-copyright"), "The zlib text.\n");
+        const std::string list = "[{\"name\": \"qtbase-opensource-src\", \"summary\": \"Qt 5 core module\", "
+                                 "\"homepage\": \"https://www.qt.io/developers/\", \"packages\": [\"libqt5core5a\"], "
+                                 "\"licences\": [\"LGPL-3 or GPL-2\", \"BSD-3-clause\"], \"copyright\": \"" +
+                                 folder.file("qt-copyright") +
+                                 "\"}, {\"name\": \"zlib\", \"summary\": \"compression <library>\", "
+                                 "\"homepage\": \"javascript:alert(1)\", \"packages\": [\"zlib1g\"], "
+                                 "\"licences\": [], \"copyright\": \"" +
+                                 folder.file("zlib-copyright") + "\"}]";
+        vexor::test::writeFile(folder.file("credits.json"), list);
     }
-    EXPECT_EQ(box->currentIndex(), 0);
+    QString manifest() { return QString::fromStdString(folder.file("credits.json")); }
 
-    const QString uchardet = credits.form()->uchardet_licence_text->toPlainText();
-    EXPECT_FALSE(uchardet.contains(QStringLiteral("is set in ufoCreditsDialog")));
-    const int mpl = uchardet.indexOf(QStringLiteral("MOZILLA PUBLIC LICENSE"));
-    const int gpl = uchardet.indexOf(QStringLiteral("GNU GENERAL PUBLIC LICENSE"));
-    const int lgpl = uchardet.indexOf(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE"));
-    ASSERT_GE(mpl, 0);
-    EXPECT_LT(mpl, gpl);
-    EXPECT_LT(gpl, lgpl);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 1.1")), -1);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2, June 1991")), -1);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2.1, February 1999")), -1);
+    vexor::test::TempDir folder;
+};
+
+// One page a listed component, named after it, with its summary and licences; its copyright text is read
+// when its page is first shown, and an address that is no web address is no link.
+TEST_F(CreditsTest, APageEachListedComponentWithItsLicencesAndItsCopyrightText)
+{
+    ufoCreditsDialog credits(nullptr, manifest());
+    QToolBox* box = credits.form()->toolBox;
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("qtbase-opensource-src"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("zlib"));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(credits.form()->licenceLabels[0]->text(), QStringLiteral("License: LGPL-3 or GPL-2, BSD-3-clause"));
+    EXPECT_EQ(credits.form()->licenceLabels[1]->text(), QStringLiteral("License: see the copyright text below"));
+    EXPECT_EQ(credits.form()->texts[0]->toPlainText(),
+              QStringLiteral("Files: *\nLicense: LGPL-3 or GPL-2\n\nThe Qt text.\n"));
+    EXPECT_TRUE(credits.form()->texts[0]->isReadOnly());
+    EXPECT_TRUE(credits.form()->texts[1]->toPlainText().isEmpty()) << "read when its page is shown";
+    box->setCurrentIndex(1);
+    EXPECT_EQ(credits.form()->texts[1]->toPlainText(), QStringLiteral("The zlib text.\n"));
+    const QLabel* qtLink = box->widget(0)->findChild<QLabel*>(QStringLiteral("homepage"));
+    const QLabel* zlibLink = box->widget(1)->findChild<QLabel*>(QStringLiteral("homepage"));
+    ASSERT_NE(qtLink, nullptr);
+    ASSERT_NE(zlibLink, nullptr);
+    EXPECT_TRUE(qtLink->text().contains(QStringLiteral("href=\"https://www.qt.io/developers/\"")));
+    EXPECT_TRUE(zlibLink->text().isEmpty());
+    const QLabel* summary = box->widget(1)->findChild<QLabel*>(QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), QStringLiteral("compression <library>"));
+    EXPECT_EQ(summary->textFormat(), Qt::PlainText);
+}
+
+// Without the build's list the dialog says so on its one page instead of naming components of its own.
+TEST_F(CreditsTest, WithoutTheListItsOnePageSaysWhy)
+{
+    const QString missing = QString::fromStdString(folder.file("none.json"));
+    ufoCreditsDialog credits(nullptr, missing);
+    ASSERT_EQ(credits.form()->toolBox->count(), 1);
+    const QLabel* summary = credits.form()->toolBox->widget(0)->findChild<QLabel*>(QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), QStringLiteral("The list of components was not found: ") + missing);
+    vexor::test::writeFile(folder.file("broken.json"), "{\"name\": ");
+    ufoCreditsDialog broken(nullptr, QString::fromStdString(folder.file("broken.json")));
+    ASSERT_EQ(broken.form()->toolBox->count(), 1);
+    EXPECT_TRUE(broken.form()
+                    ->toolBox->widget(0)
+                    ->findChild<QLabel*>(QStringLiteral("summary"))
+                    ->text()
+                    .startsWith(QStringLiteral("The list of components cannot be read: ")));
+}
+
+// The list the build wrote beside the client names what it links here: Qt, FFmpeg and OpenSSL, each with
+// its copyright file, and none of the components of other systems' builds.
+TEST_F(CreditsTest, TheBuildsListNamesWhatTheClientLinksOnThisSystem)
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    ASSERT_NE(binary, nullptr) << "run by ctest, which names the build folder";
+    const QString list = QString::fromUtf8(binary) + QStringLiteral("/bin/credits.json");
+    QString error;
+    const std::vector<CreditsComponent> components = readCreditsManifest(list, &error);
+    ASSERT_FALSE(components.empty()) << error.toStdString();
+    std::vector<QString> names;
+    for (const CreditsComponent& component : components) {
+        names.push_back(component.name);
+        EXPECT_TRUE(QFile::exists(component.copyrightFile)) << component.name.toStdString();
+    }
+    const auto listed = [&](const char* name) {
+        return std::find(names.begin(), names.end(), QString::fromLatin1(name)) != names.end();
+    };
+    for (const char* linked : {"qtbase-opensource-src", "ffmpeg", "openssl", "boost1.74", "opencv", "curl"}) {
+        EXPECT_TRUE(listed(linked)) << linked;
+    }
+    for (const char* foreign : {"Winpcap", "winpcap", "gsoap", "live555", "dlib", "zbar", "glew", "googletest"}) {
+        EXPECT_FALSE(listed(foreign)) << foreign;
+    }
+    ufoCreditsDialog credits(nullptr, list);
+    EXPECT_EQ(credits.form()->toolBox->count(), static_cast<int>(components.size()));
 }
 
 TEST_F(CreditsTest, FramelessWithASizeGripAndCloseAccepts)
 {
-    ufoCreditsDialog credits;
+    ufoCreditsDialog credits(nullptr, manifest());
     credits.prepare();
     EXPECT_TRUE(credits.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(credits.minimumSize(), QSize(515, 400));
@@ -403,9 +471,9 @@ private:
     std::vector<std::string> contexts_;
 };
 
-TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly)
+TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTheLicenceCaptions)
 {
-    ufoCreditsDialog credits;
+    ufoCreditsDialog credits(nullptr, manifest());
     PrefixTranslator translator({"ufoCreditsDialog"});
     QCoreApplication::installTranslator(&translator);
     // The application posts the language change to its windows.
@@ -413,12 +481,10 @@ TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly
     EXPECT_EQ(credits.windowTitle(), QStringLiteral("DE:Credits"));
     EXPECT_EQ(credits.form()->laTitleBar->text(), QStringLiteral("DE:Credits"));
     EXPECT_EQ(credits.form()->btClose->text(), QStringLiteral("DE:Close"));
-    for (QLabel* label : credits.form()->licenceLabels) {
-        const bool translated = label->objectName() == "label_5" || label->objectName() == "label_49";
-        EXPECT_EQ(label->text(), translated ? QStringLiteral("DE:License") : QStringLiteral("License"))
-            << label->objectName().toStdString();
-    }
-    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("Boost"));
+    EXPECT_EQ(credits.form()->licenceLabels[0]->text(), QStringLiteral("DE:License: LGPL-3 or GPL-2, BSD-3-clause"));
+    EXPECT_EQ(credits.form()->licenceLabels[1]->text(), QStringLiteral("DE:License: see the copyright text below"));
+    // A component's name is its package's, never translated.
+    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("qtbase-opensource-src"));
     QCoreApplication::removeTranslator(&translator);
 }
 
