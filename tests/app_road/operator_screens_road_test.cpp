@@ -1,5 +1,6 @@
 // The operator's screens as the demonstration shows them, through the built client on Xvfb at 100 % and
-// 200 %: the live menu's lists show each layout's panels in its preview and each camera's own picture.
+// 200 %: the live menu's lists show each layout's panels in its preview and each camera's own picture, the
+// bar's exit button and about page, and the search at its opening.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,10 +119,26 @@ int screensColourfulPixels(const QImage& screen, const LayoutRect& rect)
     return found;
 }
 
+// The share of the rectangle's pixels of that colour.
+double screensShare(const QImage& screen, const LayoutRect& rect, const QColor& colour)
+{
+    int same = 0;
+    int all = 0;
+    for (int y = std::max(rect.top, 0); y < rect.bottom && y < screen.height(); ++y) {
+        for (int x = std::max(rect.left, 0); x < rect.right && x < screen.width(); ++x) {
+            same += QColor(screen.pixel(x, y)).rgb() == colour.rgb() ? 1 : 0;
+            ++all;
+        }
+    }
+    return all > 0 ? static_cast<double>(same) / all : 1.0;
+}
+
 class OperatorScreens_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // The live menu's Layouts list draws each layout's panels in its row's preview: four boxes for "Demo 2x2"
-// (row 1), sixteen for "Demo 16" (row 2); its Devices list shows each camera's picture beside its name.
+// (row 1), sixteen for "Demo 16" (row 2); its Devices list shows each camera's picture beside its name. The
+// exit button is named for what it opens, the about page ends below its buttons, and the search, opened and
+// switched to another tab, lists none of the live events of the time since the login.
 TEST_P(OperatorScreens_peer_netns_slow, TheLiveMenuPreviewsShowEachLayoutsPanelsAndEachCamerasPicture)
 {
     const double scale = GetParam();
@@ -167,6 +186,64 @@ TEST_P(OperatorScreens_peer_netns_slow, TheLiveMenuPreviewsShowEachLayoutsPanels
                     out.json["cameraColour"].push_back(
                         screensColourfulPixels(lastCameras, screensRowPicture(row, scale)));
                 }
+                if (!press("Devices")) {
+                    return out.stop("devices closed", "the \"Devices\" button went");
+                }
+
+                // The exit button says what it opens.
+                const std::optional<RoadNode> exit = roadWaitForNode(
+                    road,
+                    [](const RoadNode& node) {
+                        return node.name.rfind("Logout", 0) == 0 &&
+                               (node.role == "check box" || node.role == "push button");
+                    },
+                    30s);
+                out.json["exitName"] = exit ? exit->name : std::string();
+
+                // The V logo's about page (a popup the accessibility bus does not list), right below the bar at
+                // its right end, 484 pixels wide: as high as its rows, so below them the screen behind it shows,
+                // not a band of the page's empty dark background (the rows end some 120 pixels down).
+                const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+                if (!road.click(kRoadWideWidth - at(60), at(20))) {
+                    return out.stop("about", "xdotool failed");
+                }
+                const QColor pageBackground(0x0f, 0x0f, 0x0f);
+                const LayoutRect versionRow{kRoadWideWidth - at(470), at(kRoadBarHeight + 6), kRoadWideWidth - at(20),
+                                            at(kRoadBarHeight + 16)};
+                const QImage about = road.waitForScreen(
+                    "about_page",
+                    [&](const QImage& shown) { return screensShare(shown, versionRow, pageBackground) > 0.5; }, 30s);
+                if (about.isNull()) {
+                    return out.stop("about", "the about page did not show within 30 s of the logo's click");
+                }
+                const LayoutRect belowRows{kRoadWideWidth - at(470), at(kRoadBarHeight + 135), kRoadWideWidth - at(20),
+                                           at(kRoadBarHeight + 175)};
+                out.json["aboutDarkBelow"] = screensShare(about, belowRows, pageBackground);
+                road.key("Escape");
+
+                // The search's results at its opening and at a tab switch: none of the live events that came
+                // since the login (a motion every 10 s, a door every 20 s), which are no result of a search.
+                const std::optional<RoadNode> tools =
+                    roadWaitForNode(road, roadByRoleAndName("check box", "Tools"), 30s);
+                if (!tools || !roadClickNode(road, *tools)) {
+                    return out.stop("tools", "no Tools button on the bar");
+                }
+                if (!press("Event Search")) {
+                    return out.stop("search", "no Event Search button in the Tools menu");
+                }
+                const std::optional<RoadNode> events =
+                    roadWaitForNode(road, roadByRoleAndName("page tab", "Events"), 60s);
+                if (!events || !roadClickNode(road, *events)) {
+                    return out.stop("search", "no Events tab");
+                }
+                // The results' value column: camera 1's motion in "Zone 1", camera 2's "Door open" (the event
+                // types are also the names of the Events tab's choices).
+                const auto liveEvent = [](const RoadNode& node) {
+                    return node.role == "table cell" && (node.name == "Zone 1" || node.name == "Door open");
+                };
+                const std::optional<RoadNode> listed = roadWaitForNode(road, liveEvent, 25s);
+                road.grab("search_opened");
+                out.json["liveEventListed"] = listed.has_value();
                 return true;
             },
             true);
@@ -183,6 +260,9 @@ TEST_P(OperatorScreens_peer_netns_slow, TheLiveMenuPreviewsShowEachLayoutsPanels
         EXPECT_GE(report["cameraColour"][static_cast<size_t>(row)].get<int>(), static_cast<int>(100 * scale * scale))
             << "camera " << row + 1 << "'s row shows its picture";
     }
+    EXPECT_EQ(report["exitName"].get<std::string>(), "Logout or close application");
+    EXPECT_LT(report["aboutDarkBelow"].get<double>(), 0.5) << "the about page ends right below its buttons";
+    EXPECT_FALSE(report["liveEventListed"].get<bool>()) << "the search lists no live event as a result";
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
