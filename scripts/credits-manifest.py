@@ -24,6 +24,8 @@ import re
 import subprocess
 import sys
 
+from replaced_file import write_replaced
+
 
 def listed_packages(path):
     """The package names of the project's list, without comments and blank lines."""
@@ -153,11 +155,7 @@ def main(argv):
             component["copyright"] = copyright_path
             component["licences"] = licences(copyright_path)
     text = json.dumps([components[name] for name in sorted(components)], indent=1, ensure_ascii=False) + "\n"
-    # Replaced whole, so a reader never sees half a list.
-    temporary = output + ".tmp"
-    with open(temporary, "w", encoding="utf-8") as file:
-        file.write(text)
-    os.replace(temporary, output)
+    write_replaced(output, text)
 
 
 if __name__ == "__main__":

@@ -56,11 +56,19 @@ private:
 class ScreenDensity : public ::testing::Test {
 protected:
     ScreenDensity() : app_(argc_, argv_) {}
+    // The densities the case changes go back as they were.
+    ~ScreenDensity() override
+    {
+        FontSize::setScreenDpi(savedDpi_);
+        vexor::platform::setScreenLogicalDpiY(savedLogicalDpi_);
+    }
 
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
     QApplication app_;
+    const int savedDpi_ = FontSize::screenDpi();
+    const int savedLogicalDpi_ = vexor::platform::screenLogicalDpiY();
 };
 
 // Rows of the column, from the top, in the bar's blend of black over the frame's grey 100.
@@ -149,8 +157,6 @@ void densitySave(const RyxBitmap& shown, const QString& name, qreal ratio)
 
 TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
 {
-    const int savedDpi = FontSize::screenDpi();
-    const int savedLogicalDpi = vexor::platform::screenLogicalDpiY();
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const qreal ratio = screen->devicePixelRatio();
@@ -187,9 +193,6 @@ TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
     // The caption's glyphs grow with it: "Entrance gate" spans most of the bar's rows at every scale.
     const int captionRows = densityCaptionRows(*shown, barRows);
     EXPECT_GE(captionRows, barRows / 2) << "caption rows " << captionRows << " of " << barRows;
-
-    FontSize::setScreenDpi(savedDpi);
-    vexor::platform::setScreenLogicalDpiY(savedLogicalDpi);
 }
 
 // The status icon at the start of the bar (a live camera's circle, a recording's triangle) grows with the
@@ -197,8 +200,6 @@ TEST_F(ScreenDensity, ThePanelsOsdCaptionScalesWithTheScreen)
 // screen it keeps its size beside the caption instead of shrinking to half.
 TEST_F(ScreenDensity, TheStatusIconGrowsWithTheScreen)
 {
-    const int savedDpi = FontSize::screenDpi();
-    const int savedLogicalDpi = vexor::platform::screenLogicalDpiY();
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const qreal ratio = screen->devicePixelRatio();
@@ -251,9 +252,6 @@ TEST_F(ScreenDensity, TheStatusIconGrowsWithTheScreen)
     }
     EXPECT_GE(iconRows, 8 * scale) << "the icon's drawn rows grow with the screen";
     EXPECT_LE(iconRows, 16 * scale);
-
-    FontSize::setScreenDpi(savedDpi);
-    vexor::platform::setScreenLogicalDpiY(savedLogicalDpi);
 }
 
 TEST_F(ScreenDensity, WithoutAScreenNothingChanges)

@@ -51,7 +51,23 @@ int countOf(const std::vector<QString>& texts, const QString& text)
     return static_cast<int>(std::count(texts.begin(), texts.end(), text));
 }
 
-class SystemInfoDialogTest : public ::testing::Test, public mainwindow_test::WithApp {};
+class SystemInfoDialogTest : public ::testing::Test, public mainwindow_test::WithApp {
+protected:
+    // A prepared dialog whose hardware comes from a cpuinfo of that text in the test's folder (no sysfs).
+    std::unique_ptr<TfoSystemInfoDialog> dialogOverCpuinfo(const std::string& cpuinfo)
+    {
+        vexor::test::writeFile(root.file("cpuinfo"), cpuinfo);
+        vexor::platform::SystemDeviceRoots roots;
+        roots.cpuinfo = root.file("cpuinfo");
+        roots.sysfs = root.file("sys");
+        auto dialog = std::make_unique<TfoSystemInfoDialog>(
+            std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)), nullptr);
+        dialog->prepare();
+        return dialog;
+    }
+
+    vexor::test::TempDir root;
+};
 
 TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsblksDisks)
 {
@@ -97,21 +113,14 @@ TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsbl
 // The logical processors of one model are one row with their count; another model is a row of its own.
 TEST_F(SystemInfoDialogTest, TheLogicalProcessorsOfAModelAreOneRowWithTheirCount)
 {
-    vexor::test::TempDir root;
     std::string cpuinfo;
     for (int n = 0; n < 16; ++n) {
         cpuinfo += "processor\t: " + std::to_string(n) + "\nmodel name\t: AMD EPYC\n\n";
     }
     cpuinfo += "processor\t: 16\nmodel name\t: Other CPU\n\n";
-    vexor::test::writeFile(root.file("cpuinfo"), cpuinfo);
-    vexor::platform::SystemDeviceRoots roots;
-    roots.cpuinfo = root.file("cpuinfo");
-    roots.sysfs = root.file("sys");
-    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
-                               nullptr);
-    dialog.prepare();
-    EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
-    EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 1),
+    const std::unique_ptr<TfoSystemInfoDialog> dialog = dialogOverCpuinfo(cpuinfo);
+    EXPECT_EQ(columnTexts(dialog->form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
+    EXPECT_EQ(columnTexts(dialog->form()->tableHardwareInfo, 1),
               (std::vector<QString>{"AMD EPYC (16 logical processors)", "Other CPU"}));
 }
 
@@ -179,15 +188,9 @@ TEST_F(SystemInfoDialogTest, WithoutNetworkAdaptersOnlyTheTwoComputerRowsAreShow
 
 TEST_F(SystemInfoDialogTest, DevicesFromOtherRootsAndColumnWidthsFollowResizes)
 {
-    vexor::test::TempDir root;
-    vexor::test::writeFile(root.file("cpuinfo"), "processor\t: 0\nmodel name\t: Test CPU A\n\n"
-                                                 "processor\t: 1\nmodel name\t: Test CPU B\n\n");
-    vexor::platform::SystemDeviceRoots roots;
-    roots.cpuinfo = root.file("cpuinfo");
-    roots.sysfs = root.file("sys");
-    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
-                               nullptr);
-    dialog.prepare();
+    const std::unique_ptr<TfoSystemInfoDialog> made = dialogOverCpuinfo("processor\t: 0\nmodel name\t: Test CPU A\n\n"
+                                                                        "processor\t: 1\nmodel name\t: Test CPU B\n\n");
+    TfoSystemInfoDialog& dialog = *made;
     EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dialog.minimumSize(), QSize(900, 500));
