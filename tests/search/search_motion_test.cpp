@@ -529,9 +529,11 @@ TEST_F(SearchMotionTab, PressWhileTheSizeIsUnknownAttachesTheMaskAgain)
     int32_t column = -1;
     int32_t row = -1;
     ASSERT_TRUE(tab.mask().cellAt(middle.x(), middle.y(), column, row));
-    EXPECT_EQ(motionMarked(tab.mask().mask), std::vector<size_t>{static_cast<size_t>(row * 40 + column)});
+    EXPECT_EQ(motionMarked(tab.mask().mask),
+              std::vector<size_t>{static_cast<size_t>(row) * 40 + static_cast<size_t>(column)});
     paintCells(tab, {{0, 0}});
-    EXPECT_EQ(motionMarked(tab.mask().mask), (std::vector<size_t>{0, static_cast<size_t>(row * 40 + column)}));
+    EXPECT_EQ(motionMarked(tab.mask().mask),
+              (std::vector<size_t>{0, static_cast<size_t>(row) * 40 + static_cast<size_t>(column)}));
 }
 
 }  // namespace

@@ -752,7 +752,7 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
     int32_t firstColumn = -1;
     int32_t firstRow = -1;
     ASSERT_TRUE(motion->mask().cellAt(firstPress.x(), firstPress.y(), firstColumn, firstRow));
-    const size_t firstCell = static_cast<size_t>(firstRow * 40 + firstColumn);
+    const size_t firstCell = static_cast<size_t>(firstRow) * 40 + static_cast<size_t>(firstColumn);
     for (const auto& [column, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {39, 29}}) {
         const QPoint at = roadCellPoint(motion->mask(), column, row, preview->devicePixelRatioF());
         widgets_test::press(preview, at);
