@@ -16,6 +16,8 @@ import shutil
 import subprocess
 import sys
 
+from replaced_file import write_replaced
+
 # Sonames of the base set, matched at the start of the file name.
 BASE = re.compile(
     r"^(ld-linux|linux-vdso|libc\.so|libm\.so|libmvec\.so|libpthread\.so|libdl\.so|librt\.so|libresolv\.so|"
@@ -82,11 +84,7 @@ def main(argv):
             source = bundled_copy(source, copies)
         entries.append((source, name))
     text = "".join("%s\t%s\n" % entry for entry in entries)
-    # Replaced whole, so a reader never sees half a list.
-    temporary = output + ".tmp"
-    with open(temporary, "w", encoding="utf-8") as file:
-        file.write(text)
-    os.replace(temporary, output)
+    write_replaced(output, text)
 
 
 if __name__ == "__main__":

@@ -99,6 +99,8 @@ void SearchLayoutTenThousandEvents(benchmark::State& state)
     // The tabs are made when the layout first goes onto a monitor, as the program does before a search.
     search.makeForm();
     search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
+    // The search asks for the day the servers' events lie in.
+    search.setDateTimeRange(kova::TDateTime(46000.0), kova::TDateTime(46001.0));
     for (TKovaServer& session : servers.sessions) {
         session.onSignalViewer = [&search](SignalViewer& signal) { search.handleSignal(signal); };
     }

@@ -115,6 +115,8 @@ void SearchResultsEventsTab(benchmark::State& state)
     const std::vector<SignalViewer>& input = resultsBenchSignals(static_cast<int>(state.range(0)));
     const int threads = static_cast<int>(state.range(1));
     CtrlSearchEvents tab;
+    // A search of every time: each signal is a result.
+    tab.setSearchedSpanUnbounded();
     // Warm: the pool holds every record and the list its blocks.
     resultsBenchFeed(input, 1, [&](const SignalViewer& signal) { tab.addSignal(signal); });
     tab.clearResults();

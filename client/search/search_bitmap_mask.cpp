@@ -240,7 +240,11 @@ void TCtrlBitmapMask::mousePressEvent(QMouseEvent* event)
         if (onInactivePress) {
             onInactivePress(*this);
         }
-        return;
+        // The owner may have learnt the picture's size meanwhile: the press then paints, so that the first
+        // drag over a picture whose size came late is not lost.
+        if (!active_) {
+            return;
+        }
     }
     if (readOnly) {
         return;

@@ -91,7 +91,7 @@ public:
     bool readOnly = false;
     // An edit ended (release) or the mask was cleared.
     Callback onChanged;
-    // A press while the picture size is not known.
+    // A press while the picture size is not known; when it makes the editor active, the press paints.
     Callback onInactivePress;
     // Empty: the change runs as it is.
     CellGuard guardCells;

@@ -29,6 +29,10 @@ struct SearchEventsCaseLess {
     }
 };
 
+// The event type chosen before the operator chose one: a camera's alarm input going high, the alarm that
+// cameras raise (the first row, a legacy numbered alarm input, is no event of today's cameras).
+constexpr char kSearchEventsDefaultType[] = "CamAlarmInputHigh";
+
 void searchEventsSelectOne(QTableWidget* table, int row)
 {
     table->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -174,7 +178,13 @@ void TfoKovaSearchEvents::refreshEventTypes()
         table->clearSelection();
         return;
     }
-    searchEventsSelectOne(table, current >= 0 && current < table->rowCount() ? current : 0);
+    int chosen = current;
+    for (int row = 0; (chosen < 0 || chosen >= table->rowCount()) && row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->data(Qt::UserRole).toString() == QLatin1String(kSearchEventsDefaultType)) {
+            chosen = row;
+        }
+    }
+    searchEventsSelectOne(table, chosen >= 0 && chosen < table->rowCount() ? chosen : 0);
 }
 
 void TfoKovaSearchEvents::selectedEventTypes(std::vector<std::string>& types) const
@@ -295,6 +305,7 @@ bool CtrlSearchEvents::buildAndSendSearch()
     const kova::TDateTime end = endDateTime();
     request.start = end < start ? end : start;
     request.end = end < start ? start : end;
+    setSearchedSpan(start, end);
     request.eventText = text;
     request.signalNames = selectedEventTypes_;
     request.devices = &selectedDevices_;

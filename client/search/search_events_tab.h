@@ -48,7 +48,8 @@ public:
     // Every event type of the table but "CounterEvent" and the server and viewer events, once each
     // regardless of letter case, in that order.
     void fillEventTypeTable();
-    // Refilled, with exactly one row selected: the current one while it lies in the table, else the first.
+    // Refilled, with exactly one row selected: the current one while it lies in the table, else the camera
+    // alarm input going high ("CamAlarmInputHigh"), else the first.
     void refreshEventTypes();
     // The names of the chosen event types, in the table's selection order.
     void selectedEventTypes(std::vector<std::string>& types) const;

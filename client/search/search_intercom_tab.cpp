@@ -282,6 +282,7 @@ bool CtrlSearchIntercom::buildAndSendSearch()
     const kova::TDateTime end = endDateTime();
     const double earlier = (end < start ? end : start).value();
     const double later = (end < start ? start : end).value();
+    setSearchedSpan(start, end);
     Packet packet(kIntercomSearchCommand);
     packet.addField(kIntercomSearchTimeField, &earlier, sizeof earlier, vms_common::network::NVKind::Field);
     packet.addField(kIntercomSearchTimeField, &later, sizeof later, vms_common::network::NVKind::Field);

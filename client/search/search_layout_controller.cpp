@@ -196,19 +196,9 @@ void TCtrlLayoutKovaSearch::makeForm()
         refreshWanted_ = false;
         refreshDevices();
     }
-    // The delivering threads wait while the held signals go in: a signal that comes now follows them.
+    // From here on the delivering threads hand their signals to the tabs, which are complete.
     std::lock_guard<std::mutex> guard(handOverMutex_);
     formMade_ = true;
-    for (const Signal& signal : heldSignals_) {
-        deliverSignal(signal);
-    }
-    heldSignals_.clear();
-}
-
-size_t TCtrlLayoutKovaSearch::heldSignalCount() const
-{
-    std::lock_guard<std::mutex> guard(handOverMutex_);
-    return heldSignals_.size();
 }
 
 void TCtrlLayoutKovaSearch::wireTab(CtrlSearchBasic* tab, bool withVideo)
@@ -420,18 +410,9 @@ void TCtrlLayoutKovaSearch::handleSearchStatus(uint64_t serverId, int32_t status
 void TCtrlLayoutKovaSearch::handleSignal(const Signal& signal)
 {
     {
+        // Without tabs nobody has searched: the signal is nobody's result.
         std::lock_guard<std::mutex> guard(handOverMutex_);
         if (!formMade_) {
-            if (heldSignals_.size() >= kMaxHeldSignals) {
-                heldSignals_.pop_front();
-                if (!heldLimitLogged_) {
-                    heldLimitLogged_ = true;
-                    vms_common::logger::Logger::instance().warningf(
-                        "Search: more than %zu signals before the search was first shown, the oldest are not kept",
-                        kMaxHeldSignals);
-                }
-            }
-            heldSignals_.push_back(signal);
             return;
         }
     }
@@ -488,10 +469,6 @@ void TCtrlLayoutKovaSearch::detach()
 
 void TCtrlLayoutKovaSearch::clearAll()
 {
-    {
-        std::lock_guard<std::mutex> guard(handOverMutex_);
-        heldSignals_.clear();
-    }
     for (CtrlSearchBasic* each : tabs_) {
         each->clear();
     }

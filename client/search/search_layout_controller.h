@@ -20,9 +20,8 @@
 // identity: it counts for whichever tab is current.
 //
 // The tabs, their forms and the two panels (hundreds of widgets, a large part of the start before the login
-// window) are made when the layout is first placed on a monitor or shown, or by makeForm: nobody searches before. Signals that come
-// before are held in their order (up to kMaxHeldSignals, the newest) and handed to the tabs when they are made,
-// as if the tabs had taken them then; the tabs' range is the ten minutes before init either way.
+// window) are made when the layout is first placed on a monitor or shown, or by makeForm: nobody searches before,
+// so the signals that come before are no result and are let go; the tabs' range is the ten minutes before init.
 //
 // Threads: the UI thread runs everything except handleSignal, which runs on the threads that deliver the
 // servers' messages (it reads a copy of the current tab's name, kept under a mutex), and the time-out, whose
@@ -41,7 +40,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,8 +78,6 @@ public:
     enum TabIndex { kMotionTab = 0, kPlavikTab, kEventsTab, kPosTab, kIntercomTab, kVcaTab, kTabCount };
     // The bit of a panel's viewer flags that hides what privacy masks cover.
     static constexpr int kPrivacyMaskFlag = 32;
-    // The most signals held before the tabs are made: a tab keeps as many results.
-    static constexpr size_t kMaxHeldSignals = CtrlSearchBasic::kMaxResults;
 
     using Signal = vms_common::kova_core_client::SignalViewer;
     using ServerObjects = std::vector<vms_common::kova_core_client::TKovaServer*>;
@@ -100,7 +96,7 @@ public:
     void init() override;
     // After init, once (not after detach): the tabs as pages of the form, wired; the two panels; the form's
     // callbacks; every tab given the ten minutes before init; the devices refreshed when a refresh was asked
-    // for before; then the held signals, in their order.
+    // for before.
     void makeForm();
     bool isFormMade() const { return !tabs_.empty(); }
     // A panel's target action: the camera on the monitor's full-screen layout, or back to the search layout.
@@ -115,17 +111,15 @@ public:
     // that came before their server was known, in the table too when it shows them.
     void refreshDevices();
     // A server signal (any delivering thread): to the VCA tab alone while it is current, else to every
-    // other tab; held until the tabs are made.
+    // other tab, each taking it when it lies in the span of its last search; let go before the tabs are made.
     void handleSignal(const Signal& signal);
-    // The signals held for tabs not yet made.
-    size_t heldSignalCount() const;
     // A server's search progress (UI thread): 0 running, 1 finished.
     void handleSearchStatus(uint64_t serverId, int32_t status);
     // A server's HTTP reply for the VCA tab's editor; false without a VCA tab or when it was not its camera's.
     bool handleVcaReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply);
     // The form's callbacks cleared, then every tab detached.
     void detach();
-    // Every tab's results and the table cleared, and the held signals.
+    // Every tab's results and the table cleared.
     void clearAll();
 
     // ---- The form's callbacks (public for the tests)
@@ -207,8 +201,6 @@ private:
     // threads; the held signals go to the tabs under it, so that a signal that comes meanwhile follows them.
     mutable std::mutex handOverMutex_;
     bool formMade_ = false;  // Guarded by handOverMutex_.
-    std::deque<Signal> heldSignals_;  // Guarded by handOverMutex_.
-    bool heldLimitLogged_ = false;  // Guarded by handOverMutex_.
     // Posted time-outs hold it weakly: they do nothing once the controller is gone.
     std::shared_ptr<TCtrlLayoutKovaSearch*> alive_;
 };

@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -199,12 +201,19 @@ bool CtrlSearchMotion::buildAndSendSearch()
     if (device == nullptr) {
         return false;
     }
+    // An area without a cell finds nothing: the operator is told how to mark one instead.
+    const std::vector<uint8_t>& cells = mask_.mask;
+    if (std::none_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell != 0; })) {
+        warnNotSent(QT_TRANSLATE_NOOP(
+            "QObject", "Warning: No area is marked for this search. Drag over the camera's picture to mark it."));
+        return false;
+    }
     const int32_t deviceId = device->id->getInteger();
     const kova::TDateTime start = startDateTime();
     const kova::TDateTime end = endDateTime();
     const double earlier = (end < start ? end : start).value();
     const double later = (end < start ? start : end).value();
-    const std::vector<uint8_t>& cells = mask_.mask;
+    setSearchedSpan(start, end);
     Packet packet(kMotionSearchCommand);
     packet.addField(kMotionSearchDeviceField, &deviceId, sizeof deviceId, vms_common::network::NVKind::Field);
     packet.addField(kMotionSearchTimeField, &earlier, sizeof earlier, vms_common::network::NVKind::Field);

@@ -1,17 +1,16 @@
 #include "client/search/search_plavik_tab.h"
 
 #include "client/search/search_device_rows.h"
-#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/analytics/messages/event_search_request.h"
 #include "common/network/nvpacket/nvpacket.h"
 
 #include "ui_search_plavik_form.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -212,11 +211,7 @@ bool CtrlSearchPlavik::buildAndSendSearch()
     form_->selectedDevices(selectedDevices_);
     selectedDevices_.sort([](const Device* a, const Device* b) { return a->serverId < b->serverId; });
     if (form_->isDeviceFilterOn() && selectedDevices_.isEmpty()) {
-        QCustomMessageBox box(
-            QMessageBox::Warning, QString(),
-            QCoreApplication::translate("QObject", "Warning: No Plavik devices available for this search."),
-            QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
-        box.exec();
+        warnNotSent(QT_TRANSLATE_NOOP("QObject", "Warning: No Plavik devices available for this search."));
         return false;
     }
     const std::string plate = normalisePlateText(form_->plateText());
@@ -227,6 +222,9 @@ bool CtrlSearchPlavik::buildAndSendSearch()
         const auto [start, end] = form_->dateTimeRange();
         request.start = end < start ? end : start;
         request.end = end < start ? start : end;
+        setSearchedSpan(start, end);
+    } else {
+        setSearchedSpanUnbounded();
     }
     request.eventText = plate;
     request.signalNames.assign(kPlavikSignalNames.begin(), kPlavikSignalNames.end());

@@ -215,6 +215,12 @@ bool CtrlSearchPOS::acceptsSignal(const Signal& signal)
 bool CtrlSearchPOS::buildAndSendSearch()
 {
     const uint64_t serverId = form_->selectedServerId();
+    // A range of 0 is the filter's "any time".
+    if (filter_.start.value() == 0 && filter_.end.value() == 0) {
+        setSearchedSpanUnbounded();
+    } else {
+        setSearchedSpan(filter_.start, filter_.end);
+    }
     Packet packet(vms_common::kova_core::kCmdPosSearch);
     filter_.toPacket(packet);
     return send(serverId, &packet);

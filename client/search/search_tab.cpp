@@ -2,6 +2,7 @@
 
 #include "client/search/search_basic_view.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -11,8 +12,11 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 CtrlSearchBasic::CtrlSearchBasic() : blocks_(std::make_shared<ryx::SharedBlockCache>())
@@ -152,7 +156,7 @@ void CtrlSearchBasic::addSignal(const Signal& signal)
                                                       signal.text.c_str());
         return;
     }
-    if (!matchesFilter(signal)) {
+    if (!inSearchedSpan(signal.timestamp) || !matchesFilter(signal)) {
         return;
     }
     ResultPool::Pointer taken = pool_.acquire();
@@ -329,6 +333,43 @@ void CtrlSearchBasic::collectMasterServers()
             pendingServers_.push_back(server->ServerId());
         }
     }
+}
+
+void CtrlSearchBasic::setSearchedSpan(const kova::TDateTime& start, const kova::TDateTime& end)
+{
+    writeSpan(std::min(start.value(), end.value()), std::max(start.value(), end.value()));
+}
+
+void CtrlSearchBasic::setSearchedSpanUnbounded()
+{
+    writeSpan(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+}
+
+void CtrlSearchBasic::writeSpan(double from, double to)
+{
+    spanWrites_.fetch_add(1, std::memory_order_acq_rel);
+    spanFrom_.store(from, std::memory_order_release);
+    spanTo_.store(to, std::memory_order_release);
+    spanWrites_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool CtrlSearchBasic::inSearchedSpan(double time) const
+{
+    for (;;) {
+        const uint32_t before = spanWrites_.load(std::memory_order_acquire);
+        const double from = spanFrom_.load(std::memory_order_acquire);
+        const double to = spanTo_.load(std::memory_order_acquire);
+        if ((before & 1U) == 0 && spanWrites_.load(std::memory_order_acquire) == before) {
+            return time >= from && time <= to;
+        }
+    }
+}
+
+void CtrlSearchBasic::warnNotSent(const char* text)
+{
+    QCustomMessageBox box(QMessageBox::Warning, QString(), QCoreApplication::translate("QObject", text),
+                          QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+    box.exec();
 }
 
 bool CtrlSearchBasic::send(uint64_t serverId, Packet* packet)

@@ -23,6 +23,10 @@
 // back to the pool when the tab's list and every copy (the results table's) have let it go; one that
 // outlives its tab's pool is deleted.
 //
+// Servers deliver their live events to every tab as well as the results of a search: a tab takes only the
+// signals of the span its last search asked for (setSearchedSpan, as each tab sends its request), none
+// before its first search, so a live event of the time since is never listed as a result.
+//
 // A tab keeps at most kMaxResults; beyond that the oldest goes and one line per search is logged.
 #pragma once
 
@@ -180,6 +184,14 @@ public:
     // Empties the pending list, then adds every master server of the server list, in list order.
     void collectMasterServers();
 
+    // The span the tab's search asks for (the two ends in either order), which its results lie in: from
+    // now on the tab takes the signals of that span only. UI thread.
+    void setSearchedSpan(const kova::TDateTime& start, const kova::TDateTime& end);
+    // A search over every time: every signal the tab accepts is one of its results.
+    void setSearchedSpanUnbounded();
+    // Whether a signal of that time lies in the span of the last search; false before the first one.
+    bool inSearchedSpan(double time) const;
+
     // Result records this tab's pool has made; it makes one only when none is free.
     size_t createdRecordCount() { return pool_.createdCount(); }
     // Result records waiting in the pool.
@@ -190,6 +202,9 @@ public:
 protected:
     // Calls the request sender; false without one.
     bool send(uint64_t serverId, Packet* packet);
+    // Tells the operator why a search was not sent: a framed warning box with one OK button, the text
+    // translated in the context "QObject". Runs modally.
+    static void warnNotSent(const char* text);
     ServerList* serverList() const { return serverList_.load(); }
     // The list a result's names come from: the tab's own, else the one of setServerNames; null without either.
     ServerList* namingServers() const;
@@ -210,6 +225,13 @@ private:
     // The control blocks of the shared result pointers, reused as the records are.
     std::shared_ptr<ryx::SharedBlockCache> blocks_;
     SearchResults results_;
+    // The span of the last search (days, both ends included); empty before the first one. Written on the
+    // UI thread, read by every delivering thread: an odd count marks a write under way, and a reader that
+    // saw one, or saw the count change, reads again (writes are rare, a read is a few loads).
+    void writeSpan(double from, double to);
+    std::atomic<uint32_t> spanWrites_{0};
+    std::atomic<double> spanFrom_{1};
+    std::atomic<double> spanTo_{0};
     // Whether this search has logged that it passed kMaxResults.
     std::atomic<bool> limitLogged_{false};
     size_t peakResults_ = 0;  // Guarded by results_.rwLock.

@@ -166,6 +166,7 @@ bool CtrlSearchVca::buildAndSendSearch()
     const std::pair<kova::TDateTime, kova::TDateTime> range = form_->dateTimeRange();
     const double earlier = (range.second < range.first ? range.second : range.first).value();
     const double later = (range.second < range.first ? range.first : range.second).value();
+    setSearchedSpan(range.first, range.second);
     // The file name with its terminating zero byte; one zero byte when no rule set is chosen.
     const std::string ruleSet = editor_->selectedRuleSetFileName();
     Packet packet(kVcaSearchCommand);

@@ -1,5 +1,6 @@
 #include "common/media_engine/display_task.h"
 
+#include "common/base/scaling/layout_scaler.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/dewarp/fisheye_dewarp.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 
 namespace vms_common::kova_core_client {
@@ -48,8 +51,34 @@ std::shared_ptr<kova_core::BlurProcessData> displayFirstBlur(const TProcessItemV
 
 void StatusIcons::load(const std::string& imagesDirectory)
 {
+    load(imagesDirectory, scaleForDpi(FontSize::screenDpi()));
+}
+
+int StatusIcons::scaleForDpi(int dpi)
+{
+    return std::clamp((dpi + 48) / 96, 1, 8);
+}
+
+void StatusIcons::load(const std::string& imagesDirectory, int scale)
+{
     for (size_t i = 0; i < icons.size(); ++i) {
-        icons[i].loadBmp(imagesDirectory + fileNames[i]);
+        graphics::RyxBitmap& icon = icons[i];
+        if (!icon.loadBmp(imagesDirectory + fileNames[i]) || scale <= 1 || icon.format() != graphics::BGR24) {
+            continue;
+        }
+        graphics::RyxBitmap grown;
+        if (!grown.resize(icon.width() * scale, icon.height() * scale, false)) {
+            continue;
+        }
+        // Rows keep the file's order (the lowest first), which the drawing expects.
+        for (int y = 0; y < grown.height(); ++y) {
+            const uint8_t* from = icon.plane(0) + static_cast<ptrdiff_t>(y / scale) * icon.stride(0);
+            uint8_t* to = grown.plane(0) + static_cast<ptrdiff_t>(y) * grown.stride(0);
+            for (int x = 0; x < grown.width(); ++x) {
+                std::memcpy(to + 3 * x, from + 3 * (x / scale), 3);
+            }
+        }
+        icon.swap(grown);
     }
 }
 

@@ -42,8 +42,13 @@ struct StatusIcons {
     static constexpr const char* fileNames[6] = {"icons/recording-on.bmp",    "icons/recording-off.bmp",
                                                  "icons/playback-on.bmp",     "icons/vca-on.bmp",
                                                  "icons/live-delayed-on.bmp", "icons/audio-on.bmp"};
-    // Each file below the images folder; a file that does not load leaves its bitmap empty.
+    // Each file below the images folder; a file that does not load leaves its bitmap empty. The icons grow
+    // with the screen as the bar's text does (FontSize::screenDpi): twice their size at 192 dots per inch.
     void load(const std::string& imagesDirectory);
+    // The same at a whole scale (1: as the files hold them), each pixel repeated, so their lines stay sharp.
+    void load(const std::string& imagesDirectory, int scale);
+    // The icons' whole scale for a screen's dots per inch: 96 of them a step, rounded, at least 1.
+    static int scaleForDpi(int dpi);
 
     std::array<graphics::RyxBitmap, 6> icons;
 };

@@ -45,6 +45,10 @@ struct SearchFuzzTabs {
         }
         first->setCurrentIndex(first->findText(QStringLiteral("12")));
         second->setCurrentIndex(second->findText(QStringLiteral("34")));
+        // Searches of every time, so that each signal the tabs accept goes the whole way in.
+        for (CtrlSearchBasic* tab : tabs()) {
+            tab->setSearchedSpanUnbounded();
+        }
         session.onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& signal) {
             for (CtrlSearchBasic* tab : tabs()) {
                 tab->addSignal(signal);

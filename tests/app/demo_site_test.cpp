@@ -681,7 +681,7 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(layouts.readString("Demo timeline", "Panel.2.EnabledEvents", ""),
                   "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted");
         // The map: one map panel whose map holds the four cameras, each at its own place.
-        EXPECT_EQ(layouts.readInteger("Demo map", "PanelCount", 0), 3);
+        EXPECT_EQ(layouts.readInteger("Demo map", "PanelCount", 0), 4);
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Type", 0), 11);
         EXPECT_EQ(layouts.readString("Demo map", "Panel.1.Map.1.File", ""), "demo-floor-plan.jpg");
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Map.1.IconCount", 0), 4);
@@ -715,6 +715,11 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_GE(box(3, "Width") * (1920 - 50) / 1920, 655) << "the strip whole beside the live menu";
         EXPECT_GE(box(3, "Height"), 115);
         EXPECT_LE(box(3, "Top") + box(3, "Height"), 1080 - 42);
+        // Below the controls to the layout's foot, the target panel that shows a camera chosen on the map.
+        EXPECT_EQ(layouts.readInteger("Demo map", "Panel.4.Type", 0), 4);
+        EXPECT_EQ(box(4, "Left"), box(3, "Left"));
+        EXPECT_EQ(box(3, "Top") + box(3, "Height"), box(4, "Top"));
+        EXPECT_EQ(box(4, "Top") + box(4, "Height"), 1080 - 42) << "no empty band below it";
         EXPECT_EQ(layouts.readInteger("Demo 16", "PanelCount", 0), 16);
         EXPECT_EQ(layouts.readInteger("Demo 16", "Panel.16.DeviceId", 0), 4);
 

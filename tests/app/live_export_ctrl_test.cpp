@@ -257,7 +257,7 @@ TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
     };
     const std::vector<End> ends = {
         {19, "Info: Export Stopped"},
-        {21, "Info: Export finished succesfully"},
+        {21, "Export finished successfully"},
         {22, "Info: Export failed"},
     };
     for (const End& end : ends) {

@@ -79,9 +79,9 @@ TEST_F(LiveSearchLayoutTest, InitMakesTheSearchLayoutAndRegistersIt)
     viewer.reset();
 }
 
-// A server's signal that reaches the live mode before the search was ever shown is among the results once the
-// tabs are made.
-TEST_F(LiveSearchLayoutTest, ASignalBeforeTheSearchWasShownIsAResultOnceItIs)
+// A server's live signal that reaches the live mode before the search was ever shown is no result of a search
+// when the search is shown: nobody searched.
+TEST_F(LiveSearchLayoutTest, ASignalBeforeTheSearchWasShownIsNoResultWhenItIs)
 {
     makeAndInit();
     liveSearchMotionSignal(*viewer);
@@ -90,7 +90,7 @@ TEST_F(LiveSearchLayoutTest, ASignalBeforeTheSearchWasShownIsAResultOnceItIs)
     search.makeForm();
     search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
     search.showCurrentResults();
-    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(rows(), 0);
     viewer.reset();
 }
 
@@ -100,6 +100,8 @@ TEST_F(LiveSearchLayoutTest, ASearchRunsThroughTheLiveModesSenderSignalsAndProgr
     TCtrlLayoutKovaSearch& search = real();
     search.makeForm();
     search.form()->setCurrentIndex(TCtrlLayoutKovaSearch::kEventsTab);
+    // The day of the server's event.
+    search.setDateTimeRange(kova::TDateTime(45413.0), kova::TDateTime(45414.0));
     search.search();
     // The request went out through the live mode's sender (without it the search stops at once).
     EXPECT_TRUE(search.timeOutRunning());

@@ -825,7 +825,8 @@ std::string adminRoadLogOut(Road& road)
     const std::optional<RoadNode> exit = roadWaitForNode(
         road,
         [](const RoadNode& node) {
-            return node.name == "Close application" && (node.role == "check box" || node.role == "push button");
+            return (node.name == "Logout or close application" || node.name == "Logout") &&
+                   (node.role == "check box" || node.role == "push button");
         },
         60s);
     if (!exit || !roadClickNode(road, *exit)) {

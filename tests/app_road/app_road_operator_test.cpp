@@ -1320,7 +1320,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
 // ---- Export
 
 // The export's end box says so in the system's own words.
-constexpr char kOperatorExportDone[] = "Export finished succesfully";
+constexpr char kOperatorExportDone[] = "Export finished successfully";
 
 // A moment the client's debug log writes ("yyyy-mm-dd hh:nn:ss.zzz", local time) as a picture number.
 std::optional<int64_t> operatorLogMoment(const std::string& text)

@@ -166,6 +166,23 @@ TEST_F(BaseConfigCtrlTest, IndexFindsTheFirstRowOfTheUid)
     EXPECT_FALSE(ctrl.index(QModelIndex(), "Name", false).isValid());
 }
 
+// Panels of a layouts text without tags all have the empty uid: a child index names its own row, so each
+// panel reads and writes its own values, not those of the first panel without a uid.
+TEST_F(BaseConfigCtrlTest, AnIndexOfTheRecordModelNamesItsOwnRowAlsoWithoutAUid)
+{
+    TestCtrl ctrl("node");
+    ctrl.put("", "layout", "first");
+    ctrl.put("", "layout", "second");
+    ctrl.put("", "layout", "third");
+    const QModelIndexList panels = ctrl.childIndexes(QStringLiteral("layout"), false);
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(ctrl.data(panels[1], "Name", false).toString(), "second");
+    EXPECT_EQ(ctrl.data(panels[2], "Name", false).toString(), "third");
+    ctrl.setData(panels[2], "Name", QStringLiteral("changed"), false, false);
+    EXPECT_EQ(ctrl.names(), (Strings{"first", "second", "changed"}));
+    EXPECT_FALSE(ctrl.index(panels[1], "NoSuchColumn", false).isValid());
+}
+
 TEST_F(BaseConfigCtrlTest, StatusOperationsOnAControllerWithoutStatuses)
 {
     TestCtrl ctrl("node");

@@ -386,6 +386,7 @@ TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
         SCOPED_TRACE(c.comments);
         receiver.messages.clear();
         infos.clear();
+        boxes.clear();
         finishDataStepWhenStarted();
         acceptExport(ExportChoice{false, c.comments, true, false, ""});
         ASSERT_TRUE(waitForMessage(21, 1));
@@ -395,6 +396,10 @@ TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
         EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
         EXPECT_FALSE(controller.running());
         EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export started", "Info: Export finished succesfully"}));
+        // The operator's box says it in plain words, under its own "Information" title.
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Export finished successfully\n\nStart time: ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find("\nEnd time: "), std::string::npos) << boxes[0];
         // The finished end keeps the folder: one more each run.
         ++runs;
         EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), runs);

@@ -204,6 +204,7 @@ protected:
         controller.setLayoutController(&layouts);
         controller.setUserSettings(kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n", "", 0), "op1");
         controller.showWarningText = [this](const QString& text) { warnings.push_back(text.toStdString()); };
+        controller.showInformation = [this](const QString& text) { informations.push_back(text.toStdString()); };
         controller.movePlayback = [this](const kova::TDateTime& time) { moves.push_back(time.value()); };
         controller.init();
         gate = std::make_shared<kc::TDeviceSettings>();
@@ -259,6 +260,7 @@ protected:
     std::shared_ptr<kc::TDeviceSettings> gate;
     std::shared_ptr<kcc::TDeviceViewer> viewer;
     std::vector<std::string> warnings;
+    std::vector<std::string> informations;
     std::vector<double> moves;
 };
 
@@ -306,6 +308,8 @@ TEST_F(ImageCtrlFixture, SnapshotSelectsTheNearestAndFillsTheDialog)
     QFile file(QString::fromStdString(pdf));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf;
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    // Save says where the picture went.
+    EXPECT_EQ(informations, std::vector<std::string>{"The picture was saved to " + pdf});
     EXPECT_EQ(controller.pdfExport().imageCount(), 0u);
     {
         std::lock_guard<std::mutex> lock(audit->mutex);
@@ -416,7 +420,7 @@ TEST_F(ImageCtrlFixture, JpegCropAndQualityAsAsked)
     }
 }
 
-// A JPEG export whose picture never came writes no file and says nothing, even right after an export of
+// A JPEG export whose picture never came writes no file and says so, even right after an export of
 // another picture (whose pixels must not be saved for this one).
 TEST_F(ImageCtrlFixture, JpegWithoutThisRequestsPictureWritesNothing)
 {
@@ -436,7 +440,9 @@ TEST_F(ImageCtrlFixture, JpegWithoutThisRequestsPictureWritesNothing)
     };
     controller.exportImage();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(jpeg)));
-    EXPECT_TRUE(warnings.empty());
+    // The operator pressed Save: told that nothing could be saved, not left to look for a file.
+    EXPECT_EQ(warnings, std::vector<std::string>{"No picture came from the camera; nothing was saved"});
+    EXPECT_EQ(informations, std::vector<std::string>{"The picture was saved to " + jpeg});
 }
 
 TEST_F(ImageCtrlFixture, PrivacyMaskBlursItsRegionUnlessLifted)
@@ -547,6 +553,9 @@ TEST_F(ImageCtrlFixture, SaveAndOpenOpensTheWrittenFile)
     const QString path = QString::fromStdString(folder.path() + "/images/Gate 3_20240501_080509.pdf");
     EXPECT_EQ(opener.urls[0], QUrl::fromLocalFile(path));
     EXPECT_TRUE(QFile::exists(path));
+    // The opened file is what the operator sees; no box stands in front of it.
+    EXPECT_TRUE(informations.empty());
+    EXPECT_TRUE(warnings.empty());
 }
 
 // Pictures keep arriving on an engine thread while the UI thread opens and closes the dialog again and

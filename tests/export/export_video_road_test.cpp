@@ -270,7 +270,7 @@ TEST_F(ExportVideoRoad_peer, BothCamerasStoredWithPlainSettingsMaskFilesLauncher
     EXPECT_TRUE(questions.empty());
     // The one box of the run: its end.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Info: Export finished succesfully", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0].rfind("Export finished successfully\n\nStart time: ", 0), 0u) << boxes[0];
 }
 
 TEST_F(ExportVideoRoad_peer, SecondRunInTheSameSecondGetsItsNumberAndIsComplete)

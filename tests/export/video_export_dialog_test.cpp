@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -954,6 +957,63 @@ TEST_F(VideoExportDialog, ExecuteRunsModallyAndPreparesTheRights)
     QTimer::singleShot(0, &d.dialog, [&] {
         EXPECT_TRUE(d.dialog.form()->cxComments->isVisibleTo(&d.dialog));
         EXPECT_TRUE(d.dialog.form()->cbLiftPrivacyMask->isEnabled());
+        d.dialog.form()->btCancel->click();
+    });
+    EXPECT_FALSE(d.dialog.execute());
+}
+
+// The red pixels of a part of the dialog's picture (a warning's text).
+int videoExportRedPixels(const QImage& shot, const QRect& part)
+{
+    int found = 0;
+    for (int y = std::max(part.top(), 0); y <= part.bottom() && y < shot.height(); ++y) {
+        for (int x = std::max(part.left(), 0); x <= part.right() && x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            found += colour.red() > 150 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+// Without the right to leave it empty the comment is required: the box is named so, and while Export is off
+// for want of a comment the reason stands beside it. With the right, an empty comment keeps Export on.
+TEST_F(VideoExportDialog, ARequiredCommentIsNamedAndItsLackIsSaidBesideExport)
+{
+    VideoExportDriver d;
+    d.makeValid();
+    d.dialog.form()->edComments->clear();
+    d.dialog.resize(1200, 900);
+    QLabel* title = d.dialog.findChild<QLabel*>(QStringLiteral("laCommentsRequired"));
+    QLabel* reason = d.dialog.findChild<QLabel*>(QStringLiteral("laExportBlocked"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(reason, nullptr);
+    QTimer::singleShot(0, &d.dialog, [&] {
+        EXPECT_TRUE(title->isVisibleTo(&d.dialog));
+        EXPECT_EQ(title->text(), "Comment (required)");
+        EXPECT_FALSE(d.okEnabled());
+        EXPECT_TRUE(reason->isVisibleTo(&d.dialog));
+        EXPECT_EQ(reason->text(), "A comment is required to export");
+        const QImage blocked = d.dialog.grab().toImage();
+        export_test::saveScreenshot(blocked, "video_export_comment_required");
+        const QRect place(reason->mapTo(&d.dialog, QPoint(0, 0)) * blocked.devicePixelRatio(),
+                          reason->size() * blocked.devicePixelRatio());
+        EXPECT_GT(videoExportRedPixels(blocked, place), 20) << "the reason is written in red beside Export";
+        d.dialog.form()->edComments->setPlainText(QString(13, QLatin1Char('\n')).prepend("x"));
+        EXPECT_EQ(reason->text(), "The comment has more than 12 lines");
+        d.dialog.form()->edComments->setPlainText("note");
+        EXPECT_TRUE(d.okEnabled());
+        EXPECT_FALSE(reason->isVisibleTo(&d.dialog));
+        d.dialog.form()->btCancel->click();
+    });
+    EXPECT_FALSE(d.dialog.execute());
+
+    d.dialog.setUserSettings(videoExportRights({"AllowEmptyVideoExportComment"}));
+    d.dialog.form()->edComments->clear();
+    QTimer::singleShot(0, &d.dialog, [&] {
+        EXPECT_FALSE(title->isVisibleTo(&d.dialog));
+        EXPECT_TRUE(d.dialog.form()->cxComments->isVisibleTo(&d.dialog));
+        EXPECT_TRUE(d.okEnabled());
+        EXPECT_FALSE(reason->isVisibleTo(&d.dialog));
         d.dialog.form()->btCancel->click();
     });
     EXPECT_FALSE(d.dialog.execute());

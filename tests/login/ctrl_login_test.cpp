@@ -11,6 +11,7 @@
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/login/login_test_support.h"
 
@@ -289,6 +290,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CtrlLoginErrors,
                          [](const ::testing::TestParamInfo<CompletionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A login that did not get the user in is in the audit trail: the accepted login's line with "UserLoginFailed",
+// the name as typed, its separators and line breaks blanked so that it stays one field of one line; an
+// accepted login writes no such line.
+TEST_F(CtrlLoginTest, AFailedLoginIsAuditedWithTheNameKeptToOneField)
+{
+    const auto sink = std::make_shared<vexor::test::RecordingLogSink>();
+    vms_common::logger::Logger::instance().addSink(sink);
+    userServer.answer = [](const ScriptedAuthService::Login&) -> std::optional<AuthenticationResponse> {
+        return AuthenticationResponse();  // success false
+    };
+    EXPECT_FALSE(windowLogin(passwordRequest("op;Forged;Line\r\nroot", "wrong")).succeeded);
+    userServer.answer = [](const ScriptedAuthService::Login&) -> std::optional<AuthenticationResponse> {
+        return std::nullopt;  // no answer
+    };
+    EXPECT_FALSE(windowLogin(passwordRequest("guard", "pw", "unreachable")).succeeded);
+    userServer.answer = [](const ScriptedAuthService::Login& login) -> std::optional<AuthenticationResponse> {
+        return acceptedAnswer("uid-7", "demo", login.host);
+    };
+    EXPECT_TRUE(windowLogin(passwordRequest("demo", "demo")).succeeded);
+    vms_common::logger::Logger::instance().removeSink(sink);
+    EXPECT_EQ(sink->texts("user"),
+              (std::vector<std::string>{
+                  "op Forged Line  root;UserLoginFailed;Operator;OperatorUid=op Forged Line  root,Host=user-server;",
+                  "guard;UserLoginFailed;Operator;OperatorUid=guard,Host=unreachable;"}));
+}
 
 TEST_F(CtrlLoginTest, WindowPasswordLoginFillsTheRecordAndConnects)
 {

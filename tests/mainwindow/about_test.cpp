@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -49,7 +51,23 @@ int countOf(const std::vector<QString>& texts, const QString& text)
     return static_cast<int>(std::count(texts.begin(), texts.end(), text));
 }
 
-class SystemInfoDialogTest : public ::testing::Test, public mainwindow_test::WithApp {};
+class SystemInfoDialogTest : public ::testing::Test, public mainwindow_test::WithApp {
+protected:
+    // A prepared dialog whose hardware comes from a cpuinfo of that text in the test's folder (no sysfs).
+    std::unique_ptr<TfoSystemInfoDialog> dialogOverCpuinfo(const std::string& cpuinfo)
+    {
+        vexor::test::writeFile(root.file("cpuinfo"), cpuinfo);
+        vexor::platform::SystemDeviceRoots roots;
+        roots.cpuinfo = root.file("cpuinfo");
+        roots.sysfs = root.file("sys");
+        auto dialog = std::make_unique<TfoSystemInfoDialog>(
+            std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)), nullptr);
+        dialog->prepare();
+        return dialog;
+    }
+
+    vexor::test::TempDir root;
+};
 
 TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsblksDisks)
 {
@@ -58,13 +76,20 @@ TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsbl
     dialog.prepare();
     const std::vector<QString> kinds = columnTexts(dialog.form()->tableHardwareInfo, 0);
 
+    // One row a processor model, however many logical processors it has.
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
-    int processors = 0;
+    std::vector<std::string> models;
     while (std::getline(cpuinfo, line)) {
-        processors += line.rfind("processor", 0) == 0 ? 1 : 0;
+        if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
+            std::string model = line.substr(line.find(':') + 1);
+            model.erase(0, model.find_first_not_of(" \t"));
+            if (std::find(models.begin(), models.end(), model) == models.end()) {
+                models.push_back(model);
+            }
+        }
     }
-    EXPECT_EQ(countOf(kinds, QStringLiteral("CPU")), processors);
+    EXPECT_EQ(countOf(kinds, QStringLiteral("CPU")), static_cast<int>(models.size()));
 
     // Whole disks, without loop, ram, zram and optical devices, as the hardware list filters them.
     const std::string listed = mainwindow_test::programOutput(lsblk, {"-d", "-n", "-o", "NAME,TYPE"});
@@ -83,6 +108,20 @@ TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsbl
                     kind == "Disk")
             << kind.toStdString();
     }
+}
+
+// The logical processors of one model are one row with their count; another model is a row of its own.
+TEST_F(SystemInfoDialogTest, TheLogicalProcessorsOfAModelAreOneRowWithTheirCount)
+{
+    std::string cpuinfo;
+    for (int n = 0; n < 16; ++n) {
+        cpuinfo += "processor\t: " + std::to_string(n) + "\nmodel name\t: AMD EPYC\n\n";
+    }
+    cpuinfo += "processor\t: 16\nmodel name\t: Other CPU\n\n";
+    const std::unique_ptr<TfoSystemInfoDialog> dialog = dialogOverCpuinfo(cpuinfo);
+    EXPECT_EQ(columnTexts(dialog->form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
+    EXPECT_EQ(columnTexts(dialog->form()->tableHardwareInfo, 1),
+              (std::vector<QString>{"AMD EPYC (16 logical processors)", "Other CPU"}));
 }
 
 TEST_F(SystemInfoDialogTest, SystemTableHasTwoComputerRowsAndThreeRowsPerAdapter)
@@ -149,15 +188,9 @@ TEST_F(SystemInfoDialogTest, WithoutNetworkAdaptersOnlyTheTwoComputerRowsAreShow
 
 TEST_F(SystemInfoDialogTest, DevicesFromOtherRootsAndColumnWidthsFollowResizes)
 {
-    vexor::test::TempDir root;
-    vexor::test::writeFile(root.file("cpuinfo"), "processor\t: 0\nmodel name\t: Test CPU A\n\n"
-                                                 "processor\t: 1\nmodel name\t: Test CPU B\n\n");
-    vexor::platform::SystemDeviceRoots roots;
-    roots.cpuinfo = root.file("cpuinfo");
-    roots.sysfs = root.file("sys");
-    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
-                               nullptr);
-    dialog.prepare();
+    const std::unique_ptr<TfoSystemInfoDialog> made = dialogOverCpuinfo("processor\t: 0\nmodel name\t: Test CPU A\n\n"
+                                                                        "processor\t: 1\nmodel name\t: Test CPU B\n\n");
+    TfoSystemInfoDialog& dialog = *made;
     EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dialog.minimumSize(), QSize(900, 500));
@@ -271,42 +304,140 @@ TEST_F(AboutPageTest, ScreenshotOfThePageWithTheClientsStyle)
     about.hide();
 }
 
-class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {};
-
-TEST_F(CreditsTest, TwentyFivePagesInOrderAndTheUchardetPageJoinsThreeLicences)
+// The page is as high as its rows: no dark band below the buttons, and the version's caption stands clear of
+// the border, whole, rather than cut at the top edge.
+TEST_F(AboutPageTest, ThePageFitsItsRowsAndTheVersionStandsClearOfTheBorder)
 {
-    ufoCreditsDialog credits;
-    QToolBox* box = credits.form()->toolBox;
-    const std::vector<QString> titles = {
-        "Boost",    "Curl",          "Dlib",         "FFmpeg",  "gSoap",
-        "Jansson",  "libjpeg-turbo", "Live555",      "Qt",      "Postgres client library",
-        "PugiXml",  "RapidXml",      "uchardet",     "Webkit",  "OpenSSL",
-        "OpenCV",   "Eigen",         "GLEW",         "gtest",   "libxml2",
-        "QRencode", "QtHttpServer",  "SoapServices", "Winpcap", "ZBarSDK"};
-    ASSERT_EQ(box->count(), static_cast<int>(titles.size()));
-    for (int i = 0; i < box->count(); ++i) {
-        EXPECT_EQ(box->itemText(i), titles[static_cast<size_t>(i)]);
-        EXPECT_FALSE(credits.form()->texts[static_cast<size_t>(i)]->toPlainText().isEmpty()) << i;
-        EXPECT_TRUE(credits.form()->texts[static_cast<size_t>(i)]->isReadOnly());
+    TfoKovaAbout about;
+    about.prepare();
+    about.show();
+    const QImage picture = mainwindow_test::grab(about);
+    mainwindow_test::saveScreenshot(picture, "about_page_fitted");
+    QLabel* caption = about.form()->laVersion;
+    const QPoint captionAt = caption->mapTo(&about, QPoint(0, 0));
+    EXPECT_GE(captionAt.y(), 3) << "the caption is below the border";
+    EXPECT_GE(caption->height(), caption->fontMetrics().height());
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    const QWidget* last = about.form()->btShowCredits;
+    const int lastBottom = last->mapTo(&about, QPoint(0, last->height())).y();
+    EXPECT_LE(about.height() - lastBottom, 16) << "nothing but a margin below the last button";
+    // The page's dark background fills no band: in the lower third, most pixels are the buttons' and frames'.
+    const double ratio = picture.devicePixelRatio();
+    int dark = 0;
+    int all = 0;
+    for (int y = static_cast<int>(picture.height() * 2 / 3); y < picture.height() - static_cast<int>(2 * ratio); ++y) {
+        for (int x = static_cast<int>(2 * ratio); x < picture.width() - static_cast<int>(2 * ratio); ++x) {
+            dark += picture.pixelColor(x, y).name() == QStringLiteral("#0f0f0f") ? 1 : 0;
+            ++all;
+        }
     }
-    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_LT(dark, all / 2) << dark << " of " << all << " pixels of the lower third are the empty background";
+    about.hide();
+}
 
-    const QString uchardet = credits.form()->uchardet_licence_text->toPlainText();
-    EXPECT_FALSE(uchardet.contains(QStringLiteral("is set in ufoCreditsDialog")));
-    const int mpl = uchardet.indexOf(QStringLiteral("MOZILLA PUBLIC LICENSE"));
-    const int gpl = uchardet.indexOf(QStringLiteral("GNU GENERAL PUBLIC LICENSE"));
-    const int lgpl = uchardet.indexOf(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE"));
-    ASSERT_GE(mpl, 0);
-    EXPECT_LT(mpl, gpl);
-    EXPECT_LT(gpl, lgpl);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 1.1")), -1);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2, June 1991")), -1);
-    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2.1, February 1999")), -1);
+// A list as the build writes it beside the program, of two components whose copyright files the test
+// writes, the second with a homepage a description could hold that is no web address.
+class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {
+protected:
+    CreditsTest()
+    {
+        vexor::test::writeFile(folder.file("qt-copyright"), "Files: *\nLicense: LGPL-3 or GPL-2\n\nThe Qt text.\n");
+        vexor::test::writeFile(folder.file("zlib-copyright"), "The zlib text.\n");
+        const std::string list = "[{\"name\": \"qtbase-opensource-src\", \"summary\": \"Qt 5 core module\", "
+                                 "\"homepage\": \"https://www.qt.io/developers/\", \"packages\": [\"libqt5core5a\"], "
+                                 "\"licences\": [\"LGPL-3 or GPL-2\", \"BSD-3-clause\"], \"copyright\": \"" +
+                                 folder.file("qt-copyright") +
+                                 "\"}, {\"name\": \"zlib\", \"summary\": \"compression <library>\", "
+                                 "\"homepage\": \"javascript:alert(1)\", \"packages\": [\"zlib1g\"], "
+                                 "\"licences\": [], \"copyright\": \"" +
+                                 folder.file("zlib-copyright") + "\"}]";
+        vexor::test::writeFile(folder.file("credits.json"), list);
+    }
+    QString manifest() { return QString::fromStdString(folder.file("credits.json")); }
+
+    vexor::test::TempDir folder;
+};
+
+// One page a listed component, named after it, with its summary and licences; its copyright text is read
+// when its page is first shown, and an address that is no web address is no link.
+TEST_F(CreditsTest, APageEachListedComponentWithItsLicencesAndItsCopyrightText)
+{
+    ufoCreditsDialog credits(nullptr, manifest());
+    QToolBox* box = credits.form()->toolBox;
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("qtbase-opensource-src"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("zlib"));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(credits.form()->licenceLabels[0]->text(), QStringLiteral("License: LGPL-3 or GPL-2, BSD-3-clause"));
+    EXPECT_EQ(credits.form()->licenceLabels[1]->text(), QStringLiteral("License: see the copyright text below"));
+    EXPECT_EQ(credits.form()->texts[0]->toPlainText(),
+              QStringLiteral("Files: *\nLicense: LGPL-3 or GPL-2\n\nThe Qt text.\n"));
+    EXPECT_TRUE(credits.form()->texts[0]->isReadOnly());
+    EXPECT_TRUE(credits.form()->texts[1]->toPlainText().isEmpty()) << "read when its page is shown";
+    box->setCurrentIndex(1);
+    EXPECT_EQ(credits.form()->texts[1]->toPlainText(), QStringLiteral("The zlib text.\n"));
+    const QLabel* qtLink = box->widget(0)->findChild<QLabel*>(QStringLiteral("homepage"));
+    const QLabel* zlibLink = box->widget(1)->findChild<QLabel*>(QStringLiteral("homepage"));
+    ASSERT_NE(qtLink, nullptr);
+    ASSERT_NE(zlibLink, nullptr);
+    EXPECT_TRUE(qtLink->text().contains(QStringLiteral("href=\"https://www.qt.io/developers/\"")));
+    EXPECT_TRUE(zlibLink->text().isEmpty());
+    const QLabel* summary = box->widget(1)->findChild<QLabel*>(QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), QStringLiteral("compression <library>"));
+    EXPECT_EQ(summary->textFormat(), Qt::PlainText);
+}
+
+// Without the build's list the dialog says so on its one page instead of naming components of its own.
+TEST_F(CreditsTest, WithoutTheListItsOnePageSaysWhy)
+{
+    const QString missing = QString::fromStdString(folder.file("none.json"));
+    ufoCreditsDialog credits(nullptr, missing);
+    ASSERT_EQ(credits.form()->toolBox->count(), 1);
+    const QLabel* summary = credits.form()->toolBox->widget(0)->findChild<QLabel*>(QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), QStringLiteral("The list of components was not found: ") + missing);
+    vexor::test::writeFile(folder.file("broken.json"), "{\"name\": ");
+    ufoCreditsDialog broken(nullptr, QString::fromStdString(folder.file("broken.json")));
+    ASSERT_EQ(broken.form()->toolBox->count(), 1);
+    EXPECT_TRUE(broken.form()
+                    ->toolBox->widget(0)
+                    ->findChild<QLabel*>(QStringLiteral("summary"))
+                    ->text()
+                    .startsWith(QStringLiteral("The list of components cannot be read: ")));
+}
+
+// The list the build wrote beside the client names what it links here: Qt, FFmpeg and OpenSSL, each with
+// its copyright file, and none of the components of other systems' builds.
+TEST_F(CreditsTest, TheBuildsListNamesWhatTheClientLinksOnThisSystem)
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    ASSERT_NE(binary, nullptr) << "run by ctest, which names the build folder";
+    const QString list = QString::fromUtf8(binary) + QStringLiteral("/bin/credits.json");
+    QString error;
+    const std::vector<CreditsComponent> components = readCreditsManifest(list, &error);
+    ASSERT_FALSE(components.empty()) << error.toStdString();
+    std::vector<QString> names;
+    for (const CreditsComponent& component : components) {
+        names.push_back(component.name);
+        EXPECT_TRUE(QFile::exists(component.copyrightFile)) << component.name.toStdString();
+    }
+    const auto listed = [&](const char* name) {
+        return std::find(names.begin(), names.end(), QString::fromLatin1(name)) != names.end();
+    };
+    for (const char* linked : {"qtbase-opensource-src", "ffmpeg", "openssl", "boost1.74", "opencv", "curl"}) {
+        EXPECT_TRUE(listed(linked)) << linked;
+    }
+    for (const char* foreign : {"Winpcap", "winpcap", "gsoap", "live555", "dlib", "zbar", "glew", "googletest"}) {
+        EXPECT_FALSE(listed(foreign)) << foreign;
+    }
+    ufoCreditsDialog credits(nullptr, list);
+    EXPECT_EQ(credits.form()->toolBox->count(), static_cast<int>(components.size()));
 }
 
 TEST_F(CreditsTest, FramelessWithASizeGripAndCloseAccepts)
 {
-    ufoCreditsDialog credits;
+    ufoCreditsDialog credits(nullptr, manifest());
     credits.prepare();
     EXPECT_TRUE(credits.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(credits.minimumSize(), QSize(515, 400));
@@ -343,9 +474,9 @@ private:
     std::vector<std::string> contexts_;
 };
 
-TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly)
+TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTheLicenceCaptions)
 {
-    ufoCreditsDialog credits;
+    ufoCreditsDialog credits(nullptr, manifest());
     PrefixTranslator translator({"ufoCreditsDialog"});
     QCoreApplication::installTranslator(&translator);
     // The application posts the language change to its windows.
@@ -353,12 +484,10 @@ TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly
     EXPECT_EQ(credits.windowTitle(), QStringLiteral("DE:Credits"));
     EXPECT_EQ(credits.form()->laTitleBar->text(), QStringLiteral("DE:Credits"));
     EXPECT_EQ(credits.form()->btClose->text(), QStringLiteral("DE:Close"));
-    for (QLabel* label : credits.form()->licenceLabels) {
-        const bool translated = label->objectName() == "label_5" || label->objectName() == "label_49";
-        EXPECT_EQ(label->text(), translated ? QStringLiteral("DE:License") : QStringLiteral("License"))
-            << label->objectName().toStdString();
-    }
-    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("Boost"));
+    EXPECT_EQ(credits.form()->licenceLabels[0]->text(), QStringLiteral("DE:License: LGPL-3 or GPL-2, BSD-3-clause"));
+    EXPECT_EQ(credits.form()->licenceLabels[1]->text(), QStringLiteral("DE:License: see the copyright text below"));
+    // A component's name is its package's, never translated.
+    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("qtbase-opensource-src"));
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -441,6 +441,25 @@ TEST_F(MonitorBarTest, CloseHiddenLeavesLogoutAndLogoutResetsTheBar)
     bar.hide();
 }
 
+// The exit button says what it opens: in the client the popup with Logout, and Close where the user may
+// close the program; in the player, which it closes, "Close application".
+TEST_F(MonitorBarTest, TheExitButtonsToolTipSaysWhatItOpens)
+{
+    bar.setUserProfile(profileWith("[Live]\n[Close]\n", false));
+    EXPECT_EQ(bar.form()->btLogin->toolTip(), "Logout or close application");
+    EXPECT_EQ(bar.form()->btLogin->accessibleName(), "Logout or close application");
+    bar.setUserProfile(profileWith("[Live]\n", false));
+    EXPECT_EQ(bar.form()->btLogin->toolTip(), "Logout");
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&bar, &change);
+    EXPECT_EQ(bar.form()->btLogin->toolTip(), "Logout");
+
+    ClientEnvironment::instance().clientMode = 0;
+    MonitorBarView player;
+    player.init();
+    EXPECT_EQ(player.form()->btLogin->toolTip(), "Close application");
+}
+
 TEST_F(MonitorBarTest, PlayerModeExitClosesWithoutPopupAndShowsThePlayerPage)
 {
     ClientEnvironment::instance().clientMode = 0;

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -504,6 +505,59 @@ TEST_F(MapItemEditorTest, OutsideSetupModeTheToolBarIsHiddenYetDoubleClicksWork)
     editor->deviceOpenRequested = [&](std::uint64_t, int device) { opened.push_back(device); };
     emit editor->graphicsView()->iconDoubleClicked(kEditorCamera);
     EXPECT_EQ(opened, std::vector<int>{2});
+}
+
+// The pixels near the accent colour in the rectangle of the grab.
+int editorAccentPixels(const QImage& grab, const QRect& rect)
+{
+    int found = 0;
+    for (int y = std::max(rect.top(), 0); y <= rect.bottom() && y < grab.height(); ++y) {
+        for (int x = std::max(rect.left(), 0); x <= rect.right() && x < grab.width(); ++x) {
+            const QColor colour = grab.pixelColor(x, y);
+            found += std::abs(colour.red() - kEditorAccent.red()) + std::abs(colour.green() - kEditorAccent.green()) +
+                                 std::abs(colour.blue() - kEditorAccent.blue()) <
+                             60
+                         ? 1
+                         : 0;
+        }
+    }
+    return found;
+}
+
+// Operating, a single click on a camera's icon chooses it: the icon is ringed in the highlight colour and
+// the camera's tip (its name and state) shows at once; a polygon chosen so shows no camera tip.
+TEST_F(MapItemEditorTest, OperatingAClickOnACamerasIconChoosesItWithARingAndItsTip)
+{
+    ClientEnvironment::instance().setupMode = false;
+    showEditor();
+    editor->itemToolTipRequested = [](const QString& uid) {
+        return MapPanelItemView::ToolTip{QStringLiteral("tip of ") + uid, MapPanelItemView::DeviceState::Found};
+    };
+    GraphicsMapView* view = editor->graphicsView();
+    QGraphicsItem* icon = view->itemByUid(kEditorCamera);
+    ASSERT_NE(icon, nullptr);
+    const QRect place = view->mapFromScene(icon->sceneBoundingRect()).boundingRect().adjusted(-4, -4, 4, 4);
+    const QImage before = view->viewport()->grab().toImage();
+    pressMap(icon->sceneBoundingRect().center());
+    EXPECT_TRUE(icon->isSelected());
+    EXPECT_EQ(editor->currentUid(), kEditorCamera);
+    ASSERT_FALSE(toolTips.empty());
+    EXPECT_EQ(toolTips.back(), QStringLiteral("tip of ") + kEditorCamera);
+    QApplication::processEvents();
+    const QImage after = view->viewport()->grab().toImage();
+    widgets_test::saveScreenshot(after, "editor_chosen_camera", "maps");
+    const double ratio = after.devicePixelRatio();
+    const QRect devicePlace(place.topLeft() * ratio, place.size() * ratio);
+    EXPECT_GT(editorAccentPixels(after, devicePlace), editorAccentPixels(before, devicePlace) + 20)
+        << "a ring in the highlight colour around the chosen icon";
+    // Chosen without a pointer over it (the pointer's hover tells nothing then), the tip still shows.
+    icon->setSelected(false);
+    toolTips.clear();
+    icon->setSelected(true);
+    EXPECT_EQ(toolTips, std::vector<QString>{QStringLiteral("tip of ") + kEditorCamera});
+    toolTips.clear();
+    view->itemByUid(kEditorPolygon)->setSelected(true);
+    EXPECT_TRUE(toolTips.empty());
 }
 
 TEST_F(MapItemEditorTest, WithoutAShownMapTheToolsAreOff)

@@ -32,6 +32,7 @@ TEST_F(SearchAllocation, AWarmTabTakesResultsWithoutAllocating)
 {
     VEXOR_REQUIRE_COUNTING_NEW();
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     // Warm: the pool holds every record and the list its blocks.
     for (const SignalViewer& signal : searchAllocationSignals(2000, 0)) {
         tab.addSignal(signal);

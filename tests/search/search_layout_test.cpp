@@ -60,6 +60,17 @@ protected:
     bool running() { return !ui()->laSearchRunning->isHidden(); }
     void selectTab(TCtrlLayoutKovaSearch::TabIndex index) { ui()->tbSearchTabs->setCurrentIndex(index); }
     int rows() { return search.form()->resultsModel().rowCount(); }
+    // The day the cases' signals lie in (2024-05-01): the fields of every tab show it, so that a search
+    // asks for it.
+    void rangeOfTheDay() { search.setDateTimeRange(kova::TDateTime(45413.0), kova::TDateTime(45414.0)); }
+    // Every tab as after its search of that day, without sending anything.
+    void searchedTheDay()
+    {
+        for (int index = 0; index < TCtrlLayoutKovaSearch::kTabCount; ++index) {
+            search.tab(static_cast<TCtrlLayoutKovaSearch::TabIndex>(index))
+                ->setSearchedSpan(kova::TDateTime(45413.0), kova::TDateTime(45414.0));
+        }
+    }
 
     vexor::test::PostRecorder posts;
     std::array<TCtrlPlayback, 2> playbacks;
@@ -118,48 +129,63 @@ size_t searchResultCount(CtrlSearchBasic* tab)
     return tab->results()->value.size();
 }
 
-// Signals come from the login on, long before the operator opens the search: the tabs made later take the
-// ones held, as tabs made at the start would have taken them; a logout before drops them.
-TEST_F(SearchLayout, SignalsBeforeTheTabsAreMadeReachThemWhenMadeAndALogoutDropsThem)
+// Signals come from the login on, long before the operator opens the search: before the tabs are made nobody
+// has searched, so none of them is a result; once made, a tab takes what its last search's span holds.
+TEST_F(SearchLayout, SignalsBeforeTheTabsAreMadeAreNoResultAndLaterOnesOnlyInTheSearchedSpan)
 {
     search.init();
     search.handleSignal(serverSignal("Motion", 45413.1, 1, 3));
     search.handleSignal(serverSignal("PelmarVCA", 45413.2, 1, 3));
     search.handleSignal(serverSignal("POS.NozzleOut", 45413.3, 2, 4, "pump 3"));
-    EXPECT_EQ(search.heldSignalCount(), 3u);
     search.makeForm();
-    EXPECT_EQ(search.heldSignalCount(), 0u);
+    for (int index = 0; index < TCtrlLayoutKovaSearch::kTabCount; ++index) {
+        EXPECT_EQ(searchResultCount(search.tab(static_cast<TCtrlLayoutKovaSearch::TabIndex>(index))), 0u) << index;
+    }
+    // Made, but not searched yet: a live signal is still no result.
+    search.handleSignal(serverSignal("Motion", 45413.4, 1, 3));
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), 0u);
+    searchedTheDay();
+    search.handleSignal(serverSignal("Motion", 45413.5, 1, 3));
+    search.handleSignal(serverSignal("POS.NozzleOut", 45413.6, 2, 4, "pump 3"));
+    // The day after the span, as the live events after a search's end are.
+    search.handleSignal(serverSignal("Motion", 45414.5, 1, 3));
     EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), 1u);
     EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kPosTab)), 1u);
-    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), 3u);
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), 2u);
     // The VCA tab takes signals only while it is current, and the first tab is.
     EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kVcaTab)), 0u);
-    // Once made, a signal goes to the tabs at once.
-    search.handleSignal(serverSignal("Motion", 45413.4, 1, 3));
-    EXPECT_EQ(search.heldSignalCount(), 0u);
-    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), 2u);
-
-    TCtrlLayoutKovaSearch other(playbacks, 200);
-    other.setServer(&servers);
-    other.init();
-    other.handleSignal(serverSignal("Motion", 45413.1, 1, 3));
-    other.clearAll();
-    EXPECT_EQ(other.heldSignalCount(), 0u);
-    other.makeForm();
-    EXPECT_EQ(searchResultCount(other.tab(TCtrlLayoutKovaSearch::kMotionTab)), 0u);
-    EXPECT_EQ(searchResultCount(other.tab(TCtrlLayoutKovaSearch::kEventsTab)), 0u);
 }
 
-// A server's thread delivers while the tabs are being made: every signal ends up in them, whether it came
-// before, during or after the hand-over.
-TEST_F(SearchLayout, SignalsOfAServerThreadDuringTheHandOverAreAllTaken)
+// The live events a server sent since the login do not fill the results when the search is opened, nor when
+// another tab is shown: the table stays empty until a search.
+TEST_F(SearchLayout, OpeningTheSearchAndSwitchingTabsShowNoLiveEvents)
+{
+    search.init();
+    search.handleSignal(serverSignal("Motion", kova::TDateTime::nowUtc().value(), 1, 3));
+    search.makeForm();
+    search.form()->show();
+    search.handleSignal(serverSignal("Motion", kova::TDateTime::nowUtc().value(), 1, 3, "later"));
+    search.handleSignal(serverSignal("CamAlarmInputHigh", kova::TDateTime::nowUtc().value(), 1, 3, "Door open"));
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    EXPECT_EQ(rows(), 0);
+    selectTab(TCtrlLayoutKovaSearch::kMotionTab);
+    EXPECT_EQ(rows(), 0);
+}
+
+// A server's thread delivers while the tabs are being made: a signal is either let go (no tab yet) or taken
+// by complete tabs, never seen half made; those after the hand-over are all taken.
+TEST_F(SearchLayout, SignalsOfAServerThreadDuringTheHandOverReachOnlyCompleteTabs)
 {
     constexpr int kSignals = 3000;
     search.init();
     std::atomic<bool> underWay{false};
+    std::atomic<bool> made{false};
+    std::atomic<int> afterMade{0};
     std::thread server([&] {
         for (int n = 0; n < kSignals; ++n) {
+            const bool handedOver = made.load();
             search.handleSignal(serverSignal("Motion", 45413.0 + n * 1e-5, 1, 3));
+            afterMade += handedOver ? 1 : 0;
             if (n == kSignals / 10) {
                 underWay.store(true);
             }
@@ -169,10 +195,13 @@ TEST_F(SearchLayout, SignalsOfAServerThreadDuringTheHandOverAreAllTaken)
         std::this_thread::yield();
     }
     search.makeForm();
+    searchedTheDay();
+    made.store(true);
     server.join();
-    EXPECT_EQ(search.heldSignalCount(), 0u);
-    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab)), static_cast<size_t>(kSignals));
-    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), static_cast<size_t>(kSignals));
+    const size_t taken = searchResultCount(search.tab(TCtrlLayoutKovaSearch::kMotionTab));
+    EXPECT_GE(taken, static_cast<size_t>(afterMade.load()));
+    EXPECT_LE(taken, static_cast<size_t>(kSignals));
+    EXPECT_EQ(searchResultCount(search.tab(TCtrlLayoutKovaSearch::kEventsTab)), taken);
 }
 
 TEST_F(SearchLayout, SearchWithoutATabStopsTheSpinner)
@@ -215,6 +244,7 @@ TEST_F(SearchLayout, TwoServersShowTheResultsOnlyWhenBothFinished)
     search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    rangeOfTheDay();
     ui()->btSearch->click();
     ASSERT_EQ(sentTo, std::vector<uint64_t>{0});
     EXPECT_TRUE(running());
@@ -262,6 +292,7 @@ TEST_F(SearchLayout, StatusAfterATabChangeEndsTheCurrentTabsWait)
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
     ui()->btSearch->click();
+    searchedTheDay();
     CtrlSearchBasic* events = search.tab(TCtrlLayoutKovaSearch::kEventsTab);
     events->pendingServers() = {1};
     search.handleSignal(serverSignal("POS.NozzleOut", 45413.6, 1, 8, "pump 3"));
@@ -279,6 +310,7 @@ TEST_F(SearchLayout, RunningStatusRestartsTheTimeOutAndSilenceStopsTheSpinner)
     search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    rangeOfTheDay();
     ui()->btSearch->click();
     search.tab(TCtrlLayoutKovaSearch::kEventsTab)->pendingServers() = {1};
     search.handleSearchStatus(1, 0);
@@ -309,6 +341,7 @@ TEST_F(SearchLayout, AServerSilentAfterAnotherFinishedStillEndsTheWait)
     search.makeForm();
     search.form()->show();
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    rangeOfTheDay();
     ui()->btSearch->click();
     search.tab(TCtrlLayoutKovaSearch::kEventsTab)->pendingServers() = {1, 2};
     search.handleSearchStatus(2, 0);
@@ -349,6 +382,7 @@ TEST_F(SearchLayout, SignalsReachOnlyTheVcaTabWhileItIsCurrent)
     search.init();
     search.makeForm();
     search.form()->show();
+    searchedTheDay();
     CtrlSearchBasic* vca = search.tab(TCtrlLayoutKovaSearch::kVcaTab);
     CtrlSearchBasic* motion = search.tab(TCtrlLayoutKovaSearch::kMotionTab);
     const auto count = [](CtrlSearchBasic* tab) {
@@ -372,6 +406,7 @@ TEST_F(SearchLayout, VcaResultsFillTheTwoAnalyticsColumns)
     search.init();
     search.makeForm();
     search.form()->show();
+    searchedTheDay();
     selectTab(TCtrlLayoutKovaSearch::kVcaTab);
     SignalViewer alarm = serverSignal("PelmarVCA", 45413.5, 1, 3, "zone 1");
     alarm.setString("area", "12");
@@ -410,6 +445,7 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     search.showLayout(&search.searchLayout(), &monitor, false, false);
     // The tabs are made as the layout goes onto the monitor, before its screen lays the form out.
     ASSERT_TRUE(search.isFormMade());
+    searchedTheDay();
     search.onLayoutShown();
     ASSERT_EQ(search.layoutSlot(), &monitor);
     selectTab(TCtrlLayoutKovaSearch::kEventsTab);
@@ -446,6 +482,8 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
 TEST_F(SearchLayout, ResultsBeforeTheLayoutWasShownNameTheirServer)
 {
     search.init();
+    search.makeForm();
+    searchedTheDay();
     search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
     search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "unknown server"));
     search.onLayoutShown();
@@ -463,6 +501,8 @@ TEST_F(SearchLayout, ResultsBeforeTheLayoutWasShownNameTheirServer)
 TEST_F(SearchLayout, ResultsOfAServerThatJoinsLaterTakeItsNames)
 {
     search.init();
+    search.makeForm();
+    searchedTheDay();
     search.handleSignal(serverSignal("Motion", 45413.1, 2, 3, "zone 1"));
     search.handleSignal(serverSignal("Motion", 45413.2, 9, 3, "early server"));
     search.onLayoutShown();
@@ -506,6 +546,7 @@ TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
     search.init();
     search.makeForm();
     search.form()->show();
+    searchedTheDay();
     selectTab(TCtrlLayoutKovaSearch::kPosTab);
     SignalViewer pos = serverSignal("POS.FillingEnded", 45413.5, 2, 7, "a=1,imageId=77");
     pos.setString("imagetimestamp", "45413.25");

@@ -127,6 +127,33 @@ TEST_F(SearchMotionMask, PressBeforeThePictureSizeCallsTheInactiveFunctionAndPai
     EXPECT_FALSE(mask.active());
 }
 
+// The size of the picture often comes after the first frame: the press that lets the owner learn it (and
+// so makes the editor active) paints already, and the drag that follows marks its block.
+TEST_F(SearchMotionMask, TheFirstDragPaintsWhenItsPressMadeTheEditorActive)
+{
+    int inactive = 0;
+    mask.onInactivePress = [&](TCtrlBitmapMask& self) {
+        ++inactive;
+        self.setPicture(400, 300, 0);
+    };
+    mask.setPicture(0, 0, 0);
+    ASSERT_FALSE(mask.active());
+    mask.setPicture(400, 300, 0);
+    const QPoint from = motionCellPoint(mask, 3, 2);
+    const QPoint to = motionCellPoint(mask, 5, 3);
+    mask.setPicture(0, 0, 0);
+    drag(from, to);
+    EXPECT_EQ(inactive, 1);
+    EXPECT_TRUE(mask.active());
+    std::vector<size_t> expected;
+    for (int r = 2; r <= 3; ++r) {
+        for (int c = 3; c <= 5; ++c) {
+            expected.push_back(static_cast<size_t>(r * 40 + c));
+        }
+    }
+    EXPECT_EQ(motionMarked(mask.mask), expected);
+}
+
 TEST_F(SearchMotionMask, LeftDragMarksTheBlockAndDraggingBackShrinksIt)
 {
     int changed = 0;
@@ -301,6 +328,7 @@ protected:
 TEST_F(SearchMotionTab, AcceptsOnlyMotionSignals)
 {
     CtrlSearchMotion tab;
+    tab.setSearchedSpanUnbounded();
     EXPECT_TRUE(tab.acceptsSignal(serverSignal("Motion", 45000.5, 7, 12)));
     EXPECT_FALSE(tab.acceptsSignal(serverSignal("motion", 45000.5, 7, 12)));
     EXPECT_FALSE(tab.acceptsSignal(serverSignal("MotionStart", 45000.5, 7, 12)));
@@ -317,16 +345,36 @@ TEST_F(SearchMotionTab, RequestWithoutCameraOrSenderSendsNothing)
     EXPECT_FALSE(tab.buildAndSendSearch());
     EXPECT_TRUE(capture.requests.empty());
     tab.form()->setDeviceList(cameras.get());
+    tab.mask().setMask({1});
     tab.setRequestSender({});
     EXPECT_FALSE(tab.buildAndSendSearch());
     EXPECT_TRUE(capture.requests.empty());
 }
 
-TEST_F(SearchMotionTab, RequestHoldsTheCameraTheEarlierTimeFirstAndTwelveHundredZeroCells)
+// An area without a marked cell finds nothing: the tab says so and sends nothing, and the layout stops its
+// running state at once.
+TEST_F(SearchMotionTab, ASearchWithoutAMarkedAreaWarnsAndSendsNothing)
 {
     CtrlSearchMotion tab;
     tab.setRequestSender(capture.sender());
     tab.form()->setDeviceList(cameras.get());
+    BoxWatcher boxes;
+    EXPECT_FALSE(tab.buildAndSendSearch());
+    EXPECT_TRUE(capture.requests.empty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Warning: No area is marked for this search. Drag over the camera's picture to mark it.");
+    EXPECT_EQ(boxes.icons[0], QMessageBox::Warning);
+    EXPECT_TRUE(boxes.frameless[0]);
+}
+
+TEST_F(SearchMotionTab, RequestHoldsTheCameraTheEarlierTimeFirstAndTwelveHundredCells)
+{
+    CtrlSearchMotion tab;
+    tab.setRequestSender(capture.sender());
+    tab.form()->setDeviceList(cameras.get());
+    std::vector<uint8_t> marked(1200, 0);
+    marked[41] = 1;
+    tab.mask().setMask(marked);
     tab.form()->widgets()->cbDeviceList->setCurrentIndex(1);
     // The later time in the start field: the earlier still goes first.
     tab.setDateTimeRange(kMotionLate, kMotionEarly);
@@ -352,7 +400,7 @@ TEST_F(SearchMotionTab, RequestHoldsTheCameraTheEarlierTimeFirstAndTwelveHundred
     EXPECT_DOUBLE_EQ(times[0], 45413.375);
     EXPECT_NEAR(times[1], 45413.0 + 10.0 / 24.0, 1e-9);
     const std::vector<uint8_t> cells = fieldBytes(*sent.parsed, 0x40030006);
-    EXPECT_EQ(cells, std::vector<uint8_t>(1200, 0));
+    EXPECT_EQ(cells, marked);
     EXPECT_EQ(items[0].id, 0x110003u);
     EXPECT_EQ(items[3].id, 0x40030006u);
 }
@@ -473,12 +521,19 @@ TEST_F(SearchMotionTab, PressWhileTheSizeIsUnknownAttachesTheMaskAgain)
     ASSERT_TRUE(viewer);
     EXPECT_FALSE(tab.mask().active());
     viewer->engine()->onVideoSize(640, 480);
-    widgets_test::press(panel, QPoint(100, 100));
-    widgets_test::release(panel, QPoint(100, 100));
-    EXPECT_TRUE(tab.mask().active());
-    EXPECT_TRUE(motionMarked(tab.mask().mask).empty());
-    paintCells(tab, {{20, 15}});
-    EXPECT_EQ(motionMarked(tab.mask().mask), std::vector<size_t>{15 * 40 + 20});
+    // The press that attaches the mask paints the cell under it.
+    const QPoint middle(panel->width() / 2, panel->height() / 2);
+    widgets_test::press(panel, middle);
+    widgets_test::release(panel, middle);
+    ASSERT_TRUE(tab.mask().active());
+    int32_t column = -1;
+    int32_t row = -1;
+    ASSERT_TRUE(tab.mask().cellAt(middle.x(), middle.y(), column, row));
+    EXPECT_EQ(motionMarked(tab.mask().mask),
+              std::vector<size_t>{static_cast<size_t>(row) * 40 + static_cast<size_t>(column)});
+    paintCells(tab, {{0, 0}});
+    EXPECT_EQ(motionMarked(tab.mask().mask),
+              (std::vector<size_t>{0, static_cast<size_t>(row) * 40 + static_cast<size_t>(column)}));
 }
 
 }  // namespace

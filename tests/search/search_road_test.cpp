@@ -569,6 +569,16 @@ protected:
                std::to_string(qRound(monitor.window()->devicePixelRatioF()));
     }
 
+    // Every tab as after a search of the recordings' day, for the cases whose servers send results as a
+    // search of that day does without one being sent.
+    void searchedTheRecordingsDay()
+    {
+        for (int index = 0; index < TCtrlLayoutKovaSearch::kTabCount; ++index) {
+            search->tab(static_cast<TCtrlLayoutKovaSearch::TabIndex>(index))
+                ->setSearchedSpan(kova::TDateTime(base), kova::TDateTime(base + 1));
+        }
+    }
+
     widgets_test::ScopedTimeZone zone{"Europe/Amsterdam"};
     RoadPoster poster;
     QTimer delivery;
@@ -734,10 +744,15 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
     const QImage before = expectFrame(*preview, painted, turned, preview->fitToWindow, 0, "live preview");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(motion->mask().active());
-    // The operator's first press finds the picture's size and angle.
-    widgets_test::press(preview, QPoint(preview->width() / 2, preview->height() / 2));
-    widgets_test::release(preview, QPoint(preview->width() / 2, preview->height() / 2));
+    // The operator's first press finds the picture's size and angle, and marks the cell under it.
+    const QPoint firstPress(preview->width() / 2, preview->height() / 2);
+    widgets_test::press(preview, firstPress);
+    widgets_test::release(preview, firstPress);
     ASSERT_TRUE(motion->mask().active());
+    int32_t firstColumn = -1;
+    int32_t firstRow = -1;
+    ASSERT_TRUE(motion->mask().cellAt(firstPress.x(), firstPress.y(), firstColumn, firstRow));
+    const size_t firstCell = static_cast<size_t>(firstRow) * 40 + static_cast<size_t>(firstColumn);
     for (const auto& [column, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {39, 29}}) {
         const QPoint at = roadCellPoint(motion->mask(), column, row, preview->devicePixelRatioF());
         widgets_test::press(preview, at);
@@ -797,7 +812,9 @@ TEST_F(SearchRoad_peer, MotionCellsPaintedOnTheLivePreviewReachTheServerAndShowO
             set.push_back(static_cast<size_t>(i));
         }
     }
-    EXPECT_EQ(set, (std::vector<size_t>{0, 41, 1199}));
+    std::vector<size_t> expected{0, 41, firstCell, 1199};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(set, expected);
 }
 
 // A day count as a recording server writes it into a signal's parameter.
@@ -814,6 +831,7 @@ TEST_F(SearchRoad_peer, APosResultShowsTheFrameAtItsImageTime)
 {
     RoadRecorder& first = *recorders[0];
     ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kPosTab);
+    searchedTheRecordingsDay();
     const double eventTime = base + 7 * kRoadSecond;
     const double imageTime = base + 2 * kRoadSecond;
     RecordingSearch::Event filling{eventTime,
@@ -852,6 +870,7 @@ TEST_F(SearchRoad_peer, ServerSignalsReachOnlyTheVcaTabWhileItIsCurrent)
             NvRecordingServer::Channel::Command,
             RecordingSearch::signalMessage(first.id, {base + second * kRoadSecond, kRoadCamera, type, "zone 1"}));
     };
+    searchedTheRecordingsDay();
     ui()->tbSearchTabs->setCurrentIndex(TCtrlLayoutKovaSearch::kVcaTab);
     push("Motion", 1);
     push("PelmarVCA", 2);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -68,11 +69,62 @@ TEST_F(SearchTabBase, OrderAndRepeats)
     };
     for (const Case& c : cases) {
         CtrlSearchEvents tab;
+        tab.setSearchedSpanUnbounded();
         for (const SignalViewer& s : c.signals_) {
             tab.addSignal(s);
         }
         EXPECT_EQ(tabBaseValues(tab), c.values) << c.what;
     }
+}
+
+// A tab takes the signals of its last search's span only (both ends included): the live events that every
+// tab receives since the login are none of its results, nor are those after the span's end.
+struct SearchSpanCase {
+    const char* what;
+    double from;
+    double to;
+    std::vector<std::string> taken;
+};
+
+void PrintTo(const SearchSpanCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class SearchTabBaseSpan : public SearchTabBase, public ::testing::WithParamInterface<SearchSpanCase> {};
+
+TEST_P(SearchTabBaseSpan, TakesTheSignalsOfTheSearchedSpanOnly)
+{
+    const SearchSpanCase& c = GetParam();
+    CtrlSearchEvents tab;
+    if (c.from <= c.to) {
+        tab.setSearchedSpan(kova::TDateTime(c.to), kova::TDateTime(c.from));
+    }
+    for (const auto& [time, value] : {std::pair{44999.5, "before"},
+                                      {45000.0, "at the start"},
+                                      {45000.5, "inside"},
+                                      {45001.0, "at the end"},
+                                      {45001.25, "after"}}) {
+        tab.addSignal(serverSignal("CamAlarmInputHigh", time, 1, 2, value));
+    }
+    EXPECT_EQ(tabBaseValues(tab), c.taken) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, SearchTabBaseSpan,
+    ::testing::Values(SearchSpanCase{"no search yet", 1, 0, {}},
+                      SearchSpanCase{"a day", 45000.0, 45001.0, {"at the end", "inside", "at the start"}},
+                      SearchSpanCase{"the first half", 45000.0, 45000.5, {"inside", "at the start"}},
+                      SearchSpanCase{"an instant", 45000.5, 45000.5, {"inside"}}));
+
+TEST_F(SearchTabBase, ASearchWithoutTimeTakesEveryTime)
+{
+    CtrlSearchEvents tab;
+    tab.setSearchedSpan(kova::TDateTime(45000.0), kova::TDateTime(45000.1));
+    tab.setSearchedSpanUnbounded();
+    tab.addSignal(serverSignal("Motion", 1.0, 1, 2, "long ago"));
+    tab.addSignal(serverSignal("Motion", 90000.0, 1, 2, "far ahead"));
+    EXPECT_EQ(tabBaseValues(tab), (std::vector<std::string>{"far ahead", "long ago"}));
 }
 
 TEST_F(SearchTabBase, ClearingAnEmptyTabDoesNothing)
@@ -87,6 +139,7 @@ TEST_F(SearchTabBase, ClearingAnEmptyTabDoesNothing)
 TEST_F(SearchTabBase, RecordsReturnOnlyWhenTheTableLetsGoToo)
 {
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     for (int i = 0; i < 3; ++i) {
         tab.addSignal(serverSignal("Motion", 45000.0 + i, 1, 2, std::to_string(i)));
     }
@@ -118,6 +171,7 @@ TEST_F(SearchTabBase, TheTableMayOutliveItsTab)
     auto form = std::make_unique<TfoKovaSearch>();
     {
         auto tab = std::make_unique<CtrlSearchEvents>();
+        tab->setSearchedSpanUnbounded();
         for (int i = 0; i < 5; ++i) {
             tab->addSignal(serverSignal("Motion", 45000.0 + i, 1, 2, "v" + std::to_string(i)));
         }
@@ -134,6 +188,7 @@ TEST_F(SearchTabBase, TheTableMayOutliveItsTab)
 TEST_F(SearchTabBase, WithoutServerListNamesAreDashes)
 {
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     tab.addSignal(serverSignal("Motion", 45000.0, 9, 3, "x"));
     kova::TReadLocker reader(tab.results()->rwLock);
     const SearchResult& result = tab.results()->value.oldest();
@@ -150,6 +205,7 @@ TEST_F(SearchTabBase, WithoutServerListNamesAreDashes)
 TEST_F(SearchTabBase, SignalsWithoutAUsableTimeAreDropped)
 {
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     tab.addSignal(serverSignal("Motion", std::numeric_limits<double>::quiet_NaN(), 1, 2, "nan"));
     tab.addSignal(serverSignal("Motion", std::numeric_limits<double>::infinity(), 1, 2, "inf"));
     tab.addSignal(serverSignal("Motion", 45000.0, 1, 2, "ok"));
@@ -161,6 +217,7 @@ TEST_F(SearchTabBase, KeepsAtMostTheLimitAndLogsOncePerSearch)
     auto sink = std::make_shared<vexor::test::RecordingLogSink>();
     vms_common::logger::Logger::instance().addSink(sink);
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     const size_t limit = CtrlSearchBasic::kMaxResults;
     for (size_t i = 0; i <= limit; ++i) {
         tab.addSignal(serverSignal("Motion", 45000.0 + static_cast<double>(i) / 86400.0, 1, 2, std::to_string(i)));
@@ -192,6 +249,7 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
     constexpr int kThreads = 4;
     constexpr int kPerThread = 10000;
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     std::atomic<int> running{kThreads};
     std::atomic<bool> clearing{true};
     std::vector<std::thread> threads;
@@ -252,6 +310,7 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
 
     // The UI thread reads without clearing: the exact count. 4 x 9,000 distinct signals (the repeats dropped).
     CtrlSearchEvents counted;
+    counted.setSearchedSpanUnbounded();
     threads.clear();
     running = kThreads;
     for (int t = 0; t < kThreads; ++t) {

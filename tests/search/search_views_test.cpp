@@ -141,6 +141,36 @@ TEST_F(SearchViews, AFutureTimeIsSetBackToNow)
     }
 }
 
+// Digits typed after a click into a section of a date-time field replace that section, as in any field of
+// the program: the hour, then the minutes of the start, each clicked and typed as a person does.
+TEST_F(SearchViews, DigitsTypedAfterAClickIntoAFieldsSectionReplaceIt)
+{
+    CtrlSearchEvents tab;
+    tab.form()->resize(900, 600);
+    tab.form()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.form()));
+    QDateTimeEdit* start = tab.form()->startDateTimeEdit();
+    tab.setDateTimeRange(kova::TDateTime("2024-05-01 07:00:00"), kova::TDateTime("2024-05-01 08:00:00"));
+    QLineEdit* text = start->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // Inside a section: one character past its start, a few pixels in from the text's margin.
+    const auto clickInto = [&](QDateTimeEdit::Section section) {
+        start->setCurrentSection(section);
+        const int at = text->cursorPosition();
+        const QFontMetrics metrics(text->font());
+        const int x = text->contentsRect().left() + 4 + metrics.horizontalAdvance(text->text().left(at + 1));
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, text->height() / 2));
+    };
+    clickInto(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(text, QStringLiteral("30"));
+    EXPECT_EQ(start->dateTime().time().minute(), 30) << start->text().toStdString();
+    clickInto(QDateTimeEdit::HourSection);
+    QTest::keyClicks(text, QStringLiteral("07"));
+    EXPECT_EQ(start->dateTime().time().hour(), 7) << start->text().toStdString();
+    EXPECT_EQ(start->dateTime().time().minute(), 30);
+    widgets_test::saveScreenshot(tab.form()->grab().toImage(), "search_views_typed_start", "search");
+}
+
 TEST_F(SearchViews, FieldsAcceptOnly1970To2038)
 {
     CtrlSearchPlavik tab;
@@ -322,6 +352,27 @@ TEST_F(SearchViews, EventTypesLeaveOutCounterAndServerEvents)
     EXPECT_EQ(types->selectionModel()->selectedRows()[0].row(), 5);
 }
 
+// Before the operator chose an event type the tab searches a camera's alarm input going high, the alarm
+// the site's door camera raises; a search of it finds that event.
+TEST_F(SearchViews, TheEventTypeChosenAtFirstIsACamerasAlarmInputAndFindsItsEvents)
+{
+    CtrlSearchEvents tab;
+    RequestCapture capture;
+    tab.setRequestSender(capture.sender());
+    tab.refreshEventTypes();
+    tab.collectEventTypes();
+    QTableWidget* types = tab.form()->widgets()->lvSignals;
+    ASSERT_EQ(types->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(types->currentItem()->text(), QStringLiteral("Cam alarm input high"));
+    tab.setDateTimeRange(kova::TDateTime("2024-05-01 07:00:00"), kova::TDateTime("2024-05-01 08:00:00"));
+    ASSERT_TRUE(tab.buildAndSendSearch());
+    ASSERT_EQ(capture.requests.size(), 1u);
+    EXPECT_NE(countedText(*capture.requests[0].parsed).find("<name>CamAlarmInputHigh</name>"), std::string::npos);
+    tab.addSignal(serverSignal("CamAlarmInputHigh", kova::TDateTime("2024-05-01 07:30:00").value(), 1, 2, "Door open"));
+    kova::TReadLocker reader(tab.results()->rwLock);
+    EXPECT_EQ(tab.results()->value.size(), 1u);
+}
+
 TEST_F(SearchViews, IoEventsNameTheModuleAsTheirDevice)
 {
     TKovaServerList servers(true);
@@ -340,6 +391,7 @@ TEST_F(SearchViews, IoEventsNameTheModuleAsTheirDevice)
         servers.AddServer(session.release());
     }
     CtrlSearchEvents tab;
+    tab.setSearchedSpanUnbounded();
     tab.setServerList(&servers);
     tab.addSignal(serverSignal("AlarmInputHigh", 45000.3, 12, 3, "high"));
     tab.addSignal(serverSignal("AlarmInputHigh", 45000.2, 12, 4, "unknown module"));
@@ -548,6 +600,7 @@ TEST_F(SearchViewsIntercom, BoxesFollowTheServerAndIntercom)
 
 TEST_F(SearchViewsIntercom, ConversationsBetweenTheChosenStationsOnly)
 {
+    tab.setSearchedSpanUnbounded();
     Ui_foKovaSearchIntercom* ui = tab.form()->widgets();
     tab.setServers({session.get()});
     const char* started = "plugin.commendintercom.ConversationStarted";
@@ -596,6 +649,7 @@ TEST_F(SearchViews, HostFormRunningStateCountAndTabs)
     TfoKovaSearch form;
     Ui_foKovaSearch* ui = form.widgets();
     CtrlSearchEvents events;
+    events.setSearchedSpanUnbounded();
     CtrlSearchPlavik plate;
     int currentTabCalls = 0;
     form.onCurrentTab = [&] { ++currentTabCalls; };
@@ -693,6 +747,7 @@ TEST_F(SearchViews, ResultColumnsWidenToTheirTextsAndKeepAWiderWidth)
     QTableView* table = form.resultsTable();
     QHeaderView* header = table->horizontalHeader();
     CtrlSearchEvents& events = *tabs[2];
+    events.setSearchedSpanUnbounded();
     events.addSignal(serverSignal("CamAlarmInputHigh", 45000.5, 1, 1, "Door open"));
     const auto show = [&] {
         kova::TReadLocker reader(events.results()->rwLock);

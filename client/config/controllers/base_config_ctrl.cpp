@@ -236,6 +236,13 @@ QModelIndex QBaseConfigCtrl::index(const QModelIndex& index, const std::string& 
     if (!index.isValid()) {
         return QModelIndex();
     }
+    // An index of the model asked about names its own row: records without a uid of their own (panels of
+    // a layouts text without tags) all share the empty uid, and a look-up would find the first of them.
+    AbstractBaseModel* model = modelOf(status);
+    if (model != nullptr && index.model() == model) {
+        const int columnNumber = columnIndex(model, column);
+        return columnNumber < 0 ? QModelIndex() : model->index(index.row(), columnNumber);
+    }
     return this->index(columnData(index, kUidColumn).toString(), column, status);
 }
 
@@ -517,9 +524,11 @@ std::vector<int> QBaseConfigCtrl::childRows(const std::string& parentUid) const
     firstRows.reserve(records.size());
     std::vector<int> rows;
     for (size_t row = 0; row < records.size(); ++row) {
-        const auto first = firstRows.emplace(records[row]->uid.value, int(row)).first;
+        const std::string& uid = records[row]->uid.value;
+        // A record without a uid (a panel of a layouts text without tags) is only itself.
+        const int first = uid.empty() ? int(row) : firstRows.emplace(uid, int(row)).first->second;
         if (parentUid.empty() || records[row]->parentUid.value == parentUid) {
-            rows.push_back(first->second);
+            rows.push_back(first);
         }
     }
     return rows;

@@ -133,7 +133,7 @@ private:
     // The same, but the record model for status on a kind without statuses (items and find).
     AbstractBaseModel* modelOfItems(bool status) const;
     // The record model rows whose record has the parent (every row for an empty parent), each replaced by
-    // the first row holding the same uid.
+    // the first row holding the same uid; a record without a uid keeps its own row.
     std::vector<int> childRows(const std::string& parentUid) const;
 
     // The name indexes of uniqueName by column, made at its first call.

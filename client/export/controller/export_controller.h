@@ -216,8 +216,8 @@ public:
 private:
     void showVideoExportDialog();
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> usableSelectedViewer() const;
-    bool exportImageToPdf();
-    bool exportImageToJpeg();
+    ExportReportWriter::SaveOutcome exportImageToPdf();
+    ExportReportWriter::SaveOutcome exportImageToJpeg();
     // The device's marks that bookmarks and tags carry.
     void setDeviceParameters(vms_common::kova_core::TAction& action,
                              const vms_common::kova_core_client::TDeviceViewer& viewer) const;

@@ -152,13 +152,18 @@ void CtrlExport::exportImage()
                            kova::auditField(operatorName_).c_str(),
                            kova::auditField(viewer->settings->getDisplayName()).c_str(),
                            imageTime().utcToLocal().dateTimeString().c_str()));
-        const bool written =
+        using Outcome = ExportReportWriter::SaveOutcome;
+        const Outcome saved =
             dialog.exportType() == TfoImageExportDlg::jpegExport ? exportImageToJpeg() : exportImageToPdf();
-        if (!written && showWarningText) {
-            showWarningText(imageTr("The picture could not be saved to %1").arg(dialog.destinationPath));
-        }
-        if (written && dialog.openAfterSave) {
+        // Every Save says what became of it; Save and Open shows the file itself.
+        if (saved == Outcome::Written && dialog.openAfterSave) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(dialog.destinationPath));
+        } else if (saved == Outcome::Written && showInformation) {
+            showInformation(imageTr("The picture was saved to %1").arg(dialog.destinationPath));
+        } else if (saved == Outcome::NoPicture && showWarningText) {
+            showWarningText(imageTr("No picture came from the camera; nothing was saved"));
+        } else if (saved == Outcome::Failed && showWarningText) {
+            showWarningText(imageTr("The picture could not be saved to %1").arg(dialog.destinationPath));
         }
     }
     reports_.forgetPictureRequest(&reports_.pictures());
@@ -167,13 +172,14 @@ void CtrlExport::exportImage()
     reports_.releaseViewers();
 }
 
-bool CtrlExport::exportImageToPdf()
+ExportReportWriter::SaveOutcome CtrlExport::exportImageToPdf()
 {
+    using Outcome = ExportReportWriter::SaveOutcome;
     TfoImageExportDlg& dialog = imageExportDialog();
     TPdfExport& report = reports_.pictures();
     report.fileName = dialog.destinationPath;
     if (!report.begin()) {
-        return false;
+        return Outcome::Failed;
     }
     report.operatorName = operatorName_;
     report.comments = ExportReportWriter::commentLines(dialog.comments());
@@ -182,10 +188,10 @@ bool CtrlExport::exportImageToPdf()
     if (dialog.isCropEnabled()) {
         report.cropRect = dialog.cropRect();
     }
-    return report.writePage();
+    return report.writePage() ? Outcome::Written : Outcome::Failed;
 }
 
-bool CtrlExport::exportImageToJpeg()
+ExportReportWriter::SaveOutcome CtrlExport::exportImageToJpeg()
 {
     TfoImageExportDlg& dialog = imageExportDialog();
     const QRect crop = dialog.cropRect();

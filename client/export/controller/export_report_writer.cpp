@@ -329,26 +329,26 @@ void ExportReportWriter::releasePictures(bool withPreview)
     }
 }
 
-bool ExportReportWriter::savePreviewJpeg(const std::string& path, const QRect* crop, int quality)
+ExportReportWriter::SaveOutcome ExportReportWriter::savePreviewJpeg(const std::string& path, const QRect* crop,
+                                                                    int quality)
 {
     TRyxMemoryStream jpeg;
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
-        // No picture came: nothing to save, and nothing to say.
         if (previewBitmap_->width() == 0 || previewBitmap_->height() == 0) {
-            return true;
+            return SaveOutcome::NoPicture;
         }
         graphics::RyxBitmap picture;
         const bool made =
             crop != nullptr ? cropBitmap(*previewBitmap_, *crop, picture) : picture.copyFrom(*previewBitmap_);
         if (!made || jpegEncoder_->encode(jpeg, picture, std::clamp(quality, 1, 100)) != 1) {
-            return false;
+            return SaveOutcome::Failed;
         }
     }
     if (jpeg.size() == 0) {
-        return true;
+        return SaveOutcome::NoPicture;
     }
-    return jpeg.saveToFile(path);
+    return jpeg.saveToFile(path) ? SaveOutcome::Written : SaveOutcome::Failed;
 }
 
 // ---- Reports

@@ -102,9 +102,11 @@ public:
     void releaseViewers();
     // After an image export or a bookmark: the dewarpers and the work picture go, with the preview when asked.
     void releasePictures(bool withPreview);
+    // What saving a picture came to.
+    enum class SaveOutcome { Written, NoPicture, Failed };
     // The image export's selected picture as JPEG at that quality (1 to 100), cropped when a rectangle is
-    // given. True when written, or when no picture came (nothing to save).
-    bool savePreviewJpeg(const std::string& path, const QRect* crop, int quality);
+    // given. NoPicture when none came, and nothing is written.
+    SaveOutcome savePreviewJpeg(const std::string& path, const QRect* crop, int quality);
 
     // The report of the device's picture at the moment: the picture asked for here, the page written on
     // the worker once it came (or the context's wait passed). finished hears on the worker whether the

@@ -427,14 +427,16 @@ void ExportRun::endRun()
 
 void ExportRun::exportFinished()
 {
+    // The macros' export event keeps its text as servers and stored macros know it; the operator's box,
+    // under its "Information" title, says it in plain words.
     if (context_.infoCallback) {
         context_.infoCallback("Info: Export finished succesfully");
     }
     stopExport();
     if (nativeFormat_ && interactive_ && context_.showInformation) {
         context_.showInformation(
-            QString("%1:\n\n%2: %3\n%4: %5")
-                .arg(exportTr("Info: Export finished succesfully"), exportTr("Start time"),
+            QString("%1\n\n%2: %3\n%4: %5")
+                .arg(exportTr("Export finished successfully"), exportTr("Start time"),
                      QString::fromStdString(kova::TDateTime(context_.exportStart).utcToLocal().toString(0)),
                      exportTr("End time"),
                      QString::fromStdString(kova::TDateTime(context_.exportEnd).utcToLocal().toString(0))));

@@ -22,6 +22,7 @@
 #include "ui_video_export_dialog.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QColor>
 #include <QCursor>
 #include <QDragMoveEvent>
@@ -107,6 +108,28 @@ TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
         int columns = 1;
         grid->getItemPosition(grid->indexOf(ui_->laWarning), &row, &column, &rows, &columns);
         grid->addWidget(nameNote_, row, column, rows, columns);
+    }
+    // Without the right to leave it empty the comment is required: the box is named so in the place of the
+    // "Add comments" check box, which that user does not get, and the reason Export stays off stands beside it.
+    commentsTitle_ = new QLabel(videoExportText("Comment (required)"), ui_->cxComments->parentWidget());
+    commentsTitle_->setObjectName(QStringLiteral("laCommentsRequired"));
+    commentsTitle_->hide();
+    if (auto* grid = qobject_cast<QGridLayout*>(ui_->cxComments->parentWidget()->layout())) {
+        int row = 0;
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+        grid->getItemPosition(grid->indexOf(ui_->cxComments), &row, &column, &rows, &columns);
+        grid->addWidget(commentsTitle_, row, column, rows, 4);
+    }
+    commentsTitle_->setBuddy(ui_->edComments);
+    ui_->edComments->setAccessibleName(videoExportText("Comments"));
+    okReason_ = new QLabel(ui_->paButtons);
+    okReason_->setObjectName(QStringLiteral("laExportBlocked"));
+    okReason_->setStyleSheet(QStringLiteral("color: rgb(222, 8, 19);"));
+    okReason_->hide();
+    if (auto* row = qobject_cast<QBoxLayout*>(ui_->paButtons->layout())) {
+        row->insertWidget(row->indexOf(ui_->btOk), okReason_);
     }
 }
 
@@ -234,6 +257,7 @@ bool TfoVideoExportDlg::execute()
     ui_->cbLiftPrivacyMask->setEnabled(hasLiftPrivacyMaskRight());
     const bool emptyAllowed = hasAllowEmptyCommentRight();
     ui_->cxComments->setVisible(emptyAllowed);
+    commentsTitle_->setVisible(!emptyAllowed);
     if (!emptyAllowed) {
         ui_->cxComments->setChecked(true);
         ui_->edComments->show();
@@ -813,6 +837,14 @@ void TfoVideoExportDlg::validate()
 
     ui_->btOk->setEnabled(dateOk && destinationOk && !tooLong && exportModel_.listModel().devices().count() > 0 &&
                           ui_->laWarning->isHidden() && dataSize_ < kDataSizeLimit && commentOk);
+    // The other reasons are told in their places; the comment's is told here, where the operator looks.
+    if (commentOk) {
+        okReason_->hide();
+    } else {
+        okReason_->setText(commentLineCount() > kCommentLines ? videoExportText("The comment has more than 12 lines")
+                                                              : videoExportText("A comment is required to export"));
+        okReason_->show();
+    }
 }
 
 // ---- Qt events
@@ -840,6 +872,10 @@ void TfoVideoExportDlg::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui_->retranslateUi(this);
+        nameNote_->setText(videoExportText("The title is shortened to fit a file name"));
+        commentsTitle_->setText(videoExportText("Comment (required)"));
+        ui_->edComments->setAccessibleName(videoExportText("Comments"));
+        validate();
     }
     QCustomDialog::changeEvent(event);
 }

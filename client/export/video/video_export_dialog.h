@@ -284,6 +284,8 @@ private:
     std::string nameSuffix_;
     // Below the destination in the warning's place, shown while no warning is: the title is shortened.
     QLabel* nameNote_ = nullptr;  // Owned by the form.
+    QLabel* commentsTitle_ = nullptr;  // Owned by the form.
+    QLabel* okReason_ = nullptr;  // Owned by the form.
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::unique_ptr<ExportUserScheme> userScheme_;
     ryx::mvc::Model<OSMModel> osmStyles_;

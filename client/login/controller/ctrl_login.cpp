@@ -9,6 +9,7 @@
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/base/files/file_functions.h"
+#include "common/base/strings/delimited_fields.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/http/auth/http_jwt_authenticator.h"
 #include "common/http/auth/http_sso_authenticator.h"
@@ -205,17 +206,26 @@ void CtrlLogin::startPasswordLogin(const AuthenticationRequest& request, Success
     });
 }
 
+void CtrlLogin::auditFailedLogin(const std::string& user, const std::string& host)
+{
+    const std::string name = kova::auditField(user);
+    vms_common::logger::Logger::instance().userf("%s;UserLoginFailed;Operator;OperatorUid=%s,Host=%s;", name.c_str(),
+                                                 name.c_str(), kova::auditField(host).c_str());
+}
+
 void CtrlLogin::completePasswordLogin(const PasswordJob& job)
 {
     const AuthenticationRequest& request = job.request;
     if (!job.response) {
         // Missing input reads as invalid credentials, not as an invalid host.
         const bool bothGiven = !request.username.empty() && !request.password.empty();
+        auditFailedLogin(request.username, request.host);
         job.onError(bothGiven ? LoginErrorType::InvalidHost : LoginErrorType::InvalidCredentials);
         return;
     }
     const AuthenticationResponse& response = *job.response;
     if (!response.success) {
+        auditFailedLogin(request.username, request.host);
         job.onError(LoginErrorType::InvalidCredentials);
         return;
     }
@@ -306,10 +316,12 @@ CtrlLogin::runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>&
 void CtrlLogin::completeSsoWindowLogin(const SsoJob& job)
 {
     if (!job.response) {
+        auditFailedLogin(job.credentials.username, job.credentials.host);
         job.onError(LoginErrorType::InvalidHost);
         return;
     }
     if (!job.response->success) {
+        auditFailedLogin(job.credentials.username, job.credentials.host);
         job.onError(LoginErrorType::InvalidCredentials);
         return;
     }

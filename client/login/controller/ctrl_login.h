@@ -149,6 +149,9 @@ private:
     void startAutoLogin(const LoginCredentials& credentials, bool afterChange);
 
     void completePasswordLogin(const PasswordJob& job);
+    // A login that did not get the user in goes into the audit trail as an accepted one does, with the user
+    // name as given (the desktop account of a single sign-on) and the host, each kept to one field of the line.
+    static void auditFailedLogin(const std::string& user, const std::string& host);
     void completeSsoWindowLogin(const SsoJob& job);
     void completeAutomaticLogin(const AutomaticJob& job);
     void completeSsoLogin(const SsoJob& job);

@@ -92,6 +92,7 @@ void CtrlLogin::startAutoLogin(const LoginCredentials& credentials, bool afterCh
 void CtrlLogin::completeAutomaticLogin(const AutomaticJob& job)
 {
     if (!job.response || !job.response->success) {
+        auditFailedLogin(job.credentials.username, job.credentials.host);
         window_.showLogin(job.credentials, LoginWindow::kAutomaticRetry);
         return;
     }
@@ -168,6 +169,7 @@ void CtrlLogin::ssoLogin(const LoginCredentials& credentials)
 void CtrlLogin::completeSsoLogin(const SsoJob& job)
 {
     if (!job.response || !job.response->success) {
+        auditFailedLogin(job.credentials.username, job.credentials.host);
         window_.showLogin(job.credentials, LoginWindow::kAutomaticRetry);
         return;
     }

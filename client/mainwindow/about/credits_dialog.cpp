@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLayout>
 #include <QMetaObject>
@@ -17,10 +22,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QTextDocument>
 #include <QToolBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
-// Q_INIT_RESOURCE must be used outside any namespace.
+// Q_INIT_RESOURCE must be used outside any namespace. The main window library's images are registered so.
 static void mainwindowInitResourceFile()
 {
     Q_INIT_RESOURCE(mainwindow);
@@ -28,144 +35,77 @@ static void mainwindowInitResourceFile()
 
 namespace {
 
-void ensureCreditsResources()
+void ensureMainWindowResources()
 {
     static const bool registered = (mainwindowInitResourceFile(), true);
     (void)registered;
 }
 
+// The list is the build's, the copyright files the system's: both bounded all the same.
+constexpr qint64 kCreditsMostManifest = 1 << 20;
+constexpr qint64 kCreditsMostCopyright = 4 << 20;
+
+QString creditsText(const char* source)
+{
+    return QCoreApplication::translate("ufoCreditsDialog", source);
+}
+
 }  // namespace
 
-const std::vector<CreditsPage>& creditsPages()
+QString creditsManifestPath()
 {
-    static const std::vector<CreditsPage> pages = {
-        {"boost", "Boost", "label", "label_2", "plainTextEdit", "https://www.boost.org/", {"BSL-1.0.txt"}},
-        {"curl", "Curl", "label_3", "label_4", "plainTextEdit_2", "https://curl.se/", {"curl.txt"}},
-        {"dlib", "Dlib", "label_5", "label_6", "plainTextEdit_3", "http://dlib.net/", {"BSL-1.0.txt"}},
-        {"ffmpeg",
-         "FFmpeg",
-         "label_9",
-         "label_10",
-         "plainTextEdit_4",
-         "https://ffmpeg.org/",
-         {"ffmpeg.txt", "LGPL-2.1.txt"}},
-        {"gsoap",
-         "gSoap",
-         "label_11",
-         "label_12",
-         "plainTextEdit_5",
-         "https://www.genivia.com/",
-         {"gsoap_heading.txt", "gsoap.txt"}},
-        {"jansson",
-         "Jansson",
-         "label_13",
-         "label_14",
-         "plainTextEdit_6",
-         "https://digip.org/jansson/",
-         {"jansson.txt"}},
-        {"libjegturbo",
-         "libjpeg-turbo",
-         "label_15",
-         "label_16",
-         "plainTextEdit_7",
-         "https://libjpeg-turbo.org/",
-         {"libjpeg-turbo.txt"}},
-        {"live555",
-         "Live555",
-         "label_17",
-         "label_18",
-         "plainTextEdit_8",
-         "http://www.live555.com/",
-         {"live555_statement.txt", "LGPL-2.1.txt"}},
-        {"qt",
-         "Qt",
-         "label_19",
-         "label_20",
-         "plainTextEdit_9",
-         "https://www.qt.io/",
-         {"qt_statement.txt", "LGPL-3.txt"}},
-        {"postgress",
-         "Postgres client library",
-         "label_21",
-         "label_22",
-         "plainTextEdit_10",
-         "https://www.postgresql.org/",
-         {"postgresql.txt"}},
-        {"pugixml", "PugiXml", "label_23", "label_24", "plainTextEdit_11", "https://pugixml.org/", {"pugixml.txt"}},
-        {"rapidxml",
-         "RapidXml",
-         "label_25",
-         "label_26",
-         "plainTextEdit_12",
-         "http://rapidxml.sourceforge.net/",
-         {"rapidxml_statement.txt", "BSL-1.0.txt"}},
-        {"uchardet",
-         "uchardet",
-         "label_27",
-         "label_28",
-         "uchardet_licence_text",
-         "https://www.freedesktop.org/wiki/Software/uchardet/",
-         {"MPL-1.1.txt", "GPL-2.txt", "LGPL-2.1.txt"}},
-        {"webkit", "Webkit", "label_29", "label_30", "plainTextEdit_14", "https://webkit.org/", {"LGPL-2.txt"}},
-        {"openssl", "OpenSSL", "label_31", "label_32", "plainTextEdit_15", "https://www.openssl.org/", {"openssl.txt"}},
-        {"opencv", "OpenCV", "label_33", "label_34", "plainTextEdit_16", "https://opencv.org/", {"opencv.txt"}},
-        {"eigen",
-         "Eigen",
-         "label_35",
-         "label_36",
-         "plainTextEdit_17",
-         "https://eigen.tuxfamily.org/",
-         {"eigen_statement.txt", "MPL-2.0.txt"}},
-        {"glew", "GLEW", "label_37", "label_38", "plainTextEdit_18", "http://glew.sourceforge.net/", {"glew.txt"}},
-        {"gtest",
-         "gtest",
-         "label_39",
-         "label_40",
-         "plainTextEdit_19",
-         "https://github.com/google/googletest",
-         {"googletest.txt"}},
-        {"libxml2", "libxml2", "label_41", "label_42", "plainTextEdit_20", "http://xmlsoft.org/", {"libxml2.txt"}},
-        {"qrencode",
-         "QRencode",
-         "label_43",
-         "label_44",
-         "plainTextEdit_21",
-         "https://fukuchi.org/works/qrencode/",
-         {"LGPL-2.1.txt"}},
-        {"qthttpserver", "QtHttpServer", "label_45", "label_46", "plainTextEdit_22", "https://www.qt.io/", {"BSD.txt"}},
-        {"soapservices",
-         "SoapServices",
-         "label_47",
-         "label_48",
-         "plainTextEdit_23",
-         "https://www.genivia.com/",
-         {"gsoap.txt"}},
-        {"winpcap", "Winpcap", "label_49", "label_50", "plainTextEdit_24", "https://www.winpcap.org/", {"BSD.txt"}},
-        {"zbarsdk",
-         "ZBarSDK",
-         "label_51",
-         "label_52",
-         "plainTextEdit_25",
-         "http://zbar.sourceforge.net/",
-         {"LGPL-2.1.txt"}},
-    };
-    return pages;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/credits.json");
 }
 
-QString creditsText(const CreditsPage& page)
+std::vector<CreditsComponent> readCreditsManifest(const QString& path, QString* error)
 {
-    ensureCreditsResources();
-    QString joined;
-    for (const char* name : page.texts) {
-        QFile file(QStringLiteral(":/credits/") + QString::fromLatin1(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            joined += QString::fromUtf8(file.readAll());
+    std::vector<CreditsComponent> components;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = creditsText("The list of components was not found: %1").arg(path);
+        return components;
+    }
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(kCreditsMostManifest), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isArray()) {
+        *error = creditsText("The list of components cannot be read: %1").arg(path);
+        return components;
+    }
+    for (const QJsonValue& entry : document.array()) {
+        const QJsonObject object = entry.toObject();
+        CreditsComponent component;
+        component.name = object.value(QStringLiteral("name")).toString();
+        component.summary = object.value(QStringLiteral("summary")).toString();
+        component.homepage = object.value(QStringLiteral("homepage")).toString();
+        for (const QJsonValue& licence : object.value(QStringLiteral("licences")).toArray()) {
+            component.licences.append(licence.toString());
+        }
+        component.copyrightFile = object.value(QStringLiteral("copyright")).toString();
+        if (!component.name.isEmpty()) {
+            components.push_back(std::move(component));
         }
     }
-    return joined;
+    if (components.empty()) {
+        *error = creditsText("The list of components is empty: %1").arg(path);
+    }
+    return components;
 }
 
-void Ui_ufoCreditsDialog::setupUi(QDialog* form)
+QString creditsCopyrightText(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return creditsText("The copyright file cannot be read: %1").arg(path);
+    }
+    QString text = QString::fromUtf8(file.read(kCreditsMostCopyright));
+    if (!file.atEnd()) {
+        text += QLatin1Char('\n') + creditsText("(The rest of %1 is left out.)").arg(path);
+    }
+    return text;
+}
+
+void Ui_ufoCreditsDialog::setupUi(QDialog* form, const std::vector<CreditsComponent>& components,
+                                  const QString& missing)
 {
     if (form->objectName().isEmpty()) {
         form->setObjectName(QStringLiteral("ufoCreditsDialog"));
@@ -211,40 +151,51 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
                                           "QToolBox QScrollArea>QWidget>QWidget{background:#2a2a2a;}\n"
                                           "QToolBox::tab{background-color:#252525;font-weight:bold;}\n"
                                           "QPlainTextEdit{background-color:transparent;}"));
-    for (const CreditsPage& credit : creditsPages()) {
+    // A list that could not be read is one page that says why.
+    std::vector<CreditsComponent> pages = components;
+    if (pages.empty()) {
+        pages.push_back({QStringLiteral("Components"), missing, QString(), {}, QString()});
+    }
+    for (const CreditsComponent& credit : pages) {
         auto* page = new QWidget();
-        page->setObjectName(QString::fromLatin1(credit.page));
+        page->setObjectName(credit.name);
         auto* box = new QVBoxLayout(page);
+        auto* summary = new QLabel(credit.summary, page);
+        summary->setObjectName(QStringLiteral("summary"));
+        summary->setTextFormat(Qt::PlainText);
+        summary->setWordWrap(true);
+        box->addWidget(summary);
         auto* row = new QHBoxLayout();
         auto* licence = new QLabel(page);
-        licence->setObjectName(QString::fromLatin1(credit.licenceLabel));
-        licence->setText(QStringLiteral("License"));
-        row->addWidget(licence);
+        licence->setObjectName(QStringLiteral("licence"));
+        licence->setTextFormat(Qt::PlainText);
+        licence->setWordWrap(true);
+        licence->setProperty("licences", credit.licences.join(QStringLiteral(", ")));
+        row->addWidget(licence, 1);
         auto* link = new QLabel(page);
-        link->setObjectName(QString::fromLatin1(credit.linkLabel));
+        link->setObjectName(QStringLiteral("homepage"));
         QFont linkFont(QStringLiteral("Tahoma"));
         linkFont.setUnderline(true);
         link->setFont(linkFont);
         link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         link->setOpenExternalLinks(true);
-        link->setText(QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#bbbbbb;\">"
-                                     "Homepage</span></a>")
-                          .arg(QString::fromLatin1(credit.homepage)));
+        // The address comes from the package's description: escaped, and only a web address is a link.
+        const QUrl address(credit.homepage);
+        if (address.isValid() &&
+            (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"))) {
+            link->setText(QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#bbbbbb;\">"
+                                         "Homepage</span></a>")
+                              .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        }
         row->addWidget(link);
         box->addLayout(row);
         auto* text = new QPlainTextEdit(page);
-        text->setObjectName(QString::fromLatin1(credit.textWidget));
+        text->setObjectName(QStringLiteral("copyright"));
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         text->setReadOnly(true);
-        if (std::string(credit.page) == "uchardet") {
-            text->setPlainText(QStringLiteral("is set in ufoCreditsDialog::ufoCreditsDialog"));
-            uchardet_licence_text = text;
-        } else {
-            text->setPlainText(creditsText(credit));
-        }
         box->addWidget(text);
-        toolBox->addItem(page, QString::fromLatin1(credit.title));
+        toolBox->addItem(page, credit.name);
         licenceLabels.push_back(licence);
         texts.push_back(text);
     }
@@ -280,26 +231,38 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
 
 void Ui_ufoCreditsDialog::retranslateUi(QDialog* form)
 {
-    form->setWindowTitle(QCoreApplication::translate("ufoCreditsDialog", "Credits"));
-    laTitleBar->setText(QCoreApplication::translate("ufoCreditsDialog", "Credits"));
-    // Of the pages' captions only these two are translated.
+    form->setWindowTitle(creditsText("Credits"));
+    laTitleBar->setText(creditsText("Credits"));
     for (QLabel* label : licenceLabels) {
-        if (label->objectName() == QLatin1String("label_5") || label->objectName() == QLatin1String("label_49")) {
-            label->setText(QCoreApplication::translate("ufoCreditsDialog", "License"));
-        }
+        const QString names = label->property("licences").toString();
+        label->setText(names.isEmpty() ? creditsText("License: see the copyright text below")
+                                       : creditsText("License: %1").arg(names));
     }
-    btClose->setText(QCoreApplication::translate("ufoCreditsDialog", "Close"));
+    btClose->setText(creditsText("Close"));
 }
 
-ufoCreditsDialog::ufoCreditsDialog(QWidget* parent) : QCustomDialog(parent), ui(std::make_unique<Ui_ufoCreditsDialog>())
+ufoCreditsDialog::ufoCreditsDialog(QWidget* parent, const QString& manifest)
+    : QCustomDialog(parent), ui(std::make_unique<Ui_ufoCreditsDialog>())
 {
-    ui->setupUi(this);
-    for (const CreditsPage& page : creditsPages()) {
-        if (std::string(page.page) == "uchardet") {
-            ui->uchardet_licence_text->setPlainText(creditsText(page));
-        }
-    }
+    ensureMainWindowResources();
+    QString missing;
+    components = readCreditsManifest(manifest, &missing);
+    ui->setupUi(this, components, missing);
+    connect(ui->toolBox, &QToolBox::currentChanged, this, &ufoCreditsDialog::showCopyright);
+    showCopyright(ui->toolBox->currentIndex());
     new DragEventFilter(ui->laTitleBar, this);
+}
+
+void ufoCreditsDialog::showCopyright(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= components.size() ||
+        static_cast<size_t>(index) >= ui->texts.size()) {
+        return;
+    }
+    QPlainTextEdit* text = ui->texts[static_cast<size_t>(index)];
+    if (text->document()->isEmpty()) {
+        text->setPlainText(creditsCopyrightText(components[static_cast<size_t>(index)].copyrightFile));
+    }
 }
 
 ufoCreditsDialog::~ufoCreditsDialog() = default;

@@ -1,7 +1,9 @@
-// "Credits": one tool-box page per outside component the client uses, each with a "Homepage" link and the
-// component's licence text (read-only). The texts are compiled in (":/credits/"); the uchardet page shows
-// the Mozilla Public License 1.1, the GNU GPL 2 and the GNU LGPL 2.1 joined in that order. A frameless
-// dialog dragged by its title row, with a size grip.
+// "Credits": one tool-box page per outside component the program links on this machine: its summary, its
+// licences, a "Homepage" link and the full text of its Debian copyright file (read-only, read when its page
+// is first opened). The components are those the build lists beside the program ("credits.json", written by
+// scripts/credits-manifest.py from what the program loads and the project's package list), so the dialog
+// names what the program runs on here, not a list of its own. A frameless dialog dragged by its title row,
+// with a size grip.
 //
 // UI thread only.
 #pragma once
@@ -9,6 +11,7 @@
 #include "client/widgets/base/custom_dialog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -24,21 +27,22 @@ class QSpacerItem;
 class QToolBox;
 class QVBoxLayout;
 
-// One page of the credits: its object names, title, home page and the compiled-in texts it joins.
-struct CreditsPage {
-    const char* page;
-    const char* title;
-    const char* licenceLabel;
-    const char* linkLabel;
-    const char* textWidget;
-    const char* homepage;
-    std::vector<const char*> texts;  // file names below ":/credits/", joined in order
+// One component of the credits: a Debian source package whose libraries the program loads.
+struct CreditsComponent {
+    QString name;
+    QString summary;
+    QString homepage;
+    QStringList licences;
+    QString copyrightFile;
 };
 
-// The 25 pages in tool-box order.
-const std::vector<CreditsPage>& creditsPages();
-// The joined texts of a page (each file read from the resources).
-QString creditsText(const CreditsPage& page);
+// The components the build listed beside the program, in their order; empty with the reason when the list is
+// missing or not one.
+std::vector<CreditsComponent> readCreditsManifest(const QString& path, QString* error);
+// The list beside the program: "credits.json" in the program's folder.
+QString creditsManifestPath();
+// The text of a copyright file, at most 4 MiB of it; a sentence saying so when it cannot be read.
+QString creditsCopyrightText(const QString& path);
 
 class Ui_ufoCreditsDialog {
 public:
@@ -60,9 +64,9 @@ public:
     // The pages' licence labels and texts, in page order.
     std::vector<QLabel*> licenceLabels;
     std::vector<QPlainTextEdit*> texts;
-    QPlainTextEdit* uchardet_licence_text = nullptr;
 
-    void setupUi(QDialog* form);
+    // The frame and one page a component (a page saying why when there is none).
+    void setupUi(QDialog* form, const std::vector<CreditsComponent>& components, const QString& missing);
     void retranslateUi(QDialog* form);
 };
 
@@ -70,7 +74,8 @@ class ufoCreditsDialog : public QCustomDialog {
     Q_OBJECT
 
 public:
-    explicit ufoCreditsDialog(QWidget* parent = nullptr);
+    // The components of the list at that path (the program's by default).
+    explicit ufoCreditsDialog(QWidget* parent = nullptr, const QString& manifest = creditsManifestPath());
     ~ufoCreditsDialog() override;
 
     // Frameless, at least 515 x 400, the size grip.
@@ -86,7 +91,11 @@ private slots:
     void on_btClose_clicked();
 
 private:
+    // The copyright text of a page, read when the page is first shown.
+    void showCopyright(int index);
+
     std::unique_ptr<Ui_ufoCreditsDialog> ui;
+    std::vector<CreditsComponent> components;
     // Owned by paResize once installed.
     QVBoxLayout* gripLayout = nullptr;
 };

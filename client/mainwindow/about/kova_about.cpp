@@ -46,11 +46,12 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
     aboutBorder = styledPanel(form, "aboutBorder");
     aboutBorder->setStyleSheet(QStringLiteral("#aboutBorder{border: 1px solid #474747;}"));
     verticalLayout_2->addWidget(aboutBorder);
-    verticalLayout = bareBox<QVBoxLayout>(aboutBorder, "verticalLayout");
+    // Inside the border the rows keep a margin, so that the version's text stands clear of the frame.
+    verticalLayout = formBox<QVBoxLayout>(aboutBorder, "verticalLayout", 6, QMargins(9, 6, 9, 9));
 
     frVersion = styledPanel(aboutBorder, "frVersion");
     verticalLayout->addWidget(frVersion);
-    horizontalLayout_2 = bareBox<QHBoxLayout>(frVersion, "horizontalLayout_2");
+    horizontalLayout_2 = formBox<QHBoxLayout>(frVersion, "horizontalLayout_2", 12, QMargins(2, 2, 2, 2));
     laVersion = whiteLabel(frVersion, "laVersion", QString());
     horizontalLayout_2->addWidget(laVersion);
     laVersionValue = whiteLabel(frVersion, "laVersionValue", QStringLiteral("-"));
@@ -58,7 +59,7 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
 
     frBuild = styledPanel(aboutBorder, "frBuild");
     verticalLayout->addWidget(frBuild);
-    horizontalLayout_21 = bareBox<QHBoxLayout>(frBuild, "horizontalLayout_21");
+    horizontalLayout_21 = formBox<QHBoxLayout>(frBuild, "horizontalLayout_21", 12, QMargins(2, 2, 2, 2));
     laBuild = whiteLabel(frBuild, "laBuild", QString());
     horizontalLayout_21->addWidget(laBuild);
     laBuildValue = whiteLabel(frBuild, "laBuildValue", QStringLiteral("-"));
@@ -67,7 +68,7 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
 
     frame_4 = styledPanel(aboutBorder, "frame_4");
     verticalLayout->addWidget(frame_4);
-    gridLayout = bareBox<QGridLayout>(frame_4, "gridLayout");
+    gridLayout = formBox<QGridLayout>(frame_4, "gridLayout", 4, QMargins(0, 0, 0, 0));
     userprofile = new QPushButton(frame_4);
     userprofile->setObjectName(QStringLiteral("userprofile"));
     gridLayout->addWidget(userprofile, 0, 0);
@@ -120,7 +121,15 @@ void TfoKovaAbout::prepare()
     ui->laVersionValue->setText(
         QString::fromStdString(vms_common::kova_core_client::ClientEnvironment::instance().versionInfo.version));
     ui->frBuild->hide();
+    fitToContents();
     systemInfo->prepare();
+}
+
+void TfoKovaAbout::fitToContents()
+{
+    // As high as the rows need: the form's fixed height left an empty band below the buttons.
+    ensurePolished();
+    resize(width(), minimumSizeHint().height());
 }
 
 ufoCreditsDialog& TfoKovaAbout::creditsDialog()
@@ -159,5 +168,6 @@ void TfoKovaAbout::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitToContents();
     }
 }

@@ -83,6 +83,9 @@ private slots:
     void on_btShowCredits_clicked();
 
 private:
+    // The page's height from its rows, its width kept.
+    void fitToContents();
+
     std::unique_ptr<TfoSystemInfoDialog> systemInfo;  // no parent: a window of its own
     std::unique_ptr<ufoCreditsDialog> credits;  // no parent: a window of its own
     std::unique_ptr<Ui_foKovaAbout> ui;

@@ -19,9 +19,11 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -255,19 +257,44 @@ void TfoSystemInfoDialog::refresh()
 
 void TfoSystemInfoDialog::fillHardware()
 {
+    // The rows in the order of the devices; a processor's logical processors (one device each) are one row
+    // with their count, as the model is one part of the machine.
+    struct Row {
+        const HardwareClass* kind;
+        std::string name;
+        int count;
+    };
+    std::vector<Row> rows;
+    for (TSystemDeviceInfo* device : *source->devices()) {
+        const auto kind = std::find_if(kHardwareClasses.begin(), kHardwareClasses.end(),
+                                       [&](const HardwareClass& k) { return device->ClassName == k.setupClass; });
+        if (kind == kHardwareClasses.end()) {
+            continue;
+        }
+        const bool processor = std::string(kind->setupClass) == "Processor";
+        const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
+            return processor && row.kind == &*kind && row.name == device->FriendlyName;
+        });
+        if (same != rows.end()) {
+            ++same->count;
+        } else {
+            rows.push_back({&*kind, device->FriendlyName, 1});
+        }
+    }
     QTableWidget* table = ui->tableHardwareInfo;
     int row = 0;
-    for (TSystemDeviceInfo* device : *source->devices()) {
-        for (const HardwareClass& kind : kHardwareClasses) {
-            if (device->ClassName != kind.setupClass) {
-                continue;
-            }
-            // Overwritten from the top: a refresh that finds nothing leaves the previous rows.
-            table->setRowCount(row + 1);
-            setInfoRow(table, row, systemInfoText(kind.shownName), device->FriendlyName);
-            ++row;
-            break;
-        }
+    for (const Row& found : rows) {
+        // Overwritten from the top: a refresh that finds nothing leaves the previous rows.
+        table->setRowCount(row + 1);
+        const QString name = QString::fromStdString(found.name);
+        table->setItem(row, 0, new QTableWidgetItem(systemInfoText(found.kind->shownName)));
+        table->setItem(row, 1,
+                       new QTableWidgetItem(found.count > 1 ? QCoreApplication::translate("foSystemInfoDialog",
+                                                                                          "%1 (%2 logical processors)")
+                                                                  .arg(name)
+                                                                  .arg(found.count)
+                                                            : name));
+        ++row;
     }
 }
 

@@ -129,6 +129,19 @@ void MonitorBarView::init()
         }
     };
     setMonitorSelectors(iconView, dropDown);
+    updateExitToolTip();
+}
+
+void MonitorBarView::updateExitToolTip()
+{
+    // The button says what it opens: in the client the popup with Logout (and Close when the user may close
+    // the program), in the player the end of the program.
+    const char* text = "Close application";
+    if (ClientEnvironment::instance().clientMode != 0) {
+        text = closeOffered ? "Logout or close application" : "Logout";
+    }
+    ui->btLogin->setToolTip(QCoreApplication::translate("MonitorBarView", text));
+    ui->btLogin->setAccessibleName(ui->btLogin->toolTip());
 }
 
 void MonitorBarView::resetButtons()
@@ -207,6 +220,8 @@ void MonitorBarView::setUserProfile(const vms_common::kova_core_client::UserProf
     ui->btLogin->show();
     ui->frSeperator1->show();
     exitChoice.setCloseVisible(profile.close);
+    closeOffered = profile.close;
+    updateExitToolTip();
     for (const auto& [key, value] : vms_common::kova_core_client::menuRights(profile)) {
         rights[key] = value;
     }
@@ -587,6 +602,7 @@ void MonitorBarView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        updateExitToolTip();
     }
     QCustomWidget::changeEvent(event);
 }

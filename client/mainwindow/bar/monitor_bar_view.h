@@ -207,6 +207,8 @@ private:
     // Steps 1 to 4 of init (also after a logout from the exit popup).
     void resetButtons();
     void updateLogos();
+    // The exit button's tool tip (and accessible name) from the mode and whether Close is offered.
+    void updateExitToolTip();
     void resetPages();
     bool loadOemLogo(const QString& path);
     void refreshStatusPage();
@@ -222,6 +224,8 @@ private:
     std::unique_ptr<vms_common::kova_core_client::SignalViewer> alarm_;
     std::unique_ptr<TfoKovaAbout> about;  // no parent: a popup window of its own
     TfoExitChoice exitChoice;  // no parent: a popup window of its own
+    // Whether the exit popup offers Close (the user's right); its button's tool tip says so.
+    bool closeOffered = true;
     std::map<std::string, bool> rights;
     MonitorSelectorWidget* iconView = nullptr;  // Not owned.
     MonitorDropDownSelector* dropDown = nullptr;  // Not owned.

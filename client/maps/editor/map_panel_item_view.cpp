@@ -28,6 +28,8 @@ constexpr int kMapImageKind = 10;
 constexpr int kDeviceKind = 3;
 // A new item covers this many view pixels, whatever the zoom.
 constexpr double kNewItemPixels = 30.0;
+// The "SubType" of a device icon among the map items.
+constexpr int kDeviceIconSubType = 1;
 
 }  // namespace
 
@@ -178,8 +180,17 @@ void MapPanelItemView::on_copy_clicked()
 
 void MapPanelItemView::itemSelectionChanged()
 {
-    vms_common::logger::guardedCall("MapPanelItemView::itemSelectionChanged",
-                                    [this] { setCurrentUid(ui->graphicsView->selectedItemUid()); });
+    vms_common::logger::guardedCall("MapPanelItemView::itemSelectionChanged", [this] {
+        const QString uid = ui->graphicsView->selectedItemUid();
+        setCurrentUid(uid);
+        // Operating, the click that chose a camera's icon says at once which camera it is and how it is, as
+        // hovering does after a while.
+        QBaseConfigCtrl* ctrl = itemCtrl();
+        if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode && ctrl != nullptr &&
+            ctrl->data(uid, "SubType", false).toInt() == kDeviceIconSubType) {
+            iconHoverEntered(uid);
+        }
+    });
 }
 
 void MapPanelItemView::currentUidChanged(const QString& previous, const QString& current)

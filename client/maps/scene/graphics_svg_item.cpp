@@ -195,7 +195,16 @@ void GraphicsSvgItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     if (QSvgRenderer* drawing = renderer(); drawing != nullptr && drawing->isValid()) {
         drawing->render(painter, boundingRect());
     }
-    if (!editMode || !isSelected()) {
+    if (!isSelected()) {
+        return;
+    }
+    if (!editMode) {
+        // Operating, a click chooses the icon: a ring in the highlight colour around its circle says which.
+        QPen ring(QColor(QStringLiteral("#C2CD23")), 2);
+        ring.setCosmetic(true);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(shape());
         return;
     }
     // The frame of Qt's own selected items.

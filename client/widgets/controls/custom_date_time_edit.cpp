@@ -4,10 +4,24 @@
 #include "common/system/datetime/date_time.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 QCustomDateTimeEdit::QCustomDateTimeEdit(QWidget* parent) : QDateTimeEdit(parent)
 {
+    lineEdit()->installEventFilter(this);
+}
+
+bool QCustomDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The press has put the cursor into a section; a drag that selected text keeps its selection.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
+        setSelectedSection(currentSection());
+    }
+    return QDateTimeEdit::eventFilter(watched, event);
 }
 
 void QCustomDateTimeEdit::setTextColor(const QColor& color)

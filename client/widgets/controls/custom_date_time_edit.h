@@ -1,5 +1,9 @@
 // A date-time edit that reports keys as signals (keyPress follows every key release), and the conversions
 // between Qt's date-time and the program's kova::TDateTime that the forms' date-time editors use.
+//
+// A click into the text selects the section under the pointer (the hour, the day...), so that the digits
+// typed next replace it: Qt's edit takes typed digits only over a selected section, and a click alone puts
+// the cursor in the middle of one, where every digit is refused.
 #pragma once
 
 #include <QDateTime>
@@ -28,6 +32,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The calendar fields of the date-time, as it holds them, to the millisecond.

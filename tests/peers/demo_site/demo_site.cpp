@@ -20,6 +20,7 @@
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
+#include "tests/peers/demo_site/demo_site_thumbnails.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
@@ -351,6 +352,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoServerMacros> serverMacros;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
+    std::unique_ptr<DemoThumbnails> thumbnails;
     std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
     Front userFront;
@@ -661,6 +663,7 @@ bool DemoSite::start()
         site.streams->setFullHd(&site.fullHd, cameraCount);
     }
     site.recordings = std::make_unique<DemoRecorder>(recorder, site.cameras, *site.streams, site.firstFrame, serverId);
+    site.thumbnails = std::make_unique<DemoThumbnails>(recorder, site.cameras);
     site.clips =
         std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
     DemoStreams* streams = site.streams.get();
@@ -1207,6 +1210,7 @@ void DemoSite::stop()
         impl_->recorderLoginFronts.clear();
         impl_->standin.reset();
         impl_->clips.reset();
+        impl_->thumbnails.reset();
         impl_->recordings.reset();
         impl_->events.reset();
         impl_->serverMacros.reset();

@@ -215,14 +215,17 @@ std::string demoLayoutsText(const std::string& serverId)
     }
     // "Demo map": the floor plan, and beside it the dome of the yard live with its PTZ controls under it (the
     // controls steer the camera of the selected live panel). The column is wide enough for the controls'
-    // strip at its designed size.
+    // strip at its designed size. Below them the target panel, where a camera chosen on the plan (its icon
+    // double-clicked) shows live.
     {
         const int column = kTextsWideWidth - kTextsDomeColumnWidth;
         const int domeHeight = kTextsDomeColumnWidth * 9 / 16;
+        const int targetTop = domeHeight + kTextsDomeControlsHeight;
         std::vector<TextsPanel> panels{
             {0, 0, column, kTextsWideShownHeight, 11, "Ground floor", 0, textsMapKeys(serverId)},
             {column, 0, kTextsDomeColumnWidth, domeHeight, 1, demoCameraName(kTextsDomeCamera), kTextsDomeCamera, {}},
-            {column, domeHeight, kTextsDomeColumnWidth, kTextsDomeControlsHeight, 7, "Dome controls", 0, {}}};
+            {column, domeHeight, kTextsDomeColumnWidth, kTextsDomeControlsHeight, 7, "Dome controls", 0, {}},
+            {column, targetTop, kTextsDomeColumnWidth, kTextsWideShownHeight - targetTop, 4, "Chosen camera", 0, {}}};
         textsLayout(text, "Demo map", kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }
     // "Demo 16": four rows of four live panels, the four cameras in turn.

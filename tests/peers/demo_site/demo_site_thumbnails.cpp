@@ -1,0 +1,107 @@
+#include "tests/peers/demo_site/demo_site_thumbnails.h"
+
+#include "common/base/streams/memory_stream.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/jpeg_codec.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "tests/peers/demo_site/demo_site.h"
+#include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_link.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vexor::demo {
+
+namespace {
+
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerLink;
+using vms_common::network::NVItem;
+using vms_common::network::TNVPacket;
+
+constexpr uint32_t kThumbnailsRequest = 0x400300E6;
+constexpr uint32_t kThumbnailsImage = 0x40010028;
+constexpr uint32_t kThumbnailsDeviceField = 0x00110003;
+constexpr uint32_t kThumbnailsNumberField = 0x40010029;
+constexpr uint32_t kThumbnailsWidthField = 0x401100F2;
+constexpr uint32_t kThumbnailsHeightField = 0x401100F3;
+constexpr uint32_t kThumbnailsDataField = 0x00090001;
+constexpr int kThumbnailsQuality = 85;
+
+// A field of exactly four bytes; nothing otherwise.
+std::optional<int32_t> thumbnailsInt(const TNVPacket& packet, uint32_t id)
+{
+    const NVItem* item = packet.findItem(id);
+    if (item == nullptr || item->data == nullptr || item->size != 4) {
+        return std::nullopt;
+    }
+    int32_t value = 0;
+    std::memcpy(&value, item->data, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) : server_(server)
+{
+    server_.respond(kThumbnailsRequest, [&cameras](const NvRecordingServer::ReceivedPacket& received) {
+        std::vector<NvRecordingServer::Answer> answers;
+        const TNVPacket packet = received.packet();
+        const std::optional<int32_t> device = thumbnailsInt(packet, kThumbnailsDeviceField);
+        const std::optional<int32_t> width = thumbnailsInt(packet, kThumbnailsWidthField);
+        const std::optional<int32_t> height = thumbnailsInt(packet, kThumbnailsHeightField);
+        if (!device || !width || !height || *device < 1 || *device > kDemoCameraCount || *width < 1 ||
+            *width > kDemoPictureWidth || *height < 1 || *height > kDemoPictureHeight) {
+            return answers;
+        }
+        const std::optional<std::string> jpeg = scaledJpeg(cameras.picture(*device, demoFrameNow()), *width, *height);
+        if (!jpeg) {
+            return answers;
+        }
+        TNVPacket reply(kThumbnailsImage);
+        RecordingServerLink::addInt(reply, kThumbnailsDeviceField, *device);
+        RecordingServerLink::addInt(reply, kThumbnailsWidthField, *width);
+        RecordingServerLink::addInt(reply, kThumbnailsHeightField, *height);
+        // The image number opens the image: its picture comes after it.
+        RecordingServerLink::addInt(reply, kThumbnailsNumberField, 0);
+        reply.addField(kThumbnailsDataField, jpeg->data(), static_cast<int32_t>(jpeg->size()),
+                       vms_common::network::NVKind::Field);
+        answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
+        return answers;
+    });
+}
+
+DemoThumbnails::~DemoThumbnails()
+{
+    server_.respond(kThumbnailsRequest, nullptr);
+}
+
+std::optional<std::string> DemoThumbnails::scaledJpeg(const std::string& jpeg, int width, int height)
+{
+    if (jpeg.empty() || width < 1 || height < 1) {
+        return std::nullopt;
+    }
+    TRyxMemoryStream input;
+    input.write(jpeg.data(), static_cast<int>(jpeg.size()));
+    vms_common::graphics::RyxBitmap picture;
+    vms_common::graphics::JpegDecoder decoder;
+    if (decoder.decode(input, 0, picture) < 0 || picture.width() <= 0 || picture.height() <= 0) {
+        return std::nullopt;
+    }
+    vms_common::graphics::RyxBitmap scaled;
+    if (!scaled.resize(width, height, false)) {
+        return std::nullopt;
+    }
+    vms_common::graphics::scaleBitmapFill(picture, scaled, vms_common::graphics::Area);
+    TRyxMemoryStream output;
+    vms_common::graphics::JpegEncoder encoder;
+    if (encoder.encode(output, scaled, kThumbnailsQuality) != 1 || output.size() == 0) {
+        return std::nullopt;
+    }
+    return std::string(output.memory(), output.size());
+}
+
+}  // namespace vexor::demo
