@@ -5,7 +5,8 @@
 
 Each line is "<source path>\t<path inside the bundle's program folder>": the shared libraries the program
 and the Qt plug-ins it needs (the xcb platform plug-in and the image formats) load, as the loader resolves
-them on this machine, and those plug-ins under "platforms/" and "imageformats/". Left out is what every
+them on this machine, those plug-ins under "platforms/" and "imageformats/", and the credits' list of components
+("credits.json") when it lies beside the list, so that the exported player's about page names them too. Left out is what every
 desktop has and must match its own drivers: the C library and the loader, OpenGL/EGL/GLX with their
 dispatch, and the X11, xcb and DRM libraries.
 """
@@ -83,6 +84,9 @@ def main(argv):
         if own_search_path(source) not in ("", "$ORIGIN"):
             source = bundled_copy(source, copies)
         entries.append((source, name))
+    credits = os.path.join(os.path.dirname(os.path.abspath(output)), "credits.json")
+    if os.path.exists(credits):
+        entries.append((credits, "credits.json"))
     text = "".join("%s\t%s\n" % entry for entry in entries)
     write_replaced(output, text)
 

@@ -756,6 +756,7 @@ TEST(PlayerManifest, ListsWhatTheProgramLoadsWithoutTheBaseSet)
     const std::string data = vexor::test::dataDir();
     TempDir dir;
     const std::string manifest = dir.file("player-bundle.txt");
+    ASSERT_TRUE(kova::writeStringToFile(dir.file("credits.json"), "{}"));
     const std::string command = "/usr/bin/python3 " + std::string(data) + "/../../scripts/player-manifest.py " +
                                 "/usr/bin/7zz /usr/lib/x86_64-linux-gnu/qt5/plugins '" + manifest + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -763,6 +764,8 @@ TEST(PlayerManifest, ListsWhatTheProgramLoadsWithoutTheBaseSet)
     EXPECT_NE(text.find("\tlibstdc++.so.6\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\tplatforms/libqxcb.so\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\tlibQt5XcbQpa.so.5\n"), std::string::npos) << text;
+    // The credits' list beside it goes with the player, whose about page reads it.
+    EXPECT_NE(text.find(dir.file("credits.json") + "\tcredits.json\n"), std::string::npos) << text;
     for (const char* base : {"\tlibc.so", "\tld-linux", "\tlibxcb.so", "\tlibX11.so", "\tlibGL"}) {
         EXPECT_EQ(text.find(base), std::string::npos) << base;
     }
