@@ -412,7 +412,10 @@ int runBatch(const BatchOptions& options)
     if (printer) {
         listeners.Append(printer);
     }
-    (void)RUN_ALL_TESTS();
+    // The cases' verdicts reach CTest through the recorder's files; the batch's own status only tells
+    // whether every case reached one.
+    const int verdicts = RUN_ALL_TESTS();
+    static_cast<void>(verdicts);
     const size_t finished = recorder->finished();
     if (finished != cases) {
         std::fprintf(stderr, "[ batch    ] %zu of the %zu listed cases reached a verdict\n", finished, cases);
