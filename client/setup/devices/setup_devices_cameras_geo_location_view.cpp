@@ -1,6 +1,8 @@
 #include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
 
+#include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
+#include "client/widgets/base/widget_style.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -10,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGeoCoordinate>
+#include <QLabel>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -18,6 +21,8 @@
 namespace {
 
 const char* const kGeoIconTemplate = ":/mapIcons/images/map icons/%1.svg";
+// The zoom level the page opens at (geolocation.qml).
+constexpr int kGeoLocationZoom = 18;
 
 // The plugin waits for every parameter to hold a value, and an empty text counts as none.
 QVariantMap geoLocationPageSettings(const GeoMapSettings& settings)
@@ -50,7 +55,8 @@ SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(QWidget* 
 
 SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(const GeoMapSettings& settings, QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasGeoLocationView>()),
-      pageSettings_(geoLocationPageSettings(settings))
+      pageSettings_(geoLocationPageSettings(settings)), tileHost_(settings.tileHost),
+      mapCentreLatitude_(settings.centreLatitude), mapCentreLongitude_(settings.centreLongitude)
 {
     registerGeoLocationResources();
     form_->setupUi(this);
@@ -70,6 +76,8 @@ void SetupDevicesCamerasGeoLocationView::makePage()
     if (view_ != nullptr) {
         return;
     }
+    // The map plugin fetches on Qt's network stack: it trusts what the program trusts before it asks.
+    applyClientTrustToQtNetwork();
     view_ = new QQuickView();
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
@@ -79,15 +87,49 @@ void SetupDevicesCamerasGeoLocationView::makePage()
     view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), pageSettings_);
     view_->setSource(QUrl(QStringLiteral("qrc:/geolocation.qml")));
     form_->gridLayout_2->addWidget(container_, 0, 0);
+    // Beside the map, under the fields: the map is a window of its own, which would cover a widget laid over
+    // it, and a line under it would change its size when it comes and goes.
+    tileStatus_ = new QLabel(form_->frOptions);
+    tileStatus_->setObjectName(QStringLiteral("geoMapStatus"));
+    tileStatus_->setWordWrap(true);
+    tileStatus_->setTextFormat(Qt::PlainText);
+    form_->verticalLayout->insertWidget(form_->verticalLayout->count() - 1, tileStatus_);
+    tileProbe_ = new GeoTileProbe(this);
+    connect(tileProbe_, &GeoTileProbe::tileArrived, this, [this] {
+        tilesArrived_ = true;
+        tileStatus_->hide();
+    });
+    connect(tileProbe_, &GeoTileProbe::tileFailed, this, [this](const QString& reason) {
+        tileStatus_->setText(tr("No map tiles from %1 (%2). The map needs a tile server this computer reaches: the "
+                                "client option GeoMapTileHost names it.")
+                                 .arg(tileHost_, reason));
+        setStyleProperty(tileStatus_, "level", QStringLiteral("error"));
+        tileStatus_->show();
+    });
     // What the fields hold already, which the page did not hear.
     emit doSetEnabled(isGeoEnabled());
     refreshPin();
     centerMap();
+    probeTiles();
+}
+
+void SetupDevicesCamerasGeoLocationView::probeTiles()
+{
+    tileStatus_->setText(tr("Loading…"));
+    setStyleProperty(tileStatus_, "level", QStringLiteral("info"));
+    tileStatus_->show();
+    const bool place = isGeoEnabled();
+    tileProbe_->probe(tileHost_, place ? getLatitude() : mapCentreLatitude_,
+                      place ? getLongitude() : mapCentreLongitude_, kGeoLocationZoom);
 }
 
 void SetupDevicesCamerasGeoLocationView::showEvent(QShowEvent* event)
 {
+    const bool made = view_ != nullptr;
     makePage();
+    if (made && !tilesArrived_ && !tileProbe_->running()) {
+        probeTiles();
+    }
     QWidget::showEvent(event);
 }
 
