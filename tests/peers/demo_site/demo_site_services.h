@@ -9,8 +9,10 @@
 // - the Citilog settings of the server (tests/peers/citilog_standin.py) and a Citilog system of its own that
 //   they name, so that the link reads "Connected": "/vexorcitilog/";
 // - the street map around the cameras, drawn on request (demo_site_tiles.py): "/tiles/".
-// It also answers the recording server's reference-image request (0x400300E3) with a drawn ID picture, and
-// gives the client's options that point the demonstration at these (never the client's defaults).
+// It also answers the recording server's reference-image request (0x400300E3) with a drawn ID picture and its
+// device-image request (0x400300E6: a camera's current picture, the edge recordings' placeholder) with the
+// camera's picture of the moment, and gives the client's options that point the demonstration at these
+// (never the client's defaults).
 //
 //   DemoServices services;
 //   if (!services.start(folder, &why)) { ... }
@@ -33,6 +35,8 @@ class PeerProcess;
 }  // namespace vexor::test
 
 namespace vexor::demo {
+
+class DemoCameras;
 
 // Where the site's cameras stand on the street map, and the map's centre.
 constexpr double kDemoLatitude = 52.0907;
@@ -68,6 +72,9 @@ public:
     // From now on the recording server answers 0x400300E3 with 0x4001028C holding demoReferenceImage. The
     // server must outlive its use of the answer (it holds no pointer to this object).
     static void answerReferenceImages(vexor::test::NvRecordingServer& recorder);
+    // From now on the recording server answers 0x400300E6 for its cameras 1 to 4 with 0x40010028 holding the
+    // camera's picture of the moment; the cameras must outlive the server's use of the answer.
+    static void answerDeviceImages(vexor::test::NvRecordingServer& recorder, DemoCameras& cameras);
 
 private:
     std::unique_ptr<vexor::test::HttpStandin> plugins_;
