@@ -238,6 +238,7 @@ EdgeServersView::EdgeServersView(QWidget* parent)
     delegate_->statusIcon = QStringLiteral(":/images/ServerIcon.png");
     ui->lvEdgeServers->setItemDelegate(delegate_.get());
     installClearIcon();
+    nameButtons();
     outcome_ = new QLabel(ui->frEdgeServerList);
     outcome_->setObjectName(QStringLiteral("edgeServersOutcome"));
     outcome_->setWordWrap(true);
@@ -245,6 +246,13 @@ EdgeServersView::EdgeServersView(QWidget* parent)
     outcome_->setProperty("type", QStringLiteral("error"));
     outcome_->hide();
     ui->verticalLayout_4->insertWidget(ui->verticalLayout_4->indexOf(ui->frListButtons), outcome_);
+}
+
+void EdgeServersView::nameButtons()
+{
+    // The two buttons show a picture only: their names are what a screen reader says of them.
+    ui->btAddEdgeServer->setAccessibleName(tr("Add Edge Server"));
+    ui->btDeleteEdgeServer->setAccessibleName(tr("Delete Edge Server"));
 }
 
 void EdgeServersView::showOutcome(const QString& text)
@@ -373,6 +381,7 @@ void EdgeServersView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        nameButtons();
     }
     QWidget::changeEvent(event);
 }

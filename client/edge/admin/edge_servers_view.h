@@ -128,6 +128,7 @@ protected:
 
 private:
     void installClearIcon();
+    void nameButtons();
     void selectRow(int row);
 
     std::unique_ptr<Ui_EdgeServersView> ui;
