@@ -1028,7 +1028,7 @@ bool DemoSite::start()
 
     // ---- The side services behind the logins' HTTPS front.
     site.services = std::make_unique<DemoServices>();
-    if (!site.services->start(&why)) {
+    if (!site.services->start(demoCameraName(kDemoEdgeCamera), &why)) {
         return fail(why);
     }
 

@@ -5,7 +5,6 @@
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
-#include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/edge_peers.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/nvpacket_recording_server.h"
@@ -50,7 +49,7 @@ std::string servicesUtcBefore(int seconds)
 }
 
 // A recording of the edge camera: ten minutes that began so many minutes ago.
-nlohmann::json servicesRecording(int id, int minutesAgo, const std::string& description)
+nlohmann::json servicesRecording(const std::string& camera, int id, int minutesAgo, const std::string& description)
 {
     const std::string start = servicesUtcBefore(minutesAgo * 60);
     return {{"address", kDemoEdgeServerHost},
@@ -60,7 +59,7 @@ nlohmann::json servicesRecording(int id, int minutesAgo, const std::string& desc
             {"end", servicesUtcBefore((minutesAgo - 10) * 60)},
             {"id", id},
             {"location", "Corridor"},
-            {"name", demoCameraName(kDemoEdgeCamera)},
+            {"name", camera},
             {"progress", 0},
             {"recordingToken", "demo-edge-" + std::to_string(id)},
             {"serverid", std::stoull(kDemoServerId)},
@@ -138,7 +137,7 @@ DemoServices::DemoServices() = default;
 
 DemoServices::~DemoServices() = default;
 
-bool DemoServices::start(std::string* why)
+bool DemoServices::start(const std::string& edgeCamera, std::string* why)
 {
     vexor::test::HttpStandin::Options plugins;
     plugins.script = "plugin_manager_standin.py";
@@ -173,20 +172,20 @@ bool DemoServices::start(std::string* why)
         {"enabled", true},
         {"autoSync", false},
         {"server", kServicesEdgeServerId},
-        {"cloudDevice", demoCameraName(kDemoEdgeCamera) + " (Corridor)"},
+        {"cloudDevice", edgeCamera + " (Corridor)"},
         {"cloudDeviceId", camera},
         {"cloudServerId", kDemoServerId}};
     nlohmann::json recordings = nlohmann::json::array();
-    recordings.push_back(servicesRecording(1, 50, "Motion in the corridor"));
-    recordings.push_back(servicesRecording(2, 30, "Door opened"));
-    recordings.push_back(servicesRecording(3, 15, "Motion in the corridor"));
+    recordings.push_back(servicesRecording(edgeCamera, 1, 50, "Motion in the corridor"));
+    recordings.push_back(servicesRecording(edgeCamera, 2, 30, "Door opened"));
+    recordings.push_back(servicesRecording(edgeCamera, 3, 15, "Motion in the corridor"));
     const nlohmann::json cameraState = {
         {"server", std::stoull(kDemoServerId)},
         {"device", kDemoEdgeCamera},
         {"recordings", recordings},
         // What a search of the edge storage finds besides: two recordings of the hour before.
-        {"search_results",
-         nlohmann::json::array({servicesRecording(4, 110, "Night round"), servicesRecording(5, 90, "Delivery")})}};
+        {"search_results", nlohmann::json::array({servicesRecording(edgeCamera, 4, 110, "Night round"),
+                                                  servicesRecording(edgeCamera, 5, 90, "Delivery")})}};
     if (!edge_->setCollection("/edge/servers", nlohmann::json::array({server}).dump()) ||
         !edge_->setCollection(std::string("/edge/servers/") + kServicesEdgeServerId + "/devices",
                               nlohmann::json::array({device}).dump()) ||

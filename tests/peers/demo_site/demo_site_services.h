@@ -15,7 +15,7 @@
 // (never the client's defaults).
 //
 //   DemoServices services;
-//   if (!services.start(folder, &why)) { ... }
+//   if (!services.start(demoCameraName(kDemoEdgeCamera), &why)) { ... }
 //   standinOptions.arguments = services.forwardArguments();   // the HTTPS front's routes
 //   DemoServices::answerReferenceImages(recorder);
 //   ini += demoServicesClientOptions(httpsPort);               // the demonstration's VexorClient.ini
@@ -64,9 +64,10 @@ public:
     DemoServices(const DemoServices&) = delete;
     DemoServices& operator=(const DemoServices&) = delete;
 
-    // Starts the four stand-ins and seeds the edge service; false, with the reason, when one did not start
-    // (what did start is stopped again when the object goes).
-    bool start(std::string* why);
+    // Starts the four stand-ins and seeds the edge service, its camera (kDemoEdgeCamera) shown under that
+    // name; false, with the reason, when one did not start (what did start is stopped again when the object
+    // goes).
+    bool start(const std::string& edgeCamera, std::string* why);
     // "--forward PREFIX=PORT" of each service, for the HTTPS front (tests/peers/http_standin.py).
     std::vector<std::string> forwardArguments() const;
     // From now on the recording server answers 0x400300E3 with 0x4001028C holding demoReferenceImage. The
