@@ -2,7 +2,6 @@
 
 #include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
-#include "client/widgets/base/widget_style.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -91,21 +90,8 @@ void SetupDevicesCamerasGeoLocationView::makePage()
     // it, and a line under it would change its size when it comes and goes.
     tileStatus_ = new QLabel(form_->frOptions);
     tileStatus_->setObjectName(QStringLiteral("geoMapStatus"));
-    tileStatus_->setWordWrap(true);
-    tileStatus_->setTextFormat(Qt::PlainText);
     form_->verticalLayout->insertWidget(form_->verticalLayout->count() - 1, tileStatus_);
-    tileProbe_ = new GeoTileProbe(this);
-    connect(tileProbe_, &GeoTileProbe::tileArrived, this, [this] {
-        tilesArrived_ = true;
-        tileStatus_->hide();
-    });
-    connect(tileProbe_, &GeoTileProbe::tileFailed, this, [this](const QString& reason) {
-        tileStatus_->setText(tr("No map tiles from %1 (%2). The map needs a tile server this computer reaches: the "
-                                "client option GeoMapTileHost names it.")
-                                 .arg(tileHost_, reason));
-        setStyleProperty(tileStatus_, "level", QStringLiteral("error"));
-        tileStatus_->show();
-    });
+    tileLine_ = new GeoTileLine(tileStatus_, this);
     // What the fields hold already, which the page did not hear.
     emit doSetEnabled(isGeoEnabled());
     refreshPin();
@@ -115,19 +101,16 @@ void SetupDevicesCamerasGeoLocationView::makePage()
 
 void SetupDevicesCamerasGeoLocationView::probeTiles()
 {
-    tileStatus_->setText(tr("Loading…"));
-    setStyleProperty(tileStatus_, "level", QStringLiteral("info"));
-    tileStatus_->show();
     const bool place = isGeoEnabled();
-    tileProbe_->probe(tileHost_, place ? getLatitude() : mapCentreLatitude_,
-                      place ? getLongitude() : mapCentreLongitude_, kGeoLocationZoom);
+    tileLine_->probeUnlessArrived(tileHost_, place ? getLatitude() : mapCentreLatitude_,
+                                  place ? getLongitude() : mapCentreLongitude_, kGeoLocationZoom);
 }
 
 void SetupDevicesCamerasGeoLocationView::showEvent(QShowEvent* event)
 {
     const bool made = view_ != nullptr;
     makePage();
-    if (made && !tilesArrived_ && !tileProbe_->running()) {
+    if (made) {
         probeTiles();
     }
     QWidget::showEvent(event);

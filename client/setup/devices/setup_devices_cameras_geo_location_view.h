@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-class GeoTileProbe;
+class GeoTileLine;
 class QGeoCoordinate;
 class QLabel;
 class QQuickView;
@@ -108,7 +108,8 @@ private slots:
 
 private:
     void makePage();
-    // Asks the tile host for the tile at the fields' place (the map's centre while the place is off).
+    // Asks the tile host for the tile at the fields' place (the map's centre while the place is off), unless a
+    // tile came already.
     void probeTiles();
 
     std::unique_ptr<Ui_SetupDevicesCamerasGeoLocationView> form_;
@@ -120,6 +121,5 @@ private:
     double mapCentreLatitude_ = 0;
     double mapCentreLongitude_ = 0;
     QLabel* tileStatus_ = nullptr;  // Owned by the view (child).
-    GeoTileProbe* tileProbe_ = nullptr;  // Owned by the view (child).
-    bool tilesArrived_ = false;
+    GeoTileLine* tileLine_ = nullptr;  // Owned by the view (child).
 };

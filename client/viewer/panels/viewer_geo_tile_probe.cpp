@@ -1,8 +1,10 @@
 #include "client/viewer/panels/viewer_geo_tile_probe.h"
 
+#include "client/widgets/base/widget_style.h"
 #include "common/network/tls/tls_trust.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -106,4 +108,44 @@ void GeoTileProbe::finished(QNetworkReply* reply)
         return;
     }
     emit tileArrived();
+}
+
+GeoTileLine::GeoTileLine(QLabel* line, QObject* parent) : QObject(parent), line_(line), probe_(new GeoTileProbe(this))
+{
+    line_->setWordWrap(true);
+    line_->setTextFormat(Qt::PlainText);
+    connect(probe_, &GeoTileProbe::tileArrived, this, [this] {
+        arrived_ = true;
+        line_->hide();
+    });
+    connect(probe_, &GeoTileProbe::tileFailed, this, [this](const QString& reason) {
+        show(tr("No map tiles from %1 (%2). The map needs a tile server this computer reaches: the client option "
+                "GeoMapTileHost names it.")
+                 .arg(tileHost_, reason),
+             true);
+    });
+}
+
+void GeoTileLine::probe(const QString& tileHost, double latitude, double longitude, int zoom)
+{
+    tileHost_ = tileHost;
+    show(tr("Loading…"), false);
+    probe_->probe(tileHost, latitude, longitude, zoom);
+}
+
+void GeoTileLine::probeUnlessArrived(const QString& tileHost, double latitude, double longitude, int zoom)
+{
+    if (!arrived_ && !probe_->running()) {
+        probe(tileHost, latitude, longitude, zoom);
+    }
+}
+
+void GeoTileLine::show(const QString& text, bool failure)
+{
+    line_->setText(text);
+    setStyleProperty(line_, "level", failure ? QStringLiteral("error") : QStringLiteral("info"));
+    if (onShown) {
+        onShown();
+    }
+    line_->show();
 }

@@ -8,15 +8,17 @@
 //   connect(&probe, &GeoTileProbe::tileFailed, [&](const QString& why) { status->setText(why); });
 //   probe.probe(settings.tileHost, 52.09, 5.12, 18);
 //
-// UI thread only.
+// A view shows what the probe found on a line of its own (GeoTileLine). UI thread only.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
+class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -55,4 +57,32 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     // The probe under way; owned by the network manager, which deletes it with itself.
     QNetworkReply* reply_ = nullptr;
+};
+
+// A map view's line about its tiles: "Loading…" while a probe runs, hidden once a tile came, and what went
+// wrong and what to do when none came (in the error style). The line is the view's; the object is a child
+// of it.
+class GeoTileLine : public QObject {
+    Q_OBJECT
+
+public:
+    // line: not owned, outlives this object (both children of the view).
+    GeoTileLine(QLabel* line, QObject* parent);
+
+    // Probes the tile host at the place (GeoTileProbe::probe) and says "Loading…" meanwhile.
+    void probe(const QString& tileHost, double latitude, double longitude, int zoom);
+    // Probes again unless a tile came or a probe runs.
+    void probeUnlessArrived(const QString& tileHost, double latitude, double longitude, int zoom);
+    bool arrived() const { return arrived_; }
+
+    // Called after the line's text changed while it is shown (a view that places the line itself).
+    std::function<void()> onShown;
+
+private:
+    void show(const QString& text, bool failure);
+
+    QLabel* line_;  // Not owned.
+    GeoTileProbe* probe_;  // Owned (Qt child).
+    QString tileHost_;
+    bool arrived_ = false;
 };

@@ -5,7 +5,6 @@
 #include "client/maps/maps_resources.h"
 #include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/timeline/timeline_resources.h"
-#include "client/widgets/base/widget_style.h"
 #include "client/widgets/base/widgets_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
@@ -127,24 +126,11 @@ TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidg
     // it the view fitted to the pins.
     tileStatus_ = new QLabel(view_);
     tileStatus_->setObjectName(QStringLiteral("geoMapStatus"));
-    tileStatus_->setWordWrap(true);
-    tileStatus_->setTextFormat(Qt::PlainText);
     tileStatus_->setAutoFillBackground(true);
     tileStatus_->setMargin(4);
     tileStatus_->hide();
-    tileProbe_ = new GeoTileProbe(this);
-    connect(tileProbe_, &GeoTileProbe::tileArrived, this, [this] {
-        tilesArrived_ = true;
-        tileStatus_->hide();
-    });
-    connect(tileProbe_, &GeoTileProbe::tileFailed, this, [this](const QString& reason) {
-        tileStatus_->setText(tr("No map tiles from %1 (%2). The map needs a tile server this computer reaches: the "
-                                "client option GeoMapTileHost names it.")
-                                 .arg(settings_.tileHost, reason));
-        setStyleProperty(tileStatus_, "level", QStringLiteral("error"));
-        placeTileStatus();
-        tileStatus_->show();
-    });
+    tileLine_ = new GeoTileLine(tileStatus_, this);
+    tileLine_->onShown = [this] { placeTileStatus(); };
     // The map plugin fetches on Qt's network stack: it trusts what the program trusts before it asks.
     applyClientTrustToQtNetwork();
     view_->setSource(QUrl(QStringLiteral("qrc:/geomap.qml")));
@@ -162,11 +148,7 @@ void TfoViewerPanelGeoMap::probeTiles()
             break;
         }
     }
-    tileStatus_->setText(tr("Loading…"));
-    setStyleProperty(tileStatus_, "level", QStringLiteral("info"));
-    placeTileStatus();
-    tileStatus_->show();
-    tileProbe_->probe(settings_.tileHost, latitude, longitude, zoomLevel_);
+    tileLine_->probeUnlessArrived(settings_.tileHost, latitude, longitude, zoomLevel_);
 }
 
 void TfoViewerPanelGeoMap::placeTileStatus()
@@ -275,9 +257,7 @@ void TfoViewerPanelGeoMap::showEvent(QShowEvent* event)
 {
     TfoViewerPanel::showEvent(event);
     reload();
-    if (!tilesArrived_ && !tileProbe_->running()) {
-        probeTiles();
-    }
+    probeTiles();
 }
 
 void TfoViewerPanelGeoMap::hideEvent(QHideEvent* event)

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-class GeoTileProbe;
+class GeoTileLine;
 class QHideEvent;
 class QLabel;
 class QResizeEvent;
@@ -125,7 +125,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Asks the tile host for the tile of the first pin's place (the panel's centre without pins).
+    // Asks the tile host for the tile of the first pin's place (the panel's centre without pins), unless a
+    // tile came already.
     void probeTiles();
     // The line over the foot of the map, as high as its text needs.
     void placeTileStatus();
@@ -139,6 +140,5 @@ private:
     int zoomLevel_ = 18;
     bool pinsLoaded_ = false;
     QLabel* tileStatus_ = nullptr;  // Owned (Qt child of the map's widget).
-    GeoTileProbe* tileProbe_ = nullptr;  // Owned (Qt child of the panel).
-    bool tilesArrived_ = false;
+    GeoTileLine* tileLine_ = nullptr;  // Owned (Qt child of the panel).
 };
