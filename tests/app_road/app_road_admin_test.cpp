@@ -6,6 +6,7 @@
 // checked on the screen's pixels there.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_events.h"
@@ -1578,27 +1579,10 @@ nlohmann::json adminRoadNewLayoutBody()
     return report;
 }
 
-vexor::test::NamespaceRun adminRoadRun(const std::function<nlohmann::json()>& body)
-{
-    return vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
-}
+const auto& adminRoadRun = roadRunInNamespace;
+const auto& adminRoadReport = roadReport;
 
-nlohmann::json adminRoadReport(const vexor::test::NamespaceRun& run)
-{
-    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
-    return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
-}
-
-class AppRoadAdmin_peer_netns_slow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* program :
-             {"Xvfb", "xdotool", "ffmpeg", "openssl", "socat", "dbus-daemon", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadAdmin_peer_netns_slow : public AccessibleRoadTest<> {};
 
 TEST_F(AppRoadAdmin_peer_netns_slow, ARefusedAuthorizationIsToldAtTheLoginWindowWithTheUserKept)
 {

@@ -9,6 +9,7 @@
 //   the camera's picture, and a search of the camera's storage adds the two it finds.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
@@ -41,38 +42,39 @@ constexpr char kServicesRoadLoopback[] = "A loopback address (127.x.x.x, ::1) is
 const QColor kServicesRoadMapColours[] = {QColor(242, 239, 233), QColor(255, 255, 255), QColor(252, 214, 164),
                                           QColor(217, 208, 201), QColor(200, 230, 185)};
 
-// The share of the rectangle's pixels on the grab in the street map's colours.
-double servicesRoadMapShare(const QImage& grab, const LayoutRect& rect)
+// The share of the rectangle's pixels on the grab that the test takes.
+double servicesRoadShare(const QImage& grab, const LayoutRect& rect, const std::function<bool(const QColor&)>& test)
 {
     int matched = 0;
     int total = 0;
     for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); ++y) {
         for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); ++x) {
             ++total;
-            const QColor pixel = grab.pixelColor(x, y);
-            for (const QColor& colour : kServicesRoadMapColours) {
-                if (std::abs(pixel.red() - colour.red()) <= 4 && std::abs(pixel.green() - colour.green()) <= 4 &&
-                    std::abs(pixel.blue() - colour.blue()) <= 4) {
-                    ++matched;
-                    break;
-                }
-            }
+            matched += test(grab.pixelColor(x, y)) ? 1 : 0;
         }
     }
     return total == 0 ? 0.0 : double(matched) / total;
 }
 
-// Whether the rectangle of the grab holds red text (an input's reason is written in red on the dark page).
-bool servicesRoadShowsRed(const QImage& grab, const LayoutRect& rect)
+// A pixel in one of the street map's colours.
+bool servicesRoadMapColour(const QColor& pixel)
 {
-    int red = 0;
-    for (int y = std::max(0, rect.top); y < std::min(grab.height(), rect.bottom); ++y) {
-        for (int x = std::max(0, rect.left); x < std::min(grab.width(), rect.right); ++x) {
-            const QColor pixel = grab.pixelColor(x, y);
-            red += pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90 ? 1 : 0;
+    for (const QColor& colour : kServicesRoadMapColours) {
+        if (std::abs(pixel.red() - colour.red()) <= 4 && std::abs(pixel.green() - colour.green()) <= 4 &&
+            std::abs(pixel.blue() - colour.blue()) <= 4) {
+            return true;
         }
     }
-    return red >= 40;
+    return false;
+}
+
+// Whether the rectangle holds red text (an input's reason is written in red on the dark page): some 40
+// pixels of it at least.
+bool servicesRoadShowsRed(const QImage& grab, const LayoutRect& rect)
+{
+    const double share = servicesRoadShare(
+        grab, rect, [](const QColor& pixel) { return pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90; });
+    return share * std::max(0, rect.width()) * std::max(0, rect.height()) >= 40;
 }
 
 std::function<bool(const RoadNode&)> servicesRoadButton(const std::string& name)
@@ -247,7 +249,7 @@ nlohmann::json servicesRoadSetupBody()
     road.waitForScreen(
         "geolocation",
         [&](const QImage& grab) {
-            share = servicesRoadMapShare(grab, map);
+            share = servicesRoadShare(grab, map, servicesRoadMapColour);
             return share > 0.9;
         },
         90s);
@@ -328,29 +330,13 @@ nlohmann::json servicesRoadEdgeRecordingsBody()
     return report;
 }
 
-nlohmann::json servicesRoadRun(const std::function<nlohmann::json()>& body, vexor::test::NamespaceRun& run)
-{
-    run = vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
-    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
-    return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
-}
-
-class SetupServicesRoad_peer_netns_slow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* program :
-             {"Xvfb", "xdotool", "ffmpeg", "openssl", "socat", "dbus-daemon", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class SetupServicesRoad_peer_netns_slow : public AccessibleRoadTest<> {};
 
 TEST_F(SetupServicesRoad_peer_netns_slow, ThePluginsEdgeServerCitilogAndGeoLocationPagesShowTheSitesServices)
 {
-    vexor::test::NamespaceRun run;
-    const nlohmann::json report = servicesRoadRun(servicesRoadSetupBody, run);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(servicesRoadSetupBody);
     VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report.value("pluginShown", false)) << "\"Lights\" is drawn where the table says it is";
     EXPECT_TRUE(report.value("settingsTab", false));
@@ -368,9 +354,9 @@ TEST_F(SetupServicesRoad_peer_netns_slow, ThePluginsEdgeServerCitilogAndGeoLocat
 
 TEST_F(SetupServicesRoad_peer_netns_slow, TheEdgeRecordingsViewListsTheEdgeCamerasRecordingsAndASearchAddsTwo)
 {
-    vexor::test::NamespaceRun run;
-    const nlohmann::json report = servicesRoadRun(servicesRoadEdgeRecordingsBody, run);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(servicesRoadEdgeRecordingsBody);
     VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_EQ(report.value("listed", 0), 3) << "the edge camera's three recordings";
     EXPECT_GT(report.value("firstSpread", 0.0), 10.0) << "a tile shows the camera's picture";
