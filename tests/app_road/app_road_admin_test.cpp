@@ -44,26 +44,7 @@ const std::vector<std::string> kAdminRoadTabs{
 // What a client writes when a part of it is left out of the running program.
 const std::vector<std::string> kAdminRoadLeftOut{"skipped", "not available", "not offered"};
 
-// The lines of the client's log files that hold one of the words.
-std::vector<std::string> adminRoadLogLines(const Road& road, const std::vector<std::string>& words)
-{
-    std::vector<std::string> found;
-    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        end = end == std::string::npos ? log.size() : end;
-        const std::string line = log.substr(start, end - start);
-        for (const std::string& word : words) {
-            if (line.find(word) != std::string::npos) {
-                found.push_back(line);
-                break;
-            }
-        }
-        start = end + 1;
-    }
-    return found;
-}
+const auto& adminRoadLogLines = roadLogLines;
 
 std::vector<std::string> adminRoadLeftOutLines(const Road& road)
 {

@@ -10,6 +10,7 @@
 //   TEST_P(AppRoadWide_peer_netns_slow, LoginAsDemoShowsDemo2x2WithItsCamerasLive) { ... }
 #pragma once
 
+#include "tests/app_road/app_road.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 
@@ -18,6 +19,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vexor::road {
 
@@ -56,6 +59,27 @@ inline nlohmann::json roadReport(const vexor::test::NamespaceRun& run)
 {
     const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
     return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
+}
+
+// The lines of the client's log files that hold one of the words.
+inline std::vector<std::string> roadLogLines(const Road& road, const std::vector<std::string>& words)
+{
+    std::vector<std::string> found;
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        for (const std::string& word : words) {
+            if (line.find(word) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
 }
 
 }  // namespace vexor::road

@@ -138,21 +138,10 @@ bool servicesRoadLogIn(Road& road, nlohmann::json& report, const char* user)
 std::vector<std::string> servicesRoadErrors(const Road& road, const std::vector<std::string>& words)
 {
     std::vector<std::string> found;
-    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        end = end == std::string::npos ? log.size() : end;
-        const std::string line = log.substr(start, end - start);
+    for (const std::string& line : roadLogLines(road, words)) {
         if (line.find("(ERROR)") != std::string::npos) {
-            for (const std::string& word : words) {
-                if (line.find(word) != std::string::npos) {
-                    found.push_back(line.substr(0, 300));
-                    break;
-                }
-            }
+            found.push_back(line.substr(0, 300));
         }
-        start = end + 1;
     }
     return found;
 }
