@@ -478,10 +478,14 @@ void PluginApi::getPluginList(ListCallback onList)
     get<false, reflect::PluginList>("/plugins", std::move(onList), [](int code) { logFailure("getPluginList", code); });
 }
 
-void PluginApi::getInstalledPlugins(InstalledCallback onList)
+void PluginApi::getInstalledPlugins(InstalledCallback onList, ErrorCallback onError)
 {
-    get<true, InstalledPluginList>(kInstalledPath, std::move(onList),
-                                   [](int code) { logFailure("getInstalledPlugins", code); });
+    get<true, InstalledPluginList>(kInstalledPath, std::move(onList), [onError = std::move(onError)](int code) {
+        logFailure("getInstalledPlugins", code);
+        if (onError) {
+            onError(code);
+        }
+    });
 }
 
 void PluginApi::enablePlugin(bool enable, int32_t id, ErrorCallback onError)
@@ -510,9 +514,18 @@ void PluginApi::executeRpc(const std::string& path)
 
 void PluginApi::getPluginSettings(const std::string& path, SettingsCallback onSettings)
 {
+    getPluginSettings(path, std::move(onSettings), nullptr);
+}
+
+void PluginApi::getPluginSettings(const std::string& path, SettingsCallback onSettings, ErrorCallback onError)
+{
     core_.execute(path, readRequest(),
-                  [onSettings = std::move(onSettings)](const Response& response, const pugi::xml_document& document) {
+                  [onSettings = std::move(onSettings),
+                   onError = std::move(onError)](const Response& response, const pugi::xml_document& document) {
                       if (response.status != 200) {
+                          if (onError) {
+                              onError(response.status);
+                          }
                           return;
                       }
                       // The wrapping rewrites the document: work on a copy of the shared one.

@@ -134,8 +134,8 @@ public:
 
     // GET "/plugins"; failures are logged.
     void getPluginList(ListCallback onList) override;
-    // GET "/kovamanager/installedplugins"; failures are logged.
-    void getInstalledPlugins(InstalledCallback onList);
+    // GET "/kovamanager/installedplugins"; failures are logged, and given to onError when set.
+    void getInstalledPlugins(InstalledCallback onList, ErrorCallback onError = nullptr);
     // Switches the plug-in with that id on or off; failures are logged, and given to onError when set.
     void enablePlugin(bool enable, int32_t id, ErrorCallback onError = nullptr);
     void getPlugin(int32_t id, PluginResultCallback onResult, ErrorCallback onError);
@@ -144,6 +144,8 @@ public:
 
     // onSettings only for status 200; the reply's repeated elements wrapped, then read.
     void getPluginSettings(const std::string& path, SettingsCallback onSettings) override;
+    // The same; any other status (0: no answer) goes to onError.
+    void getPluginSettings(const std::string& path, SettingsCallback onSettings, ErrorCallback onError);
     // One form POST per group, in ascending group id: "groupid=<id>" then "&name=value" per setting in byte
     // order of the names, the values percent-encoded. onSuccess(groupId) for 200, else onError(groupId).
     void postPluginSettingsUpdate(const std::string& path, const reflect::PluginSettingsUpdate& update,

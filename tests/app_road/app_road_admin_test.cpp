@@ -6,6 +6,7 @@
 // checked on the screen's pixels there.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
+#include "tests/app_road/road_test.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_events.h"
@@ -43,26 +44,7 @@ const std::vector<std::string> kAdminRoadTabs{
 // What a client writes when a part of it is left out of the running program.
 const std::vector<std::string> kAdminRoadLeftOut{"skipped", "not available", "not offered"};
 
-// The lines of the client's log files that hold one of the words.
-std::vector<std::string> adminRoadLogLines(const Road& road, const std::vector<std::string>& words)
-{
-    std::vector<std::string> found;
-    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "");
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        end = end == std::string::npos ? log.size() : end;
-        const std::string line = log.substr(start, end - start);
-        for (const std::string& word : words) {
-            if (line.find(word) != std::string::npos) {
-                found.push_back(line);
-                break;
-            }
-        }
-        start = end + 1;
-    }
-    return found;
-}
+const auto& adminRoadLogLines = roadLogLines;
 
 std::vector<std::string> adminRoadLeftOutLines(const Road& road)
 {
@@ -1579,27 +1561,10 @@ nlohmann::json adminRoadNewLayoutBody()
     return report;
 }
 
-vexor::test::NamespaceRun adminRoadRun(const std::function<nlohmann::json()>& body)
-{
-    return vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
-}
+const auto& adminRoadRun = roadRunInNamespace;
+const auto& adminRoadReport = roadReport;
 
-nlohmann::json adminRoadReport(const vexor::test::NamespaceRun& run)
-{
-    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
-    return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
-}
-
-class AppRoadAdmin_peer_netns_slow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* program :
-             {"Xvfb", "xdotool", "ffmpeg", "openssl", "socat", "dbus-daemon", "/usr/bin/python3"}) {
-            VEXOR_REQUIRE_PROGRAM(found, program);
-        }
-    }
-};
+class AppRoadAdmin_peer_netns_slow : public AccessibleRoadTest<> {};
 
 TEST_F(AppRoadAdmin_peer_netns_slow, ARefusedAuthorizationIsToldAtTheLoginWindowWithTheUserKept)
 {

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,126 @@ TEST_F(EdgeServersView_peer, TheAddDialogNeedsFourValidFieldsAndTheNewServerIsSe
     ASSERT_EQ(stored.size(), 4u);
     EXPECT_EQ(currentId(), stored.back().value("id", "")) << "the server the stand-in added";
     EXPECT_EQ(stored.back().value("password", ""), "s3cret");
+}
+
+// A server the service refuses: the dialog stays open with the service's reason above the inputs, which
+// are kept; the server fixed, OK adds it. Without an error record the dialog says that no reason came.
+struct EdgeServersRefusal {
+    const char* name;
+    // A reply scripted for the first post; none: the service's own answer to an address it has already.
+    int status;
+    const char* body;
+    const char* said;
+};
+
+void PrintTo(const EdgeServersRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+class EdgeServersRefusal_peer : public EdgeServersView_peer,
+                                public ::testing::WithParamInterface<EdgeServersRefusal> {};
+
+TEST_P(EdgeServersRefusal_peer, ARefusedServerKeepsTheDialogOpenWithTheReason)
+{
+    const EdgeServersRefusal& refusal = GetParam();
+    if (refusal.status != 0) {
+        ASSERT_TRUE(standin().script("POST", "/edge/servers", refusal.status, refusal.body));
+    }
+    bool seen = false;
+    bool openAfterRefusal = false;
+    std::string said;
+    bool saidVisible = false;
+    std::string keptHost;
+    std::string keptUser;
+    bool closedAfterFix = false;
+    edgeServersOnModal(
+        [&](QDialog& dialog) {
+            auto* form = &view_->addForm();
+            child<LineEdit>(form, "host")->input()->setText(QStringLiteral("10.0.0.5"));
+            child<LineEdit>(form, "username")->input()->setText(QStringLiteral("admin"));
+            child<LineEdit>(form, "password")->input()->setText(QStringLiteral("s3cret"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btOk"));
+            ASSERT_NE(ok, nullptr);
+            ASSERT_TRUE(ok->isEnabled());
+            ok->click();
+            openAfterRefusal = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+            auto* line = dialog.findChild<QLabel*>(QStringLiteral("laRefusal"));
+            ASSERT_NE(line, nullptr);
+            said = line->text().toStdString();
+            saidVisible = line->isVisibleTo(&dialog);
+            keptHost = child<LineEdit>(form, "host")->inputValue().toStdString();
+            keptUser = child<LineEdit>(form, "username")->inputValue().toStdString();
+            child<LineEdit>(form, "host")->input()->setText(QStringLiteral("10.0.0.9"));
+            ok->click();
+            closedAfterFix = !dialog.isVisible();
+        },
+        &seen);
+    child<QPushButton>(view_.get(), "btAddEdgeServer")->click();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(openAfterRefusal) << "a refusal is no reason to close the dialog";
+    EXPECT_EQ(said, refusal.said);
+    EXPECT_TRUE(saidVisible);
+    EXPECT_EQ(keptHost, "10.0.0.5") << "what was typed stays";
+    EXPECT_EQ(keptUser, "admin");
+    EXPECT_TRUE(closedAfterFix);
+    EXPECT_EQ(standin().requests("POST", "/edge/servers").size(), 2u);
+    ASSERT_EQ(list()->model()->rowCount(), 4) << "the fixed server only";
+    const nlohmann::json stored = nlohmann::json::parse(standin().collection("/edge/servers"));
+    EXPECT_EQ(stored.back().value("host", ""), "10.0.0.9");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, EdgeServersRefusal_peer,
+    ::testing::Values(
+        EdgeServersRefusal{"KnownAddress", 0, "",
+                           "Not added: An edge server with the address 10.0.0.5 is registered already."},
+        EdgeServersRefusal{"Locked", 423,
+                           R"({"type":"edge","status":423,"statusMsg":"Locked","message":"The service is busy"})",
+                           "Not added: The service is busy"},
+        EdgeServersRefusal{"NoRecord", 502, "gateway down", "Not added: the server did not answer or gave no reason"}),
+    [](const ::testing::TestParamInfo<EdgeServersRefusal>& info) { return std::string(info.param.name); });
+
+TEST_F(EdgeServersView_peer, AnAddressFieldSaysWhyItRefusesAnAddress)
+{
+    auto* host = child<LineEdit>(&view_->addForm(), "host");
+    view_->addForm().setupInputs();
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"127.0.0.1", "A loopback address (127.x.x.x, ::1) is this computer itself: enter the address of the other "
+                      "machine"},
+        {"127.1", "A loopback address (127.x.x.x, ::1) is this computer itself: enter the address of the other "
+                  "machine"},
+        {"300.1.2.3", "Not an IPv4 address: four numbers from 0 to 255 with dots between them, such as 192.168.1.20"},
+        {"gate.example", "Not an IPv4 address: four numbers from 0 to 255 with dots between them, such as "
+                         "192.168.1.20"},
+        {"10.0.0.9", ""},
+    };
+    for (const auto& c : cases) {
+        host->input()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(host->errorText().toStdString(), c.said) << c.text;
+    }
+}
+
+TEST_F(EdgeServersView_peer, ARefusedChangeIsSaidUnderTheListAndASuccessClearsIt)
+{
+    auto* outcome = view_->outcome();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_FALSE(outcome->isVisibleTo(view_.get()));
+    ASSERT_TRUE(standin().script(
+        "PATCH", "/edge/servers/42", 409,
+        R"({"type":"edge","status":409,"statusMsg":"Conflict","message":"The edge server is synchronising"})"));
+    finishSpin("EdgeRequestTimeout", 60);
+    EXPECT_TRUE(outcome->isVisibleTo(view_.get()));
+    EXPECT_EQ(outcome->text(), "The change was not saved: The edge server is synchronising");
+    auto* timeout = child<SpinBox>(&view_->editForm(), "EdgeRequestTimeout")->findChild<QSpinBox*>();
+    EXPECT_EQ(timeout->value(), 60) << "what was typed stays on the form";
+    EXPECT_EQ(storedServer("42")["threshold"], 120);
+    finishSpin("EdgeRequestTimeout", 61);
+    EXPECT_FALSE(outcome->isVisibleTo(view_.get())) << "the next change was taken";
+    EXPECT_EQ(storedServer("42")["threshold"], 61);
 }
 
 TEST_F(EdgeServersView_peer, DeletingSelectsTheRowThatTookItsPlaceOrTheNewLast)

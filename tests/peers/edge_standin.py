@@ -19,11 +19,15 @@ Edge routes:
   GET    /edge/sync/recordings/update/<s>/<d>      one poll: a step of the search and of every sync
 Collection routes (in-memory lists of JSON records; "edge/servers/<s>/devices" exists per server once written):
   GET    /edge/requests | /edge/servers | /edge/servers/<s>/devices   {"count", "items"} paged by offset and limit
-  POST   /edge/servers                              adds the body with a new id; the reply is the record
+  POST   /edge/servers                              adds the body with a new id; the reply is the record; a
+                                                    body without a "host" text, or with the host of a server
+                                                    kept already, is refused (400, 409) with an error record
   PATCH  <collection>/<id>                          merges the body's members into the record
   DELETE <collection>/<id>                          removes the record
   POST   /edge/requests/<id>/sync | /abort          status "PENDING" | "ABORTED"
   POST   /edge/requests/syncbulk | abortbulk | removebulk   {"ids": [...]}; the body is kept as sent
+  upgrade to a websocket                            a notification channel that pushes nothing (the
+                                                    client reads the recordings by polling)
 Control routes:
   POST /_camera    {"server", "device", "recordings", "search_results", "sync_steps", "request_state",
                     "sync_state"}: a camera's state (missing members: no recordings, no results, steps
@@ -139,6 +143,23 @@ def raw_path(request):
     return request.raw_path.split("?", 1)[0]
 
 
+def error_record(status, status_text, message):
+    return web.json_response({"type": "edge", "status": status, "code": status, "statusMsg": status_text,
+                              "message": message}, status=status)
+
+
+def refused_server(name, record, items):
+    """Why the service does not take a new record of the server collection; None when it does."""
+    if name != "/edge/servers":
+        return None
+    if not isinstance(record, dict) or not isinstance(record.get("host"), str) or not record["host"]:
+        return error_record(400, "Bad Request", "An edge server needs the address of its machine.")
+    if any(item.get("host") == record["host"] for item in items):
+        return error_record(409, "Conflict", "An edge server with the address %s is registered already."
+                            % record["host"])
+    return None
+
+
 def collection_reply(request, body):
     path = raw_path(request)
     method = request.method
@@ -171,7 +192,10 @@ def collection_reply(request, body):
             limit = int(request.query.get("limit", str(len(items))))
             return web.json_response({"count": len(items), "items": items[offset:offset + limit]})
         if method == "POST":
-            record = json.loads(body)
+            record = json.loads(body or b"null")
+            refusal = refused_server(name, record, items)
+            if refusal is not None:
+                return refusal
             next_id[0] += 1
             record["id"] = str(next_id[0])
             record["href"] = name + "/" + record["id"]
@@ -263,9 +287,19 @@ def edge_reply(request, body):
                              status=404)
 
 
+async def quiet_channel(request):
+    socket = web.WebSocketResponse()
+    await socket.prepare(request)
+    async for _ in socket:
+        pass
+    return socket
+
+
 async def handle(request):
     body = await request.read()
     path = request.path
+    if request.headers.get("Upgrade", "").lower() == "websocket":
+        return await quiet_channel(request)
     if path == "/_camera":
         settings = json.loads(body)
         cameras[(int(settings["server"]), int(settings["device"]))] = new_camera(settings)

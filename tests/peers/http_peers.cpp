@@ -126,6 +126,7 @@ HttpStandin::HttpStandin(const Options& options)
     if (!options.receivedLog.empty()) {
         arguments.insert(arguments.end(), {"--received-log", options.receivedLog});
     }
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> environment = options.environment;
     if (!options.accounts.empty()) {
         nlohmann::json accounts = nlohmann::json::array();

@@ -60,6 +60,8 @@ public:
         // The program below tests/peers that plays the service (the failover server's is
         // "failover/failover_standin.py", which takes the same options).
         std::string script = "http_standin.py";
+        // Further arguments of the program, after the ones above.
+        std::vector<std::string> arguments;
     };
     struct Recorded {
         std::string method;

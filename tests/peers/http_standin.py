@@ -71,6 +71,11 @@ user-management service and its notification websocket:
                                 "topics": [...]}; each change above is pushed as {"method", "originId"
                                 (the request's vexor-originid), "resource": {"id", "type", "href"}} to
                                 every socket subscribed to the collection's name
+With --forward PREFIX=PORT (repeatable) a request whose path starts with PREFIX goes on to plain HTTP on
+127.0.0.1:PORT after it was recorded, logged and checked against /_fail, and its answer comes back as the
+service behind sent it, streamed (a push channel stays open); a websocket upgrade is relayed message by
+message. A service behind that does not answer gives 502 with an error record. So one port plays the
+HTTPS front of an installation that routes paths to its services.
 With --received-log FILE every request that writes (POST, PUT, PATCH, DELETE; not the control routes nor
 the logins) is appended to FILE as one JSON line {"server": "rest", "method", "path", "text"}, the body's
 "password" members replaced by "(set)"; each line is one write to a file opened for appending, so that other
@@ -319,6 +324,88 @@ async def notifications(request):
     return socket
 
 
+# Headers that belong to one connection, not to the request or answer it carries.
+HOP_HEADERS = frozenset({"connection", "keep-alive", "transfer-encoding", "upgrade", "content-length", "host",
+                         "accept-encoding", "content-encoding", "proxy-connection", "te", "trailer"})
+forwards = []  # (path prefix, port), longest prefix first
+forward_session = []
+
+
+def forward_port(path):
+    for prefix, port in forwards:
+        if path.startswith(prefix):
+            return prefix, port
+    return None, None
+
+
+def forward_headers(headers, websocket=False):
+    return [(k, v) for k, v in headers.items()
+            if k.lower() not in HOP_HEADERS and not (websocket and k.lower().startswith("sec-websocket-"))]
+
+
+def session():
+    if not forward_session:
+        forward_session.append(aiohttp.ClientSession(auto_decompress=False,
+                                                     timeout=aiohttp.ClientTimeout(total=None, connect=10)))
+    return forward_session[0]
+
+
+async def relay(source, target):
+    async for message in source:
+        if message.type == aiohttp.WSMsgType.TEXT:
+            await target.send_str(message.data)
+        elif message.type == aiohttp.WSMsgType.BINARY:
+            await target.send_bytes(message.data)
+        else:
+            break
+
+
+async def forward_socket(request, prefix, url):
+    try:
+        upstream = await session().ws_connect("ws" + url[len("http"):], headers=forward_headers(request.headers, True))
+    except (aiohttp.ClientError, OSError) as error:
+        return error_reply(502, "forward", "the service of %s does not answer: %s" % (prefix, error))
+    socket = web.WebSocketResponse()
+    await socket.prepare(request)
+    pumps = [asyncio.ensure_future(relay(socket, upstream)), asyncio.ensure_future(relay(upstream, socket))]
+    try:
+        await asyncio.wait(pumps, return_when=asyncio.FIRST_COMPLETED)
+    finally:
+        for pump in pumps:
+            pump.cancel()
+        await upstream.close()
+        await socket.close()
+    return socket
+
+
+async def forward(request, body, prefix, port):
+    url = "http://127.0.0.1:%d%s" % (port, request.raw_path)
+    if request.headers.get("Upgrade", "").lower() == "websocket":
+        return await forward_socket(request, prefix, url)
+    try:
+        upstream = await session().request(request.method, url, data=body, allow_redirects=False,
+                                           headers=forward_headers(request.headers))
+    except (aiohttp.ClientError, OSError) as error:
+        return error_reply(502, "forward", "the service of %s does not answer: %s" % (prefix, error))
+    response = web.StreamResponse(status=upstream.status, reason=upstream.reason)
+    try:
+        for key, value in upstream.headers.items():
+            if key.lower() not in HOP_HEADERS:
+                response.headers.add(key, value)
+        if upstream.content_length is not None:
+            response.content_length = upstream.content_length
+        await response.prepare(request)
+        async for chunk in upstream.content.iter_any():
+            await response.write(chunk)
+        await response.write_eof()
+        return response
+    except (ConnectionResetError, aiohttp.ClientError):
+        # The client or the service went while the answer was streamed: nothing more to send.
+        return response
+    finally:
+        upstream.release()
+
+
 async def handle(request):
     body = await request.read()
     path = request.path
@@ -352,6 +439,9 @@ async def handle(request):
     failure = take_failure(request.method, path)
     if failure is not None:
         return failure
+    prefix, port = forward_port(path)
+    if port is not None:
+        return await forward(request, body, prefix, port)
     if collections and path not in scripted:
         if request.headers.get("Upgrade", "").lower() == "websocket":
             return await notifications(request)
@@ -517,7 +607,12 @@ async def main():
     parser.add_argument("--seed", default="")
     parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
     parser.add_argument("--received-log", default="", help="append every write received to this file")
+    parser.add_argument("--forward", action="append", default=[], help="PREFIX=PORT: paths to a service behind")
     args = parser.parse_args()
+    for entry in args.forward:
+        prefix, _, port = entry.rpartition("=")
+        forwards.append((prefix, int(port)))
+    forwards.sort(key=lambda pair: -len(pair[0]))
     given = json.loads(os.environ.get("VEXOR_STANDIN_ACCOUNTS", "[]"))
     accounts[:] = [a for a in given if isinstance(a, dict)] if isinstance(given, list) else []
     if args.seed:

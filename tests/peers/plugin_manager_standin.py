@@ -3,7 +3,7 @@
 
 Takes the options of http_standin.py that matter here (--port, --host, --cert, --key; the rest are
 ignored), speaks HTTPS with --cert and --key, and prints "CONTROL <n>" (a plain HTTP port of 127.0.0.1 for
-the test's own requests) and then "PORT <n>".
+the test's own requests) and then "PORT <n>". With --plugins NAME[,NAME...] it has only those plug-ins.
 
 Plug-ins (ids 3, 4, 9):
   "Lights"   a settings schema of every field kind in groups 3 ("General") and 7 ("Maintenance"); applies
@@ -288,7 +288,13 @@ async def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
+    parser.add_argument("--plugins", default="")
     args, _ = parser.parse_known_args()
+    if args.plugins:
+        kept = set(args.plugins.split(","))
+        for ident in [i for i, plugin in PLUGINS.items() if plugin[0] not in kept]:
+            del PLUGINS[ident]
+            del enabled[ident]
     app = web.Application(client_max_size=64 * 1024 * 1024)
     app.router.add_route("*", "/{tail:.*}", handle)
     runner = web.AppRunner(app, access_log=None)

@@ -2,6 +2,8 @@
 // selection builds the tabs from the plug-in's commands, the check box sends the switch and reloads the
 // plug-in, notifications are filed per plug-in (the latest 20), a changed page asks once before another
 // plug-in opens, saving clears the flag only when everything was accepted, and hiding lets go of it all.
+// The line under the table says "Loading…" until the list came and then what failed, also when the manager
+// does not answer at all.
 #include "client/plugins/page/tfo_plugins.h"
 
 #include "client/widgets/base/function_event.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabBar>
 
@@ -28,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -269,6 +273,89 @@ TEST_F(TfoPlugins_peer, ARefusedSwitchAsksForTheListAgain)
     }));
     EXPECT_EQ(sent, expected);
     ASSERT_TRUE(tfpWaitFor([&] { return log_->contains("error", "enablePlugin"); }));
+    EXPECT_TRUE(page().status()->isVisibleTo(&page()));
+    // The record asked for after the switch is refused too (the stand-in answers the path so): both are said.
+    ASSERT_TRUE(tfpWaitFor([&] { return page().status()->text().count(QLatin1Char('\n')) == 1; }));
+    EXPECT_EQ(page().status()->text(), "The plug-in manager did not switch \"Lights\" off (HTTP status 500).\n"
+                                       "The plug-in manager did not give the record of \"Lights\" (HTTP status 500).");
+}
+
+// What the list's answer leaves on the line under the table.
+struct TfpListCase {
+    const char* name;
+    int status;
+    std::string body;
+    // Empty: the line is hidden.
+    const char* shown;
+};
+
+void PrintTo(const TfpListCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TfoPluginsList_peer : public TfoPlugins_peer, public testing::WithParamInterface<TfpListCase> {};
+
+TEST_P(TfoPluginsList_peer, TheLineSaysLoadingThenWhatTheListsAnswerMeans)
+{
+    const TfpListCase& c = GetParam();
+    ASSERT_TRUE(standin_->script("/kovamanager/installedplugins", c.status, c.body, "{}", 200));
+    page().resize(1138, 874);
+    ctrl_->setVisible(true);
+    EXPECT_EQ(page().status()->text(), "Loading…") << "said before the answer came";
+    EXPECT_TRUE(page().status()->isVisibleTo(&page()));
+    ASSERT_TRUE(tfpWaitFor([&] { return page().status()->text() != "Loading…"; }));
+    EXPECT_EQ(page().status()->text().toStdString(), c.shown);
+    EXPECT_EQ(page().status()->isVisibleTo(&page()), *c.shown != '\0');
+    EXPECT_EQ(page().status()->property("level").toString(),
+              c.status == 200 && std::string(c.name) != "ErrorCode" ? "info" : "error");
+    ctrl_->setVisible(false);
+    EXPECT_FALSE(page().status()->isVisibleTo(&page())) << "a hidden page says nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TfoPluginsList_peer,
+    testing::Values(TfpListCase{"Listed", 200, tfpReply(kTfpLights), ""},
+                    TfpListCase{"NoneInstalled", 200, "<result><installedplugins/></result>",
+                                "No plug-in is installed on the plug-in manager of 127.0.0.1."},
+                    TfpListCase{"Refused", 401, "no",
+                                "The plug-in manager of 127.0.0.1 did not give the list of "
+                                "plug-ins (HTTP status 401). Open this page again to retry."},
+                    TfpListCase{"ErrorCode", 200, "<result errorcode=\"3\"/>",
+                                "The plug-in manager of 127.0.0.1 did not give the list of plug-ins (no readable "
+                                "answer). Open this page again to retry."}),
+    [](const testing::TestParamInfo<TfpListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TfoPlugins_peer, AManagerThatDoesNotAnswerIsSaidOnThePage)
+{
+    const uint16_t closed = vexor::test::freeLoopbackPort();
+    CtrlPlugins unreachable(macros_, TfoPlugins::SettingsFactory(), closed);
+    unreachable.page().resize(1138, 874);
+    unreachable.setVisible(true);
+    EXPECT_EQ(unreachable.page().status()->text(), "Loading…");
+    ASSERT_TRUE(tfpWaitFor([&] { return unreachable.page().status()->text() != "Loading…"; }));
+    EXPECT_EQ(unreachable.page().status()->text().toStdString(),
+              "The plug-in manager of 127.0.0.1 does not answer on port 443. Check that it runs, then open this "
+              "page again.");
+    EXPECT_EQ(unreachable.page().model().rowCount(), 0);
+}
+
+TEST_F(TfoPlugins_peer, ARecordOrSettingsNotGivenIsSaid)
+{
+    showAndList();
+    EXPECT_FALSE(page().status()->isVisibleTo(&page()));
+    ASSERT_TRUE(standin_->script("/plugins/Lights/getsettings", 503, "later"));
+    select(0);
+    ASSERT_TRUE(tfpWaitFor([&] { return page().status()->isVisibleTo(&page()); }));
+    EXPECT_EQ(page().status()->text(),
+              "The plug-in manager did not give the settings of \"Lights\" (HTTP status 503).");
+    ASSERT_TRUE(standin_->script("/kovamanager/installedplugins", 404, "gone"));
+    select(1);
+    ASSERT_TRUE(tfpWaitFor([&] { return page().status()->text().contains(QStringLiteral("record")); }));
+    EXPECT_EQ(page().status()->text(),
+              "The plug-in manager did not give the settings of \"Lights\" (HTTP status 503).\n"
+              "The plug-in manager did not give the record of \"voverir\" (HTTP status 404).");
+    EXPECT_TRUE(tabs()->isHidden());
 }
 
 TEST_F(TfoPlugins_peer, NotificationsAreFiledPerPluginKeepingTheLatestTwenty)

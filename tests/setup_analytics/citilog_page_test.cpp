@@ -4,6 +4,7 @@
 #include "client/setup/analytics/citilog/citilog_ctrl.h"
 #include "client/setup/analytics/citilog/citilog_service.h"
 #include "client/setup/analytics/citilog/citilog_view.h"
+#include "common/base/strings/state_names.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
@@ -63,9 +64,10 @@ TEST_F(CitilogPage, TheFormKeepsItsContract)
     };
     const std::vector<Row> rows = {
         {form.connectionStatusPane, "connectionStatusPane", "QFrame", nullptr, nullptr, nullptr},
-        {form.connectionStatus, "connectionStatus", "QLabel", "Hello world", "type", "connected"},
+        // The form's examples "Hello world" and "Successfully saved" are not shown (below).
+        {form.connectionStatus, "connectionStatus", "QLabel", "", "type", "connected"},
         {form.frame_8, "frame_8", "QFrame", nullptr, "type", "masterview"},
-        {form.logEntry, "logEntry", "QLabel", "Successfully saved", "level", "info"},
+        {form.logEntry, "logEntry", "QLabel", "", "level", "info"},
         {form.content, "content", "QFrame", nullptr, nullptr, nullptr},
         {form.laHost, "laHost", "QLabel", "Citilog Host", "type", "field"},
         {form.leHost, "leHost", "QLineEdit", nullptr, "field", "citilogHost"},
@@ -102,6 +104,49 @@ TEST_F(CitilogPage, TheFormKeepsItsContract)
     EXPECT_EQ(form.verticalLayout->spacing(), 12);
     EXPECT_EQ(form.verticalLayout->contentsMargins(), QMargins(11, 48, 11, 11));
     EXPECT_EQ(form.gridLayout->contentsMargins(), QMargins(0, 0, 0, 0));
+}
+
+// Nothing is said before it happened: no success before a save, no connection before one was made. Shown,
+// the page says that it connects and that the settings are loading; a connection that goes before they came
+// says that they did not load.
+TEST_F(CitilogPage, NothingIsSaidBeforeItHappened)
+{
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) { record.host = "127.0.0.1"; });
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(page->form().connectionStatus->text().toStdString(), "");
+    page->show();
+    EXPECT_EQ(line(), "Loading…");
+    EXPECT_EQ(level(), "info");
+    EXPECT_EQ(page->form().connectionStatus->text().toStdString(), "Connecting to: 127.0.0.1");
+    page->onDisconnected(false);
+    EXPECT_EQ(line(), "The settings did not load: the server refused it or did not answer");
+    EXPECT_EQ(level(), "error");
+    page->hide();
+    CurrentLogin::instance().reset();
+}
+
+// A refusal says the server's own reason: of a save, or of the load; a reply that could not be read says so
+// though no report of the client's follows it.
+TEST_F(CitilogPage, ARefusalSaysTheServersOwnReason)
+{
+    vms_common::rest_collection::VexorError error;
+    error.type = "citilog";
+    error.status = 400;
+    error.message = "The Citilog port must be a whole number from 1 to 65535.";
+    page->service().onError(1, error, 7);
+    page->onError(1, 1, "https://127.0.0.1/vexorcitilog/v1/config");
+    EXPECT_EQ(line(), "Not saved: The Citilog port must be a whole number from 1 to 65535.");
+    EXPECT_EQ(level(), "error");
+    error.message.clear();
+    page->service().onError(1, error, 0);
+    page->onError(1, 1, "https://127.0.0.1/vexorcitilog/v1/config");
+    EXPECT_EQ(line(), "The settings did not load: the server refused it or did not answer");
+    page->onError(1, 1, "https://127.0.0.1/vexorcitilog/v1/config");
+    EXPECT_EQ(line(), "The server refused a request or did not answer it.") << "a report without a record";
+    error.status = 1000;
+    error.statusMsg = kova::kJsonParseError;
+    page->service().onError(1, error, 3);
+    EXPECT_EQ(line(), "Not saved: the server refused it or did not answer");
 }
 
 // Reports: the line says what happened in the user's words (the client's own text goes to the log), with its

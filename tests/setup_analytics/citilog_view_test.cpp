@@ -139,6 +139,7 @@ std::string cvRoad()
         Ui_CitilogView& form = page.form();
         page.resize(900, 420);
         page.show();
+        r.note("shownLine", form.logEntry->text().toStdString() + "|" + form.connectionStatus->text().toStdString());
         r.note("shown", std::string(page.isEnabled() ? "enabled " : "disabled ") +
                             form.citilogStatus->text().toStdString() + "/" + cvType(form.citilogStatus));
         r.note("filled", cvWait([&] { return page.isEnabled() && form.leHost->text() == "T"; }));
@@ -307,11 +308,12 @@ TEST(CitilogView_peer_netns, ScreenshotsAndTheRoadOverTlsToTheLoginHost)
     const auto run = vexor::test::runInNetworkNamespace(cvRoad, 300s);
     VEXOR_REQUIRE_NAMESPACE(run);
     const std::string expected =
-        "shown=disabled Disconnected/error;filled=1;connection=Connected to: 127.0.0.1/connected;port=5000;"
+        "shownLine=Loading…|Connecting to: 127.0.0.1;shown=disabled Disconnected/error;filled=1;connection=Connected "
+        "to: 127.0.0.1/connected;port=5000;"
         "subscribe=1;loadLine=1;patchesAfterLoad=0;hostSaved=1;portSaved=1;"
         R"(patches={"citilogHost":"cam.example"} {"citilogPort":5001} {"citilogPort":5002} {"citilogPort":5003} ;)"
         "savedLine=Successfully saved/info;connectedRed=1;okayIcon=1;noIconUnconfirmed=1;"
-        "refusedLine=1;refusedText=The server refused a request or did not answer it.;refusedMark=;refusedKept=refused;"
+        "refusedLine=1;refusedText=Not saved: no;refusedMark=;refusedKept=refused;"
         "Connected=Connected/info;five=Connected/info;connected=Disconnected/error;again=Connected/info;"
         "bare=Connected;hiddenFields=||;closed=1;refilled=1;refilledPort=6000;dropped=1;lost=1;"
         "lostText=Disconnected from: 127.0.0.1/disconnected;disconnectedRed=1;back=1;"

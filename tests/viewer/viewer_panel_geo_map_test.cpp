@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QJSValue>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QQmlContext>
@@ -195,6 +196,24 @@ TEST_F(GeoMapPanelTest, PinColourFollowsTheCameraState)
     }
     // An icon without a picture gives the bare prefix.
     EXPECT_EQ(panel.pinImage("pin-colour-0", "no such icon"), QStringLiteral("data:image/svg+xml;utf8,"));
+}
+
+// A map whose tile host gives no tile says so over the foot of the map, "Loading…" until the answer came.
+TEST_F(GeoMapPanelTest, AMapWithoutTilesSaysSoOverItsFoot)
+{
+    panel.resize(640, 400);
+    panel.show();
+    QLabel* line = panel.tileStatus();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Loading…");
+    EXPECT_TRUE(line->isVisibleTo(&panel));
+    ASSERT_TRUE(waitUntil([&] { return line->text() != QStringLiteral("Loading…"); }));
+    EXPECT_EQ(line->text().toStdString(), "No map tiles from http://127.0.0.1:9/ (Connection refused). The map needs a "
+                                          "tile server this computer reaches: the client option GeoMapTileHost names "
+                                          "it.");
+    EXPECT_TRUE(line->isVisibleTo(&panel));
+    EXPECT_EQ(line->geometry().bottom(), panel.view()->height() - 1) << "at the map's foot";
+    EXPECT_EQ(line->width(), panel.view()->width());
 }
 
 TEST_F(GeoMapPanelTest, PinsAreAddedForGeoEnabledCamerasOnly)

@@ -174,7 +174,8 @@ TEST_F(DataService_peer, FailuresReportTheServersErrorRecord)
     ASSERT_EQ(outcomes.calls.size(), 2u);
     EXPECT_EQ(outcomes.calls[0].status, 404);
     EXPECT_EQ(outcomes.calls[0].message, "no such server");
-    EXPECT_EQ(outcomes.calls[1].status, 0) << "a reply without an error record leaves it empty";
+    EXPECT_EQ(outcomes.calls[1].status, DataService::kNoErrorRecord) << "a failure without an error record";
+    EXPECT_EQ(outcomes.calls[1].message, "");
     EXPECT_EQ(logLine("error", "update edgeservers"), "id:0 cmd: update edgeservers, currentUser: operator1, href: " +
                                                           url("/edge/servers") + ", error message: no such server");
     EXPECT_NE(logLine("error", "reload edgeservers"), "");
@@ -271,7 +272,8 @@ TEST_F(DataService_peer, BackgroundFailuresEmptyTheModelAndReachTheCallback)
     const Case cases[] = {
         {401, R"({"status":401,"code":0,"name":"Unauthorized","message":"who"})", 401},
         {401, R"({"status":401,"code":200,"name":"Unauthorized","message":"who"})", 401},
-        {500, "", 0},
+        // No error record: a failure all the same.
+        {500, "", DataService::kNoErrorRecord},
     };
     DataService service("edgeservers");
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
@@ -35,7 +36,10 @@ constexpr int kEdgeServersMaxBandwidthKb = std::numeric_limits<int>::max() / 100
 
 void edgeServersGuardAddress(LineEdit* host, LineEdit* port)
 {
-    host->setValidator(new IPValidator(kEdgeServersHostFlags, host));
+    auto* address = new IPValidator(kEdgeServersHostFlags, host);
+    host->setValidator(address);
+    // The field says why an address is refused, a loopback address above all, not only that it is.
+    host->setInvalidReason([address](const QString& text) { return address->reason(text); });
     port->setValidator(new QIntValidator(0, kEdgeServersMaxPort, port));
 }
 
@@ -234,6 +238,27 @@ EdgeServersView::EdgeServersView(QWidget* parent)
     delegate_->statusIcon = QStringLiteral(":/images/ServerIcon.png");
     ui->lvEdgeServers->setItemDelegate(delegate_.get());
     installClearIcon();
+    nameButtons();
+    outcome_ = new QLabel(ui->frEdgeServerList);
+    outcome_->setObjectName(QStringLiteral("edgeServersOutcome"));
+    outcome_->setWordWrap(true);
+    outcome_->setTextFormat(Qt::PlainText);
+    outcome_->setProperty("type", QStringLiteral("error"));
+    outcome_->hide();
+    ui->verticalLayout_4->insertWidget(ui->verticalLayout_4->indexOf(ui->frListButtons), outcome_);
+}
+
+void EdgeServersView::nameButtons()
+{
+    // The two buttons show a picture only: their names are what a screen reader says of them.
+    ui->btAddEdgeServer->setAccessibleName(tr("Add Edge Server"));
+    ui->btDeleteEdgeServer->setAccessibleName(tr("Delete Edge Server"));
+}
+
+void EdgeServersView::showOutcome(const QString& text)
+{
+    outcome_->setText(text);
+    outcome_->setVisible(!text.isEmpty());
 }
 
 EdgeServersView::~EdgeServersView()
@@ -356,6 +381,7 @@ void EdgeServersView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        nameButtons();
     }
     QWidget::changeEvent(event);
 }

@@ -1,7 +1,9 @@
 // The setup page "Edge Server": the edge servers of the edge-recording service in a searchable list, the
 // selected server's settings ("Edge Server Settings") and its devices ("Device Table"), a server added
 // through the add dialog and deleted with the button or the Delete key. Every change goes to the service at
-// once as one REST call of the collection "edgeservers"; there is no save step.
+// once as one REST call of the collection "edgeservers"; there is no save step. A line under the list says
+// why the service refused the last reload, change or deletion (the add dialog says why it refused a server);
+// an address field says why it refuses an address.
 //
 //   auto page = std::make_unique<edge_recording::EdgeServersView>(nullptr);
 //   page->devices().setDeviceListSource([&] { return &cameraNames; });
@@ -23,6 +25,7 @@
 class Ui_EdgeServersAddView;
 class Ui_EdgeServersEditView;
 class Ui_EdgeServersView;
+class QLabel;
 class QWidget;
 
 namespace ryx::view {
@@ -105,11 +108,14 @@ public:
     EdgeServersEditView& editForm() { return *edit_; }
     EdgeServersAddView& addForm() { return *add_; }
     ClientSortFilterProxyModel& proxyModel() { return proxy; }
+    // The line under the list; hidden while the service took every request.
+    QLabel* outcome() const { return outcome_; }
 
     void beforeInit() override;
     void afterInit() override;
     void afterDisconnect() override;
     void afterLoad() override;
+    void showOutcome(const QString& text) override;
 
 public slots:
     void on_Search_textChanged(const QString& text);
@@ -122,6 +128,7 @@ protected:
 
 private:
     void installClearIcon();
+    void nameButtons();
     void selectRow(int row);
 
     std::unique_ptr<Ui_EdgeServersView> ui;
@@ -131,6 +138,7 @@ private:
     std::unique_ptr<EdgeDevicesEditView> devices_;
     ClientSortFilterProxyModel proxy;
     bool readOnly = false;
+    QLabel* outcome_ = nullptr;  // Owned by the page (child).
 };
 
 }  // namespace edge_recording

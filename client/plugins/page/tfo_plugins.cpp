@@ -4,11 +4,16 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 
+#include <algorithm>
+
+#include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/text/text_conversions.h"
+#include "common/http/login/http_current_login.h"
 #include "common/system/logger/log_entry.h"
 
 #include "ui_plugins_page.h"
@@ -25,6 +30,24 @@ InstalledPlugin* tfpRecord(const QModelIndex& index)
         return nullptr;
     }
     return static_cast<InstalledPlugin*>(value.value<void*>());
+}
+
+QString tfpManagerHost()
+{
+    return QString::fromStdString(CurrentLogin::instance().get().host);
+}
+
+// What a failed request's code means: 0 no answer at all, 200 an answer without the document asked for,
+// any other the HTTP status the manager gave.
+QString tfpReason(int code)
+{
+    if (code == 0) {
+        return TfoPlugins::tr("no answer");
+    }
+    if (code == 200) {
+        return TfoPlugins::tr("no readable answer");
+    }
+    return TfoPlugins::tr("HTTP status %1").arg(code);
 }
 
 }  // namespace
@@ -52,6 +75,12 @@ TfoPlugins::TfoPlugins(IPluginConfigCtrl& configCtrl, IPluginCalendarMacroCtrl& 
 
     form_->setupUi(this);
     form_->tabs->hide();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("pluginsStatus"));
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    status_->hide();
+    form_->gridLayout->addWidget(status_, 1, 0);
     form_->installedPlugins->setModel(&model_);
     connect(
         &model_, &QAbstractItemModel::dataChanged, this,
@@ -89,6 +118,30 @@ void TfoPlugins::clearPlugins()
     model_.clear();
 }
 
+void TfoPlugins::showStatus(const QString& text, bool failure)
+{
+    failures_.clear();
+    if (failure) {
+        failures_.push_back(text);
+    }
+    status_->setText(text);
+    setStyleProperty(status_, "level", failure ? QStringLiteral("error") : QStringLiteral("info"));
+    status_->setVisible(!text.isEmpty());
+}
+
+void TfoPlugins::addFailure(const QString& text)
+{
+    // One request's failure does not hide another's that came just before (a switch and the record after it).
+    failures_.removeAll(text);
+    failures_.push_back(text);
+    while (failures_.size() > kFailuresShown) {
+        failures_.pop_front();
+    }
+    status_->setText(failures_.join(QLatin1Char('\n')));
+    setStyleProperty(status_, "level", QStringLiteral("error"));
+    status_->show();
+}
+
 void TfoPlugins::showEvent(QShowEvent* event)
 {
     QCustomWidget::showEvent(event);
@@ -104,11 +157,31 @@ void TfoPlugins::showEvent(QShowEvent* event)
             subscribe();
         }
     });
-    api_->getInstalledPlugins([this, alive](const InstalledPluginList& list) {
-        if (!alive.expired()) {
+    showStatus(tr("Loading…"), false);
+    api_->getInstalledPlugins(
+        [this, alive](const InstalledPluginList& list) {
+            if (alive.expired()) {
+                return;
+            }
             setPlugins(list);
-        }
-    });
+            showStatus(list.installedplugins.empty()
+                           ? tr("No plug-in is installed on the plug-in manager of %1.").arg(tfpManagerHost())
+                           : QString(),
+                       false);
+        },
+        [this, alive](int code) {
+            if (alive.expired()) {
+                return;
+            }
+            showStatus(code == 0 ? tr("The plug-in manager of %1 does not answer on port %2. Check that it runs, "
+                                      "then open this page again.")
+                                       .arg(tfpManagerHost())
+                                       .arg(kova::CommandClient::kPort)
+                                 : tr("The plug-in manager of %1 did not give the list of plug-ins (%2). Open this "
+                                      "page again to retry.")
+                                       .arg(tfpManagerHost(), tfpReason(code)),
+                       true);
+        });
 }
 
 void TfoPlugins::subscribe()
@@ -144,6 +217,7 @@ void TfoPlugins::hideEvent(QHideEvent* event)
         settings_->setCurrentPlugin(nullptr);
     }
     clearPlugins();
+    showStatus(QString(), false);
     if (settings_) {
         settings_->clear();
     }
@@ -191,11 +265,16 @@ void TfoPlugins::onCheckBoxChanged(const QModelIndex& topLeft)
         return;
     }
     std::weak_ptr<bool> alive = alive_;
+    const QString name = QString::fromStdString(plugin->name);
+    const bool enable = plugin->enabled;
     // A refused switch reloads the list, so that the check box shows the manager's state again.
-    api_->enablePlugin(plugin->enabled, plugin->id, [this, alive](int) {
+    api_->enablePlugin(plugin->enabled, plugin->id, [this, alive, name, enable](int code) {
         if (alive.expired()) {
             return;
         }
+        addFailure((enable ? tr("The plug-in manager did not switch \"%1\" on (%2).")
+                           : tr("The plug-in manager did not switch \"%1\" off (%2)."))
+                       .arg(name, tfpReason(code)));
         api_->getInstalledPlugins([this, alive](const InstalledPluginList& list) {
             if (!alive.expired()) {
                 setPlugins(list);
@@ -213,6 +292,7 @@ void TfoPlugins::requestPluginData(const QModelIndex& index)
     }
     std::weak_ptr<bool> alive = alive_;
     const int generation = generation_;
+    const QString shownName = QString::fromStdString(plugin->name);
     api_->getPlugin(
         plugin->id,
         [this, alive, plugin, generation](const reflect::PluginResult& result) {
@@ -221,24 +301,37 @@ void TfoPlugins::requestPluginData(const QModelIndex& index)
             }
             createTabs(result.plugin);
             const std::string name = result.plugin.name;
-            api_->getPluginSettings(result.plugin.settingspath,
-                                    [this, alive, plugin, generation, name](const reflect::PluginSettings& settings) {
-                                        if (alive.expired() || generation != generation_) {
-                                            return;  // the record went with the list it belonged to
-                                        }
-                                        if (settings_) {
-                                            settings_->setCurrentPlugin(plugin);
-                                            settings_->setSettings(name, settings);
-                                            settings_->setNotifications(plugin->notifications);
-                                        }
-                                    });
+            // The settings are asked for in any case; only a plug-in with a settings page misses them.
+            const bool hasSettings =
+                std::any_of(result.plugin.commandlist.begin(), result.plugin.commandlist.end(),
+                            [](const reflect::Command& command) { return command.type == "settings"; });
+            api_->getPluginSettings(
+                result.plugin.settingspath,
+                [this, alive, plugin, generation, name](const reflect::PluginSettings& settings) {
+                    if (alive.expired() || generation != generation_) {
+                        return;  // the record went with the list it belonged to
+                    }
+                    if (settings_) {
+                        settings_->setCurrentPlugin(plugin);
+                        settings_->setSettings(name, settings);
+                        settings_->setNotifications(plugin->notifications);
+                    }
+                },
+                [this, alive, name, hasSettings](int code) {
+                    if (!alive.expired() && hasSettings) {
+                        addFailure(tr("The plug-in manager did not give the settings of \"%1\" (%2).")
+                                       .arg(QString::fromStdString(name), tfpReason(code)));
+                    }
+                });
         },
-        [this, alive](int) {
+        [this, alive, shownName](int code) {
             if (alive.expired()) {
                 return;
             }
             removeTabs();
             form_->tabs->hide();
+            addFailure(
+                tr("The plug-in manager did not give the record of \"%1\" (%2).").arg(shownName, tfpReason(code)));
         });
 }
 

@@ -1,8 +1,10 @@
 // The setup mode's "Plugins" page: the plug-ins installed on the plug-in manager of the login host in a
 // table with a check box that switches each on or off, and, for the selected plug-in, one tab per page it
 // offers ("Settings": the settings form; "Calendar": the calendar plug-in's screen). While shown it keeps
-// the latest 20 notifications of each plug-in for the settings form. CtrlPlugins is its change flag and
-// the settings bar's handle on it.
+// the latest 20 notifications of each plug-in for the settings form. A line under the table says "Loading…"
+// until the list came, then what failed (the manager not answering, a list, record or settings refused, a
+// switch refused) or that no plug-in is installed; it is empty while all went well. CtrlPlugins is its
+// change flag and the settings bar's handle on it.
 //
 //   CtrlPlugins plugins(macroCtrl, settingsFormFactory);
 //   plugins.setChangeCallback([&](bool changed) { bar.enableSave(changed); });
@@ -17,6 +19,7 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,7 @@
 
 class QEvent;
 class QHideEvent;
+class QLabel;
 class QShowEvent;
 class Ui_foPlugins;
 
@@ -46,6 +50,7 @@ public:
     // "Settings" tab content and logs that once.
     using SettingsFactory = std::function<std::unique_ptr<ITfoPluginSettings>(kova::PluginApi&, IPluginConfigCtrl&)>;
     static constexpr size_t kNotificationsKept = 20;
+    static constexpr int kFailuresShown = 3;
 
     // Neither is owned; both outlive the page. port: the plug-in manager's HTTPS port.
     TfoPlugins(IPluginConfigCtrl& configCtrl, IPluginCalendarMacroCtrl& macroCtrl, const SettingsFactory& settings,
@@ -66,6 +71,8 @@ public:
     void revertAll();
 
     Ui_foPlugins* form() const { return form_; }
+    // The line under the table; hidden while it has nothing to say.
+    QLabel* status() const { return status_; }
     InstalledPluginsModel& model() { return model_; }
     CtrlPluginCalendar& calendar() { return *calendar_; }
     kova::PluginApi& api() { return *api_; }
@@ -92,9 +99,15 @@ private:
     void addTab(const std::string& type, QWidget* widget);
     void setPlugins(const InstalledPluginList& list);
     void clearPlugins();
+    // The line's whole text; empty hides it.
+    void showStatus(const QString& text, bool failure);
+    // A failed request's text below the ones shown (the latest kFailuresShown).
+    void addFailure(const QString& text);
 
     IPluginConfigCtrl& configCtrl_;
     Ui_foPlugins* form_;  // Owned; its widgets are the page's children.
+    QLabel* status_ = nullptr;  // Owned by the page (child).
+    QStringList failures_;
     // Destroyed last of the members, after everything that holds callbacks or subscriptions on it.
     std::unique_ptr<kova::PluginApi> api_;
     std::unique_ptr<ITfoPluginSettings> settings_;

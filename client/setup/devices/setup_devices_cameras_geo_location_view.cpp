@@ -1,5 +1,6 @@
 #include "client/setup/devices/setup_devices_cameras_geo_location_view.h"
 
+#include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger_exception.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGeoCoordinate>
+#include <QLabel>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -18,6 +20,8 @@
 namespace {
 
 const char* const kGeoIconTemplate = ":/mapIcons/images/map icons/%1.svg";
+// The zoom level the page opens at (geolocation.qml).
+constexpr int kGeoLocationZoom = 18;
 
 // The plugin waits for every parameter to hold a value, and an empty text counts as none.
 QVariantMap geoLocationPageSettings(const GeoMapSettings& settings)
@@ -50,7 +54,8 @@ SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(QWidget* 
 
 SetupDevicesCamerasGeoLocationView::SetupDevicesCamerasGeoLocationView(const GeoMapSettings& settings, QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasGeoLocationView>()),
-      pageSettings_(geoLocationPageSettings(settings))
+      pageSettings_(geoLocationPageSettings(settings)), tileHost_(settings.tileHost),
+      mapCentreLatitude_(settings.centreLatitude), mapCentreLongitude_(settings.centreLongitude)
 {
     registerGeoLocationResources();
     form_->setupUi(this);
@@ -70,6 +75,8 @@ void SetupDevicesCamerasGeoLocationView::makePage()
     if (view_ != nullptr) {
         return;
     }
+    // The map plugin fetches on Qt's network stack: it trusts what the program trusts before it asks.
+    applyClientTrustToQtNetwork();
     view_ = new QQuickView();
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
@@ -79,15 +86,33 @@ void SetupDevicesCamerasGeoLocationView::makePage()
     view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), pageSettings_);
     view_->setSource(QUrl(QStringLiteral("qrc:/geolocation.qml")));
     form_->gridLayout_2->addWidget(container_, 0, 0);
+    // Beside the map, under the fields: the map is a window of its own, which would cover a widget laid over
+    // it, and a line under it would change its size when it comes and goes.
+    tileStatus_ = new QLabel(form_->frOptions);
+    tileStatus_->setObjectName(QStringLiteral("geoMapStatus"));
+    form_->verticalLayout->insertWidget(form_->verticalLayout->count() - 1, tileStatus_);
+    tileLine_ = new GeoTileLine(tileStatus_, this);
     // What the fields hold already, which the page did not hear.
     emit doSetEnabled(isGeoEnabled());
     refreshPin();
     centerMap();
+    probeTiles();
+}
+
+void SetupDevicesCamerasGeoLocationView::probeTiles()
+{
+    const bool place = isGeoEnabled();
+    tileLine_->probeUnlessArrived(tileHost_, place ? getLatitude() : mapCentreLatitude_,
+                                  place ? getLongitude() : mapCentreLongitude_, kGeoLocationZoom);
 }
 
 void SetupDevicesCamerasGeoLocationView::showEvent(QShowEvent* event)
 {
+    const bool made = view_ != nullptr;
     makePage();
+    if (made) {
+        probeTiles();
+    }
     QWidget::showEvent(event);
 }
 

@@ -8,7 +8,10 @@
 //   geo.showLocation({true, 52.09, 5.12, 90, "dome"});
 //
 // Values pass through the fields' own ranges (latitude -90 to 90, longitude -180 to 180 with 8 decimals,
-// orientation 0 to 360), so the page never receives an out-of-range value. UI thread only.
+// orientation 0 to 360), so the page never receives an out-of-range value. A line beside the map says
+// "Loading…" while a tile of the tile host is asked for (GeoTileProbe, when the page is made and each time
+// the view is shown again after a failure), nothing once it came, and why no map shows when none came.
+// UI thread only.
 #pragma once
 
 #include "client/setup/camera/camera_setup_views.h"
@@ -20,7 +23,9 @@
 #include <memory>
 #include <string>
 
+class GeoTileLine;
 class QGeoCoordinate;
+class QLabel;
 class QQuickView;
 class Ui_SetupDevicesCamerasGeoLocationView;
 struct GeoMapSettings;
@@ -65,6 +70,8 @@ public:
     // the map's work wait until then); it hears the fields' values when made.
     QQuickView* quickView();
     Ui_SetupDevicesCamerasGeoLocationView& form() { return *form_; }
+    // The line beside the map, under the fields; hidden once a tile came.
+    QLabel* tileStatus() const { return tileStatus_; }
 
     // ---- ICameraGeoLocationView
     void clearPins() override { clear(); }
@@ -101,10 +108,18 @@ private slots:
 
 private:
     void makePage();
+    // Asks the tile host for the tile at the fields' place (the map's centre while the place is off), unless a
+    // tile came already.
+    void probeTiles();
 
     std::unique_ptr<Ui_SetupDevicesCamerasGeoLocationView> form_;
     QVariantMap pageSettings_;
     // Owned by its window container, a child of this view.
     QQuickView* view_ = nullptr;
     QWidget* container_ = nullptr;
+    QString tileHost_;
+    double mapCentreLatitude_ = 0;
+    double mapCentreLongitude_ = 0;
+    QLabel* tileStatus_ = nullptr;  // Owned by the view (child).
+    GeoTileLine* tileLine_ = nullptr;  // Owned by the view (child).
 };

@@ -3,6 +3,7 @@
 #include "ui_viewer_panel_geo_map.h"
 
 #include "client/maps/maps_resources.h"
+#include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/viewer/timeline/timeline_resources.h"
 #include "client/widgets/base/widgets_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -17,14 +18,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHideEvent>
+#include <QLabel>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWidget>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace status = vms_common::kova_core_client::status;
 using vms_common::kova_core::TDeviceSettings;
@@ -117,7 +122,46 @@ TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidg
     view_->rootContext()->setContextProperty(QStringLiteral("gui"), this);
     view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settingsForPage(settings_));
     geoUi->gridLayout_2->addWidget(view_, 0, 0);
+    // Over the map's foot, out of the layout: a line that came and went would change the map's size and with
+    // it the view fitted to the pins.
+    tileStatus_ = new QLabel(view_);
+    tileStatus_->setObjectName(QStringLiteral("geoMapStatus"));
+    tileStatus_->setAutoFillBackground(true);
+    tileStatus_->setMargin(4);
+    tileStatus_->hide();
+    tileLine_ = new GeoTileLine(tileStatus_, this);
+    tileLine_->onShown = [this] { placeTileStatus(); };
+    // The map plugin fetches on Qt's network stack: it trusts what the program trusts before it asks.
+    applyClientTrustToQtNetwork();
     view_->setSource(QUrl(QStringLiteral("qrc:/geomap.qml")));
+}
+
+void TfoViewerPanelGeoMap::probeTiles()
+{
+    double latitude = centreLatitude_;
+    double longitude = centreLongitude_;
+    for (int32_t i = 0; i < devices_->count(); ++i) {
+        const TDeviceSettings& device = *devices_->get(i);
+        if (geoEnabled(device)) {
+            latitude = device.Latitude->getValue();
+            longitude = device.Longitude->getValue();
+            break;
+        }
+    }
+    tileLine_->probeUnlessArrived(settings_.tileHost, latitude, longitude, zoomLevel_);
+}
+
+void TfoViewerPanelGeoMap::placeTileStatus()
+{
+    const int width = view_->width();
+    const int height = std::min(view_->height(), tileStatus_->heightForWidth(width));
+    tileStatus_->setGeometry(0, view_->height() - height, width, height);
+}
+
+void TfoViewerPanelGeoMap::resizeEvent(QResizeEvent* event)
+{
+    TfoViewerPanel::resizeEvent(event);
+    placeTileStatus();
 }
 
 TfoViewerPanelGeoMap::~TfoViewerPanelGeoMap()
@@ -213,6 +257,7 @@ void TfoViewerPanelGeoMap::showEvent(QShowEvent* event)
 {
     TfoViewerPanel::showEvent(event);
     reload();
+    probeTiles();
 }
 
 void TfoViewerPanelGeoMap::hideEvent(QHideEvent* event)

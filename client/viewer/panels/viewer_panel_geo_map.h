@@ -11,7 +11,8 @@
 //
 // The page reaches the panel as the context property "gui": the panel's signals add, renew and clear the
 // pins, and the page calls itemClicked. The page is a QQuickWidget so that other panels of the layout can
-// lie above the map. UI thread only.
+// lie above the map. A line over the foot of the map says "Loading…" while a tile of the tile host is asked
+// for (each time the panel is shown until one came), then nothing, or why no map shows. UI thread only.
 #pragma once
 
 #include "client/viewer/panels/viewer_panel.h"
@@ -23,7 +24,10 @@
 #include <memory>
 #include <string>
 
+class GeoTileLine;
 class QHideEvent;
+class QLabel;
+class QResizeEvent;
 class QQuickWidget;
 class QShowEvent;
 class Ui_foViewerPanelGeoMap;
@@ -102,6 +106,8 @@ public:
     int zoomLevel() const { return zoomLevel_; }
     const GeoMapSettings& settings() const { return settings_; }
     QQuickWidget* view() const { return view_; }
+    // The line over the foot of the map; hidden once a tile came.
+    QLabel* tileStatus() const { return tileStatus_; }
     Ui_foViewerPanelGeoMap* form() const { return geoUi; }
 
     // Called by the page when a pin is double-clicked.
@@ -116,8 +122,15 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Asks the tile host for the tile of the first pin's place (the panel's centre without pins), unless a
+    // tile came already.
+    void probeTiles();
+    // The line over the foot of the map, as high as its text needs.
+    void placeTileStatus();
+
     GeoMapSettings settings_;
     Ui_foViewerPanelGeoMap* geoUi = nullptr;  // Owned.
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
@@ -126,4 +139,6 @@ private:
     float centreLongitude_ = 0;
     int zoomLevel_ = 18;
     bool pinsLoaded_ = false;
+    QLabel* tileStatus_ = nullptr;  // Owned (Qt child of the map's widget).
+    GeoTileLine* tileLine_ = nullptr;  // Owned (Qt child of the panel).
 };

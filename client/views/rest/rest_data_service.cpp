@@ -124,15 +124,17 @@ void dataServiceLog(bool success, const char* verb, const std::string& name, con
     }
 }
 
-void dataServiceReport(const DataService::Callback& callback, const ErrorResponse& error, const char* verb,
-                       const std::string& name)
+void dataServiceReport(const DataService::Callback& callback, bool success, const ErrorResponse& error,
+                       const char* verb, const std::string& name)
 {
     if (!callback) {
         vms_common::logger::Logger::instance().warningf("DataService: %s %s without a callback; outcome not reported",
                                                         verb, name.c_str());
         return;
     }
-    callback(error.status, error.message);
+    // A failure whose reply held no error record (no answer, or a body of another form) is no success either.
+    const int status = !success && error.status == 0 ? DataService::kNoErrorRecord : error.status;
+    callback(status, error.message);
 }
 
 // The end of a request: its log entry, then the outcome to the callback.
@@ -141,7 +143,7 @@ void dataServiceFinish(bool success, const char* verb, const std::string& name, 
                        const std::string* updatedId = nullptr)
 {
     dataServiceLog(success, verb, name, href, error, updatedId);
-    dataServiceReport(callback, error, verb, name);
+    dataServiceReport(callback, success, error, verb, name);
 }
 
 // The collection URL, its record's id and the record, from an index of the collection's table model.
@@ -312,7 +314,7 @@ void DataService::reloadAsync(const Query& query, const std::vector<std::string>
                                         if (success && resources && !resources->empty()) {
                                             repository->model()->addAll(*resources);
                                         }
-                                        dataServiceReport(callback, error, "reload", name);
+                                        dataServiceReport(callback, success, error, "reload", name);
                                     },
                                     "a background reload");
                             });

@@ -2,7 +2,8 @@
 // "edgedevices", "edge-requests", "onvifaudio"). It holds only the collection's name; each operation looks
 // the repository up by that name, sends one request through it, writes one log entry naming the operator
 // ("<verb> <collection>" with "currentUser", "href", and "id" or "error message") and reports the outcome
-// to the callback as the error record's status and message (0 and "" after a success).
+// to the callback as the error record's status and message (0 and "" after a success; kNoErrorRecord and ""
+// after a failure whose reply held no error record, such as no answer at all).
 //
 //   DataService service("edgeservers");
 //   service.reload({{"host", "a"}}, {}, [](int status, const std::string& message) { ... });
@@ -28,6 +29,8 @@ class DataService {
 public:
     // The error record's status and message.
     using Callback = std::function<void(int status, const std::string& message)>;
+    // The status reported for a failure without an error record in its reply.
+    static constexpr int kNoErrorRecord = -1;
     // Filter field to the text it must contain; sent in ascending field order.
     using Query = std::map<std::string, std::string>;
 

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 
 RecordForm::RecordForm(QWidget* parent) : QWidget(parent)
 {
@@ -120,6 +121,14 @@ AddDialog::AddDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AddDialog)
     ui_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     new DragEventFilter(ui_->laTitleBar, this);
+    // Above the form, in the border's first row, which the form leaves free.
+    refusal_ = new QLabel(ui_->frameBorder);
+    refusal_->setObjectName(QStringLiteral("laRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setTextFormat(Qt::PlainText);
+    refusal_->setProperty("type", QStringLiteral("error"));
+    refusal_->hide();
+    ui_->gridLayout->addWidget(refusal_, 0, 0);
 }
 
 AddDialog::~AddDialog()
@@ -143,6 +152,8 @@ void AddDialog::setView(AddView* view)
 
 int AddDialog::exec()
 {
+    refusal_->clear();
+    refusal_->hide();
     ui_->btOk->setEnabled(false);
     return QDialog::exec();
 }
@@ -161,6 +172,12 @@ void AddDialog::on_btOk_clicked()
 {
     if (addView_ != nullptr) {
         addView_->submit();
+    }
+    const QString refused = acceptCheck_ ? acceptCheck_() : QString();
+    if (!refused.isEmpty()) {
+        refusal_->setText(refused);
+        refusal_->show();
+        return;
     }
     done(QDialog::Accepted);
 }

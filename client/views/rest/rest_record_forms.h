@@ -3,10 +3,12 @@
 // concrete forms of the screens implement the hooks.
 //
 // An add form fills one new record: setModel(model) inserts a default row 0 and maps the inputs to it; the
-// form is shown in an AddDialog, and OK writes every input into row 0 at once (Cancel writes nothing):
+// form is shown in an AddDialog, and OK writes every input into row 0 at once (Cancel writes nothing); the
+// dialog's accept check sends the record and keeps the dialog open while the server refuses it:
 //
 //   addView->setModel(standAloneModel);
-//   if (dialog.exec() == QDialog::Accepted) { service.add(standAloneModel->index(0, 0), ignore); }
+//   dialog.setAcceptCheck([&] { return sendAndTellWhyNot(standAloneModel->index(0, 0)); });
+//   dialog.exec();
 //   addView->clearInputs();
 //   addView->setModel(nullptr);
 //
@@ -29,6 +31,7 @@
 
 class QAbstractItemModel;
 class QItemSelectionModel;
+class QLabel;
 
 // (value, field name, case-sensitive) -> true when no record holds the value in that field.
 using RecordUniqueCheck = std::function<bool(const std::string&, const std::string&, bool)>;
@@ -116,11 +119,16 @@ class AddDialog;
 }
 
 // The frameless dialog that hosts an add form above OK and Cancel; it is moved by its title bar. OK is
-// disabled whenever the dialog starts and follows the form's isValid from then on.
+// disabled whenever the dialog starts and follows the form's isValid from then on. With an accept check, OK
+// writes the form and runs the check: a refusal's text stays on the dialog (above the form) and the dialog
+// stays open with the inputs as they were; no refusal closes it as accepted.
 class AddDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // Why the record was not taken; empty when it was.
+    using AcceptCheck = std::function<QString()>;
+
     explicit AddDialog(QWidget* parent = nullptr);
     // Hands a hosted form that still lives back to no parent: the dialog never deletes it.
     ~AddDialog() override;
@@ -128,6 +136,11 @@ public:
     // Hosts the form (it becomes a child of "frAddView", not owned) and shows its title.
     void setView(AddView* view);
     AddView* view() const { return addView_; }
+    // Null: OK closes the dialog at once.
+    void setAcceptCheck(AcceptCheck check) { acceptCheck_ = std::move(check); }
+    // The line with the last refusal; hidden while there is none.
+    QLabel* refusal() const { return refusal_; }
+    // Empties the refusal line, disables OK, runs the dialog.
     int exec() override;
 
 protected:
@@ -140,4 +153,6 @@ protected slots:
 private:
     Ui::AddDialog* ui_;  // Owned.
     QPointer<AddView> addView_;  // Not owned, though a child of the form while hosted.
+    QLabel* refusal_ = nullptr;  // Owned by the dialog (child).
+    AcceptCheck acceptCheck_;
 };

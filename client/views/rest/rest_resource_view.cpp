@@ -12,10 +12,6 @@
 
 namespace {
 
-void resourceViewIgnoreOutcome(int, const std::string&)
-{
-}
-
 bool resourceViewConfirm(const QString& text)
 {
     QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
@@ -131,10 +127,31 @@ void ResourceView::disconnectModel()
     afterDisconnect();
 }
 
+QString ResourceView::refusalReason(int status, const std::string& message)
+{
+    if (!message.empty()) {
+        return QString::fromStdString(message);
+    }
+    if (status > 0) {
+        return tr("the server answered with status %1").arg(status);
+    }
+    return tr("the server did not answer or gave no reason");
+}
+
+DataService::Callback ResourceView::outcomeOf(const QString& refusedText)
+{
+    const QPointer<ResourceView> alive(this);
+    return [alive, refusedText](int status, const std::string& message) {
+        if (alive != nullptr) {
+            alive->showOutcome(status == 0 ? QString() : refusedText.arg(refusalReason(status, message)));
+        }
+    };
+}
+
 void ResourceView::load()
 {
     beforeLoad();
-    service.reload({}, {}, &resourceViewIgnoreOutcome);
+    service.reload({}, {}, outcomeOf(tr("The list could not be loaded: %1")));
     afterLoad();
 }
 
@@ -148,9 +165,19 @@ void ResourceView::add()
         return;
     }
     addView_->setModel(model.get());
-    if (addDialog.exec() == QDialog::Accepted) {
-        service.add(model->index(0, 0), &resourceViewIgnoreOutcome);
-    }
+    // The record is sent from the dialog's OK, so that a refusal is said there with the inputs kept.
+    QAbstractItemModel* record = model.get();
+    addDialog.setAcceptCheck([this, record] {
+        QString refused;
+        service.add(record->index(0, 0), [&refused](int status, const std::string& message) {
+            if (status != 0) {
+                refused = tr("Not added: %1").arg(refusalReason(status, message));
+            }
+        });
+        return refused;
+    });
+    addDialog.exec();
+    addDialog.setAcceptCheck(nullptr);
     addView_->clearInputs();
     addView_->setModel(nullptr);
 }
@@ -158,7 +185,7 @@ void ResourceView::add()
 void ResourceView::edit(const QModelIndex& index)
 {
     if (index.isValid()) {
-        service.update(index, &resourceViewIgnoreOutcome);
+        service.update(index, outcomeOf(tr("The change was not saved: %1")));
     }
 }
 
@@ -173,7 +200,7 @@ void ResourceView::remove()
         if (resourceViewConfirm(QObject::tr("You've selected multiple %1s.\nAre you sure you want to delete them all?")
                                     .arg(collection))) {
             for (const QModelIndex& row : rows) {
-                service.remove(row, &resourceViewIgnoreOutcome);
+                service.remove(row, outcomeOf(tr("Not deleted: %1")));
             }
         }
     } else {
@@ -181,7 +208,7 @@ void ResourceView::remove()
         const QModelIndex index = rows.size() == 1 ? rows.front() : currentIndex();
         if (index.isValid() &&
             resourceViewConfirm(QObject::tr("Are you sure you want to delete this %1?").arg(collection))) {
-            service.remove(index, &resourceViewIgnoreOutcome);
+            service.remove(index, outcomeOf(tr("Not deleted: %1")));
         }
     }
     afterRemove();

@@ -11,9 +11,10 @@
 //   view.init();              // when the screen becomes active; disconnectModel() when it leaves
 //
 // Showing the view loads the collection, hiding it empties it. An edit form that reports valid input saves
-// the current row at once; additions go through a modal add dialog; Delete asks before deleting the
-// selected rows, one request each. Requests go through the view's DataService with callbacks that do
-// nothing: failures are logged there, not shown. UI thread only.
+// the current row at once; additions go through a modal add dialog, which stays open with the server's
+// reason while the server refuses the record; Delete asks before deleting the selected rows, one request
+// each. Requests go through the view's DataService, which logs them; what a refused reload, edit or
+// deletion means is handed to showOutcome, which a page with a line for it overrides. UI thread only.
 #pragma once
 
 #include "client/views/rest/rest_data_service.h"
@@ -54,6 +55,9 @@ public:
     // The first column of the collection's table model (not of a proxy) with that header text; -1 when none
     // or without a repository.
     int columnIndex(const QString& header) const;
+    // The server's reason of a refused request in the operator's words: its error record's message, else its
+    // status, else that it gave none (DataService::kNoErrorRecord).
+    static QString refusalReason(int status, const std::string& message);
     // Makes row 0 current when the list has rows and no selection.
     void selectFirstIfNone();
 
@@ -65,6 +69,8 @@ public:
     virtual void afterLoad() {}
     virtual void beforeHide() {}
     virtual void afterHide() {}
+    // After each reload, edit and deletion: what its refusal means, or an empty text after a success.
+    virtual void showOutcome(const QString& text) { (void)text; }
     // Saves the row's record (an invalid index sends nothing).
     virtual void edit(const QModelIndex& index);
     // Asks, then deletes: the selected rows, or the current row when nothing is selected.
@@ -90,6 +96,8 @@ protected:
 private:
     void emitEmptySelectionChange() const;
     void breakConnections();
+    // The callback of a request whose refusal showOutcome tells with the text ("%1": the reason).
+    DataService::Callback outcomeOf(const QString& refusedText);
 
     std::vector<QMetaObject::Connection> connections_;
     QPointer<AddView> addView_;

@@ -58,7 +58,8 @@ QString LineEdit::errorText() const
     if (ui_->input->hasAcceptableInput()) {
         return QString();
     }
-    return invalidText();
+    const QString reason = invalidReason_ ? invalidReason_(text) : QString();
+    return reason.isEmpty() ? invalidText() : reason;
 }
 
 bool LineEdit::isValid() const

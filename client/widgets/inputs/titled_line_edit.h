@@ -30,6 +30,8 @@ class LineEdit : public QWidget {
 
 public:
     using UniqueCheck = std::function<bool(const QString&)>;
+    // Why a text the validator does not accept is refused; an empty answer leaves it to invalidText.
+    using InvalidReason = std::function<QString(const QString& text)>;
 
     explicit LineEdit(QWidget* parent = nullptr);
     ~LineEdit() override;
@@ -38,7 +40,7 @@ public:
     virtual QString invalidText() const;
 
     // First match: "Input can't be empty" (required and empty), nothing (the remembered value), "Input
-    // should be unique", nothing (acceptable input), invalidText.
+    // should be unique", nothing (acceptable input), the invalid reason's text, invalidText.
     QString errorText() const;
     bool isValid() const;
     // Forgets the remembered value and empties input and error silently.
@@ -49,6 +51,7 @@ public:
     void setEchoMode(QLineEdit::EchoMode mode);
     // Not owned.
     void setValidator(const QValidator* validator);
+    void setInvalidReason(InvalidReason reason) { invalidReason_ = std::move(reason); }
     void focusInput();
 
     QString inputValue() const;
@@ -77,6 +80,7 @@ private:
     QString rememberedValue_;
     bool required_ = false;
     UniqueCheck uniqueCheck_;
+    InvalidReason invalidReason_;
 };
 
 // A titled IPv4 address: four decimal parts from 0 to 255 (leading zeros allowed).

@@ -1,5 +1,7 @@
 #include "client/widgets/validators/ip_validator.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -33,11 +35,15 @@ bool IP6::check(const std::string& text) const
     return nextCheck(text, false);
 }
 
+bool NoLocalLoopback::isLoopback(const std::string& text)
+{
+    const std::string prefix = text.substr(0, 3);
+    return prefix == "127" || prefix == "::1";
+}
+
 bool NoLocalLoopback::check(const std::string& text) const
 {
-    // The first three characters, padded with NULs: a shorter text cannot match.
-    const std::string prefix = text.substr(0, 3);
-    if (prefix == "127" || prefix == "::1") {
+    if (isLoopback(text)) {
         return false;
     }
     return nextCheck(text, true);
@@ -45,7 +51,7 @@ bool NoLocalLoopback::check(const std::string& text) const
 
 }  // namespace validation
 
-IPValidator::IPValidator(int flags, QObject* parent) : QValidator(parent)
+IPValidator::IPValidator(int flags, QObject* parent) : QValidator(parent), flags_(flags)
 {
     validation::Validator* chain[3] = {};
     int links = 0;
@@ -72,4 +78,23 @@ QValidator::State IPValidator::validate(QString& input, int& position) const
     const std::string text = input.toUtf8().toStdString();
     const bool accepted = first_ && first_->check(text);
     return accepted ? Acceptable : Intermediate;
+}
+
+QString IPValidator::reason(const QString& text) const
+{
+    const std::string bytes = text.toUtf8().toStdString();
+    if (first_ != nullptr && first_->check(bytes)) {
+        return QString();
+    }
+    if ((flags_ & RejectLoopback) != 0 && validation::NoLocalLoopback::isLoopback(bytes)) {
+        return QCoreApplication::translate("IPValidator",
+                                           "A loopback address (127.x.x.x, ::1) is this computer itself: enter the "
+                                           "address of the other machine");
+    }
+    if ((flags_ & IPv4) != 0 && (flags_ & IPv6) == 0) {
+        return QCoreApplication::translate("IPValidator",
+                                           "Not an IPv4 address: four numbers from 0 to 255 with dots between them, "
+                                           "such as 192.168.1.20");
+    }
+    return QCoreApplication::translate("IPValidator", "Not an IP address, such as 192.168.1.20");
 }

@@ -41,6 +41,8 @@ public:
 class NoLocalLoopback : public Validator {
 public:
     bool check(const std::string& text) const override;
+    // Whether the text begins with "127" or "::1".
+    static bool isLoopback(const std::string& text);
 };
 
 }  // namespace validation
@@ -56,6 +58,9 @@ public:
     // Acceptable when the chain accepts the text, otherwise Intermediate (an empty chain accepts nothing).
     // Changes neither the text nor the position.
     State validate(QString& input, int& position) const override;
+    // Why the text is not acceptable, for the operator: a loopback address the gate refuses names this
+    // computer; any other text is no address of the kinds the flags allow. Empty when it is acceptable.
+    QString reason(const QString& text) const;
 
 private:
     validation::NoLocalLoopback noLoopback_;
@@ -63,4 +68,5 @@ private:
     validation::IP6 ip6_;
     const validation::Validator* first_ = nullptr;
     const validation::Validator* last_ = nullptr;
+    int flags_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
+#include "tests/peers/demo_site/demo_site_services.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/demo_site/demo_site_thumbnails.h"
@@ -355,6 +356,10 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoThumbnails> thumbnails;
     std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
+    std::unique_ptr<DemoServices> services;
+    // Without the default ports: port 443 of the user server's host to the logins' port, where the plug-in
+    // manager and the Citilog page, which take the standard port, find their services.
+    Front standardHttpsFront;
     Front userFront;
     Front recorderCommandFront;
     Front recorderStreamFront;
@@ -568,7 +573,8 @@ bool DemoSite::start()
     const std::string settings = clientFolder() + "/vexor/vexorclient/settings";
     std::error_code made;
     fs::create_directories(settings, made);
-    if (made || !siteWritePrivateFile(settings + "/VexorClient.ini", "[KeyFile]\nValue=" + keyFile() + "\n")) {
+    if (made || !siteWritePrivateFile(settings + "/VexorClient.ini",
+                                      "[KeyFile]\nValue=" + keyFile() + "\n" + demoServicesClientOptions(https))) {
         return fail("cannot write the client's settings in " + settings);
     }
 
@@ -627,6 +633,7 @@ bool DemoSite::start()
                 value = std::to_string(kDemoFullHdHeight);
             }
         }
+        demoAddCameraPlace(camera, settings);
         devices.push_back({camera, std::move(settings)});
     }
     site.devices = std::make_unique<vexor::test::RecordingDevices>(recorder, devices);
@@ -647,6 +654,8 @@ bool DemoSite::start()
         });
     }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
+    DemoServices::answerReferenceImages(recorder);
+    DemoServices::answerDeviceImages(recorder, site.cameras);
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
@@ -1031,8 +1040,15 @@ bool DemoSite::start()
                            return answers;
                        });
 
+    // ---- The side services behind the logins' HTTPS front.
+    site.services = std::make_unique<DemoServices>();
+    if (!site.services->start(demoCameraName(kDemoEdgeCamera), &why)) {
+        return fail(why);
+    }
+
     // ---- The password login and the user management.
     HttpStandin::Options standinOptions;
+    standinOptions.arguments = site.services->forwardArguments();
     standinOptions.certificate = folder_ + "/server.pem";
     standinOptions.key = folder_ + "/server.key";
     standinOptions.port = https;
@@ -1071,6 +1087,12 @@ bool DemoSite::start()
         if (!site.startFront(site.recorderLoginFronts.back())) {
             return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.2");
         }
+    }
+    // Where port 443 cannot be taken (another service, or no right to it), those two pages say that they
+    // cannot reach their service.
+    if (!options_.defaultPorts && sitePortProblem(kDemoDefaultHttpsPort).empty()) {
+        site.standardHttpsFront = {kDemoUserServerHost, kDemoDefaultHttpsPort, https, nullptr, true};
+        site.startFront(site.standardHttpsFront);
     }
 
     // Pictures go from now on; then the control channel opens.
@@ -1208,7 +1230,9 @@ void DemoSite::stop()
         impl_->recorderCommandFront.process.reset();
         impl_->recorderStreamFront.process.reset();
         impl_->recorderLoginFronts.clear();
+        impl_->standardHttpsFront.process.reset();
         impl_->standin.reset();
+        impl_->services.reset();
         impl_->clips.reset();
         impl_->thumbnails.reset();
         impl_->recordings.reset();

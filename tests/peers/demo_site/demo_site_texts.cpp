@@ -271,8 +271,8 @@ std::string demoRightsText(const DemoUser& user)
     static const char* const kOperator[] = {
         "Live", "Close", "TreeviewLayouts", "TreeviewCameras", "TreeviewCameraSequence", "PTZControl",
         "PTZStorePresetControl", "PlaybackControl", "EventListControl", "ExportControl", "ExportImageControl",
-        // The search tool (motion, events, plates, POS) of the Tools menu.
-        "Vexor Search"};
+        // The search tool (motion, events, plates, POS) of the Tools menu, and the edge recordings view.
+        "Vexor Search", "Edge Recordings"};
     static const char* const kAdministrator[] = {
         "ServerManagement",    "ViewerManagement", "TreeviewMultiLayouts",   "PTZToursControl",
         "PTZTraceControl",     "AudioControl",     "KeepLayoutState",        "CounterPanelControl",

@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/fields/validator_widget.h"
+#include "common/base/strings/state_names.h"
 #include "common/http/rest_collection/rest_collection_json_pair.h"
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/marshalling/visitors/marshalling_wrappers.h"
@@ -164,13 +165,31 @@ void CitilogService::requestFinished(int status, const std::string& text, uint64
     }
 }
 
-void CitilogService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error, uint64_t /*requestId*/)
+void CitilogService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error, uint64_t requestId)
 {
     Error entry(0);
     entry.cmd(error.type)
         .add("status", error.statusMsg)
         .add("msg", error.message)
         .add("data", vms_common::marshalling::json::clipForLog(error.body));
+    // A reply that does not parse is reported to nobody else; a refusal is followed by the client's report.
+    const bool unreadable = error.status == 1000 && error.statusMsg == kova::kJsonParseError;
+    // Loads go with request id 0, saves with the id of their field's change.
+    Failure failure{requestId != 0, unreadable ? std::string() : error.message};
+    if (unreadable) {
+        if (onUnreadableReply) {
+            onUnreadableReply(failure);
+        }
+        return;
+    }
+    failure_ = std::move(failure);
+}
+
+std::optional<CitilogService::Failure> CitilogService::takeFailure()
+{
+    std::optional<Failure> taken;
+    taken.swap(failure_);
+    return taken;
 }
 
 void CitilogService::saveViewState()

@@ -89,6 +89,16 @@ public:
     // Requests sent and not yet confirmed, by id.
     const std::map<uint64_t, ValidatorWidget*>& pendingRequests() const { return pending_; }
 
+    // The server's error record of the last failed request, taken once: whether the request was a save (a
+    // field's change) and the record's own message ("" when it gave none).
+    struct Failure {
+        bool save = false;
+        std::string message;
+    };
+    std::optional<Failure> takeFailure();
+    // Called with a failure no report of the client's follows: a reply that could not be read.
+    std::function<void(const Failure&)> onUnreadableReply;
+
 private:
     void fieldChanged(ValidatorWidget* field, const QVariant& value);
 
@@ -100,4 +110,5 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     uint64_t requestCounter_ = 0;
     std::map<uint64_t, ValidatorWidget*> pending_;
+    std::optional<Failure> failure_;
 };

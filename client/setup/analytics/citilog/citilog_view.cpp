@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void citilogInitResources()
 {
@@ -60,6 +62,12 @@ CitilogView::CitilogView(QWidget* parent)
         form_->leHost, form_->hostError, form_->hostOkay, true, [](const std::string&) { return true; }, 1);
     portField_ = ValidatorSpinBox(form_->sbPort, form_->portError, form_->portOkay);
     service_->init({&hostField_, &portField_});
+    service_->onUnreadableReply = [this](const CitilogService::Failure& failure) {
+        showFailure(failure.save, std::string());
+    };
+    // The form's texts are the designer's examples: nothing is said before anything happened.
+    form_->connectionStatus->clear();
+    form_->logEntry->clear();
 
     reportTimer_ = new QTimer(this);
     reportTimer_->setSingleShot(true);
@@ -120,6 +128,10 @@ void CitilogView::onDisconnected(bool /*lost*/)
         QCoreApplication::translate("CitilogView", "Disconnected from: %1").arg(citilogLoginHost()));
     setStyleProperty(form_->connectionStatus, "type", QStringLiteral("disconnected"));
     setEnabled(false);
+    // No settings came before the connection went: "Loading…" would wait for nothing.
+    if (form_->logEntry->text() == QCoreApplication::translate("CitilogView", "Loading…")) {
+        showFailure(false, std::string());
+    }
 }
 
 void CitilogView::onError(int level, int kind, const std::string& text)
@@ -162,8 +174,27 @@ void CitilogView::onError(int level, int kind, const std::string& text)
     setCitilogStatus(status->get_ref<const std::string&>() == "Connected");
 }
 
+void CitilogView::showFailure(bool save, const std::string& message)
+{
+    const QString reason = message.empty()
+                               ? QCoreApplication::translate("CitilogView", "the server refused it or did not answer")
+                               : QString::fromStdString(message);
+    form_->logEntry->setText(
+        save ? QCoreApplication::translate("CitilogView", "Not saved: %1").arg(reason)
+             : QCoreApplication::translate("CitilogView", "The settings did not load: %1").arg(reason));
+    setStyleProperty(form_->logEntry, "level", QStringLiteral("error"));
+    reportTimer_->start();
+}
+
 void CitilogView::showReport(int level, int kind, const std::string& text)
 {
+    // A request's refusal: the service has the server's own reason for it.
+    if (level == 1 && kind == 1) {
+        if (const std::optional<CitilogService::Failure> failure = service_->takeFailure()) {
+            showFailure(failure->save, failure->message);
+            return;
+        }
+    }
     // The log has the report's own text; the line says it in the user's words, or nothing.
     const QString shown = restStatusText(level, kind, text);
     if (shown.isEmpty()) {
@@ -200,6 +231,10 @@ void CitilogView::changeEvent(QEvent* event)
 void CitilogView::showEvent(QShowEvent* event)
 {
     setCitilogStatus(false);
+    form_->connectionStatus->setText(
+        QCoreApplication::translate("CitilogView", "Connecting to: %1").arg(citilogLoginHost()));
+    form_->logEntry->setText(QCoreApplication::translate("CitilogView", "Loading…"));
+    setStyleProperty(form_->logEntry, "level", QStringLiteral("info"));
     setEnabled(false);
     service_->subscribe();
     subscribed_ = true;

@@ -1,7 +1,9 @@
 // The setup page of the Citilog traffic-analytics integration (tab "Citilog"): whether the page's own
 // notification connection to the logged-in server is up, the Citilog host and port kept by the server
 // (each change saved at once by CitilogService), the state of the server's link to Citilog, and one line
-// with the latest report of the page's REST client.
+// with the latest report of the page's REST client. The form's designer texts are not shown: shown, the page
+// says that it connects and "Loading…" until the settings came; a save is said to be done only once the
+// server took it, and a refused one says the server's own reason ("Not saved: ...").
 //
 //   auto* page = new CitilogView(nullptr);   // builds its client and service; connects nothing yet
 //   page->show();                            // subscribes, connects to the login host over HTTPS and WSS
@@ -63,6 +65,8 @@ protected:
 
 private:
     void setCitilogStatus(bool connected);
+    // A failure the service took from the server: the report line says it with the server's reason.
+    void showFailure(bool save, const std::string& message);
     // The report line: what the report means to the user (level 0 information, 1 error).
     void showReport(int level, int kind, const std::string& text);
     void endSubscription();
