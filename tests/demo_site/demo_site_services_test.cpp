@@ -7,6 +7,7 @@
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
 #include "tests/peers/demo_site/demo_site_services.h"
+#include "tests/peers/demo_site/demo_site_thumbnails.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
@@ -88,7 +89,7 @@ TEST(DemoSiteReferenceImages, APersonsRequestGetsItsIdPictureAndNoPersonGetsNoth
     }
 }
 
-TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureOfTheMomentAndNoCameraGetsNothing)
+TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureOfTheMomentAtTheSizeAskedAndNoCameraGetsNothing)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     vexor::test::TempDir folder;
@@ -96,7 +97,7 @@ TEST(DemoSiteDeviceImages, ACamerasRequestGetsItsPictureOfTheMomentAndNoCameraGe
     std::string error;
     ASSERT_TRUE(cameras.make(folder.path(), &error)) << error;
     NvRecordingServer server;
-    vexor::demo::DemoServices::answerDeviceImages(server, cameras);
+    const vexor::demo::DemoThumbnails thumbnails(server, cameras);
     const auto request = [](int32_t device) {
         TNVPacket packet(0x400300E6);
         RecordingServerLink::addInt(packet, 0x00110003, device);

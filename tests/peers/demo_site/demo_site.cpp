@@ -655,7 +655,6 @@ bool DemoSite::start()
     }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
     DemoServices::answerReferenceImages(recorder);
-    DemoServices::answerDeviceImages(recorder, site.cameras);
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);

@@ -31,8 +31,6 @@ using vms_common::network::TNVPacket;
 constexpr uint32_t kServicesReferenceImageRequest = 0x400300E3;
 constexpr uint32_t kServicesReferenceImage = 0x4001028C;
 constexpr uint32_t kServicesPersonId = 0x40010258;
-constexpr uint32_t kServicesDeviceImageRequest = 0x400300E6;
-constexpr uint32_t kServicesDeviceImage = 0x40010028;
 constexpr int kServicesPictureWidth = 160;
 constexpr int kServicesPictureHeight = 192;
 constexpr const char* kServicesEdgeServerId = "1";
@@ -246,34 +244,6 @@ void DemoServices::answerReferenceImages(NvRecordingServer& recorder)
         RecordingServerLink::addInt(image, 0x40010037, 0);
         RecordingServerLink::addInt(image, 0x40010038, 0);
         RecordingServerLink::addInt(image, kServicesPersonId, personId);
-        answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(image)});
-        return answers;
-    });
-}
-
-void DemoServices::answerDeviceImages(NvRecordingServer& recorder, DemoCameras& cameras)
-{
-    DemoCameras* pictures = &cameras;
-    recorder.respond(kServicesDeviceImageRequest, [pictures](const NvRecordingServer::ReceivedPacket& received) {
-        const TNVPacket request = received.packet();
-        // The request's device, number and size go back with the picture, as a recording server answers.
-        const auto field = [&request](uint32_t id) {
-            int32_t value = 0;
-            request.getValue(id, value);
-            return value;
-        };
-        const int32_t device = field(0x00110003);
-        std::vector<NvRecordingServer::Answer> answers;
-        if (device < 1 || device > kDemoCameraCount) {
-            return answers;
-        }
-        const std::string jpeg = pictures->picture(device, demoFrameNow());
-        TNVPacket image(kServicesDeviceImage);
-        RecordingServerLink::addInt(image, 0x40010029, field(0x40010029));
-        image.addField(0x00090001, jpeg.data(), static_cast<int32_t>(jpeg.size()), vms_common::network::NVKind::Field);
-        RecordingServerLink::addInt(image, 0x00110003, device);
-        RecordingServerLink::addInt(image, 0x401100F2, field(0x401100F2));
-        RecordingServerLink::addInt(image, 0x401100F3, field(0x401100F3));
         answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(image)});
         return answers;
     });

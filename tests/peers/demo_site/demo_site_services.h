@@ -73,9 +73,6 @@ public:
     // From now on the recording server answers 0x400300E3 with 0x4001028C holding demoReferenceImage. The
     // server must outlive its use of the answer (it holds no pointer to this object).
     static void answerReferenceImages(vexor::test::NvRecordingServer& recorder);
-    // From now on the recording server answers 0x400300E6 for its cameras 1 to 4 with 0x40010028 holding the
-    // camera's picture of the moment; the cameras must outlive the server's use of the answer.
-    static void answerDeviceImages(vexor::test::NvRecordingServer& recorder, DemoCameras& cameras);
 
 private:
     std::unique_ptr<vexor::test::HttpStandin> plugins_;

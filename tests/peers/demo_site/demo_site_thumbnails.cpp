@@ -65,8 +65,9 @@ DemoThumbnails::DemoThumbnails(NvRecordingServer& server, DemoCameras& cameras) 
         RecordingServerLink::addInt(reply, kThumbnailsDeviceField, *device);
         RecordingServerLink::addInt(reply, kThumbnailsWidthField, *width);
         RecordingServerLink::addInt(reply, kThumbnailsHeightField, *height);
-        // The image number opens the image: its picture comes after it.
-        RecordingServerLink::addInt(reply, kThumbnailsNumberField, 0);
+        // The image number opens the image: its picture comes after it. The request's number goes back.
+        RecordingServerLink::addInt(reply, kThumbnailsNumberField,
+                                    thumbnailsInt(packet, kThumbnailsNumberField).value_or(0));
         reply.addField(kThumbnailsDataField, jpeg->data(), static_cast<int32_t>(jpeg->size()),
                        vms_common::network::NVKind::Field);
         answers.push_back({NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(reply)});
