@@ -25,8 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -96,12 +100,24 @@ public:
         uint64_t serverId;
         int32_t deviceId, viewerNumber, playbackGroup, displayType;
     };
+    // The number of pictures started, once at least `count` were or the time ran out.
+    size_t waitForStarted(size_t count, std::chrono::seconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        startedChanged.wait_for(lock, timeout, [&] { return started.size() >= count; });
+        return started.size();
+    }
+
     std::mutex mutex;
+    std::condition_variable startedChanged;
     kc::TProcessFactoryViewer factory;
     bool giveItems = true;
     std::vector<Ask> asked;
-    std::vector<StartedPicture> started;
+    std::vector<StartedPicture> started;  // Guarded by mutex once onStart is set.
     int released = 0;
+    // Runs on the store's worker for each started item, after it is recorded (as the chain's first step,
+    // the playback synchroniser, runs there and asks for the next picture).
+    std::function<void(kc::TProcessItemViewer& item)> onStart;
 };
 
 RecordingWorkItem::~RecordingWorkItem()
@@ -130,7 +146,14 @@ void RecordingWorkItem::start()
             p.texts.push_back(text->text());
         }
     }
-    media_.started.push_back(p);
+    {
+        std::lock_guard<std::mutex> lock(media_.mutex);
+        media_.started.push_back(p);
+    }
+    media_.startedChanged.notify_all();
+    if (media_.onStart) {
+        media_.onStart(*item_);
+    }
 }
 
 std::string plainDeviceIni(const std::string& name, const std::string& uid)
@@ -403,6 +426,38 @@ TEST_F(LocalStore, PicturesReachTheViewerWithTheRequestNumber)
         (*std::static_pointer_cast<std::function<void()>>(post.object))();
     }
     EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-gate"), "CameraNormal");
+}
+
+// The playback asks for the next picture from within the chain of the picture it was handed, on the store's
+// own worker: that request waits for the job in progress and runs after it, picture after picture, instead
+// of running inside it and waiting there for the device's read cache the job holds.
+TEST_F(LocalStore, APictureChainAsksForTheNextPictureFromTheWorker)
+{
+    addDeviceFolder("1", "Gate", "uid-gate");
+    recordDevice(1, 30);
+    // Left to leak when the chain hangs: a worker stuck in its job could never be joined.
+    auto* store = new kc::LocalStorageCtrl;
+    store->loadStore(devices_, store_);
+    auto media = std::make_shared<RecordingPlayerMedia>();
+    constexpr size_t kChained = 12;
+    std::atomic<int64_t> asked{1};
+    media->onStart = [store, &asked](kc::TProcessItemViewer& item) {
+        if (asked < static_cast<int64_t>(kChained)) {
+            store->requestImage(1, ++asked, 1, item.ownFrameTime(), 1, nullptr);
+        }
+    };
+    store->setMediaService(media);
+    store->requestImage(3, 1, 1, kova::TDateTime(fixture::videoTime(0)), 1, nullptr);
+    const size_t started = media->waitForStarted(kChained, std::chrono::seconds(30));
+    ASSERT_EQ(started, kChained) << "the chain stopped after " << started << " pictures";
+    store->sync();
+    delete store;
+    for (size_t k = 0; k < kChained; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(media->started[k].requestNumber, static_cast<int64_t>(k + 1));
+        EXPECT_DOUBLE_EQ(media->started[k].frameTime, fixture::videoTime(static_cast<int64_t>(k)));
+        EXPECT_EQ(media->started[k].payload, payloadOf(static_cast<int64_t>(k)));
+    }
 }
 
 // Every file below the folder, as relative paths.

@@ -23,8 +23,8 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -356,7 +356,10 @@ void LocalStorageCtrl::requestImage(int32_t location, int64_t requestNumber, int
                                     const kova::TDateTime& dateTime, int32_t streamType, const void* /*block*/)
 {
     const kova::TDateTime when = dateTime;
-    boost::asio::dispatch(worker_->ioContext(), [this, location, requestNumber, deviceId, when, streamType] {
+    // Always queued, also from the worker itself: a picture's chain asks for the next picture while its job
+    // still holds the device's read cache and the shared buffers, and a job run inside it would wait for
+    // that cache for ever and overwrite the buffers of the picture being handed over.
+    boost::asio::post(worker_->ioContext(), [this, location, requestNumber, deviceId, when, streamType] {
         logger::guardedCall("LocalStorageCtrl picture job",
                             [&] { pictureJob(location, requestNumber, deviceId, when, streamType); });
     });
