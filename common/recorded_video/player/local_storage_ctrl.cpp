@@ -240,6 +240,13 @@ bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string&
     storage->scanDirectories(false);
     storage->start(deviceNumber);
     storage->setActive(true);
+    // A bundle whose files were refused (a named pipe, a link, a file far too large in a recording's place)
+    // and that has nothing left to play says so, on its panel too.
+    const bool refused = !storage->refusal().empty() && storage->blockCount() == 0;
+    if (refused) {
+        logger::Logger::instance().errorf("LocalStorageCtrl: no recording of device %d can be read: %s", deviceNumber,
+                                          storage->refusal().c_str());
+    }
 
     kova::TWriteLocker writer(*storeLock_);
     vexor::platform::DiskSpace space;
@@ -250,6 +257,9 @@ bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string&
         volumeUnits_ = kMinimumVolumeUnits;
     }
     storages_.push_back(StoredDevice{deviceNumber, std::move(storage)});
+    if (refused) {
+        postStatus(deviceNumber, true);
+    }
     return true;
 }
 
