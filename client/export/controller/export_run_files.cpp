@@ -288,7 +288,8 @@ void ExportRun::setupExportLocation()
                     return;
                 }
                 // The player masks a device as the site did: its own mask settings, or disabled ones when the
-                // masks were lifted. Without a file there the player masks the whole picture.
+                // masks were lifted. Without a file there the player masks whole each picture that needs a
+                // mask.
                 const std::string maskFile = deviceFolder + "blur/settings.xml";
                 if (job->liftMasks) {
                     kc::PrivacyMaskSettings lifted;
@@ -310,8 +311,9 @@ void ExportRun::setupExportLocation()
                     } else if (!received.empty()) {
                         failure = exportSaveText(maskFile, received);
                     } else {
-                        exportLog().infof("%s: no mask settings for device %d; the player masks it whole",
-                                          "prepareExportFolders", device.id->getInteger());
+                        exportLog().infof(
+                            "%s: no mask settings for device %d; the player masks whole its pictures that need a mask",
+                            "prepareExportFolders", device.id->getInteger());
                     }
                     if (failure != 0) {
                         fail(failure);
