@@ -191,6 +191,7 @@ void ExportRun::setupExportLocation()
     timeStamp_ = timeStamp;
     bool shortened = false;
     const std::string name = exportFolderName(context_.destination, timeStamp, nativeFormat_, nameSuffix_, &shortened);
+    titleCut_ = shortened;
     if (shortened) {
         exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
     }
