@@ -212,7 +212,7 @@ private:
 
 // A dome pans and tilts at every zoom: from the home view, where the dome stands at start, and at each of the
 // three closer sizes, a pan to the right moves the view's window right over the scene and a pan to the left
-// back, a tilt downwards moves it down and one upwards back up.
+// back, a tilt downwards (positive) moves it down and one upwards back up.
 TEST(DemoDome, PansAndTiltsEveryWayAtEveryZoomFromTheHomeView)
 {
     DemoDomeSteering steering;
@@ -231,10 +231,11 @@ TEST(DemoDome, PansAndTiltsEveryWayAtEveryZoomFromTheHomeView)
         EXPECT_EQ(right.row, view.row);
         const DemoDomeView left = steering.move(-20, 0);
         EXPECT_LT(left.column, right.column);
-        const DemoDomeView down = steering.move(0, -20);
+        // Tilt downwards is positive, as the pad's lower part and the keyboards send it.
+        const DemoDomeView down = steering.move(0, 20);
         EXPECT_GT(down.row, left.row);
         EXPECT_EQ(down.column, left.column);
-        const DemoDomeView up = steering.move(0, 20);
+        const DemoDomeView up = steering.move(0, -20);
         EXPECT_LT(up.row, down.row);
         view = up;
     }

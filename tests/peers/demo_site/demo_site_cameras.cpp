@@ -217,7 +217,7 @@ void DemoDome::advance(int64_t frame)
     }
     const double seconds = static_cast<double>(frame - since_) / kDemoClockFramesPerSecond;
     x_ += panSpeed_ * seconds;
-    y_ -= tiltSpeed_ * seconds;
+    y_ += tiltSpeed_ * seconds;
     clampPosition();
     while (zoomDirection_ != 0 && frame - zoomStarted_ >= kCamerasZoomStepFrames) {
         zoomStarted_ += kCamerasZoomStepFrames;

@@ -70,10 +70,11 @@ struct DemoDomeView {
 // Codes: 1 a move (kept values: pan speed, tilt speed, zoom 0 in, 2 out, other no zoom), 44 a move with
 // a zoom speed (its sign the direction), 4 and 6 zoom in and out, 5, 7 and 8 end zooming, 26 stops
 // everything, 9 goes to the preset of parameter 1 (1 to 3, each stored by code 10), 34 goes home. Home is
-// preset 1, at first the middle of the scene at zoom 1 (where the dome stands at start), as the camera's settings
-// say ("HomePreset"), so a client's home button (a move to the home preset) and a home return agree. Speeds are pixels of the shown size per second divided by 6, at most 640 a second;
-// pan to the right and tilt upwards are positive; zooming changes the size every half second, keeping
-// the middle of the view.
+// preset 1, at first the middle of the scene at zoom 1 (where the dome stands at start), as the camera's
+// settings say ("HomePreset"), so a client's home button (a move to the home preset) and a home return
+// agree. Speeds are pixels of the shown size per second divided by 6, at most 640 a second; pan to the
+// right and tilt downwards are positive (as the pad's right and lower part and the keyboards give them);
+// zooming changes the size every half second, keeping the middle of the view.
 class DemoDome {
 public:
     static constexpr int kPresets = 3;
