@@ -315,6 +315,14 @@ TEST_F(LiveControlsTest, EveryButtonShowsAPictureOfItsOwnDimmedWhileDisabled)
     const QImage off = strip.grab(place).toImage();
     EXPECT_EQ(liveControlsPixelsNear(off, grey), 0);
     EXPECT_GE(liveControlsPixelsNear(off, dimmed), 12);
+    // The pad likewise: grey while it steers, dimmed while it is off.
+    auto* pad = child<QWidget>("imPanTilt");
+    const QRect padPlace(pad->mapTo(&strip, QPoint(0, 0)), pad->size());
+    EXPECT_GE(liveControlsPixelsNear(strip.grab(padPlace).toImage(), grey), 50);
+    strip.setPtzEnabled(false);
+    const QImage padOff = strip.grab(padPlace).toImage();
+    EXPECT_EQ(liveControlsPixelsNear(padOff, grey), 0);
+    EXPECT_GE(liveControlsPixelsNear(padOff, dimmed), 50);
     strip.setParent(nullptr);
 }
 
