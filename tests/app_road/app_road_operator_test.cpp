@@ -1076,36 +1076,14 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
             [&](Road& road, OperatorReport& out) {
                 const std::vector<RoadPanel> map = operatorMapPanels(screen);
                 const RoadPanel& dome = map[1];
-                const LayoutRect underTheList{80, 200, 200, 400};
-                if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
-                    road.waitForScreen(
-                            "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; },
-                            30s)
-                        .isNull()) {
-                    return out.stop("list", "the layouts list did not open within 30 s");
-                }
                 // A grab that shows what `also` wants and the dome's part as the grab before it did.
                 QImage previous;
                 const auto settled = [&previous, &dome](std::function<bool(const QImage&)> also) {
-                    return [&previous, &dome, also = std::move(also)](const QImage& shown) {
-                        const bool still =
-                            !previous.isNull() && operatorStillDifference(previous, shown, dome.compared) < 3.0;
-                        previous = shown;
-                        return still && also(shown);
-                    };
+                    return operatorSettled(previous, dome.compared, std::move(also));
                 };
-                // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
-                if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
-                    return out.stop("map", "xdotool failed");
-                }
-                const QImage first = road.waitForScreen(
-                    "map", settled([&](const QImage& shown) {
-                        return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
-                               operatorLive(shown, dome);
-                    }),
-                    60s);
+                const QImage first = operatorShowDemoMap(road, out, dome, previous);
                 if (first.isNull()) {
-                    return out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+                    return false;
                 }
                 // The dome's panel selected: the controls steer its camera and show its presets.
                 const LayoutRect& video = dome.video;

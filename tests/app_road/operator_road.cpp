@@ -125,6 +125,52 @@ std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& c
     };
 }
 
+std::function<bool(const QImage&)> operatorSettled(QImage& previous, const LayoutRect& part,
+                                                   std::function<bool(const QImage&)> also)
+{
+    return [&previous, part, also = std::move(also)](const QImage& shown) {
+        const bool still = !previous.isNull() && operatorStillDifference(previous, shown, part) < 3.0;
+        previous = shown;
+        return still && also(shown);
+    };
+}
+
+QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dome, QImage& previous)
+{
+    // The layouts list opens dark over the pictures below it.
+    const LayoutRect underTheList{80, 200, 200, 400};
+    const auto dark = [&underTheList](const QImage& shown) {
+        const OperatorGrey grey = operatorGrey(shown, underTheList, 4);
+        int64_t sum = 0;
+        for (const int level : grey.levels) {
+            sum += level;
+        }
+        return !grey.levels.empty() && sum < 60 * static_cast<int64_t>(grey.levels.size());
+    };
+    if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) || road.waitForScreen("list", dark, 30s).isNull()) {
+        out.stop("list", "the layouts list did not open within 30 s");
+        return QImage();
+    }
+    // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
+    if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
+        out.stop("map", "xdotool failed");
+        return QImage();
+    }
+    previous = QImage();
+    const QImage shown = road.waitForScreen(
+        "map",
+        operatorSettled(previous, dome.compared,
+                        [&](const QImage& grab) {
+                            return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
+                                   operatorLive(grab, dome);
+                        }),
+        60s);
+    if (shown.isNull()) {
+        out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+    }
+    return shown;
+}
+
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body)
 {
     const RoadScreen screen{kRoadWideWidth, kRoadWideHeight, scale};

@@ -88,6 +88,14 @@ OperatorShift operatorShift(const QImage& before, const QImage& after, const Lay
 std::vector<RoadPanel> operatorMapPanels(const RoadScreen& screen);
 // A shown node of the live controls, found by its caption or its tool tip, enabled.
 std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& caption);
+// A test of grabs (Road::waitForScreen): the part shows as on the grab before, which `previous` keeps (empty
+// it to start afresh), and `also` holds.
+std::function<bool(const QImage&)> operatorSettled(QImage& previous, const LayoutRect& part,
+                                                   std::function<bool(const QImage&)> also);
+// "Demo map" chosen from the live menu's layouts list and shown with the dome live, its picture standing
+// still: that grab, with `previous` as operatorSettled leaves it; null when it did not come (the step says
+// why in out).
+QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dome, QImage& previous);
 
 // Runs the road's body in a network namespace of its own, on today's screen (1920x1080) at that scale.
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body);

@@ -9,6 +9,7 @@
 #include "tests/app_road/operator_road.h"
 #include "tests/app_road/road_test.h"
 #include "tests/devices/pty_pair.h"
+#include "tests/devices/ryx_frame.h"
 #include "tests/peers/netns_runner.h"
 
 #include <QImage>
@@ -31,28 +32,11 @@ using namespace vexor::road;
 
 constexpr char kPtzHint[] = "Click the picture of a PTZ camera to steer its dome";
 
-// A PTZ message of the Ryx keyboard (type 0x4002: pan, tilt as signed bytes, tilt upwards positive; zoom 0
-// none) as it comes on the line: header 41 20 00, the type, the payload, the checksum that makes the 8-bit
-// sum of the bytes plus their count 0, 1B sent as 1B 03, then 1B 00.
+// A PTZ message of the Ryx keyboard (type 0x4002: pan and tilt as signed bytes, tilt upwards positive; zoom 0
+// none) as it comes on the line.
 std::vector<uint8_t> ptzRyxMove(int8_t pan, int8_t tilt)
 {
-    std::vector<uint8_t> body = {0x41, 0x20, 0x00, 0x40, 0x02, static_cast<uint8_t>(pan), static_cast<uint8_t>(tilt),
-                                 0x00};
-    uint32_t sum = static_cast<uint32_t>(body.size() + 1);
-    for (const uint8_t byte : body) {
-        sum += byte;
-    }
-    body.push_back(static_cast<uint8_t>((256 - (sum & 0xFF)) & 0xFF));
-    std::vector<uint8_t> wire;
-    for (const uint8_t byte : body) {
-        wire.push_back(byte);
-        if (byte == 0x1B) {
-            wire.push_back(0x03);
-        }
-    }
-    wire.push_back(0x1B);
-    wire.push_back(0x00);
-    return wire;
+    return vexor::test::ryxFrame(0x4002, {static_cast<uint8_t>(pan), static_cast<uint8_t>(tilt), 0x00});
 }
 
 // One move of the dome and how the content should go: its name, what starts and what ends it, and which
@@ -80,41 +64,13 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
             [&](Road& road, OperatorReport& out) {
                 const std::vector<RoadPanel> map = operatorMapPanels(screen);
                 const RoadPanel& dome = map[1];
-                // "Demo map" from the layouts list, which opens dark over the pictures below it; its rows in their
-                // names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
-                const LayoutRect underTheList{80, 200, 200, 400};
-                const auto dark = [&underTheList](const QImage& shown) {
-                    const OperatorGrey grey = operatorGrey(shown, underTheList, 4);
-                    int64_t sum = 0;
-                    for (const int level : grey.levels) {
-                        sum += level;
-                    }
-                    return !grey.levels.empty() && sum < 60 * static_cast<int64_t>(grey.levels.size());
-                };
-                if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
-                    road.waitForScreen("list", dark, 30s).isNull()) {
-                    return out.stop("list", "the layouts list did not open within 30 s");
-                }
-                if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
-                    return out.stop("map", "xdotool failed");
-                }
                 QImage previous;
                 const auto settled = [&previous, &dome](std::function<bool(const QImage&)> also) {
-                    return [&previous, &dome, also = std::move(also)](const QImage& shown) {
-                        const bool still =
-                            !previous.isNull() && operatorStillDifference(previous, shown, dome.compared) < 3.0;
-                        previous = shown;
-                        return still && also(shown);
-                    };
+                    return operatorSettled(previous, dome.compared, std::move(also));
                 };
-                const QImage first = road.waitForScreen(
-                    "map", settled([&](const QImage& shown) {
-                        return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
-                               operatorLive(shown, dome);
-                    }),
-                    60s);
+                const QImage first = operatorShowDemoMap(road, out, dome, previous);
                 if (first.isNull()) {
-                    return out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+                    return false;
                 }
                 // Before the dome's picture is chosen: the pad is off and says why.
                 const std::optional<RoadNode> idlePad = roadWaitForNode(

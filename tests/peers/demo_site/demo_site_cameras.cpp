@@ -46,7 +46,7 @@ constexpr int kCamerasAtlasWhiteColumn = 2 * kCamerasAtlasGlyphs;
 constexpr int kCamerasAtlasBlackColumn = kCamerasAtlasWhiteColumn + 1;
 // The version of how the loops and the scene are drawn: raised with any change to it that the key below does
 // not name, so that no start reads the pictures of an older site.
-constexpr int kCamerasContentVersion = 2;
+constexpr int kCamerasContentVersion = 3;
 
 // What the cached pictures are made of: their sizes, rate, length, hues, camera 1's box, the JPEG quality and
 // the ffmpeg program that drew them (its path, size and time: another ffmpeg may draw its patterns otherwise).
@@ -538,16 +538,23 @@ bool DemoCameras::makeLoopsAndScene(const std::string& ffmpeg, std::string* erro
         }
         return read && failure.empty() && pictures.size() == static_cast<size_t>(kDemoLoopFrames);
     };
-    const auto scene = [this, &ffmpeg](std::string* why) {
+    // The dome's scene: the pattern at the largest size with a still, soft grain over it (grey noise on a
+    // coarse grid, scaled up), so that every part of the scene, a flat bar of the pattern too, shows where it
+    // moves when the dome pans or tilts over it.
+    const std::string size = std::to_string(kCamerasLevelWidths[kDemoDomeLevels - 1]) + "x" +
+                             std::to_string(kCamerasLevelHeights[kDemoDomeLevels - 1]);
+    const std::string sceneGraph = "testsrc2=size=" + size + ":rate=25[pattern];color=c=gray:s=" +
+                                   std::to_string(kCamerasLevelWidths[kDemoDomeLevels - 1] / 16) + "x" +
+                                   std::to_string(kCamerasLevelHeights[kDemoDomeLevels - 1] / 16) +
+                                   ",noise=alls=80:allf=0:all_seed=3,hue=s=0,scale=" + size +
+                                   ":flags=bicubic[grain];[pattern][grain]blend=all_mode=overlay:all_opacity=0.6[out0]";
+    const auto scene = [this, &ffmpeg, &sceneGraph](std::string* why) {
         for (int level = 0; level < kDemoDomeLevels; ++level) {
             const int width = kCamerasLevelWidths[level];
             const int height = kCamerasLevelHeights[level];
             std::string failure;
             const bool read = camerasReadPictures(
-                {ffmpeg, "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                 "testsrc2=size=" + std::to_string(kCamerasLevelWidths[kDemoDomeLevels - 1]) + "x" +
-                     std::to_string(kCamerasLevelHeights[kDemoDomeLevels - 1]) + ":rate=25",
-                 "-vf",
+                {ffmpeg, "-nostdin", "-v", "error", "-f", "lavfi", "-i", sceneGraph, "-vf",
                  "hue=h=" + std::to_string(kCamerasHues[kDemoDomeCamera - 1]) + ",scale=" + std::to_string(width) +
                      ":" + std::to_string(height) + ":flags=area",
                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
