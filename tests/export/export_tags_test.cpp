@@ -6,6 +6,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/export/bookmark/bookmark_dialog.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/pdf/pdf_export.h"
 #include "client/export/tags/add_video_tag_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/macros/actions/macro_action.h"
