@@ -584,11 +584,14 @@ TEST_F(ClientProgramCrash_slow, KilledAtMomentsOfTheStart)
 // What stands in a received bundle's recording in place of one of its files, and when SIGTERM comes.
 struct ClientProgramReceivedCase {
     const char* name;
-    // "blocks.index" of the device's store, or the suffix of its block's files.
+    // "blocks.index" of the device's store, the suffix of its block's files, or a file below the export's
+    // folder ("Settings/...").
     const char* file;
     bool link;
     // At once when the program watches for it, else once it said what it refused.
     bool atOnce;
+    // Nothing of the device's recording is left to play.
+    bool recordingGone;
 };
 
 void PrintTo(const ClientProgramReceivedCase& c, std::ostream* out)
@@ -611,11 +614,11 @@ TEST_P(ClientProgramReceivedExport, APipeInARecordingsPlaceHoldsNothingAndSigter
     // The bundle's player is the built program.
     fs::remove(bundle.program());
     fs::create_symlink(programBinary(), bundle.program());
-    const std::string data = bundle.addExport("Export_20260214_101500", "Gate", 25, "");
+    const std::string data = bundle.addExport("Export_20260214_101500", "Gate", 25, "<osm/>");
     const std::string store = data + "/Store/KovaStore_001/";
     const std::string suffix = c.file;
-    std::string target = store + suffix;
-    if (suffix != "blocks.index") {
+    std::string target = suffix.rfind("Settings/", 0) == 0 ? data + "/" + suffix : store + suffix;
+    if (suffix.front() == '.') {
         for (const auto& entry : fs::recursive_directory_iterator(store)) {
             const std::string path = entry.path().string();
             if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -651,18 +654,19 @@ TEST_P(ClientProgramReceivedExport, APipeInARecordingsPlaceHoldsNothingAndSigter
     if (!c.atOnce) {
         // Without its index the recording is found by its files; without a block that can be read the player
         // says that nothing of the device can be read.
-        EXPECT_EQ(written.find("no recording of device 1 can be read") != std::string::npos, suffix != "blocks.index")
+        EXPECT_EQ(written.find("no recording of device 1 can be read") != std::string::npos, c.recordingGone)
             << written;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ClientProgramReceivedExport,
-    ::testing::Values(ClientProgramReceivedCase{"PipeAsBlocksIndex", "blocks.index", false, false},
-                      ClientProgramReceivedCase{"LinkToAPipeAsBlocksIndex", "blocks.index", true, false},
-                      ClientProgramReceivedCase{"PipeAsTheBlocksIndex", ".Video.index", false, false},
-                      ClientProgramReceivedCase{"LinkToAPipeAsTheBlocksData", ".Video.data", true, false},
-                      ClientProgramReceivedCase{"PipeAsBlocksIndexSigtermAtOnce", "blocks.index", false, true}),
+    ::testing::Values(ClientProgramReceivedCase{"PipeAsBlocksIndex", "blocks.index", false, false, false},
+                      ClientProgramReceivedCase{"LinkToAPipeAsBlocksIndex", "blocks.index", true, false, false},
+                      ClientProgramReceivedCase{"PipeAsTheBlocksIndex", ".Video.index", false, false, true},
+                      ClientProgramReceivedCase{"LinkToAPipeAsTheBlocksData", ".Video.data", true, false, true},
+                      ClientProgramReceivedCase{"PipeAsTheOnScreenMessages", "Settings/osm.xml", false, false, false},
+                      ClientProgramReceivedCase{"PipeAsBlocksIndexSigtermAtOnce", "blocks.index", false, true, false}),
     [](const ::testing::TestParamInfo<ClientProgramReceivedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -232,8 +232,8 @@ void VexorPlayerCtrl::openExport()
     const std::string osmFile = location + "/Settings/osm.xml";
     if (kova::FileExists(osmFile)) {
         if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
-            vms_common::logger::Logger::instance().errorf("%s: the on-screen messages %s cannot be read: %s",
-                                                          "VexorPlayerCtrl::openExport", osmFile.c_str(),
+            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
+                                                          osmFile.c_str(),
                                                           vexor::platform::receivedFileRefusal(error).c_str());
         }
     }
