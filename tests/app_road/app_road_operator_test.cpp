@@ -1508,7 +1508,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     };
     const nlohmann::json& lastPlayed = player["playedScreens"]["last"];
     const nlohmann::json playedMatch =
-        cameraOneAt(lastPlayed["file"], lastPlayed["picture"], player["played"].back()["clock"].get<int64_t>());
+        cameraOneAt(lastPlayed["file"], lastPlayed["picture"], lastPlayed["clock"].get<int64_t>());
     ASSERT_EQ(playedMatch.size(), 1u);
     EXPECT_TRUE(operatorPanelIsCamera(playedMatch[0], 1)) << playedMatch.dump();
     const nlohmann::json steppedMatch =

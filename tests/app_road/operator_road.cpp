@@ -83,6 +83,19 @@ OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step
     return grey;
 }
 
+double operatorMeanGrey(const QImage& screen, const LayoutRect& part)
+{
+    if (screen.isNull()) {
+        return 255.0;
+    }
+    const OperatorGrey grey = operatorGrey(screen, part, 4);
+    int64_t sum = 0;
+    for (const int level : grey.levels) {
+        sum += level;
+    }
+    return grey.levels.empty() ? 255.0 : static_cast<double>(sum) / static_cast<double>(grey.levels.size());
+}
+
 double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part)
 {
     const OperatorGrey a = operatorGrey(before, part, 4);
@@ -139,14 +152,7 @@ QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dom
 {
     // The layouts list opens dark over the pictures below it.
     const LayoutRect underTheList{80, 200, 200, 400};
-    const auto dark = [&underTheList](const QImage& shown) {
-        const OperatorGrey grey = operatorGrey(shown, underTheList, 4);
-        int64_t sum = 0;
-        for (const int level : grey.levels) {
-            sum += level;
-        }
-        return !grey.levels.empty() && sum < 60 * static_cast<int64_t>(grey.levels.size());
-    };
+    const auto dark = [&underTheList](const QImage& shown) { return operatorMeanGrey(shown, underTheList) < 60.0; };
     if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) || road.waitForScreen("list", dark, 30s).isNull()) {
         out.stop("list", "the layouts list did not open within 30 s");
         return QImage();

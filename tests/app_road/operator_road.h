@@ -69,6 +69,8 @@ struct OperatorGrey {
 };
 
 OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step);
+// The mean grey level of the part (every 4th pixel of every 4th row); 255 for a null grab or an empty part.
+double operatorMeanGrey(const QImage& screen, const LayoutRect& part);
 // The mean difference of the part's grey levels in two grabs, unmoved.
 double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part);
 

@@ -1,6 +1,7 @@
 #include "tests/app_road/player_road.h"
 
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/operator_road.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ constexpr int kPlayerButtonsRow = 1015;
 constexpr int kPlayerStopX = 895;
 constexpr int kPlayerPlayX = 935;
 constexpr int kPlayerStepX = 975;
+
+// The row of the playback form's buttons in the strip, dark between and around them.
+const LayoutRect kPlayerFormRow{kPlayerStopX - 200, kPlayerButtonsRow - 25, kPlayerStepX + 200, kPlayerButtonsRow + 25};
 
 double playerSeconds(PlayerClock::time_point since)
 {
@@ -115,10 +120,10 @@ bool playerPlayAndStep(const PlayerScreen& screen, nlohmann::json& out)
     }
     std::optional<int64_t> shown;
     for (const auto until = PlayerClock::now() + 60s; !shown && PlayerClock::now() < until && screen.running();) {
-        // The picture stands above the strip, where the first layout's picture (over the whole area) does
-        // not read.
+        // The picture stands above the strip, whose playback form is dark where the first layout's picture
+        // was bright.
         shown = screen.clock("player-full", full);
-        if (shown && screen.clock("player-full", area)) {
+        if (shown && operatorMeanGrey(screen.grab("player-full"), kPlayerFormRow) >= 60.0) {
             shown.reset();
         }
     }
@@ -131,36 +136,47 @@ bool playerPlayAndStep(const PlayerScreen& screen, nlohmann::json& out)
         return stop("play", "xdotool failed");
     }
     const auto played = PlayerClock::now();
-    nlohmann::json samples = nlohmann::json::array();
-    LayoutRect first;
-    LayoutRect last;
-    int grabs = 0;
+    struct Sample {
+        double wall;
+        int64_t clock;
+        std::string file;
+        LayoutRect place;
+    };
+    std::vector<Sample> samples;
     while (playerSeconds(played) < 6.0 && screen.running()) {
         LayoutRect place;
-        const std::string step = "player-play-" + std::to_string(grabs);
+        const std::string step = "player-play-" + std::to_string(samples.size());
         const std::optional<int64_t> clock = screen.clock(step, full, &place);
-        const double wall = playerSeconds(played);
         if (clock) {
-            if (samples.empty()) {
-                first = place;
-                out["playedScreens"]["first"] = {{"file", screen.file(step)}, {"picture", playerPlace(place)}};
-            }
-            last = place;
-            out["playedScreens"]["last"] = {{"file", screen.file(step)}, {"picture", playerPlace(place)}};
-            samples.push_back({{"wall", wall}, {"clock", *clock}});
-            ++grabs;
+            samples.push_back({playerSeconds(played), *clock, screen.file(step), place});
         }
     }
-    out["played"] = samples;
-    if (samples.size() < 4) {
-        return stop("play", "fewer than four pictures whose clock read in 6 s of Play");
+    // A grab taken while the picture is drawn may read a clock of no picture: the samples taken are those
+    // whose clock goes on from a neighbour's about as the wall clock does (within half a second).
+    const auto agree = [&samples](size_t a, size_t b) {
+        const double expected = (samples[b].wall - samples[a].wall) * 25.0;
+        return std::abs(static_cast<double>(samples[b].clock - samples[a].clock) - expected) <= 12.5;
+    };
+    std::vector<size_t> taken;
+    nlohmann::json readings = nlohmann::json::array();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const bool kept = (i > 0 && agree(i - 1, i)) || (i + 1 < samples.size() && agree(i, i + 1));
+        if (kept) {
+            taken.push_back(i);
+        }
+        readings.push_back({{"wall", samples[i].wall}, {"clock", samples[i].clock}, {"taken", kept}});
     }
-    // From the second sample on: the first may be of the moment the click came.
-    const nlohmann::json& from = samples[1];
-    const nlohmann::json& to = samples.back();
-    const double wall = to["wall"].get<double>() - from["wall"].get<double>();
-    const double moved = static_cast<double>(to["clock"].get<int64_t>() - from["clock"].get<int64_t>()) / 25.0;
-    out["playRate"] = wall > 0 ? moved / wall : 0.0;
+    out["played"] = readings;
+    // From the second sample taken on: the first may be of the moment the click came.
+    if (taken.size() < 4) {
+        return stop("play", "fewer than four pictures whose clock read and agreed in 6 s of Play");
+    }
+    const Sample& from = samples[taken[1]];
+    const Sample& to = samples[taken.back()];
+    out["playedScreens"]["first"] = {{"file", from.file}, {"picture", playerPlace(from.place)}, {"clock", from.clock}};
+    out["playedScreens"]["last"] = {{"file", to.file}, {"picture", playerPlace(to.place)}, {"clock", to.clock}};
+    const double wall = to.wall - from.wall;
+    out["playRate"] = wall > 0 ? static_cast<double>(to.clock - from.clock) / 25.0 / wall : 0.0;
 
     // Stopped: two grabs a second apart show the same picture.
     if (!screen.click(kPlayerStopX, kPlayerButtonsRow)) {
@@ -189,13 +205,18 @@ bool playerPlayAndStep(const PlayerScreen& screen, nlohmann::json& out)
             return stop("step", "xdotool failed");
         }
         std::optional<int64_t> next;
+        std::optional<int64_t> seen;
         LayoutRect place;
         const std::string name = "player-step-" + std::to_string(step);
         for (const auto until = PlayerClock::now() + 30s; PlayerClock::now() < until && screen.running();) {
-            next = screen.clock(name, full, &place);
-            if (next && *next != at) {
+            // The new picture's clock as two grabs in a row read it: a grab taken while the picture is drawn
+            // may read a clock of no picture.
+            const std::optional<int64_t> read = screen.clock(name, full, &place);
+            if (read && read == seen && *read != at) {
+                next = read;
                 break;
             }
+            seen = read;
         }
         if (!next || *next == at) {
             out["steps"] = steps;

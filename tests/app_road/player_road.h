@@ -23,9 +23,10 @@ pid_t roadPlayerProcess(const std::string& player);
 // The road through the bundle's player. "stoppedAt" is empty when it reached its end, else the step with
 // "why". Further: "launcherEnded", "playerStarted", "pictureSeconds", "picture" (its place on the first
 // screen, kept as <name>-player.png) and "clock"; "played" the clock of each grab while it played with its
-// wall-clock seconds since the click on Play, "playRate" the clock's seconds per wall-clock second over them
-// and "playedScreens" the files of the first and the last of them with their pictures' places; "steps" the
-// clock before the steps and after each, "stepScreen" the last step's screen and "stepPicture" its place;
+// wall-clock seconds since the click on Play (and whether it agrees with a neighbour's: a grab taken while the
+// picture is drawn may misread), "playRate" the clock's seconds per wall-clock second over those that agree
+// and "playedScreens" the first and the last of them (file, picture's place, clock); "steps" the clock
+// before the steps and after each, "stepScreen" the last step's screen and "stepPicture" its place;
 // "sigtermSeconds" from SIGTERM, sent while it played again, to its end, and "ended" whether it ended.
 nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle);
 

@@ -171,7 +171,12 @@ TEST_F(PtzRoad_peer_netns_slow, FromTheHomeViewThePadAndAKeyboardPanAndTiltTheDo
                                 keyboard.peerWrite(ptzRyxMove(stickPan, stickTilt));
                             }
                             shift = operatorShift(start, shown, dome.compared);
-                            return shift.difference < 8.0 && (std::abs(shift.dx) >= 16 || std::abs(shift.dy) >= 16);
+                            // A move of 16 pixels or more along one axis, the other at most half of it: the
+                            // dome's window steps a block at a time, and the grain of the scene lets a shift
+                            // half a block off on the other axis match nearly as well while it moves.
+                            const int x = std::abs(shift.dx);
+                            const int y = std::abs(shift.dy);
+                            return shift.difference < 8.0 && ((x >= 16 && y <= x / 2) || (y >= 16 && x <= y / 2));
                         },
                         60s);
                     const bool ended = move.end();
