@@ -1276,6 +1276,8 @@ std::vector<StyleImage> styleImages()
         {playback, "images/Playback Controls/pbc_Sound.png", 16, 16, soundIcon(kGrey)},
         // The dome controls' pan and tilt pad (":/LiveControls/images/Live Controls/PTZ_control.png").
         {"/LiveControls", "images/Live Controls/PTZ_control.png", 100, 100, panTiltPad(kGrey)},
+        // Dimmed as the buttons are while it is disabled (no dome to steer, or no right).
+        {"/LiveControls", "images/Live Controls/PTZ_control_disabled.png", 100, 100, panTiltPad(kDisabled)},
         // The dome controls' go-to and store buttons of a preset (the live controls and the pump dialog).
         {"/LiveControls", "images/Live Controls/lc_go.png", 25, 19, playIcon(kGrey, true)},
         {"/LiveControls", "images/Live Controls/lc_go_disabled.png", 25, 19, playIcon(kDisabled, true)},

@@ -518,11 +518,13 @@ int saveFileLocked(const std::string& path, std::string_view data, mode_t create
     return saveFileAtomically(path, data, createMode);
 }
 
-int readReceivedFile(const std::string& path, size_t limit, std::string& out)
+int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size)
 {
+    // Non-blocking, so that opening a named pipe returns at once instead of waiting for a writer; the flag
+    // means nothing to a regular file's reads.
     const int fd = openFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return -fd;
+        return fd;
     }
     struct stat st {};
     int err = 0;
@@ -530,17 +532,47 @@ int readReceivedFile(const std::string& path, size_t limit, std::string& out)
         err = errno;
     } else if (!S_ISREG(st.st_mode)) {
         err = EINVAL;
-    } else if (static_cast<uintmax_t>(st.st_size) > limit) {
+    } else if (static_cast<uint64_t>(st.st_size) > limit) {
         err = EFBIG;
-    } else {
-        std::string data(static_cast<size_t>(st.st_size), '\0');
-        size_t got = 0;
-        err = readAll(fd, data.data(), data.size(), &got);
-        if (err == 0) {
-            // A file that shrank since its size was taken gives what it still holds.
-            data.resize(got);
-            out = std::move(data);
-        }
+    }
+    if (err != 0) {
+        closeFile(fd);
+        return -err;
+    }
+    if (size != nullptr) {
+        *size = static_cast<int64_t>(st.st_size);
+    }
+    return fd;
+}
+
+std::string receivedFileRefusal(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return "a link, which is not followed";
+    case EINVAL:
+        return "not a regular file";
+    case EFBIG:
+        return "larger than such a file can be";
+    default:
+        return std::strerror(error);
+    }
+}
+
+int readReceivedFile(const std::string& path, size_t limit, std::string& out)
+{
+    int64_t size = 0;
+    const int fd = openReceivedFile(path, limit, &size);
+    if (fd < 0) {
+        return -fd;
+    }
+    std::string data(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    const int err = readAll(fd, data.data(), data.size(), &got);
+    if (err == 0) {
+        // A file that shrank since its size was taken gives what it still holds.
+        data.resize(got);
+        out = std::move(data);
     }
     closeFile(fd);
     return err;

@@ -143,6 +143,16 @@ int readToEnd(int fd, std::string& out);
 // other than a regular file, EFBIG beyond the limit. On failure `out` is left unchanged.
 int readReceivedFile(const std::string& path, size_t limit, std::string& out);
 
+// A file that came from outside opened for reading under the same rules: the descriptor (close it with
+// closeFile) when the path names a regular file of at most `limit` bytes itself, not through a link;
+// -ELOOP for a link, -EINVAL for other than a regular file (a named pipe is not waited on), -EFBIG beyond
+// the limit, else -errno. `size` receives the file's size when given.
+int openReceivedFile(const std::string& path, uint64_t limit, int64_t* size = nullptr);
+
+// Why openReceivedFile or readReceivedFile refused a file, in words for a log line ("a link, which is not
+// followed", "not a regular file", ...), from the errno value they gave.
+std::string receivedFileRefusal(int error);
+
 // Reads a whole file under the FileLock protocol (EACCES for a file this user may not read). On failure
 // `out` is left unchanged.
 int readFileLocked(const std::string& path, std::string& out);

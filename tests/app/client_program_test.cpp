@@ -7,6 +7,7 @@
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/app/player_bundle.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
 
@@ -19,8 +20,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -575,5 +578,95 @@ TEST_F(ClientProgramCrash_slow, KilledAtMomentsOfTheStart)
         restartCompletes();
     }
 }
+
+// ---- The player of a received bundle
+
+// What stands in a received bundle's recording in place of one of its files, and when SIGTERM comes.
+struct ClientProgramReceivedCase {
+    const char* name;
+    // "blocks.index" of the device's store, the suffix of its block's files, or a file below the export's
+    // folder ("Settings/...").
+    const char* file;
+    bool link;
+    // At once when the program watches for it, else once it said what it refused.
+    bool atOnce;
+    // Nothing of the device's recording is left to play.
+    bool recordingGone;
+};
+
+void PrintTo(const ClientProgramReceivedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClientProgramReceivedExport : public ClientProgram,
+                                    public ::testing::WithParamInterface<ClientProgramReceivedCase> {};
+
+// The built program as the player of a received bundle that holds a named pipe (or a link to one) where a
+// recording's file belongs: it opens the bundle without waiting on the pipe, says what it refused, and
+// SIGTERM ends it in order within 3 s, whether it comes as soon as the program watches for it or once the
+// bundle is open.
+TEST_P(ClientProgramReceivedExport, APipeInARecordingsPlaceHoldsNothingAndSigtermEndsThePlayer)
+{
+    const ClientProgramReceivedCase& c = GetParam();
+    vexor::test::TempDir folder;
+    player_test::PlayerBundle bundle(folder.path());
+    // The bundle's player is the built program.
+    fs::remove(bundle.program());
+    fs::create_symlink(programBinary(), bundle.program());
+    const std::string data = bundle.addExport("Export_20260214_101500", "Gate", 25, "<osm/>");
+    const std::string store = data + "/Store/KovaStore_001/";
+    const std::string suffix = c.file;
+    std::string target = suffix.rfind("Settings/", 0) == 0 ? data + "/" + suffix : store + suffix;
+    if (suffix.front() == '.') {
+        for (const auto& entry : fs::recursive_directory_iterator(store)) {
+            const std::string path = entry.path().string();
+            if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                target = path;
+            }
+        }
+    }
+    ASSERT_TRUE(fs::is_regular_file(target)) << target;
+    fs::remove(target);
+    const std::string pipe = c.link ? folder.file("pipe") : target;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (c.link) {
+        fs::create_symlink(pipe, target);
+    }
+
+    auto player = start({}, bundle.program());
+    ASSERT_TRUE(vexor::test::waitForTextInFolder(playerLog(), "DEBUG", kReadyLine, seconds(60), 1)) << player->output();
+    if (!c.atOnce) {
+        EXPECT_TRUE(vexor::test::waitForTextInFolder(playerLog(), "DEBUG", target + " is refused", seconds(30), 1))
+            << vexor::test::readFilesInFolder(playerLog(), "DEBUG");
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    player->sendSignal(SIGTERM);
+    const ChildEnd end = player->wait(seconds(3));
+    ASSERT_TRUE(end.ended) << "still running 3 s after SIGTERM";
+    std::cout << c.name << ": ended "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count()
+              << " s after SIGTERM\n";
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 0);
+    const std::string written = vexor::test::readFilesInFolder(playerLog(), "vexorplayer");
+    EXPECT_NE(written.find(kSessionEndLine), std::string::npos) << written;
+    if (!c.atOnce) {
+        // Without its index the recording is found by its files; without a block that can be read the player
+        // says that nothing of the device can be read.
+        EXPECT_EQ(written.find("no recording of device 1 can be read") != std::string::npos, c.recordingGone)
+            << written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ClientProgramReceivedExport,
+    ::testing::Values(ClientProgramReceivedCase{"PipeAsBlocksIndex", "blocks.index", false, false, false},
+                      ClientProgramReceivedCase{"LinkToAPipeAsBlocksIndex", "blocks.index", true, false, false},
+                      ClientProgramReceivedCase{"PipeAsTheBlocksIndex", ".Video.index", false, false, true},
+                      ClientProgramReceivedCase{"LinkToAPipeAsTheBlocksData", ".Video.data", true, false, true},
+                      ClientProgramReceivedCase{"PipeAsTheOnScreenMessages", "Settings/osm.xml", false, false, false},
+                      ClientProgramReceivedCase{"PipeAsBlocksIndexSigtermAtOnce", "blocks.index", false, true, false}),
+    [](const ::testing::TestParamInfo<ClientProgramReceivedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1698,7 +1698,7 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
 
 // Camera 3's dome: its live picture is the scene's home view (the site's clip of camera 3) until a command
 // record moves it; preset 2 shows another part of the scene at zoom 2; a pan to the right moves the window
-// on, picture by picture; home brings the whole scene back, and so does preset 1, the home preset; once
+// on, picture by picture; home brings the home view back, and so does preset 1, the home preset; once
 // another view is stored as preset 1, home goes there.
 TEST_F(DemoSite_peer_netns_slow, TheDomeMovesItsWindowOverTheScene)
 {

@@ -9,6 +9,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
+#include "tests/app_road/player_road.h"
 #include "tests/app_road/road_pixels.h"
 #include "tests/app_road/road_test.h"
 #include "tests/common/child_program.h"
@@ -960,66 +961,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, ARightClickReplaysTheLastSecondsWithAMar
 
 // ---- PTZ
 
-// A part of the screen as grey levels, every `step`th pixel of every `step`th row.
-struct OperatorGrey {
-    int width = 0;
-    int height = 0;
-    std::vector<int> levels;
-    int at(int x, int y) const { return levels[static_cast<size_t>(y) * width + x]; }
-};
-
-OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step)
-{
-    OperatorGrey grey;
-    grey.width = part.width() / step;
-    grey.height = part.height() / step;
-    for (int y = 0; y < grey.height; ++y) {
-        for (int x = 0; x < grey.width; ++x) {
-            grey.levels.push_back(qGray(screen.pixel(part.left + x * step, part.top + y * step)));
-        }
-    }
-    return grey;
-}
-
-// The mean difference of the part's grey levels in two grabs, unmoved.
-double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part)
-{
-    const OperatorGrey a = operatorGrey(before, part, 4);
-    const OperatorGrey b = operatorGrey(after, part, 4);
-    int64_t sum = 0;
-    for (size_t i = 0; i < a.levels.size() && i < b.levels.size(); ++i) {
-        sum += std::abs(a.levels[i] - b.levels[i]);
-    }
-    return a.levels.empty() ? 255 : static_cast<double>(sum) / static_cast<double>(a.levels.size());
-}
-
-// How far the content of the part moved between two grabs, in screen pixels (right and down positive): of
-// the shifts up to a quarter of the part's width and height, the one whose overlap differs least, with that
-// mean difference.
-struct OperatorShift {
-    int dx = 0;
-    int dy = 0;
-    double difference = 255;
-};
-
-OperatorShift operatorShift(const QImage& before, const QImage& after, const LayoutRect& part)
-{
-    constexpr int kStep = 4;
-    const OperatorGrey a = operatorGrey(before, part, kStep);
-    const OperatorGrey b = operatorGrey(after, part, kStep);
-    OperatorShift best;
-    if (a.levels.size() != b.levels.size() || a.levels.empty()) {
-        return best;
-    }
-    int dx = 0;
-    int dy = 0;
-    best.difference = vexor::road::roadBestShift(a.levels.data(), b.levels.data(), a.width, a.height, a.width / 4,
-                                                 a.height / 4, dx, dy);
-    best.dx = dx * kStep;
-    best.dy = dy * kStep;
-    return best;
-}
-
 // Camera 3, the dome, steered from its panel: the wheel zooms in (the picture is no longer the home view's),
 // and a drag to the right pans right, so the picture's content moves left on the panel (grab by grab, each
 // the one before shifted left); it stands still again once the button is released.
@@ -1122,22 +1063,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPanelZoomsAndPansThePictureTheWa
     EXPECT_TRUE(report["clientEnded"].get<bool>());
 }
 
-// "Demo map" as the site describes it (designed for 1920x1080): the floor plan, camera 3 live right of it
-// and the live PTZ controls under camera 3.
-std::vector<RoadPanel> operatorMapPanels(const RoadScreen& screen)
-{
-    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
-                        {{0, 0, 1200, kRoadWideHeight - 42}, {1200, 0, 1920, 405}, {1200, 405, 1920, 530}});
-}
-
-// A shown node of the live controls, found by its caption or its tool tip, enabled.
-std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& caption)
-{
-    return [caption](const RoadNode& node) {
-        return (node.name == caption || node.description == caption) && node.has("showing") && node.has("enabled");
-    };
-}
-
 // Camera 3, the dome, steered from the live PTZ controls of "Demo map": once its panel is selected, "Go to
 // Preset 2" shows preset 2's view (away from the home view the dome starts at); a press on the pad right of
 // its middle pans right, so the content moves left, and the release stops it; "Go to Home preset" brings
@@ -1151,36 +1076,14 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDomesPtzControlsGoToPreset2AndHomeAnd
             [&](Road& road, OperatorReport& out) {
                 const std::vector<RoadPanel> map = operatorMapPanels(screen);
                 const RoadPanel& dome = map[1];
-                const LayoutRect underTheList{80, 200, 200, 400};
-                if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) ||
-                    road.waitForScreen(
-                            "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; },
-                            30s)
-                        .isNull()) {
-                    return out.stop("list", "the layouts list did not open within 30 s");
-                }
                 // A grab that shows what `also` wants and the dome's part as the grab before it did.
                 QImage previous;
                 const auto settled = [&previous, &dome](std::function<bool(const QImage&)> also) {
-                    return [&previous, &dome, also = std::move(also)](const QImage& shown) {
-                        const bool still =
-                            !previous.isNull() && operatorStillDifference(previous, shown, dome.compared) < 3.0;
-                        previous = shown;
-                        return still && also(shown);
-                    };
+                    return operatorSettled(previous, dome.compared, std::move(also));
                 };
-                // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
-                if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
-                    return out.stop("map", "xdotool failed");
-                }
-                const QImage first = road.waitForScreen(
-                    "map", settled([&](const QImage& shown) {
-                        return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
-                               operatorLive(shown, dome);
-                    }),
-                    60s);
+                const QImage first = operatorShowDemoMap(road, out, dome, previous);
                 if (first.isNull()) {
-                    return out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+                    return false;
                 }
                 // The dome's panel selected: the controls steer its camera and show its presets.
                 const LayoutRect& video = dome.video;
@@ -1357,112 +1260,14 @@ std::optional<std::pair<int64_t, int64_t>> operatorExportRange(const Road& road)
     return std::make_pair(*first, *last);
 }
 
-// The player a bundle's launcher started: the process whose program is the bundle's player; 0 when none.
-pid_t operatorPlayerProcess(const std::string& player)
-{
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path() / "exe", error).string() == player) {
-            return static_cast<pid_t>(std::stol(name));
-        }
-    }
-    return 0;
-}
-
-// The bundle's player on "another computer": a network namespace of its own (the caller's), a fresh X
-// server, an empty HOME and nothing but the bundle's folder; its launcher is started in that folder as a user
-// double-clicks it. The player shows the export's camera on its layout; the screen with the picture is kept
-// as <name>-player.png, and the picture's place and its clock are reported.
-nlohmann::json operatorPlayBundle(const std::string& name, const std::string& bundle)
-{
-    nlohmann::json out;
-    vexor::test::TempDir home;
-    std::vector<std::string> plain = roadEnvironmentWithout({"HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
-    vexor::test::ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
-                                   {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"},
-                                   plain);
-    std::string display;
-    const auto shown = OperatorClock::now() + 60s;
-    while (display.empty() && OperatorClock::now() < shown && !xvfb.wait(100ms).ended) {
-        const std::string& text = xvfb.output();
-        const size_t end = text.find('\n');
-        if (end != std::string::npos && end > 0 && text.find_first_not_of("0123456789") == end) {
-            display = ":" + text.substr(0, end);
-        }
-    }
-    if (display.empty()) {
-        return {{"stoppedAt", "xvfb"}, {"why", "Xvfb gave no display: " + xvfb.output()}};
-    }
-    std::vector<std::string> environment = plain;
-    environment.push_back("HOME=" + home.path());
-    environment.push_back("DISPLAY=" + display);
-    std::string launcher;
-    for (const auto& entry : std::filesystem::directory_iterator(bundle)) {
-        if (entry.is_regular_file() && entry.path().extension().empty()) {
-            launcher = entry.path().string();
-        }
-    }
-    vexor::test::ChildProgram start(launcher, {launcher}, environment, bundle);
-    const vexor::test::ChildEnd started = start.wait(60s);
-    out["launcherEnded"] = started.ended;
-    const std::string player = bundle + "/Program/VexorPlayer";
-    pid_t pid = 0;
-    const auto found = OperatorClock::now() + 60s;
-    while ((pid = operatorPlayerProcess(player)) == 0 && OperatorClock::now() < found) {
-        xvfb.wait(200ms);
-    }
-    out["playerStarted"] = pid > 0;
-    if (pid <= 0) {
-        out["stoppedAt"] = "player";
-        out["why"] = "the launcher started no player: " + start.output();
-        return out;
-    }
-    const std::string folder = roadBinaryDir() + "/screenshots/app/";
-    std::filesystem::create_directories(folder);
-    // Without a click the player shows the export's camera on the whole layout area (its one panel, right
-    // of the menu and below the bar), at the first picture of the export: its clock reads there.
-    const std::vector<std::string> tools{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-    const RoadPanel area = roadLayoutArea({kRoadWideWidth, kRoadWideHeight, 1.0});
-    // The pointer, which a fresh X server puts in the screen's middle, off the picture.
-    roadRun({"xdotool", "mousemove", "5", std::to_string(kRoadWideHeight - 5)}, tools);
-    const auto looked = OperatorClock::now();
-    std::optional<LayoutRect> picture;
-    std::optional<int64_t> clock;
-    while (!clock && OperatorClock::now() < looked + 90s && operatorPlayerProcess(player) == pid) {
-        const QImage screen = roadGrab(display, folder + name + "-player.png", kRoadWideWidth, kRoadWideHeight);
-        if (!screen.isNull() && roadPanelsShowPictures(screen, {area}) && (picture = roadFindPicture(screen, area))) {
-            clock = roadReadClock(screen, *picture);
-        }
-        if (!clock) {
-            xvfb.wait(500ms);
-        }
-    }
-    out["pictureSeconds"] = operatorSeconds(looked);
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && operatorPlayerProcess(player) != 0; ++i) {
-        xvfb.wait(200ms);
-    }
-    if (!picture || !clock) {
-        out["stoppedAt"] = "player picture";
-        out["why"] = "the player showed no camera picture with a clock on its layout within 90 s";
-        return out;
-    }
-    out["picture"] = {picture->left, picture->top, picture->right, picture->bottom};
-    out["clock"] = *clock;
-    out["stoppedAt"] = "";
-    return out;
-}
-
 // From camera 1's panel on "Demo timeline": one minute chosen on the timeline's ruler, the panel's Export
 // opens the export dialog, which takes camera 1, the native format with the player and the user's export
 // folder; the run's progress shows in the monitor bar and its end is said. Then the bundle, copied alone to
 // another place, is played as on another computer: its launcher starts the player, which shows camera 1 on
 // its layout at the start of the exported minute (the picture's burnt-in clock read, its pixels compared with
-// camera 1's own pictures).
+// camera 1's own pictures); full screen it plays at 1x, the clock in its picture keeping up with the wall
+// clock, steps one picture a click, its pictures camera 1's of their clocks, and it ends on SIGTERM within
+// 3 s while it plays (roadPlayBundle).
 TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1OnAnotherComputer)
 {
     vexor::test::TempDir kept;
@@ -1631,7 +1436,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
 
     const std::string bundle = report["bundle"];
     const vexor::test::NamespaceRun played =
-        vexor::test::runInNetworkNamespace([&] { return operatorPlayBundle("road7_export", bundle).dump(); }, 300s);
+        vexor::test::runInNetworkNamespace([&] { return roadPlayBundle("road7_export", bundle).dump(); }, 300s);
     VEXOR_REQUIRE_NAMESPACE(played);
     const nlohmann::json player = operatorReportOf(played);
     ASSERT_EQ(player.value("stoppedAt", std::string("?")), "") << player.dump(1);
@@ -1680,6 +1485,36 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     const nlohmann::json& best = own(matches[0]) <= own(matches[1]) ? matches[0] : matches[1];
     std::cout << "road7_export: the player's picture of camera 1 against the cameras' own: " << best.dump() << "\n";
     EXPECT_TRUE(operatorPanelIsCamera(best, 1)) << matches.dump();
+
+    // Played at 1x: the clock in the picture goes on with the wall clock; each step one picture on.
+    std::cout << "road7_export: played at " << player["playRate"] << " of the wall clock over "
+              << player["played"].size() << " pictures; steps " << player["steps"].dump() << "; ended "
+              << player["sigtermSeconds"] << " s after SIGTERM\n";
+    EXPECT_NEAR(player["playRate"].get<double>(), 1.0, 0.25) << player["played"].dump();
+    const nlohmann::json& steps = player["steps"];
+    ASSERT_EQ(steps.size(), 4u) << steps.dump();
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].get<int64_t>(), steps[i - 1].get<int64_t>() + 1) << "step " << i << ": " << steps.dump();
+    }
+    EXPECT_TRUE(player["ended"].get<bool>());
+    EXPECT_LE(player["sigtermSeconds"].get<double>(), 3.0) << "SIGTERM ends the player while it plays";
+    // The pictures it played and stepped to are camera 1's of their clocks.
+    const auto cameraOneAt = [&site](const std::string& file, const nlohmann::json& place, int64_t clock) {
+        const QImage shot = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB888);
+        const LayoutRect rect{place[0].get<int>(), place[1].get<int>(), place[2].get<int>(), place[3].get<int>()};
+        const RoadPanel panel = roadPanelAt({rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1}, 1.0);
+        return roadMatches(site, {shot, shot}, {panel}, {1},
+                           {{1, {clock - 2, clock - 1, clock, clock + 1, clock + 2}}});
+    };
+    const nlohmann::json& lastPlayed = player["playedScreens"]["last"];
+    const nlohmann::json playedMatch =
+        cameraOneAt(lastPlayed["file"], lastPlayed["picture"], lastPlayed["clock"].get<int64_t>());
+    ASSERT_EQ(playedMatch.size(), 1u);
+    EXPECT_TRUE(operatorPanelIsCamera(playedMatch[0], 1)) << playedMatch.dump();
+    const nlohmann::json steppedMatch =
+        cameraOneAt(player["stepScreen"], player["stepPicture"], steps.back().get<int64_t>());
+    ASSERT_EQ(steppedMatch.size(), 1u);
+    EXPECT_TRUE(operatorPanelIsCamera(steppedMatch[0], 1)) << steppedMatch.dump();
 }
 
 // ---- A server that stops

@@ -1,9 +1,11 @@
 #include "tests/app_road/operator_road.h"
 
+#include "tests/app_road/road_pixels.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vexor::road {
@@ -29,9 +31,10 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel)
 }
 
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
-                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible)
+                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
+                            const std::vector<std::string>& clientEnvironment)
 {
-    Road road({name, screen, {"--default-ports"}, {}, {}, accessible});
+    Road road({name, screen, {"--default-ports"}, {}, clientEnvironment, accessible});
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }
@@ -65,6 +68,113 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
         report.json["clientOutput"] = road.client() ? road.client()->output() : std::string();
     }
     return report.json;
+}
+
+OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step)
+{
+    OperatorGrey grey;
+    grey.width = part.width() / step;
+    grey.height = part.height() / step;
+    for (int y = 0; y < grey.height; ++y) {
+        for (int x = 0; x < grey.width; ++x) {
+            grey.levels.push_back(qGray(screen.pixel(part.left + x * step, part.top + y * step)));
+        }
+    }
+    return grey;
+}
+
+double operatorMeanGrey(const QImage& screen, const LayoutRect& part)
+{
+    if (screen.isNull()) {
+        return 255.0;
+    }
+    const OperatorGrey grey = operatorGrey(screen, part, 4);
+    int64_t sum = 0;
+    for (const int level : grey.levels) {
+        sum += level;
+    }
+    return grey.levels.empty() ? 255.0 : static_cast<double>(sum) / static_cast<double>(grey.levels.size());
+}
+
+double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    const OperatorGrey a = operatorGrey(before, part, 4);
+    const OperatorGrey b = operatorGrey(after, part, 4);
+    int64_t sum = 0;
+    for (size_t i = 0; i < a.levels.size() && i < b.levels.size(); ++i) {
+        sum += std::abs(a.levels[i] - b.levels[i]);
+    }
+    return a.levels.empty() ? 255 : static_cast<double>(sum) / static_cast<double>(a.levels.size());
+}
+
+OperatorShift operatorShift(const QImage& before, const QImage& after, const LayoutRect& part)
+{
+    constexpr int kStep = 4;
+    const OperatorGrey a = operatorGrey(before, part, kStep);
+    const OperatorGrey b = operatorGrey(after, part, kStep);
+    OperatorShift best;
+    if (a.levels.size() != b.levels.size() || a.levels.empty()) {
+        return best;
+    }
+    int dx = 0;
+    int dy = 0;
+    best.difference =
+        roadBestShift(a.levels.data(), b.levels.data(), a.width, a.height, a.width / 4, a.height / 4, dx, dy);
+    best.dx = dx * kStep;
+    best.dy = dy * kStep;
+    return best;
+}
+
+std::vector<RoadPanel> operatorMapPanels(const RoadScreen& screen)
+{
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
+                        {{0, 0, 1200, kRoadWideHeight - 42}, {1200, 0, 1920, 405}, {1200, 405, 1920, 530}});
+}
+
+std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& caption)
+{
+    return [caption](const RoadNode& node) {
+        return (node.name == caption || node.description == caption) && node.has("showing") && node.has("enabled");
+    };
+}
+
+std::function<bool(const QImage&)> operatorSettled(QImage& previous, const LayoutRect& part,
+                                                   std::function<bool(const QImage&)> also)
+{
+    return [&previous, part, also = std::move(also)](const QImage& shown) {
+        const bool still = !previous.isNull() && operatorStillDifference(previous, shown, part) < 3.0;
+        previous = shown;
+        return still && also(shown);
+    };
+}
+
+QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dome, QImage& previous)
+{
+    // The layouts list opens dark over the pictures below it.
+    const LayoutRect underTheList{80, 200, 200, 400};
+    const auto dark = [&underTheList](const QImage& shown) { return operatorMeanGrey(shown, underTheList) < 60.0; };
+    if (!road.click(kRoadMenuButtonX, kRoadLayoutsButtonY) || road.waitForScreen("list", dark, 30s).isNull()) {
+        out.stop("list", "the layouts list did not open within 30 s");
+        return QImage();
+    }
+    // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
+    if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
+        out.stop("map", "xdotool failed");
+        return QImage();
+    }
+    previous = QImage();
+    const QImage shown = road.waitForScreen(
+        "map",
+        operatorSettled(previous, dome.compared,
+                        [&](const QImage& grab) {
+                            return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo map") >= 1 &&
+                                   operatorLive(grab, dome);
+                        }),
+        60s);
+    if (shown.isNull()) {
+        out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
+    }
+    return shown;
 }
 
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/app_road_accessible.h"
 #include "tests/peers/netns_runner.h"
 
 #include <QImage>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexor::road {
 
@@ -47,12 +49,55 @@ std::optional<int64_t> operatorClock(const QImage& screen, const RoadPanel& pane
 // The clock reads a moment of the last 3 s.
 bool operatorLive(const QImage& screen, const RoadPanel& panel);
 
-// The road: Xvfb and the site, the client started (on the accessibility bus with accessible) and logged in
-// as "demo", the four pictures of "Demo 2x2" awaited; then the steps. The report's "stoppedAt" is empty when
-// the steps reached their end; "stepsSeconds" is the steps' time, "clientEnded" whether the client ended by
-// itself when stopped, and after a failed step "log" and "clientOutput" tell the client's side.
+// The road: Xvfb and the site, the client started (on the accessibility bus with accessible, with the further
+// environment entries given) and logged in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.
+// The report's "stoppedAt" is empty when the steps reached their end; "stepsSeconds" is the steps' time,
+// "clientEnded" whether the client ended by itself when stopped, and after a failed step "log" and
+// "clientOutput" tell the client's side.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
-                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false);
+                            const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false,
+                            const std::vector<std::string>& clientEnvironment = {});
+
+// ---- Pictures that move (the dome's)
+
+// A part of the screen as grey levels, every `step`th pixel of every `step`th row.
+struct OperatorGrey {
+    int width = 0;
+    int height = 0;
+    std::vector<int> levels;
+    int at(int x, int y) const { return levels[static_cast<size_t>(y) * width + x]; }
+};
+
+OperatorGrey operatorGrey(const QImage& screen, const LayoutRect& part, int step);
+// The mean grey level of the part (every 4th pixel of every 4th row); 255 for a null grab or an empty part.
+double operatorMeanGrey(const QImage& screen, const LayoutRect& part);
+// The mean difference of the part's grey levels in two grabs, unmoved.
+double operatorStillDifference(const QImage& before, const QImage& after, const LayoutRect& part);
+
+// How far the content of the part moved between two grabs, in screen pixels (right and down positive): of
+// the shifts up to a quarter of the part's width and height, the one whose overlap differs least, with that
+// mean difference.
+struct OperatorShift {
+    int dx = 0;
+    int dy = 0;
+    double difference = 255;
+};
+
+OperatorShift operatorShift(const QImage& before, const QImage& after, const LayoutRect& part);
+
+// "Demo map" as the site describes it (designed for 1920x1080): the floor plan, camera 3 live right of it
+// and the live PTZ controls under camera 3.
+std::vector<RoadPanel> operatorMapPanels(const RoadScreen& screen);
+// A shown node of the live controls, found by its caption or its tool tip, enabled.
+std::function<bool(const RoadNode&)> operatorEnabledControl(const std::string& caption);
+// A test of grabs (Road::waitForScreen): the part shows as on the grab before, which `previous` keeps (empty
+// it to start afresh), and `also` holds.
+std::function<bool(const QImage&)> operatorSettled(QImage& previous, const LayoutRect& part,
+                                                   std::function<bool(const QImage&)> also);
+// "Demo map" chosen from the live menu's layouts list and shown with the dome live, its picture standing
+// still: that grab, with `previous` as operatorSettled leaves it; null when it did not come (the step says
+// why in out).
+QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dome, QImage& previous);
 
 // Runs the road's body in a network namespace of its own, on today's screen (1920x1080) at that scale.
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body);

@@ -3,6 +3,7 @@
 // changed in any byte is made again rather than read.
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
+#include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_picture_cache.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 namespace {
 
 using vexor::demo::DemoCameras;
+using vexor::demo::DemoDome;
+using vexor::demo::DemoDomeView;
 using vexor::demo::demoReadPictureCache;
 using vexor::demo::demoWritePictureCache;
 
@@ -166,6 +169,76 @@ TEST(DemoCamerasCache, AStartReadsWhatTheFirstMadeAndMakesItAgainWhenTheFileIsNo
     EXPECT_EQ(again->clips, first->clips);
     EXPECT_EQ(again->pictures, first->pictures);
     EXPECT_EQ(demoReadPictureCache(cache, key), written);
+}
+
+// The dome as a client steers it: each command record at a picture number of the past, the view read half a
+// second later.
+class DemoDomeSteering {
+public:
+    // Over the site's own scene.
+    DemoDomeSteering() : dome_(DemoDome::sceneBlocks()) {}
+
+    // Code 1 (a move with the kept pan, tilt and zoom values; zoom 4 none) for half a second, then a stop.
+    DemoDomeView move(int32_t pan, int32_t tilt)
+    {
+        send(1, pan, tilt, 4);
+        frame_ += vexor::demo::kDemoClockFramesPerSecond / 2;
+        send(26, 0, 0, 0);
+        return dome_.viewAt(frame_);
+    }
+    // Zooms in one step (the first one comes at once) and stops zooming.
+    DemoDomeView zoomIn()
+    {
+        send(4, 0, 0, 0);
+        send(5, 0, 0, 0);
+        frame_ += 1;
+        return dome_.viewAt(frame_);
+    }
+    DemoDome& dome() { return dome_; }
+
+private:
+    void send(int32_t code, int32_t pan, int32_t tilt, int32_t zoom)
+    {
+        std::string record(44, '\0');
+        const int32_t values[] = {1, code, pan, tilt, zoom};
+        std::memcpy(record.data(), values, sizeof(values));
+        ASSERT_TRUE(dome_.command(record, frame_));
+    }
+
+    DemoDome dome_;
+    // Far enough back that every view asked for lies in the past.
+    int64_t frame_ = vexor::demo::demoFrameNow() - 1000;
+};
+
+// A dome pans and tilts at every zoom: from the home view, where the dome stands at start, and at each of the
+// three closer sizes, a pan to the right moves the view's window right over the scene and a pan to the left
+// back, a tilt downwards (positive) moves it down and one upwards back up.
+TEST(DemoDome, PansAndTiltsEveryWayAtEveryZoomFromTheHomeView)
+{
+    DemoDomeSteering steering;
+    DemoDomeView view = steering.dome().viewAt(vexor::demo::demoFrameNow() - 1000);
+    EXPECT_EQ(view, steering.dome().homeView());
+    EXPECT_EQ(view.level, 0);
+    for (int level = 0; level < vexor::demo::kDemoDomeLevels; ++level) {
+        SCOPED_TRACE(level);
+        if (level > 0) {
+            view = steering.zoomIn();
+            ASSERT_EQ(view.level, level);
+        }
+        // Speed 20 is 120 pixels a second: half a second moves the window some four blocks.
+        const DemoDomeView right = steering.move(20, 0);
+        EXPECT_GT(right.column, view.column);
+        EXPECT_EQ(right.row, view.row);
+        const DemoDomeView left = steering.move(-20, 0);
+        EXPECT_LT(left.column, right.column);
+        // Tilt downwards is positive, as the pad's lower part and the keyboards send it.
+        const DemoDomeView down = steering.move(0, 20);
+        EXPECT_GT(down.row, left.row);
+        EXPECT_EQ(down.column, left.column);
+        const DemoDomeView up = steering.move(0, -20);
+        EXPECT_LT(up.row, down.row);
+        view = up;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/devices/keyboard/keyboard_ryx.h"
 #include "tests/devices/keyboard_recorder.h"
+#include "tests/devices/ryx_frame.h"
 
 namespace {
 
@@ -16,27 +17,10 @@ using vms_common::Keyboard::TKeyboardRyx;
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
-// A frame on the wire: header 41 20 hh, the type, the payload, a checksum byte that makes the 8-bit sum
-// plus the count 0, 1B stuffed as 1B 03, then 1B 00. Checked below against a frame typed in full.
+// A frame on the wire (ryx_frame.h), checked below against a frame typed in full.
 Bytes frame(uint16_t type, const Bytes& payload, uint8_t spare = 0)
 {
-    Bytes body = {0x41, 0x20, spare, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type & 0xFF)};
-    body.insert(body.end(), payload.begin(), payload.end());
-    uint32_t sum = static_cast<uint32_t>(body.size() + 1);
-    for (uint8_t b : body) {
-        sum += b;
-    }
-    body.push_back(static_cast<uint8_t>((256 - (sum & 0xFF)) & 0xFF));
-    Bytes wire;
-    for (uint8_t b : body) {
-        wire.push_back(b);
-        if (b == 0x1B) {
-            wire.push_back(0x03);
-        }
-    }
-    wire.push_back(0x1B);
-    wire.push_back(0x00);
-    return wire;
+    return vexor::test::ryxFrame(type, payload, spare);
 }
 
 Bytes join(std::initializer_list<Bytes> parts)

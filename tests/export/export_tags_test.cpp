@@ -6,6 +6,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/export/bookmark/bookmark_dialog.h"
 #include "client/export/controller/export_controller.h"
+#include "client/export/pdf/pdf_export.h"
 #include "client/export/tags/add_video_tag_dialog.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/macros/actions/macro_action.h"
@@ -700,6 +701,39 @@ TEST_F(MacroExportFixture, DroppedServerFailsOnlyTheRunThatExportsIt)
     EXPECT_TRUE(foldersIn(path("b")).empty());
     EXPECT_EQ(foldersIn(path("a")).size(), 1u);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A tag title too long for the folder's name, in one- and in two-byte characters: the run ends as any other,
+// its folder's name is the title's start cut at a whole character within the file system's 255 bytes (with
+// ".zip" after it), and the run's report (its comment lines, shown beside the report's picture) holds the
+// whole title.
+TEST_F(MacroExportFixture, ALongTitleIsCutInTheFolderNameAndKeptWholeInTheReport)
+{
+    std::string accents;
+    for (int i = 0; i < 120; ++i) {
+        accents += "\xC3\xA9";
+    }
+    const std::pair<const char*, std::string> titles[] = {{"a", std::string(240, 'T')}, {"b", accents}};
+    const double now = kova::TDateTime::nowUtc().value();
+    size_t finished = 0;
+    for (const auto& [folder, title] : titles) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, kTagServerId, 3, path(folder), title));
+        ASSERT_TRUE(idleAfter(++finished)) << ::testing::PrintToString(infos);
+        EXPECT_EQ(count("Info: Export failed"), 0u);
+        const std::vector<std::string> names = foldersIn(path(folder));
+        ASSERT_EQ(names.size(), 1u);
+        const std::string& name = names[0];
+        EXPECT_LE(name.size() + 4, 255u) << name;
+        const size_t stampEnd = std::string("VexorExport_yyyymmdd_hhnnss").size();
+        ASSERT_GT(name.size(), stampEnd + 1) << name;
+        const std::string start = name.substr(stampEnd + 1);
+        EXPECT_EQ(title.rfind(start, 0), 0u) << "the name holds the title's start: " << name;
+        EXPECT_FALSE(QString::fromStdString(start).contains(QChar(0xFFFD))) << "cut at a whole character";
+        const std::string stamp = name.substr(std::string("VexorExport_").size(), 15);
+        EXPECT_TRUE(fs::is_regular_file(path(folder) + "/" + name + "/Export_" + stamp + ".pdf"));
+        EXPECT_EQ(controller.reportPdf().comments, std::vector<std::string>{title});
+    }
 }
 
 }  // namespace

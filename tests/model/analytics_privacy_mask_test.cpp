@@ -174,9 +174,26 @@ TEST_F(PrivacyMaskFolder, UnreadableSettingsFailClosed)
         EXPECT_TRUE(mask.failed) << c.name;
         EXPECT_TRUE(mask.isMasked()) << c.name;
         EXPECT_TRUE(text.empty()) << c.name;
-        EXPECT_TRUE(capture->contains("error", "the camera stays masked")) << c.name;
+        EXPECT_TRUE(capture->contains("error", "pictures that need a mask are masked whole")) << c.name;
         EXPECT_TRUE(std::filesystem::is_directory(folder() + "blur")) << c.name;
     }
+}
+
+// An export leaves no mask file for a camera whose masks it does not know: in the bundle that is normal, so
+// it is information, not an error, and it says what is done; the record still fails closed.
+TEST_F(PrivacyMaskFolder, AMissingFileOfABundleIsInformationAndSaysWhatIsDone)
+{
+    std::filesystem::remove_all(folder());
+    vexor::test::ScopedLogCapture capture;
+    PrivacyMaskSettings mask;
+    std::string text = "old";
+    mask.loadExisting(folder(), text);
+    EXPECT_TRUE(mask.failed);
+    EXPECT_TRUE(mask.isMasked());
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(capture->contains("info", "are missing; pictures that need a mask are masked whole"));
+    EXPECT_FALSE(capture->contains("error", "Privacy-mask"));
+    EXPECT_FALSE(std::filesystem::exists(folder())) << "nothing made in the bundle";
 }
 
 // A received export folder can put anything where the mask file belongs: a named pipe must not hold the
@@ -229,7 +246,7 @@ TEST_F(PrivacyMaskFolder, APipeAHugeFileOrALinkInPlaceOfTheFileFailClosedAtOnce)
         const auto [failed, text] = reading.get();
         EXPECT_TRUE(failed);
         EXPECT_TRUE(text.empty());
-        EXPECT_TRUE(capture->contains("error", "the camera stays masked"));
+        EXPECT_TRUE(capture->contains("error", "pictures that need a mask are masked whole"));
     }
     std::filesystem::remove_all(folder());
     writeSettingsFile(kDefaultFile);
@@ -241,7 +258,7 @@ TEST_F(PrivacyMaskFolder, APipeAHugeFileOrALinkInPlaceOfTheFileFailClosedAtOnce)
 }
 
 // Regions are never cut from a mask (a region left out would show what it hides): a list beyond any camera's,
-// or a region of more points than any shape has, is refused whole and the camera stays masked.
+// or a region of more points than any shape has, is refused whole and pictures that need a mask are masked whole.
 TEST_F(PrivacyMaskFolder, AMaskOfMoreRegionsOrPointsThanAnyCameraKeepsFailsClosed)
 {
     const auto mask = [](int regions, int points) {

@@ -129,6 +129,65 @@ TEST(PlatformFiles, OpenedDescriptorsAreNotInherited)
     vp::closeFile(fd);
 }
 
+// ---- Files that came from outside ------------------------------------------------------------------
+
+// What may stand where a received file belongs, and what openReceivedFile answers: a regular file within the
+// limit opens with its size; a pipe, a link (to a pipe or to a good file), a folder, a file beyond the limit
+// and nothing at all are refused with their reason, at once (a pipe without a writer is not waited on).
+TEST(PlatformReceivedFile, OnlyARegularFileWithinTheLimitOpens)
+{
+    TempDir dir;
+    writeFile(dir.file("good"), "twelve bytes");
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("link-to-pipe"));
+    std::filesystem::create_symlink(dir.file("good"), dir.file("link-to-good"));
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        int result;  // 0: opened
+    };
+    const Case cases[] = {
+        {"good", 12, 0},
+        {"good", 11, -EFBIG},
+        {"pipe", 1 << 20, -EINVAL},
+        {"link-to-pipe", 1 << 20, -ELOOP},
+        {"link-to-good", 1 << 20, -ELOOP},
+        {"folder", 1 << 20, -EINVAL},
+        {"missing", 1 << 20, -ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opening = std::async(std::launch::async, [&] {
+            int64_t size = -1;
+            const int fd = vp::openReceivedFile(dir.file(c.name), c.limit, &size);
+            if (fd >= 0) {
+                vp::closeFile(fd);
+                return size;
+            }
+            return static_cast<int64_t>(fd);
+        });
+        if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int writer = open(dir.file(c.name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                close(writer);
+            }
+            ADD_FAILURE() << "open waits on the file";
+        }
+        EXPECT_EQ(opening.get(), c.result == 0 ? 12 : c.result);
+        if (c.result != 0) {
+            EXPECT_FALSE(vp::receivedFileRefusal(-c.result).empty());
+        }
+    }
+    EXPECT_EQ(vp::receivedFileRefusal(ELOOP), "a link, which is not followed");
+    EXPECT_EQ(vp::receivedFileRefusal(EINVAL), "not a regular file");
+    std::string text;
+    EXPECT_EQ(vp::readReceivedFile(dir.file("good"), 12, text), 0);
+    EXPECT_EQ(text, "twelve bytes");
+    EXPECT_EQ(vp::readReceivedFile(dir.file("link-to-good"), 12, text), ELOOP);
+    EXPECT_EQ(text, "twelve bytes") << "left unchanged on failure";
+}
+
 // ---- FileLock ------------------------------------------------------------------------------------
 
 TEST(PlatformFileLock, ReaderLockOfAMissingFileFailsWithoutCreatingIt)

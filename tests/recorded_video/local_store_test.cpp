@@ -18,6 +18,7 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 
 #include "tests/common/post_recorder.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/helpers/storage_writer_fixture.h"
@@ -25,8 +26,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -96,12 +106,24 @@ public:
         uint64_t serverId;
         int32_t deviceId, viewerNumber, playbackGroup, displayType;
     };
+    // The number of pictures started, once at least `count` were or the time ran out.
+    size_t waitForStarted(size_t count, std::chrono::seconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        startedChanged.wait_for(lock, timeout, [&] { return started.size() >= count; });
+        return started.size();
+    }
+
     std::mutex mutex;
+    std::condition_variable startedChanged;
     kc::TProcessFactoryViewer factory;
     bool giveItems = true;
     std::vector<Ask> asked;
-    std::vector<StartedPicture> started;
+    std::vector<StartedPicture> started;  // Guarded by mutex once onStart is set.
     int released = 0;
+    // Runs on the store's worker for each started item, after it is recorded (as the chain's first step,
+    // the playback synchroniser, runs there and asks for the next picture).
+    std::function<void(kc::TProcessItemViewer& item)> onStart;
 };
 
 RecordingWorkItem::~RecordingWorkItem()
@@ -130,7 +152,14 @@ void RecordingWorkItem::start()
             p.texts.push_back(text->text());
         }
     }
-    media_.started.push_back(p);
+    {
+        std::lock_guard<std::mutex> lock(media_.mutex);
+        media_.started.push_back(p);
+    }
+    media_.startedChanged.notify_all();
+    if (media_.onStart) {
+        media_.onStart(*item_);
+    }
 }
 
 std::string plainDeviceIni(const std::string& name, const std::string& uid)
@@ -403,6 +432,150 @@ TEST_F(LocalStore, PicturesReachTheViewerWithTheRequestNumber)
         (*std::static_pointer_cast<std::function<void()>>(post.object))();
     }
     EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-gate"), "CameraNormal");
+}
+
+// The playback asks for the next picture from within the chain of the picture it was handed, on the store's
+// own worker: that request waits for the job in progress and runs after it, picture after picture, instead
+// of running inside it and waiting there for the device's read cache the job holds.
+TEST_F(LocalStore, APictureChainAsksForTheNextPictureFromTheWorker)
+{
+    addDeviceFolder("1", "Gate", "uid-gate");
+    recordDevice(1, 30);
+    // Left to leak when the chain hangs: a worker stuck in its job could never be joined.
+    auto* store = new kc::LocalStorageCtrl;
+    store->loadStore(devices_, store_);
+    auto media = std::make_shared<RecordingPlayerMedia>();
+    constexpr size_t kChained = 12;
+    std::atomic<int64_t> asked{1};
+    media->onStart = [store, &asked](kc::TProcessItemViewer& item) {
+        if (asked < static_cast<int64_t>(kChained)) {
+            store->requestImage(1, ++asked, 1, item.ownFrameTime(), 1, nullptr);
+        }
+    };
+    store->setMediaService(media);
+    store->requestImage(3, 1, 1, kova::TDateTime(fixture::videoTime(0)), 1, nullptr);
+    const size_t started = media->waitForStarted(kChained, std::chrono::seconds(30));
+    ASSERT_EQ(started, kChained) << "the chain stopped after " << started << " pictures";
+    store->sync();
+    delete store;
+    for (size_t k = 0; k < kChained; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(media->started[k].requestNumber, static_cast<int64_t>(k + 1));
+        EXPECT_DOUBLE_EQ(media->started[k].frameTime, fixture::videoTime(static_cast<int64_t>(k)));
+        EXPECT_EQ(media->started[k].payload, payloadOf(static_cast<int64_t>(k)));
+    }
+}
+
+// What a received bundle may hold in place of one of its recording's files.
+enum class LocalStoreHostileKind { pipe, linkToPipe, linkToBigFile };
+
+struct LocalStoreHostileCase {
+    const char* name;
+    // "blocks.index" of the device's store, or the suffix of its block's files.
+    std::string file;
+    LocalStoreHostileKind kind;
+};
+
+// A named pipe, a link to one and a link to a big file where a bundle's "blocks.index" or a block's index or
+// data file belongs: loading never waits on one in open() (it runs on the UI thread) and reads none of
+// them, each is refused with a line that names it and why. Without its index the store still plays from
+// its block files; without a block that can be read, nothing plays and both the log and the device's
+// status (which its panel shows) say so.
+TEST_F(LocalStore, APipeOrALinkInARecordingsPlaceIsRefusedAtOnceAndSaid)
+{
+    vexor::test::TempDir elsewhere;
+    const std::string big = elsewhere.file("big");
+    writeFile(big, "");
+    fs::resize_file(big, uintmax_t{2} << 30);
+    const LocalStoreHostileCase cases[] = {
+        {"a pipe as blocks.index", "blocks.index", LocalStoreHostileKind::pipe},
+        {"a link to a pipe as blocks.index", "blocks.index", LocalStoreHostileKind::linkToPipe},
+        {"a link to a big file as blocks.index", "blocks.index", LocalStoreHostileKind::linkToBigFile},
+        {"a pipe as the block's index", ".Video.index", LocalStoreHostileKind::pipe},
+        {"a link to a pipe as the block's index", ".Video.index", LocalStoreHostileKind::linkToPipe},
+        {"a link to a big file as the block's index", ".Video.index", LocalStoreHostileKind::linkToBigFile},
+        {"a pipe as the block's data", ".Video.data", LocalStoreHostileKind::pipe},
+        {"a link to a pipe as the block's data", ".Video.data", LocalStoreHostileKind::linkToPipe},
+        {"a link to a big file as the block's data", ".Video.data", LocalStoreHostileKind::linkToBigFile},
+    };
+    int run = 0;
+    for (const LocalStoreHostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A bundle of the case's own.
+        data_ = temp_.path() + "/case" + std::to_string(++run);
+        devices_ = data_ + "/Settings/Devices/";
+        store_ = data_ + "/Store/";
+        fs::create_directories(devices_);
+        addDeviceFolder("1", "Gate", "uid-gate");
+        recordDevice(1, 10);
+        const std::string folder = kc::LocalStorageCtrl::deviceStoreFolder(store_, 1);
+        std::string target = folder + c.file;
+        if (c.file != "blocks.index") {
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                const std::string path = entry.path().string();
+                if (path.size() > c.file.size() &&
+                    path.compare(path.size() - c.file.size(), c.file.size(), c.file) == 0) {
+                    target = path;
+                }
+            }
+        }
+        ASSERT_TRUE(fs::is_regular_file(target)) << target;
+        fs::remove(target);
+        const std::string pipe = elsewhere.file("pipe" + std::to_string(run));
+        switch (c.kind) {
+        case LocalStoreHostileKind::pipe:
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            break;
+        case LocalStoreHostileKind::linkToPipe:
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            fs::create_symlink(pipe, target);
+            break;
+        case LocalStoreHostileKind::linkToBigFile:
+            fs::create_symlink(big, target);
+            break;
+        }
+
+        // Lets a reader that waits in open() on the pipe go, before the case fails.
+        const auto release = [&target] {
+            const int writer = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        };
+        vexor::test::ScopedLogCapture capture;
+        vexor::test::PostRecorder posts;
+        auto store = std::make_unique<kc::LocalStorageCtrl>();
+        auto loading = std::async(std::launch::async, [&] { store->loadStore(devices_, store_); });
+        if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            release();
+            ADD_FAILURE() << "the load still waits on the file";
+        }
+        loading.get();
+        ASSERT_EQ(store->deviceCount(), 1);
+        EXPECT_TRUE(capture->contains("error", target + " is refused"))
+            << ::testing::PrintToString(capture->texts("error"));
+
+        auto media = std::make_shared<RecordingPlayerMedia>();
+        store->setMediaService(media);
+        store->requestImage(2, 7, 1, kova::TDateTime(fixture::videoTime(3)), 1, nullptr);
+        if (media->waitForStarted(1, std::chrono::seconds(20)) < 1) {
+            release();
+            ADD_FAILURE() << "the picture job still waits on the file";
+        }
+        store->sync();
+        const bool indexOnly = c.file == "blocks.index";
+        ASSERT_EQ(media->started.size(), 1u);
+        EXPECT_EQ(media->started[0].payload, indexOnly ? payloadOf(3) : std::string())
+            << "the blocks are found by their files only when the index alone was refused";
+        EXPECT_EQ(capture->contains("error", "no recording of device 1 can be read"), !indexOnly)
+            << ::testing::PrintToString(capture->texts("error"));
+        for (const auto& post : posts.posts(112)) {
+            (*std::static_pointer_cast<std::function<void()>>(post.object))();
+        }
+        EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-gate"),
+                  indexOnly ? "CameraNormal" : "Corrupted video");
+        store.reset();
+    }
 }
 
 // Every file below the folder, as relative paths.

@@ -462,6 +462,42 @@ TEST_F(LiveControlsControllerTest, EveryStripFollowsTheCameraAndTheRightsAndOutl
     delete second;
 }
 
+// Until a PTZ camera's picture is chosen there is no dome to steer: a strip of a layout just shown has its
+// pad and its dome buttons off, whatever the rights allow, and its pad says what makes them work; once a
+// dome is steered they follow the rights, and they are off again when none is. The bookmark needs no dome.
+TEST_F(LiveControlsControllerTest, WithoutADomeTheStripIsOffAndSaysToChooseADomesPicture)
+{
+    const auto on = [this](const char* name) { return strip.findChild<QWidget*>(name)->isEnabled(); };
+    const auto padTip = [this] { return strip.findChild<QWidget*>("imPanTilt")->toolTip().toStdString(); };
+    const char* const domeControls[] = {"imPanTilt", "btPresetOne", "btPresetHome", "btZoomIn",
+                                        "btWipe",    "btStartTour", "btTraceStart", "pb3DPTZ"};
+    live.setSettings(liveControlsRights({"PTZControl", "PTZToursControl", "PTZTraceControl"}));
+    live.addLiveControls(&strip);
+    for (const char* name : domeControls) {
+        EXPECT_FALSE(on(name)) << name << " before a dome is chosen";
+    }
+    EXPECT_TRUE(on("btBookmark"));
+    EXPECT_EQ(padTip(), "Click the picture of a PTZ camera to steer its dome");
+    // New rights while none is steered leave them off.
+    live.setSettings(liveControlsRights({"PTZControl"}));
+    EXPECT_FALSE(on("imPanTilt"));
+    EXPECT_FALSE(on("btPresetOne"));
+
+    live.setActiveViewer(ptzViewer(dome, 7, 5));
+    for (const char* name : domeControls) {
+        EXPECT_TRUE(on(name)) << name << " with a dome";
+    }
+    EXPECT_EQ(padTip(), "Pan and tilt dome");
+    live.setSettings(liveControlsRights({}));
+    EXPECT_FALSE(on("imPanTilt")) << "without PTZControl";
+
+    live.setSettings(liveControlsRights({"PTZControl"}));
+    live.setActiveViewer(nullptr);
+    EXPECT_FALSE(on("imPanTilt"));
+    EXPECT_FALSE(on("btPresetOne"));
+    EXPECT_EQ(padTip(), "Click the picture of a PTZ camera to steer its dome");
+}
+
 TEST_F(LiveControlsControllerTest, ADroppedCameraReleasesItsDomeAndEmptiesThePresetBoxes)
 {
     live.setSettings(liveControlsRights({"PTZControl"}));
@@ -476,7 +512,8 @@ TEST_F(LiveControlsControllerTest, ADroppedCameraReleasesItsDomeAndEmptiesThePre
     EXPECT_EQ(live.deviceId, 0);
     EXPECT_EQ(live.homePreset, 0);
     EXPECT_EQ(strip.findChild<QComboBox*>("cbPresets")->count(), 0);
-    EXPECT_TRUE(strip.findChild<QPushButton*>("btWipe")->isEnabled()) << "the strip stays enabled";
+    EXPECT_FALSE(strip.findChild<QPushButton*>("btWipe")->isEnabled()) << "without a dome the controls are off";
+    EXPECT_FALSE(strip.findChild<QWidget*>("imPanTilt")->isEnabled());
     dome->clear();
     strip.onFlipPosition();
     EXPECT_TRUE(dome->calls().empty()) << "dome actions are skipped afterwards";

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -237,6 +238,41 @@ int liveControlsPixelsNear(const QImage& image, const QColor& colour)
     return found;
 }
 
+// The five preset buttons read as a person counts: 1, 2 and 3 in the first row, 4 and 5 below, each going to
+// its own preset.
+TEST_F(LiveControlsTest, PresetButtonsReadOneToFiveInRows)
+{
+    strip.resize(645, 107);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    struct Placed {
+        std::string name;
+        QPoint at;
+    };
+    std::vector<Placed> placed;
+    for (const char* name : {"btPresetOne", "btPresetTwo", "btPresetThree", "btPresetFour", "btPresetFive"}) {
+        auto* button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        placed.push_back({name, button->mapTo(&strip, QPoint(0, 0))});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    std::vector<std::string> reading;
+    for (const Placed& button : placed) {
+        reading.push_back(button.name);
+    }
+    EXPECT_EQ(reading, (std::vector<std::string>{"btPresetOne", "btPresetTwo", "btPresetThree", "btPresetFour",
+                                                 "btPresetFive"}));
+    EXPECT_EQ(placed[0].at.y(), placed[2].at.y()) << "1 to 3 in one row";
+    EXPECT_EQ(placed[3].at.y(), placed[4].at.y()) << "4 and 5 in the next";
+    EXPECT_GT(placed[3].at.y(), placed[0].at.y());
+    for (const Placed& button : placed) {
+        child<QPushButton>(button.name.c_str())->click();
+    }
+    EXPECT_EQ(presets, (std::vector<std::string>{"go 0", "go 1", "go 2", "go 3", "go 4"}));
+}
+
 // Every button of the strip shows a picture of its own, grey, and the same dimmed while it is disabled: an
 // operator tells preset 2 from home and zoom from focus by their faces, not only by their tool tips.
 TEST_F(LiveControlsTest, EveryButtonShowsAPictureOfItsOwnDimmedWhileDisabled)
@@ -279,6 +315,14 @@ TEST_F(LiveControlsTest, EveryButtonShowsAPictureOfItsOwnDimmedWhileDisabled)
     const QImage off = strip.grab(place).toImage();
     EXPECT_EQ(liveControlsPixelsNear(off, grey), 0);
     EXPECT_GE(liveControlsPixelsNear(off, dimmed), 12);
+    // The pad likewise: grey while it steers, dimmed while it is off.
+    auto* pad = child<QWidget>("imPanTilt");
+    const QRect padPlace(pad->mapTo(&strip, QPoint(0, 0)), pad->size());
+    EXPECT_GE(liveControlsPixelsNear(strip.grab(padPlace).toImage(), grey), 50);
+    strip.setPtzEnabled(false);
+    const QImage padOff = strip.grab(padPlace).toImage();
+    EXPECT_EQ(liveControlsPixelsNear(padOff, grey), 0);
+    EXPECT_GE(liveControlsPixelsNear(padOff, dimmed), 50);
     strip.setParent(nullptr);
 }
 

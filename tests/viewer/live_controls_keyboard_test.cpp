@@ -221,6 +221,26 @@ TEST_F(KeyboardBindingTest, AUserWithoutPtzControlStopsTheKeyboardTheFileSwitche
     EXPECT_FALSE(live->modified) << "the right does not change the stored settings";
 }
 
+// The file is read again at the first login, after the operator's rights started the keyboard: a user with
+// "PTZControl" keeps a running keyboard whatever "KeyboardActive" says, and the stored value stays as it was.
+TEST_F(KeyboardBindingTest, TheFileReadAgainLeavesTheKeyboardOfAUserWithPtzControlRunning)
+{
+    writeSettings({{"KeyboardActive", "0"}});
+    make();
+    EXPECT_FALSE(live->keyboard().isActive());
+    live->setSettings(liveControlsRights({"PTZControl"}));
+    ASSERT_TRUE(live->keyboard().isActive());
+    live->load();
+    EXPECT_TRUE(live->keyboardActive);
+    EXPECT_TRUE(live->keyboard().isActive()) << "the right has the last word";
+    EXPECT_FALSE(live->modified);
+    EXPECT_EQ(readSettings().readString("Serial", "KeyboardActive", "?"), "0");
+    // Without the right the file's word holds.
+    live->setSettings(liveControlsRights({"PTZStorePresetControl"}));
+    live->load();
+    EXPECT_FALSE(live->keyboard().isActive());
+}
+
 TEST_F(KeyboardBindingTest, TheFortyTwoSlotsAsOneTable)
 {
     writeSettings({{"KeyboardType", "7"}});

@@ -9,6 +9,7 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/platform/platform_files.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -37,6 +38,8 @@ constexpr int kPlayerReloadMessage = 42;
 // The configuration kinds an export replaces.
 constexpr int kPlayerLayoutConfigs = 1;
 constexpr int kPlayerDeviceConfigs = 3;
+// An export's on-screen-message document holds a few messages.
+constexpr size_t kPlayerOsmFileLimit = 16 * 1024 * 1024;
 
 // The rights of the player's operator: each a section holding the one key "id" with an empty value.
 constexpr const char* kPlayerRightSections[] = {"Live",
@@ -223,8 +226,17 @@ void VexorPlayerCtrl::openExport()
     }
     configs.setConfigs(kPlayerDeviceConfigs, records);
     postMessage(kPlayerReloadMessage, 0, 0);
-    // The export writes its settings with the site's key set, so that another installation reads them.
-    const std::string osm = kova::readFileToString(location + "/Settings/osm.xml");
+    // The export writes its settings with the site's key set, so that another installation reads them. The
+    // bundle is outside input: only a regular file of a plausible size is read.
+    std::string osm;
+    const std::string osmFile = location + "/Settings/osm.xml";
+    if (kova::FileExists(osmFile)) {
+        if (const int error = vexor::platform::readReceivedFile(osmFile, kPlayerOsmFileLimit, osm)) {
+            vms_common::logger::Logger::instance().errorf("%s: %s is refused: %s", "VexorPlayerCtrl::openExport",
+                                                          osmFile.c_str(),
+                                                          vexor::platform::receivedFileRefusal(error).c_str());
+        }
+    }
     if (onOsmSettings) {
         onOsmSettings(osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site));
     }

@@ -134,6 +134,7 @@ void ExportRun::watchSynchronizer()
 void ExportRun::setNameSuffix(const std::string& suffix)
 {
     nameSuffix_ = safeNameSuffix(suffix);
+    title_ = suffix;
 }
 
 void ExportRun::postStart()
@@ -508,6 +509,11 @@ void ExportRun::startReportStep()
     ExportReportWriter::Page page{kova::format("%sExport_%s.pdf", exportFolder_.c_str(), timeStamp_.c_str()),
                                   ExportReportWriter::commentLines(dialog.comments()), dialog.personExportReference(),
                                   context_.operatorName};
+    if (titleCut_) {
+        // The folder's name holds the start of the title only; the report holds all of it.
+        const std::vector<std::string> title = ExportReportWriter::commentLines(title_);
+        page.comments.insert(page.comments.begin(), title.begin(), title.end());
+    }
     context_.reports.cancelReport();
     // Without a device there is no picture to report on.
     if (exportDevices_->count() == 0) {

@@ -216,6 +216,10 @@ private:
     int stepError_ = 0;
     std::string stepFailureText_;
     std::string nameSuffix_;
+    // The title the folder's name was made from, whole, and whether the name holds only its start: the
+    // report then keeps it whole.
+    std::string title_;
+    bool titleCut_ = false;
     std::string archiverPath_;
     std::string password_;
     bool compress_ = false;

@@ -191,6 +191,7 @@ void ExportRun::setupExportLocation()
     timeStamp_ = timeStamp;
     bool shortened = false;
     const std::string name = exportFolderName(context_.destination, timeStamp, nativeFormat_, nameSuffix_, &shortened);
+    titleCut_ = shortened;
     if (shortened) {
         exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
     }
@@ -288,7 +289,8 @@ void ExportRun::setupExportLocation()
                     return;
                 }
                 // The player masks a device as the site did: its own mask settings, or disabled ones when the
-                // masks were lifted. Without a file there the player masks the whole picture.
+                // masks were lifted. Without a file there the player masks whole each picture that needs a
+                // mask.
                 const std::string maskFile = deviceFolder + "blur/settings.xml";
                 if (job->liftMasks) {
                     kc::PrivacyMaskSettings lifted;
@@ -310,8 +312,9 @@ void ExportRun::setupExportLocation()
                     } else if (!received.empty()) {
                         failure = exportSaveText(maskFile, received);
                     } else {
-                        exportLog().infof("%s: no mask settings for device %d; the player masks it whole",
-                                          "prepareExportFolders", device.id->getInteger());
+                        exportLog().infof(
+                            "%s: no mask settings for device %d; the player masks whole its pictures that need a mask",
+                            "prepareExportFolders", device.id->getInteger());
                     }
                     if (failure != 0) {
                         fail(failure);

@@ -89,6 +89,7 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
         return true;
     }
     nameSuffix_ = safeNameSuffix(title);
+    title_ = title;
     running_ = true;
     TfoVideoExportDlg& dialog = steps_.dialog();
     dialog.reset();

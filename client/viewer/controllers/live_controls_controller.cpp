@@ -129,10 +129,26 @@ void TCtrlLiveControls::pushRights(TFormLiveControlsList& strips) const
     strips.setTraceRecordEnabled(hasRight("PTZTraceControl"));
 }
 
+void TCtrlLiveControls::applyStripState(TFormLiveControlsList& strips) const
+{
+    if (dome) {
+        strips.setPtzWidgetsEnabled(true);
+        pushRights(strips);
+        strips.setNoDomeHint(false);
+        return;
+    }
+    // Without a dome every dome control would do nothing, whatever the rights allow: they are off (the
+    // bookmark stays), and the strips say what makes them work.
+    pushRights(strips);
+    strips.setPtzWidgetsEnabled(false);
+    strips.setPtzControlEnabled(false);
+    strips.setNoDomeHint(true);
+}
+
 void TCtrlLiveControls::setSettings(const OperatorRights& rights)
 {
     settings = std::make_unique<OperatorRights>(rights);
-    pushRights(forms);
+    applyStripState(forms);
     applyKeyboardRight();
 }
 
@@ -261,7 +277,7 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
     forms.Add(form);
     TFormLiveControlsList added(false);
     added.Add(form);
-    pushRights(added);
+    applyStripState(added);
 }
 
 void TCtrlLiveControls::removeLiveControls(TfoLiveControls* form)
@@ -374,9 +390,8 @@ void TCtrlLiveControls::setActiveViewer(const std::shared_ptr<vms_common::kova_c
         }
         const vms_common::kova_core::TDeviceSettings& device = *viewer->settings;
         *presetNames = device.getDomePresetList();
-        forms.setPtzWidgetsEnabled(true);
         forms.setPresetNames(*presetNames);
-        pushRights(forms);
+        applyStripState(forms);
         homePreset = device.HomePreset ? device.HomePreset->getValue() : 0;
         serverId = viewer->serverId;
         deviceId = device.id ? device.id->getValue() : 0;
@@ -388,7 +403,7 @@ void TCtrlLiveControls::setActiveViewer(const std::shared_ptr<vms_common::kova_c
     dome.reset();
     presetNames->lines.clear();
     forms.setPresetNames(*presetNames);
-    forms.setPtzWidgetsEnabled(false);
+    applyStripState(forms);
     homePreset = 0;
     serverId = 0;
     deviceId = 0;
@@ -402,6 +417,7 @@ void TCtrlLiveControls::dropCamera()
     // A dome moving under the joystick gets its stop before it is let go.
     releaseDome();
     dome.reset();
+    applyStripState(forms);
     homePreset = 0;
     serverId = 0;
     deviceId = 0;

@@ -207,6 +207,9 @@ private:
     // The operator's rights into the strips, in the order the list's operations must run (the administrator
     // flag before "PTZStorePresetControl", which has the last word on the store button).
     void pushRights(TFormLiveControlsList& strips) const;
+    // The rights with the controlled dome: the strips' dome controls act only while a dome is steered, so
+    // without one they are off and say that a dome's picture is to be chosen.
+    void applyStripState(TFormLiveControlsList& strips) const;
     void stopPresetTimer();
     void pendingPresetTimeout();
     // The throttle's test: whether a command (pan, tilt) may go now; remembers the tick when it may.

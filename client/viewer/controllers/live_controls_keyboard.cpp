@@ -418,6 +418,9 @@ void TCtrlLiveControls::load()
     } catch (...) {
         vms_common::logger::logCaughtException("load");
     }
+    // The operator's PTZ right has the last word over the stored activity, also when the file is read again
+    // at the first login, after the right started the keyboard: its user always has a running keyboard.
+    resumeKeyboard();
     if (exists) {
         modified = false;
     } else {

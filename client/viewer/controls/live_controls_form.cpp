@@ -6,6 +6,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/devices/dome/dome_base.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QRadioButton>
 #include <QStyle>
@@ -108,6 +109,21 @@ void TfoLiveControls::setDomeControlsEnabled(bool enabled)
              ui->pb3DPTZ}) {
         widget->setEnabled(enabled);
     }
+}
+
+void TfoLiveControls::setNoDomeHint(bool shown)
+{
+    noDomeHint_ = shown;
+    applyNoDomeHint();
+}
+
+void TfoLiveControls::applyNoDomeHint()
+{
+    // A disabled widget still shows its tool tip; the buttons keep their own.
+    const QString hint =
+        QCoreApplication::translate("foLiveControls", "Click the picture of a PTZ camera to steer its dome");
+    ui->imPanTilt->setToolTip(noDomeHint_ ? hint : QCoreApplication::translate("foLiveControls", "Pan and tilt dome"));
+    ui->frLiveControlsContainer->setToolTip(noDomeHint_ ? hint : QString());
 }
 
 int TfoLiveControls::tourNumber() const
@@ -420,6 +436,7 @@ void TfoLiveControls::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        applyNoDomeHint();
     }
     TfoUtility::changeEvent(event);
 }

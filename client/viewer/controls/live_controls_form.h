@@ -50,6 +50,9 @@ public:
     void setEditTourEnabled(bool enabled);
     void setTraceRecordEnabled(bool enabled);
     void setDomeControlsEnabled(bool enabled);
+    // While no dome is steered the controller has the strip's controls off; the strip then says on the pad
+    // and around the buttons what makes them work (choosing a dome's picture).
+    void setNoDomeHint(bool shown);
 
     // 1 to 6 after the first checked radio button of the group, 0 when none.
     int tourNumber() const;
@@ -138,8 +141,10 @@ protected:
 
 private:
     void sendPadPosition(int x, int y);
+    void applyNoDomeHint();
     void showPage(QStackedWidget* stack, int index);
     void updatePageIndicators();
 
     Ui_foLiveControls* ui = nullptr;  // Owned.
+    bool noDomeHint_ = false;
 };

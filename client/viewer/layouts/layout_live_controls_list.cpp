@@ -67,3 +67,8 @@ void TFormLiveControlsList::setPtzWidgetsEnabled(bool enabled)
 {
     eachLiveStrip(*this, [&](TfoLiveControls& strip) { strip.setDomeControlsEnabled(enabled); });
 }
+
+void TFormLiveControlsList::setNoDomeHint(bool shown)
+{
+    eachLiveStrip(*this, [&](TfoLiveControls& strip) { strip.setNoDomeHint(shown); });
+}

@@ -39,4 +39,6 @@ public:
     void setTraceRecordEnabled(bool enabled);
     // The dome's buttons without the pan/tilt pad, for a device that has or lacks a dome.
     void setPtzWidgetsEnabled(bool enabled);
+    // Whether the strips say that a dome's picture must be chosen to steer it.
+    void setNoDomeHint(bool shown);
 };

@@ -363,6 +363,12 @@ int32_t DeviceDataStorage::blockCount()
     return blockList_->blockCount();
 }
 
+const std::string& DeviceDataStorage::refusal() const
+{
+    // Written only while the directories are added and scanned, before the storage is shared.
+    return blockList_->refusal();
+}
+
 kova::TDateTime DeviceDataStorage::firstBlockStart()
 {
     kova::TReadLocker locker(blockList_->lock());

@@ -123,6 +123,8 @@ public:
     // ---- Questions ----
     int64_t totalBytes();
     int32_t blockCount();
+    // The first file of a read-only storage refused as outside input, with why; empty when none was.
+    const std::string& refusal() const;
     kova::TDateTime firstBlockStart();
     kova::TDateTime firstUnlockedBlockStart();
     kova::TDateTime lastRecordedTime();

@@ -207,6 +207,16 @@ void DeviceDataBlockList::verboseLog(const char* format, ...) const
     vms_common::logger::Logger::instance().debug(logName_ + " " + text);
 }
 
+void DeviceDataBlockList::noteRefusal(const std::string& file, int error)
+{
+    const std::string why = vexor::platform::receivedFileRefusal(error);
+    vms_common::logger::Logger::instance().errorf(
+        "%s: %s is refused: %s", logName_.empty() ? "Storage" : logName_.c_str(), file.c_str(), why.c_str());
+    if (refusal_.empty()) {
+        refusal_ = file + ": " + why;
+    }
+}
+
 void DeviceDataBlockList::setLogging(const std::string& name, bool verbose)
 {
     logName_ = name;
@@ -246,7 +256,22 @@ bool DeviceDataBlockList::openDirectoryIndex(Directory& directory)
     if (!kova::FileExists(file)) {
         return false;
     }
-    const int fd = vexor::platform::openFile(file, readOnly_ || directory.readOnly ? O_RDONLY : O_RDWR);
+    if (readOnly_ || directory.readOnly) {
+        // A played bundle or an import source is outside input: a named pipe in the index's place must not
+        // hold the caller (the UI thread) in open(), and a link or a huge file is not read.
+        if (directory.indexRefused) {
+            return false;
+        }
+        const int fd = vexor::platform::openReceivedFile(file, kBlockIndexMaxSize);
+        if (fd < 0) {
+            directory.indexRefused = true;
+            noteRefusal(file, -fd);
+            return false;
+        }
+        directory.handle = fd;
+        return true;
+    }
+    const int fd = vexor::platform::openFile(file, O_RDWR);
     directory.handle = fd >= 0 ? fd : -1;
     return directory.handle >= 0;
 }

@@ -128,6 +128,8 @@ public:
         bool outOfStep = false;
         // A directory only read from (the source of an import).
         bool readOnly = false;
+        // Its "blocks.index" was refused as outside input (not opened again).
+        bool indexRefused = false;
     };
 
     struct NewBlockResult {
@@ -155,6 +157,10 @@ public:
     bool readOnly() const { return readOnly_; }
     void addDirectory(const std::string& path);
     std::vector<std::string> getDirectories() const;
+    // The first file that a read-only list refused as outside input (a named pipe, a link or a file far too
+    // large where a received bundle has a "blocks.index" or a block's index), with why; empty when none
+    // was. Set while directories are added and scanned; each refusal is logged as an error.
+    const std::string& refusal() const { return refusal_; }
     size_t directoryCount() const { return directories_.size(); }
     // Rewrites every directory's "blocks.index" from the list; false when one could not be written.
     virtual bool saveIndexFiles();
@@ -267,6 +273,8 @@ public:
 private:
     void log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void verboseLog(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Logs a file of outside input refused for the reason (an errno value) and keeps the first as refusal_.
+    void noteRefusal(const std::string& file, int error);
     bool openDirectoryIndex(Directory& directory);
     // The record of block `index` written in place (or the whole file when it is out of step); with sync it
     // reaches the device.
@@ -301,6 +309,7 @@ private:
     bool verbose_ = false;
     bool readOnly_ = false;
     std::string logName_;
+    std::string refusal_;
     std::vector<std::unique_ptr<Directory>> directories_;
     std::set<uint64_t> activeVideoTags_;
     std::set<uint64_t> pendingVideoTags_;

@@ -4,12 +4,14 @@
 #include "common/base/files/file_paths.h"
 #include "common/base/files/file_search.h"
 #include "common/media/storage/storage_block_list.h"
+#include "common/media/storage/storage_files.h"
 #include "common/media/storage/storage_index_file.h"
 #include "common/platform/platform_files.h"
 
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -18,6 +20,7 @@ namespace vms_common::kova_storage {
 namespace {
 
 const char kScanVideoIndexSuffix[] = ".Video.index";
+const char kScanVideoDataSuffix[] = ".Video.data";
 constexpr size_t kScanLegacyPrefixLength = 21;
 
 int64_t scanRoundedTo64k(int64_t bytes)
@@ -199,7 +202,18 @@ void DeviceDataBlockList::refreshNewestBlock(std::vector<std::unique_ptr<DeviceD
                                           const std::unique_ptr<DeviceDataBlock>& b) { return a->start < b->start; });
         DeviceDataBlock& block = **newest;
         DeviceDataIndexFile index;
-        const int32_t count = index.open(block.path + kScanVideoIndexSuffix);
+        int32_t count = index.open(block.path + kScanVideoIndexSuffix);
+        if (count > 0 && readOnly_) {
+            // A received bundle: a video whose data is a named pipe, a link or far too large is none.
+            const int data =
+                vexor::platform::openReceivedFile(block.path + kScanVideoDataSuffix, IStorageFile::kMaxDataFileSize);
+            if (data >= 0) {
+                vexor::platform::closeFile(data);
+            } else if (data != -ENOENT) {
+                noteRefusal(block.path + kScanVideoDataSuffix, -data);
+                count = 0;
+            }
+        }
         if (count > 0) {
             // Its record may be older than its last flush.
             block.end.store(index.lastTime(), std::memory_order_relaxed);
@@ -207,7 +221,11 @@ void DeviceDataBlockList::refreshNewestBlock(std::vector<std::unique_ptr<DeviceD
             block.bytes = scanBlockFileBytes(block.path);
             return;
         }
+        const int refused = index.openError();
         index.close();
+        if (refused != 0 && refused != ENOENT) {
+            noteRefusal(block.path + kScanVideoIndexSuffix, refused);
+        }
         log("%s %s holds no video, not listed", "scanDirectories", block.path.c_str());
         if (mayDelete) {
             deleteFiles(block.path);

@@ -3,7 +3,6 @@
 #include "common/platform/platform_files.h"
 #include "common/system/crypto/crypto_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +24,7 @@ int64_t storageFileSizeOf(int fd)
 
 int storageFileOpenReadOnly(const std::string& path)
 {
-    const int fd = vexor::platform::openFile(path, O_RDONLY);
+    const int fd = vexor::platform::openReceivedFile(path, IStorageFile::kMaxDataFileSize);
     return fd >= 0 ? fd : -1;
 }
 

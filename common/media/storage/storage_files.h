@@ -7,7 +7,9 @@
 //   if (file.open(path) && file.seek(offset, 0) == offset && file.read(header, 12) == 12) { ... }
 //
 // Reads answer the bytes copied and seeks -1 on failure; nothing logs. A file object belongs to one
-// reader and is used by one thread at a time.
+// reader and is used by one thread at a time. A block may come with a received bundle: a file opens only
+// when it is a regular file of at most kMaxDataFileSize bytes itself, never through a link, and a named
+// pipe in its place is not waited on.
 #pragma once
 
 #include "common/base/streams/memory_stream.h"
@@ -19,6 +21,9 @@ namespace vms_common::kova_storage {
 
 class IStorageFile {
 public:
+    // Blocks end at some 100 MiB: a data file far larger is none this system wrote.
+    static constexpr int64_t kMaxDataFileSize = int64_t{16} << 30;
+
     virtual ~IStorageFile() = default;
     // Closes a file that is open and opens the path read-only.
     virtual bool open(const std::string& path) = 0;

@@ -2,7 +2,6 @@
 
 #include "common/platform/platform_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +42,15 @@ DeviceDataIndexFile::~DeviceDataIndexFile()
 int32_t DeviceDataIndexFile::open(const std::string& path)
 {
     close();
-    const int fd = vexor::platform::openFile(path, O_RDONLY);
+    int64_t size = 0;
+    const int fd = vexor::platform::openReceivedFile(path, kMaxFileSize, &size);
     if (fd < 0) {
+        openError_ = -fd;
         return 0;
     }
+    openError_ = 0;
     fd_ = fd;
-    struct stat st {};
-    fileSize_ = fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    fileSize_ = size;
     headerSize_ = 0;
     version_ = 1;
     int64_t entryBytes = fileSize_;

@@ -23,6 +23,8 @@ namespace vms_common::kova_storage {
 
 class DeviceDataIndexFile {
 public:
+    // An index of more entries than a block can hold (some 50 million frames) is none this system wrote.
+    static constexpr int64_t kMaxFileSize = int64_t{1} << 30;
     static constexpr int32_t kEntrySize = 20;
     static constexpr int32_t kPageEntries = 50000;
     static constexpr int32_t kPageBytes = kEntrySize * kPageEntries;
@@ -33,8 +35,12 @@ public:
     DeviceDataIndexFile& operator=(const DeviceDataIndexFile&) = delete;
 
     // Closes a file that is open, opens the path read-only and answers the entry count (0 when it cannot
-    // be opened).
+    // be opened). The file may come with a received bundle: it opens only when it is a regular file of at
+    // most kMaxFileSize bytes itself, never through a link, and a named pipe in its place is not waited on.
     int32_t open(const std::string& path);
+    // Why the last open failed (an errno value: ELOOP a link, EINVAL not a regular file, EFBIG too large);
+    // 0 after one that succeeded.
+    int openError() const { return openError_; }
     void close();
 
     // 0 for an index outside the entries.
@@ -90,6 +96,7 @@ private:
     int32_t count_ = 0;
     int32_t headerSize_ = 0;
     int fd_ = -1;
+    int openError_ = 0;
     int64_t fileSize_ = 0;
     int32_t version_ = 1;
     Page pages_[kCachedPages];

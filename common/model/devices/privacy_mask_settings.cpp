@@ -47,16 +47,27 @@ bool parsedWithRoot(const pugi::xml_parse_result& result, const pugi::xml_docume
 void PrivacyMaskSettings::load(const std::string& folder, std::string& xmlText)
 {
     kova::ForceDirectories(folder + "blur");
-    loadExisting(folder, xmlText);
+    read(folder, xmlText, false);
 }
 
 void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& xmlText)
+{
+    read(folder, xmlText, true);
+}
+
+void PrivacyMaskSettings::read(const std::string& folder, std::string& xmlText, bool missingIsNormal)
 {
     const std::string path = folder + settingsFile;
     auto& log = logger::Logger::instance();
     xmlText.clear();
     if (!kova::FileExists(path)) {
-        log.errorf("Privacy-mask settings \"%s\" are missing; the camera stays masked.", path.c_str());
+        const std::string text =
+            "Privacy-mask settings \"" + path + "\" are missing; pictures that need a mask are masked whole.";
+        if (missingIsNormal) {
+            log.info(text);
+        } else {
+            log.error(text);
+        }
         failed = true;
         return;
     }
@@ -64,8 +75,8 @@ void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& x
     // in its place, and neither may hold the UI thread or fill the memory.
     std::string fileText;
     if (const int error = vexor::platform::readReceivedFile(path, kPrivacyMaskFileLimit, fileText)) {
-        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
-                   error == EFBIG ? "larger than a mask file can be" : std::strerror(error));
+        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); pictures that need a mask are masked whole.",
+                   path.c_str(), error == EFBIG ? "larger than a mask file can be" : std::strerror(error));
         failed = true;
         return;
     }
@@ -74,8 +85,8 @@ void PrivacyMaskSettings::loadExisting(const std::string& folder, std::string& x
     const pugi::xml_parse_result result =
         document.load_buffer(fileText.data(), fileText.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsedWithRoot(result, document)) {
-        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); the camera stays masked.", path.c_str(),
-                   result ? "no PrivacyMask element" : result.description());
+        log.errorf("Privacy-mask settings \"%s\" cannot be read (%s); pictures that need a mask are masked whole.",
+                   path.c_str(), result ? "no PrivacyMask element" : result.description());
         failed = true;
         return;
     }
@@ -90,9 +101,9 @@ void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& x
     const pugi::xml_parse_result result =
         document.loadString(xmlText, pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute);
     if (!parsedWithRoot(result, document)) {
-        logger::Logger::instance().errorf(
-            "Privacy-mask settings received for \"%s\" cannot be read (%s); the camera stays masked.", folder.c_str(),
-            result ? "no PrivacyMask element" : result.description());
+        logger::Logger::instance().errorf("Privacy-mask settings received for \"%s\" cannot be read (%s); pictures "
+                                          "that need a mask are masked whole.",
+                                          folder.c_str(), result ? "no PrivacyMask element" : result.description());
         failed = true;
         return;
     }
@@ -129,10 +140,11 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
     for (pugi::xml_node region = list.child("PrivacyMaskRegion");
          region && std::string(region.name()) == "PrivacyMaskRegion"; region = region.next_sibling()) {
         // A region left out would show what it hides: a list longer than any camera keeps is not cut but
-        // refused whole, and the camera stays masked.
+        // refused whole, and pictures that need a mask are masked whole.
         if (regions.size() >= kPrivacyMaskMaxEntries) {
             logger::Logger::instance().errorf(
-                "Privacy-mask settings hold more than %zu regions; the camera stays masked.", kPrivacyMaskMaxEntries);
+                "Privacy-mask settings hold more than %zu regions; pictures that need a mask are masked whole.",
+                kPrivacyMaskMaxEntries);
             regions.clear();
             failed = true;
             return;
@@ -153,8 +165,8 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
              vertex && std::string(vertex.name()) == "RegionCoordinates"; vertex = vertex.next_sibling()) {
             if (shape.points.size() >= kPrivacyMaskMaxEntries) {
                 logger::Logger::instance().errorf(
-                    "Privacy-mask region '%s' has more than %zu points; the camera stays masked.", shape.name.c_str(),
-                    kPrivacyMaskMaxEntries);
+                    "Privacy-mask region '%s' has more than %zu points; pictures that need a mask are masked whole.",
+                    shape.name.c_str(), kPrivacyMaskMaxEntries);
                 regions.clear();
                 failed = true;
                 return;

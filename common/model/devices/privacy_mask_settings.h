@@ -9,8 +9,8 @@
 //
 // Fail closed: a settings file that is missing, unreadable or malformed, and settings text from a server
 // that does not parse, are logged and leave the record `failed`; a failed record counts as enabled
-// (isMasked) so the camera is never silently shown unmasked. Good settings (a successful load or setXml)
-// clear the state.
+// (isMasked), so a picture that needs masking (its server says so, or the client masks it itself) is
+// masked whole rather than shown. Good settings (a successful load or setXml) clear the state.
 //
 // The record belongs to its TDeviceSettings and is guarded by the device's lock.
 #pragma once
@@ -54,7 +54,8 @@ struct PrivacyMaskSettings {
     // masked until settings arrive.
     void load(const std::string& folder, std::string& xmlText);
     // The same without creating anything: for settings read where nothing may be written (an export's
-    // bundle).
+    // bundle). A missing file is logged as information: an export leaves none for a camera whose masks it
+    // does not know, and the record fails closed all the same.
     void loadExisting(const std::string& folder, std::string& xmlText);
     // Takes new settings as XML text. Text that parses is stored as folder + "blur/settings.xml" (when the
     // folder is not empty; a failed save is logged) and read. Text that does not parse, or has no
@@ -69,6 +70,10 @@ struct PrivacyMaskSettings {
 
     bool operator==(const PrivacyMaskSettings& other) const;
     bool operator!=(const PrivacyMaskSettings& other) const { return !(*this == other); }
+
+private:
+    // load and loadExisting: a missing file logged as an error, or as information where it is normal.
+    void read(const std::string& folder, std::string& xmlText, bool missingIsNormal);
 };
 
 }  // namespace vms_common::kova_core

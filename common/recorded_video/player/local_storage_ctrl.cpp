@@ -23,8 +23,8 @@
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -240,6 +240,13 @@ bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string&
     storage->scanDirectories(false);
     storage->start(deviceNumber);
     storage->setActive(true);
+    // A bundle whose files were refused (a named pipe, a link, a file far too large in a recording's place)
+    // and that has nothing left to play says so, on its panel too.
+    const bool refused = !storage->refusal().empty() && storage->blockCount() == 0;
+    if (refused) {
+        logger::Logger::instance().errorf("LocalStorageCtrl: no recording of device %d can be read: %s", deviceNumber,
+                                          storage->refusal().c_str());
+    }
 
     kova::TWriteLocker writer(*storeLock_);
     vexor::platform::DiskSpace space;
@@ -250,6 +257,9 @@ bool LocalStorageCtrl::loadDevice(const std::string& iniPath, const std::string&
         volumeUnits_ = kMinimumVolumeUnits;
     }
     storages_.push_back(StoredDevice{deviceNumber, std::move(storage)});
+    if (refused) {
+        postStatus(deviceNumber, true);
+    }
     return true;
 }
 
@@ -356,7 +366,10 @@ void LocalStorageCtrl::requestImage(int32_t location, int64_t requestNumber, int
                                     const kova::TDateTime& dateTime, int32_t streamType, const void* /*block*/)
 {
     const kova::TDateTime when = dateTime;
-    boost::asio::dispatch(worker_->ioContext(), [this, location, requestNumber, deviceId, when, streamType] {
+    // Always queued, also from the worker itself: a picture's chain asks for the next picture while its job
+    // still holds the device's read cache and the shared buffers, and a job run inside it would wait for
+    // that cache for ever and overwrite the buffers of the picture being handed over.
+    boost::asio::post(worker_->ioContext(), [this, location, requestNumber, deviceId, when, streamType] {
         logger::guardedCall("LocalStorageCtrl picture job",
                             [&] { pictureJob(location, requestNumber, deviceId, when, streamType); });
     });

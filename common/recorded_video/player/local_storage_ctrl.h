@@ -116,8 +116,9 @@ public:
     // Bytes of video of the listed devices between the two times; posts message 15 with the sum.
     uint64_t exportDataSize(const kova::TDateTime& from, const kova::TDateTime& to,
                             const std::vector<int32_t>& deviceIds);
-    // Queues the picture job on the worker (runs it at once when called on the worker). location: 0 the
-    // picture before the time, 1 after, 2 at or before, 3 at or after. block is not used.
+    // Queues the picture job on the worker, also when called on the worker (from a picture's chain): it
+    // runs after the job in progress. location: 0 the picture before the time, 1 after, 2 at or before,
+    // 3 at or after. block is not used.
     void requestImage(int32_t location, int64_t requestNumber, int32_t deviceId, const kova::TDateTime& dateTime,
                       int32_t streamType, const void* block);
     // The device's first picture as a JPEG (quality 75) in a new stream; null when there is none or it

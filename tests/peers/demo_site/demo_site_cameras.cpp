@@ -30,9 +30,8 @@ constexpr int kCamerasHues[] = {0, 90, 180, 270};
 constexpr int kCamerasBoxSize = DemoCameras::kMotionBoxSize;
 constexpr int kCamerasBoxTop = DemoCameras::kMotionBoxTop;
 constexpr int kCamerasBoxTravel = 400;
-// The dome's scene at its four sizes; each a whole number of blocks, each about 16:9.
-constexpr int kCamerasLevelWidths[kDemoDomeLevels] = {640, 960, 1280, 1920};
-constexpr int kCamerasLevelHeights[kDemoDomeLevels] = {368, 544, 720, 1088};
+constexpr const int (&kCamerasLevelWidths)[kDemoDomeLevels] = kDemoDomeSceneWidths;
+constexpr const int (&kCamerasLevelHeights)[kDemoDomeLevels] = kDemoDomeSceneHeights;
 constexpr int kCamerasViewWidth = kDemoPictureWidth;
 constexpr int kCamerasViewHeight = kDemoPictureRows * 16;
 // Zooming steps a size every half second.
@@ -47,7 +46,7 @@ constexpr int kCamerasAtlasWhiteColumn = 2 * kCamerasAtlasGlyphs;
 constexpr int kCamerasAtlasBlackColumn = kCamerasAtlasWhiteColumn + 1;
 // The version of how the loops and the scene are drawn: raised with any change to it that the key below does
 // not name, so that no start reads the pictures of an older site.
-constexpr int kCamerasContentVersion = 1;
+constexpr int kCamerasContentVersion = 3;
 
 // What the cached pictures are made of: their sizes, rate, length, hues, camera 1's box, the JPEG quality and
 // the ffmpeg program that drew them (its path, size and time: another ffmpeg may draw its patterns otherwise).
@@ -162,7 +161,7 @@ void camerasFill(std::vector<uint8_t>& rgb, int width, int left, int top, int w,
 
 DemoDome::DemoDome(std::array<std::pair<int, int>, kDemoDomeLevels> levelBlocks) : levelBlocks_(levelBlocks)
 {
-    // Presets 1 to 3 at first: home (the whole scene), the middle at zoom 2, the lower right at zoom 3.
+    // Presets 1 to 3 at first: home (the middle at zoom 1), the middle at zoom 2, the lower right at zoom 3.
     const auto view = [this](int level, double fx, double fy) {
         const int columns = levelBlocks_[static_cast<size_t>(level)].first - kDemoPictureColumns;
         const int rows = levelBlocks_[static_cast<size_t>(level)].second - kDemoPictureRows;
@@ -171,12 +170,26 @@ DemoDome::DemoDome(std::array<std::pair<int, int>, kDemoDomeLevels> levelBlocks)
     presets_[kHomePreset] = homeView();
     presets_[2] = view(2, 0.5, 0.5);
     presets_[3] = view(3, 1.0, 1.0);
+    x_ = presets_[kHomePreset]->column * 16.0;
+    y_ = presets_[kHomePreset]->row * 16.0;
     history_.emplace_back(0, currentView());
+}
+
+std::array<std::pair<int, int>, kDemoDomeLevels> DemoDome::sceneBlocks()
+{
+    std::array<std::pair<int, int>, kDemoDomeLevels> blocks{};
+    for (int level = 0; level < kDemoDomeLevels; ++level) {
+        blocks[static_cast<size_t>(level)] = {kDemoDomeSceneWidths[level] / 16, kDemoDomeSceneHeights[level] / 16};
+    }
+    return blocks;
 }
 
 DemoDomeView DemoDome::homeView() const
 {
-    return DemoDomeView{0, 0, 0};
+    // The middle of the widest view, with room to pan and tilt every way.
+    const auto& [columns, rows] = levelBlocks_[0];
+    return DemoDomeView{0, std::max(0, (columns - kDemoPictureColumns) / 2),
+                        std::max(0, (rows - kDemoPictureRows) / 2)};
 }
 
 int DemoDome::commandCount() const
@@ -204,7 +217,7 @@ void DemoDome::advance(int64_t frame)
     }
     const double seconds = static_cast<double>(frame - since_) / kDemoClockFramesPerSecond;
     x_ += panSpeed_ * seconds;
-    y_ -= tiltSpeed_ * seconds;
+    y_ += tiltSpeed_ * seconds;
     clampPosition();
     while (zoomDirection_ != 0 && frame - zoomStarted_ >= kCamerasZoomStepFrames) {
         zoomStarted_ += kCamerasZoomStepFrames;
@@ -456,11 +469,12 @@ bool DemoCameras::make(const std::string& folder, std::string* error, const std:
     for (int camera = 1; camera <= 4; ++camera) {
         std::string clip;
         if (camera == kDemoDomeCamera) {
-            const DemoBlockPicture& home = impl_->levels.front();
+            const DemoBlockPicture& widest = impl_->levels.front();
+            const DemoDomeView home = dome_->homeView();
             DemoBlockWriter writer(impl_->header, kDemoPictureColumns * kDemoPictureRows);
             for (int row = 0; row < kDemoPictureRows; ++row) {
                 for (int column = 0; column < kDemoPictureColumns; ++column) {
-                    writer.add(home.block(column, row));
+                    writer.add(widest.block(home.column + column, home.row + row));
                 }
             }
             clip = writer.finish();
@@ -524,13 +538,23 @@ bool DemoCameras::makeLoopsAndScene(const std::string& ffmpeg, std::string* erro
         }
         return read && failure.empty() && pictures.size() == static_cast<size_t>(kDemoLoopFrames);
     };
-    const auto scene = [this, &ffmpeg](std::string* why) {
+    // The dome's scene: the pattern at the largest size with a still, soft grain over it (grey noise on a
+    // coarse grid, scaled up), so that every part of the scene, a flat bar of the pattern too, shows where it
+    // moves when the dome pans or tilts over it.
+    const std::string size = std::to_string(kCamerasLevelWidths[kDemoDomeLevels - 1]) + "x" +
+                             std::to_string(kCamerasLevelHeights[kDemoDomeLevels - 1]);
+    const std::string sceneGraph = "testsrc2=size=" + size + ":rate=25[pattern];color=c=gray:s=" +
+                                   std::to_string(kCamerasLevelWidths[kDemoDomeLevels - 1] / 16) + "x" +
+                                   std::to_string(kCamerasLevelHeights[kDemoDomeLevels - 1] / 16) +
+                                   ",noise=alls=80:allf=0:all_seed=3,hue=s=0,scale=" + size +
+                                   ":flags=bicubic[grain];[pattern][grain]blend=all_mode=overlay:all_opacity=0.6[out0]";
+    const auto scene = [this, &ffmpeg, &sceneGraph](std::string* why) {
         for (int level = 0; level < kDemoDomeLevels; ++level) {
             const int width = kCamerasLevelWidths[level];
             const int height = kCamerasLevelHeights[level];
             std::string failure;
             const bool read = camerasReadPictures(
-                {ffmpeg, "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1088:rate=25", "-vf",
+                {ffmpeg, "-nostdin", "-v", "error", "-f", "lavfi", "-i", sceneGraph, "-vf",
                  "hue=h=" + std::to_string(kCamerasHues[kDemoDomeCamera - 1]) + ",scale=" + std::to_string(width) +
                      ":" + std::to_string(height) + ":flags=area",
                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},

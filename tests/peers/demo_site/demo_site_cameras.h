@@ -5,8 +5,9 @@
 // - Camera 1 "Demo camera 1": ffmpeg's testsrc2 pattern and a yellow box that moves across the picture for
 //   4 s of every 10 s (the site reports motion while it moves) and stands still for the other 6 s;
 // - camera 2: the pattern in another hue (its alarm input is the site's events, not its picture);
-// - camera 3, the dome: a window of 640x360 over a still scene shown at four sizes (640, 960, 1280 and 1920
-//   pixels wide: zoom 1, 1.5, 2 and 3), moved by the dome's commands (DemoDome);
+// - camera 3, the dome: a window of 640x360 over a still scene shown at four sizes (960, 1440, 1920 and
+//   2880 pixels wide: zoom 1, 1.5, 2 and 3), moved by the dome's commands (DemoDome); at every size the
+//   scene reaches beyond the window on all sides, so the dome pans and tilts at every zoom;
 // - camera 4: the pattern in a fourth hue.
 // The patterns loop every 250 pictures (10 s): picture f of camera n shows its loop's picture f mod 250.
 // Every picture carries the burnt-in clock of its own number in its top 32 rows.
@@ -46,6 +47,11 @@ constexpr int kDemoMotionCamera = 1;
 // Camera 1's box moves during the first pictures of each loop.
 constexpr int kDemoMotionFrames = 100;
 constexpr int kDemoDomeLevels = 4;
+// The dome's scene at its four sizes in pixels (zoom 1, 1.5, 2 and 3); each a whole number of blocks, each
+// about 16:9. Even the widest is half as wide and high again as the view, so that the dome pans and tilts at
+// every zoom, from its home view (the middle of the widest) too.
+inline constexpr int kDemoDomeSceneWidths[kDemoDomeLevels] = {960, 1440, 1920, 2880};
+inline constexpr int kDemoDomeSceneHeights[kDemoDomeLevels] = {544, 816, 1088, 1632};
 
 // Where camera 3 looks: one of the scene's four sizes, and the window's top-left block on it.
 struct DemoDomeView {
@@ -64,16 +70,20 @@ struct DemoDomeView {
 // Codes: 1 a move (kept values: pan speed, tilt speed, zoom 0 in, 2 out, other no zoom), 44 a move with
 // a zoom speed (its sign the direction), 4 and 6 zoom in and out, 5, 7 and 8 end zooming, 26 stops
 // everything, 9 goes to the preset of parameter 1 (1 to 3, each stored by code 10), 34 goes home. Home is
-// preset 1, at first the whole scene at zoom 1 (where the dome stands at start), as the camera's settings
-// say ("HomePreset"), so a client's home button (a move to the home preset) and a home return agree. Speeds are pixels of the shown size per second divided by 6, at most 640 a second;
-// pan to the right and tilt upwards are positive; zooming changes the size every half second, keeping
-// the middle of the view.
+// preset 1, at first the middle of the scene at zoom 1 (where the dome stands at start), as the camera's
+// settings say ("HomePreset"), so a client's home button (a move to the home preset) and a home return
+// agree. Speeds are pixels of the shown size per second divided by 6, at most 640 a second; pan to the
+// right and tilt downwards are positive (as the pad's right and lower part and the keyboards give them);
+// zooming changes the size every half second, keeping the middle of the view.
 class DemoDome {
 public:
     static constexpr int kPresets = 3;
     static constexpr int kHomePreset = 1;
 
+    // The columns and rows of blocks of each size of the scene; the dome stands at its home view.
     explicit DemoDome(std::array<std::pair<int, int>, kDemoDomeLevels> levelBlocks);
+    // The blocks of the site's scene (kDemoDomeSceneWidths and kDemoDomeSceneHeights).
+    static std::array<std::pair<int, int>, kDemoDomeLevels> sceneBlocks();
     // Applies one record at the picture number; false for a record of another length (ignored).
     bool command(const std::string& record, int64_t frame);
     // The view of a picture number: as it was (from the history of views) or as it moves now.
