@@ -99,6 +99,9 @@ public:
 
     void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) override;
     void setNameExists(bool exists) override;
+    void listForgotten() override;
+    void listAwaited() override;
+    void listArrived() override;
 
     client_macros::ViewerMacrosConfigCtrl& page() { return *page_; }
 

@@ -9,6 +9,7 @@
 #include "client/macros/pages/macro_page_rows.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/lists/list_load_notice.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
@@ -43,14 +44,20 @@ bool replaceLeadingName(std::string& text, const std::string& oldName, const std
 namespace client_macros {
 
 ViewerMacrosConfigCtrl::ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
-    : detail(MacroTypeViewer, std::move(pluginApi))
+    : detail(MacroTypeViewer, std::move(pluginApi)), listNotice_(std::make_unique<ListLoadNotice>(view.form().lwMacros))
 {
     confirmDelete = macro_page_rows::askToDelete;
     showStatus = macro_page_rows::showWarning;
+    listWait_.setSingleShot(true);
+    QObject::connect(&listWait_, &QTimer::timeout, &view, [this] {
+        vms_common::logger::guardedCall("ViewerMacrosConfigCtrl::listWaitEnded", [this] { listWaitEnded(); });
+    });
 }
 
 ViewerMacrosConfigCtrl::~ViewerMacrosConfigCtrl()
 {
+    listWait_.stop();
+    listNotice_.reset();
     view.setModel(nullptr);
 }
 
@@ -431,6 +438,58 @@ void ViewerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId,
 void ViewerMacrosConfigCtrl::setEnabled(bool value)
 {
     view.setEnabled(value);
+}
+
+void ViewerMacrosConfigCtrl::forgetMacros()
+{
+    listWait_.stop();
+    listState_ = ListState::Idle;
+    listNotice_->loaded();
+    macros.clear();
+    clearMacros();
+    currentUid = QStringLiteral("-");
+    view.setModel(nullptr);
+    view.setModel(&listModel);
+    if (onModified) {
+        onModified(false);
+    }
+}
+
+void ViewerMacrosConfigCtrl::awaitMacros()
+{
+    listState_ = ListState::Awaited;
+    listNotice_->loading();
+    listWait_.start(listWaitMs);
+}
+
+void ViewerMacrosConfigCtrl::macrosArrived()
+{
+    listWait_.stop();
+    listState_ = ListState::Received;
+    listNotice_->loaded();
+}
+
+void ViewerMacrosConfigCtrl::pageShown()
+{
+    if (listState_ != ListState::Failed) {
+        return;
+    }
+    if (requestList) {
+        requestList();
+    }
+    awaitMacros();
+}
+
+void ViewerMacrosConfigCtrl::listWaitEnded()
+{
+    if (listState_ != ListState::Awaited) {
+        return;
+    }
+    listState_ = ListState::Failed;
+    vms_common::logger::Logger::instance().errorf("%s: the viewer macros did not come from the user server in %d ms",
+                                                  "ViewerMacrosConfigCtrl", listWaitMs);
+    listNotice_->failed(QObject::tr("The viewer macros did not come from the user server. Open the page again to "
+                                    "ask once more."));
 }
 
 void ViewerMacrosConfigCtrl::clearMapItemMacroUid(const QString& uid)

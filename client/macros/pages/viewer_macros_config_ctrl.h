@@ -10,6 +10,10 @@
 //   listClient.setTargets(&pageTarget, &engine);     // setMacros and setNameExists arrive on the UI thread
 //   page.saveMacros(link);
 //
+// The user server's list is awaited from the user's login on: until it comes the rows say "Loading…", and
+// when it has not come listWaitMs after the user was applied, that it did not come; showing the page again
+// asks for it once more. A logout forgets the rows.
+//
 // UI thread only.
 #pragma once
 
@@ -21,12 +25,15 @@
 #include "common/macros/client/macro_action_handler.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class ListLoadNotice;
 
 namespace kova {
 class IPluginApi;
@@ -87,6 +94,20 @@ public:
     void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera);
     void setEnabled(bool value);
 
+    // ---- The list of the user server
+    enum class ListState { Idle, Awaited, Failed, Received };
+    // A logout: the rows and the macros go, nothing is awaited.
+    void forgetMacros();
+    // The list is asked for or due: "Loading…" until it comes, what failed after listWaitMs.
+    void awaitMacros();
+    // A whole list came (its rows came with setMacros).
+    void macrosArrived();
+    // The page is shown: a list that did not come is asked for again.
+    void pageShown();
+    ListState listState() const { return listState_; }
+    // The notice over the rows.
+    ListLoadNotice& listNotice() const { return *listNotice_; }
+
     MacrosListView view;
     MacroDetailCtrl detail;
     std::vector<vms_common::kova_core_client::MacroViewer> macros;
@@ -107,6 +128,9 @@ public:
     // Asks before a deletion; a Yes/No warning box unless replaced.
     std::function<bool()> confirmDelete;
     std::function<void(const QString&)> showStatus;
+    // Asks the user server for the list again (its viewer macro list request).
+    std::function<void()> requestList;
+    int listWaitMs = 20000;
 
 private:
     void clearMapItemMacroUid(const QString& uid);
@@ -115,6 +139,11 @@ private:
     // true when any changed.
     bool replaceSwitchValue(const std::string& actionName, const std::string& name, const std::string& value);
     void afterRowsChanged();
+    void listWaitEnded();
+
+    std::unique_ptr<ListLoadNotice> listNotice_;
+    QTimer listWait_;
+    ListState listState_ = ListState::Idle;
 };
 
 }  // namespace client_macros

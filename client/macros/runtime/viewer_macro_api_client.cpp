@@ -50,6 +50,7 @@ void ViewerMacroApiClient::macrosReceived(const std::string& text)
         }
         std::unique_lock<std::shared_mutex> writer(lock_);
         macros_.swap(fresh);
+        received_ = true;
         postRefresh();
     });
 }
@@ -107,6 +108,46 @@ std::vector<MacroViewer> ViewerMacroApiClient::macros() const
     return macros_;
 }
 
+bool ViewerMacroApiClient::listReceived() const
+{
+    std::shared_lock<std::shared_mutex> reader(lock_);
+    return received_;
+}
+
+void ViewerMacroApiClient::forget()
+{
+    ViewerMacroListTarget* page = nullptr;
+    ViewerMacroEngine* engine = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> writer(lock_);
+        macros_.clear();
+        received_ = false;
+        page = page_;
+        engine = engine_;
+    }
+    if (engine) {
+        engine->setMacros({});
+    }
+    if (page) {
+        page->listForgotten();
+    }
+}
+
+void ViewerMacroApiClient::awaitList()
+{
+    ViewerMacroListTarget* page = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> reader(lock_);
+        if (received_) {
+            return;
+        }
+        page = page_;
+    }
+    if (page) {
+        page->listAwaited();
+    }
+}
+
 void ViewerMacroApiClient::postRefresh()
 {
     postObject(kRunFunctionMessage, std::make_shared<std::function<void()>>([this] { refresh(); }));
@@ -117,6 +158,9 @@ void ViewerMacroApiClient::refresh()
     std::shared_lock<std::shared_mutex> reader(lock_);
     if (page_) {
         page_->setMacros(macros_);
+        if (received_) {
+            page_->listArrived();
+        }
     }
     if (engine_) {
         engine_->setMacros(macros_);
