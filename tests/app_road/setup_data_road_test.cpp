@@ -400,9 +400,11 @@ nlohmann::json setupDataRoadBackupBody()
         road, [](const RoadNode& node) { return node.role == "combo box" && node.rect.width() > 300; }, 30s);
     // With no server chosen the box says what to do (its placeholder, drawn at its left): not an empty box.
     if (box) {
-        const LayoutRect said{box->rect.left, box->rect.top,
+        // Inside its frame, whose lines are no text.
+        const int frame = static_cast<int>(4 * road.screen().scale);
+        const LayoutRect said{box->rect.left + frame, box->rect.top + frame,
                               std::min(box->rect.right, box->rect.left + static_cast<int>(400 * road.screen().scale)),
-                              box->rect.bottom};
+                              box->rect.bottom - frame};
         report["boxSaysChoose"] =
             !road.waitForScreen(
                      "restore-box", [&said](const QImage& screen) { return roadShowsText(screen, said); }, 10s)
