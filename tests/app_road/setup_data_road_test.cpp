@@ -6,6 +6,7 @@
 // layout and a monitor keeps them across a new login, and a list the site answers with no list says so; the
 // "Server Backup" page lists the servers, backs one up and restores the site's backup. The client is read as
 // a screen reader reads it (app_road_accessible.h) and what it shows is checked on the screen's pixels.
+#include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
@@ -28,7 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vexor::road;
 
-constexpr char kSetupDataRoadAdmin[] = "demo-admin";
 constexpr char kSetupDataRoadMacro[] = "Lobby round";
 constexpr char kSetupDataRoadMacroEdited[] = "Lobby night";
 constexpr char kSetupDataRoadMacroFailed[] = "The viewer macros did not come from the user server.";
@@ -36,13 +36,6 @@ constexpr char kSetupDataRoadMacroFailed[] = "The viewer macros did not come fro
 constexpr int kSetupDataRoadSubTabsTop = 68;
 
 // ---- Moving about
-
-std::function<bool(const RoadNode&)> setupDataRoadButton(const std::string& text)
-{
-    return [text](const RoadNode& node) {
-        return node.role == "push button" && (node.name == text || node.description == text) && node.has("enabled");
-    };
-}
 
 // A shown node of that name (any role), on the screen.
 std::function<bool(const RoadNode&)> setupDataRoadNamed(const std::string& name)
@@ -56,20 +49,18 @@ bool setupDataRoadClick(Road& road, const std::function<bool(const RoadNode&)>& 
     return node && roadClickNode(road, *node);
 }
 
-// The first login starts the client; a later one types into the login window that came back.
+// The first login starts the client; a later one types into the login window that came back. Then into the
+// setup mode.
 bool setupDataRoadLogIn(Road& road, bool first, nlohmann::json& report)
 {
-    const bool window = first ? !road.startClient().empty() : !road.waitForLoginWindow(120s).empty();
-    if (!window || !road.logIn(kSetupDataRoadAdmin, kSetupDataRoadAdmin)) {
+    if (first) {
+        return adminRoadLogIn(road, report) && adminRoadEnterSetup(road, report);
+    }
+    if (road.waitForLoginWindow(120s).empty() || !road.logIn(kAdminRoadUser, kAdminRoadUser)) {
         report = road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
         return false;
     }
-    if (!setupDataRoadClick(road, roadByRoleAndName("check box", "Setup"), 120s) ||
-        !roadWaitForNode(road, roadByRoleAndName("page tab", "Servers"), 120s)) {
-        report = road.failure("setup mode", "no setup tab bar within 120 s of the login");
-        return false;
-    }
-    return true;
+    return adminRoadEnterSetup(road, report);
 }
 
 // The setup mode's tab (the upper bar) or a page's own tab (below it) of that name.
@@ -83,46 +74,6 @@ bool setupDataRoadTab(Road& road, const std::string& name, bool pageTab = false)
                    (pageTab ? node.rect.top >= top : node.rect.top < top);
         },
         60s);
-}
-
-// Out through the monitor bar's exit button and its Logout entry, and the login window back; "" when it came.
-std::string setupDataRoadLogOut(Road& road)
-{
-    const std::optional<RoadNode> exit = roadWaitForNode(
-        road,
-        [](const RoadNode& node) {
-            return node.name == "Close application" && (node.role == "check box" || node.role == "push button");
-        },
-        60s);
-    if (!exit || !roadClickNode(road, *exit)) {
-        return "no exit button";
-    }
-    const std::optional<RoadNode> logout = roadWaitForNode(road, roadByRoleAndName("push button", "Logout"), 10s);
-    const double scale = road.screen().scale;
-    if (logout ? !roadClickNode(road, *logout)
-               : !road.click(exit->rect.left + static_cast<int>(60 * scale),
-                             exit->rect.bottom + static_cast<int>(20 * scale))) {
-        return "no Logout entry";
-    }
-    if (const std::optional<RoadNode> yes = roadWaitForNode(road, setupDataRoadButton("Yes"), 5s)) {
-        roadClickNode(road, *yes);
-    }
-    return road.waitForLoginWindow(120s).empty() ? "no login window within 120 s of the logout" : "";
-}
-
-// Drags the node onto the target with the left button held, in steps, as a hand does.
-bool setupDataRoadDrag(Road& road, const RoadNode& from, const RoadNode& to)
-{
-    const int fromX = from.rect.left + 20;
-    const int fromY = (from.rect.top + from.rect.bottom) / 2;
-    const int toX = to.rect.left + 30;
-    const int toY = (to.rect.top + to.rect.bottom) / 2;
-    bool dragged = road.moveTo(fromX, fromY) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
-                   road.moveTo(fromX + 6, fromY) && road.moveTo(fromX + 14, fromY);
-    for (int step = 1; dragged && step <= 12; ++step) {
-        dragged = road.moveTo(fromX + (toX - fromX) * step / 12, fromY + (toY - fromY) * step / 12);
-    }
-    return dragged && road.moveTo(toX + 2, toY) && roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
 }
 
 // Whether the node's text is drawn where the tree says it is (grabbed until it is, for a window still
@@ -158,21 +109,11 @@ size_t setupDataRoadWrites(Road& road, const std::string& kind)
         writes.begin(), writes.end(), [&kind](const vexor::test::DemoSiteWrite& write) { return write.kind == kind; }));
 }
 
-std::vector<vexor::test::DemoSiteWrite> setupDataRoadWritesOf(Road& road, const std::string& kind)
-{
-    std::vector<vexor::test::DemoSiteWrite> found;
-    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
-        if (write.kind == kind) {
-            found.push_back(write);
-        }
-    }
-    return found;
-}
-
 // The settings bar's Save, and the wait for that many writes of the kind at the site.
 bool setupDataRoadSave(Road& road, const std::string& kind, size_t count)
 {
-    return setupDataRoadClick(road, setupDataRoadButton("Save"), 30s) && road.site().waitForReceived(kind, count, 60s);
+    return setupDataRoadClick(road, adminRoadButtonSaying("Save"), 30s) &&
+           road.site().waitForReceived(kind, count, 60s);
 }
 
 // ---- Road 1: a viewer macro across logins
@@ -185,10 +126,10 @@ nlohmann::json setupDataRoadMacroBody()
         return report.empty() ? road.failure("viewer macros", "no Viewer Macros tab") : report;
     }
     // Made: its name alone, Ok, Save.
-    if (!setupDataRoadClick(road, setupDataRoadButton("Add new viewerMacro"), 60s) ||
+    if (!setupDataRoadClick(road, adminRoadButtonSaying("Add new viewerMacro"), 60s) ||
         !roadWaitForNode(road, roadShowingText("Macro Rules"), 30s) ||
         !setupDataRoadClick(road, roadByRoleAndName("text", "Name"), 10s) || !road.type(kSetupDataRoadMacro) ||
-        !setupDataRoadClick(road, setupDataRoadButton("Ok"), 30s)) {
+        !setupDataRoadClick(road, adminRoadButtonSaying("Ok"), 30s)) {
         return road.failure("made", "the macro dialog did not take a name and Ok");
     }
     report["madeSaved"] = setupDataRoadSave(road, "viewer macro", 1);
@@ -197,7 +138,7 @@ nlohmann::json setupDataRoadMacroBody()
 
     // A new login whose list the site leaves out: the page says it is waiting, then that the list did not
     // come; opened again, it asks for the list and shows the macro.
-    if (const std::string problem = setupDataRoadLogOut(road); !problem.empty()) {
+    if (const std::string problem = adminRoadLogOut(road); !problem.empty()) {
         return road.failure("logout", problem);
     }
     report["withheld"] = road.site().control("withhold-viewer-macros-once none");
@@ -219,10 +160,10 @@ nlohmann::json setupDataRoadMacroBody()
 
     // Edited: renamed in its dialog, saved under its own id.
     if (!row || !roadClickNode(road, *row) ||
-        !setupDataRoadClick(road, setupDataRoadButton("Edit selected viewerMacro"), 30s) ||
+        !setupDataRoadClick(road, adminRoadButtonSaying("Edit selected viewerMacro"), 30s) ||
         !roadWaitForNode(road, roadShowingText("Macro Rules"), 30s) ||
         !setupDataRoadClick(road, roadByRoleAndName("text", "Name"), 10s) || !road.key("ctrl+a") ||
-        !road.type(kSetupDataRoadMacroEdited) || !setupDataRoadClick(road, setupDataRoadButton("Ok"), 30s)) {
+        !road.type(kSetupDataRoadMacroEdited) || !setupDataRoadClick(road, adminRoadButtonSaying("Ok"), 30s)) {
         return road.failure("edit", "the macro could not be opened and renamed");
     }
     report["editSaved"] = setupDataRoadSave(road, "viewer macro", 2);
@@ -232,15 +173,15 @@ nlohmann::json setupDataRoadMacroBody()
 
     // Deleted: the page's Delete, Yes, Save.
     if (!row || !roadClickNode(road, *row) ||
-        !setupDataRoadClick(road, setupDataRoadButton("Delete selected viewerMacro"), 30s) ||
-        !setupDataRoadClick(road, setupDataRoadButton("Yes"), 30s)) {
+        !setupDataRoadClick(road, adminRoadButtonSaying("Delete selected viewerMacro"), 30s) ||
+        !setupDataRoadClick(road, adminRoadButtonSaying("Yes"), 30s)) {
         return road.failure("delete", "the macro could not be deleted");
     }
     report["deleteSaved"] = setupDataRoadSave(road, "viewer macro deleted", 1);
     report["deletedAtSite"] = setupDataRoadSiteMacros(road);
     report["deletedListed"] = roadWaitForNode(road, setupDataRoadNamed(kSetupDataRoadMacroEdited), 3s).has_value();
     // After one more login the page shows what the site holds: nothing.
-    if (const std::string problem = setupDataRoadLogOut(road); !problem.empty()) {
+    if (const std::string problem = adminRoadLogOut(road); !problem.empty()) {
         return road.failure("last logout", problem);
     }
     if (!setupDataRoadLogIn(road, false, report) || !setupDataRoadTab(road, "Viewer Macros")) {
@@ -293,10 +234,10 @@ nlohmann::json setupDataRoadRolesBody()
     }
     // A viewer macro of the administrator's, which the role tab of viewer macros lists.
     if (!setupDataRoadTab(road, "Viewer Macros") ||
-        !setupDataRoadClick(road, setupDataRoadButton("Add new viewerMacro"), 60s) ||
+        !setupDataRoadClick(road, adminRoadButtonSaying("Add new viewerMacro"), 60s) ||
         !roadWaitForNode(road, roadShowingText("Macro Rules"), 30s) ||
         !setupDataRoadClick(road, roadByRoleAndName("text", "Name"), 10s) || !road.type(kSetupDataRoadMacro) ||
-        !setupDataRoadClick(road, setupDataRoadButton("Ok"), 30s) || !setupDataRoadSave(road, "viewer macro", 1)) {
+        !setupDataRoadClick(road, adminRoadButtonSaying("Ok"), 30s) || !setupDataRoadSave(road, "viewer macro", 1)) {
         return road.failure("macro", "the viewer macro was not made");
     }
     // The fixed layouts' list is answered with no list once.
@@ -351,18 +292,17 @@ nlohmann::json setupDataRoadRolesBody()
                                                  ? roadWaitForNode(road, roadByRoleAndName("list item", item), 30s)
                                                  : std::nullopt;
         const std::optional<RoadNode> role = roadWaitForNode(road, setupDataRoadNamed("Operators"), 10s);
-        return from && role && setupDataRoadDrag(road, *from, *role) &&
-               road.site().waitForReceived(path, before + 1, 60s);
+        return from && role && adminRoadDrag(road, *from, *role) && road.site().waitForReceived(path, before + 1, 60s);
     };
     report["layoutGiven"] = give("Layouts", "Demo 2x2", "layouts");
     report["monitorGiven"] = give("Monitors", "Monitor 1", "monitors");
     const std::vector<vexor::test::DemoSiteWrite> layoutWrites =
-        setupDataRoadWritesOf(road, "/usermanagement/v1/roles/role-operators/layouts");
+        adminRoadWrites(road, "/usermanagement/v1/roles/role-operators/layouts");
     report["layoutWrite"] = layoutWrites.empty() ? std::string() : layoutWrites.back().text;
     road.grab("given");
 
     // After a new login the role holds both.
-    if (const std::string problem = setupDataRoadLogOut(road); !problem.empty()) {
+    if (const std::string problem = adminRoadLogOut(road); !problem.empty()) {
         return road.failure("logout", problem);
     }
     if (!setupDataRoadLogIn(road, false, report) || !setupDataRoadTab(road, "User Management")) {
@@ -424,7 +364,7 @@ nlohmann::json setupDataRoadBackupBody()
     // The site's own backup restored through the file dialog.
     const std::string archive = road.site().folder() + "/backups/Demonstration site - settings - 127.0.0.2.zip";
     report["archiveThere"] = std::filesystem::exists(archive);
-    if (!setupDataRoadClick(road, setupDataRoadButton("Restore"), 30s) ||
+    if (!setupDataRoadClick(road, adminRoadButtonSaying("Restore"), 30s) ||
         !roadWaitForNode(
             road, [](const RoadNode& node) { return node.role == "dialog" || node.role == "file chooser"; }, 30s) ||
         !road.key("ctrl+a") || !road.type(archive) || !road.key("Return")) {
@@ -434,22 +374,11 @@ nlohmann::json setupDataRoadBackupBody()
     report["accepted"] = road.site().waitForReceived("restore accepted", 1, 30s);
     const std::optional<RoadNode> told = roadWaitForNode(road, roadShowingText("System is restored!"), 60s);
     report["restoreTold"] = told && setupDataRoadOnScreen(road, *told, "restored");
-    setupDataRoadClick(road, setupDataRoadButton("Ok"), 10s);
+    setupDataRoadClick(road, adminRoadButtonSaying("Ok"), 10s);
     report["refused"] = setupDataRoadWrites(road, "settings restore refused");
     report["clientEnded"] = road.stopClient();
     report["stoppedAt"] = "";
     return report;
-}
-
-vexor::test::NamespaceRun setupDataRoadRun(const std::function<nlohmann::json()>& body)
-{
-    return vexor::test::runInNetworkNamespace([&body] { return body().dump(); }, 900s);
-}
-
-nlohmann::json setupDataRoadReport(const vexor::test::NamespaceRun& run)
-{
-    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
-    return report.is_discarded() ? nlohmann::json{{"stoppedAt", "report"}, {"why", run.text}} : report;
 }
 
 class SetupDataRoad_peer_netns_slow : public ::testing::Test {
@@ -465,9 +394,9 @@ protected:
 
 TEST_F(SetupDataRoad_peer_netns_slow, AViewerMacroIsListedAfterANewLoginEditedAndDeletedAsTheSiteHoldsIt)
 {
-    const vexor::test::NamespaceRun run = setupDataRoadRun(setupDataRoadMacroBody);
+    const vexor::test::NamespaceRun run = adminRoadRun(setupDataRoadMacroBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = setupDataRoadReport(run);
+    const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["madeSaved"].get<bool>());
     ASSERT_EQ(report["madeAtSite"].size(), 1u) << report.dump(1);
@@ -497,9 +426,9 @@ TEST_F(SetupDataRoad_peer_netns_slow, AViewerMacroIsListedAfterANewLoginEditedAn
 
 TEST_F(SetupDataRoad_peer_netns_slow, TheRoleTabsListTheSitesItemsAndARoleKeepsWhatItWasGivenAcrossALogin)
 {
-    const vexor::test::NamespaceRun run = setupDataRoadRun(setupDataRoadRolesBody);
+    const vexor::test::NamespaceRun run = adminRoadRun(setupDataRoadRolesBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = setupDataRoadReport(run);
+    const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["usersHint"].get<bool>());
     EXPECT_EQ(report["refusal"], "OK");
@@ -529,9 +458,9 @@ TEST_F(SetupDataRoad_peer_netns_slow, TheRoleTabsListTheSitesItemsAndARoleKeepsW
 
 TEST_F(SetupDataRoad_peer_netns_slow, TheRestoreListsTheServersAndRestoresTheSitesBackup)
 {
-    const vexor::test::NamespaceRun run = setupDataRoadRun(setupDataRoadBackupBody);
+    const vexor::test::NamespaceRun run = adminRoadRun(setupDataRoadBackupBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = setupDataRoadReport(run);
+    const nlohmann::json report = adminRoadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["boxSaysChoose"].get<bool>()) << "the box with no server chosen says what to do";
     EXPECT_TRUE(report["serverChosen"].get<bool>());
