@@ -165,6 +165,23 @@ TEST_F(TfoUserGroup_peer, PtzPriorityPatchMarksTheFieldAndARefusalShowsItsMessag
     EXPECT_EQ(page->roles().lastRequestId(), 2u);
 }
 
+// A field's PATCH that the server does not answer in time (3 s) is told at the field, never marked stored:
+// the field keeps the value typed, and nothing waits for an answer that will not come.
+TEST_F(TfoUserGroup_peer, APatchTheServerDoesNotAnswerIsToldAtTheFieldAndNotMarkedStored)
+{
+    showLoaded();
+    select(roleR1());
+    QSpinBox* ptz = page->form().userGroupPtzPrio;
+    ASSERT_TRUE(standin->script(std::string(kRoles) + "/R1", 200, "{}", "{}", 8000));
+    ptz->setValue(6);
+    ASSERT_TRUE(waitForRequests("PATCH", std::string(kRoles) + "/R1", 1));
+    ASSERT_TRUE(waitFor([&] { return !page->form().laUserGroupPtzPrioError->text().isEmpty(); }, 30000));
+    EXPECT_EQ(page->form().laUserGroupPtzPrioError->text(), "The user server gave no answer that could be read.");
+    EXPECT_NE(page->form().userGroupPtzPrioOk->property("type").toString(), "okay");
+    EXPECT_EQ(ptz->value(), 6);
+    EXPECT_TRUE(page->roles().pendingFields().empty());
+}
+
 TEST_F(TfoUserGroup_peer, ThreeMonitorsDroppedOnARowOfTheRoleGiveThreePosts)
 {
     showLoaded();
