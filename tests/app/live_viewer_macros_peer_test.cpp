@@ -446,4 +446,54 @@ TEST_F(LiveViewerMacros_peer, ALogoutForgetsTheUsersMacrosSoThatNoneRunsForTheNe
     EXPECT_EQ(engineNames(), std::vector<std::string>{"Gate"});
 }
 
+// A save the user server does not answer is not taken for done: once the wait is over the change is back on
+// the page, unsaved (Save and Revert again), and the page says so; the same save answered is done.
+TEST_F(LiveViewerMacros_peer, ASaveTheUserServerDoesNotAnswerIsKeptUnsavedAndTold)
+{
+    loadList();
+    client_macros::ViewerMacrosConfigCtrl& ctrl = page.page();
+    std::vector<QString> said;
+    ctrl.showStatus = [&said](const QString& text) { said.push_back(text); };
+    ctrl.saveWaitMs = 300;
+    std::vector<bool> changes;
+    page.setChangeCallback([&changes](bool changed) { changes.push_back(changed); });
+    MacrosAbstractListModel& model = ctrl.listModel;
+    MacroModel switched = model.macros[0];
+    const std::string name = switched.name;
+    switched.active = false;
+    ASSERT_TRUE(model.setData(model.index(0, 0), QVariant::fromValue(switched), Qt::EditRole));
+    IViewerMacrosConfigCtrl& setup = page;
+    ASSERT_TRUE(setup.isChanged());
+
+    users.setSilent(true);
+    setup.save();
+    EXPECT_FALSE(setup.isChanged()) << "sent, awaiting the answer";
+    EXPECT_TRUE(ctrl.saveAwaited());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ctrl.saveAwaited() && std::chrono::steady_clock::now() < deadline) {
+        vexor::test::handleEventsOrSleep(50);
+    }
+    ASSERT_FALSE(ctrl.saveAwaited());
+    EXPECT_TRUE(setup.isChanged()) << "the unanswered change is unsaved again";
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back()) << "Save and Revert are offered again";
+    const auto row = std::find_if(model.macros.begin(), model.macros.end(),
+                                  [&name](const MacroModel& macro) { return macro.name == name; });
+    ASSERT_NE(row, model.macros.end());
+    EXPECT_FALSE(row->active) << "the change is kept";
+    EXPECT_TRUE(row->modified);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The user server did not confirm the save")))
+        << said[0].toStdString();
+
+    // Answered, the same save is done.
+    users.setSilent(false);
+    const size_t before = posted();
+    setup.save();
+    ASSERT_TRUE(runPosted(before + 1));
+    EXPECT_FALSE(ctrl.saveAwaited());
+    EXPECT_FALSE(setup.isChanged());
+    EXPECT_EQ(said.size(), 1u);
+}
+
 }  // namespace

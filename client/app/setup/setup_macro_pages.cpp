@@ -312,3 +312,8 @@ void SetupViewerMacrosPage::listArrived()
 {
     page_->macrosArrived();
 }
+
+void SetupViewerMacrosPage::saveAnswered(int32_t id, const std::string& tag, bool removed)
+{
+    page_->saveAnswered(id, tag, removed);
+}

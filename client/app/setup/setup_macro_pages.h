@@ -102,6 +102,7 @@ public:
     void listForgotten() override;
     void listAwaited() override;
     void listArrived() override;
+    void saveAnswered(int32_t id, const std::string& tag, bool removed) override;
 
     client_macros::ViewerMacrosConfigCtrl& page() { return *page_; }
 

@@ -12,7 +12,9 @@
 //
 // The user server's list is awaited from the user's login on: until it comes the rows say "Loading…", and
 // when it has not come listWaitMs after the user was applied, that it did not come; showing the page again
-// asks for it once more. A logout forgets the rows.
+// asks for it once more. A logout forgets the rows. A save waits saveWaitMs for the user server's answer to
+// each macro stored or removed; what it did not answer is put back as it was before the save, unsaved (Save
+// and Revert again), and the page says so.
 //
 // UI thread only.
 #pragma once
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,10 @@ public:
     void macrosArrived();
     // The page is shown: a list that did not come is asked for again.
     void pageShown();
+    // The user server's answer to a save: the macro of that id and uid text stored, or that id removed.
+    void saveAnswered(int32_t id, const std::string& uid, bool removed);
+    // Whether answers of the last save are still awaited.
+    bool saveAwaited() const { return !pendingStores_.empty() || !pendingRemovals_.empty(); }
     ListState listState() const { return listState_; }
     // The notice over the rows.
     ListLoadNotice& listNotice() const { return *listNotice_; }
@@ -131,6 +138,7 @@ public:
     // Asks the user server for the list again (its viewer macro list request).
     std::function<void()> requestList;
     int listWaitMs = 20000;
+    int saveWaitMs = 15000;
 
 private:
     void clearMapItemMacroUid(const QString& uid);
@@ -140,10 +148,17 @@ private:
     bool replaceSwitchValue(const std::string& actionName, const std::string& name, const std::string& value);
     void afterRowsChanged();
     void listWaitEnded();
+    void saveWaitEnded();
+    void forgetSave();
 
     std::unique_ptr<ListLoadNotice> listNotice_;
     QTimer listWait_;
     ListState listState_ = ListState::Idle;
+    // The last save: its rows as they were before it, and what of it the user server has not answered.
+    QTimer saveWait_;
+    std::vector<MacroModel> savedRows_;
+    std::set<std::string> pendingStores_;
+    std::set<int> pendingRemovals_;
 };
 
 }  // namespace client_macros

@@ -1,5 +1,7 @@
 #include "client/macros/runtime/viewer_macro_api_client.h"
 
+#include "common/base/text/text_conversions.h"
+
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/client/macro_action_handler.h"
@@ -68,8 +70,10 @@ void ViewerMacroApiClient::macroUpdated(const std::string& text)
                 break;
             }
         }
+        const int32_t id = macro.id;
+        const std::string tag = vms_common::core::base64Encode(macro.tag, sizeof(macro.tag));
         macros_.push_back(macro);
-        postRefresh();
+        postRefresh([this, id, tag] { answerSave(id, tag, false); });
     });
 }
 
@@ -83,7 +87,7 @@ void ViewerMacroApiClient::macroRemoved(int32_t id)
                 break;
             }
         }
-        postRefresh();
+        postRefresh([this, id] { answerSave(id, std::string(), true); });
     });
 }
 
@@ -148,9 +152,27 @@ void ViewerMacroApiClient::awaitList()
     }
 }
 
-void ViewerMacroApiClient::postRefresh()
+void ViewerMacroApiClient::postRefresh(std::function<void()> after)
 {
-    postObject(kRunFunctionMessage, std::make_shared<std::function<void()>>([this] { refresh(); }));
+    // One function a change: the page hears of a save's answer after the refresh it brought.
+    postObject(kRunFunctionMessage, std::make_shared<std::function<void()>>([this, after = std::move(after)] {
+                   refresh();
+                   if (after) {
+                       after();
+                   }
+               }));
+}
+
+void ViewerMacroApiClient::answerSave(int32_t id, const std::string& tag, bool removed)
+{
+    ViewerMacroListTarget* page = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> reader(lock_);
+        page = page_;
+    }
+    if (page) {
+        page->saveAnswered(id, tag, removed);
+    }
 }
 
 void ViewerMacroApiClient::refresh()

@@ -14,6 +14,7 @@
 #include "common/server_link/userserver/macro_api_client.h"
 
 #include <cstdint>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     virtual void listAwaited() {}
     // A whole list came (after the setMacros of the same refresh).
     virtual void listArrived() {}
+    // The user server answered a save: the macro of that id and tag (its uid text) stored, or that id removed.
+    virtual void saveAnswered(int32_t id, const std::string& tag, bool removed) {}
 };
 
 class ViewerMacroApiClient : public vms_common::kova_core_client::IMacroApiClient {
@@ -75,7 +78,10 @@ public:
     void refresh();
 
 private:
-    void postRefresh();
+    // Posts the refresh, and what is to follow it on the UI thread.
+    void postRefresh(std::function<void()> after = nullptr);
+    // UI thread: the page's saveAnswered.
+    void answerSave(int32_t id, const std::string& tag, bool removed);
 
     mutable std::shared_mutex lock_;
     // Guarded by lock_. Their action handler is not set.
