@@ -78,6 +78,11 @@ void ListLoadNotice::follow()
     label_->raise();
 }
 
+QLabel* ListLoadNotice::label() const
+{
+    return label_.data();
+}
+
 QString ListLoadNotice::text() const
 {
     return label_ && state_ != State::Loaded ? label_->text() : QString();

@@ -37,7 +37,7 @@ public:
     // The text shown; empty once loaded.
     QString text() const;
     // Null when the view has gone.
-    QLabel* label() const { return label_; }
+    QLabel* label() const;
 
     // "Loading…", in the user's language.
     static QString loadingText();
