@@ -125,8 +125,10 @@ void VexorModelService<T>::onError(int, const vms_common::rest_collection::Vexor
             .add("msg", error.message)
             .add("data", vms_common::marshalling::json::clipForLog(error.body));
     }
-    // Only the load is awaited: a later failure (a notification's item) leaves the loaded list as it is.
+    // Only the load is awaited: a later failure (a notification's item) leaves the loaded list as it is. A
+    // load that failed shows no rows of an earlier one, which the server may no longer hold.
     if (notice_ && notice_->state() == ListLoadNotice::State::Loading) {
+        model_->clear();
         notice_->failed(restLoadFailureText(error));
     }
 }
@@ -187,6 +189,8 @@ template <typename T>
 void VexorModelService<T>::subscribe()
 {
     if (notice_) {
+        // The rows of an earlier load go until this one has come: the list shows only what it says.
+        model_->clear();
         notice_->loading();
     }
     client_->subscribe(this->shared_from_this());

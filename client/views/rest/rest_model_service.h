@@ -9,9 +9,9 @@
 //   ...
 //   layouts->unsubscribe();
 //
-// A bound list view says "Loading…" from subscribe until the collection's load is applied, and what failed
-// when the load was refused, did not parse or was not answered (ListLoadNotice): an empty list is one the
-// server sent empty.
+// A bound list view says "Loading…" from subscribe until the collection's load is applied (the rows of an
+// earlier load go meanwhile), and what failed when the load was refused, did not parse or was not answered
+// (ListLoadNotice): an empty list is one the server sent empty.
 //
 // The receiver must hand FunctionEvent to FunctionEvent::dispatch in its customEvent. The service is made
 // by std::make_shared: subscribe and unsubscribe throw std::bad_weak_ptr otherwise.

@@ -9,6 +9,8 @@
 //   notice.failed(tr("The list could not be read: ..."));
 //   notice.loaded();                                // when its entries came (also none)
 //
+// The label stands over the list's top rows: its owner empties the list while the notice shows.
+//
 // UI thread. The notice may outlive the view; its label goes with the notice or with the view's parent.
 #pragma once
 
