@@ -176,6 +176,10 @@ void SystemTabRestoreSystemView::rebuildServers(const SystemTabRestoreSystemMode
     if (selected != nullptr) {
         form_->cbServerList->setCurrentIndex(form_->cbServerList->findData(systemTabServerData(selected)));
     }
+    // Without a current item the box would look empty, as if there were no server to choose.
+    form_->cbServerList->setPlaceholderText(model.entries.empty()
+                                                ? systemTabMessage("No server in the server list")
+                                                : systemTabMessage("Select a server as restore destination"));
 }
 
 TKovaServer* SystemTabRestoreSystemView::selectedRestoreServer() const

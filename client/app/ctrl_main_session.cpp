@@ -21,6 +21,7 @@
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/domain/domain_login.h"
 #include "client/login/languages/ui_languages.h"
+#include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/bar/player_bar_view.h"
@@ -850,6 +851,10 @@ void TCtrlMain::loginFinished(int code)
         if (viewerMacroEngine_) {
             viewerMacroEngine_->setActive(false);
         }
+        // The user's viewer macros leave with the user: none runs for the next one, whose own list comes.
+        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(macroApiClient_.get())) {
+            viewerMacros->forget();
+        }
         menuSetup_->stop();
         if (viewer_) {
             viewer_->logout();
@@ -1019,6 +1024,12 @@ void TCtrlMain::applyUser(bool player)
     }
     if (!player) {
         sessionLog().infof("%s - New user applied", sessionClock().c_str());
+    }
+    // The user server sends the user's viewer macros with the user's texts; the page waits for them.
+    if (!player) {
+        if (auto* viewerMacros = dynamic_cast<client_macros::ViewerMacroApiClient*>(macroApiClient_.get())) {
+            viewerMacros->awaitList();
+        }
     }
     // 18
     signalUserLoggedIn(login.userName);

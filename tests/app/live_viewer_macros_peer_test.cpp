@@ -17,12 +17,14 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/lists/list_load_notice.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
+#include "tests/common/event_wait.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -372,6 +374,126 @@ TEST_F(LiveViewerMacros_peer, ARenamedLayoutReachesTheUserServerInsideItsMacros)
     EXPECT_EQ(live.regionClickMacros("Hall").lines, std::vector<std::string>{"Hall.Door"});
     EXPECT_EQ(live.regionClickMacros("Lobby").count(), 0);
     EXPECT_EQ(live.macrosUsingLayout("Hall").count(), 1);
+}
+
+// The user server leaves the list out after the login: the page says it waits, then that the list did not
+// come (never an empty page); shown again it asks the user server, which answers with the three macros.
+TEST_F(LiveViewerMacros_peer, AListThatDoesNotComeIsToldAndAskedForAgainWhenThePageIsShown)
+{
+    login();
+    client_macros::ViewerMacrosConfigCtrl& ctrl = page.page();
+    ctrl.listWaitMs = 300;
+    listClient.awaitList();
+    EXPECT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Awaited);
+    EXPECT_EQ(ctrl.listNotice().text(), ListLoadNotice::loadingText());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ctrl.listState() == client_macros::ViewerMacrosConfigCtrl::ListState::Awaited &&
+           std::chrono::steady_clock::now() < deadline) {
+        vexor::test::handleEventsOrSleep(50);
+    }
+    ASSERT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Failed);
+    EXPECT_TRUE(ctrl.listNotice().text().startsWith(QStringLiteral("The viewer macros did not come")))
+        << ctrl.listNotice().text().toStdString();
+    EXPECT_EQ(page.macroCount(), 0);
+    EXPECT_TRUE(store.requests({UserServerMacros::kListRequest}).empty()) << "nothing asked before the page is shown";
+    // On the screen: the notice's light red text at the top of the rows.
+    ctrl.view.resize(900, 400);
+    ctrl.view.show();
+    QCoreApplication::processEvents();
+    QWidget* rows = ctrl.view.form().lwMacros->viewport();
+    const QImage shot = ctrl.view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint top = rows->mapTo(&ctrl.view, QPoint(0, 0));
+    int red = 0;
+    for (int y = top.y(); y < std::min(top.y() + 40, shot.height()); ++y) {
+        for (int x = top.x(); x < std::min(top.x() + rows->width(), shot.width()); ++x) {
+            const QColor pixel(shot.pixel(x, y));
+            red += pixel.red() > 190 && pixel.green() > 90 && pixel.green() < 180 && pixel.blue() < 170 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(red, 20) << "the reason is drawn over the rows";
+
+    IViewerMacrosConfigCtrl& setup = page;
+    const size_t before = posted();
+    setup.showPage(true);
+    ASSERT_TRUE(store.waitForRequests(UserServerMacros::kListRequest, 1, 10s));
+    EXPECT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Awaited);
+    ASSERT_TRUE(runPosted(before + 1));
+    EXPECT_EQ(page.macroCount(), 3);
+    EXPECT_EQ(ctrl.listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Received);
+    EXPECT_TRUE(ctrl.listNotice().text().isEmpty());
+    // A page shown again with its list there asks nothing.
+    setup.showPage(true);
+    EXPECT_EQ(store.requests({UserServerMacros::kListRequest}).size(), 1u);
+}
+
+// At a logout the user's macros leave the page, the engine and the list client: a macro the next user's
+// session hears of is the only one shown and run, none of the last user's.
+TEST_F(LiveViewerMacros_peer, ALogoutForgetsTheUsersMacrosSoThatNoneRunsForTheNext)
+{
+    loadList();
+    ASSERT_EQ(engineNames().size(), 3u);
+    EXPECT_TRUE(listClient.listReceived());
+    listClient.forget();
+    EXPECT_EQ(page.macroCount(), 0);
+    EXPECT_TRUE(engineNames().empty()) << "the engine runs none of the last user's macros";
+    EXPECT_TRUE(listClient.macros().empty());
+    EXPECT_FALSE(listClient.listReceived());
+    EXPECT_EQ(page.page().listState(), client_macros::ViewerMacrosConfigCtrl::ListState::Idle);
+    const size_t before = posted();
+    listClient.macroUpdated(UserServerMacros::macroText(9, "Gate"));
+    ASSERT_TRUE(runPosted(before + 1));
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"Gate"});
+    EXPECT_EQ(engineNames(), std::vector<std::string>{"Gate"});
+}
+
+// A save the user server does not answer is not taken for done: once the wait is over the change is back on
+// the page, unsaved (Save and Revert again), and the page says so; the same save answered is done.
+TEST_F(LiveViewerMacros_peer, ASaveTheUserServerDoesNotAnswerIsKeptUnsavedAndTold)
+{
+    loadList();
+    client_macros::ViewerMacrosConfigCtrl& ctrl = page.page();
+    std::vector<QString> said;
+    ctrl.showStatus = [&said](const QString& text) { said.push_back(text); };
+    ctrl.saveWaitMs = 300;
+    std::vector<bool> changes;
+    page.setChangeCallback([&changes](bool changed) { changes.push_back(changed); });
+    MacrosAbstractListModel& model = ctrl.listModel;
+    MacroModel switched = model.macros[0];
+    const std::string name = switched.name;
+    switched.active = false;
+    ASSERT_TRUE(model.setData(model.index(0, 0), QVariant::fromValue(switched), Qt::EditRole));
+    IViewerMacrosConfigCtrl& setup = page;
+    ASSERT_TRUE(setup.isChanged());
+
+    users.setSilent(true);
+    setup.save();
+    EXPECT_FALSE(setup.isChanged()) << "sent, awaiting the answer";
+    EXPECT_TRUE(ctrl.saveAwaited());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ctrl.saveAwaited() && std::chrono::steady_clock::now() < deadline) {
+        vexor::test::handleEventsOrSleep(50);
+    }
+    ASSERT_FALSE(ctrl.saveAwaited());
+    EXPECT_TRUE(setup.isChanged()) << "the unanswered change is unsaved again";
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back()) << "Save and Revert are offered again";
+    const auto row = std::find_if(model.macros.begin(), model.macros.end(),
+                                  [&name](const MacroModel& macro) { return macro.name == name; });
+    ASSERT_NE(row, model.macros.end());
+    EXPECT_FALSE(row->active) << "the change is kept";
+    EXPECT_TRUE(row->modified);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The user server did not confirm the save")))
+        << said[0].toStdString();
+
+    // Answered, the same save is done.
+    users.setSilent(false);
+    const size_t before = posted();
+    setup.save();
+    ASSERT_TRUE(runPosted(before + 1));
+    EXPECT_FALSE(ctrl.saveAwaited());
+    EXPECT_FALSE(setup.isChanged());
+    EXPECT_EQ(said.size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // by the keyboard alone, and a layout made on the Layouts tab by typing its name. The client is read as a screen reader reads it
 // (app_road_accessible.h): a control is found by its name and clicked at its place, and what it shows is
 // checked on the screen's pixels there.
+#include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/road_test.h"
@@ -30,8 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vexor::road;
 
-// The site's administrator, and the reason the site gives when told to refuse him once.
-constexpr char kAdminRoadUser[] = "demo-admin";
+// The reason the site gives when told to refuse the administrator once.
 constexpr char kAdminRoadReason[] = "The account is locked for maintenance";
 
 // The tabs an administrator with every setup right sees, in their order, while the site's recording server
@@ -117,20 +117,6 @@ std::optional<RoadNode> adminRoadKeyTo(Road& road, const std::string& key,
     return std::nullopt;
 }
 
-// The login as the administrator: the monitor window and its Setup button on the screen.
-bool adminRoadLogIn(Road& road, nlohmann::json& report, const std::string& user = kAdminRoadUser)
-{
-    if (!road.ok() || road.startClient().empty() || !road.logIn(user, user)) {
-        report = road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
-        return false;
-    }
-    if (!roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 120s)) {
-        report = road.failure("setup button", "no Setup button on the monitor bar within 120 s of the login");
-        return false;
-    }
-    return true;
-}
-
 // The setup mode's tab bar in the tree; null when it is not there.
 const RoadNode* adminRoadTabBarNode(const RoadNode& tree)
 {
@@ -152,20 +138,6 @@ std::vector<std::string> adminRoadTabs(const RoadNode& tree)
         }
     }
     return names;
-}
-
-bool adminRoadEnterSetup(Road& road, nlohmann::json& report)
-{
-    const std::optional<RoadNode> setup = roadWaitForNode(road, roadByRoleAndName("check box", "Setup"), 60s);
-    if (!setup || !roadClickNode(road, *setup)) {
-        report = road.failure("setup button", "the Setup button could not be clicked");
-        return false;
-    }
-    if (!roadWaitForNode(road, roadByRoleAndName("page tab", "Servers"), 120s)) {
-        report = road.failure("setup mode", "no setup tab bar within 120 s of the Setup button");
-        return false;
-    }
-    return true;
 }
 
 // ---- Road 1: a refused authorization
@@ -492,17 +464,6 @@ std::optional<QImage> adminRoadCaptionBand(Road& road, const QImage& screen, dou
     return screen.copy(band);
 }
 
-std::vector<vexor::test::DemoSiteWrite> adminRoadWrites(Road& road, const std::string& kind)
-{
-    std::vector<vexor::test::DemoSiteWrite> found;
-    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
-        if (write.kind == kind) {
-            found.push_back(write);
-        }
-    }
-    return found;
-}
-
 std::optional<RoadNode> adminRoadOnScreen(Road& road, const std::function<bool(const RoadNode&)>& test)
 {
     const double scale = road.screen().scale;
@@ -698,12 +659,6 @@ constexpr char kAdminRoadGoodPassword[] = "Evening-Watch-2027";
 // What the user management says when told to refuse a user's next new password.
 constexpr char kAdminRoadServerReason[] = "The password was used on this site before";
 
-std::function<bool(const RoadNode&)> adminRoadEnabledButton(const std::string& name)
-{
-    return
-        [name](const RoadNode& node) { return node.role == "push button" && node.name == name && node.has("enabled"); };
-}
-
 // The first-login form of the password dialog, as a user who logs in for the first time meets it: a password
 // the policy refuses is told with the policy's words and OK stays disabled; a good one typed twice is taken
 // (with serverRefuses, the server refuses it once first and the dialog says so); the user reaches the live
@@ -788,49 +743,6 @@ nlohmann::json adminRoadFirstLogin(Road& road, const std::string& user, const st
     return out;
 }
 
-// The logout through the monitor bar's exit button and its Logout entry; "" when the login window came, else
-// what was missing (with the bar's controls).
-std::string adminRoadLogOut(Road& road)
-{
-    const auto barControls = [&road] {
-        std::string found;
-        if (const std::optional<RoadNode> tree = roadAccessibleTree(road)) {
-            for (const RoadNode* node : tree->findAll([](const RoadNode& node) {
-                     return node.rect.top >= 0 && node.rect.bottom <= 45 && node.rect.width() > 0 &&
-                            node.role != "filler" && node.role != "panel";
-                 })) {
-                found += node->role + " '" + node->name + "' at " + std::to_string(node->rect.left) + "; ";
-            }
-        }
-        return found;
-    };
-    const std::optional<RoadNode> exit = roadWaitForNode(
-        road,
-        [](const RoadNode& node) {
-            return (node.name == "Logout or close application" || node.name == "Logout") &&
-                   (node.role == "check box" || node.role == "push button");
-        },
-        60s);
-    if (!exit || !roadClickNode(road, *exit)) {
-        return "no exit button: " + barControls();
-    }
-    // The exit menu drops below the button, its Logout entry first (a popup window of 125 by 80 pixels of
-    // the client's, which the accessibility bus does not always list).
-    const std::optional<RoadNode> logout = roadWaitForNode(road, roadByRoleAndName("push button", "Logout"), 10s);
-    road.grab("exit-menu");
-    const double scale = road.screen().scale;
-    if (logout ? !roadClickNode(road, *logout)
-               : !road.click(exit->rect.left + static_cast<int>(60 * scale),
-                             exit->rect.bottom + static_cast<int>(20 * scale))) {
-        return "no Logout entry: " + barControls();
-    }
-    // A question about leaving the session is answered Yes where it comes.
-    if (const std::optional<RoadNode> yes = roadWaitForNode(road, adminRoadEnabledButton("Yes"), 5s)) {
-        roadClickNode(road, *yes);
-    }
-    return road.waitForLoginWindow(120s).empty() ? "no login window within 120 s of the logout" : "";
-}
-
 nlohmann::json adminRoadUsersBody()
 {
     nlohmann::json report;
@@ -895,17 +807,7 @@ nlohmann::json adminRoadUsersBody()
         road, [](const RoadNode& node) { return node.name == "Operators" && node.rect.width() > 0; }, 30s);
     report["newUserListed"] = row.has_value();
     if (row && role) {
-        const int fromX = row->rect.left + 20;
-        const int fromY = (row->rect.top + row->rect.bottom) / 2;
-        const int toX = role->rect.left + 30;
-        const int toY = (role->rect.top + role->rect.bottom) / 2;
-        bool dragged = road.moveTo(fromX, fromY) && roadRun({"xdotool", "mousedown", "1"}, road.tools()).ok &&
-                       road.moveTo(fromX + 6, fromY) && road.moveTo(fromX + 14, fromY);
-        for (int step = 1; dragged && step <= 12; ++step) {
-            dragged = road.moveTo(fromX + (toX - fromX) * step / 12, fromY + (toY - fromY) * step / 12);
-        }
-        dragged = dragged && road.moveTo(toX + 2, toY) && roadRun({"xdotool", "mouseup", "1"}, road.tools()).ok;
-        report["dragged"] = dragged;
+        report["dragged"] = adminRoadDrag(road, *row, *role);
     }
     const std::string rolePath = "/usermanagement/v1/roles/role-operators/users";
     report["roleJoined"] = road.site().waitForReceived(rolePath, 1, 60s);
@@ -954,14 +856,6 @@ nlohmann::json adminRoadUsersBody()
 }
 
 // ---- Road 6: a viewer macro made in the editor, saved, and run by the next door alarm in the live mode
-
-// A control named so, or described so (a button that shows only its icon says what it does in its tool tip).
-std::function<bool(const RoadNode&)> adminRoadButtonSaying(const std::string& text)
-{
-    return [text](const RoadNode& node) {
-        return node.role == "push button" && (node.name == text || node.description == text) && node.has("enabled");
-    };
-}
 
 // The panel shows its camera live: its burnt-in clock reads a moment of the last 3 s.
 bool adminRoadLive(const QImage& screen, const RoadPanel& panel)
@@ -1561,16 +1455,13 @@ nlohmann::json adminRoadNewLayoutBody()
     return report;
 }
 
-const auto& adminRoadRun = roadRunInNamespace;
-const auto& adminRoadReport = roadReport;
-
 class AppRoadAdmin_peer_netns_slow : public AccessibleRoadTest<> {};
 
 TEST_F(AppRoadAdmin_peer_netns_slow, ARefusedAuthorizationIsToldAtTheLoginWindowWithTheUserKept)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadRefusedBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadRefusedBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_EQ(report["control"], "OK") << report.dump(1);
     EXPECT_TRUE(report["reasonShowsText"].get<bool>()) << "the reason is drawn where the window says it is";
@@ -1590,9 +1481,9 @@ TEST_P(AppRoadAdminSetup_peer_netns_slow, EveryTabTheRightsAllowOpensItsPageWith
 {
     const double scale = GetParam();
     const std::string name = scale == 1.0 ? "admin_setup" : "admin_setup_scale2";
-    const vexor::test::NamespaceRun run = adminRoadRun([&] { return adminRoadSetupBody(name, scale); });
+    const vexor::test::NamespaceRun run = roadRunInNamespace([&] { return adminRoadSetupBody(name, scale); });
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_EQ(report["tabs"].get<std::vector<std::string>>(), kAdminRoadTabs);
     int keyPresses = 0;
@@ -1638,9 +1529,9 @@ TEST_P(AppRoadAdminCamera_peer_netns_slow, ARenamedCameraIsSavedOnceShownAfterTh
 {
     const double scale = GetParam();
     const std::string name = scale == 1.0 ? "admin_camera" : "admin_camera_scale2";
-    const vexor::test::NamespaceRun run = adminRoadRun([&] { return adminRoadCameraBody(name, scale); });
+    const vexor::test::NamespaceRun run = roadRunInNamespace([&] { return adminRoadCameraBody(name, scale); });
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["recordChosen"].get<bool>());
     EXPECT_TRUE(report["asked"].get<bool>()) << "leaving the page with unsaved changes asks";
@@ -1664,9 +1555,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadAdminCamera_peer_netns_slow, ::testing:
 
 TEST_F(AppRoadAdmin_peer_netns_slow, AnAddedUserAndTheSitesGuardChooseTheirPasswordsAtTheFirstLogin)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadUsersBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadUsersBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["initialPasswordShown"].get<bool>());
     // The user record as the site received it: once, no administrator, the password kept out of the log.
@@ -1710,9 +1601,9 @@ TEST_F(AppRoadAdmin_peer_netns_slow, AnAddedUserAndTheSitesGuardChooseTheirPassw
 
 TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAndRunsInTheLiveMode)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadMacroBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadMacroBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["sourcesChosen"].get<bool>());
     EXPECT_EQ(report["chosen"], nlohmann::json({true, true, true}));
@@ -1743,9 +1634,9 @@ TEST_F(AppRoadAdmin_peer_netns_slow, AViewerMacroMadeInTheEditorReachesTheSiteAn
 
 TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeepsItsTabAcrossASelection)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadServersBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadServersBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_TRUE(report["statusFilled"].get<bool>()) << "the first server is chosen at the login";
     EXPECT_EQ(report.value("clusterStatus", std::string()), "Cluster management");
@@ -1761,9 +1652,9 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheServersPageShowsTheServersStatusAndKeeps
 
 TEST_F(AppRoadAdmin_peer_netns_slow, TheSetupModeAndTheDevicesPageAreReachedAndSavedByTheKeyboard)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadKeyboardBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadKeyboardBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     EXPECT_EQ(report.value("loginUnnamed", 99), 0) << report.value("loginTree", std::string());
     EXPECT_TRUE(report["tabbedToSetup"].get<bool>());
@@ -1785,9 +1676,9 @@ TEST_F(AppRoadAdmin_peer_netns_slow, TheSetupModeAndTheDevicesPageAreReachedAndS
 
 TEST_F(AppRoadAdmin_peer_netns_slow, ALayoutMadeOnTheLayoutsTabByTypingItsNameIsSavedToTheSite)
 {
-    const vexor::test::NamespaceRun run = adminRoadRun(adminRoadNewLayoutBody);
+    const vexor::test::NamespaceRun run = roadRunInNamespace(adminRoadNewLayoutBody);
     VEXOR_REQUIRE_NAMESPACE(run);
-    const nlohmann::json report = adminRoadReport(run);
+    const nlohmann::json report = roadReport(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
     // The dialog's field, empty when it opened, shows the name typed into it.
     EXPECT_FALSE(report["emptyFieldShowsText"].get<bool>()) << report.dump(1);

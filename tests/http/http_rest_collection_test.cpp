@@ -450,11 +450,13 @@ TEST(RestCollectionClient_peer, FailedRequestsReportTheirReply)
     RestClient client(owner);
     client.post("/items/x", nlohmann::json{{"a", 1}}, items, 7);
     client.remove("/items/y", items, 8);
-    ASSERT_TRUE(thread.waitForNotes(3));
     const std::string url = "http://127.0.0.1:" + std::to_string(standin.port()) + "/items/x";
-    EXPECT_EQ(thread.notes(),
-              (std::vector<std::string>{"items: onError 1 error 404 Not Found no x 7", "owner onError 1 1 " + url,
-                                        "items: onError 1 items 1000 JSON Parse error  0"}));
+    // A reply that does not parse is told with its request's id, and to the owner too.
+    ASSERT_TRUE(thread.waitForNotes(4));
+    const std::string urlY = "http://127.0.0.1:" + std::to_string(standin.port()) + "/items/y";
+    EXPECT_EQ(thread.notes(), (std::vector<std::string>{
+                                  "items: onError 1 error 404 Not Found no x 7", "owner onError 1 1 " + url,
+                                  "items: onError 1 items 1000 JSON Parse error  8", "owner onError 1 1 " + urlY}));
 
     // get, on the calling thread: the body on success, "" and a report otherwise.
     ASSERT_TRUE(standin.script("/items/a b", 200, R"([1,2])"));
@@ -482,6 +484,31 @@ TEST(RestCollectionClient_peer, LoadAppliesTheWholeReply)
                                         R"(users: onLoad {"count":1,"items":[{"id":"u1"}]})", "users: onLoaded",
                                         "users: restoreViewState", "users: requestFinished 1 load model 'users' 0",
                                         "owner onError 0 1 load model 'users'"}));
+}
+
+// A load answered with no list, or not answered at all within the request's time, is told to the handler
+// (with the body it got) and to the owner, whose page says so: never only to the log.
+TEST(RestCollectionClient_peer, ALoadOfNoListOrNoAnswerIsToldToTheOwner)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/garbage", 200, "no list"));
+    ASSERT_TRUE(standin.script("/silent", 200, "{}", "{}", 10000));
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto garbage = std::make_shared<RestTestModel>(thread, "garbage", "/garbage");
+    auto silent = std::make_shared<RestTestModel>(thread, "silent", "/silent");
+    RestClient client(owner);
+    client.load("/garbage", garbage);
+    client.load("/silent", silent);
+    ASSERT_TRUE(thread.waitForNotes(4, 30s)) << ::testing::PrintToString(thread.notes());
+    const std::string url = "http://127.0.0.1:" + std::to_string(standin.port());
+    EXPECT_EQ(thread.notes(), (std::vector<std::string>{"garbage: onError 1 garbage 1000 JSON Parse error  0",
+                                                        "owner onError 1 1 " + url + "/garbage",
+                                                        "silent: onError 1 silent 1000 JSON Parse error  0",
+                                                        "owner onError 1 1 " + url + "/silent"}));
 }
 
 // A handler released while its request waits: the request is still made, nothing calls the handler.

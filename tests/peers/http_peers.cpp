@@ -223,6 +223,18 @@ bool HttpStandin::fail(const std::string& method, const std::string& path, int s
     return plainHttpExchange(controlPort_, "POST", "/_fail", entry.dump(), replyStatus, reply) && replyStatus == 200;
 }
 
+bool HttpStandin::setItems(const std::string& path, const std::string& type, const std::string& itemsJson)
+{
+    const nlohmann::json items = nlohmann::json::parse(itemsJson, nullptr, false);
+    if (!items.is_array()) {
+        return false;
+    }
+    const nlohmann::json entry = {{"path", path}, {"type", type}, {"items", items}};
+    int replyStatus = 0;
+    std::string reply;
+    return plainHttpExchange(controlPort_, "POST", "/_items", entry.dump(), replyStatus, reply) && replyStatus == 200;
+}
+
 int HttpStandin::push(const std::string& text)
 {
     int status = 0;

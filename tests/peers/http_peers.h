@@ -97,6 +97,9 @@ public:
     bool fail(const std::string& method, const std::string& path, int status, const std::string& body, int times = 1);
     // {"collections": ..., "passwords": {"<user id>": "<last password set>"}}; null when it did not answer.
     std::string state();
+    // Replaces the items of one collection (a JSON array), as the service's own changes do: the notification
+    // sockets subscribed to the type hear of each item added, changed or removed.
+    bool setItems(const std::string& path, const std::string& type, const std::string& itemsJson);
     // Sends the text to every open notification socket; the number of sockets that got it (-1: no answer).
     int push(const std::string& text);
     // Closes every open notification socket, as a server going away does; the number closed (-1: no answer).

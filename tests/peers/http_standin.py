@@ -41,6 +41,9 @@ user-management service and its notification websocket:
                                  "resets": {"<user id>": "<base64>"}, "nextIds": ["<id>", ...]}: replaces
                                 every collection; an item without "type" or "href" gets the collection's
                                 name and "<path>/<id>"; created items take the next ids first
+  POST /_items                  {"path", "type", "items": [...]}: replaces the items of one collection (made
+                                when new), as the service's own changes do: each added, changed or removed
+                                item is notified ("create", "update", "delete") without an origin
   POST /_fail                   {"method", "path", "status", "body", "times"}: the next times (default 1,
                                 -1 always) requests of that method and exact path answer so, unrecorded
                                 in the collections
@@ -163,6 +166,30 @@ def seed(entry):
         collections[path] = {"type": name, "items": items}
     resets.update(entry.get("resets", {}))
     next_ids[:] = entry.get("nextIds", [])
+
+
+async def replace_items(entry):
+    path = entry["path"]
+    name = entry.get("type", "")
+    collection = collections.setdefault(path, {"type": name, "items": []})
+    collection["type"] = name or collection["type"]
+    before = {str(item.get("id", "")): item for item in collection["items"]}
+    items = []
+    for item in entry.get("items", []):
+        item = dict(item)
+        item.setdefault("type", collection["type"])
+        item.setdefault("href", path + "/" + str(item.get("id", "")))
+        items.append(item)
+    collection["items"] = items
+    after = {str(item.get("id", "")): item for item in items}
+    for key, item in after.items():
+        if key not in before:
+            await notify("create", "", resource_of(collection, item))
+        elif before[key] != item:
+            await notify("update", "", resource_of(collection, item))
+    for key, item in before.items():
+        if key not in after:
+            await notify("delete", "", resource_of(collection, item))
 
 
 def error_reply(status, name, message):
@@ -420,6 +447,9 @@ async def handle(request):
         return web.Response(text="ok")
     if path == "/_fail":
         failures.append(json.loads(body))
+        return web.Response(text="ok")
+    if path == "/_items":
+        await replace_items(json.loads(body))
         return web.Response(text="ok")
     if path == "/_push":
         text = json.loads(body)["text"]

@@ -109,6 +109,20 @@ struct UserServerMacros::State {
     std::vector<Macro> macros;  // Guarded by mutex.
     std::vector<Request> requests;  // Guarded by mutex.
     int32_t lastId = 0;  // Guarded by mutex.
+    OwnerOf ownerOf;  // Guarded by mutex.
+    std::function<void()> onChanged;  // Guarded by mutex.
+
+    // With mutex held.
+    std::vector<uint8_t> listLocked(const std::string& owner) const
+    {
+        std::string text;
+        for (const Macro& macro : macros) {
+            if (macro.owner == owner) {
+                text += sectionText(macro, "macro" + std::to_string(macro.id));
+            }
+        }
+        return countedPacket(kList, text);
+    }
 
     std::vector<NvRecordingServer::Answer> handle(const NvRecordingServer::ReceivedPacket& received)
     {
@@ -116,17 +130,24 @@ struct UserServerMacros::State {
         Request request;
         request.command = received.command;
         std::vector<NvRecordingServer::Answer> answers;
+        // The owner is asked before the store's lock is taken: the site's own lock comes first.
+        OwnerOf owners;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            const auto stored = [this](int32_t id) {
-                return std::find_if(macros.begin(), macros.end(), [id](const Macro& m) { return m.id == id; });
+            owners = ownerOf;
+        }
+        const std::string owner = owners ? owners(received.clientNumber) : std::string();
+        std::function<void()> notify;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto stored = [this, &owner](int32_t id) {
+                return std::find_if(macros.begin(), macros.end(),
+                                    [id, &owner](const Macro& m) { return m.id == id && m.owner == owner; });
             };
-            if (received.command == kListRequest) {
-                std::string text;
-                for (const Macro& macro : macros) {
-                    text += sectionText(macro, "macro" + std::to_string(macro.id));
-                }
-                answers.push_back({NvRecordingServer::Channel::Command, countedPacket(kList, text)});
+            if (owners && owner.empty()) {
+                // A connection of no known user: nothing of anyone's is shown or changed.
+            } else if (received.command == kListRequest) {
+                answers.push_back({NvRecordingServer::Channel::Command, listLocked(owner)});
                 request.applied = true;
             } else if (received.command == kStore) {
                 const std::optional<std::string> body = countedText(packet);
@@ -141,7 +162,7 @@ struct UserServerMacros::State {
                 const int32_t id = idText.empty() ? 0 : static_cast<int32_t>(std::strtol(idText.c_str(), nullptr, 10));
                 if (request.deciphered && id <= 0) {
                     request.id = ++lastId;
-                    macros.push_back({request.id, request.plainText});
+                    macros.push_back({request.id, request.plainText, owner});
                     request.applied = true;
                 } else if (request.deciphered && stored(id) != macros.end()) {
                     request.id = id;
@@ -170,7 +191,8 @@ struct UserServerMacros::State {
                     const auto* data = reinterpret_cast<const char*>(item->data);
                     request.name = std::string(data, std::find(data, data + item->size, '\0'));
                     const bool exists = std::any_of(macros.begin(), macros.end(), [&](const Macro& macro) {
-                        return asciiLower(valueOf(macro.plainText, "name")) == asciiLower(request.name);
+                        return macro.owner == owner &&
+                               asciiLower(valueOf(macro.plainText, "name")) == asciiLower(request.name);
                     });
                     TNVPacket answer(kNameAnswer);
                     RecordingServerLink::addByte(answer, kExistsField, exists ? 1 : 0);
@@ -179,8 +201,14 @@ struct UserServerMacros::State {
                 }
             }
             requests.push_back(request);
+            if (request.applied && (received.command == kStore || received.command == kDelete)) {
+                notify = onChanged;
+            }
         }
         changed.notify_all();
+        if (notify) {
+            notify();
+        }
         return answers;
     }
 };
@@ -206,6 +234,24 @@ UserServerMacros::~UserServerMacros()
     for (uint32_t command : {kListRequest, kStore, kDelete, kNameTest}) {
         server_.respond(command, nullptr);
     }
+}
+
+void UserServerMacros::setOwners(OwnerOf ownerOf)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->ownerOf = std::move(ownerOf);
+}
+
+void UserServerMacros::setChanged(std::function<void()> changed)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->onChanged = std::move(changed);
+}
+
+std::vector<uint8_t> UserServerMacros::listPacket(const std::string& owner) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->listLocked(owner);
 }
 
 void UserServerMacros::add(Macro macro)

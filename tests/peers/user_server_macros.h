@@ -13,6 +13,10 @@
 // Unknown ids and undecipherable texts are recorded and answered with nothing. Packets are read and built
 // field by field here, never through the client's records.
 //
+// With owners (setOwners), the store keeps each user's macros apart, as the user server does: a client's
+// requests see and change only the macros of the user its connection belongs to, a new macro becomes that
+// user's, and a client of no known user is answered with nothing. Ids stay unique across all users.
+//
 //   NvRecordingServer server(options);
 //   UserServerMacros store(server, {{1, UserServerMacros::macroText(1, "Morning")}});
 //   ... the client asks for the list, saves, deletes, asks names ...
@@ -27,6 +31,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +53,7 @@ public:
     struct Macro {
         int32_t id = 0;
         std::string plainText;  // one section "[macro]" as the client sent it
+        std::string owner;  // the user whose macro it is; empty without owners
     };
 
     // One request as it arrived and what came of it.
@@ -65,10 +71,20 @@ public:
     UserServerMacros(const UserServerMacros&) = delete;
     UserServerMacros& operator=(const UserServerMacros&) = delete;
 
+    // The user of a client's connection (empty: none known). Set before clients connect.
+    using OwnerOf = std::function<std::string(uint32_t clientNumber)>;
+    void setOwners(OwnerOf ownerOf);
+    // Called after every store or delete that changed the macros, on the server's thread, without the
+    // store's lock held (it may read the macros).
+    void setChanged(std::function<void()> changed);
+
     // As another client of the operator stores a macro: kept under its id, nothing is sent.
     void add(Macro macro);
     std::vector<Macro> macros() const;
     std::optional<std::string> storedText(int32_t id) const;
+    // The list answer (0x40110173) of the owner's macros, as the list request gets it and as a user server
+    // pushes it after a user's authorization.
+    std::vector<uint8_t> listPacket(const std::string& owner) const;
     std::vector<Request> requests() const;
     // The requests of the commands, in arrival order.
     std::vector<Request> requests(const std::vector<uint32_t>& commands) const;

@@ -95,8 +95,9 @@ TEST_F(TreeModelTest, RolesAndTheirNineListsInOrder)
     ASSERT_EQ(roles_.rowCount(), 2);
     EXPECT_EQ(roles_.columnCount(), 1);
     EXPECT_EQ(roles_.count(), 2u);
-    const QStringList expected = {"users",   "servers",      "deviceGroups", "monitors", "multiLayouts",
-                                  "layouts", "fixedLayouts", "viewerMacros", "functions"};
+    // Without a catalogue each list shows the title of its tab on the users and roles page, not its field name.
+    const QStringList expected = {"Users",   "Servers",       "Device groups", "Monitors", "Multi Layouts",
+                                  "Layouts", "Fixed Layouts", "Viewer Macros", "Functions"};
     for (int r = 0; r < 2; ++r) {
         ASSERT_EQ(roles_.rowCount(role(r)), 9) << "every list has its item, empty or not";
         QStringList names;

@@ -222,7 +222,9 @@ void UserGroupService::onError(int kind, const vms_common::rest_collection::Vexo
     }
     ValidatorWidget* field = edit->second;
     pending_.erase(edit);
-    field->showError(error.message);
+    // The server's own words; an answer that did not come or did not parse says so.
+    field->showError(error.status == 1000 || error.message.empty() ? umRefusalReason(error).toStdString()
+                                                                   : error.message);
     field->setOkay(false);
 }
 

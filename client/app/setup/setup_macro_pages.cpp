@@ -194,6 +194,11 @@ SetupViewerMacrosPage::SetupViewerMacrosPage(vms_common::kova_core_client::TCtrl
             link_->checkMacroName(name);
         }
     };
+    page_->requestList = [this] {
+        if (link_ != nullptr) {
+            link_->requestViewerMacros();
+        }
+    };
     page_->init();
 }
 
@@ -207,6 +212,9 @@ QWidget* SetupViewerMacrosPage::pageWidget()
 void SetupViewerMacrosPage::showPage(bool show)
 {
     page_->view.setVisible(show);
+    if (show) {
+        page_->pageShown();
+    }
 }
 
 void SetupViewerMacrosPage::setPageReadOnly(bool readOnly)
@@ -234,6 +242,7 @@ void SetupViewerMacrosPage::revert()
     page_->clearMacros();
     if (link_ != nullptr) {
         link_->requestViewerMacros();
+        page_->awaitMacros();
     }
 }
 
@@ -287,4 +296,24 @@ void SetupViewerMacrosPage::setMacros(const std::vector<vms_common::kova_core_cl
 void SetupViewerMacrosPage::setNameExists(bool exists)
 {
     page_->setNameExists(exists);
+}
+
+void SetupViewerMacrosPage::listForgotten()
+{
+    page_->forgetMacros();
+}
+
+void SetupViewerMacrosPage::listAwaited()
+{
+    page_->awaitMacros();
+}
+
+void SetupViewerMacrosPage::listArrived()
+{
+    page_->macrosArrived();
+}
+
+void SetupViewerMacrosPage::saveAnswered(int32_t id, const std::string& tag, bool removed)
+{
+    page_->saveAnswered(id, tag, removed);
 }

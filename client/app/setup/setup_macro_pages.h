@@ -99,6 +99,10 @@ public:
 
     void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) override;
     void setNameExists(bool exists) override;
+    void listForgotten() override;
+    void listAwaited() override;
+    void listArrived() override;
+    void saveAnswered(int32_t id, const std::string& tag, bool removed) override;
 
     client_macros::ViewerMacrosConfigCtrl& page() { return *page_; }
 

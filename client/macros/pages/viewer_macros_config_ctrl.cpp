@@ -9,6 +9,7 @@
 #include "client/macros/pages/macro_page_rows.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "client/widgets/lists/list_load_notice.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
@@ -43,14 +44,25 @@ bool replaceLeadingName(std::string& text, const std::string& oldName, const std
 namespace client_macros {
 
 ViewerMacrosConfigCtrl::ViewerMacrosConfigCtrl(std::unique_ptr<kova::IPluginApi> pluginApi)
-    : detail(MacroTypeViewer, std::move(pluginApi))
+    : detail(MacroTypeViewer, std::move(pluginApi)), listNotice_(std::make_unique<ListLoadNotice>(view.form().lwMacros))
 {
     confirmDelete = macro_page_rows::askToDelete;
     showStatus = macro_page_rows::showWarning;
+    listWait_.setSingleShot(true);
+    QObject::connect(&listWait_, &QTimer::timeout, &view, [this] {
+        vms_common::logger::guardedCall("ViewerMacrosConfigCtrl::listWaitEnded", [this] { listWaitEnded(); });
+    });
+    saveWait_.setSingleShot(true);
+    QObject::connect(&saveWait_, &QTimer::timeout, &view, [this] {
+        vms_common::logger::guardedCall("ViewerMacrosConfigCtrl::saveWaitEnded", [this] { saveWaitEnded(); });
+    });
 }
 
 ViewerMacrosConfigCtrl::~ViewerMacrosConfigCtrl()
 {
+    listWait_.stop();
+    saveWait_.stop();
+    listNotice_.reset();
     view.setModel(nullptr);
 }
 
@@ -173,9 +185,13 @@ void ViewerMacrosConfigCtrl::saveMacros(vms_common::kova_core_client::TCtrlUserS
 
 void ViewerMacrosConfigCtrl::saveMacros(const Store& store)
 {
+    // What the save sends is awaited as answered; an earlier save's unanswered rest is this one's too.
+    saveWait_.stop();
+    savedRows_ = listModel.macros;
     for (int id : deletedIds) {
         if (store.remove) {
             store.remove(id);
+            pendingRemovals_.insert(id);
         }
     }
     deletedIds.clear();
@@ -184,17 +200,94 @@ void ViewerMacrosConfigCtrl::saveMacros(const Store& store)
         currentUid = shown;
     }
     std::vector<std::pair<int32_t, std::string>> texts;
-    macro_page_dialogs::takeChangedRows(
-        *this, [&texts](const MacroModel& row, const std::string& text) { texts.emplace_back(row.id, text); });
+    macro_page_dialogs::takeChangedRows(*this, [this, &texts, &store](const MacroModel& row, const std::string& text) {
+        texts.emplace_back(row.id, text);
+        if (store.save) {
+            pendingStores_.insert(row.uidText());
+        }
+    });
     for (const auto& [id, text] : texts) {
         if (store.save) {
             store.save(id, text);
         }
     }
+    if (saveAwaited()) {
+        saveWait_.start(saveWaitMs);
+    } else {
+        savedRows_.clear();
+    }
+}
+
+void ViewerMacrosConfigCtrl::saveAnswered(int32_t id, const std::string& uid, bool removed)
+{
+    if (removed) {
+        pendingRemovals_.erase(id);
+    } else {
+        pendingStores_.erase(uid);
+    }
+    if (!saveAwaited() && saveWait_.isActive()) {
+        saveWait_.stop();
+        savedRows_.clear();
+    }
+}
+
+void ViewerMacrosConfigCtrl::forgetSave()
+{
+    saveWait_.stop();
+    savedRows_.clear();
+    pendingStores_.clear();
+    pendingRemovals_.clear();
+}
+
+void ViewerMacrosConfigCtrl::saveWaitEnded()
+{
+    if (!saveAwaited()) {
+        return;
+    }
+    const size_t unanswered = pendingStores_.size() + pendingRemovals_.size();
+    // The rows the user server did not answer for go back to what the page had before the save, unsaved.
+    for (const std::string& uid : pendingStores_) {
+        const auto before = std::find_if(savedRows_.begin(), savedRows_.end(),
+                                         [&uid](const MacroModel& row) { return row.uidText() == uid; });
+        if (before == savedRows_.end()) {
+            continue;
+        }
+        const auto now = std::find_if(listModel.macros.begin(), listModel.macros.end(),
+                                      [&uid](const MacroModel& row) { return row.uidText() == uid; });
+        if (now != listModel.macros.end()) {
+            *now = *before;
+            now->modified = true;
+        } else {
+            listModel.macros.push_back(*before);
+            listModel.macros.back().modified = true;
+        }
+    }
+    for (int id : pendingRemovals_) {
+        listModel.macros.erase(std::remove_if(listModel.macros.begin(), listModel.macros.end(),
+                                              [id](const MacroModel& row) { return row.id == id; }),
+                               listModel.macros.end());
+        deletedIds.push_back(id);
+    }
+    forgetSave();
+    const std::vector<MacroModel> rows = listModel.macros;
+    view.setModel(nullptr);
+    listModel.clear();
+    listModel.setMacros(rows);
+    view.setModel(&listModel);
+    rebuildMacros();
+    vms_common::logger::Logger::instance().errorf(
+        "%s: the user server did not answer %zu of the viewer macros saved within %d ms; they are kept unsaved",
+        "ViewerMacrosConfigCtrl", unanswered, saveWaitMs);
+    if (showStatus) {
+        showStatus(QObject::tr("The user server did not confirm the save of %n viewer macro change(s): they are kept "
+                               "here, not saved. Save again, or Revert to the user server's macros.",
+                               nullptr, static_cast<int>(unanswered)));
+    }
 }
 
 void ViewerMacrosConfigCtrl::clearMacros()
 {
+    forgetSave();
     listModel.clear();
     deletedIds.clear();
     modified = false;
@@ -431,6 +524,59 @@ void ViewerMacrosConfigCtrl::updateDeviceLocation(uint64_t server, int deviceId,
 void ViewerMacrosConfigCtrl::setEnabled(bool value)
 {
     view.setEnabled(value);
+}
+
+void ViewerMacrosConfigCtrl::forgetMacros()
+{
+    forgetSave();
+    listWait_.stop();
+    listState_ = ListState::Idle;
+    listNotice_->loaded();
+    macros.clear();
+    clearMacros();
+    currentUid = QStringLiteral("-");
+    view.setModel(nullptr);
+    view.setModel(&listModel);
+    if (onModified) {
+        onModified(false);
+    }
+}
+
+void ViewerMacrosConfigCtrl::awaitMacros()
+{
+    listState_ = ListState::Awaited;
+    listNotice_->loading();
+    listWait_.start(listWaitMs);
+}
+
+void ViewerMacrosConfigCtrl::macrosArrived()
+{
+    listWait_.stop();
+    listState_ = ListState::Received;
+    listNotice_->loaded();
+}
+
+void ViewerMacrosConfigCtrl::pageShown()
+{
+    if (listState_ != ListState::Failed) {
+        return;
+    }
+    if (requestList) {
+        requestList();
+    }
+    awaitMacros();
+}
+
+void ViewerMacrosConfigCtrl::listWaitEnded()
+{
+    if (listState_ != ListState::Awaited) {
+        return;
+    }
+    listState_ = ListState::Failed;
+    vms_common::logger::Logger::instance().errorf("%s: the viewer macros did not come from the user server in %d ms",
+                                                  "ViewerMacrosConfigCtrl", listWaitMs);
+    listNotice_->failed(QObject::tr("The viewer macros did not come from the user server. Open the page again to "
+                                    "ask once more."));
 }
 
 void ViewerMacrosConfigCtrl::clearMapItemMacroUid(const QString& uid)

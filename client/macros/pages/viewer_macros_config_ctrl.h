@@ -10,6 +10,12 @@
 //   listClient.setTargets(&pageTarget, &engine);     // setMacros and setNameExists arrive on the UI thread
 //   page.saveMacros(link);
 //
+// The user server's list is awaited from the user's login on: until it comes the rows say "Loading…", and
+// when it has not come listWaitMs after the user was applied, that it did not come; showing the page again
+// asks for it once more. A logout forgets the rows. A save waits saveWaitMs for the user server's answer to
+// each macro stored or removed; what it did not answer is put back as it was before the save, unsaved (Save
+// and Revert again), and the page says so.
+//
 // UI thread only.
 #pragma once
 
@@ -21,12 +27,16 @@
 #include "common/macros/client/macro_action_handler.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+class ListLoadNotice;
 
 namespace kova {
 class IPluginApi;
@@ -87,6 +97,24 @@ public:
     void updateDeviceLocation(uint64_t server, int deviceId, const std::string& location, bool camera);
     void setEnabled(bool value);
 
+    // ---- The list of the user server
+    enum class ListState { Idle, Awaited, Failed, Received };
+    // A logout: the rows and the macros go, nothing is awaited.
+    void forgetMacros();
+    // The list is asked for or due: "Loading…" until it comes, what failed after listWaitMs.
+    void awaitMacros();
+    // A whole list came (its rows came with setMacros).
+    void macrosArrived();
+    // The page is shown: a list that did not come is asked for again.
+    void pageShown();
+    // The user server's answer to a save: the macro of that id and uid text stored, or that id removed.
+    void saveAnswered(int32_t id, const std::string& uid, bool removed);
+    // Whether answers of the last save are still awaited.
+    bool saveAwaited() const { return !pendingStores_.empty() || !pendingRemovals_.empty(); }
+    ListState listState() const { return listState_; }
+    // The notice over the rows.
+    ListLoadNotice& listNotice() const { return *listNotice_; }
+
     MacrosListView view;
     MacroDetailCtrl detail;
     std::vector<vms_common::kova_core_client::MacroViewer> macros;
@@ -107,6 +135,10 @@ public:
     // Asks before a deletion; a Yes/No warning box unless replaced.
     std::function<bool()> confirmDelete;
     std::function<void(const QString&)> showStatus;
+    // Asks the user server for the list again (its viewer macro list request).
+    std::function<void()> requestList;
+    int listWaitMs = 20000;
+    int saveWaitMs = 15000;
 
 private:
     void clearMapItemMacroUid(const QString& uid);
@@ -115,6 +147,18 @@ private:
     // true when any changed.
     bool replaceSwitchValue(const std::string& actionName, const std::string& name, const std::string& value);
     void afterRowsChanged();
+    void listWaitEnded();
+    void saveWaitEnded();
+    void forgetSave();
+
+    std::unique_ptr<ListLoadNotice> listNotice_;
+    QTimer listWait_;
+    ListState listState_ = ListState::Idle;
+    // The last save: its rows as they were before it, and what of it the user server has not answered.
+    QTimer saveWait_;
+    std::vector<MacroModel> savedRows_;
+    std::set<std::string> pendingStores_;
+    std::set<int> pendingRemovals_;
 };
 
 }  // namespace client_macros

@@ -1,5 +1,7 @@
 #include "client/macros/runtime/viewer_macro_api_client.h"
 
+#include "common/base/text/text_conversions.h"
+
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/client/macro_action_handler.h"
@@ -50,6 +52,7 @@ void ViewerMacroApiClient::macrosReceived(const std::string& text)
         }
         std::unique_lock<std::shared_mutex> writer(lock_);
         macros_.swap(fresh);
+        received_ = true;
         postRefresh();
     });
 }
@@ -67,8 +70,10 @@ void ViewerMacroApiClient::macroUpdated(const std::string& text)
                 break;
             }
         }
+        const int32_t id = macro.id;
+        const std::string tag = vms_common::core::base64Encode(macro.tag, sizeof(macro.tag));
         macros_.push_back(macro);
-        postRefresh();
+        postRefresh([this, id, tag] { answerSave(id, tag, false); });
     });
 }
 
@@ -82,7 +87,7 @@ void ViewerMacroApiClient::macroRemoved(int32_t id)
                 break;
             }
         }
-        postRefresh();
+        postRefresh([this, id] { answerSave(id, std::string(), true); });
     });
 }
 
@@ -107,9 +112,67 @@ std::vector<MacroViewer> ViewerMacroApiClient::macros() const
     return macros_;
 }
 
-void ViewerMacroApiClient::postRefresh()
+bool ViewerMacroApiClient::listReceived() const
 {
-    postObject(kRunFunctionMessage, std::make_shared<std::function<void()>>([this] { refresh(); }));
+    std::shared_lock<std::shared_mutex> reader(lock_);
+    return received_;
+}
+
+void ViewerMacroApiClient::forget()
+{
+    ViewerMacroListTarget* page = nullptr;
+    ViewerMacroEngine* engine = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> writer(lock_);
+        macros_.clear();
+        received_ = false;
+        page = page_;
+        engine = engine_;
+    }
+    if (engine) {
+        engine->setMacros({});
+    }
+    if (page) {
+        page->listForgotten();
+    }
+}
+
+void ViewerMacroApiClient::awaitList()
+{
+    ViewerMacroListTarget* page = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> reader(lock_);
+        if (received_) {
+            return;
+        }
+        page = page_;
+    }
+    if (page) {
+        page->listAwaited();
+    }
+}
+
+void ViewerMacroApiClient::postRefresh(std::function<void()> after)
+{
+    // One function a change: the page hears of a save's answer after the refresh it brought.
+    postObject(kRunFunctionMessage, std::make_shared<std::function<void()>>([this, after = std::move(after)] {
+                   refresh();
+                   if (after) {
+                       after();
+                   }
+               }));
+}
+
+void ViewerMacroApiClient::answerSave(int32_t id, const std::string& tag, bool removed)
+{
+    ViewerMacroListTarget* page = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> reader(lock_);
+        page = page_;
+    }
+    if (page) {
+        page->saveAnswered(id, tag, removed);
+    }
 }
 
 void ViewerMacroApiClient::refresh()
@@ -117,6 +180,9 @@ void ViewerMacroApiClient::refresh()
     std::shared_lock<std::shared_mutex> reader(lock_);
     if (page_) {
         page_->setMacros(macros_);
+        if (received_) {
+            page_->listArrived();
+        }
     }
     if (engine_) {
         engine_->setMacros(macros_);

@@ -14,6 +14,7 @@
 #include "common/server_link/userserver/macro_api_client.h"
 
 #include <cstdint>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ public:
     virtual void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros) = 0;
     // Shows or hides the name error of the macro being edited.
     virtual void setNameExists(bool exists) = 0;
+    // The user's list is gone (a logout): nothing of it is shown, and the next user's is awaited.
+    virtual void listForgotten() {}
+    // The user is logged in and the list has not come yet.
+    virtual void listAwaited() {}
+    // A whole list came (after the setMacros of the same refresh).
+    virtual void listArrived() {}
+    // The user server answered a save: the macro of that id and tag (its uid text) stored, or that id removed.
+    virtual void saveAnswered(int32_t id, const std::string& tag, bool removed) {}
 };
 
 class ViewerMacroApiClient : public vms_common::kova_core_client::IMacroApiClient {
@@ -56,16 +65,28 @@ public:
 
     // The list as it stands (a copy).
     std::vector<vms_common::kova_core_client::MacroViewer> macros() const;
+    // Whether a whole list came since the start or the last forget.
+    bool listReceived() const;
+
+    // UI thread, at a logout: the list is emptied, the engine runs none of its macros and the page forgets
+    // them, so that no user's macros are shown to or run for the next one; a list is awaited again.
+    void forget();
+    // UI thread, once the user is applied: the page hears that the list is awaited unless it came already.
+    void awaitList();
 
     // UI thread: hands the list to both targets.
     void refresh();
 
 private:
-    void postRefresh();
+    // Posts the refresh, and what is to follow it on the UI thread.
+    void postRefresh(std::function<void()> after = nullptr);
+    // UI thread: the page's saveAnswered.
+    void answerSave(int32_t id, const std::string& tag, bool removed);
 
     mutable std::shared_mutex lock_;
     // Guarded by lock_. Their action handler is not set.
     std::vector<vms_common::kova_core_client::MacroViewer> macros_;
+    bool received_ = false;
     ViewerMacroListTarget* page_ = nullptr;  // Not owned.
     ViewerMacroEngine* engine_ = nullptr;  // Not owned.
 };

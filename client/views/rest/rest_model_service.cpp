@@ -1,7 +1,9 @@
 #include "client/views/rest/rest_model_service.h"
 
 #include "client/views/rest/rest_marshalling_table_model_impl.h"
+#include "client/views/rest/rest_status_text.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/lists/list_load_notice.h"
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/marshalling/visitors/marshalling_wrappers.h"
 #include "common/system/logger/log_entry.h"
@@ -37,6 +39,9 @@ void VexorModelService<T>::onLoad(const nlohmann::json& reply)
 {
     auto loaded = vms_common::marshalling::json::deserialize<typename Model::Collection>(reply);
     model_->loadCollection(std::move(loaded));
+    if (notice_) {
+        notice_->loaded();
+    }
 }
 
 template <typename T>
@@ -113,11 +118,19 @@ void VexorModelService<T>::requestFinished(int, const std::string& text, uint64_
 template <typename T>
 void VexorModelService<T>::onError(int, const vms_common::rest_collection::VexorError& error, uint64_t)
 {
-    Error entry(0);
-    entry.cmd(error.type)
-        .add("status", error.statusMsg)
-        .add("msg", error.message)
-        .add("data", vms_common::marshalling::json::clipForLog(error.body));
+    {
+        Error entry(0);
+        entry.cmd(error.type)
+            .add("status", error.statusMsg)
+            .add("msg", error.message)
+            .add("data", vms_common::marshalling::json::clipForLog(error.body));
+    }
+    // Only the load is awaited: a later failure (a notification's item) leaves the loaded list as it is. A
+    // load that failed shows no rows of an earlier one, which the server may no longer hold.
+    if (notice_ && notice_->state() == ListLoadNotice::State::Loading) {
+        model_->clear();
+        notice_->failed(restLoadFailureText(error));
+    }
 }
 
 template <typename T>
@@ -154,6 +167,7 @@ void VexorModelService<T>::setViews(QAbstractItemView* view, QLineEdit* filterEd
     listView_ = view;
     filterEdit_ = filterEdit;
     comboBox_ = comboBox;
+    notice_ = view != nullptr ? std::make_unique<ListLoadNotice>(view) : nullptr;
     const int keyColumn = model_->columnIndex(keyColumn_);
     if (auto* list = qobject_cast<QListView*>(view)) {
         list->setModel(&proxy_);
@@ -174,6 +188,11 @@ void VexorModelService<T>::setViews(QAbstractItemView* view, QLineEdit* filterEd
 template <typename T>
 void VexorModelService<T>::subscribe()
 {
+    if (notice_) {
+        // The rows of an earlier load go until this one has come: the list shows only what it says.
+        model_->clear();
+        notice_->loading();
+    }
     client_->subscribe(this->shared_from_this());
 }
 

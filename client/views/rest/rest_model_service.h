@@ -9,6 +9,10 @@
 //   ...
 //   layouts->unsubscribe();
 //
+// A bound list view says "Loading…" from subscribe until the collection's load is applied (the rows of an
+// earlier load go meanwhile), and what failed when the load was refused, did not parse or was not answered
+// (ListLoadNotice): an empty list is one the server sent empty.
+//
 // The receiver must hand FunctionEvent to FunctionEvent::dispatch in its customEvent. The service is made
 // by std::make_shared: subscribe and unsubscribe throw std::bad_weak_ptr otherwise.
 #pragma once
@@ -21,6 +25,7 @@
 #include <optional>
 #include <string>
 
+class ListLoadNotice;
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
@@ -54,7 +59,8 @@ public:
     void post(std::function<void()> function) override;
     // Writes the text and a line break to standard output.
     void requestFinished(int status, const std::string& text, uint64_t requestId) override;
-    // Logs one Error entry: the error's type, then status, msg and data (clipped).
+    // Logs one Error entry: the error's type, then status, msg and data (clipped); while the collection has
+    // not loaded, the bound list says why it did not.
     void onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t requestId) override;
     void saveViewState() override;
     // Sorts the proxy ascending by the key column.
@@ -72,6 +78,8 @@ public:
 
     Model& model() { return *model_; }
     UserProxyModel& proxy() { return proxy_; }
+    // The bound list's notice; null without a list view.
+    ListLoadNotice* loadNotice() const { return notice_.get(); }
 
 private:
     // The selection hint of a create or update: the record's id when this client made the change.
@@ -86,6 +94,7 @@ private:
     QLineEdit* filterEdit_ = nullptr;  // Not owned.
     QComboBox* comboBox_ = nullptr;  // Not owned.
     const std::string keyColumn_;
+    std::unique_ptr<ListLoadNotice> notice_;
 };
 
 extern template class VexorModelService<vms_common::user_management_client::ForeignUser>;

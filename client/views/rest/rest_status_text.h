@@ -12,5 +12,13 @@
 
 #include <string>
 
+namespace vms_common::rest_collection {
+class VexorError;
+}
+
 // level 0 information, 1 error, 2 debug; source 1 HTTP, 2 websocket.
 QString restStatusText(int level, int source, const std::string& text);
+
+// What a list says when its collection could not be loaded: that the server did not answer, that its answer
+// was no list, or the server's own text of its refusal; and that showing the page again asks once more.
+QString restLoadFailureText(const vms_common::rest_collection::VexorError& error);

@@ -7,6 +7,7 @@
 #include "common/base/text/text_conversions.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QMimeData>
 
@@ -25,6 +26,29 @@ const QColor& treeHighlightColor()
 {
     static const QColor color(194, 205, 35, 255);
     return color;
+}
+
+// A role's lists under the titles of the users and roles page's tabs, in the page form's context: what a
+// list shows where no catalogue gives its name in "UserGroup" (the record's field name is no reading).
+const char* treeListTitle(const std::string& list)
+{
+    static const std::pair<const char*, const char*> kTitles[] = {
+        {"users", "Users"},
+        {"servers", "Servers"},
+        {"deviceGroups", "Device groups"},
+        {"monitors", "Monitors"},
+        {"multiLayouts", "Multi Layouts"},
+        {"layouts", "Layouts"},
+        {"fixedLayouts", "Fixed Layouts"},
+        {"viewerMacros", "Viewer Macros"},
+        {"functions", "Functions"},
+    };
+    for (const auto& [name, title] : kTitles) {
+        if (list == name) {
+            return title;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -149,8 +173,14 @@ QVariant TreeModel<T>::data(const QModelIndex& index, int role) const
             context =
                 parentNode->level == 1 ? std::string(kTreeListContext) : parentNode->data(0).toString().toStdString();
         }
-        return QString::fromStdString(
-            translator_.translate(context, node->data(index.column()).toString().toStdString()));
+        const std::string text = node->data(index.column()).toString().toStdString();
+        const std::string translated = translator_.translate(context, text);
+        if (parentNode != nullptr && parentNode->level == 1 && translated == text) {
+            if (const char* title = treeListTitle(text)) {
+                return QCoreApplication::translate("foUserGroup", title);
+            }
+        }
+        return QString::fromStdString(translated);
     }
     case Qt::ForegroundRole:
         return node->marked ? QVariant(treeHighlightColor()) : QVariant();

@@ -8,8 +8,10 @@
 //   roles.announceLoadedRows();                  // the whole tree rebuilt, as one insertion of the records
 //
 // Item data: roles 0 and 2 the column's value, translated (records without context, lists in "UserGroup",
-// elements in their list's name); role 6 a bold font and role 9 the colour (194, 205, 35) on highlighted
-// items; role 258 the node's address (void*), role 259 its level. setData with role 257 sets the highlight.
+// a role's list that no catalogue names there under the title of its tab on the users and roles page,
+// "Device groups" for "deviceGroups"; elements in their list's name); role 6 a bold font and role 9 the
+// colour (194, 205, 35) on highlighted items; role 258 the node's address (void*), role 259 its level.
+// setData with role 257 sets the highlight.
 // Dragging writes the dragged lists or elements as one JSON collection under "application/json" beside
 // the marker "vexor/<type>"; a drop is handed to the drop handler with the collection's href and the id of
 // the record it landed on.

@@ -257,17 +257,20 @@ void Client::Impl::reportError(const std::weak_ptr<IModelHandler>& handler, cons
     });
 }
 
-void Client::Impl::reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text)
+void Client::Impl::reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text,
+                                    const std::string& url, uint64_t requestId)
 {
     const std::shared_ptr<IModelHandler> strong = handler.lock();
     if (!strong) {
         return;
     }
     const VexorError error = restParseError(strong->name(), "", text);
-    strong->post([handler, error] {
+    IConnectionHandler* owner = &connectionHandler_;
+    strong->post([handler, owner, error, url, requestId] {
         if (const auto live = handler.lock()) {
-            live->onError(1, error, 0);
+            live->onError(1, error, requestId);
         }
+        owner->onError(1, 1, url);
     });
 }
 
@@ -281,7 +284,7 @@ void Client::Impl::load(const std::string& path, const std::weak_ptr<IModelHandl
     }
     const nlohmann::json reply = restParse(response);
     if (reply.is_discarded()) {
-        reportParseError(handler, restBodyText(response));
+        reportParseError(handler, restBodyText(response), request.url, 0);
         return;
     }
     if (!restIsSuccess(response.status)) {
@@ -407,7 +410,7 @@ void Client::Impl::changeStep(Request& request, const std::weak_ptr<IModelHandle
     }
     const nlohmann::json reply = restParse(response);
     if (reply.is_discarded()) {
-        reportParseError(handler, "");
+        reportParseError(handler, "", request.url, requestId);
         return;
     }
     reportError(handler, reply, request.url, requestId);

@@ -271,7 +271,7 @@ void Client::Impl::dispatchNotification(const VexorNotification& notification,
     }
     const nlohmann::json reply = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (reply.is_discarded()) {
-        reportParseError(handler, "");
+        reportParseError(handler, "", request.url, 0);
         return;
     }
     if (response.status / 100 != 2) {

@@ -10,6 +10,8 @@
 #include "client/admin/usermanagement/user_service.h"
 #include "client/views/rest/rest_model_service.h"
 #include "client/views/tree/tree_table_cell_visitor.h"
+#include "client/widgets/lists/list_load_notice.h"
+#include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_roles_support.h"
 
 #include "ui_fo_user_group.h"
@@ -161,6 +163,23 @@ TEST_F(TfoUserGroup_peer, PtzPriorityPatchMarksTheFieldAndARefusalShowsItsMessag
     EXPECT_NE(page->form().userGroupPtzPrioOk->property("type").toString(), "okay");
     EXPECT_TRUE(page->roles().pendingFields().empty());
     EXPECT_EQ(page->roles().lastRequestId(), 2u);
+}
+
+// A field's PATCH that the server does not answer in time (3 s) is told at the field, never marked stored:
+// the field keeps the value typed, and nothing waits for an answer that will not come.
+TEST_F(TfoUserGroup_peer, APatchTheServerDoesNotAnswerIsToldAtTheFieldAndNotMarkedStored)
+{
+    showLoaded();
+    select(roleR1());
+    QSpinBox* ptz = page->form().userGroupPtzPrio;
+    ASSERT_TRUE(standin->script(std::string(kRoles) + "/R1", 200, "{}", "{}", 8000));
+    ptz->setValue(6);
+    ASSERT_TRUE(waitForRequests("PATCH", std::string(kRoles) + "/R1", 1));
+    ASSERT_TRUE(waitFor([&] { return !page->form().laUserGroupPtzPrioError->text().isEmpty(); }, 30000));
+    EXPECT_EQ(page->form().laUserGroupPtzPrioError->text(), "The user server gave no answer that could be read.");
+    EXPECT_NE(page->form().userGroupPtzPrioOk->property("type").toString(), "okay");
+    EXPECT_EQ(ptz->value(), 6);
+    EXPECT_TRUE(page->roles().pendingFields().empty());
 }
 
 TEST_F(TfoUserGroup_peer, ThreeMonitorsDroppedOnARowOfTheRoleGiveThreePosts)
@@ -466,5 +485,77 @@ TEST_F(TfoUserGroup_peer, NoCurrentRowClearsAndDisablesTheRoleFields)
     EXPECT_FALSE(page->form().userGroupPtzPrio->isEnabled());
     EXPECT_FALSE(page->form().userGroupRemove->isEnabled());
 }
+
+// A rights list that did not load says "Loading…" until its load has ended and then why, instead of looking
+// empty; the other lists load as ever, and the page shown again asks once more.
+struct RightsLoadCase {
+    const char* name;
+    // How the layouts' collection is answered: no list, a refusal with the server's reason, or nothing in
+    // time.
+    enum Kind { NoList, Refusal, Silence } kind;
+    const char* said;
+};
+
+void PrintTo(const RightsLoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TfoUserGroupRightsLoad_peer : public TfoUserGroup_peer, public ::testing::WithParamInterface<RightsLoadCase> {};
+
+TEST_P(TfoUserGroupRightsLoad_peer, AListThatDidNotLoadSaysWhyAndLoadsWhenThePageIsShownAgain)
+{
+    const RightsLoadCase& c = GetParam();
+    const std::string path = "/usermanagement/v1/layouts";
+    if (c.kind == RightsLoadCase::NoList) {
+        ASSERT_TRUE(standin->fail("GET", path, 200, "no list"));
+    } else if (c.kind == RightsLoadCase::Refusal) {
+        ASSERT_TRUE(standin->fail("GET", path, 503,
+                                  R"({"type":"layout","status":503,"statusMsg":"Service Unavailable",)"
+                                  R"("message":"the layout store is down"})"));
+    } else {
+        // Longer than a request waits (3 s).
+        ASSERT_TRUE(standin->script(path, 200, R"({"count":0,"items":[]})", "{}", 8000));
+    }
+    TfoUserGroup::RightsService& layouts = page->rights(3);
+    ASSERT_NE(layouts.loadNotice(), nullptr);
+    page->show();
+    EXPECT_EQ(layouts.loadNotice()->text(), ListLoadNotice::loadingText()) << "from the show on, until it loads";
+    ASSERT_TRUE(waitFor([&] { return layouts.loadNotice()->state() == ListLoadNotice::State::Failed; }, 30000));
+    const QString said = layouts.loadNotice()->text();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Open the page again"))) << said.toStdString();
+    EXPECT_EQ(layouts.model().rowCount(), 0);
+    // The other lists loaded and say nothing.
+    ASSERT_TRUE(waitFor([&] { return page->rights(5).model().rowCount() == 3; }));
+    EXPECT_EQ(page->rights(5).loadNotice()->state(), ListLoadNotice::State::Loaded);
+    EXPECT_TRUE(page->rights(5).loadNotice()->text().isEmpty());
+    // On the screen: the notice's light red text over the top of the layouts list.
+    page->resize(1400, 800);
+    page->form().tabWidget->setCurrentWidget(page->form().tbLayouts);
+    QCoreApplication::processEvents();
+    const QImage shot = adminScreenshot(*page, QStringLiteral("rights_load_%1").arg(QString::fromLatin1(c.name)));
+    QListView* list = page->form().layouts;
+    EXPECT_GE(adminCountPixels(shot, *page, *list->viewport(), QRect(0, 0, list->viewport()->width(), 40),
+                               QColor(0xff, 0x8a, 0x80), 60),
+              20)
+        << "the reason is drawn on the list";
+    if (c.kind == RightsLoadCase::Silence) {
+        return;
+    }
+    // Shown again, the list asks once more and loads.
+    page->hide();
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return layouts.model().rowCount() == 3; }));
+    EXPECT_EQ(layouts.loadNotice()->state(), ListLoadNotice::State::Loaded);
+    EXPECT_TRUE(layouts.loadNotice()->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TfoUserGroupRightsLoad_peer,
+    ::testing::Values(RightsLoadCase{"no_list", RightsLoadCase::NoList, "the server's answer is not a list"},
+                      RightsLoadCase{"refusal", RightsLoadCase::Refusal, "the layout store is down"},
+                      RightsLoadCase{"silence", RightsLoadCase::Silence, "the server did not answer"}),
+    [](const ::testing::TestParamInfo<RightsLoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_calendar.h"
+#include "tests/peers/demo_site/demo_site_backup.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clips.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
@@ -19,6 +20,7 @@
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_services.h"
+#include "tests/peers/demo_site/demo_site_setup_data.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/demo_site/demo_site_thumbnails.h"
@@ -360,6 +362,8 @@ struct DemoSite::Impl {
     // Without the default ports: port 443 of the user server's host to the logins' port, where the plug-in
     // manager and the Citilog page, which take the standard port, find their services.
     Front standardHttpsFront;
+    std::unique_ptr<DemoSetupData> setupData;
+    std::unique_ptr<DemoBackup> backup;
     Front userFront;
     Front recorderCommandFront;
     Front recorderStreamFront;
@@ -395,6 +399,14 @@ struct DemoSite::Impl {
         }
         front.process = std::make_unique<PeerProcess>(program, arguments);
         return front.process->started() && vexor::test::waitForListeningPort(front.host, front.port, 20s);
+    }
+
+    // The user's viewer macro list among the texts pushed after the authorization, unless it is withheld.
+    void pushViewerMacros(const std::string& userId, std::vector<NvRecordingServer::Answer>& answers)
+    {
+        if (std::optional<std::vector<uint8_t>> list = setupData ? setupData->viewerMacroList(userId) : std::nullopt) {
+            answers.push_back({NvRecordingServer::Channel::Command, std::move(*list)});
+        }
     }
 
     // The next authorization of the administrator is refused once, with the reason given.
@@ -482,6 +494,31 @@ struct DemoSite::Impl {
     }
 };
 
+// The viewer macros of each user (by the user of the user-server link a request comes on) and the rights
+// source collections of the user management.
+bool DemoSite::startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText)
+{
+    Impl* self = &site;
+    site.setupData = std::make_unique<DemoSetupData>(*site.viewerMacros, *site.standin, [self](uint32_t client) {
+        std::lock_guard<std::mutex> lock(self->mutex);
+        const auto found = self->userOfClient.find(client);
+        return found == self->userOfClient.end() ? std::string() : found->second;
+    });
+    DemoSetupData::Sources sources{kDemoServerId,
+                                   kSiteDescription,
+                                   layoutsText,
+                                   multiLayoutsText,
+                                   demoRightsText(*demoUserNamed(kDemoAdministrator)),
+                                   {}};
+    for (const auto& [name, address] : options_.remoteMonitors) {
+        sources.monitors.push_back(name);
+    }
+    if (sources.monitors.empty()) {
+        sources.monitors.push_back("Monitor 1");
+    }
+    return site.setupData->start(sources);
+}
+
 DemoSite::DemoSite(Options options) : options_(std::move(options))
 {
 }
@@ -517,7 +554,7 @@ bool DemoSite::start()
 {
     stop();
     error_.clear();
-    for (const char* program : {"openssl", "ffmpeg", "socat", "/usr/bin/python3"}) {
+    for (const char* program : {"openssl", "ffmpeg", "socat", "/usr/bin/python3", "7zz"}) {
         if (vexor::test::findProgram(program).empty()) {
             return fail(std::string("the demonstration site needs ") + program + ", which is not installed");
         }
@@ -775,6 +812,10 @@ bool DemoSite::start()
             return macros ? macros(received) : std::vector<NvRecordingServer::Answer>();
         });
     }
+    site.backup = std::make_unique<DemoBackup>(recorder, *site.received, folder_, kSiteDescription, kDemoRecorderHost);
+    if (!site.backup->start()) {
+        return fail("7zz could not make the recording server's backup archives");
+    }
     site.logWrites(recorder, "recording", kSiteRecorderWrites,
                    sizeof(kSiteRecorderWrites) / sizeof(kSiteRecorderWrites[0]));
     Impl* self = impl_.get();
@@ -1027,6 +1068,7 @@ bool DemoSite::start()
                            push(siteCounted(kSiteDeviceGroupsText, demoDeviceGroupsText(kDemoServerId)));
                            push(siteCounted(kSiteMultiLayoutsText, text(0x40110100, multiLayoutsText)));
                            push(siteOperatorName(user->name));
+                           self->pushViewerMacros(user->userId, answers);
                            const std::string userMonitors = text(0x40110114, monitors);
                            if (!userMonitors.empty()) {
                                push(siteCounted(kSiteMonitorsText, userMonitors));
@@ -1076,6 +1118,9 @@ bool DemoSite::start()
                                     : problem);
     }
     site.standin->script("/usermanagement/v1/info", 200, "{}");
+    if (!startSetupData(site, layoutsText, multiLayoutsText)) {
+        return fail("the user management did not take the site's rights collections");
+    }
     httpsPort_ = https;
     std::vector<uint16_t> loginPorts{https};
     if (!options_.defaultPorts) {
@@ -1209,6 +1254,9 @@ std::string DemoSite::control(const std::string& line)
                    ? "OK"
                    : "ERROR the user management did not take the refusal";
     }
+    if (std::string reply; site.setupData && site.setupData->control(command, words, reply)) {
+        return reply;
+    }
     return "ERROR unknown command '" + command + "'";
 }
 
@@ -1224,6 +1272,8 @@ void DemoSite::stop()
         if (impl_->recorder) {
             impl_->recorder->shutdown();
         }
+        impl_->setupData.reset();
+        impl_->backup.reset();
         impl_->streams.reset();
         impl_->userFront.process.reset();
         impl_->recorderCommandFront.process.reset();

@@ -23,19 +23,22 @@
 //   the rights enciphered with the site key set, the device groups, with remoteMonitors the monitors text
 //   enciphered with it too, with videoWall the video wall text) and then "user data complete"
 //   (0x4011010A); it stores the texts a user writes (layouts, monitors, video wall, server list) for that
-//   user's next login and pushes them to the user's other clients, keeps the viewer macros
-//   (UserServerMacros) and answers the map panel's request for the floor plan;
+//   user's next login and pushes them to the user's other clients, keeps each user's viewer macros
+//   (UserServerMacros, pushed with the user's texts; demo_site_setup_data.h) and answers the map panel's
+//   request for the floor plan;
 // - the recording server, another NVPacket server behind TLS fronts on a host address of its own,
 //   127.0.0.2, as the server list names it: on the user server's command port (a client reaches every
 //   recording server on its own command port) and on its stream port; id 7300, of four cameras: the live pictures of each client's live list
 //   (DemoStreams), the recordings of every camera from an hour before the site started on (DemoRecorder),
 //   the events (DemoEvents) in the searches (RecordingSearch), camera 3's dome (DemoDome), and the setup
 //   screens' reads and writes: devices (RecordingDevices), recording profiles with the week
-//   (RecordingProfiles), server macros (RecordingMacros), POS and FTP settings (RecordingPos) and the
-//   system status; every write is appended to received.log;
+//   (RecordingProfiles), server macros (RecordingMacros), POS and FTP settings (RecordingPos), the
+//   system status, and the system backup and restore of its settings (DemoBackup, with a restorable backup
+//   in backups/); every write is appended to received.log;
 // - the authentication service's stand-in over HTTPS, with the password login of the three users and the
-//   user management's REST collections (users, roles, device groups, user schemes) and their notification
-//   websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
+//   user management's REST collections (users, roles, device groups, user schemes, and the rights sources
+//   of a role: servers, layouts, multi-layouts, fixed layouts, monitors, viewer macros, functions) and their
+//   notification websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
 //   VEXOR_BYPASS_HTTP_PROXY=true) or, with defaultPorts, on 443, of both hosts (a client authenticates at
 //   each server it connects to).
 // The fronts take free ports, or 51410 (user server, and the recording server's command port) and 51411 (the
@@ -143,6 +146,8 @@ private:
     struct Impl;
 
     bool fail(const std::string& text);
+    // The setup pages' data (demo_site_setup_data.h) over the user server and the user management.
+    bool startSetupData(Impl& site, const std::string& layoutsText, const std::string& multiLayoutsText);
 
     Options options_;
     std::unique_ptr<Impl> impl_;

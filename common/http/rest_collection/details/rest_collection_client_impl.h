@@ -89,7 +89,10 @@ private:
     void reportSuccess(const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
     void reportError(const std::weak_ptr<IModelHandler>& handler, const nlohmann::json& reply, const std::string& url,
                      uint64_t requestId);
-    void reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text);
+    // A reply that did not parse (or did not come): the handler's onError with the request's id, then the
+    // owner's, so that the page says what its log says.
+    void reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text, const std::string& url,
+                          uint64_t requestId);
     void changeStep(http::client::Request& request, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
     // Every request of the client goes through here: once the client is closing, a request still to come is
     // not sent and the one under way ends without waiting on the server (status 0).
