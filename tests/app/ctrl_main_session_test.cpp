@@ -35,6 +35,7 @@
 #include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/edge_recording_views.h"
+#include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
@@ -1166,6 +1167,50 @@ TEST_F(MainCtlFixture, OnlyTheServersSignalsReachTheSearchLayout)
     // The client's own signal goes to the event list and the macros, not into search results.
     ctrl->signalUserLoggedIn("anna");
     EXPECT_FALSE(log.has("Search.signalReceived UserLoggedIn"));
+}
+
+// The connection's own signals ("ServerConnectionLost" when a recording server drops) come completed on the
+// UI thread; they reach the viewer macros, the event list and the setup mode, named after their server. A
+// raw signal gets its server's and its device's names before the live mode sees it.
+TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDevice)
+{
+    CtrlServers* realServers = makeWithRealServers(51410);
+    ASSERT_NE(realServers, nullptr);
+    realServers->loadServerList("[127.0.0.32]\r\nid=a\r\nDescription=Yard\r\n\r\n");
+    vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
+    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    {
+        kova::TReadLocker reader(*list->lock);
+        ASSERT_EQ(list->size(), 1U);
+        server = *list->begin();
+    }
+    server->serverId = 77;
+    server->devices->lock();
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->id->setValue(5);
+    device->CameraName->setText("Gate");
+    server->devices->add(device);
+    server->devices->unlock();
+    log.clear();
+
+    server->RaiseLocalSignal("ServerConnectionLost");
+    vms_common::kova_core_client::SignalViewer motion("Motion");
+    motion.setServerId(77);
+    motion.setDeviceId(5);
+    motion.setValue("Zone 1");
+    ASSERT_TRUE(server->onSignalViewer);
+    server->onSignalViewer(motion);
+    drainPosts();
+
+    EXPECT_TRUE(log.has("MacroEngine.queueSignal Zone 1"));
+    const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
+    ASSERT_EQ(pending.size(), 2U);
+    EXPECT_EQ(pending[0]->text, "ServerConnectionLost");
+    EXPECT_EQ(pending[0]->serverName, "Yard");
+    EXPECT_EQ(pending[1]->text, "Motion");
+    EXPECT_EQ(pending[1]->serverName, "Yard");
+    EXPECT_EQ(pending[1]->deviceName, "Gate");
+    EXPECT_EQ(count("debug", "onSignal is not set"), 0U);
 }
 
 TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
