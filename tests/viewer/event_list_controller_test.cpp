@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -331,6 +333,37 @@ TEST_F(EventListControllerTest, TheFilterFoldsAsciiCaseAndFindsSubstrings)
     // Without a list panel the enabled events do not apply.
     events.setLayout(nullptr);
     EXPECT_TRUE(events.filterAccepts(signalOf("NoSuchEvent", at(1))));
+}
+
+// Servers name a point-of-sale event "POS.FillingStarted"; the event type table and the enabled-events
+// dialog name its type "POSFillingStarted". A stored list naming the signal ticks the dialog's "Pos" box,
+// and the list the dialog writes back (the table's names) still shows the signal: the dialog and the rows
+// agree.
+TEST_F(EventListControllerTest, APointOfSaleSignalIsShownAsItsTypeAndTicksItsCategory)
+{
+    list->enabledEvents = kova::StringList(std::vector<std::string>{"Motion", "POS.FillingStarted"});
+    events.setLayout(&layout);
+    events.addEvent(signalOf("POS.FillingStarted", at(1), 7, 2, "Pump 1"));
+    drain();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Pump 1"}));
+
+    bool posTicked = false;
+    QTimer::singleShot(0, [&] {
+        for (const auto& [code, box] : list->enabledEventsDialog().rows()) {
+            posTicked = posTicked || (code == 14 && box->isChecked());
+        }
+        list->enabledEventsDialog().findChild<QAbstractButton*>("btOk")->click();
+    });
+    list->on_btEnabledEvents_clicked();
+    EXPECT_TRUE(posTicked) << "the listed signal belongs to the Pos category";
+    const std::vector<std::string>& enabled = list->enabledEvents.lines;
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(), "POSFillingStarted"), enabled.end());
+    EXPECT_EQ(std::find(enabled.begin(), enabled.end(), "POS.FillingStarted"), enabled.end()) << "table names only";
+
+    events.addEvent(signalOf("POS.FillingStarted", at(2), 7, 2, "Pump 2"));
+    events.addEvent(signalOf("POS.NoSuchKind", at(3), 7, 2, "Pump 3"));
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Pump 2", "Pump 1"})) << "a POS name of no type stays out";
 }
 
 TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)
