@@ -1,5 +1,6 @@
 #include "tests/peers/demo_site/demo_site_texts.h"
 
+#include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
 
@@ -357,7 +358,8 @@ std::vector<std::pair<std::string, std::string>> demoCameraSettings(int camera)
         {"CameraUid", "uid-" + std::to_string(camera)},
         {"CameraName", demoCameraName(camera)},
         {"LocationName", locations[(camera - 1) % 4]},
-        {"CameraAddress", "127.0.0.1"},
+        // The recording server plays the cameras: they are found at its host, not at the user server's.
+        {"CameraAddress", kDemoRecorderHost},
         {"CameraType", camera == 3 ? "Axis Dome" : "Axis"},
         {"CameraPort", "80"},
         {"CameraWidth", "640"},
