@@ -315,6 +315,8 @@ private:
     std::unique_ptr<vms_common::kova_core_client::StorageExportClient> exportClient_;  // 34
     std::shared_ptr<vms_common::kova_core_client::CounterStatusHandler> counterStatus_;  // 35
     std::unique_ptr<vms_common::kova_core_client::IMacroApiClient> macroApiClient_;  // 36
+    // While a user is logged in: the user scheme of the user's role for the live mode.
+    std::unique_ptr<LoginRoleScheme> loginRoleScheme_;
     // 37, the late devices, are kept by the object events.
 };
 

@@ -869,6 +869,9 @@ void TCtrlMain::loginFinished(int code)
             viewerMacroEngine_->setActive(false);
         }
         menuSetup_->stop();
+        if (loginRoleScheme_) {
+            loginRoleScheme_->stop();
+        }
         if (viewer_) {
             viewer_->logout();
         }
@@ -1006,6 +1009,10 @@ void TCtrlMain::applyUser(bool player)
     if (viewer_) {
         viewer_->setExportOperator(login.userName);
         viewer_->setSettings(rights);
+    }
+    // The event colours and the export folder of the user's role; the player's operator has none.
+    if (loginRoleScheme_ && !player) {
+        loginRoleScheme_->start(login.userId);
     }
     if (monitorsCtrl_) {
         monitorsCtrl_->setUserProfile(profile);

@@ -178,6 +178,21 @@ public:
     LiveRecorder rec;
 };
 
+// Records when the login's scheme is followed; the test tells the new scheme through tell.
+class MainCtlFakeLoginScheme : public LoginRoleScheme {
+public:
+    explicit MainCtlFakeLoginScheme(CallLog& log) : rec(log, "LoginScheme") {}
+    void start(const std::string& userId) override { rec.record("start " + userId); }
+    void stop() override
+    {
+        rec.record("stop");
+        setSchemeId(std::string());
+    }
+    void tell(const std::string& id) { setSchemeId(id); }
+
+    LiveRecorder rec;
+};
+
 class MainCtlFakePreviews : public edge_recording::IPreviewImageRequester {
 public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
@@ -264,6 +279,11 @@ protected:
             return std::make_unique<MainCtlFakeClips>(log);
         };
         parts.macroApiClient = [this] { return std::make_unique<MainCtlFakeMacroApi>(log); };
+        parts.loginRoleScheme = [this] {
+            auto made = std::make_unique<MainCtlFakeLoginScheme>(log);
+            loginScheme = made.get();
+            return made;
+        };
         parts.live = live_test::liveFakeParts(log);
         return parts;
     }
@@ -325,6 +345,7 @@ protected:
     live_test::LiveFakeServers* servers = nullptr;
     MainCtlFakeEngine* engine = nullptr;
     MainCtlFakeApi* api = nullptr;
+    MainCtlFakeLoginScheme* loginScheme = nullptr;
     std::unique_ptr<TCtrlMain> ctrl;
 };
 
@@ -389,7 +410,7 @@ TEST_F(MainCtlFixture, EveryMakerEmptyBuildsAndGoesWithoutInit)
     EXPECT_EQ(ctrl->ctrlServers(), nullptr);
     // The own server list stands in for the servers controller's.
     EXPECT_EQ(ctrl->serverList().Count(), 0);
-    EXPECT_EQ(ctrl->missingParts().size(), 9u);
+    EXPECT_EQ(ctrl->missingParts().size(), 10u);
     ctrl.reset();
 }
 
@@ -880,6 +901,31 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     EXPECT_EQ(layouts.deviceList->count(), 3);
     EXPECT_FALSE(layouts.layoutsChanged);
     ctrl->stop();
+}
+
+// The scheme of the user's role is followed from the login on: each scheme it names reaches the layouts
+// (their event lists and timelines) and the export; the logout stops it and takes the scheme away.
+TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheLogout)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+        r.userName = "ann";
+        r.userId = "ann-uid";
+    });
+    log.clear();
+    ctrl->applyNewUser();
+    EXPECT_TRUE(log.has("LoginScheme.start ann-uid"));
+    ASSERT_NE(loginScheme, nullptr);
+    loginScheme->tell("scheme-day");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "scheme-day");
+    EXPECT_TRUE(log.has("Export.setUserSchemeId scheme-day"));
+
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(log.has("LoginScheme.stop"));
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "");
+    EXPECT_TRUE(log.has("Export.setUserSchemeId "));
 }
 
 TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)

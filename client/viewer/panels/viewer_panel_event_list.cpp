@@ -367,6 +367,17 @@ int TfoViewerPanelEventList::columnWidth(int column) const
     return form->lvEventList->columnWidth(column);
 }
 
+void TfoViewerPanelEventList::setUserSchemeId(const std::string& id)
+{
+    if (id == userSchemeId) {
+        return;
+    }
+    userSchemeId = id;
+    if (onReload) {
+        onReload();
+    }
+}
+
 void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
     if (userSchemes_ && isVisible()) {

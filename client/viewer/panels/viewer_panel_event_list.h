@@ -109,6 +109,8 @@ public:
     void layoutFilterRow();
     // Writes the settings into the panel state cache under the panel's tag.
     void saveState();
+    // Another scheme: the rows are built again in its colours (onReload).
+    void setUserSchemeId(const std::string& id);
     // The panel makes its own at construction (makeUserSchemeService); this replaces it. Null: every event
     // takes the default colour.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);

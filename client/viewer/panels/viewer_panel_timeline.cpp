@@ -852,6 +852,12 @@ std::string TfoViewerPanelTimeline::schemeColour(int row, const std::string& kin
     return text.isValid() ? text.toString().toStdString() : std::string();
 }
 
+void TfoViewerPanelTimeline::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    loadEventColours();
+}
+
 void TfoViewerPanelTimeline::loadEventColours()
 {
     const int row = userSchemes_ ? userSchemes_->getUserSchemeIndex(userSchemeId) : 0;

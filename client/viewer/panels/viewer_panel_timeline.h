@@ -140,6 +140,8 @@ public:
     static EventColours defaultEventColours();
     // The user scheme's colours when userSchemeId names a loaded scheme, else the defaults.
     void loadEventColours();
+    // Another scheme: its colours at once when it is loaded, else the defaults until it is.
+    void setUserSchemeId(const std::string& id);
     // The scheme's text for the kind at the row; "" when the kind is no column of the scheme.
     std::string schemeColour(int row, const std::string& kind) const;
     // Some row shows that kind.
