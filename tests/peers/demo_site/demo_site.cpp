@@ -14,6 +14,7 @@
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
+#include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
@@ -348,6 +349,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
+    std::unique_ptr<DemoRangeReports> ranges;
     std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
     Front userFront;
@@ -601,7 +603,7 @@ bool DemoSite::start()
     state.description = kSiteDescription;
     state.managementAddress = "127.0.0.1";
     for (int camera = 1; camera <= cameraCount; ++camera) {
-        state.cameras.push_back({camera, demoCameraName(camera), "127.0.0.1", false});
+        state.cameras.push_back({camera, demoCameraName(camera), kDemoRecorderHost, false});
     }
     state.profiles = {{1, "Always", true}, {2, "Night", false}};
     try {
@@ -652,11 +654,14 @@ bool DemoSite::start()
     site.recordings = std::make_unique<DemoRecorder>(recorder, site.cameras, *site.streams, site.firstFrame, serverId);
     site.clips =
         std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
+    site.ranges = std::make_unique<DemoRangeReports>(recorder, site.firstFrame, site.cameras.typicalPictureSize());
     DemoStreams* streams = site.streams.get();
     DemoEvents* events = site.events.get();
+    DemoRangeReports* ranges = site.ranges.get();
     DemoCameras* cameras = &site.cameras;
-    streams->onFrame = [events, cameras](int64_t frame) {
+    streams->onFrame = [events, ranges, cameras](int64_t frame) {
         events->tick(frame);
+        ranges->tick(frame);
         cameras->dome().viewAt(frame);
     };
     recorder.respond(kSiteLiveList, [streams](const NvRecordingServer::ReceivedPacket& received) {
@@ -1106,6 +1111,7 @@ std::string DemoSite::control(const std::string& line)
         site.recorder->setSilent(true);
         site.streams->setPaused(true);
         site.events->setPaused(true);
+        site.ranges->setPaused(true);
         if (kind == "drop") {
             // A stopped server: its connections end and its ports close.
             site.recorder->setRefusing(true);
@@ -1130,6 +1136,7 @@ std::string DemoSite::control(const std::string& line)
         site.recorder->setSilent(false);
         site.streams->setPaused(false);
         site.events->setPaused(false);
+        site.ranges->setPaused(false);
         if (was == "drop" &&
             (!site.startFront(site.recorderCommandFront) || !site.startFront(site.recorderStreamFront))) {
             return "ERROR the recording server's ports did not open again";
@@ -1197,6 +1204,7 @@ void DemoSite::stop()
         impl_->standin.reset();
         impl_->clips.reset();
         impl_->recordings.reset();
+        impl_->ranges.reset();
         impl_->events.reset();
         impl_->search.reset();
         impl_->pos.reset();

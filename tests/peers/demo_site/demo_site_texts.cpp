@@ -23,9 +23,9 @@ constexpr const char* kTextsMapUid = "demo-floor-plan";
 // The floor plan's picture, whose width and height the map items' points are parts of.
 constexpr int kTextsPlanWidth = 1280;
 constexpr int kTextsPlanHeight = 720;
-// The event types the site sends (DemoEvents).
-constexpr const char* kTextsEnabledEvents =
-    "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted";
+// The event types the site sends (DemoEvents), and the client's own of its connection to the recording server.
+constexpr const char* kTextsEnabledEvents = "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,"
+                                            "POS.FillingStarted,ServerConnectionLost,ServerConnectionRestored";
 
 // "Demo 2x2": designed for 1280x1024 with the height less 42 shared by its panels, as it always was.
 constexpr int kTexts2x2Width = 1280;
