@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -218,6 +219,31 @@ TEST_F(EventListControllerTest, TheTimerAlternatesBetweenDrainingAndAutoSelectin
     ASSERT_FALSE(table().selectedItems().isEmpty());
     EXPECT_EQ(table().selectedItems().first()->row(), 0);
     EXPECT_EQ(selectedDevices, (std::vector<std::pair<unsigned long long, int>>{{7, 3}}));
+}
+
+// The operator points at a row: the events that come meanwhile wait, so the row under the pointer stays
+// the one aimed at; once the pointer leaves the rows they come in on top at the next step.
+TEST_F(EventListControllerTest, NewRowsWaitWhileThePointerIsOverTheRows)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "first"));
+    drain();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"first"}));
+    QWidget* viewport = table().viewport();
+    QCursor::setPos(viewport->mapToGlobal(QPoint(30, 10)));
+    ASSERT_TRUE(list->pointerOverRows());
+
+    events.addEvent(signalOf("Motion", at(2), 7, 3, "second"));
+    for (int step = 0; step < 4; ++step) {
+        events.onTimer();
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"first"})) << "the row aimed at stays where it was";
+    EXPECT_EQ(events.pendingEvents().size(), 1u);
+
+    QCursor::setPos(viewport->mapToGlobal(QPoint(30, -60)));
+    ASSERT_FALSE(list->pointerOverRows());
+    events.onTimer();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"second", "first"}));
 }
 
 TEST_F(EventListControllerTest, The1001stPendingAndShownEventsDropTheOldest)

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -89,6 +90,9 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     }
     // The date and time need 170 pixels; the form's 150 is raised at once.
     enforceDateTimeColumnWidth();
+    valueColumnWidth_ = form->lvEventList->columnWidth(kValueColumn);
+    rowsViewport_ = form->lvEventList->viewport();
+    rowsViewport_->installEventFilter(this);
     connect(&autoSelectTimer_, &QTimer::timeout, this, &TfoViewerPanelEventList::timeOut);
     connect(form->lvEventList->horizontalHeader(), &QHeaderView::sectionResized, this,
             &TfoViewerPanelEventList::onColumnResized);
@@ -264,6 +268,12 @@ QColor TfoViewerPanelEventList::eventColor(const SignalViewer& signal) const
 
 // ---- Settings accessors
 
+bool TfoViewerPanelEventList::pointerOverRows() const
+{
+    const QWidget* rows = form->lvEventList->viewport();
+    return rows->isVisible() && rows->rect().contains(rows->mapFromGlobal(QCursor::pos()));
+}
+
 bool TfoViewerPanelEventList::isAutoSelectEvent() const
 {
     return form->cxAutoSelectEvent->isChecked();
@@ -404,6 +414,24 @@ void TfoViewerPanelEventList::layoutFilterRow()
     }
 }
 
+void TfoViewerPanelEventList::fitValueColumn()
+{
+    QTableWidget* table = form->lvEventList;
+    // A table not shown has no width of its own yet: it fits when it is shown.
+    if (!table->isVisible()) {
+        return;
+    }
+    const QHeaderView* header = table->horizontalHeader();
+    const int room = table->viewport()->width() - header->sectionPosition(kValueColumn);
+    const int width = std::max(std::min(valueColumnWidth_, room), header->sectionSizeHint(kValueColumn));
+    if (width != table->columnWidth(kValueColumn)) {
+        const QSignalBlocker tableBlocker(table);
+        const QSignalBlocker headerBlocker(table->horizontalHeader());
+        table->setColumnWidth(kValueColumn, width);
+        layoutFilterRow();
+    }
+}
+
 void TfoViewerPanelEventList::enforceDateTimeColumnWidth()
 {
     QTableWidget* table = form->lvEventList;
@@ -475,7 +503,9 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
                 }
                 table->setColumnWidth(column, width);
             }
+            valueColumnWidth_ = table->columnWidth(kValueColumn);
         }
+        fitValueColumn();
         setAutoSelectEvent(ini.readBool(section, panelKey(index, "AutoSelectEvent"), false));
         setAutoSelectTimeout(ini.readInteger(section, panelKey(index, "AutoSelectEventTimeout"), 60));
         setUseAutoSelectTimeout(ini.readBool(section, panelKey(index, "UseAutoSelectEventTimeout"), false));
@@ -493,7 +523,8 @@ void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& 
     TfoViewerPanel::saveToIni(ini, section, index);
     panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
         for (int column = 0; column < 5; ++column) {
-            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key), columnWidth(column));
+            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key),
+                             column == kValueColumn ? valueColumnWidth_ : columnWidth(column));
         }
         ini.writeBool(section, panelKey(index, "AutoSelectEvent"), isAutoSelectEvent());
         ini.writeInteger(section, panelKey(index, "AutoSelectEventTimeout"), autoSelectTimeout());
@@ -598,10 +629,12 @@ void TfoViewerPanelEventList::on_btClearEvents_clicked()
 
 void TfoViewerPanelEventList::onColumnResized(int column, int oldWidth, int newWidth)
 {
-    Q_UNUSED(column);
     Q_UNUSED(oldWidth);
-    Q_UNUSED(newWidth);
+    if (column == kValueColumn) {
+        valueColumnWidth_ = newWidth;
+    }
     enforceDateTimeColumnWidth();
+    fitValueColumn();
     layoutFilterRow();
     saves();
 }
@@ -660,6 +693,12 @@ void TfoViewerPanelEventList::copyToClipboard(QAction* action)
 
 bool TfoViewerPanelEventList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (rowsViewport_ != nullptr && watched == rowsViewport_) {
+        if (event->type() == QEvent::Resize) {
+            fitValueColumn();
+        }
+        return TfoViewerPanel::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched->isWidgetType()) {
         const QSignalBlocker blocker(watched);
         layoutFilterRow();
@@ -687,6 +726,7 @@ void TfoViewerPanelEventList::showEvent(QShowEvent* event)
     }
     restClient_->connect("/usermanagement/v1/notifications");
     TfoViewerPanel::showEvent(event);
+    fitValueColumn();
 }
 
 void TfoViewerPanelEventList::hideEvent(QHideEvent* event)

@@ -51,6 +51,7 @@ public:
 
     static constexpr int kMaxRows = 1000;
     static constexpr int kMinDateTimeWidth = 170;
+    static constexpr int kValueColumn = 4;
     static inline const QColor kDefaultEventColour{187, 187, 187};
 
     explicit TfoViewerPanelEventList(QWidget* parent = nullptr);
@@ -76,6 +77,8 @@ public:
     void limitRows();
     void clearRows();
     void selectFirstVisibleRow();
+    // The pointer is over the rows (the operator may be aiming at one): new rows would move it away.
+    bool pointerOverRows() const;
     bool isAutoSelectEvent() const;
     // Not a click: nothing is reported or saved.
     void setAutoSelectEvent(bool on);
@@ -173,12 +176,20 @@ private:
     void saves();
     void filterChanged();
     void enforceDateTimeColumnWidth();
+    // The value column, the last, ends at the table's right edge when its own width would take it past
+    // it (its header would show cut, "Va"), but never narrower than its header's text; on a wider table it
+    // has its own width again. That width (stored, or the operator's) is the one saved.
+    void fitValueColumn();
     // Every category but "viewer" of the event type table, in table order, unmarked.
     static std::vector<EventTypeFlag> categoryMarks();
     // Every event type of a marked category, in table order.
     static kova::StringList eventsOfMarkedCategories(const std::vector<EventTypeFlag>& marks);
 
     QTimer autoSelectTimer_;
+    // The value column's own width: the stored one, or the operator's last.
+    int valueColumnWidth_ = 180;
+    // The table's rows, watched for their resizes once the form is built. Not owned.
+    QWidget* rowsViewport_ = nullptr;
     ryx::Translator translator_;
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
     std::shared_ptr<IUserSchemeService> userSchemes_;
