@@ -258,6 +258,8 @@ private:
     bool settingScrollValue = false;
     bool restoring = false;
     bool bookmarkPending = false;  // which button the export wait belongs to
+    // The speed slider's position last asked for or set by the controller (1, "Normal", at construction).
+    int appliedSpeedPosition_ = 1;
     vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
