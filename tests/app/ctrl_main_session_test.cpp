@@ -83,6 +83,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
 #include "tests/peers/recording_server_link.h"
+#include "tests/server_link/client_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1231,12 +1232,7 @@ TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDev
         server = *list->begin();
     }
     server->serverId = 77;
-    server->devices->lock();
-    auto* device = new vms_common::kova_core::TDeviceSettings();
-    device->id->setValue(5);
-    device->CameraName->setText("Gate");
-    server->devices->add(device);
-    server->devices->unlock();
+    vexor::test::addSessionCamera(*server, 5, "Gate");
     log.clear();
 
     server->RaiseLocalSignal("ServerConnectionLost");

@@ -176,6 +176,17 @@ private:
     std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>> signals_;
 };
 
+// A camera of that id and name in the session's device list, as its server's device list gives it.
+inline void addSessionCamera(vms_common::kova_core_client::TKovaServer& session, int32_t id, const std::string& name)
+{
+    session.devices->lock();
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->id->setValue(id);
+    device->CameraName->setText(name);
+    session.devices->add(device);
+    session.devices->unlock();
+}
+
 inline NvRecordingServer::Options linkServerOptions(const std::string& version = "2.6.0")
 {
     NvRecordingServer::Options options;

@@ -49,24 +49,13 @@ bool loginSchemePatch(const std::string& path, const nlohmann::json& body)
 std::string loginSchemeRoad()
 {
     adminTestApp();
-    vexor::test::TempDir certificates;
-    if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
-        return "no certificates";
-    }
-    vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
-    vexor::test::ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
-    vexor::test::HttpStandin::Options options;
-    options.certificate = certificates.file("server.pem");
-    options.key = certificates.file("server.key");
-    options.port = 10000;
-    options.extraPort = 10001;
-    vexor::test::HttpStandin standin(options);
     nlohmann::json seed = umroles::seed();
     // R1 lists U1 and U2, R2 lists nobody: U2's scheme is R1's.
     seed["collections"][umroles::kRoles]["items"][0]["userScheme"] = "day";
     seed["collections"][umroles::kRoles]["items"][1]["userScheme"] = "night";
-    if (!standin.ok() || !standin.seed(seed.dump())) {
-        return "no stand-in";
+    umcoll::LoginPortsStandin site(seed);
+    if (!site.problem().empty()) {
+        return site.problem();
     }
     CurrentLogin::instance().update([](CurrentLogin::Record& record) {
         record.host = "127.0.0.1";
