@@ -29,6 +29,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -221,29 +222,49 @@ TEST_F(EventListControllerTest, TheTimerAlternatesBetweenDrainingAndAutoSelectin
     EXPECT_EQ(selectedDevices, (std::vector<std::pair<unsigned long long, int>>{{7, 3}}));
 }
 
-// The operator points at a row: the events that come meanwhile wait, so the row under the pointer stays
-// the one aimed at; once the pointer leaves the rows they come in on top at the next step.
-TEST_F(EventListControllerTest, NewRowsWaitWhileThePointerIsOverTheRows)
+// The operator aims at a row (the pointer moves over the rows): the events that come meanwhile wait, so the
+// row under the pointer stays the one aimed at. They come in on top at the next step once the pointer left
+// the rows, or rested on them for the aiming time.
+TEST_F(EventListControllerTest, NewRowsWaitWhileTheOperatorAimsAtARow)
 {
+    int64_t now = 1000000;
+    list->monotonicMs = [&now] { return now; };
     events.setLayout(&layout);
     events.addEvent(signalOf("Motion", at(1), 7, 3, "first"));
     drain();
     ASSERT_EQ(rows(), (std::vector<std::string>{"first"}));
     QWidget* viewport = table().viewport();
-    QCursor::setPos(viewport->mapToGlobal(QPoint(30, 10)));
-    ASSERT_TRUE(list->pointerOverRows());
+    const auto pointTo = [&](QPoint at) {
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    pointTo(QPoint(30, 10));
+    ASSERT_TRUE(list->aimingAtRows());
 
     events.addEvent(signalOf("Motion", at(2), 7, 3, "second"));
     for (int step = 0; step < 4; ++step) {
+        now += 200;
         events.onTimer();
     }
     EXPECT_EQ(rows(), (std::vector<std::string>{"first"})) << "the row aimed at stays where it was";
     EXPECT_EQ(events.pendingEvents().size(), 1u);
-
-    QCursor::setPos(viewport->mapToGlobal(QPoint(30, -60)));
-    ASSERT_FALSE(list->pointerOverRows());
+    // Left.
+    pointTo(QPoint(30, -60));
+    ASSERT_FALSE(list->aimingAtRows());
     events.onTimer();
     EXPECT_EQ(rows(), (std::vector<std::string>{"second", "first"}));
+
+    // Resting on a row: the rows wait the aiming time, then come in.
+    pointTo(QPoint(30, 10));
+    events.addEvent(signalOf("Motion", at(3), 7, 3, "third"));
+    now += TfoViewerPanelEventList::kAimingMs - 1;
+    drain();
+    EXPECT_EQ(rows().size(), 2u);
+    now += 1;
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"third", "second", "first"})) << "a resting pointer lets them in";
 }
 
 TEST_F(EventListControllerTest, The1001stPendingAndShownEventsDropTheOldest)

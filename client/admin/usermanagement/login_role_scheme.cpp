@@ -128,18 +128,22 @@ void LoginRoleScheme::start(const std::string& userId)
     }
     userId_ = userId;
     roles_ = std::make_shared<Roles>(*this);
-    client_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    // One client for the follower's life: a stop only disconnects it, so that a logout never waits for a
+    // server that does not answer.
+    if (!client_) {
+        client_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    }
     client_->subscribe(roles_);
     client_->connect(kNotificationPath);
 }
 
 void LoginRoleScheme::stop()
 {
-    if (client_) {
+    if (client_ && roles_) {
         client_->unsubscribe(roles_);
         client_->disconnect();
-        client_.reset();
     }
+    // What the client's worker still posts for this handler finds it gone.
     roles_.reset();
     userId_.clear();
     setSchemeId(std::string());

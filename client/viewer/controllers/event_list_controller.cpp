@@ -335,9 +335,9 @@ void TCtrlEventList::addEvent(const SignalViewer& signal)
 void TCtrlEventList::onTimer()
 {
     if (!drained_) {
-        // New rows go in on top and push the others down: while the operator points at a row they wait (in
-        // the bounded pending queue), so the click meant for that row meets it.
-        if (listPanel_ && listPanel_->pointerOverRows()) {
+        // New rows go in on top and push the others down: while the operator aims at a row they wait (in the
+        // bounded pending queue), so the click meant for that row meets it.
+        if (listPanel_ && listPanel_->aimingAtRows()) {
             return;
         }
         drained_ = true;

@@ -28,6 +28,7 @@
 #include <QTableWidgetItem>
 
 #include <algorithm>
+#include <chrono>
 
 using vms_common::kova_core_client::SignalViewer;
 
@@ -65,7 +66,12 @@ int signalMetaType()
 }  // namespace
 
 TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
-    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), enabledEventsDialog_(nullptr)
+    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), monotonicMs([] {
+          return static_cast<int64_t>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
+      }),
+      enabledEventsDialog_(nullptr)
 {
     signalMetaType();
     form->setupUi(this);
@@ -268,10 +274,11 @@ QColor TfoViewerPanelEventList::eventColor(const SignalViewer& signal) const
 
 // ---- Settings accessors
 
-bool TfoViewerPanelEventList::pointerOverRows() const
+bool TfoViewerPanelEventList::aimingAtRows() const
 {
     const QWidget* rows = form->lvEventList->viewport();
-    return rows->isVisible() && rows->rect().contains(rows->mapFromGlobal(QCursor::pos()));
+    return lastRowsPointerMove_ && monotonicMs() - *lastRowsPointerMove_ < kAimingMs && rows->isVisible() &&
+           rows->rect().contains(rows->mapFromGlobal(QCursor::pos()));
 }
 
 bool TfoViewerPanelEventList::isAutoSelectEvent() const
@@ -696,6 +703,9 @@ bool TfoViewerPanelEventList::eventFilter(QObject* watched, QEvent* event)
     if (rowsViewport_ != nullptr && watched == rowsViewport_) {
         if (event->type() == QEvent::Resize) {
             fitValueColumn();
+        } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove ||
+                   event->type() == QEvent::Enter) {
+            lastRowsPointerMove_ = monotonicMs();
         }
         return TfoViewerPanel::eventFilter(watched, event);
     }

@@ -28,8 +28,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ public:
     static constexpr int kMaxRows = 1000;
     static constexpr int kMinDateTimeWidth = 170;
     static constexpr int kValueColumn = 4;
+    static constexpr int64_t kAimingMs = 2000;
     static inline const QColor kDefaultEventColour{187, 187, 187};
 
     explicit TfoViewerPanelEventList(QWidget* parent = nullptr);
@@ -77,8 +80,9 @@ public:
     void limitRows();
     void clearRows();
     void selectFirstVisibleRow();
-    // The pointer is over the rows (the operator may be aiming at one): new rows would move it away.
-    bool pointerOverRows() const;
+    // The operator aims at a row: the pointer is over the rows and moved there within the last kAimingMs.
+    // New rows would move the row aimed at away; a pointer left resting on the list lets them in.
+    bool aimingAtRows() const;
     bool isAutoSelectEvent() const;
     // Not a click: nothing is reported or saved.
     void setAutoSelectEvent(bool on);
@@ -135,6 +139,8 @@ public:
     std::string userSchemeId;
     // The client option "LoadViewerPanelFromStatus": cached settings win over the stored keys.
     bool loadFromStatus = true;
+    // Milliseconds of a monotonic clock (the steady clock; tests replace it).
+    std::function<int64_t()> monotonicMs;
 
     std::function<void()> onClearEvents;
     std::function<void()> onAutoSelectChanged;
@@ -188,8 +194,10 @@ private:
     QTimer autoSelectTimer_;
     // The value column's own width: the stored one, or the operator's last.
     int valueColumnWidth_ = 180;
-    // The table's rows, watched for their resizes once the form is built. Not owned.
+    // The table's rows, watched for their resizes and the pointer's moves once the form is built. Not owned.
     QWidget* rowsViewport_ = nullptr;
+    // When the pointer last moved over the rows (monotonicMs); none yet.
+    std::optional<int64_t> lastRowsPointerMove_;
     ryx::Translator translator_;
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
     std::shared_ptr<IUserSchemeService> userSchemes_;

@@ -1,6 +1,7 @@
 // The user scheme of the login's role: the first role that lists the user gives it, and the follower keeps
 // it current over the roles collection of the user-management stand-in (REST on 10000, notifications on
-// 10001, over TLS, inside a network namespace of the test's own), as the program does after a login.
+// 10001, over TLS, inside a network namespace of the test's own), as the program does after a login, and
+// again after a logout and the next login.
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
@@ -85,6 +86,9 @@ std::string loginSchemeRoad()
         report << "other=" << wait("night") << ";";
         scheme.stop();
         report << "stopped=" << scheme.schemeId() << ";";
+        // The next login over the same client.
+        scheme.start("U2");
+        report << "again=" << wait("night") << ";";
     }
     for (const std::string& id : told) {
         report << "told=" << id << ";";
@@ -100,8 +104,10 @@ TEST(LoginRoleScheme_peer_netns, FollowsTheSchemeOfTheUsersRoleUntilStopped)
     const auto run = vexor::test::runInNetworkNamespace(loginSchemeRoad, 300s);
     VEXOR_REQUIRE_NAMESPACE(run);
     // Moving the user takes two changes: between them no role lists the user.
-    EXPECT_EQ(run.text,
-              "loaded=1;patched=1;followed=1;moved=1;other=1;stopped=;told=day;told=dusk;told=;told=night;told=;");
+    EXPECT_EQ(
+        run.text,
+        "loaded=1;patched=1;followed=1;moved=1;other=1;stopped=;again=1;told=day;told=dusk;told=;told=night;told=;"
+        "told=night;");
 }
 
 }  // namespace
