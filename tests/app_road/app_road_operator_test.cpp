@@ -436,9 +436,11 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                         const LayoutRect row{rows->left, top, rows->right, top + added[index].height};
                         const int64_t now = vexor::demo::demoFrameNow();
                         fired = now - now % kDoorPeriod;
+                        // Its text: light, the selection's yellow, or the alarm red of the operators' scheme.
                         return row.bottom <= rows->bottom &&
                                operatorLightPixels(grab, row) +
-                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) >
+                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) +
+                                       operatorPixelsNear(grab, row, QColor(0xff, 0x40, 0x40), 40) >
                                    20;
                     },
                     90s);
@@ -465,8 +467,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                 const QImage recording = road.waitForScreen(
                     "alarm_recording",
                     [&](const QImage& grab) {
+                        // The alarm's own moment: the panel shows recorded pictures before the click too.
                         clock = operatorClock(grab, timeline[0]);
-                        return clock && std::llabs(*clock - fired) <= 15 * 25;
+                        return clock && std::llabs(*clock - fired) <= 3 * 25;
                     },
                     60s);
                 if (recording.isNull()) {
