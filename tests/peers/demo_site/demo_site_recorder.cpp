@@ -288,7 +288,7 @@ std::vector<int64_t> DemoRecorder::motionFound(int32_t deviceId, int64_t from, i
 {
     std::vector<int64_t> found;
     if (deviceId != kDemoMotionCamera || cells == nullptr ||
-        count < static_cast<size_t>(kRecorderGridColumns * kRecorderGridRows) || to <= from) {
+        count < static_cast<size_t>(kRecorderGridColumns) * kRecorderGridRows || to <= from) {
         return found;
     }
     // The box's way: its rows, from its first place to its last (DemoCameras).
@@ -354,8 +354,7 @@ std::string DemoRecorder::dayData(int32_t deviceId, const std::string& kind, dou
     const int64_t toFrame = std::min(static_cast<int64_t>(std::floor(demoFrameOfDayCount(to))), now);
     if (kind == "Motion" || kind == "Audio") {
         // A byte a second from the span's start.
-        const int64_t seconds =
-            std::min<int64_t>(kRecorderSecondsPerDay, static_cast<int64_t>((to - from) * 86400.0 + 0.5));
+        const int64_t seconds = std::min<int64_t>(kRecorderSecondsPerDay, std::llround((to - from) * 86400.0));
         data.assign(static_cast<size_t>(std::max<int64_t>(seconds, 0)), '\0');
         if (kind == "Motion" && deviceId == kDemoMotionCamera) {
             for (int64_t second = 0; second < seconds; ++second) {
