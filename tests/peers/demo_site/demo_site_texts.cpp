@@ -431,7 +431,8 @@ std::string demoSystemStatusText(const std::string& serverId, double firstDayCou
         const auto seconds = static_cast<time_t>((dayCount - 25569.0) * 86400.0);
         struct tm utc {};
         gmtime_r(&seconds, &utc);
-        char text[32];
+        // Room for any int the fields may hold, so the text is never cut.
+        char text[80];
         std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.000", utc.tm_year + 1900, utc.tm_mon + 1,
                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         return std::string(text);
