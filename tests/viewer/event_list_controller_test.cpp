@@ -102,6 +102,8 @@ protected:
         host.resize(1000, 700);
         host.show();
         layout.setLayoutVisible(true);
+        // Below the panels: the operator aims at no row unless a test points at one.
+        QCursor::setPos(host.mapToGlobal(QPoint(500, 680)));
         events.userName = "u";
         events.userSettings = std::make_unique<vms_common::kova_core_client::OperatorRights>(
             "[EventListControl]\r\nEnabled=1\r\n", "", 0);
