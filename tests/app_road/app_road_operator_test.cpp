@@ -405,10 +405,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                 return false;
             }
             const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
-            std::optional<LayoutRect> rows;
-            const auto placed = OperatorClock::now() + 60s;
-            while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) &&
-                   OperatorClock::now() < placed && !road.client()->wait(250ms).ended) {}
+            const std::optional<LayoutRect> rows = operatorEventRowsPlace(road);
             if (!rows) {
                 return out.stop("event list", "the event list's rows were not placed within 60 s");
             }

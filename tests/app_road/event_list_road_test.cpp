@@ -71,16 +71,6 @@ const EventRoadRow* eventRoadNewest(const std::vector<EventRoadRow>& rows, const
     return found == rows.end() ? nullptr : &*found;
 }
 
-// Where the event list's rows are, once the client placed them.
-std::optional<LayoutRect> eventRoadRowsPlace(Road& road)
-{
-    std::optional<LayoutRect> rows;
-    const auto placed = OperatorClock::now() + 60s;
-    while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) && OperatorClock::now() < placed &&
-           !road.client()->wait(250ms).ended) {}
-    return rows;
-}
-
 class AppRoadEventList_peer_netns_slow : public RoadTest<> {};
 
 // The door alarm's row is red and camera 1's motion row blue, as the operators' scheme "Day" gives them,
@@ -92,7 +82,7 @@ TEST_F(AppRoadEventList_peer_netns_slow, RowsNameTheirServerAndDeviceInTheColour
             if (!operatorShowTimeline(road, out)) {
                 return false;
             }
-            const std::optional<LayoutRect> rows = eventRoadRowsPlace(road);
+            const std::optional<LayoutRect> rows = operatorEventRowsPlace(road);
             if (!rows) {
                 return out.stop("event list", "the event list's rows were not placed within 60 s");
             }
@@ -155,7 +145,7 @@ TEST_F(AppRoadEventList_peer_netns_slow, ALostRecordingServerIsSaidInTheListAndO
                 if (!operatorShowTimeline(road, out)) {
                     return false;
                 }
-                const std::optional<LayoutRect> rows = eventRoadRowsPlace(road);
+                const std::optional<LayoutRect> rows = operatorEventRowsPlace(road);
                 if (!rows) {
                     return out.stop("event list", "the event list's rows were not placed within 60 s");
                 }

@@ -82,6 +82,15 @@ std::optional<LayoutRect> operatorPlace(const std::string& log, const std::strin
     return LayoutRect{x, y, x + width, y + height};
 }
 
+std::optional<LayoutRect> operatorEventRowsPlace(Road& road)
+{
+    std::optional<LayoutRect> rows;
+    const auto placed = OperatorClock::now() + 60s;
+    while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) && OperatorClock::now() < placed &&
+           !road.client()->wait(250ms).ended) {}
+    return rows;
+}
+
 std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
 {
     std::vector<OperatorEventRow> rows;

@@ -39,6 +39,9 @@ std::string operatorDebugLog(const Road& road);
 // Where the debug log last placed the widget ("Widget '<name>' at x,y wxh"), in screen pixels.
 std::optional<LayoutRect> operatorPlace(const std::string& log, const std::string& widget);
 
+// Where the event list's rows are, once the client placed them (within 60 s); nothing when it did not.
+std::optional<LayoutRect> operatorEventRowsPlace(Road& road);
+
 // The event list's rows as the debug log added them, oldest first: their words and the rows' height.
 struct OperatorEventRow {
     std::string words;
