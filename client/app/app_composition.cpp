@@ -61,6 +61,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
     parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.clipConnections = makeClipConnections;
     parts.macroApiClient = [] { return std::make_unique<client_macros::ViewerMacroApiClient>(); };
+    parts.loginRoleScheme = [] { return std::make_unique<LoginRoleScheme>(); };
 
     LiveModeParts& live = parts.live;
     live.viewerMacrosConfig = [] { return std::make_unique<LiveViewerMacrosConfig>(); };
@@ -98,7 +99,7 @@ namespace {
 
 // The records hold makers only; their sizes in makers check that the list below names every one.
 constexpr size_t kCompositionMakerSize = sizeof(std::function<void()>);
-constexpr size_t kCompositionMainMakers = 9;
+constexpr size_t kCompositionMainMakers = 10;
 constexpr size_t kCompositionLiveMakers = 13;
 constexpr size_t kCompositionSetupMakers = 13;
 static_assert(sizeof(LiveModeParts) == kCompositionLiveMakers * kCompositionMakerSize,
@@ -124,6 +125,7 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     see("clientApi", parts.clientApi);
     see("clipConnections", parts.clipConnections);
     see("macroApiClient", parts.macroApiClient);
+    see("loginRoleScheme", parts.loginRoleScheme);
 
     const LiveModeParts& live = parts.live;
     see("live.viewerMacrosConfig", live.viewerMacrosConfig);

@@ -263,6 +263,16 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     } else {
         missing("viewer macro API client");
     }
+    if (parts_.loginRoleScheme) {
+        loginRoleScheme_ = parts_.loginRoleScheme();
+        loginRoleScheme_->onChanged = [this](const std::string& id) {
+            if (viewer_) {
+                viewer_->setUserSchemeId(id);
+            }
+        };
+    } else {
+        missing("user scheme of the login's role");
+    }
     // 20
     if (ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall)) {
         discoveryThread_ = std::make_unique<DiscoveryResponseThread>();
@@ -342,6 +352,7 @@ TCtrlMain::~TCtrlMain()
     menuSetup_.reset();
     userGroups_.reset();
     // 6: the rest in reverse declaration order.
+    loginRoleScheme_.reset();
     macroApiClient_.reset();
     counterStatus_.reset();
     engine_.reset();

@@ -241,6 +241,9 @@ private:
     void bindMonitorBar();
     void bindUserServer();
     void bindServers();
+    // A server's signal on the UI thread: a copy to the viewer macros, the signal to the live and setup
+    // modes. A raw one (search answers come so too) reaches the search layout as well.
+    void deliverServerSignal(const vms_common::kova_core_client::SignalViewer& signal, bool raw);
     void bindSettingsBar();
     // The primary monitor window's form (the one that holds the primary bar); null when there is none.
     BasicLayoutPanelView* primaryPanel() const;
@@ -312,6 +315,8 @@ private:
     std::unique_ptr<vms_common::kova_core_client::StorageExportClient> exportClient_;  // 34
     std::shared_ptr<vms_common::kova_core_client::CounterStatusHandler> counterStatus_;  // 35
     std::unique_ptr<vms_common::kova_core_client::IMacroApiClient> macroApiClient_;  // 36
+    // While a user is logged in: the user scheme of the user's role for the live mode.
+    std::unique_ptr<LoginRoleScheme> loginRoleScheme_;
     // 37, the late devices, are kept by the object events.
 };
 

@@ -626,16 +626,17 @@ void TCtrlMain::bindServers()
                        if (!alive.lock()) {
                            return;
                        }
-                       if (viewerMacroEngine_) {
-                           viewerMacroEngine_->queueSignal(*copy);
-                       }
-                       if (viewer_) {
-                           viewer_->serverSignalReceived(*copy);
-                       }
-                       if (admin_) {
-                           admin_->signalReceived(*copy);
-                       }
+                       // The event list and the search tabs show the names the server does not send.
+                       ctrlServers_->completeSignalNames(*copy);
+                       deliverServerSignal(*copy, true);
                    }));
+    };
+    // Completed on the UI thread: the connection's own "ServerConnectionLost" and "ServerConnectionRestored"
+    // and the servers' signal messages.
+    servers.onSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
+        if (signal != nullptr) {
+            deliverServerSignal(*signal, false);
+        }
     };
     servers.onServerRemoved = [this](uint64_t serverId) {
         // Its session goes after this: the clips' backend must not use its event-clip client any more.
@@ -671,6 +672,23 @@ void TCtrlMain::bindServers()
     roleUpdater_ = std::make_unique<ServerRoleUpdater>();
     servers.roleUpdater = roleUpdater_.get();
     servers.onSelectedServerChanged = [this] { serverSelected(); };
+}
+
+void TCtrlMain::deliverServerSignal(const vms_common::kova_core_client::SignalViewer& signal, bool raw)
+{
+    if (viewerMacroEngine_) {
+        viewerMacroEngine_->queueSignal(signal);
+    }
+    if (viewer_) {
+        if (raw) {
+            viewer_->serverSignalReceived(signal);
+        } else {
+            viewer_->signalReceived(signal);
+        }
+    }
+    if (admin_) {
+        admin_->signalReceived(signal);
+    }
 }
 
 void TCtrlMain::bindSettingsBar()
@@ -856,6 +874,9 @@ void TCtrlMain::loginFinished(int code)
             viewerMacros->forget();
         }
         menuSetup_->stop();
+        if (loginRoleScheme_) {
+            loginRoleScheme_->stop();
+        }
         if (viewer_) {
             viewer_->logout();
         }
@@ -993,6 +1014,10 @@ void TCtrlMain::applyUser(bool player)
     if (viewer_) {
         viewer_->setExportOperator(login.userName);
         viewer_->setSettings(rights);
+    }
+    // The event colours and the export folder of the user's role; the player's operator has none.
+    if (loginRoleScheme_ && !player) {
+        loginRoleScheme_->start(login.userId);
     }
     if (monitorsCtrl_) {
         monitorsCtrl_->setUserProfile(profile);

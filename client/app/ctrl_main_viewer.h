@@ -315,6 +315,8 @@ public:
     // (the client's own signals are no search results).
     void serverSignalReceived(const vms_common::kova_core_client::SignalViewer& signal);
     void setExportOperator(const std::string& name);
+    // The login's user scheme: the layouts' event list and timeline colours and the export folder.
+    void setUserSchemeId(const std::string& id);
     void setMultiLayoutsText(const std::string& text);
     void setMultiLayoutUser(const std::string& text);
     void setMonitorsSource(const std::string& text);

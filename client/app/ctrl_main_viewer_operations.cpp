@@ -856,6 +856,14 @@ void TCtrlMainViewer::setExportOperator(const std::string& name)
     }
 }
 
+void TCtrlMainViewer::setUserSchemeId(const std::string& id)
+{
+    ctrlLayout->setUserSchemeId(id);
+    if (ctrlExport) {
+        ctrlExport->setUserSchemeId(id);
+    }
+}
+
 void TCtrlMainViewer::setMultiLayoutsText(const std::string& text)
 {
     if (multiLayoutCtrl) {

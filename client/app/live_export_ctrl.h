@@ -81,6 +81,7 @@ public:
     void stop() override;
     void setSettings(const vms_common::kova_core_client::OperatorRights& settings) override;
     void setOperatorName(const std::string& name) override;
+    void setUserSchemeId(const std::string& id) override { exports_.setUserSchemeId(id); }
     void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override;
     void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
                      const std::string& text) override;

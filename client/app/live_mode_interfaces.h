@@ -172,6 +172,8 @@ public:
     virtual void stop() = 0;
     virtual void setSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
     virtual void setOperatorName(const std::string& name) = 0;
+    // The login's user scheme, whose export folder the export dialogs propose.
+    virtual void setUserSchemeId(const std::string& id) = 0;
     // Ignored while an export runs.
     virtual void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) = 0;
     virtual void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,

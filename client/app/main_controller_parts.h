@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_main_admin.h"
@@ -56,6 +57,8 @@ struct MainControllerParts {
         vms_common::kova_core_client::TKovaServerList* servers)>
         clipConnections;
     std::function<std::unique_ptr<vms_common::kova_core_client::IMacroApiClient>()> macroApiClient;
+    // Follows the user scheme of the login's role while a user is logged in.
+    std::function<std::unique_ptr<LoginRoleScheme>()> loginRoleScheme;
     // Handed to the live-mode and the setup-mode controllers.
     LiveModeParts live;
     SetupPageFactories setup;

@@ -10,7 +10,7 @@ void enableEventTypesByName(const kova::StringList& names, std::vector<EventType
 {
     std::set<uint32_t> ids;
     for (const std::string& name : names.lines) {
-        if (const EventTypeInfo* type = findEventType(name)) {
+        if (const EventTypeInfo* type = findSignalEventType(name)) {
             ids.insert(static_cast<uint32_t>(type->category));
         }
     }

@@ -15,7 +15,8 @@ class StringList;
 // it is enabled.
 using EventTypeFlag = std::pair<uint32_t, bool>;
 
-// Sets the flag of every pair whose id is the category of a listed name. Names are looked up exactly
-// (letter case matters); unknown names and ids without a pair change nothing. Flags are only set, never
+// Sets the flag of every pair whose id is the category of a listed name. Names are looked up as signal
+// names (findSignalEventType: exactly, letter case mattering, and "POS.<kind>" as "POS<kind>"); unknown
+// names and ids without a pair change nothing. Flags are only set, never
 // cleared, and a category named several times counts once.
 void enableEventTypesByName(const kova::StringList& names, std::vector<EventTypeFlag>& flags);

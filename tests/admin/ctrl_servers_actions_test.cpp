@@ -20,6 +20,7 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -501,12 +502,7 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
     fixture.servers.loadServerList("[127.0.0.31]\r\nid=a\r\nDescription=Yard\r\n\r\n");
     TKovaServer* server = caSessions(fixture.servers).front();
     server->serverId = 77;
-    server->devices->lock();
-    auto* device = new vms_common::kova_core::TDeviceSettings();
-    device->id->setValue(5);
-    device->CameraName->setText("Gate");
-    server->devices->add(device);
-    server->devices->unlock();
+    vexor::test::addSessionCamera(*server, 5, "Gate");
     std::vector<std::string> received;
     fixture.servers.onSignal = [&received](vms_common::kova_core_client::SignalViewer* viewer) {
         received.push_back(viewer->getString("ServerName") + "/" + viewer->getString("DeviceName") + "/" +

@@ -35,6 +35,7 @@
 #include "client/monitors/monitors_ctrl.h"
 #include "client/monitors/monitors_model.h"
 #include "client/viewer/controllers/edge_recording_views.h"
+#include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/editor/layout_manager_view.h"
@@ -82,6 +83,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/peer_process.h"
 #include "tests/peers/recording_server_link.h"
+#include "tests/server_link/client_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +179,21 @@ public:
     LiveRecorder rec;
 };
 
+// Records when the login's scheme is followed; the test tells the new scheme through tell.
+class MainCtlFakeLoginScheme : public LoginRoleScheme {
+public:
+    explicit MainCtlFakeLoginScheme(CallLog& log) : rec(log, "LoginScheme") {}
+    void start(const std::string& userId) override { rec.record("start " + userId); }
+    void stop() override
+    {
+        rec.record("stop");
+        setSchemeId(std::string());
+    }
+    void tell(const std::string& id) { setSchemeId(id); }
+
+    LiveRecorder rec;
+};
+
 class MainCtlFakePreviews : public edge_recording::IPreviewImageRequester {
 public:
     explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
@@ -263,6 +280,11 @@ protected:
             return std::make_unique<MainCtlFakeClips>(log);
         };
         parts.macroApiClient = [this] { return std::make_unique<MainCtlFakeMacroApi>(log); };
+        parts.loginRoleScheme = [this] {
+            auto made = std::make_unique<MainCtlFakeLoginScheme>(log);
+            loginScheme = made.get();
+            return made;
+        };
         parts.live = live_test::liveFakeParts(log);
         return parts;
     }
@@ -324,6 +346,7 @@ protected:
     live_test::LiveFakeServers* servers = nullptr;
     MainCtlFakeEngine* engine = nullptr;
     MainCtlFakeApi* api = nullptr;
+    MainCtlFakeLoginScheme* loginScheme = nullptr;
     std::unique_ptr<TCtrlMain> ctrl;
 };
 
@@ -388,7 +411,7 @@ TEST_F(MainCtlFixture, EveryMakerEmptyBuildsAndGoesWithoutInit)
     EXPECT_EQ(ctrl->ctrlServers(), nullptr);
     // The own server list stands in for the servers controller's.
     EXPECT_EQ(ctrl->serverList().Count(), 0);
-    EXPECT_EQ(ctrl->missingParts().size(), 9u);
+    EXPECT_EQ(ctrl->missingParts().size(), 10u);
     ctrl.reset();
 }
 
@@ -881,6 +904,31 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
     ctrl->stop();
 }
 
+// The scheme of the user's role is followed from the login on: each scheme it names reaches the layouts
+// (their event lists and timelines) and the export; the logout stops it and takes the scheme away.
+TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheLogout)
+{
+    make();
+    ctrl->init("");
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+        r.userName = "ann";
+        r.userId = "ann-uid";
+    });
+    log.clear();
+    ctrl->applyNewUser();
+    EXPECT_TRUE(log.has("LoginScheme.start ann-uid"));
+    ASSERT_NE(loginScheme, nullptr);
+    loginScheme->tell("scheme-day");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "scheme-day");
+    EXPECT_TRUE(log.has("Export.setUserSchemeId scheme-day"));
+
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(log.has("LoginScheme.stop"));
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "");
+    EXPECT_TRUE(log.has("Export.setUserSchemeId "));
+}
+
 TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
 {
     make();
@@ -1166,6 +1214,45 @@ TEST_F(MainCtlFixture, OnlyTheServersSignalsReachTheSearchLayout)
     // The client's own signal goes to the event list and the macros, not into search results.
     ctrl->signalUserLoggedIn("anna");
     EXPECT_FALSE(log.has("Search.signalReceived UserLoggedIn"));
+}
+
+// The connection's own signals ("ServerConnectionLost" when a recording server drops) come completed on the
+// UI thread; they reach the viewer macros, the event list and the setup mode, named after their server. A
+// raw signal gets its server's and its device's names before the live mode sees it.
+TEST_F(MainCtlFixture, ServerSignalsReachTheEventListNamedAfterTheirServerAndDevice)
+{
+    CtrlServers* realServers = makeWithRealServers(51410);
+    ASSERT_NE(realServers, nullptr);
+    realServers->loadServerList("[127.0.0.32]\r\nid=a\r\nDescription=Yard\r\n\r\n");
+    vms_common::kova_core_client::TKovaServerList* list = realServers->serverList();
+    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    {
+        kova::TReadLocker reader(*list->lock);
+        ASSERT_EQ(list->size(), 1U);
+        server = *list->begin();
+    }
+    server->serverId = 77;
+    vexor::test::addSessionCamera(*server, 5, "Gate");
+    log.clear();
+
+    server->RaiseLocalSignal("ServerConnectionLost");
+    vms_common::kova_core_client::SignalViewer motion("Motion");
+    motion.setServerId(77);
+    motion.setDeviceId(5);
+    motion.setValue("Zone 1");
+    ASSERT_TRUE(server->onSignalViewer);
+    server->onSignalViewer(motion);
+    drainPosts();
+
+    EXPECT_TRUE(log.has("MacroEngine.queueSignal Zone 1"));
+    const auto& pending = ctrl->viewer()->ctrlEventList->pendingEvents();
+    ASSERT_EQ(pending.size(), 2U);
+    EXPECT_EQ(pending[0]->text, "ServerConnectionLost");
+    EXPECT_EQ(pending[0]->serverName, "Yard");
+    EXPECT_EQ(pending[1]->text, "Motion");
+    EXPECT_EQ(pending[1]->serverName, "Yard");
+    EXPECT_EQ(pending[1]->deviceName, "Gate");
+    EXPECT_EQ(count("debug", "onSignal is not set"), 0U);
 }
 
 TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)

@@ -677,9 +677,11 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.1.Type", 0), 6) << "event playback";
         EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.2.Type", 0), 3);
         EXPECT_EQ(layouts.readInteger("Demo timeline", "Panel.3.Type", 0), 28);
-        // An event list without enabled event types shows none: the site's own types are enabled.
+        // An event list without enabled event types shows none: the site's own types are enabled, and the
+        // client's own of a lost and restored recording server.
         EXPECT_EQ(layouts.readString("Demo timeline", "Panel.2.EnabledEvents", ""),
-                  "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted");
+                  "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted,"
+                  "ServerConnectionLost,ServerConnectionRestored");
         // The map: one map panel whose map holds the four cameras, each at its own place.
         EXPECT_EQ(layouts.readInteger("Demo map", "PanelCount", 0), 4);
         EXPECT_EQ(layouts.readInteger("Demo map", "Panel.1.Type", 0), 11);

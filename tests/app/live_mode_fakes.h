@@ -377,6 +377,7 @@ public:
     void stop() override { rec.record("stop"); }
     void setSettings(const vms_common::kova_core_client::OperatorRights&) override { rec.record("setSettings"); }
     void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
+    void setUserSchemeId(const std::string& id) override { rec.record("setUserSchemeId " + id); }
     void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override
     {
         rec.record(std::string("setViewerSelection ") + (viewer ? "viewer" : "none"));

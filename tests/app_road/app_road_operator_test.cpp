@@ -9,6 +9,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/app_road/operator_road.h"
+#include "tests/app_road/operator_timeline_road.h"
 #include "tests/app_road/player_road.h"
 #include "tests/app_road/road_pixels.h"
 #include "tests/app_road/road_test.h"
@@ -50,24 +51,6 @@ using namespace vexor::road;
 bool operatorShowsPicture(const QImage& screen, const RoadPanel& panel)
 {
     return roadPanelsShowPictures(screen, {panel});
-}
-
-// Pixels of the screen's part within a few steps of the colour.
-int operatorPixelsNear(const QImage& screen, const LayoutRect& rect, QColor colour, int within = 12)
-{
-    int found = 0;
-    const QImage part = screen.copy(rect.left, rect.top, rect.width(), rect.height());
-    for (int y = 0; y < part.height(); ++y) {
-        for (int x = 0; x < part.width(); ++x) {
-            const QColor pixel = part.pixelColor(x, y);
-            found += std::abs(pixel.red() - colour.red()) <= within &&
-                             std::abs(pixel.green() - colour.green()) <= within &&
-                             std::abs(pixel.blue() - colour.blue()) <= within
-                         ? 1
-                         : 0;
-        }
-    }
-    return found;
 }
 
 // How the panels given match the four clips on two grabs a second apart (panel n expected to show the
@@ -149,12 +132,7 @@ TEST_P(AppRoadFullScreen_peer_netns_slow, ADoubleClickShowsCamera1OverTheAreaAnd
                 return out.stop("second double click", "xdotool failed");
             }
             if (road.waitForScreen(
-                        "four_again",
-                        [&](const QImage& shown) {
-                            return std::all_of(panels.begin(), panels.end(),
-                                               [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                        },
-                        60s)
+                        "four_again", [&](const QImage& shown) { return operatorAllLive(shown, panels); }, 60s)
                     .isNull()) {
                 return out.stop("four again", "the four panels did not come back within 60 s");
             }
@@ -181,43 +159,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadFullScreen_peer_netns_slow, ::testing::
                          [](const ::testing::TestParamInfo<double>& info) { return operatorScaleName(info.param); });
 
 // ---- Layouts
-
-// The mean of every channel of the screen's part: the camera clips are bright, the live menu's list is dark.
-double operatorBrightness(const QImage& screen, const LayoutRect& rect)
-{
-    const QImage part =
-        screen.copy(rect.left, rect.top, rect.width(), rect.height()).convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int y = 0; y < part.height(); ++y) {
-        const uint8_t* line = part.constScanLine(y);
-        for (int x = 0; x < part.width() * 3; ++x) {
-            sum += line[x];
-        }
-    }
-    const double count = static_cast<double>(part.width()) * part.height() * 3;
-    return count > 0 ? sum / count : 0;
-}
-
-// The light pixels (a text's) of the screen's part.
-int operatorLightPixels(const QImage& screen, const LayoutRect& rect)
-{
-    int found = 0;
-    const QImage part = screen.copy(rect.left, rect.top, rect.width(), rect.height());
-    for (int y = 0; y < part.height(); ++y) {
-        for (int x = 0; x < part.width(); ++x) {
-            found += qGray(part.pixel(x, y)) > 150 ? 1 : 0;
-        }
-    }
-    return found;
-}
-
-// "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's recorded video, the event
-// list beside it, the timeline below both.
-std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
-{
-    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
-                        {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
-}
 
 class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
@@ -278,10 +219,7 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitches
             if (!openList("list_again")) {
                 return out.stop("list again", "the layouts list did not open again within 30 s");
             }
-            if (!choose(1, "four", [&](const QImage& shown) {
-                    return std::all_of(four.begin(), four.end(),
-                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                })) {
+            if (!choose(1, "four", [&](const QImage& shown) { return operatorAllLive(shown, four); })) {
                 return out.stop("four", "\"Demo 2x2\" did not show its four cameras within 60 s of its row's click");
             }
             out.json["fourLines"] = road.countInLog("-USER", kRoadLayoutLine);
@@ -360,10 +298,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
             const std::vector<RoadPanel> sixteen = operatorSixteenPanels(screen);
             const LayoutRect underTheList{80, 200, 200, 400};
             const auto allLive = [](const std::vector<RoadPanel>& panels) {
-                return [&panels](const QImage& shown) {
-                    return std::all_of(panels.begin(), panels.end(),
-                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                };
+                return [&panels](const QImage& shown) { return operatorAllLive(shown, panels); };
             };
             // The list's row chosen (2: "Demo 16", 1: "Demo 2x2", the layouts in their names' natural order)
             // until the layout's panels are all live.
@@ -459,77 +394,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, SwitchingTenTimesBetweenDemo2x2AndDemo16
 // Camera 2 carries the door's alarm input.
 constexpr int kOperatorDoorCamera = 2;
 
-// The client's debug log so far.
-std::string operatorDebugLog(const Road& road)
-{
-    return vexor::test::readFilesInFolder(road.logFolder(), "-DEBUG");
-}
-
-// Where the debug log last placed the widget ("Widget '<name>' at x,y wxh"), in screen pixels.
-std::optional<LayoutRect> operatorPlace(const std::string& log, const std::string& widget)
-{
-    const std::string marker = "Widget '" + widget + "' at ";
-    const size_t at = log.rfind(marker);
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    if (at == std::string::npos ||
-        std::sscanf(log.c_str() + at + marker.size(), "%d,%d %dx%d", &x, &y, &width, &height) != 4 || width <= 0 ||
-        height <= 0) {
-        return std::nullopt;
-    }
-    return LayoutRect{x, y, x + width, y + height};
-}
-
-// The event list's rows as the debug log added them, oldest first: their words and the rows' height.
-struct OperatorEventRow {
-    std::string words;
-    int height = 0;
-};
-
-std::vector<OperatorEventRow> operatorEventRows(const std::string& log)
-{
-    std::vector<OperatorEventRow> rows;
-    const std::string marker = "Event list row added: ";
-    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
-        const size_t end = log.find_first_of("\r\n", at);
-        const std::string line =
-            log.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
-        const size_t high = line.rfind(" (rows ");
-        OperatorEventRow row;
-        row.words = line.substr(0, high);
-        row.height = high == std::string::npos ? 0 : std::atoi(line.c_str() + high + 7);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// "Demo timeline" shown through the live menu's layouts list.
-bool operatorShowTimeline(Road& road, OperatorReport& out, double scale = 1.0)
-{
-    const auto at = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
-    const LayoutRect underTheList{at(80), at(200), at(200), at(400)};
-    if (!road.click(at(kRoadMenuButtonX), at(kRoadLayoutsButtonY)) ||
-        road.waitForScreen(
-                "list", [&](const QImage& shown) { return operatorBrightness(shown, underTheList) < 60; }, 30s)
-            .isNull()) {
-        return out.stop("list", "the layouts list did not open within 30 s");
-    }
-    if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(4))) ||
-        road.waitForScreen(
-                "timeline",
-                [&](const QImage& shown) {
-                    return road.countInLog("-USER", "ShowLayout;Operator;Live;name=Demo timeline") >= 1 &&
-                           operatorBrightness(shown, underTheList) < 60;
-                },
-                60s)
-            .isNull()) {
-        return out.stop("timeline", "\"Demo timeline\" was not shown within 60 s of its row's click");
-    }
-    return true;
-}
-
 // On "Demo timeline", camera 2's door alarm comes into the event list panel as a row of its own, on the
 // screen within 2 s of the moment it fired (every whole 20 s of the site's clock); a click on that row
 // shows the alarm's recording in the layout's video panel: camera 2's picture, its clock at the alarm's
@@ -542,10 +406,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                 return false;
             }
             const std::vector<RoadPanel> timeline = operatorTimelinePanels(screen);
-            std::optional<LayoutRect> rows;
-            const auto placed = OperatorClock::now() + 60s;
-            while (!(rows = operatorPlace(operatorDebugLog(road), "Event list rows")) &&
-                   OperatorClock::now() < placed && !road.client()->wait(250ms).ended) {}
+            const std::optional<LayoutRect> rows = operatorEventRowsPlace(road);
             if (!rows) {
                 return out.stop("event list", "the event list's rows were not placed within 60 s");
             }
@@ -573,9 +434,11 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                         const LayoutRect row{rows->left, top, rows->right, top + added[index].height};
                         const int64_t now = vexor::demo::demoFrameNow();
                         fired = now - now % kDoorPeriod;
+                        // Its text: light, the selection's yellow, or the alarm red of the operators' scheme.
                         return row.bottom <= rows->bottom &&
                                operatorLightPixels(grab, row) +
-                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) >
+                                       operatorPixelsNear(grab, row, QColor(0xc2, 0xcd, 0x23), 60) +
+                                       operatorPixelsNear(grab, row, QColor(0xff, 0x40, 0x40), 40) >
                                    20;
                     },
                     90s);
@@ -602,8 +465,9 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
                 const QImage recording = road.waitForScreen(
                     "alarm_recording",
                     [&](const QImage& grab) {
+                        // The alarm's own moment: the panel shows recorded pictures before the click too.
                         clock = operatorClock(grab, timeline[0]);
-                        return clock && std::llabs(*clock - fired) <= 15 * 25;
+                        return clock && std::llabs(*clock - fired) <= 3 * 25;
                     },
                     60s);
                 if (recording.isNull()) {
@@ -633,27 +497,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
 }
 
 // ---- Playback
-
-// The moment of the last "SetPlaybackDateTime" audit line in the user log (local time, seconds), as a
-// picture number; nothing before the first.
-std::optional<int64_t> operatorPlaybackMoment(const Road& road)
-{
-    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-USER");
-    const std::string marker = ";SetPlaybackDateTime;Operator;Live;DateTime=";
-    const size_t at = log.rfind(marker);
-    std::tm moment{};
-    if (at == std::string::npos ||
-        std::sscanf(log.c_str() + at + marker.size(), "%d-%d-%d %d:%d:%d", &moment.tm_year, &moment.tm_mon,
-                    &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec) != 6 ||
-        moment.tm_year < 2000) {
-        return std::nullopt;
-    }
-    moment.tm_year -= 1900;
-    moment.tm_mon -= 1;
-    moment.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&moment);
-    return static_cast<int64_t>(seconds) * 25;
-}
 
 // The timeline's playback cursor (at the now line while live): the red column in the row of camera 1's
 // track, the rightmost (event marks of the past lie left of it); -1 when there is none.
@@ -802,12 +645,7 @@ TEST_P(AppRoadPlayback_peer_netns_slow, ATimelineClickShowsThatMomentAndThePlaye
             }
             const std::vector<RoadPanel> four = roadPanels(screen);
             if (road.waitForScreen(
-                        "live_again",
-                        [&](const QImage& grab) {
-                            return std::all_of(four.begin(), four.end(),
-                                               [&](const RoadPanel& panel) { return operatorLive(grab, panel); });
-                        },
-                        60s)
+                        "live_again", [&](const QImage& grab) { return operatorAllLive(grab, four); }, 60s)
                     .isNull()) {
                 return out.stop("live again", "the four live pictures did not come back within 60 s");
             }
@@ -1590,12 +1428,7 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
                 return out.stop("go on", "the site's control channel said \"" + goReply + "\"");
             }
             if (road.waitForScreen(
-                        "recovered",
-                        [&](const QImage& shown) {
-                            return std::all_of(panels.begin(), panels.end(),
-                                               [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                        },
-                        120s)
+                        "recovered", [&](const QImage& shown) { return operatorAllLive(shown, panels); }, 120s)
                     .isNull()) {
                 return out.stop("recovered", "the panels did not show live pictures within 120 s of the site going on");
             }

@@ -30,6 +30,12 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel)
     return clock && now - *clock <= 3 * 25 && now - *clock >= -25;
 }
 
+bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels)
+{
+    return std::all_of(panels.begin(), panels.end(),
+                       [&](const RoadPanel& panel) { return operatorLive(screen, panel); });
+}
+
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible,
                             const std::vector<std::string>& clientEnvironment)
@@ -43,12 +49,7 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
     }
     const std::vector<RoadPanel> panels = roadPanels(screen);
     if (road.waitForScreen(
-                "pictures",
-                [&](const QImage& shown) {
-                    return std::all_of(panels.begin(), panels.end(),
-                                       [&](const RoadPanel& panel) { return operatorLive(shown, panel); });
-                },
-                120s)
+                "pictures", [&](const QImage& shown) { return operatorAllLive(shown, panels); }, 120s)
             .isNull()) {
         return road.failure("pictures", "the four panels did not show live pictures within 120 s of the login");
     }

@@ -48,6 +48,8 @@ struct OperatorReport {
 std::optional<int64_t> operatorClock(const QImage& screen, const RoadPanel& panel);
 // The clock reads a moment of the last 3 s.
 bool operatorLive(const QImage& screen, const RoadPanel& panel);
+// Every panel given is live.
+bool operatorAllLive(const QImage& screen, const std::vector<RoadPanel>& panels);
 
 // The road: Xvfb and the site, the client started (on the accessibility bus with accessible, with the further
 // environment entries given) and logged in as "demo", the four pictures of "Demo 2x2" awaited; then the steps.

@@ -94,6 +94,12 @@ TEST(EventTypes, LookupIsExactAndCaseSensitive)
     EXPECT_EQ(motion->code, 5);
     EXPECT_EQ(findEventType("Motion "), nullptr);
     EXPECT_EQ(findEventType(""), nullptr);
+    // A signal's type: by its exact name, and a point-of-sale signal's by its table name.
+    EXPECT_EQ(findSignalEventType("Motion"), findEventType("Motion"));
+    ASSERT_NE(findEventType("POSFillingStarted"), nullptr);
+    EXPECT_EQ(findSignalEventType("POS.FillingStarted"), findEventType("POSFillingStarted"));
+    EXPECT_EQ(findSignalEventType("POS.Filling"), nullptr);
+    EXPECT_EQ(findSignalEventType("xPOS.FillingStarted"), nullptr);
 }
 
 TEST(EventTypes, CategoryNames)
@@ -110,6 +116,10 @@ TEST(EventTypes, CategoryNames)
         {"pluginX", "plugins"},
         {"Plugin.Unknown", ""},  // capital P: not recognised
         {"Unknown", ""},
+        {"POS.FillingStarted", "pos"},  // a point-of-sale signal as the servers name it
+        {"POSNozzleIn", "pos"},
+        {"POS.", ""},
+        {"POS.Unknown", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

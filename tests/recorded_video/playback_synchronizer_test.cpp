@@ -393,6 +393,26 @@ TEST_F(PlaybackSync, EmptyPictureStopsABackwardCameraAndClearsASingleCamerasTime
     EXPECT_EQ(recording.requests().size(), 3u);
 }
 
+// A refresh before any position loads nothing again and writes no line; after a seek it loads the pictures of
+// the position again with its lines.
+TEST_F(PlaybackSync, ARefreshWithoutAPositionAsksForNothingAndWritesNoLine)
+{
+    addCamera(1, pb::recordedFrames(at(100), 1000, 3, 1));
+    sync->setUserName("bo");
+    sync->refreshPlaybackDateTime();
+    EXPECT_TRUE(recording.requests().empty());
+    EXPECT_TRUE(auditLines().empty());
+
+    sync->setPlaybackDateTime(kova::TDateTime(at(1100)), "", 2);
+    sync->refreshPlaybackDateTime();
+    const auto sent = recording.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NEAR(sent[1].request.dateTime.value(), at(1100), playbackTolerance);
+    const std::string seek = kova::TDateTime(at(1100)).utcToLocal().format("");
+    EXPECT_EQ(auditLines().size(), 4u);
+    EXPECT_EQ(auditLines().back(), "bo;SetPlaybackDateTime;Operator;Live;DateTime=" + seek + " executed");
+}
+
 TEST_F(PlaybackSync, AuditLinesOfStopSeekAndFrameBack)
 {
     addCamera(1, pb::recordedFrames(at(100), 1000, 3, 1));

@@ -18,6 +18,7 @@
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_base.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
@@ -175,6 +176,17 @@ private:
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>> signals_;
 };
+
+// A camera of that id and name in the session's device list, as its server's device list gives it.
+inline void addSessionCamera(vms_common::kova_core_client::TKovaServer& session, int32_t id, const std::string& name)
+{
+    session.devices->lock();
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->id->setValue(id);
+    device->CameraName->setText(name);
+    session.devices->add(device);
+    session.devices->unlock();
+}
 
 inline NvRecordingServer::Options linkServerOptions(const std::string& version = "2.6.0")
 {

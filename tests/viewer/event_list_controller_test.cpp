@@ -25,8 +25,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +102,8 @@ protected:
         host.resize(1000, 700);
         host.show();
         layout.setLayoutVisible(true);
+        // Below the panels: the operator aims at no row unless a test points at one.
+        QCursor::setPos(host.mapToGlobal(QPoint(500, 680)));
         events.userName = "u";
         events.userSettings = std::make_unique<vms_common::kova_core_client::OperatorRights>(
             "[EventListControl]\r\nEnabled=1\r\n", "", 0);
@@ -218,6 +224,51 @@ TEST_F(EventListControllerTest, TheTimerAlternatesBetweenDrainingAndAutoSelectin
     EXPECT_EQ(selectedDevices, (std::vector<std::pair<unsigned long long, int>>{{7, 3}}));
 }
 
+// The operator aims at a row (the pointer moves over the rows): the events that come meanwhile wait, so the
+// row under the pointer stays the one aimed at. They come in on top at the next step once the pointer left
+// the rows, or rested on them for the aiming time.
+TEST_F(EventListControllerTest, NewRowsWaitWhileTheOperatorAimsAtARow)
+{
+    int64_t now = 1000000;
+    list->monotonicMs = [&now] { return now; };
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "first"));
+    drain();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"first"}));
+    QWidget* viewport = table().viewport();
+    const auto pointTo = [&](QPoint at) {
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    pointTo(QPoint(30, 10));
+    ASSERT_TRUE(list->aimingAtRows());
+
+    events.addEvent(signalOf("Motion", at(2), 7, 3, "second"));
+    for (int step = 0; step < 4; ++step) {
+        now += 200;
+        events.onTimer();
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"first"})) << "the row aimed at stays where it was";
+    EXPECT_EQ(events.pendingEvents().size(), 1u);
+    // Left.
+    pointTo(QPoint(30, -60));
+    ASSERT_FALSE(list->aimingAtRows());
+    events.onTimer();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"second", "first"}));
+
+    // Resting on a row: the rows wait the aiming time, then come in.
+    pointTo(QPoint(30, 10));
+    events.addEvent(signalOf("Motion", at(3), 7, 3, "third"));
+    now += TfoViewerPanelEventList::kAimingMs - 1;
+    drain();
+    EXPECT_EQ(rows().size(), 2u);
+    now += 1;
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"third", "second", "first"})) << "a resting pointer lets them in";
+}
+
 TEST_F(EventListControllerTest, The1001stPendingAndShownEventsDropTheOldest)
 {
     for (int n = 0; n < 1001; ++n) {
@@ -331,6 +382,37 @@ TEST_F(EventListControllerTest, TheFilterFoldsAsciiCaseAndFindsSubstrings)
     // Without a list panel the enabled events do not apply.
     events.setLayout(nullptr);
     EXPECT_TRUE(events.filterAccepts(signalOf("NoSuchEvent", at(1))));
+}
+
+// Servers name a point-of-sale event "POS.FillingStarted"; the event type table and the enabled-events
+// dialog name its type "POSFillingStarted". A stored list naming the signal ticks the dialog's "Pos" box,
+// and the list the dialog writes back (the table's names) still shows the signal: the dialog and the rows
+// agree.
+TEST_F(EventListControllerTest, APointOfSaleSignalIsShownAsItsTypeAndTicksItsCategory)
+{
+    list->enabledEvents = kova::StringList(std::vector<std::string>{"Motion", "POS.FillingStarted"});
+    events.setLayout(&layout);
+    events.addEvent(signalOf("POS.FillingStarted", at(1), 7, 2, "Pump 1"));
+    drain();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Pump 1"}));
+
+    bool posTicked = false;
+    QTimer::singleShot(0, [&] {
+        for (const auto& [code, box] : list->enabledEventsDialog().rows()) {
+            posTicked = posTicked || (code == 14 && box->isChecked());
+        }
+        list->enabledEventsDialog().findChild<QAbstractButton*>("btOk")->click();
+    });
+    list->on_btEnabledEvents_clicked();
+    EXPECT_TRUE(posTicked) << "the listed signal belongs to the Pos category";
+    const std::vector<std::string>& enabled = list->enabledEvents.lines;
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(), "POSFillingStarted"), enabled.end());
+    EXPECT_EQ(std::find(enabled.begin(), enabled.end(), "POS.FillingStarted"), enabled.end()) << "table names only";
+
+    events.addEvent(signalOf("POS.FillingStarted", at(2), 7, 2, "Pump 2"));
+    events.addEvent(signalOf("POS.NoSuchKind", at(3), 7, 2, "Pump 3"));
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Pump 2", "Pump 1"})) << "a POS name of no type stays out";
 }
 
 TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)

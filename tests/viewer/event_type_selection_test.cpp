@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"UnknownNameIgnored", {"NoSuchEvent", "Motion"}, {1}},
                       SelectionCase{"LetterCaseMatters", {"motion", "MOTION"}, {}},
                       SelectionCase{"WholeNameOnly", {"Motio", "Motion "}, {}},
+                      // A point-of-sale signal as the servers name it is of its table type's category.
+                      SelectionCase{"PointOfSaleSignalName", {"POS.FillingStarted"}, {14}},
+                      SelectionCase{"PointOfSaleNameWithoutKind", {"POS.", "POS.NoSuchKind", "pos.FillingStarted"}, {}},
                       // The viewer's own events belong to category 26, which has no entry in the list.
                       SelectionCase{"CategoryWithoutEntryChangesNothing", {"UserButtonClick"}, {}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });

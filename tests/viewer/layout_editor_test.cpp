@@ -98,6 +98,7 @@ protected:
     bool layoutManagerMode = false;
     std::string userName = "anna";
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    std::string userSchemeId;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> sharedService;
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
@@ -139,6 +140,7 @@ protected:
                          layoutManagerMode,
                          userName,
                          settings,
+                         userSchemeId,
                          mediaService,
                          sharedService,
                          osdStyleCtrl,

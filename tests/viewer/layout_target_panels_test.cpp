@@ -84,6 +84,7 @@ protected:
     LayoutList receivedLayouts{false};
     TLayout* lastLayout = nullptr;
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    std::string userSchemeId;
     std::string userName = "anna";
     bool editMode = false;
     uint8_t inputBlocked = 0;
@@ -93,7 +94,8 @@ protected:
     LayoutPlaybackButtons playbacks{playbackPair, screens};
     LayoutDisplayStyles styles{osdStyles, osmStyles, screens, layouts, receivedLayouts, lastLayout};
     LayoutTargetPanels targets{
-        {screens, playbacks, styles, settings, userName, editMode, inputBlocked, applyingCommand, onViewerSelected},
+        {screens, playbacks, styles, settings, userSchemeId, userName, editMode, inputBlocked, applyingCommand,
+         onViewerSelected},
         {[this](TLayout* layout, ILayoutMonitorView* monitor, bool /*checkDecoder*/, bool /*notify*/) {
              shown.push_back(layout->sectionName + " on " + monitor->name());
              place(layout, *static_cast<ControllerTestMonitor*>(monitor));

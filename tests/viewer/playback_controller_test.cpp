@@ -338,6 +338,31 @@ TEST_F(PlaybackControllerTest, StartWithoutAnyCameraLeavesTheControllerStopped)
     EXPECT_EQ(audit.back().rfind("anna;StartPlayback;Operator;Live;DateTime=", 0), 0u) << audit.back();
 }
 
+// A refresh before anything was sought: without a camera nothing happens and nothing is written; with one
+// the camera is loaded at the controller's position (the moment its timelines show), and the audit line
+// names that moment, never the null date.
+TEST_F(PlaybackControllerTest, ARefreshBeforeAnySeekLoadsTheCamerasAtTheControllersPosition)
+{
+    controller.refreshIfStopped();
+    EXPECT_TRUE(auditLines().empty());
+    EXPECT_EQ(sync->playbackDateTime().value(), 0.0);
+
+    pb::ScriptedRecording recording;
+    std::unique_ptr<link::TDeviceViewer> viewer = pb::makePlaybackViewer(2, 7, 1);
+    recording.addCamera(1, pb::recordedFrames(kNow - 0.01, 1000, 3, 1), viewer.get(), {sync});
+    sync->addDeviceSync(viewer.get(), recording);
+    const kova::TDateTime position = controller.playbackDateTime();
+    controller.refreshIfStopped();
+    const auto sent = recording.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_DOUBLE_EQ(sent[0].request.dateTime.value(), position.value());
+    const std::string shown = kova::TDateTime(position.value()).utcToLocal().format("");
+    EXPECT_EQ(auditLines(),
+              (std::vector<std::string>{"anna;SetPlaybackDateTime;Operator;Live;DateTime=" + shown,
+                                        "anna;SetPlaybackDateTime;Operator;Live;DateTime=" + shown + " executed"}));
+    sync->clearDeviceSyncs();
+}
+
 struct RangeCase {
     const char* name;
     double start;

@@ -237,6 +237,32 @@ TEST_F(EventListPanelTest, FourteenKeysRoundTrip)
     }
 }
 
+// The value column, last of the five, ends at the table's edge on a panel too narrow for its own width, with
+// its whole header shown (not cut to "Va"); a wider panel gives it its own width back, and that width is
+// the one stored.
+TEST_F(EventListPanelTest, TheValueColumnEndsAtTheTablesEdgeWithItsWholeHeader)
+{
+    kova::TIniFile stored(nullptr, false);
+    panel->loadFromIni(stored, "L", 0);
+    ASSERT_EQ(panel->columnWidth(4), 180) << "the value column's own width";
+    panel->setPanelEnabled(true);
+    panel->resize(640, 600);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const QHeaderView* header = table().horizontalHeader();
+    const int right = header->sectionPosition(4) + header->sectionSize(4);
+    EXPECT_LE(right, table().viewport()->width());
+    EXPECT_GE(header->sectionSize(4), header->sectionSizeHint(4)) << "the header's text fits";
+    EXPECT_LT(header->sectionSize(4), 180);
+    kova::TIniFile narrow(nullptr, false);
+    panel->saveToIni(narrow, "L", 0);
+    EXPECT_EQ(narrow.readInteger("L", "Panel.0.EventListValueColWidth", 0), 180);
+
+    panel->resize(1400, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(4) == 180; }, 5000)) << header->sectionSize(4);
+    panel->hide();
+}
+
 TEST_F(EventListPanelTest, StoredLimits)
 {
     const struct {

@@ -285,6 +285,30 @@ TEST_F(VideoPanelTest, PlaybackKindsAskForRecordedStreamTypeOne)
     }
 }
 
+// A recorded-video panel tracks no server or device status (its viewer reports none): it keeps showing its
+// pictures when it leaves the edit mode, never the "Server connection lost" of a status it never heard,
+// whatever the connection.
+TEST_F(VideoPanelTest, APlaybackPanelShowsItsPicturesAgainAfterTheEditMode)
+{
+    {
+        auto own = std::make_shared<PanelMediaService>();
+        KindPanel kind(&container, own, 2);
+        kind.setGeometry(0, 0, 400, 300);
+        kind.setDeviceId(12, 3);
+        container.show();
+        kind.show();
+        ASSERT_TRUE(kind.viewer());
+        ASSERT_EQ(kind.viewer()->displayType(), 2);
+        EXPECT_FALSE(kind.videoWidget()->isHidden());
+        kind.setEditMode(true);
+        kind.setEditMode(false);
+        EXPECT_FALSE(kind.videoWidget()->isHidden());
+        EXPECT_TRUE(kind.messageLabel()->isHidden()) << kind.messageLabel()->text().toStdString();
+        EXPECT_EQ(kind.getStatus(), kova::kCameraNormal);
+        kind.hide();
+    }
+}
+
 TEST_F(VideoPanelTest, APanelWithoutMediaServiceNeverGetsAViewer)
 {
     container.show();

@@ -138,6 +138,12 @@ public:
     void databaseStatusReceived(TKovaServer* server);
     void databaseNotificationReceived(TKovaServer* server);
     void requestClusterLists(TKovaServer* server);
+    // A signal a server reported in its raw form gets the server and device names its completed signals
+    // carry (ServerSessionList::completeSignalNames); false when its server is not listed.
+    bool completeSignalNames(vms_common::kova_core_client::SignalViewer& signal)
+    {
+        return sessions_.completeSignalNames(signal);
+    }
 
     // ---- IServerCtrl: SelectedServerSettings
 

@@ -575,26 +575,32 @@ void ServerSessionList::signalReceived(std::unique_ptr<vms_common::kova_core_cli
     postObject(kPostRunFunction, work);
 }
 
+bool ServerSessionList::completeSignalNames(vms_common::kova_core_client::SignalViewer& viewer)
+{
+    kova::TReadLocker reader(*servers_->lock);
+    TKovaServer* server = servers_->FindById(viewer.getServerId());
+    if (server == nullptr) {
+        return false;
+    }
+    if (viewer.getString("ServerName").empty()) {
+        viewer.setString("ServerName", server->GetDescription());
+    }
+    viewer.serverName = viewer.getString("ServerName");
+    if (viewer.getString("DeviceName").empty() && viewer.getDeviceId() > 0) {
+        const std::string name = kova::sameText(viewer.getDeviceType(), "IO")
+                                     ? server->GetIoDeviceName(viewer.getDeviceId())
+                                     : server->GetDeviceName(viewer.getDeviceId());
+        viewer.setString("DeviceName", name);
+        viewer.deviceName = name;
+    }
+    return true;
+}
+
 void ServerSessionList::completeSignal(vms_common::kova_core_client::SignalViewer& viewer)
 {
-    {
-        kova::TReadLocker reader(*servers_->lock);
-        TKovaServer* server = servers_->FindById(viewer.getServerId());
-        if (server == nullptr) {
-            // Its server left the list meanwhile.
-            return;
-        }
-        if (viewer.getString("ServerName").empty()) {
-            viewer.setString("ServerName", server->GetDescription());
-        }
-        viewer.serverName = viewer.getString("ServerName");
-        if (viewer.getString("DeviceName").empty() && viewer.getDeviceId() > 0) {
-            const std::string name = kova::sameText(viewer.getDeviceType(), "IO")
-                                         ? server->GetIoDeviceName(viewer.getDeviceId())
-                                         : server->GetDeviceName(viewer.getDeviceId());
-            viewer.setString("DeviceName", name);
-            viewer.deviceName = name;
-        }
+    if (!completeSignalNames(viewer)) {
+        // Its server left the list meanwhile.
+        return;
     }
     if (context_.onSignal) {
         context_.onSignal(&viewer);

@@ -158,6 +158,11 @@ public:
     // Start-up requests 0 and 2 to the server's management server and each server it manages, then 3 to
     // the first of them.
     void requestClusterLists(TKovaServer* server);
+    // Fills the signal's empty "ServerName" (the description of the server of its "serverid") and, for a
+    // device id above 0, its empty "DeviceName" (that server's device or I/O module of the id), each also
+    // into the viewer's own name text. False when no listed server has the id: nothing is filled. UI
+    // thread.
+    bool completeSignalNames(vms_common::kova_core_client::SignalViewer& viewer);
 
 private:
     // The stored text of the list; false (logged) while storing is refused. Under listFileMutex_.

@@ -5,6 +5,7 @@
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/events/event_types.h"
 #include "common/base/pools/shared_block_allocator.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/macros/signals/macro_signal.h"
@@ -334,6 +335,11 @@ void TCtrlEventList::addEvent(const SignalViewer& signal)
 void TCtrlEventList::onTimer()
 {
     if (!drained_) {
+        // New rows go in on top and push the others down: while the operator aims at a row they wait (in the
+        // bounded pending queue), so the click meant for that row meets it.
+        if (listPanel_ && listPanel_->aimingAtRows()) {
+            return;
+        }
         drained_ = true;
         handlePendingEvents();
         return;
@@ -404,9 +410,17 @@ bool TCtrlEventList::filterAccepts(const SignalViewer& event)
 {
     std::lock_guard<std::mutex> lock(filterMutex_);
     if (listPanel_) {
+        // A signal named otherwise than its type (a point-of-sale "POS.FillingStarted") passes by either
+        // name: the enabled-events dialog lists and writes the types, a stored list may name the signal.
         const std::vector<std::string>& names = enabledEvents_.lines;
-        if (std::find(names.begin(), names.end(), event.text) == names.end()) {
-            return false;
+        const auto enabled = [&names](const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        if (!enabled(event.text)) {
+            const EventTypeInfo* type = findSignalEventType(event.text);
+            if (type == nullptr || !enabled(type->name)) {
+                return false;
+            }
         }
     }
     if (!filterEnabled_) {

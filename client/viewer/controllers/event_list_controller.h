@@ -95,7 +95,8 @@ public:
 
     // ---- Events
     void addEvent(const SignalViewer& signal);
-    // The 200 ms step: drains the queue, or, when it drained last time, lets the panel auto-select.
+    // The 200 ms step: drains the queue, or, when it drained last time, lets the panel auto-select. While the
+    // operator aims at a row of the list the queue waits, so the rows stay where they are.
     void onTimer();
     void handlePendingEvents();
     void refreshList();

@@ -78,6 +78,7 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     // Its widgets are made when it is first shown or given panels.
     auto layout = std::make_unique<TLayout>(TLayout::DeferWidgets{});
     layout->userSettings = settings;
+    layout->userSchemeId = userSchemeId;
     layout->sectionName = name;
     layout->editMode = editMode;
     layout->version = 2;
@@ -463,6 +464,19 @@ void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client
     // their timelines told what the operator may export, from these rights.
     for (TLayout* layout : layouts) {
         layout->userSettings = settings;
+    }
+}
+
+void TCtrlLayout::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    if (remoteLayout) {
+        remoteLayout->setUserSchemeId(id);
+    }
+    for (LayoutList* list : {&layouts, &receivedLayouts}) {
+        for (TLayout* layout : *list) {
+            layout->setUserSchemeId(id);
+        }
     }
 }
 

@@ -99,6 +99,8 @@ public:
 
     // ---- Settings and input
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
+    // The login's user scheme for every layout the controller holds and makes.
+    void setUserSchemeId(const std::string& id);
     virtual bool forwardInputEvent(QEvent* event);
 
     // ---- Layouts of other clients and restore files

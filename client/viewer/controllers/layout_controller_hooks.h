@@ -125,6 +125,8 @@ struct LayoutControllerHooks {
 
     // The logged-in operator's settings and rights; null: no right.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    // The id of the login's user scheme (its event colours); empty: none.
+    std::string userSchemeId;
     // Not owned; null: no server is known.
     vms_common::kova_core_client::TKovaServerList* servers = nullptr;
     // The devices of every server, merged; not owned; null: no device is known.

@@ -15,8 +15,8 @@ LayoutControllerParts::LayoutControllerParts(TCtrlLayout& owner, LayoutControlle
                        [&owner](TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId) {
                            owner.setPanelDevice(layout, panel, serverId, deviceId, false);
                        }},
-      targetPanels_{{screens_, playbackButtons_, displayStyles_, hooks.settings, hooks.userName, hooks.editMode,
-                     hooks.inputBlocked, hooks.applyingCommand, hooks.onViewerSelected},
+      targetPanels_{{screens_, playbackButtons_, displayStyles_, hooks.settings, hooks.userSchemeId, hooks.userName,
+                     hooks.editMode, hooks.inputBlocked, hooks.applyingCommand, hooks.onViewerSelected},
                     targetPanelSteps(owner)},
       timelines_{screens_, playbackButtons_, hooks.deviceList, hooks.servers, hooks.timelineContext},
       panelDevices_{panelDeviceContext(hooks), panelDeviceSteps(owner)},
@@ -89,6 +89,7 @@ LayoutEditor::Context LayoutControllerParts::editorContext(LayoutControllerHooks
             hooks.layoutManagerMode,
             hooks.userName,
             hooks.settings,
+            hooks.userSchemeId,
             hooks.mediaService,
             hooks.sharedService,
             hooks.osdStyleCtrl,

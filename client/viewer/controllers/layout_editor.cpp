@@ -202,6 +202,7 @@ void LayoutEditor::createLayoutFromDevices(vms_common::kova_core_client::TDevice
     const bool player = vms_common::kova_core_client::ClientEnvironment::instance().clientMode == 0;
     auto layout = std::make_unique<TLayout>();
     layout->userSettings = context_.settings;
+    layout->userSchemeId = context_.userSchemeId;
     layout->hasTargetMode = true;
     layout->mediaService = context_.mediaService;
     layout->counterStatus = context_.sharedService;

@@ -77,6 +77,7 @@ public:
         const std::string& userName;
         // Given to a layout made from devices.
         const std::shared_ptr<const vms_common::kova_core_client::OperatorRights>& settings;
+        const std::string& userSchemeId;
         const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService;
         const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& sharedService;
         std::unique_ptr<ryx::osd::StyleCtrl>& osdStyleCtrl;

@@ -46,6 +46,7 @@ TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
 {
     auto layout = std::make_unique<TLayout>();
     layout->userSettings = settings;
+    layout->userSchemeId = userSchemeId;
     layout->editMode = false;
     layout->sectionName = name;
     layout->counterStatus = sharedService;

@@ -130,6 +130,7 @@ void LayoutTargetPanels::toggleFullScreen(const PanelDisplaySettings& display, I
         fullScreenReturns_[monitor] = FullScreenReturn{behind, display.panelId};
     }
     fullScreen->userSettings = context_.settings;
+    fullScreen->setUserSchemeId(context_.userSchemeId);
     fullScreen->setView(fullScreenRequestFor(display));
     TfoViewerPanelVideo::ZoomState zoom;
     if (behind != nullptr) {

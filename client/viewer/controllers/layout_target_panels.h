@@ -43,6 +43,7 @@ public:
         LayoutPlaybackButtons& playbacks;
         const LayoutDisplayStyles& styles;
         const std::shared_ptr<const vms_common::kova_core_client::OperatorRights>& settings;
+        const std::string& userSchemeId;
         const std::string& userName;
         const bool& editMode;
         const uint8_t& inputBlocked;

@@ -371,9 +371,18 @@ kova::TDateTime TCtrlPlayback::deviceDateTime(uint64_t serverId, int deviceId) c
 
 void TCtrlPlayback::refreshIfStopped()
 {
-    if (synchronizer_ && !playing_) {
-        synchronizer_->refreshPlaybackDateTime();
+    if (!synchronizer_ || playing_) {
+        return;
     }
+    // Cameras shown before anything was sought show the pictures of the controller's position, where its
+    // timelines stand, rather than none; with no camera there is nothing to load.
+    if (synchronizer_->playbackDateTime().value() == 0) {
+        if (synchronizer_->deviceSyncCount() > 0) {
+            synchronizer_->setPlaybackDateTime(playbackDateTime(), std::string(), 2);
+        }
+        return;
+    }
+    synchronizer_->refreshPlaybackDateTime();
 }
 
 void TCtrlPlayback::nextFrame()

@@ -162,6 +162,9 @@ public:
     void setClickRegions(const kova::StringList& values);
     void selectControlsTab(int typeCode);
     void sendButtonText(TfoViewerPanel* panel);
+    // The user scheme of the login for the panels made from now on and for the event list and timeline
+    // panels the layout holds, which take their colours from it again.
+    void setUserSchemeId(const std::string& id);
 
     // ---- Sizing, scaling and scrolling
     // width x the usable height (height - 42 unless fixedResolution), each kept within 0 .. QWIDGETSIZE_MAX.

@@ -260,6 +260,18 @@ void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
     }
 }
 
+void TLayout::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    for (TfoViewerPanel* panel : panels) {
+        if (auto* list = qobject_cast<TfoViewerPanelEventList*>(panel)) {
+            list->setUserSchemeId(id);
+        } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
+            timeline->setUserSchemeId(id);
+        }
+    }
+}
+
 void TLayout::setEventLivePanelProperties(TfoViewerPanel* panel)
 {
     // Its flashback is recorded video, as the live panel's.

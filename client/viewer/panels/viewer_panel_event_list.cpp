@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QTableWidgetItem>
 
 #include <algorithm>
+#include <chrono>
 
 using vms_common::kova_core_client::SignalViewer;
 
@@ -64,7 +66,12 @@ int signalMetaType()
 }  // namespace
 
 TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
-    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), enabledEventsDialog_(nullptr)
+    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), monotonicMs([] {
+          return static_cast<int64_t>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
+      }),
+      enabledEventsDialog_(nullptr)
 {
     signalMetaType();
     form->setupUi(this);
@@ -89,6 +96,9 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     }
     // The date and time need 170 pixels; the form's 150 is raised at once.
     enforceDateTimeColumnWidth();
+    valueColumnWidth_ = form->lvEventList->columnWidth(kValueColumn);
+    rowsViewport_ = form->lvEventList->viewport();
+    rowsViewport_->installEventFilter(this);
     connect(&autoSelectTimer_, &QTimer::timeout, this, &TfoViewerPanelEventList::timeOut);
     connect(form->lvEventList->horizontalHeader(), &QHeaderView::sectionResized, this,
             &TfoViewerPanelEventList::onColumnResized);
@@ -264,6 +274,13 @@ QColor TfoViewerPanelEventList::eventColor(const SignalViewer& signal) const
 
 // ---- Settings accessors
 
+bool TfoViewerPanelEventList::aimingAtRows() const
+{
+    const QWidget* rows = form->lvEventList->viewport();
+    return lastRowsPointerMove_ && monotonicMs() - *lastRowsPointerMove_ < kAimingMs && rows->isVisible() &&
+           rows->rect().contains(rows->mapFromGlobal(QCursor::pos()));
+}
+
 bool TfoViewerPanelEventList::isAutoSelectEvent() const
 {
     return form->cxAutoSelectEvent->isChecked();
@@ -367,6 +384,17 @@ int TfoViewerPanelEventList::columnWidth(int column) const
     return form->lvEventList->columnWidth(column);
 }
 
+void TfoViewerPanelEventList::setUserSchemeId(const std::string& id)
+{
+    if (id == userSchemeId) {
+        return;
+    }
+    userSchemeId = id;
+    if (onReload) {
+        onReload();
+    }
+}
+
 void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
     if (userSchemes_ && isVisible()) {
@@ -390,6 +418,24 @@ void TfoViewerPanelEventList::layoutFilterRow()
         const QSignalBlocker blocker(widget);
         const int height = column == 0 ? widget->height() : 25;
         widget->setGeometry(header->sectionViewportPosition(column), widget->y(), header->sectionSize(column), height);
+    }
+}
+
+void TfoViewerPanelEventList::fitValueColumn()
+{
+    QTableWidget* table = form->lvEventList;
+    // A table not shown has no width of its own yet: it fits when it is shown.
+    if (!table->isVisible()) {
+        return;
+    }
+    const QHeaderView* header = table->horizontalHeader();
+    const int room = table->viewport()->width() - header->sectionPosition(kValueColumn);
+    const int width = std::max(std::min(valueColumnWidth_, room), header->sectionSizeHint(kValueColumn));
+    if (width != table->columnWidth(kValueColumn)) {
+        const QSignalBlocker tableBlocker(table);
+        const QSignalBlocker headerBlocker(table->horizontalHeader());
+        table->setColumnWidth(kValueColumn, width);
+        layoutFilterRow();
     }
 }
 
@@ -464,7 +510,9 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
                 }
                 table->setColumnWidth(column, width);
             }
+            valueColumnWidth_ = table->columnWidth(kValueColumn);
         }
+        fitValueColumn();
         setAutoSelectEvent(ini.readBool(section, panelKey(index, "AutoSelectEvent"), false));
         setAutoSelectTimeout(ini.readInteger(section, panelKey(index, "AutoSelectEventTimeout"), 60));
         setUseAutoSelectTimeout(ini.readBool(section, panelKey(index, "UseAutoSelectEventTimeout"), false));
@@ -482,7 +530,8 @@ void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& 
     TfoViewerPanel::saveToIni(ini, section, index);
     panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
         for (int column = 0; column < 5; ++column) {
-            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key), columnWidth(column));
+            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key),
+                             column == kValueColumn ? valueColumnWidth_ : columnWidth(column));
         }
         ini.writeBool(section, panelKey(index, "AutoSelectEvent"), isAutoSelectEvent());
         ini.writeInteger(section, panelKey(index, "AutoSelectEventTimeout"), autoSelectTimeout());
@@ -587,10 +636,12 @@ void TfoViewerPanelEventList::on_btClearEvents_clicked()
 
 void TfoViewerPanelEventList::onColumnResized(int column, int oldWidth, int newWidth)
 {
-    Q_UNUSED(column);
     Q_UNUSED(oldWidth);
-    Q_UNUSED(newWidth);
+    if (column == kValueColumn) {
+        valueColumnWidth_ = newWidth;
+    }
     enforceDateTimeColumnWidth();
+    fitValueColumn();
     layoutFilterRow();
     saves();
 }
@@ -649,6 +700,15 @@ void TfoViewerPanelEventList::copyToClipboard(QAction* action)
 
 bool TfoViewerPanelEventList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (rowsViewport_ != nullptr && watched == rowsViewport_) {
+        if (event->type() == QEvent::Resize) {
+            fitValueColumn();
+        } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove ||
+                   event->type() == QEvent::Enter) {
+            lastRowsPointerMove_ = monotonicMs();
+        }
+        return TfoViewerPanel::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched->isWidgetType()) {
         const QSignalBlocker blocker(watched);
         layoutFilterRow();
@@ -676,6 +736,7 @@ void TfoViewerPanelEventList::showEvent(QShowEvent* event)
     }
     restClient_->connect("/usermanagement/v1/notifications");
     TfoViewerPanel::showEvent(event);
+    fitValueColumn();
 }
 
 void TfoViewerPanelEventList::hideEvent(QHideEvent* event)

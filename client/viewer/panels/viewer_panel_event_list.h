@@ -28,8 +28,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ public:
 
     static constexpr int kMaxRows = 1000;
     static constexpr int kMinDateTimeWidth = 170;
+    static constexpr int kValueColumn = 4;
+    static constexpr int64_t kAimingMs = 2000;
     static inline const QColor kDefaultEventColour{187, 187, 187};
 
     explicit TfoViewerPanelEventList(QWidget* parent = nullptr);
@@ -76,6 +80,9 @@ public:
     void limitRows();
     void clearRows();
     void selectFirstVisibleRow();
+    // The operator aims at a row: the pointer is over the rows and moved there within the last kAimingMs.
+    // New rows would move the row aimed at away; a pointer left resting on the list lets them in.
+    bool aimingAtRows() const;
     bool isAutoSelectEvent() const;
     // Not a click: nothing is reported or saved.
     void setAutoSelectEvent(bool on);
@@ -109,6 +116,8 @@ public:
     void layoutFilterRow();
     // Writes the settings into the panel state cache under the panel's tag.
     void saveState();
+    // Another scheme: the rows are built again in its colours (onReload).
+    void setUserSchemeId(const std::string& id);
     // The panel makes its own at construction (makeUserSchemeService); this replaces it. Null: every event
     // takes the default colour.
     void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
@@ -130,6 +139,8 @@ public:
     std::string userSchemeId;
     // The client option "LoadViewerPanelFromStatus": cached settings win over the stored keys.
     bool loadFromStatus = true;
+    // Milliseconds of a monotonic clock (the steady clock; tests replace it).
+    std::function<int64_t()> monotonicMs;
 
     std::function<void()> onClearEvents;
     std::function<void()> onAutoSelectChanged;
@@ -171,12 +182,22 @@ private:
     void saves();
     void filterChanged();
     void enforceDateTimeColumnWidth();
+    // The value column, the last, ends at the table's right edge when its own width would take it past
+    // it (its header would show cut, "Va"), but never narrower than its header's text; on a wider table it
+    // has its own width again. That width (stored, or the operator's) is the one saved.
+    void fitValueColumn();
     // Every category but "viewer" of the event type table, in table order, unmarked.
     static std::vector<EventTypeFlag> categoryMarks();
     // Every event type of a marked category, in table order.
     static kova::StringList eventsOfMarkedCategories(const std::vector<EventTypeFlag>& marks);
 
     QTimer autoSelectTimer_;
+    // The value column's own width: the stored one, or the operator's last.
+    int valueColumnWidth_ = 180;
+    // The table's rows, watched for their resizes and the pointer's moves once the form is built. Not owned.
+    QWidget* rowsViewport_ = nullptr;
+    // When the pointer last moved over the rows (monotonicMs); none yet.
+    std::optional<int64_t> lastRowsPointerMove_;
     ryx::Translator translator_;
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
     std::shared_ptr<IUserSchemeService> userSchemes_;

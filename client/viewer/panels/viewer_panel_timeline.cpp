@@ -125,7 +125,14 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     connect(form->tbSpeed, &QCustomSlider::clicked, this,
             qOverload<double>(&TfoViewerPanelTimeline::jumpPlaybackSpeed));
     connect(form->tbSpeed, &QCustomSlider::activated, this, qOverload<int>(&TfoViewerPanelTimeline::jumpPlaybackSpeed));
-    connect(form->tbSpeed, &QAbstractSlider::sliderReleased, this, [this] { form->tbSpeed->clearFocus(); });
+    // A knob dragged to another step asks for that step's speed when it is let go (a click on the knob or
+    // the groove has asked already, through clicked).
+    connect(form->tbSpeed, &QAbstractSlider::sliderReleased, this, [this] {
+        form->tbSpeed->clearFocus();
+        if (form->tbSpeed->value() != appliedSpeedPosition_) {
+            jumpPlaybackSpeed(form->tbSpeed->value());
+        }
+    });
     connect(form->verticalScrollBar, &QAbstractSlider::valueChanged, this, [this](int) {
         if (!settingScrollValue) {
             cameraDetailView_.updateView();
@@ -181,6 +188,10 @@ TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
     form->tbSpeed->setValue(1);
     updateSpeedToolTip(1);
     form->tbSpeed->setToolTipDuration(-1);
+    // The pictures of small and large zoom beside the zoom slider take no click: shown as what they are,
+    // not as buttons that seem to do something.
+    form->pushButton->setEnabled(false);
+    form->pushButton_2->setEnabled(false);
     form->btExport->setVisible(true);
 
     loader_->imageLoaded = [this](uint64_t serverId, int32_t deviceId, double dateTime,
@@ -562,6 +573,7 @@ void TfoViewerPanelTimeline::updateSpeedToolTip(int position)
 void TfoViewerPanelTimeline::applySpeedPosition(int position)
 {
     const QSignalBlocker blocker(form->tbSpeed);
+    appliedSpeedPosition_ = position;
     const int code = speedCode(position);
     if (onSpeed) {
         onSpeed(code);
@@ -574,6 +586,7 @@ void TfoViewerPanelTimeline::applySpeedPosition(int position)
 void TfoViewerPanelTimeline::setPlaybackSpeed(int code)
 {
     const int position = speedPosition(code);
+    appliedSpeedPosition_ = position;
     form->tbSpeed->setValue(position);
     updateSpeedToolTip(position);
 }
@@ -850,6 +863,12 @@ std::string TfoViewerPanelTimeline::schemeColour(int row, const std::string& kin
     }
     const QVariant text = userSchemes_->displayData(row, static_cast<int>(found - columns.begin()));
     return text.isValid() ? text.toString().toStdString() : std::string();
+}
+
+void TfoViewerPanelTimeline::setUserSchemeId(const std::string& id)
+{
+    userSchemeId = id;
+    loadEventColours();
 }
 
 void TfoViewerPanelTimeline::loadEventColours()

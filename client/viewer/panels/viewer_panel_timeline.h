@@ -140,6 +140,8 @@ public:
     static EventColours defaultEventColours();
     // The user scheme's colours when userSchemeId names a loaded scheme, else the defaults.
     void loadEventColours();
+    // Another scheme: its colours at once when it is loaded, else the defaults until it is.
+    void setUserSchemeId(const std::string& id);
     // The scheme's text for the kind at the row; "" when the kind is no column of the scheme.
     std::string schemeColour(int row, const std::string& kind) const;
     // Some row shows that kind.
@@ -256,6 +258,8 @@ private:
     bool settingScrollValue = false;
     bool restoring = false;
     bool bookmarkPending = false;  // which button the export wait belongs to
+    // The speed slider's position last asked for or set by the controller (1, "Normal", at construction).
+    int appliedSpeedPosition_ = 1;
     vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;

@@ -888,6 +888,12 @@ void TfoViewerPanelVideo::updateStatusView()
         setStatusView(deviceView());
         return;
     }
+    // Only a live viewer reports its server's and its device's statuses (subscribeStatus); the pictures of
+    // any other viewer (recorded video, a flashback) show, as no status tracks them.
+    if (deviceViewer && deviceViewer->displayType() != 1) {
+        setStatusView({StatusView::Kind::picture, {}});
+        return;
+    }
     const bool multicast = deviceViewer && deviceViewer->multicastActive();
     const bool serverOk = serverStatus == kova::kServerOk;
     enum class View { device, noAccess, server, blank };

@@ -415,7 +415,7 @@ QColor TimelineCameraDetailView::eventColour(const std::string& text) const
 {
     const std::string type = text.substr(0, text.find('('));
     std::string category;
-    if (const EventTypeInfo* info = findEventType(type)) {
+    if (const EventTypeInfo* info = findSignalEventType(type)) {
         if (const EventCategoryInfo* found = findEventCategory(info->category)) {
             category = found->name;
         }

@@ -66,6 +66,8 @@ TimelineDateTimeRibbonView::TimelineDateTimeRibbonView(IRibbonViewHandler* handl
     connect(ui_->timeRibbon, &QCustomLabel::mouseUp, this, &TimelineDateTimeRibbonView::timeRibbonMouseUp);
     connect(ui_->timeRibbon, &QCustomLabel::mouseWheel, this, &TimelineDateTimeRibbonView::timeRibbonMouseWheel);
     connect(ui_->dateRibbon, &QCustomLabel::painted, this, &TimelineDateTimeRibbonView::dateRibbonPaint);
+    // The wheel zooms over the whole ruler: the date strip as over the time strip.
+    connect(ui_->dateRibbon, &QCustomLabel::mouseWheel, this, &TimelineDateTimeRibbonView::timeRibbonMouseWheel);
     ensurePixmap(timePixmap_, ui_->timeRibbon);
     ensurePixmap(datePixmap_, ui_->dateRibbon);
     ui_->timeRibbon->setAttribute(Qt::WA_OpaquePaintEvent);

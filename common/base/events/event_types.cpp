@@ -167,6 +167,19 @@ const EventTypeInfo* findEventType(std::string_view name)
     return nullptr;
 }
 
+const EventTypeInfo* findSignalEventType(std::string_view name)
+{
+    if (const EventTypeInfo* exact = findEventType(name)) {
+        return exact;
+    }
+    constexpr std::string_view kPointOfSale = "POS.";
+    if (name.size() <= kPointOfSale.size() || name.substr(0, kPointOfSale.size()) != kPointOfSale) {
+        return nullptr;
+    }
+    const std::string tableName = std::string("POS") + std::string(name.substr(kPointOfSale.size()));
+    return findEventType(tableName);
+}
+
 const EventCategoryInfo* findEventCategory(int id)
 {
     for (const EventCategoryInfo& c : eventCategories()) {
@@ -188,7 +201,7 @@ std::string_view eventCategoryName(std::string_view name)
     const EventCategoryInfo* category = nullptr;
     if (mentionsPlugin(name)) {
         category = findEventCategory(kPluginCategory);
-    } else if (const EventTypeInfo* t = findEventType(name)) {
+    } else if (const EventTypeInfo* t = findSignalEventType(name)) {
         category = findEventCategory(t->category);
     }
     return category ? std::string_view(category->name) : std::string_view();

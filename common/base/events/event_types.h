@@ -29,11 +29,15 @@ const std::vector<EventTypeInfo>& eventTypes();
 
 // The first type of that exact name, or null.
 const EventTypeInfo* findEventType(std::string_view name);
+// The type of a signal's name: the type of that exact name; else, for a point-of-sale signal named
+// "POS.<kind>" as the servers send them ("POS.FillingStarted"), the type "POS<kind>" of the table; else null.
+const EventTypeInfo* findSignalEventType(std::string_view name);
 // The category of that id, or null.
 const EventCategoryInfo* findEventCategory(int id);
 // The type's code; -1 for an unknown name or a type without code.
 int eventTypeCode(std::string_view name);
-// "plugins" for any name containing "plugin"; otherwise the name of the type's category; empty when
+// "plugins" for any name containing "plugin"; otherwise the name of the category of the signal's type
+// (findSignalEventType); empty when
 // the type or its category is unknown. The view stays valid for the program's life.
 std::string_view eventCategoryName(std::string_view name);
 // {15} for any name containing "plugin"; otherwise the type's source kinds; {0} for an unknown name.

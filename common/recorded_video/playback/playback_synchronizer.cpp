@@ -387,7 +387,13 @@ void TPlaybackSynchronizer::playStepBackward()
 
 void TPlaybackSynchronizer::refreshPlaybackDateTime()
 {
-    setPlaybackDateTime(playbackDateTime(), std::string(), 2);
+    // Before a first position (a layout shown or left before anything was played or sought) there is no
+    // picture to load again: no request at the null date, and no audit line naming it as a date.
+    const kova::TDateTime position = playbackDateTime();
+    if (position.value() == 0) {
+        return;
+    }
+    setPlaybackDateTime(position, std::string(), 2);
 }
 
 kova::TDateTime TPlaybackSynchronizer::frameTimeOf(uint64_t serverId, int32_t deviceId, int32_t streamType)

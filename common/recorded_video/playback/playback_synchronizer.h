@@ -88,6 +88,7 @@ public:
     // Jumps of one minute, or to the next (previous) recording after a gap of more than a minute.
     void playStepForward();
     void playStepBackward();
+    // The pictures of the position loaded again (setPlaybackDateTime with it); nothing before a first position.
     void refreshPlaybackDateTime();
     // The current frame time of the first entry of the camera and stream type; zero when there is none.
     kova::TDateTime frameTimeOf(uint64_t serverId, int32_t deviceId, int32_t streamType);

@@ -51,6 +51,39 @@ inline nlohmann::json umSeed()
     return seed;
 }
 
+// The collections stand-in over TLS on the ports the login's connection settings give under
+// VEXOR_BYPASS_HTTP_PROXY (REST on 10000, the notifications on 10001), for the tests that run inside a
+// network namespace of their own, seeded and with its authority trusted while it lives.
+class LoginPortsStandin {
+public:
+    explicit LoginPortsStandin(const nlohmann::json& seed)
+        : made_(vexor::test::makeTestCertificates(certificates_.path(), "IP:127.0.0.1,DNS:localhost")),
+          trust_("SSL_CERT_FILE", certificates_.file("ca.pem").c_str()), bypass_("VEXOR_BYPASS_HTTP_PROXY", "true")
+    {
+        if (!made_) {
+            return;
+        }
+        vexor::test::HttpStandin::Options options;
+        options.certificate = certificates_.file("server.pem");
+        options.key = certificates_.file("server.key");
+        options.port = 10000;
+        options.extraPort = 10001;
+        standin_ = std::make_unique<vexor::test::HttpStandin>(options);
+        seeded_ = standin_->ok() && standin_->seed(seed.dump());
+    }
+    // Why it is not there ("no certificates", "no stand-in"); empty when it is.
+    std::string problem() const { return !made_ ? "no certificates" : !seeded_ ? "no stand-in" : std::string(); }
+    vexor::test::HttpStandin& standin() { return *standin_; }
+
+private:
+    vexor::test::TempDir certificates_;
+    bool made_ = false;
+    vexor::test::ScopedEnv trust_;
+    vexor::test::ScopedEnv bypass_;
+    std::unique_ptr<vexor::test::HttpStandin> standin_;
+    bool seeded_ = false;
+};
+
 class CollectionsFixture : public umtest::AppFirst, public ::testing::Test {
 protected:
     void SetUp() override

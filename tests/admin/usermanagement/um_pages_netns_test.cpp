@@ -30,21 +30,11 @@ using namespace std::chrono_literals;
 std::string umNetnsRoad()
 {
     adminTestApp();
-    vexor::test::TempDir certificates;
-    if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
-        return "no certificates";
+    umcoll::LoginPortsStandin site(umroles::seed());
+    if (!site.problem().empty()) {
+        return site.problem();
     }
-    vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
-    vexor::test::ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
-    vexor::test::HttpStandin::Options options;
-    options.certificate = certificates.file("server.pem");
-    options.key = certificates.file("server.key");
-    options.port = 10000;
-    options.extraPort = 10001;
-    vexor::test::HttpStandin standin(options);
-    if (!standin.ok() || !standin.seed(umroles::seed().dump())) {
-        return "no stand-in";
-    }
+    vexor::test::HttpStandin& standin = site.standin();
     CurrentLogin::instance().update([](CurrentLogin::Record& record) {
         record.host = "127.0.0.1";
         record.userId = "u-self";

@@ -8,8 +8,8 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
-#include "tests/peers/demo_site/demo_site_calendar.h"
 #include "tests/peers/demo_site/demo_site_backup.h"
+#include "tests/peers/demo_site/demo_site_calendar.h"
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clips.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
@@ -18,6 +18,7 @@
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
+#include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_services.h"
 #include "tests/peers/demo_site/demo_site_setup_data.h"
@@ -356,6 +357,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoThumbnails> thumbnails;
+    std::unique_ptr<DemoRangeReports> ranges;
     std::unique_ptr<DemoClips> clips;
     std::unique_ptr<HttpStandin> standin;
     std::unique_ptr<DemoServices> services;
@@ -649,7 +651,7 @@ bool DemoSite::start()
     state.description = kSiteDescription;
     state.managementAddress = "127.0.0.1";
     for (int camera = 1; camera <= cameraCount; ++camera) {
-        state.cameras.push_back({camera, demoCameraName(camera), "127.0.0.1", false});
+        state.cameras.push_back({camera, demoCameraName(camera), kDemoRecorderHost, false});
     }
     state.profiles = {{kDemoAlwaysProfile, "Always", true, kDemoAlwaysColour},
                       {kDemoNightProfile, "Night", false, kDemoNightColour}};
@@ -711,11 +713,14 @@ bool DemoSite::start()
     site.thumbnails = std::make_unique<DemoThumbnails>(recorder, site.cameras);
     site.clips =
         std::make_unique<DemoClips>(recorder, site.cameras, *site.received, folder_, site.firstFrame, serverId);
+    site.ranges = std::make_unique<DemoRangeReports>(recorder, site.firstFrame, site.cameras.typicalPictureSize());
     DemoStreams* streams = site.streams.get();
     DemoEvents* events = site.events.get();
+    DemoRangeReports* ranges = site.ranges.get();
     DemoCameras* cameras = &site.cameras;
-    streams->onFrame = [events, cameras](int64_t frame) {
+    streams->onFrame = [events, ranges, cameras](int64_t frame) {
         events->tick(frame);
+        ranges->tick(frame);
         cameras->dome().viewAt(frame);
     };
     recorder.respond(kSiteLiveList, [streams](const NvRecordingServer::ReceivedPacket& received) {
@@ -1186,6 +1191,7 @@ std::string DemoSite::control(const std::string& line)
         site.recorder->setSilent(true);
         site.streams->setPaused(true);
         site.events->setPaused(true);
+        site.ranges->setPaused(true);
         if (kind == "drop") {
             // A stopped server: its connections end and its ports close.
             site.recorder->setRefusing(true);
@@ -1210,6 +1216,7 @@ std::string DemoSite::control(const std::string& line)
         site.recorder->setSilent(false);
         site.streams->setPaused(false);
         site.events->setPaused(false);
+        site.ranges->setPaused(false);
         if (was == "drop" &&
             (!site.startFront(site.recorderCommandFront) || !site.startFront(site.recorderStreamFront))) {
             return "ERROR the recording server's ports did not open again";
@@ -1285,6 +1292,7 @@ void DemoSite::stop()
         impl_->clips.reset();
         impl_->thumbnails.reset();
         impl_->recordings.reset();
+        impl_->ranges.reset();
         impl_->events.reset();
         impl_->serverMacros.reset();
         impl_->search.reset();

@@ -4,6 +4,7 @@
 #include "tests/peers/demo_site/demo_site_cameras.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_events.h"
+#include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_search.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kRecorderPictureRequest = 0x4003011C;
 constexpr uint32_t kRecorderRecordedPicture = 0x40010137;
 constexpr uint32_t kRecorderRangeRequest = 0x400300CA;
 constexpr uint32_t kRecorderRange = 0x40010136;
-constexpr uint32_t kRecorderDeviceRanges = 0x40010140;
 constexpr uint32_t kRecorderExportSizeRequest = 0x400300DC;
 constexpr uint32_t kRecorderExportSize = 0x40010010;
 constexpr uint32_t kRecorderExportRangeRequest = 0x400300DD;
@@ -169,22 +169,12 @@ DemoRecorder::DemoRecorder(NvRecordingServer& server, DemoCameras& cameras, Demo
     });
 
     server_.respond(kRecorderRangeRequest, [this](const NvRecordingServer::ReceivedPacket&) {
-        const double first = demoDayCountOfFrame(firstFrame_);
         const int64_t now = demoFrameNow();
-        const double last = demoDayCountOfFrame(now);
-        TNVPacket ranges(kRecorderDeviceRanges);
-        for (int32_t camera = 1; camera <= kRecorderCameras; ++camera) {
-            RecordingServerLink::addInt(ranges, 0x40110151, camera);
-            RecordingServerLink::addDouble(ranges, kRecorderTime, first);
-            RecordingServerLink::addDouble(ranges, kRecorderTime, last);
-            recorderAddInt64(ranges, 0x400102CD, now - firstFrame_);
-            recorderAddInt64(ranges, 0x400102CE,
-                             (now - firstFrame_) * static_cast<int64_t>(cameras_.typicalPictureSize()));
-            recorderAddInt64(ranges, 0x400102CF, 0);
-        }
         return std::vector<NvRecordingServer::Answer>{
-            {NvRecordingServer::Channel::Command, recorderTwoTimes(kRecorderRange, first, last)},
-            {NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(ranges)}};
+            {NvRecordingServer::Channel::Command,
+             recorderTwoTimes(kRecorderRange, demoDayCountOfFrame(firstFrame_), demoDayCountOfFrame(now))},
+            {NvRecordingServer::Channel::Command,
+             demoDeviceRangesMessage(firstFrame_, now, cameras_.typicalPictureSize())}};
     });
 
     server_.respond(kRecorderExportRangeRequest, [this](const NvRecordingServer::ReceivedPacket&) {
@@ -298,7 +288,7 @@ std::vector<int64_t> DemoRecorder::motionFound(int32_t deviceId, int64_t from, i
 {
     std::vector<int64_t> found;
     if (deviceId != kDemoMotionCamera || cells == nullptr ||
-        count < static_cast<size_t>(kRecorderGridColumns * kRecorderGridRows) || to <= from) {
+        count < static_cast<size_t>(kRecorderGridColumns) * kRecorderGridRows || to <= from) {
         return found;
     }
     // The box's way: its rows, from its first place to its last (DemoCameras).
@@ -364,8 +354,7 @@ std::string DemoRecorder::dayData(int32_t deviceId, const std::string& kind, dou
     const int64_t toFrame = std::min(static_cast<int64_t>(std::floor(demoFrameOfDayCount(to))), now);
     if (kind == "Motion" || kind == "Audio") {
         // A byte a second from the span's start.
-        const int64_t seconds =
-            std::min<int64_t>(kRecorderSecondsPerDay, static_cast<int64_t>((to - from) * 86400.0 + 0.5));
+        const int64_t seconds = std::min<int64_t>(kRecorderSecondsPerDay, std::llround((to - from) * 86400.0));
         data.assign(static_cast<size_t>(std::max<int64_t>(seconds, 0)), '\0');
         if (kind == "Motion" && deviceId == kDemoMotionCamera) {
             for (int64_t second = 0; second < seconds; ++second) {

@@ -1,5 +1,6 @@
 #include "tests/peers/demo_site/demo_site_texts.h"
 
+#include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_pictures.h"
 
@@ -22,9 +23,9 @@ constexpr const char* kTextsMapUid = "demo-floor-plan";
 // The floor plan's picture, whose width and height the map items' points are parts of.
 constexpr int kTextsPlanWidth = 1280;
 constexpr int kTextsPlanHeight = 720;
-// The event types the site sends (DemoEvents).
-constexpr const char* kTextsEnabledEvents =
-    "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,POS.FillingStarted";
+// The event types the site sends (DemoEvents), and the client's own of its connection to the recording server.
+constexpr const char* kTextsEnabledEvents = "CamAlarmInputHigh,CamAlarmInputLow,Motion,LicensePlateFound,"
+                                            "POS.FillingStarted,ServerConnectionLost,ServerConnectionRestored";
 
 // "Demo 2x2": designed for 1280x1024 with the height less 42 shared by its panels, as it always was.
 constexpr int kTexts2x2Width = 1280;
@@ -360,7 +361,8 @@ std::vector<std::pair<std::string, std::string>> demoCameraSettings(int camera)
         {"CameraUid", "uid-" + std::to_string(camera)},
         {"CameraName", demoCameraName(camera)},
         {"LocationName", locations[(camera - 1) % 4]},
-        {"CameraAddress", "127.0.0.1"},
+        // The recording server plays the cameras: they are found at its host, not at the user server's.
+        {"CameraAddress", kDemoRecorderHost},
         {"CameraType", camera == 3 ? "Axis Dome" : "Axis"},
         {"CameraPort", "80"},
         {"CameraWidth", "640"},
@@ -439,7 +441,8 @@ std::string demoSystemStatusText(const std::string& serverId, double firstDayCou
         const auto seconds = static_cast<time_t>((dayCount - 25569.0) * 86400.0);
         struct tm utc {};
         gmtime_r(&seconds, &utc);
-        char text[32];
+        // Room for any int the fields may hold, so the text is never cut.
+        char text[80];
         std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.000", utc.tm_year + 1900, utc.tm_mon + 1,
                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         return std::string(text);
