@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -32,6 +34,8 @@ using widgets_test::app;
 struct FocusRingControl {
     const char* name;
     std::function<QWidget*(QWidget* parent)> make;
+    // The part of the control the ring goes round; unset: the whole control.
+    std::function<QWidget*(QWidget* control)> ringed;
 };
 
 // A window of the program's look: a line edit first, then the control, then another line edit.
@@ -105,10 +109,11 @@ TEST_P(KeyboardFocusRingControls, TabDrawsTheRingRoundTheControlItReaches)
     tab();
     ASSERT_EQ(QApplication::focusWidget() == control || control->isAncestorOf(QApplication::focusWidget()), true)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-    EXPECT_EQ(ring->target(), control);
+    QWidget* ringed = GetParam().ringed ? GetParam().ringed(control) : control;
+    EXPECT_EQ(ring->target(), ringed);
     const QImage after = grab();
     widgets_test::saveScreenshot(after, std::string("keyboard_focus_ring_") + GetParam().name);
-    EXPECT_GE(vexor::test::focusRingDrawn(before, after, inWindow(control), window->devicePixelRatioF()), 0.8);
+    EXPECT_GE(vexor::test::focusRingDrawn(before, after, inWindow(ringed), window->devicePixelRatioF()), 0.8);
     // Nothing was drawn round the control the focus left.
     EXPECT_LT(vexor::test::focusRingDrawn(before, after, inWindow(first), window->devicePixelRatioF()), 0.2);
 }
@@ -127,6 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
                          }},
         // Its line edit takes the focus; the ring goes round the whole spin box.
         FocusRingControl{"spinBox", [](QWidget* parent) { return new QSpinBox(parent); }},
+        // It hands its focus to its tab bar: the ring marks the bar, not the pages.
+        FocusRingControl{"tabWidget",
+                         [](QWidget* parent) {
+                             auto* tabs = new QTabWidget(parent);
+                             tabs->addTab(new QWidget, QStringLiteral("General"));
+                             tabs->addTab(new QWidget, QStringLiteral("Advanced"));
+                             tabs->setMinimumHeight(80);
+                             return tabs;
+                         },
+                         [](QWidget* control) { return static_cast<QWidget*>(control->findChild<QTabBar*>()); }},
         FocusRingControl{"listWidget",
                          [](QWidget* parent) {
                              auto* list = new QListWidget(parent);

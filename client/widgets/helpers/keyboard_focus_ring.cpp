@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -68,15 +69,16 @@ QRect keyboardFocusRingVisiblePart(const QWidget* widget, const QWidget* ringPar
     return part;
 }
 
-// The widget a person sees as focused: a spin box rather than the line edit inside it that it hands its
-// focus to.
+// The widget a person sees as focused: a spin box or a combo box rather than the line edit inside it that it
+// hands its focus to. (A tab widget hands its focus to its tab bar, which is what the ring goes round.)
 QWidget* keyboardFocusRingShownWidget(QWidget* widget)
 {
-    QWidget* shown = widget;
-    while (!shown->isWindow() && shown->parentWidget() != nullptr && shown->parentWidget()->focusProxy() == shown) {
-        shown = shown->parentWidget();
+    QWidget* parent = widget->parentWidget();
+    if (qobject_cast<QLineEdit*>(widget) != nullptr && !widget->isWindow() && parent != nullptr &&
+        parent->focusProxy() == widget) {
+        return parent;
     }
-    return shown;
+    return widget;
 }
 
 }  // namespace
