@@ -5,6 +5,7 @@
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/controls/busy_mark.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/helpers/grown_height.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_compare.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -74,8 +75,20 @@ UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<
     }
 
     // The rules a new password misses are listed one a line: the error label grows with them (the form's
-    // one-line height would cut every line in half), and the fixed-size layout with it.
+    // one-line height would cut every line in half), and the fixed-size layout with it. The errors wrap at
+    // their field's width, so that the dialog keeps its own while a person types, and the new password's
+    // keeps the height its lines first took, so that the confirmation below it stays where it is.
     form_->passwordErr->setMaximumHeight(QWIDGETSIZE_MAX);
+    for (QLabel* error : {form_->currentPasswordErr, form_->passwordErr, form_->passwordConfirmErr}) {
+        error->setWordWrap(true);
+        error->setSizePolicy(QSizePolicy::Ignored, error->sizePolicy().verticalPolicy());
+    }
+    // The rules take the whole row under the new password, each on one line.
+    if (auto* rows = qobject_cast<QGridLayout*>(form_->framePassword->layout())) {
+        rows->removeWidget(form_->passwordErr);
+        rows->addWidget(form_->passwordErr, 1, 0, 1, rows->columnCount());
+    }
+    vexor::ui::keepGrownHeight(*form_->passwordErr);
 
     passwordField_ = ValidatorPassword(
         form_->password, form_->passwordErr, form_->passwordOkay, true, (options & kCheckHistory) != 0, true,
