@@ -215,6 +215,10 @@ TEST_F(KeyboardFocusRingTest, AWindowTheKeyboardHasNotMovedTheFocusInShowsNoRing
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     field->setFocus(Qt::ActiveWindowFocusReason);
     EXPECT_EQ(ring->target(), nullptr);
+    // Qt gives a window that becomes active its first focus for the Tab reason: no Tab was pressed.
+    field->clearFocus();
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ring->target(), nullptr);
     other.hide();
     // The focus back in the first window, where the keyboard moved it last: the ring is back.
     window->activateWindow();

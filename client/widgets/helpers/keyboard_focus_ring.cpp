@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -108,7 +109,10 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
             auto* widget = static_cast<QWidget*>(watched);
             QWidget* window = widget->window();
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            // Qt gives a window that becomes active its first focus for the Tab reason too: only a Tab that
+            // was pressed counts.
+            const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tabPressed_;
+            if (tabbed || reason == Qt::ShortcutFocusReason) {
                 window->setProperty(keyboardFocusRingMode, true);
             } else if (reason == Qt::MouseFocusReason) {
                 window->setProperty(keyboardFocusRingMode, false);
@@ -120,8 +124,19 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
             }
         }
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            tabPressed_ = true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease:
+        tabPressed_ = false;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        tabPressed_ = false;
         if (watched->isWidgetType()) {
             static_cast<QWidget*>(watched)->window()->setProperty(keyboardFocusRingMode, false);
             hideRing();

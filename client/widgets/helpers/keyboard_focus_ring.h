@@ -49,6 +49,8 @@ private:
     QPointer<QWidget> target_;
     // Owned by its parent widget (see the header comment); deleted here when this object goes first.
     QPointer<QWidget> ring_;
+    // A Tab or Shift+Tab key is down: the focus it moves is the keyboard's.
+    bool tabPressed_ = false;
 };
 
 }  // namespace vexor::ui
