@@ -4,7 +4,8 @@
 //   - cut text: a text wider (or, wrapped, taller) than its rectangle;
 //   - overlap: two visible captions whose texts lie over each other;
 //   - placeholders: texts left over from the screen's design ("TextLabel", "Layout id 888", "88:88:88",
-//     "12-04-2013", a text that is its own widget's object name).
+//     "12-04-2013", a text that is its own widget's object name), and such a title of a dialog or popup window
+//     walked as the root ("Dialog", "foExitChoice").
 //
 //   const vexor::test::ScreenWalk walk = vexor::test::walkScreen(window);
 //   EXPECT_TRUE(walk.clean()) << walk.problemsText();
