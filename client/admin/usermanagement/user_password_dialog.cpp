@@ -14,10 +14,14 @@
 #include "ui_user_password_dialog.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -240,8 +244,23 @@ void UserPasswordDlg::updateOk()
     okButton()->setEnabled(currentAccepted_ && passwordAccepted_ && confirmAccepted_);
 }
 
+void UserPasswordDlg::reserveRuleRoom()
+{
+    // Room for the four rules a new password can miss (length, upper case, number, symbol) in the error's
+    // look, from the start: the confirmation below stays where it is when they show. The look's font is the
+    // style sheet's, which the label has once shown with the error's type.
+    QLabel* rules = form_->passwordErr;
+    const QVariant type = rules->property("type");
+    setStyleProperty(rules, "type", QStringLiteral("error"));
+    const QFontMetrics metrics(rules->font());
+    const int around = rules->height() - rules->contentsRect().height();
+    rules->setMinimumHeight(std::max(rules->minimumHeight(), 4 * metrics.lineSpacing() + around + 1));
+    setStyleProperty(rules, "type", type);
+}
+
 void UserPasswordDlg::showEvent(QShowEvent* event)
 {
+    reserveRuleRoom();
     centerOnActiveScreen(this);
     QDialog::showEvent(event);
     if (form_->frameCurrentPassword->isHidden()) {

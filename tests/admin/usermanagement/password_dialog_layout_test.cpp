@@ -1,6 +1,6 @@
 // The first-login change-password dialog in the program's style while a person types a new password key by
-// key: the rules it still misses wrap inside the dialog, which keeps its width, and once they have shown the
-// confirmation field stays where it is, so that the pointer on its way there finds it.
+// key: the rules it still misses wrap inside the dialog, which keeps its width, and the confirmation field
+// stays where it was before the first key, so that the pointer on its way there finds it.
 #include "client/admin/usermanagement/user_password_dialog.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -64,11 +64,12 @@ TEST_F(PasswordDialogLayout, TypingKeepsTheWidthAndTheConfirmationFieldInPlace)
     QLineEdit* confirm = dialog.form().passwordConfirm;
     const QLabel* rules = dialog.form().passwordErr;
     const auto confirmPlace = [&] { return QRect(confirm->mapTo(&dialog, QPoint(0, 0)), confirm->size()); };
-    // The first key brings the rules it misses.
+    // Where a person aims before typing: the first key brings the rules it misses, above the field.
+    const QRect place = confirmPlace();
     QTest::keyClick(password, Qt::Key_A);
     passwordLayoutSettle();
     ASSERT_FALSE(rules->text().isEmpty());
-    const QRect place = confirmPlace();
+    EXPECT_EQ(confirmPlace(), place) << "the confirmation field moved as the rules came";
     const std::string typed = "bcdefghijklmnopqrstuvwxyzABCDE1!";
     for (size_t index = 0; index < typed.size(); ++index) {
         QTest::keyClicks(password, QString(QChar(typed[index])));
