@@ -648,6 +648,17 @@ const char* captionKindName(CaptionKind kind)
     return "?";
 }
 
+QRect visiblePartOf(const QWidget* widget)
+{
+    QRect part = widget->rect();
+    QPoint offset;
+    for (const QWidget* at = widget; !at->isWindow() && at->parentWidget() != nullptr; at = at->parentWidget()) {
+        offset += at->pos();
+        part &= at->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
 bool looksLikePlaceholder(const QString& text, const QStringList& extra)
 {
     // The texts the form designer gives new widgets, and the sample values of the screens' designs: runs of

@@ -89,6 +89,10 @@ bool looksLikePlaceholder(const QString& text, const QStringList& extra = {});
 
 const char* captionKindName(CaptionKind kind);
 
+// The part of the widget that its parents up to its window leave visible, in the widget's own coordinates
+// (its whole rectangle when nothing clips it).
+QRect visiblePartOf(const QWidget* widget);
+
 }  // namespace vexor::test
 
 namespace vexor::test {

@@ -25,18 +25,6 @@
 
 namespace {
 
-// The part of the widget its parents leave visible, in its own coordinates.
-QRect posLookVisiblePart(const QWidget* widget)
-{
-    QRect part = widget->rect();
-    QPoint offset;
-    for (const QWidget* at = widget; !at->isWindow() && at->parentWidget() != nullptr; at = at->parentWidget()) {
-        offset += at->pos();
-        part &= at->parentWidget()->rect().translated(-offset);
-    }
-    return part;
-}
-
 class PosPageLook : public widgets_test::WithApp, public ::testing::Test {
 protected:
     void SetUp() override { qApp->setStyleSheet(vexor::test::clientStyleSheet()); }
@@ -62,7 +50,7 @@ TEST_F(PosPageLook, EveryCheckBoxAndLineEditOfTheConnectionBlocksShowsWhole)
             }
             ++inputs;
             SCOPED_TRACE(input->objectName().toStdString());
-            EXPECT_EQ(posLookVisiblePart(input), input->rect()) << "cut by its row";
+            EXPECT_EQ(vexor::test::visiblePartOf(input), input->rect()) << "cut by its row";
             if (box) {
                 QStyleOptionButton option;
                 option.initFrom(input);

@@ -117,23 +117,12 @@ QString screenWalkScreenRect(const QWidget* widget, const QRect& rect)
     return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(rect.width()).arg(rect.height());
 }
 
-// The part of the widget that its parents leave visible, in its own coordinates.
-QRect screenWalkVisiblePart(const QWidget* widget)
-{
-    QRect part = widget->rect();
-    QPoint offset;
-    for (const QWidget* at = widget; !at->isWindow() && at->parentWidget() != nullptr; at = at->parentWidget()) {
-        offset += at->pos();
-        part &= at->parentWidget()->rect().translated(-offset);
-    }
-    return part;
-}
-
 // "X Y W H visible X Y W H" of the widget on the screen.
 QString screenWalkPlace(const QWidget* widget)
 {
     return QStringLiteral("%1 visible %2")
-        .arg(screenWalkScreenRect(widget, widget->rect()), screenWalkScreenRect(widget, screenWalkVisiblePart(widget)));
+        .arg(screenWalkScreenRect(widget, widget->rect()),
+             screenWalkScreenRect(widget, vexor::test::visiblePartOf(widget)));
 }
 
 // See "focus".
