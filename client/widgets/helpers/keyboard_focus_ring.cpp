@@ -96,6 +96,11 @@ KeyboardFocusRing::~KeyboardFocusRing()
     delete ring_.data();
 }
 
+QWidget* KeyboardFocusRing::ring() const
+{
+    return ring_.data();
+}
+
 QWidget* KeyboardFocusRing::target() const
 {
     return ring_ != nullptr && ring_->isVisible() ? target_.data() : nullptr;

@@ -35,7 +35,7 @@ public:
     // The widget the shown ring is round; null while no ring shows.
     QWidget* target() const;
     // The ring's own widget ("keyboardFocusRing"); null before the first ring and after its parent went.
-    QWidget* ring() const { return ring_; }
+    QWidget* ring() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
