@@ -15,6 +15,7 @@
 #include "client/app/win_event_filter.h"
 #include "client/login/window/login_window.h"
 #include "client/widgets/base/accessible_name_filter.h"
+#include "client/widgets/helpers/keyboard_focus_ring.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -209,6 +210,8 @@ int runVexorClient(int argc, char** argv)
     // 16, 17. Fonts, the style sheet, FFmpeg's network layer.
     loadApplicationFonts();
     application.setStyleSheet(styleSheetText());
+    // The sheet turns the styles' own focus marks off: the ring shows where the keyboard put the focus.
+    const vexor::ui::KeyboardFocusRing focusRing;
     avformat_network_init();
 
     // The widgets the start makes hidden are polished after the first window has painted, not before it.

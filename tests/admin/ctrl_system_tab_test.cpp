@@ -200,7 +200,7 @@ TEST_F(SystemTab, SyncViewFormAsBuilt)
     EXPECT_EQ(view.form().btVexorSync->maximumSize(), QSize(150, 25));
     EXPECT_EQ(view.form().btVexorSync->text(), "Sync Vexor");
     EXPECT_EQ(view.form().title->text(), "Sync Vexor Settings");
-    EXPECT_EQ(view.form().laWarning->text(), "Warning: This option can effect other Vexor Clients");
+    EXPECT_EQ(view.form().laWarning->text(), "Warning: This option can affect other Vexor Clients");
     EXPECT_EQ(view.form().laWarning->palette().color(QPalette::Active, QPalette::WindowText), QColor(128, 128, 128));
 }
 

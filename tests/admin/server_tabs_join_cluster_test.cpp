@@ -91,7 +91,7 @@ TEST(JoinClusterDlg, TheFormAsTheDialogUsesIt)
 {
     JcdFixture f;
     EXPECT_EQ(f.dialog.objectName(), "JoinClusterDlg");
-    EXPECT_EQ(f.dialog.windowTitle(), "Form");
+    EXPECT_EQ(f.dialog.windowTitle(), "Cluster setup");
     EXPECT_EQ(f.dialog.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
     EXPECT_EQ(f.form().laTitleBar->text(), "Cluster setup");
     EXPECT_EQ(f.form().laTitleBar->minimumHeight(), 25);

@@ -223,3 +223,43 @@ TEST_F(StatisticsPage_numbers, ScreenWithRowsInTheClientStyle)
 }
 
 }  // namespace
+
+namespace {
+
+// With the client's style, the header is as high as its three-line texts ("\nDisk use\n(GB)", "Network\nInput\n
+// (Mb/s)"): no line of a header text is cut, with every column shown.
+TEST_F(StatisticsPage_numbers, EveryLineOfTheColumnHeadersShows)
+{
+    const QString css = adminStyleSheet();
+    ASSERT_FALSE(css.isEmpty());
+    app.setStyleSheet(css);
+    page.showLiveFramerate = true;
+    page.showProgFrameSize = true;
+    page.showStoreFramerate = true;
+    page.showMotion = true;
+    page.buildHeader();
+    std::vector<std::unique_ptr<TProcessStatistics>> records;
+    records.push_back(record("Demo camera 1", 1));
+    fillStatistics(page, {records.back().get()});
+    page.resize(1800, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    const vexor::test::ScreenWalk walk = vexor::test::walkScreen(&page);
+    walk.save("admin/statistics_headers");
+    adminScreenshot(page, "statistics_headers");
+    app.setStyleSheet(QString());
+    size_t headers = 0;
+    for (const vexor::test::ScreenCaption& caption : walk.captions) {
+        if (caption.kind == vexor::test::CaptionKind::HeaderSection) {
+            ++headers;
+            // All its lines, the last one's descent too (the walk's own check allows a line's slack).
+            EXPECT_LE(caption.textHeight, caption.rect.height())
+                << caption.path.toStdString() << " \"" << caption.text.toStdString() << "\"";
+            EXPECT_FALSE(caption.cut) << caption.path.toStdString();
+        }
+    }
+    EXPECT_EQ(headers, 14U);
+    page.hide();
+}
+
+}  // namespace

@@ -373,7 +373,7 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     while (it.hasNext()) {
         used.insert(it.next().captured(1));
     }
-    EXPECT_EQ(used.size(), 86u);
+    EXPECT_EQ(used.size(), 90u);
     for (const QString& path : used) {
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
@@ -455,7 +455,10 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     std::string unused;
     std::string missing;
     for (const QString& path : present) {
-        if (usedBySheetOrForms.count(path) == 0) {
+        // Qt loads an image's "@2x" form in its place on a screen at 200 %.
+        QString single = path;
+        single.replace(QStringLiteral("@2x."), QStringLiteral("."));
+        if (usedBySheetOrForms.count(path) == 0 && (single == path || used.count(single) == 0)) {
             unused += ' ' + path.toStdString();
         }
     }

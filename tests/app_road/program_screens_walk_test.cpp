@@ -9,13 +9,9 @@
 // captions overlap, no design placeholder shows.
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/road_test.h"
+#include "tests/app_road/road_walk_client.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QRect>
@@ -26,7 +22,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -38,41 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vexor::road;
-
-// One request to the plug-in in the client: its answer's lines up to the closing ".", or "" when the client did
-// not answer within the time.
-std::string walkRequest(const std::string& socketPath, const std::string& line, std::chrono::seconds timeout = 60s)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return {};
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-        const std::string request = line + "\n";
-        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-            const auto deadline = std::chrono::steady_clock::now() + timeout;
-            while (answer.find("\n.\n") == std::string::npos && answer.rfind(".\n", 0) != 0 &&
-                   std::chrono::steady_clock::now() < deadline) {
-                pollfd readable{fd, POLLIN, 0};
-                if (::poll(&readable, 1, 1000) <= 0) {
-                    continue;
-                }
-                char buffer[4096];
-                const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-                if (got <= 0) {
-                    break;
-                }
-                answer.append(buffer, static_cast<size_t>(got));
-            }
-        }
-    }
-    ::close(fd);
-    return answer;
-}
 
 // "captions C problems P" of a walk's answer: the problems, -1 when the answer is no walk's.
 int walkProblems(const std::string& answer)
@@ -111,13 +71,13 @@ struct ProgramWalk {
     {
         roadGrab(road.display(), roadBinaryDir() + "/screenshots/app/program_" + screen + suffix + ".png",
                  road.screen().width, road.screen().height);
-        walks[screen] = walkRequest(socketPath, "walk app/program_" + screen + suffix);
+        walks[screen] = roadWalkRequest(socketPath, "walk app/program_" + screen + suffix);
     }
 
     // One request on the way to a screen, kept under key with the answer it should have had.
     void step(const std::string& key, const std::string& request, const std::string& wanted)
     {
-        walks[key] = walkRequest(socketPath, request);
+        walks[key] = roadWalkRequest(socketPath, request);
         expected[key] = wanted + "\n.\n";
     }
 
@@ -228,7 +188,7 @@ nlohmann::json walkOperatorScreens(int scale)
         return *stopped;
     }
     Road& road = program.road;
-    program.walks["ratio"] = walkRequest(program.socketPath, "ratio");
+    program.walks["ratio"] = roadWalkRequest(program.socketPath, "ratio");
     program.walk("live");
     // The live menu's lists, each opened by its button and closed by it again.
     const std::pair<const char*, const char*> lists[] = {
@@ -290,7 +250,7 @@ nlohmann::json walkOperatorScreens(int scale)
         program.step("wait " + screen, std::string("wait ") + dialog.dialog, "shown");
         program.walk(screen);
         program.walks[screen + " tabs"] =
-            walkRequest(program.socketPath, "walkalltabs app/program_" + screen + program.suffix);
+            roadWalkRequest(program.socketPath, "walkalltabs app/program_" + screen + program.suffix);
         program.step("close " + screen, std::string("click ") + dialog.close, "clicked");
         program.step("closed " + screen, std::string("gone ") + dialog.dialog, "gone");
     }
@@ -314,13 +274,13 @@ nlohmann::json walkToolsScreens(int scale)
     program.step("waitSearch", "wait tbSearchTabs", "shown");
     program.walk("tools_search");
     program.walks["tools_search tabs"] =
-        walkRequest(program.socketPath, "walkalltabs app/program_tools_search" + program.suffix);
+        roadWalkRequest(program.socketPath, "walkalltabs app/program_tools_search" + program.suffix);
     // The results of a search: the site's licence plates (one a minute on camera 4) of every camera at any
     // time, the ANPR tab's device filter turned off.
     program.step("anpr", "tab 1", "ANPR");
     program.step("allCameras", "click cxDevices", "clicked");
     program.step("runSearch", "click btSearch", "clicked");
-    program.walks["rows"] = walkRequest(program.socketPath, "rows lvSearchResults");
+    program.walks["rows"] = roadWalkRequest(program.socketPath, "rows lvSearchResults");
     program.walk("tools_search_results");
     return program.report();
 }
@@ -344,7 +304,7 @@ nlohmann::json walkSetupScreens(int scale)
     std::string tabs;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < deadline) {
-        tabs = walkRequest(program.socketPath, "tabs");
+        tabs = roadWalkRequest(program.socketPath, "tabs");
         if (std::count(tabs.begin(), tabs.end(), '\n') > 3) {
             break;
         }
@@ -357,11 +317,12 @@ nlohmann::json walkSetupScreens(int scale)
         std::string screen = "setup_" + std::to_string(index) + "_" + line;
         std::replace_if(
             screen.begin(), screen.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        program.walks["tab " + std::to_string(index)] = walkRequest(program.socketPath, "tab " + std::to_string(index));
+        program.walks["tab " + std::to_string(index)] =
+            roadWalkRequest(program.socketPath, "tab " + std::to_string(index));
         program.walk(screen);
         // The page's own tabs, each walked.
         program.walks[screen + " tabs"] =
-            walkRequest(program.socketPath, "walktabs app/program_" + screen + program.suffix);
+            roadWalkRequest(program.socketPath, "walktabs app/program_" + screen + program.suffix);
         ++index;
     }
     return program.report();

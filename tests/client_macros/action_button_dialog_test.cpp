@@ -38,14 +38,14 @@ struct FormWidget {
 
 // Both forms are the same shape; every widget is checked at its fixed place.
 template <typename Form, typename Host>
-void checkPluginDialogForm(const char* formName)
+void checkPluginDialogForm(const char* formName, const char* title)
 {
     SCOPED_TRACE(formName);
     Host host;
     Form form;
     form.setupUi(&host);
     EXPECT_EQ(host.objectName().toStdString(), formName);
-    EXPECT_EQ(host.windowTitle().toStdString(), formName);
+    EXPECT_EQ(host.windowTitle().toStdString(), title);
     EXPECT_EQ(host.minimumSize(), QSize(454, 294));
     EXPECT_EQ(host.maximumSize(), QSize(454, 294));
     const FormWidget table[] = {
@@ -93,8 +93,8 @@ void checkPluginDialogForm(const char* formName)
 TEST(PluginDialogForms, BothFormsKeepOneContract)
 {
     client_macros_test::app();
-    checkPluginDialogForm<Ui_ActionButtonDialog, QDialog>("ActionButtonDialog");
-    checkPluginDialogForm<Ui_foPluginMacroWindow, QWidget>("foPluginMacroWindow");
+    checkPluginDialogForm<Ui_ActionButtonDialog, QDialog>("ActionButtonDialog", "Request settings");
+    checkPluginDialogForm<Ui_foPluginMacroWindow, QWidget>("foPluginMacroWindow", "Plug-in settings");
 }
 
 class ActionButtonDialogTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/dialogs/modal_runner.h"
+#include "common/http/login/http_current_login.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/macro_signal.h"
@@ -609,6 +610,28 @@ TEST_F(ServerMacrosPage, ListWithoutUidsIsSavedAtOnceWithTheNewUids)
     const std::string uid = page.listModel.macros[0].uidText();
     serverSends({{7, "Seven"}, {9, "Nine"}});
     EXPECT_EQ(page.listModel.macros[0].uidText(), uid);
+}
+
+// The program sets no audit name of its own: every line names the operator who is logged in.
+TEST_F(ServerMacrosPage, TheAuditLinesNameTheLoggedInOperator)
+{
+    page.auditUser.clear();
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) { record.userName = "demo-admin"; });
+    serverSends({{7, "Seven"}, {9, "Nine"}});
+    DialogAnswer create;
+    create.typeName = true;
+    create.name = "Door alarm";
+    {
+        modal_dialogs::ScopedModalRunner runner(answering(create));
+        page.createMacro();
+    }
+    select(0);
+    page.deleteSelectedMacro();
+    CurrentLogin::instance().reset();
+    EXPECT_EQ(auditContaining(";CreatedMacro;"),
+              std::vector<std::string>{"demo-admin;CreatedMacro;Operator;Setup;MacroName=Door alarm"});
+    EXPECT_EQ(auditContaining(";DeletedMacro;"),
+              std::vector<std::string>{"demo-admin;DeletedMacro;Operator;Setup;MacroName=Seven"});
 }
 
 TEST_F(ServerMacrosPage, ChangeCreateDeleteSaveInOrderWithAuditLines)

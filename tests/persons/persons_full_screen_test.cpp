@@ -81,7 +81,7 @@ TEST_F(DbImageFullScreen, FramelessAtLeast1024By768WithTheIdPlaceholder)
     EXPECT_EQ(dialog.viewer().label()->parentWidget(), dialog.form().imageParent);
     EXPECT_EQ(shownText(), "No ID Image");
     EXPECT_EQ(dialog.form().laTitleBar->text(), "ID Image");
-    EXPECT_EQ(dialog.windowTitle(), "foDatabaseImageFullScreen");
+    EXPECT_EQ(dialog.windowTitle(), "ID Image");
 }
 
 TEST_F(DbImageFullScreen, AnEmptyViewerShowsTheViewersOwnText)
@@ -224,7 +224,7 @@ TEST_F(DbImageFullScreen, ALanguageChangeRetranslatesTitleAndButtonOnly)
     EXPECT_EQ(dialog.form().laTitleBar->text(), "ID Image");
     EXPECT_EQ(dialog.form().btClose->text(), "Close");
     EXPECT_TRUE(dialog.toolTip().isEmpty());
-    EXPECT_EQ(dialog.windowTitle(), "foDatabaseImageFullScreen");
+    EXPECT_EQ(dialog.windowTitle(), "ID Image");
 }
 
 }  // namespace persons_full_screen_test

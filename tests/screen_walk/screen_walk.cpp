@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -647,6 +648,17 @@ const char* captionKindName(CaptionKind kind)
     return "?";
 }
 
+QRect visiblePartOf(const QWidget* widget)
+{
+    QRect part = widget->rect();
+    QPoint offset;
+    for (const QWidget* at = widget; !at->isWindow() && at->parentWidget() != nullptr; at = at->parentWidget()) {
+        offset += at->pos();
+        part &= at->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
 bool looksLikePlaceholder(const QString& text, const QStringList& extra)
 {
     // The texts the form designer gives new widgets, and the sample values of the screens' designs: runs of
@@ -723,7 +735,19 @@ ScreenWalk walkScreen(QWidget* root, const ScreenWalkOptions& options)
     if (root == nullptr) {
         return {};
     }
-    return ScreenWalker(root, options).run();
+    ScreenWalk walk = ScreenWalker(root, options).run();
+    // A dialog's or popup's title is what the window list, a screen reader and a window manager name it by.
+    const Qt::WindowType type = root->windowType();
+    const bool dialogLike = qobject_cast<QDialog*>(root) != nullptr || type == Qt::Dialog || type == Qt::Popup ||
+                            type == Qt::Tool || type == Qt::Sheet;
+    const QString title = root->windowTitle();
+    if (root->isWindow() && dialogLike &&
+        (looksLikePlaceholder(title, options.placeholders) || (!title.isEmpty() && title == root->objectName()))) {
+        walk.problems.push_back(
+            {ScreenFault::Placeholder,
+             QStringLiteral("window %1 has the placeholder title \"%2\"").arg(root->objectName(), title)});
+    }
+    return walk;
 }
 
 namespace {

@@ -4,7 +4,8 @@
 //   - cut text: a text wider (or, wrapped, taller) than its rectangle;
 //   - overlap: two visible captions whose texts lie over each other;
 //   - placeholders: texts left over from the screen's design ("TextLabel", "Layout id 888", "88:88:88",
-//     "12-04-2013", a text that is its own widget's object name).
+//     "12-04-2013", a text that is its own widget's object name), and such a title of a dialog or popup window
+//     walked as the root ("Dialog", "foExitChoice").
 //
 //   const vexor::test::ScreenWalk walk = vexor::test::walkScreen(window);
 //   EXPECT_TRUE(walk.clean()) << walk.problemsText();
@@ -87,6 +88,10 @@ ScreenWalk walkScreen(QWidget* root, const ScreenWalkOptions& options = {});
 bool looksLikePlaceholder(const QString& text, const QStringList& extra = {});
 
 const char* captionKindName(CaptionKind kind);
+
+// The part of the widget that its parents up to its window leave visible, in the widget's own coordinates
+// (its whole rectangle when nothing clips it).
+QRect visiblePartOf(const QWidget* widget);
 
 }  // namespace vexor::test
 

@@ -273,7 +273,7 @@ TEST_F(SearchVideoTags, EditDialogFormHasItsRowsInOrder)
 {
     TfoTaggedVideoList dialog;
     Ui_foTaggedVideoList* form = dialog.widgets();
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tagged video"));
     EXPECT_EQ(dialog.size(), QSize(580, 483));
     EXPECT_TRUE(dialog.styleSheet().isEmpty());
     EXPECT_EQ(form->laTitleBar->metaObject()->className(), std::string("QCustomLabel"));
@@ -350,12 +350,12 @@ TEST_F(SearchVideoTags, EditDialogFormHasItsRowsInOrder)
     for (QPushButton* button : std::vector<QPushButton*>{form->btSave, form->btClose}) {
         EXPECT_EQ(button->minimumSize(), QSize(75, 25));
     }
-    // Translated in the form's context, but for the window title and three placeholders.
+    // Translated in the form's context, the window title too, but for three placeholders.
     TaggedVideoMarkingTranslator marking;
     QCoreApplication::installTranslator(&marking);
     form->retranslateUi(&dialog);
     QCoreApplication::removeTranslator(&marking);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("foTaggedVideoList"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("[foTaggedVideoList]Tagged video"));
     EXPECT_EQ(form->laStartValue->text(), QStringLiteral("aStart"));
     EXPECT_EQ(form->laEndValue->text(), QStringLiteral("aEnd"));
     EXPECT_EQ(form->laStatusValue->text(), QStringLiteral("aStatus"));

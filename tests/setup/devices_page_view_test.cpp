@@ -126,7 +126,8 @@ TEST_F(DevicesPageView, TheFormHoldsTheNamedWidgetsWithTheirTextsSizesAndTabOrde
     EXPECT_EQ(child<QFrame>("paTabButtons")->maximumHeight(), 35);
     EXPECT_EQ(page->getListPanel(), child<QFrame>("paList"));
     EXPECT_EQ(page->getDetailPanel(), child<QCustomWidget>("paDetail"));
-    EXPECT_EQ(page->getDetailPanel()->minimumWidth(), 650);
+    // Narrower than the form's 650: the camera's pages scroll inside it, so the page fits a window at 200 %.
+    EXPECT_EQ(page->getDetailPanel()->minimumWidth(), 400);
     EXPECT_EQ(sortItems(), kInitialSort);
     // The form's tab order: the buttons as they stand, then the search bar (the focus chain also holds
     // widgets that take no focus, such as the search box's clear button).

@@ -129,7 +129,7 @@ TEST(DorskTypeForms, DorskTypeDialogForm)
     ui.setupUi(&dialog);
     EXPECT_EQ(dialog.objectName(), "DorskTypeDlg");
     EXPECT_EQ(dialog.size(), QSize(252, 375));
-    EXPECT_EQ(dialog.windowTitle(), "Dialog");
+    EXPECT_EQ(dialog.windowTitle(), "Dorsk types");
     EXPECT_EQ(ui.laTitleBar->text(), "Dorsk types");
     EXPECT_EQ(ui.laTitleBar->minimumHeight(), 30);
     EXPECT_EQ(ui.laTitleBar->maximumHeight(), 30);

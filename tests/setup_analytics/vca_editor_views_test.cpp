@@ -637,8 +637,9 @@ TEST(VcaEditorForms, EditorViewForm)
                           auto* area = qobject_cast<QScrollArea*>(w);
                           EXPECT_TRUE(area->widgetResizable());
                           EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-                          EXPECT_EQ(w->minimumWidth(), 210);
-                          EXPECT_EQ(w->maximumWidth(), 220);
+                          // As wide as a rule's settings need: 320 to 400 pixels.
+                          EXPECT_EQ(w->minimumWidth(), 320);
+                          EXPECT_EQ(w->maximumWidth(), 400);
                       }},
                      {"settingsFrame", "QFrame", nullptr},
                      {"frEnableSettings", "QFrame", [](QWidget* w) { EXPECT_NE(w->layout(), nullptr); }},

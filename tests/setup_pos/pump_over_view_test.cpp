@@ -85,9 +85,10 @@ TEST_F(PumpOverViewTest, OneRowPerLinkWithThePumpOnEachOfItsRows)
     table()->setCurrentCell(1, 3);
     EXPECT_EQ(view.getSelectedPumpId(), 7);
     EXPECT_EQ(view.getSelectedDeviceId(), 31);
-    // Hidden headers, their texts kept as the form has them.
-    EXPECT_TRUE(table()->horizontalHeader()->isHidden());
-    EXPECT_EQ(table()->horizontalHeaderItem(2)->text(), "LPR  preset");
+    // The columns are named above the rows; the row numbers are not shown.
+    EXPECT_FALSE(table()->horizontalHeader()->isHidden());
+    EXPECT_TRUE(table()->verticalHeader()->isHidden());
+    EXPECT_EQ(table()->horizontalHeaderItem(2)->text(), "LPR preset");
 }
 
 TEST_F(PumpOverViewTest, WhileRefreshingIsOffModelChangesAreIgnored)

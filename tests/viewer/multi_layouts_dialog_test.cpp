@@ -86,7 +86,7 @@ TEST_F(MultiLayoutEditorTest, FormHasItsButtonsTableAndTitle)
 {
     TfoEditMultiLayoutsDlg fresh;
     EXPECT_EQ(fresh.objectName(), "foEditMultiLayoutsDlg");
-    EXPECT_EQ(fresh.windowTitle(), "foEditMultiLayouts");
+    EXPECT_EQ(fresh.windowTitle(), "Manage Multi Layouts");
     EXPECT_EQ(fresh.form().laTitleBar->text(), "Manage Multi Layouts");
     struct Row {
         const char* name;

@@ -49,7 +49,7 @@ TEST_F(NameEntryDialogTest, FormHasItsFieldsSizesAndTexts)
 {
     TfoAddItemDialog fresh;
     EXPECT_EQ(fresh.objectName(), "foAddItem");
-    EXPECT_EQ(fresh.windowTitle(), "foAddItem");
+    EXPECT_EQ(fresh.windowTitle(), "Name");
     EXPECT_EQ(fresh.windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(fresh.windowFlags().testFlag(Qt::FramelessWindowHint));
     struct Row {

@@ -360,7 +360,7 @@ TEST_F(CounterDialogTest, ListsStartEmptyAndNeverOfferMacroExecute)
         EXPECT_NE(box->findData(QStringLiteral("VideoLost")), -1);
     }
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configure Counter Panel"));
 }
 
 TEST_F(CounterDialogTest, EditsMirrorTheWidgetsAndOtherFieldsPassThrough)

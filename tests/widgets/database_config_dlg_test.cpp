@@ -112,7 +112,7 @@ TEST(DatabaseConfigDlg, FormNamesTextsAndFrame)
     DialogParts parts(dialog);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("DatabaseConfigDlg"));
     EXPECT_EQ(dialog.size(), QSize(550, 375));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Database Config"));
     EXPECT_EQ(dialog.windowFlags() & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::FramelessWindowHint));
     EXPECT_EQ(parts.label(dialog, "laTitleBar")->text(), QStringLiteral("Database Config"));
     EXPECT_EQ(dialog.findChild<QFrame*>(QStringLiteral("frame"))->property("type").toString(),

@@ -134,7 +134,7 @@ TEST(DateTimePickerDialog, ButtonsFormAndDragging)
     widgets_test::app();
     DateTimePickerDialog dialog;
     EXPECT_EQ(dialog.size(), QSize(459, 385));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Date and time"));
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(dialog.picker()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(dialog.picker()->startTimeEdit()->time(), QTime(5, 0));

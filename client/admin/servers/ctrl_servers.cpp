@@ -19,6 +19,11 @@ using vms_common::logger::Logger;
 int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, int buttons)
 {
     QCustomMessageBox box(icon, title, text, QMessageBox::StandardButtons(buttons));
+    // The page's one Yes-or-No question asks whether to delete a server: No is its default, so that Return,
+    // pressed by habit, keeps the server.
+    if ((buttons & QMessageBox::No) != 0) {
+        box.messageBox()->setDefaultButton(QMessageBox::No);
+    }
     return box.exec();
 }
 

@@ -40,7 +40,7 @@ void VexorSyncView::changeEvent(QEvent* event)
         form_->btVexorSync->setText(QCoreApplication::translate("VexorSyncView", "Sync Vexor"));
         form_->laWarning->setToolTip(QString());
         form_->laWarning->setText(
-            QCoreApplication::translate("VexorSyncView", "Warning: This option can effect other Vexor Clients"));
+            QCoreApplication::translate("VexorSyncView", "Warning: This option can affect other Vexor Clients"));
     }
     QWidget::changeEvent(event);
 }

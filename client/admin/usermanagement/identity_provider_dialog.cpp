@@ -6,7 +6,10 @@
 #include "ui_identity_provider_dialog.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -54,6 +57,7 @@ IdentityProviderDialog::IdentityProviderDialog(vms_common::user_management_clien
             }
         });
     }
+    connect(ui->pages, &QStackedWidget::currentChanged, this, [this] { fitToChosenPage(); });
     ui->providerTypeNone->setChecked(edited_.enabled.vexor);
     ui->providerTypeKeycloak->setChecked(edited_.enabled.keycloak);
     ui->providerTypeOidc->setChecked(edited_.enabled.oidc);
@@ -84,6 +88,7 @@ IdentityProviderDialog::IdentityProviderDialog(vms_common::user_management_clien
         ValidatorLineEdit(ui->oidcAuthorityUri, ui->oidcAuthorityUriError, ui->oidcAuthorityUriOk, false, nullptr, 1);
     authorityValidator.onChanged([this](const QVariant&) { discover(ui->oidcAuthorityUri->text().toStdString()); });
     connect(ui->oidcPathToBrowser, &QLineEdit::editingFinished, this, [this] { checkBrowserPath(); });
+    fitToChosenPage();
 }
 
 IdentityProviderDialog::~IdentityProviderDialog()
@@ -149,4 +154,24 @@ void IdentityProviderDialog::accept()
     edited_.oidc.pathToBrowser = providerDialogText(ui->oidcPathToBrowser);
     record_ = edited_;
     QDialog::accept();
+}
+
+void IdentityProviderDialog::fitToChosenPage()
+{
+    // The dialog keeps the form's width, which the addresses need, and is as high as the chosen provider's
+    // settings need rather than the form's designed 727 pixels: the pages not shown take no room.
+    for (int index = 0; index < ui->pages->count(); ++index) {
+        const QSizePolicy::Policy policy =
+            index == ui->pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        ui->pages->widget(index)->setSizePolicy(policy, policy);
+    }
+    // The layouts from the stack up to the dialog keep the sizes they worked out before: each looks again
+    // now, so that the dialog's minimum and its size hint are the new page's.
+    for (QWidget* at = ui->pages; at != nullptr; at = at == this ? nullptr : at->parentWidget()) {
+        if (QLayout* atLayout = at->layout()) {
+            atLayout->invalidate();
+            atLayout->activate();
+        }
+    }
+    resize(width(), sizeHint().height());
 }

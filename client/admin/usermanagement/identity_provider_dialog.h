@@ -49,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitToChosenPage();
     void checkBrowserPath();
     // OK waits only for a working discovery, and only while OpenID Connect is chosen.
     void updateOk();

@@ -5,6 +5,7 @@
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/controls/busy_mark.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/helpers/grown_height.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_compare.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -13,10 +14,14 @@
 #include "ui_user_password_dialog.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,8 +79,20 @@ UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<
     }
 
     // The rules a new password misses are listed one a line: the error label grows with them (the form's
-    // one-line height would cut every line in half), and the fixed-size layout with it.
+    // one-line height would cut every line in half), and the fixed-size layout with it. The errors wrap at
+    // their field's width, so that the dialog keeps its own while a person types, and the new password's
+    // keeps the height its lines first took, so that the confirmation below it stays where it is.
     form_->passwordErr->setMaximumHeight(QWIDGETSIZE_MAX);
+    for (QLabel* error : {form_->currentPasswordErr, form_->passwordErr, form_->passwordConfirmErr}) {
+        error->setWordWrap(true);
+        error->setSizePolicy(QSizePolicy::Ignored, error->sizePolicy().verticalPolicy());
+    }
+    // The rules take the whole row under the new password, each on one line.
+    if (auto* rows = qobject_cast<QGridLayout*>(form_->framePassword->layout())) {
+        rows->removeWidget(form_->passwordErr);
+        rows->addWidget(form_->passwordErr, 1, 0, 1, rows->columnCount());
+    }
+    vexor::ui::keepGrownHeight(*form_->passwordErr);
 
     passwordField_ = ValidatorPassword(
         form_->password, form_->passwordErr, form_->passwordOkay, true, (options & kCheckHistory) != 0, true,
@@ -227,8 +244,23 @@ void UserPasswordDlg::updateOk()
     okButton()->setEnabled(currentAccepted_ && passwordAccepted_ && confirmAccepted_);
 }
 
+void UserPasswordDlg::reserveRuleRoom()
+{
+    // Room for the four rules a new password can miss (length, upper case, number, symbol) in the error's
+    // look, from the start: the confirmation below stays where it is when they show. The look's font is the
+    // style sheet's, which the label has once shown with the error's type.
+    QLabel* rules = form_->passwordErr;
+    const QVariant type = rules->property("type");
+    setStyleProperty(rules, "type", QStringLiteral("error"));
+    const QFontMetrics metrics(rules->font());
+    const int around = rules->height() - rules->contentsRect().height();
+    rules->setMinimumHeight(std::max(rules->minimumHeight(), 4 * metrics.lineSpacing() + around + 1));
+    setStyleProperty(rules, "type", type);
+}
+
 void UserPasswordDlg::showEvent(QShowEvent* event)
 {
+    reserveRuleRoom();
     centerOnActiveScreen(this);
     QDialog::showEvent(event);
     if (form_->frameCurrentPassword->isHidden()) {

@@ -73,6 +73,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    void reserveRuleRoom();
     // The checks run inside the fields' validation; each answers, and posts what is to be shown.
     bool isCurrentPassword(const std::string& text);
     bool differsFromCurrent(const std::string& text) const;

@@ -6,6 +6,7 @@
 #include "client/widgets/controls/custom_color_button.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/session/connection_settings.h"
+#include "common/base/files/file_functions.h"
 #include "common/http/login/http_current_login.h"
 
 #include "ui_user_schemes_view.h"
@@ -63,6 +64,7 @@ UserSchemesView::UserSchemesView(QWidget*)
     addClearSearchAction(ui->Search);
     const auto acceptAll = [](const std::string&) { return true; };
     exportFolder = ValidatorFileSelector(ui->pbChoosePath, ui->leExportPath, nullptr, nullptr, true, acceptAll, 1);
+    ui->leExportPath->setPlaceholderText(defaultExportFolder());
     nameField = ValidatorLineEdit(ui->leName, ui->nameError, ui->nameOkay, true, acceptAll, 1);
     // Each editor edits the key its button's "field" names; the form holds each key once.
     const QList<QCustomColorButton*> buttons = findChildren<QCustomColorButton*>();
@@ -119,9 +121,11 @@ void UserSchemesView::onDisconnected(bool)
 void UserSchemesView::onError(int level, int source, const std::string& message)
 {
     strip->report(level, source, message);
-    if (message.find("load model") != std::string::npos && exportFolder.value().toString().isEmpty()) {
-        exportFolder.setText(QString::fromLatin1(kDefaultExportPath));
-    }
+}
+
+QString UserSchemesView::defaultExportFolder()
+{
+    return QString::fromStdString(kova::GetSpecialFolder(kova::SpecialFolderDocuments));
 }
 
 void UserSchemesView::customEvent(QEvent* event)

@@ -6,8 +6,8 @@
 //   UserSchemesView page;   // made once by its holder, without parent
 //   page.show();            // disabled, subscribes, connects; enabled on the connection
 //
-// A scheme without export folder shows "%userprofile%/Documents/" after each load of the collection; the
-// text is only shown, never sent. The Delete key deletes the selected schemes (after a confirmation); every
+// A scheme without export folder shows where its exports go, the user's Documents folder, in the empty field
+// (its placeholder text): only shown, never sent. The Delete key deletes the selected schemes (after a confirmation); every
 // other key stays on the page. UI thread only; the client's threads reach it through post.
 #pragma once
 
@@ -27,7 +27,8 @@ class UserSchemeService;
 
 class UserSchemesView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
 public:
-    static constexpr const char* kDefaultExportPath = "%userprofile%/Documents/";
+    // The folder an empty export folder stands for: the user's Documents folder, with a trailing "/".
+    static QString defaultExportFolder();
     static constexpr size_t kColours = 26;
 
     // The colour keys in the order the page hands their editors to the service.

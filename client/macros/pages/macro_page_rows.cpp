@@ -2,6 +2,7 @@
 
 #include "client/macros/convert/kova_macro_converter.h"
 #include "client/macros/parameters/macro_editor_sources.h"
+#include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/parameters/named_parameters.h"
@@ -179,7 +180,9 @@ KovaMacroConverter pageConverter(TMacroType type, const MacroEditorSources& sour
 
 void audit(const std::string& user, const char* event, const std::string& name)
 {
-    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s", kova::auditField(user).c_str(),
+    // No owner sets a name of its own in the program: the line names the operator who is logged in.
+    const std::string who = user.empty() ? currentOperatorName() : user;
+    vms_common::logger::Logger::instance().userf("%s;%s;Operator;Setup;MacroName=%s", kova::auditField(who).c_str(),
                                                  event, kova::auditField(name).c_str());
 }
 

@@ -47,7 +47,8 @@ bool relocateDevice(vms_common::kova_core::TMacro& macro, uint64_t serverId, int
 // layouts.
 KovaMacroConverter pageConverter(TMacroType type, const MacroEditorSources& sources);
 // The audit line of a page's change: "<user>;<event>;Operator;Setup;MacroName=<name>", both texts made safe
-// for the line. event: "CreatedMacro", "ChangedMacro", "CopiedMacro" or "DeletedMacro".
+// for the line; an empty user is the logged-in operator. event: "CreatedMacro", "ChangedMacro", "CopiedMacro"
+// or "DeletedMacro".
 void audit(const std::string& user, const char* event, const std::string& name);
 // The pages' question before a deletion, a Yes/No warning box: true for Yes.
 bool askToDelete();

@@ -94,7 +94,7 @@ public:
     MacroEditorSources editorContext;
     MacrosAbstractListModel listModel;
 
-    // The operator named first in every audit line.
+    // The operator named first in every audit line; empty: the logged-in operator.
     std::string auditUser;
     // Sends one request; the server link's SendHttpRequest unless a test replaces it.
     std::function<void(const vms_common::network::HttpRequestPayload&)> sendRequest;

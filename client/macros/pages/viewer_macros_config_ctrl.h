@@ -131,6 +131,7 @@ public:
     MacrosAbstractListModel listModel;
     std::function<void()> onMacrosReceived;
 
+    // The operator named first in every audit line; empty: the logged-in operator.
     std::string auditUser;
     // Asks before a deletion; a Yes/No warning box unless replaced.
     std::function<bool()> confirmDelete;

@@ -49,7 +49,7 @@ void Ui_foExitChoice::setupUi(QWidget* form)
 
 void Ui_foExitChoice::retranslateUi(QWidget* form)
 {
-    form->setWindowTitle(QStringLiteral("foExitChoice"));
+    form->setWindowTitle(QCoreApplication::translate("foExitChoice", "Exit"));
     form->setToolTip(QString());
     btLogout->setText(QCoreApplication::translate("foExitChoice", "Logout"));
     btCloseClient->setText(QCoreApplication::translate("foExitChoice", "Close"));

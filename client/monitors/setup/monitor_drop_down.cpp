@@ -320,7 +320,8 @@ MonitorDropDownView::MonitorDropDownView(QWidget* parent) : QCustomWidget(parent
 {
     setObjectName(QStringLiteral("MonitorDropDownView"));
     resize(400, 300);
-    setWindowTitle(QStringLiteral("Form"));
+    // A popup window: the list of monitors to choose from.
+    setWindowTitle(QCoreApplication::translate("MonitorDropDownView", "Monitors"));
     verticalLayout_ = formBox<QVBoxLayout>(this, "verticalLayout", 0, QMargins(0, 0, 0, 0));
     lwMonitors_ = new MonitorDropDownListWidget(this);
     lwMonitors_->setObjectName(QStringLiteral("lwMonitors"));

@@ -74,19 +74,23 @@ void Ui_MonitorsView::setupUi(QWidget* form)
     setWindowTextInAllGroups(laName, QColor(0xCC, 0xCC, 0xCC));
     horizontalLayout_2->addWidget(laName);
     horizontalLayout->addWidget(paMonitorName);
+    // "Properties" heads the three columns of the rows' properties cell, each heading above its column: the
+    // rows place their resolution, type and address 10, 146 and 291 pixels into that cell.
     tbProperties = monitorsHeaderCell(paMonitorRowHeader, "tbProperties", 421);
-    horizontalLayout_3 = formBox<QHBoxLayout>(tbProperties, "horizontalLayout_3", -1, QMargins(-1, -1, -1, -1));
+    auto* propertiesColumn = formBox<QVBoxLayout>(tbProperties, "verticalLayout_properties", 1, QMargins(10, 3, 0, 3));
     laProperties = monitorsHeaderLabel(tbProperties, "laProperties", "color:#ccc;\nfont-weight:bold;");
-    horizontalLayout_3->addWidget(laProperties);
+    propertiesColumn->addWidget(laProperties);
+    horizontalLayout_3 = formBox<QHBoxLayout>(nullptr, "horizontalLayout_3", 0, QMargins(0, 0, 0, 0));
     laResolution = monitorsHeaderLabel(tbProperties, "laResolution", "color:#ccc;");
-    laResolution->setFixedWidth(130);
+    laResolution->setFixedWidth(136);
     horizontalLayout_3->addWidget(laResolution);
     laType = monitorsHeaderLabel(tbProperties, "laType", "color:#ccc;");
-    laType->setFixedWidth(130);
+    laType->setFixedWidth(145);
     horizontalLayout_3->addWidget(laType);
     laAddress = monitorsHeaderLabel(tbProperties, "laAddress", "color:#ccc;");
     laAddress->setFixedWidth(130);
     horizontalLayout_3->addWidget(laAddress);
+    propertiesColumn->addLayout(horizontalLayout_3);
     horizontalLayout->addWidget(tbProperties);
     paDeviceSettingsHeader = styledPanel(paMonitorRowHeader, "paDeviceSettingsHeader");
     paDeviceSettingsHeader->setFixedHeight(43);

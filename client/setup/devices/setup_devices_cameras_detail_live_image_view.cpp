@@ -4,6 +4,9 @@
 
 #include "ui_setup_devices_cameras_detail_live_image_view.h"
 
+#include <QEvent>
+#include <QLabel>
+
 SetupDevicesCamerasDetailLiveImageView::SetupDevicesCamerasDetailLiveImageView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui_SetupDevicesCamerasDetailLiveImageView>())
 {
@@ -14,6 +17,15 @@ SetupDevicesCamerasDetailLiveImageView::SetupDevicesCamerasDetailLiveImageView(Q
     // The two pictures carry no text of their own: a screen reader names them by what they show.
     form_->paPreview->setAccessibleName(tr("Live image"));
     form_->paRefImage->setAccessibleName(tr("Reference image"));
+    // Not in the panel's layout, which the viewer's picture fills: laid over the whole panel, below it.
+    noReference_ = new QLabel(tr("No reference image"), form_->paRefImage);
+    noReference_->setObjectName(QStringLiteral("laNoReferenceImage"));
+    noReference_->setAlignment(Qt::AlignCenter);
+    noReference_->setWordWrap(true);
+    noReference_->setStyleSheet(QStringLiteral("color: #999999; background: transparent;"));
+    noReference_->setGeometry(form_->paRefImage->rect());
+    noReference_->lower();
+    form_->paRefImage->installEventFilter(this);
 }
 
 SetupDevicesCamerasDetailLiveImageView::~SetupDevicesCamerasDetailLiveImageView() = default;
@@ -31,6 +43,21 @@ QWidget* SetupDevicesCamerasDetailLiveImageView::getPreviewPanel() const
 QWidget* SetupDevicesCamerasDetailLiveImageView::getRefImagePanel() const
 {
     return form_->paRefImage;
+}
+
+void SetupDevicesCamerasDetailLiveImageView::setReferenceImageShown(bool shown)
+{
+    if (noReference_ != nullptr) {
+        noReference_->setVisible(!shown);
+    }
+}
+
+bool SetupDevicesCamerasDetailLiveImageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_->paRefImage && event->type() == QEvent::Resize && noReference_ != nullptr) {
+        noReference_->setGeometry(form_->paRefImage->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SetupDevicesCamerasDetailLiveImageView::on_btSetRefImage_clicked()

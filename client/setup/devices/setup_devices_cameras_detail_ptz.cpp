@@ -467,6 +467,9 @@ std::pair<int, int> TSetupDevicesCamerasDetailView_::thumbnailFrameSize() const
 
 void TSetupDevicesCamerasDetailView_::showThumbnail(const vms_common::kova_core::TDatabaseImage* picture)
 {
+    if (liveImage_ != nullptr) {
+        liveImage_->setReferenceImageShown(picture != nullptr && picture->hasData());
+    }
     if (picture == nullptr || !picture->hasData()) {
         thumbnailViewer_->clearData();
         thumbnailViewer_->hide();

@@ -4,6 +4,7 @@
 #include "client/setup/devices/setup_devices_cameras_detail_live_image_view.h"
 #include "client/widgets/controls/custom_line_edit.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/helpers/scrolling_tab_pages.h"
 #include "client/widgets/pictures/database_image_viewer.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/status/server_status.h"
@@ -56,6 +57,8 @@ TSetupDevicesCamerasDetailView_::TSetupDevicesCamerasDetailView_(ICameraDetailHa
       snapshotViewer_(std::make_unique<TDatabaseImageViewer>())
 {
     form_->setupUi(this);
+    // A window smaller than a tab's page (a screen at 200 %) scrolls the page and keeps the tabs in view.
+    vexor::ui::scrollTabPages(*form_->devicesTabs);
     setObjectName(QStringLiteral("SetupDevicesCamerasDetailView_"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -1,7 +1,10 @@
 #include "client/setup/pos/kova_pos_page.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QIntValidator>
+#include <QLayout>
+#include <QList>
 
 #include "client/views/setup/setup_record_models.h"
 #include "ui_kova_pos_page.h"
@@ -25,6 +28,17 @@ std::string posPageText(const QLineEdit* edit)
 TfoKovaPOS::TfoKovaPOS(QWidget* parent) : QCustomWidget(parent), form_(std::make_unique<Ui_foKovaPOS>())
 {
     form_->setupUi(this);
+    // Each block's seven rows share the settings frame's fixed 250 pixels: its cells keep 2 pixels above and
+    // below their input rather than the style's 9, so that a line edit of 25 pixels and a check box show whole.
+    for (QFrame* block : {form_->frPOS, form_->frFTP}) {
+        const QList<QFrame*> cells = block->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QFrame* cell : cells) {
+            if (QLayout* cellLayout = cell->layout()) {
+                const QMargins margins = cellLayout->contentsMargins();
+                cellLayout->setContentsMargins(margins.left(), 2, margins.right(), 2);
+            }
+        }
+    }
 }
 
 TfoKovaPOS::~TfoKovaPOS() = default;

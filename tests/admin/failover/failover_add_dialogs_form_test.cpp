@@ -80,7 +80,7 @@ TEST(FailoverAddDialogsForm, FailoverClientForm)
     adminTestApp();
     SetupFailoverClientsAdd dialog([](const std::string&, int) { return true; });
     const std::vector<FoAddFormCase> cases = {
-        {"SetupFailoverClientsAdd", "windowTitle", "Dialog"},
+        {"SetupFailoverClientsAdd", "windowTitle", "Add Failover Client"},
         {"laTitleBar", "text", "Add Failover Client"},
         {"laHost", "text", "Host"},
         {"laPort", "text", "Port"},

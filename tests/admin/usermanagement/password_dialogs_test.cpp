@@ -446,7 +446,7 @@ TEST(PasswordForms, ObjectsKindsAndTexts)
     }
     {
         ResetPasswordDlg dialog([](const std::function<void(const std::string&)>& done) { done("x"); }, nullptr);
-        pwdCheckForm(dialog, "Dialog",
+        pwdCheckForm(dialog, "Reset Password",
                      {{"laTitleBar", "QLabel", "Reset Password"},
                       {"framePassword_2", "QFrame", nullptr},
                       {"laPassword", "QLabel", "x"},
@@ -461,7 +461,7 @@ TEST(PasswordForms, ObjectsKindsAndTexts)
     }
     {
         UserPasswordDlg dialog("op", {}, 14);
-        pwdCheckForm(dialog, "Dialog",
+        pwdCheckForm(dialog, "Reset Password",
                      {{"laTitleBar", "QLabel", "Reset Password"},
                       {"frameFirstLogin", "QFrame", nullptr},
                       {"laFirstLogin", "QLabel", "Please choose a new password"},
@@ -494,7 +494,7 @@ TEST(PasswordForms, ObjectsKindsAndTexts)
     {
         vms_common::user_management_client::PasswordHistory policy;
         PasswordHistoryDlg dialog(policy, nullptr);
-        pwdCheckForm(dialog, "Dialog",
+        pwdCheckForm(dialog, "Force password history",
                      {{"laTitleBar", "QLabel", "Force password history"},
                       {"enable", "QCheckBox", "Enable"},
                       {"enableError", "QLabel", ""},

@@ -299,7 +299,7 @@ TEST_F(UmDialogs, AddTreeNodeDialogForm)
     form.setupUi(&host);
     EXPECT_EQ(host.objectName(), QStringLiteral("AddTreeNodeDialog"));
     EXPECT_EQ(host.size(), QSize(550, 180));
-    EXPECT_EQ(host.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("Add Item"));
     umCheckForm(host, {
                           {"laTitleBar", "QLabel", QSize(-1, 30), "Add Item", nullptr, nullptr},
                           {"frame", "QFrame", QSize(-1, -1), nullptr, "AddTreeNodeDialog", "dialogborder"},
@@ -364,7 +364,7 @@ TEST_F(UmDialogs, ApiErrorDialogForm)
     form.setupUi(&host);
     EXPECT_EQ(host.objectName(), QStringLiteral("ApiErrorDialog"));
     EXPECT_EQ(host.size(), QSize(550, 251));
-    EXPECT_EQ(host.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("API Error"));
     umCheckForm(host, {
                           {"laTitleBar", "QLabel", QSize(-1, 30), "API Error", "ApiErrorDialog", nullptr},
                           {"icon", "QLabel", QSize(-1, -1), "", "frame", nullptr},

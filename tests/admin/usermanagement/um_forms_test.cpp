@@ -402,7 +402,7 @@ TEST(UmForms, UserProfileFormHoldsTheRightsBoxesInTheirGroups)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "after setupUi" : "after retranslateUi");
         umPageCheckRows(dialog, rows);
-        EXPECT_EQ(dialog.windowTitle(), "Dialog");
+        EXPECT_EQ(dialog.windowTitle(), "User Profile");
         EXPECT_EQ(form.tabs->currentWidget(), form.user);
         EXPECT_EQ(form.tabs->tabText(0), "User");
         EXPECT_EQ(form.tabs->tabText(1), "Options");

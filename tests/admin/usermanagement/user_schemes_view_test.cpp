@@ -5,6 +5,7 @@
 #include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/admin/usermanagement/user_schemes_view.h"
 #include "client/widgets/controls/custom_color_button.h"
+#include "common/base/files/file_functions.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
 
 #include "ui_user_schemes_view.h"
@@ -96,9 +97,14 @@ TEST_F(UserSchemesView_peer, AnEmptyExportFolderShowsTheDefaultAndSendsNothing)
     showLoaded();
     select("Empty");
     EXPECT_TRUE(page->form().leExportPath->text().isEmpty());
-    // The client's report after a load of the collection.
+    // The client's report after a load of the collection. The empty field shows the folder the exports go to,
+    // the user's Documents folder as this machine names it, never the placeholder of stored records.
     page->onError(0, 1, "load model 'userscheme'");
-    EXPECT_EQ(page->form().leExportPath->text(), "%userprofile%/Documents/");
+    EXPECT_TRUE(page->form().leExportPath->text().isEmpty());
+    const QString documents = QString::fromStdString(kova::GetSpecialFolder(kova::SpecialFolderDocuments));
+    EXPECT_FALSE(documents.isEmpty());
+    EXPECT_EQ(page->form().leExportPath->placeholderText(), documents);
+    EXPECT_FALSE(page->form().leExportPath->placeholderText().contains(QStringLiteral("%userprofile%")));
     EXPECT_EQ(page->form().logEntry->text(), "The list is up to date.");
     // A scheme with its own folder keeps it.
     select("Day");

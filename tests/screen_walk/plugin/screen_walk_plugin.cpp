@@ -26,7 +26,16 @@
 //   "tabs"         the tabs of the widest shown tab bar (a mode's page tabs), one text a line;
 //   "tab N"        makes tab N of that bar the current one and answers its text once the events the change
 //                  posted are handled ("missing" when there is no such tab);
-//   "ratio"        the primary screen's device-pixel ratio.
+//   "ratio"        the primary screen's device-pixel ratio;
+//   "focus"        the focus widget: its class, its object path from its window, its rectangle on the screen
+//                  and the part of it its parents leave visible ("CLASS PATH X Y W H visible X Y W H",
+//                  device-independent pixels), or "none";
+//   "geometry NAME" the shown widget of that name: "X Y W H visible X Y W H" (as "focus"), or "missing";
+//   "tree NAME"    the shown widget of that name and its shown descendants, one a line, indented by depth:
+//                  class, name, rectangle on the screen, minimum size hint;
+//   "tabrects"     the widest shown tab bar: "bar X Y W H arrows N" (its rectangle on the screen and how many
+//                  of its scroll arrows show), each shown arrow as "arrow X Y W H", then each tab as
+//                  "X Y W H TEXT", on the screen.
 // Every answer ends with a line ".". Nothing of the product links it.
 #include "tests/screen_walk/plugin/screen_walk_plugin.h"
 #include "tests/screen_walk/screen_walk.h"
@@ -43,6 +52,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
@@ -90,6 +100,43 @@ QTabBar* screenWalkModeTabs()
     return widest;
 }
 
+// The object names from the widget's window down to it, "/"-joined (a nameless one by its class).
+QString screenWalkObjectPath(const QWidget* widget)
+{
+    QStringList names;
+    for (const QWidget* at = widget; at != nullptr; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        names.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                 : at->objectName());
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+QString screenWalkScreenRect(const QWidget* widget, const QRect& rect)
+{
+    const QPoint at = widget->mapToGlobal(rect.topLeft());
+    return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(rect.width()).arg(rect.height());
+}
+
+// "X Y W H visible X Y W H" of the widget on the screen.
+QString screenWalkPlace(const QWidget* widget)
+{
+    return QStringLiteral("%1 visible %2")
+        .arg(screenWalkScreenRect(widget, widget->rect()),
+             screenWalkScreenRect(widget, vexor::test::visiblePartOf(widget)));
+}
+
+// See "focus".
+QString screenWalkFocusAnswer()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        return QStringLiteral("none\n");
+    }
+    return QStringLiteral("%1 %2 %3\n")
+        .arg(QString::fromLatin1(focus->metaObject()->className()), screenWalkObjectPath(focus),
+             screenWalkPlace(focus));
+}
+
 // A left press and release at a point of the widget, as the window system sends them.
 void screenWalkClickAt(QWidget* widget, QPointF at)
 {
@@ -118,6 +165,58 @@ QList<QPointer<QTabBar>> screenWalkPageTabs(bool withMode)
         }
     }
     return bars;
+}
+
+// See "geometry".
+QString screenWalkGeometryAnswer(const QString& name)
+{
+    const QWidget* widget = screenWalkShownWidget(name);
+    if (widget == nullptr) {
+        return QStringLiteral("missing\n");
+    }
+    return screenWalkPlace(widget) + QLatin1Char('\n');
+}
+
+// See "tree".
+void screenWalkTree(const QWidget* widget, int depth, QString& answer)
+{
+    const QSize hint = widget->minimumSizeHint();
+    answer += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("%1 %2 %3 min %4x%5\n")
+                                                         .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                              widget->objectName(),
+                                                              screenWalkScreenRect(widget, widget->rect()))
+                                                         .arg(hint.width())
+                                                         .arg(hint.height());
+    const QList<QWidget*> children = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        if (child->isVisible() && !child->isWindow()) {
+            screenWalkTree(child, depth + 1, answer);
+        }
+    }
+}
+
+// See "tabrects".
+QString screenWalkTabRectsAnswer()
+{
+    const QTabBar* bar = screenWalkModeTabs();
+    if (bar == nullptr) {
+        return QString();
+    }
+    int arrows = 0;
+    QString arrowLines;
+    const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+    for (const QAbstractButton* button : buttons) {
+        if (button->isVisible()) {
+            ++arrows;
+            arrowLines += QStringLiteral("arrow %1\n").arg(screenWalkScreenRect(button, button->rect()));
+        }
+    }
+    QString answer =
+        QStringLiteral("bar %1 arrows %2\n").arg(screenWalkScreenRect(bar, bar->rect())).arg(arrows) + arrowLines;
+    for (int index = 0; index < bar->count(); ++index) {
+        answer += QStringLiteral("%1 %2\n").arg(screenWalkScreenRect(bar, bar->tabRect(index)), bar->tabText(index));
+    }
+    return answer;
 }
 
 // Walks each other enabled tab of every page tab bar (see "walktabs" and "walkalltabs").
@@ -243,6 +342,18 @@ private:
                     bar->setCurrentIndex(index);
                     answerOnceHandled(socket, bar->tabText(index) + QLatin1Char('\n'));
                 }
+            } else if (command == QLatin1String("focus")) {
+                reply(socket, screenWalkFocusAnswer());
+            } else if (command == QLatin1String("geometry")) {
+                reply(socket, screenWalkGeometryAnswer(argument));
+            } else if (command == QLatin1String("tree")) {
+                QString answer;
+                if (const QWidget* widget = screenWalkShownWidget(argument)) {
+                    screenWalkTree(widget, 0, answer);
+                }
+                reply(socket, answer);
+            } else if (command == QLatin1String("tabrects")) {
+                reply(socket, screenWalkTabRectsAnswer());
             } else if (command == QLatin1String("ratio")) {
                 const QScreen* screen = QGuiApplication::primaryScreen();
                 reply(socket, QStringLiteral("%1\n").arg(screen != nullptr ? screen->devicePixelRatio() : 0.0));
