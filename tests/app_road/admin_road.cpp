@@ -48,13 +48,7 @@ std::string adminRoadLogOut(Road& road)
         }
         return found;
     };
-    const std::optional<RoadNode> exit = roadWaitForNode(
-        road,
-        [](const RoadNode& node) {
-            return (node.name == "Logout or close application" || node.name == "Logout") &&
-                   (node.role == "check box" || node.role == "push button");
-        },
-        60s);
+    const std::optional<RoadNode> exit = roadWaitForNode(road, adminRoadExitButton(), 60s);
     if (!exit || !roadClickNode(road, *exit)) {
         return "no exit button: " + barControls();
     }
@@ -73,6 +67,14 @@ std::string adminRoadLogOut(Road& road)
         roadClickNode(road, *yes);
     }
     return road.waitForLoginWindow(120s).empty() ? "no login window within 120 s of the logout" : "";
+}
+
+std::function<bool(const RoadNode&)> adminRoadExitButton()
+{
+    return [](const RoadNode& node) {
+        return (node.name == "Logout or close application" || node.name == "Logout") &&
+               (node.role == "check box" || node.role == "push button");
+    };
 }
 
 std::function<bool(const RoadNode&)> adminRoadEnabledButton(const std::string& name)

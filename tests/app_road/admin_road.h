@@ -36,6 +36,8 @@ bool adminRoadEnterSetup(Road& road, nlohmann::json& report);
 // what was missing (with the bar's controls).
 std::string adminRoadLogOut(Road& road);
 
+// The monitor bar's exit button, named after what its menu offers the user.
+std::function<bool(const RoadNode&)> adminRoadExitButton();
 // An enabled push button of that name.
 std::function<bool(const RoadNode&)> adminRoadEnabledButton(const std::string& name);
 // An enabled push button named so, or described so (a button that shows only its icon says what it does in

@@ -8,6 +8,7 @@
 //   recording server does not answer;
 // - Server Macros: a macro made as the editor offers it for camera 2's alarm input ("Alarm input 1
 //   triggered") with the profile "Always", shown with that profile, and fired by the site's next "Door open".
+#include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
@@ -75,8 +76,7 @@ bool profilesRoadOpenTab(Road& road, nlohmann::json& report, const std::string& 
 // did not come.
 bool profilesRoadLogOut(Road& road, nlohmann::json& report)
 {
-    const std::optional<RoadNode> exit =
-        roadWaitForNode(road, roadByRoleAndName("check box", "Close application"), 30s);
+    const std::optional<RoadNode> exit = roadWaitForNode(road, adminRoadExitButton(), 30s);
     if (!exit || !roadClickNode(road, *exit)) {
         report.update(road.failure("logout", "no exit button"));
         return false;
@@ -99,17 +99,6 @@ bool profilesRoadLogOut(Road& road, nlohmann::json& report)
         return false;
     }
     return true;
-}
-
-std::vector<vexor::test::DemoSiteWrite> profilesRoadWrites(Road& road, const std::string& kind)
-{
-    std::vector<vexor::test::DemoSiteWrite> found;
-    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
-        if (write.kind == kind) {
-            found.push_back(write);
-        }
-    }
-    return found;
 }
 
 // A press, moves and a release of the left button, as a stroke of the mouse is.
@@ -203,7 +192,7 @@ nlohmann::json profilesRoadCalendarBody()
         return report;
     }
     report["saved"] = road.site().waitForReceived("calendar", 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> stored = profilesRoadWrites(road, "calendar");
+    const std::vector<vexor::test::DemoSiteWrite> stored = adminRoadWrites(road, "calendar");
     report["savedText"] = stored.empty() ? std::string() : stored.back().text;
 
     // A new login: the page shows the week the site holds.
@@ -272,12 +261,12 @@ nlohmann::json profilesRoadProfilesBody()
 
     // The alarm output timeout typed and taken: the camera's settings in "Always" go to the site at once.
     const std::optional<RoadNode> field = roadWaitForNode(road, profilesRoadAlarmTimeout(), 30s);
-    const size_t before = profilesRoadWrites(road, "profile settings").size();
+    const size_t before = adminRoadWrites(road, "profile settings").size();
     if (!field || !roadClickNode(road, *field) || !road.key("ctrl+a") || !road.type("7000") || !road.key("Return")) {
         return road.failure("timeout field", "the alarm output timeout could not be typed into");
     }
     report["sent"] = road.site().waitForReceived("profile settings", before + 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> sent = profilesRoadWrites(road, "profile settings");
+    const std::vector<vexor::test::DemoSiteWrite> sent = adminRoadWrites(road, "profile settings");
     report["sentText"] = sent.empty() ? std::string() : sent.back().text;
     const std::optional<RoadNode> save = roadWaitForNode(road, profilesRoadEnabled("push button", "Save"), 30s);
     report["modified"] = save.has_value();
@@ -475,7 +464,7 @@ nlohmann::json profilesRoadMacroBody()
         return road.failure("save", "Save stayed disabled");
     }
     report["saved"] = road.site().waitForReceived("server macro POST server/macros", 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> posted = profilesRoadWrites(road, "server macro POST server/macros");
+    const std::vector<vexor::test::DemoSiteWrite> posted = adminRoadWrites(road, "server macro POST server/macros");
     report["macroText"] = posted.empty() ? std::string() : posted.back().text;
 
     // The row of the stored macro, as the server's list brings it back.
@@ -496,7 +485,7 @@ nlohmann::json profilesRoadMacroBody()
     const int64_t now = vexor::demo::demoFrameNow();
     report["nextDoorInSeconds"] = double(now - now % door + door - now) / vexor::demo::kDemoClockFramesPerSecond;
     report["fired"] = road.site().waitForReceived("server macro fired", 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> fired = profilesRoadWrites(road, "server macro fired");
+    const std::vector<vexor::test::DemoSiteWrite> fired = adminRoadWrites(road, "server macro fired");
     report["firedText"] = fired.empty() ? std::string() : fired.front().text;
 
     // A new login: the row shows the profile the site holds.
