@@ -1,0 +1,92 @@
+// A setup field that refuses input it cannot keep, with the reason in words under it, and the group of a
+// page's fields whose first refusal keeps the page's Save grey with that reason.
+//
+//   FieldCheckGroup checks;
+//   checks.add(form->edPOSPort, fieldPortRule(tr("Port")));        // the reason label goes under the field
+//   checks.add(form->edPOSHost, fieldHostRule(tr("Host"), true));
+//   checks.onReasonChanged = [&](const QString& reason) { bar.setRefusal(reason); };
+//   ...
+//   if (checks.accepts()) { model.posPort = port(); }             // a refused text never reaches the model
+//
+// A check runs on every change of the field's text, typed or set by the program, so a page that loads its
+// values clears the refusals of the values it replaced. UI thread only. A check is a child of its field and
+// goes with it; the group only looks at its checks.
+#pragma once
+
+#include "client/widgets/fields/field_rules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+class FieldCheck : public QObject {
+    Q_OBJECT
+
+public:
+    // reasonLabel: where the reason is shown (not owned); null: a label made under the field, taking the
+    // field's place in its layout together with it (so the row grows while a reason shows).
+    FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr);
+    ~FieldCheck() override;
+    FieldCheck(const FieldCheck&) = delete;
+    FieldCheck& operator=(const FieldCheck&) = delete;
+
+    // The reason the current text is refused; empty when it is taken (or the rule does not apply).
+    const QString& reason() const { return reason_; }
+    bool accepts() const { return reason_.isEmpty(); }
+    // Checks the text again (after what `applies` reads changed).
+    void recheck();
+    // The rule applies only while this says so (a field the page hides counts as taken); unset: always.
+    void setApplies(std::function<bool()> applies);
+
+    QLineEdit* field() const;
+    QLabel* reasonLabel() const;
+
+signals:
+    void reasonChanged(const QString& reason);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QLineEdit> field_;
+    QPointer<QLabel> label_;
+    // The column of the field and a label made under it; null with a label of the form's own.
+    QPointer<QWidget> column_;
+    FieldRule rule_;
+    std::function<bool()> applies_;
+    QString reason_;
+};
+
+class FieldCheckGroup : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FieldCheckGroup(QObject* parent = nullptr);
+    ~FieldCheckGroup() override;
+
+    // A check of the field, kept in the group in the order added; owned by the field.
+    FieldCheck* add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr);
+    // The first refusing check's reason; empty when every field takes its text.
+    QString reason() const;
+    bool accepts() const { return reason().isEmpty(); }
+    void recheckAll();
+    // The check of that field; null when the group has none.
+    FieldCheck* checkOf(const QLineEdit* field) const;
+
+    // Told whenever the group's reason changes, with the new one (empty: every field takes its text).
+    std::function<void(const QString& reason)> onReasonChanged;
+
+private:
+    void checkChanged();
+
+    std::vector<QPointer<FieldCheck>> checks_;
+    QString reported_;
+};
