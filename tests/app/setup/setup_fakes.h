@@ -208,9 +208,12 @@ public:
         this->rec("revert");
         changed = false;
     }
+    // Kept, not journalled: the journals of the wiring stay as they were.
+    void setRefusalCallback(RefusalCallback callback) override { refusalCallback = std::move(callback); }
 
     bool changed = false;
     ChangeCallback changeCallback;
+    RefusalCallback refusalCallback;
 };
 
 #define SETUP_FAKE0(method)                                                                                            \
