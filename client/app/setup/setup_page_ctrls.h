@@ -95,7 +95,9 @@ public:
 // The server list and server tabs ("Servers").
 class ICtrlServers : public IEditableSetupPage {
 public:
-    virtual void setServerSettingsSaved(std::function<void(vms_common::kova_core::TKovaSettings*)> callback) = 0;
+    // The function that sends saved settings to their server (the caller holds their read lock); false when
+    // they could not be sent.
+    virtual void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) = 0;
     // The question asked before the current server changes: (text, buttons) to the button code.
     virtual void setSaveQuestion(std::function<int(const QString& text, int buttons)> question) = 0;
     virtual void save() = 0;

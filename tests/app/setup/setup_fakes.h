@@ -236,7 +236,7 @@ public:
 class FakeServers : public FakeEditablePage<ICtrlServers> {
 public:
     FakeServers(Journal& journal) : FakeEditablePage(journal, "servers") {}
-    SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<void(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
+    SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<bool(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
     void setSaveQuestion(std::function<int(const QString&, int)> question) override
     {
         rec("setSaveQuestion");
@@ -286,7 +286,7 @@ public:
     SETUP_FAKE0(editServer)
     SETUP_FAKE0(searchServers)
 
-    std::function<void(vms_common::kova_core::TKovaSettings*)> settingsSaved;
+    std::function<bool(vms_common::kova_core::TKovaSettings*)> settingsSaved;
     std::function<int(const QString&, int)> saveQuestion;
     vms_common::kova_core_client::TKovaServer* macroServer = nullptr;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;
