@@ -15,6 +15,7 @@
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
+#include "tests/peers/demo_site/demo_site_settings.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/http_peers.h"
@@ -130,7 +131,7 @@ constexpr SiteWrite kSiteRecorderWrites[] = {
     {0x401100D1, "profile renamed", true},   {0x401100D2, "profile deleted", true},
     {0x401100D3, "profile copied", true},    {0x401100D4, "profile settings", false},
     {0x401100DA, "profile activated", true}, {0x401100FE, "pos settings", false},
-    {0x401100FD, "ftp settings", false},
+    {0x401100FD, "ftp settings", false},     {0x401100DC, "server settings", false},
 };
 constexpr SiteWrite kSiteUserServerWrites[] = {
     {vexor::test::UserServerMacros::kStore, "viewer macro", false},
@@ -344,6 +345,7 @@ struct DemoSite::Impl {
     std::unique_ptr<vexor::test::RecordingProfiles> profiles;
     std::unique_ptr<vexor::test::RecordingMacros> macros;
     std::unique_ptr<vexor::test::RecordingPos> pos;
+    std::unique_ptr<vexor::test::DemoServerSettings> settings;
     std::unique_ptr<vexor::test::RecordingSearch> search;
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoStreams> streams;
@@ -642,6 +644,7 @@ bool DemoSite::start()
         });
     }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
+    site.settings = std::make_unique<vexor::test::DemoServerSettings>(recorder, state);
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
