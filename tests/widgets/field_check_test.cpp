@@ -3,6 +3,7 @@
 // group's first refusal.
 #include "client/widgets/inputs/field_check.h"
 
+#include "client/widgets/base/accessible_name_filter.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QGridLayout>
@@ -155,6 +156,9 @@ TEST_F(FieldCheckForm, TheFieldKeepsItsPlaceInTheTabOrderAndItsVisibility)
         next = next->nextInFocusChain();
     }
     EXPECT_EQ(next, host);
+    // A screen reader names it by its row's label still (labels read once shown).
+    form.show();
+    EXPECT_EQ(AccessibleNameFilter::derivedName(port).toStdString(), "Port");
     port->hide();
     EXPECT_FALSE(check.reasonLabel()->parentWidget()->isVisibleTo(&form));
     port->show();
@@ -211,6 +215,23 @@ TEST_F(FieldCheckForm, ALabelOfTheFormsOwnShowsTheReason)
     EXPECT_EQ(own->text(), QStringLiteral("Port must be a whole number from 0 to 65535"));
     port->setText(QStringLiteral("1"));
     EXPECT_TRUE(own->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The application's name filter names the field by its row's label once the form shows, in its column too.
+TEST_F(FieldCheckForm, TheApplicationsNameFilterNamesTheFieldInItsColumn)
+{
+    AccessibleNameFilter names;
+    widgets_test::app().installEventFilter(&names);
+    FieldCheck check(port, fieldPortRule(QStringLiteral("Port")));
+    form.show();
+    QCoreApplication::processEvents();
+    widgets_test::app().removeEventFilter(&names);
+    EXPECT_EQ(port->accessibleName().toStdString(), "Port");
+    EXPECT_EQ(host->accessibleName().toStdString(), "Host");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "client/widgets/inputs/field_check.h"
 
+#include "client/widgets/base/accessible_name_filter.h"
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/inputs/error_label.h"
 
@@ -42,6 +43,8 @@ QLabel* fieldCheckLabelUnder(QLineEdit* field, QWidget*& columnOut)
     label->setObjectName(field->objectName() + QStringLiteral("Reason"));
     if (layout != nullptr) {
         auto* column = new QWidget(parent);
+        // A screen reader names the field by the label beside its column, as it named it beside the field.
+        column->setProperty(AccessibleNameFilter::kColumnProperty, true);
         column->setObjectName(field->objectName() + QStringLiteral("Column"));
         // As wide as the field would be; as tall as the field and the reason's wrapped lines.
         QSizePolicy policy(field->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
