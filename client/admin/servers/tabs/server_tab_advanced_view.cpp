@@ -4,8 +4,10 @@
 #include "common/model/server/kova_settings.h"
 #include "ui_server_tab_advanced_view.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLineEdit>
 
@@ -45,7 +47,33 @@ ServerTabAdvancedView::ServerTabAdvancedView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::ServerTabAdvancedView>())
 {
     form_->setupUi(this);
+    pairRows();
     setValidators();
+}
+
+void ServerTabAdvancedView::pairRows()
+{
+    // The form holds its titles and its fields in two columns of equal rows; one grid of those rows keeps each
+    // title beside its field when a field's row grows (a reason under it), and names the field by its title
+    // for a screen reader.
+    QHBoxLayout* row = form_->horizontalLayout;
+    QVBoxLayout* titles = form_->verticalLayout;
+    QVBoxLayout* fields = form_->verticalLayout_2;
+    const int at = row->indexOf(titles);
+    if (titles->count() != fields->count() || at < 0 || row->indexOf(fields) != at + 1) {
+        return;
+    }
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(row->spacing());
+    grid->setVerticalSpacing(titles->spacing());
+    for (int index = 0; titles->count() > 0; ++index) {
+        grid->addItem(titles->takeAt(0), index, 0);
+        grid->addItem(fields->takeAt(0), index, 1);
+    }
+    delete row->takeAt(at + 1);
+    delete row->takeAt(at);
+    row->insertLayout(at, grid);
 }
 
 ServerTabAdvancedView::~ServerTabAdvancedView() = default;

@@ -117,6 +117,7 @@ private slots:
     void on_edVideoTagMaxStorage_textEdited(const QString& text);
 
 private:
+    void pairRows();
     void setValidators();
     // Calls the field's callback when the field takes its text.
     void report(QLineEdit* field, const std::function<void()>& callback);
