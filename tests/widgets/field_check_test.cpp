@@ -204,6 +204,24 @@ TEST_F(FieldCheckForm, TheGroupTellsItsFirstRefusalAndWhenAllAreTakenAgain)
     EXPECT_TRUE(group.accepts());
 }
 
+// A check without a rule shows what the page decided, whatever the text does.
+TEST_F(FieldCheckForm, APagesOwnCheckShowsTheReasonThePageDecided)
+{
+    FieldCheckGroup group;
+    QString told;
+    group.onReasonChanged = [&told](const QString& reason) { told = reason; };
+    FieldCheck* check = group.add(port, FieldRule());
+    EXPECT_TRUE(check->accepts());
+    check->showReason(QStringLiteral("Port must be a whole number from 0 to 65535"));
+    EXPECT_EQ(told, QStringLiteral("Port must be a whole number from 0 to 65535"));
+    EXPECT_FALSE(check->reasonLabel()->isHidden());
+    port->setText(QStringLiteral("1"));
+    EXPECT_FALSE(check->accepts()) << "the page decides again, not the text";
+    check->showReason(QString());
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(check->reasonLabel()->isHidden());
+}
+
 // A label of the form's own is used as it is, not moved.
 TEST_F(FieldCheckForm, ALabelOfTheFormsOwnShowsTheReason)
 {

@@ -80,6 +80,11 @@ QString fieldNumberReason(const QString& what, int64_t least, int64_t most)
     return fieldRulesTr("%1 must be a whole number from %2 to %3").arg(what).arg(least).arg(most);
 }
 
+QString fieldLineBreakReason(const QString& what)
+{
+    return fieldRulesTr("%1 can't hold a line break").arg(what);
+}
+
 bool fieldIsHost(const QString& text)
 {
     if (text.isEmpty() || text.trimmed() != text) {

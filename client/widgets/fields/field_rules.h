@@ -51,5 +51,7 @@ QString fieldEmptyReason(const QString& what);
 QString fieldTooLongReason(const QString& what, int most);
 QString fieldTakenReason(const QString& what, const QString& name);
 QString fieldNumberReason(const QString& what, int64_t least, int64_t most);
+// For a text that cannot carry a line break (a line of a settings text).
+QString fieldLineBreakReason(const QString& what);
 // Whether the text is an IPv4 or IPv6 address or a host name as fieldHostRule takes it.
 bool fieldIsHost(const QString& text);

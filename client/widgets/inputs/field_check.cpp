@@ -35,7 +35,7 @@ QLayout* fieldCheckLayoutOf(QLayout* layout, const QWidget* widget)
 // A reason label under the field: the field and the label share a column that takes the field's place in its
 // layout. The field keeps its parent window, so its place in the focus chain stays (Qt keeps the chain of a
 // widget moved inside its window).
-QLabel* fieldCheckLabelUnder(QLineEdit* field, QWidget*& columnOut)
+QLabel* fieldCheckLabelUnder(QWidget* field, QWidget*& columnOut)
 {
     QWidget* parent = field->parentWidget();
     QLayout* layout = parent != nullptr ? fieldCheckLayoutOf(parent->layout(), field) : nullptr;
@@ -72,15 +72,16 @@ QLabel* fieldCheckLabelUnder(QLineEdit* field, QWidget*& columnOut)
 
 }  // namespace
 
-FieldCheck::FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel)
+FieldCheck::FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel, QWidget* under)
     : QObject(field), field_(field), label_(reasonLabel), rule_(std::move(rule))
 {
+    under_ = under != nullptr ? under : field;
     if (!label_) {
         QWidget* column = nullptr;
-        label_ = fieldCheckLabelUnder(field, column);
+        label_ = fieldCheckLabelUnder(under_, column);
         column_ = column;
-        // The column shows and hides with its field, as the field alone did in its row.
-        field->installEventFilter(this);
+        // The column shows and hides with what it holds, as that alone did in its row.
+        under_->installEventFilter(this);
     }
     connect(field, &QLineEdit::textChanged, this, [this] { recheck(); });
     recheck();
@@ -100,7 +101,7 @@ QLabel* FieldCheck::reasonLabel() const
 
 bool FieldCheck::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_ && column_) {
+    if (watched == under_ && column_) {
         if (event->type() == QEvent::ShowToParent) {
             column_->show();
         } else if (event->type() == QEvent::HideToParent) {
@@ -118,10 +119,19 @@ void FieldCheck::setApplies(std::function<bool()> applies)
 
 void FieldCheck::recheck()
 {
-    QString reason;
-    if (field_ && rule_ && (!applies_ || applies_())) {
-        reason = rule_(field_->text());
+    if (!rule_) {
+        return;
     }
+    show(field_ && (!applies_ || applies_()) ? rule_(field_->text()) : QString());
+}
+
+void FieldCheck::showReason(const QString& reason)
+{
+    show(reason);
+}
+
+void FieldCheck::show(const QString& reason)
+{
     if (label_) {
         if (auto* errorLabel = qobject_cast<ErrorLabel*>(label_.data())) {
             errorLabel->setAutoHideError(false);
@@ -148,9 +158,9 @@ FieldCheckGroup::FieldCheckGroup(QObject* parent) : QObject(parent)
 
 FieldCheckGroup::~FieldCheckGroup() = default;
 
-FieldCheck* FieldCheckGroup::add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel)
+FieldCheck* FieldCheckGroup::add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel, QWidget* under)
 {
-    auto* check = new FieldCheck(field, std::move(rule), reasonLabel);
+    auto* check = new FieldCheck(field, std::move(rule), reasonLabel, under);
     checks_.emplace_back(check);
     connect(check, &FieldCheck::reasonChanged, this, [this] { checkChanged(); });
     checkChanged();

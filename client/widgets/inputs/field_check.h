@@ -9,7 +9,8 @@
 //   if (checks.accepts()) { model.posPort = port(); }             // a refused text never reaches the model
 //
 // A check runs on every change of the field's text, typed or set by the program, so a page that loads its
-// values clears the refusals of the values it replaced. UI thread only. A check is a child of its field and
+// values clears the refusals of the values it replaced. A check without a rule is the page's own: it shows
+// the reason the page decided (showReason) until the page decides again. UI thread only. A check is a child of its field and
 // goes with it; the group only looks at its checks.
 #pragma once
 
@@ -31,9 +32,10 @@ class FieldCheck : public QObject {
     Q_OBJECT
 
 public:
-    // reasonLabel: where the reason is shown (not owned); null: a label made under the field, taking the
-    // field's place in its layout together with it (so the row grows while a reason shows).
-    FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr);
+    // reasonLabel: where the reason is shown (not owned); null: a label made under `under` (the field when
+    // null; the combo box of a combo box's line edit), taking its place in its layout together with it (so
+    // the row grows while a reason shows). An empty rule: the page's own check (showReason).
+    FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr, QWidget* under = nullptr);
     ~FieldCheck() override;
     FieldCheck(const FieldCheck&) = delete;
     FieldCheck& operator=(const FieldCheck&) = delete;
@@ -41,8 +43,10 @@ public:
     // The reason the current text is refused; empty when it is taken (or the rule does not apply).
     const QString& reason() const { return reason_; }
     bool accepts() const { return reason_.isEmpty(); }
-    // Checks the text again (after what `applies` reads changed).
+    // Checks the text again (after what `applies` reads changed); a check without a rule keeps its reason.
     void recheck();
+    // The reason the page's own check decided (empty: taken); for a check without a rule.
+    void showReason(const QString& reason);
     // The rule applies only while this says so (a field the page hides counts as taken); unset: always.
     void setApplies(std::function<bool()> applies);
 
@@ -56,10 +60,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void show(const QString& reason);
+
     QPointer<QLineEdit> field_;
     QPointer<QLabel> label_;
-    // The column of the field and a label made under it; null with a label of the form's own.
+    // The column of the field (or the widget it stands in) and a label made under it; null with a label of
+    // the form's own.
     QPointer<QWidget> column_;
+    // What the column holds above the label: the field, or the widget it stands in.
+    QPointer<QWidget> under_;
     FieldRule rule_;
     std::function<bool()> applies_;
     QString reason_;
@@ -73,7 +82,7 @@ public:
     ~FieldCheckGroup() override;
 
     // A check of the field, kept in the group in the order added; owned by the field.
-    FieldCheck* add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr);
+    FieldCheck* add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr, QWidget* under = nullptr);
     // The first refusing check's reason; empty when every field takes its text.
     QString reason() const;
     bool accepts() const { return reason().isEmpty(); }
