@@ -55,6 +55,8 @@ QLabel* fieldCheckLabelUnder(QWidget* field, QWidget*& columnOut)
         columnLayout->setContentsMargins(0, 0, 0, 0);
         columnLayout->setSpacing(0);
         delete layout->replaceWidget(field, column, Qt::FindDirectChildrenOnly);
+        // The row grows downwards when a reason shows: the field stays where the operator types.
+        layout->setAlignment(column, Qt::AlignTop);
         columnLayout->addWidget(field);
         columnLayout->addWidget(label);
         label->setParent(column);
