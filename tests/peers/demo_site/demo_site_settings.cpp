@@ -62,15 +62,11 @@ std::vector<std::string> demoSettingsSplit(const std::string& text)
     }
 }
 
-// The counted text of the save, without its terminating zero.
+// The counted text of the save, whole: an enciphered text may hold zero bytes.
 std::string demoSettingsText(const TNVPacket& packet)
 {
     const vms_common::network::NVItem* item = packet.findItem(0x40110014);
-    if (item == nullptr) {
-        return std::string();
-    }
-    std::string text = vms_common::network::nvItemText(*item);
-    return text.substr(0, text.find('\0'));
+    return item != nullptr ? vms_common::network::nvItemText(*item) : std::string();
 }
 
 }  // namespace
