@@ -138,8 +138,17 @@ void savesRoadReadBack(Road& road, nlohmann::json& report, const std::string& pr
         report[prefix + "Description"] = "(no General tab)";
         return;
     }
-    const std::optional<RoadNode> description = roadWaitForNode(road, savesRoadField("Short description"), 60s);
-    report[prefix + "Description"] = description ? description->text : std::string("(no field)");
+    // The page shows the stored list's description at once and the server's own once its settings arrive:
+    // each value is awaited.
+    const auto shows = [&road](std::function<bool(const RoadNode&)> field, const std::string& value) {
+        std::optional<RoadNode> found = roadWaitForNode(
+            road, [&field, &value](const RoadNode& node) { return field(node) && node.text == value; }, 30s);
+        if (!found) {
+            found = roadWaitForNode(road, field, 10s);
+        }
+        return found ? found->text : std::string("(no field)");
+    };
+    report[prefix + "Description"] = shows(savesRoadField("Short description"), "Demo site A");
     report[prefix + "Listed"] =
         roadWaitForNode(
             road,
@@ -150,13 +159,11 @@ void savesRoadReadBack(Road& road, nlohmann::json& report, const std::string& pr
             .has_value();
     if (savesRoadOpenTab(road, "Advanced")) {
         roadWaitForNode(road, roadByRoleAndName("label", "Transcoding quality"), 30s);
-        const std::optional<RoadNode> quality =
-            roadWaitForNode(road, savesRoadFieldBeside(road, "Transcoding quality", 0, kRoadWideWidth), 30s);
-        report[prefix + "Quality"] = quality ? quality->text : std::string("(no field)");
+        report[prefix + "Quality"] = shows(savesRoadFieldBeside(road, "Transcoding quality", 0, kRoadWideWidth), "77");
+        road.grab(prefix + "-advanced");
     }
     if (savesRoadOpenTab(road, "POS") && roadWaitForNode(road, roadShowingText("POS Connection"), 30s)) {
-        const std::optional<RoadNode> port = roadWaitForNode(road, savesRoadFieldBeside(road, "Port", 0, 430), 30s);
-        report[prefix + "PosPort"] = port ? port->text : std::string("(no field)");
+        report[prefix + "PosPort"] = shows(savesRoadFieldBeside(road, "Port", 0, 430), "7602");
     }
 }
 
@@ -282,6 +289,13 @@ nlohmann::json savesRoadBody()
     report["portSent"] = !pos.empty() && pos.back().text.find("Port=7602") != std::string::npos;
     report["posText"] = pos.empty() ? std::string() : pos.back().text.substr(0, 400);
 
+    // The server macros page was never opened: none of its macros was written.
+    int macroWrites = 0;
+    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
+        macroWrites += write.kind.rfind("server macro", 0) == 0 ? 1 : 0;
+    }
+    report["macroWritesUnopened"] = macroWrites;
+
     // ---- A new login: the pages show what the site holds.
     if (!savesRoadLogOut(road)) {
         return road.failure("logout", "no login window after the logout");
@@ -291,6 +305,8 @@ nlohmann::json savesRoadBody()
     }
     savesRoadReadBack(road, report, "after");
     road.grab("read-back");
+    // The site's own account of what it took, for a failure's message.
+    report["siteOutput"] = road.site().output().substr(0, 4000);
     report["clientEnded"] = road.stopClient();
     report["stoppedAt"] = "";
     return report;
@@ -306,6 +322,96 @@ protected:
         }
     }
 };
+
+// The camera form as a person edits it: an empty, a taken and a good name, a port out of range and a good
+// one, each refusal told under its field and beside Apply, which stays grey until the form is right; the
+// camera saved; the installed cameras counted on the devices and profiles pages.
+nlohmann::json savesRoadDevicesBody()
+{
+    nlohmann::json report;
+    Road road({"setup_saves_devices", {kRoadWideWidth, kRoadWideHeight, 1.0}, {"--default-ports"}, {}, {}, true});
+    if (!road.ok() || road.startClient().empty() || !road.logIn(kSavesRoadUser, kSavesRoadUser)) {
+        return road.failure(road.stoppedAt().empty() ? "login" : road.stoppedAt(), road.why());
+    }
+    if (!savesRoadEnterSetup(road) || !savesRoadOpenTab(road, "Devices")) {
+        return road.failure("devices", "no Devices tab");
+    }
+    const auto nameIs = [](const std::string& text) {
+        return [text](const RoadNode& node) { return node.role == "text" && node.name == "Name" && node.text == text; };
+    };
+    std::optional<RoadNode> name = roadWaitForNode(road, nameIs("Demo camera 1"), 60s);
+    if (!name) {
+        return road.failure("devices page", "no camera 1 in the form: " + savesRoadOutline(road));
+    }
+    const std::string count = "Cameras: 4 - Intercoms: 0 - IODevices: 0";
+    report["devicesCount"] = roadWaitForNode(road, roadShowingText(count), 30s).has_value();
+    const auto reasonShown = [&road](const std::string& reason) {
+        return roadWaitForNode(
+                   road, [&reason](const RoadNode& node) { return node.role == "label" && node.name == reason; }, 20s)
+            .has_value();
+    };
+    const auto applyEnabled = [&road] {
+        const std::optional<RoadNode> apply = roadWaitForNode(road, savesRoadButton("Apply"), 20s);
+        return apply && apply->has("enabled");
+    };
+    // Empty: the name field's own reason.
+    roadClickNode(road, *name);
+    road.key("ctrl+a");
+    road.key("BackSpace");
+    report["emptyReason"] = reasonShown("Camera name can't be empty: type a name");
+    report["emptyApply"] = applyEnabled();
+    road.grab("name-empty");
+    road.type("Demo camera 2");
+    report["takenReason"] = reasonShown("Camera name \"Demo camera 2\" already exists: choose another");
+    report["takenApply"] = applyEnabled();
+    road.key("ctrl+a");
+    road.type("Gate");
+    report["nameTaken"] = roadWaitForNode(road, nameIs("Gate"), 20s).has_value();
+    const std::optional<RoadNode> port = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "text" && node.name == "Port" && node.has("showing"); },
+        20s);
+    if (!port) {
+        return road.failure("port", "no Port field: " + savesRoadOutline(road));
+    }
+    savesRoadTypeInto(road, *port, "99999");
+    const std::string portReason = "Port must be a whole number from 0 to 65535";
+    report["portReason"] = reasonShown(portReason);
+    report["portApply"] = applyEnabled();
+    // Beside the grey Apply, on the settings bar.
+    report["portBarReason"] =
+        roadWaitForNode(
+            road,
+            [&](const RoadNode& node) {
+                return node.role == "label" && node.name == portReason && node.rect.top > kRoadWideHeight - 40;
+            },
+            10s)
+            .has_value();
+    road.grab("port-refused");
+    const size_t devicesBefore = savesRoadWrites(road, "device").size();
+    // Where the field is now, with its reason under it.
+    const std::optional<RoadNode> portNow = roadWaitForNode(
+        road, [](const RoadNode& node) { return node.role == "text" && node.name == "Port" && node.has("showing"); },
+        20s);
+    savesRoadTypeInto(road, portNow ? *portNow : *port, "80");
+    report["fixedApply"] = applyEnabled();
+    if (const std::optional<RoadNode> apply = roadWaitForNode(road, savesRoadButton("Apply"), 20s)) {
+        roadClickNode(road, *apply);
+    }
+    road.grab("applied");
+    report["saved"] = road.site().waitForReceived("device", devicesBefore + 1, 60s);
+    const std::vector<vexor::test::DemoSiteWrite> devices = savesRoadWrites(road, "device");
+    const std::string saved = devices.empty() ? std::string() : devices.back().text;
+    report["savedName"] = saved.find("name=CameraName;value=Gate\n") != std::string::npos;
+    report["savedPort"] = saved.find("name=CameraPort;value=80\n") != std::string::npos;
+    report["savedText"] = saved.substr(0, 2000);
+    report["nameAfterPush"] = roadWaitForNode(road, nameIs("Gate"), 60s).has_value();
+    // The profiles page's line counts the same.
+    report["profilesCount"] =
+        savesRoadOpenTab(road, "Profiles") && roadWaitForNode(road, roadShowingText(count), 30s).has_value();
+    report["clientEnded"] = road.stopClient();
+    report["stoppedAt"] = "";
+    return report;
+}
 
 nlohmann::json savesRoadReport(const vexor::test::NamespaceRun& run)
 {
@@ -343,11 +449,40 @@ TEST_F(SetupSavesRoad_peer_netns_slow, SavedServerAndPosSettingsAreWhatTheSiteHo
     EXPECT_TRUE(report.value("portSaveEnabledTyping", false)) << "Save is enabled as the port is typed";
     EXPECT_TRUE(report.value("portSaved", false)) << report.dump(1);
     EXPECT_TRUE(report.value("portSent", false)) << report.value("posText", std::string());
+    EXPECT_EQ(report.value("macroWritesUnopened", -1), 0) << "a page's Save writes only what its page changed";
     // After a new login, what the site holds.
-    EXPECT_EQ(report.value("afterDescription", std::string()), "Demo site A");
+    EXPECT_EQ(report.value("afterDescription", std::string()), "Demo site A")
+        << report.value("siteOutput", std::string());
     EXPECT_TRUE(report.value("afterListed", false));
-    EXPECT_EQ(report.value("afterQuality", std::string()), "77");
+    EXPECT_EQ(report.value("afterQuality", std::string()), "77") << report.value("siteOutput", std::string());
     EXPECT_EQ(report.value("afterPosPort", std::string()), "7602");
+    EXPECT_TRUE(report.value("clientEnded", false));
+}
+
+// The camera form's refusals with their reasons, Apply grey until it is right, and the saved camera; the
+// installed cameras counted.
+TEST_F(SetupSavesRoad_peer_netns_slow, TheCameraFormRefusesWithItsReasonsAndSavesWhatIsRight)
+{
+    const vexor::test::NamespaceRun run =
+        vexor::test::runInNetworkNamespace([] { return savesRoadDevicesBody().dump(); }, 900s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = savesRoadReport(run);
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    EXPECT_TRUE(report.value("devicesCount", false)) << "the devices page counts the four cameras";
+    EXPECT_TRUE(report.value("profilesCount", false)) << "the profiles page counts the four cameras";
+    EXPECT_TRUE(report.value("emptyReason", false)) << report.dump(1);
+    EXPECT_FALSE(report.value("emptyApply", true));
+    EXPECT_TRUE(report.value("takenReason", false)) << report.dump(1);
+    EXPECT_FALSE(report.value("takenApply", true));
+    EXPECT_TRUE(report.value("nameTaken", false));
+    EXPECT_TRUE(report.value("portReason", false)) << report.dump(1);
+    EXPECT_TRUE(report.value("portBarReason", false)) << report.dump(1);
+    EXPECT_FALSE(report.value("portApply", true));
+    EXPECT_TRUE(report.value("fixedApply", false));
+    EXPECT_TRUE(report.value("saved", false)) << report.dump(1);
+    EXPECT_TRUE(report.value("savedName", false)) << report.value("savedText", std::string());
+    EXPECT_TRUE(report.value("savedPort", false)) << report.value("savedText", std::string());
+    EXPECT_TRUE(report.value("nameAfterPush", false));
     EXPECT_TRUE(report.value("clientEnded", false));
 }
 
