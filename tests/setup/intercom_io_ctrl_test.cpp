@@ -125,8 +125,10 @@ TEST_F(IntercomTab, AFieldThatRefusesAnEditSaysWhy)
     });
     EXPECT_TRUE(detail.reasons[DeviceField::port].isEmpty());
     EXPECT_EQ(ctrl.refusal().toStdString(), "Name \"Gate\" already exists: choose another");
+    EXPECT_FALSE(ctrl.isModified()) << "a taken name is not saved";
     detail.edit([](auto& f) { f.name = std::string(10000, 'n'); });
     EXPECT_EQ(ctrl.refusal().toStdString(), "Name is too long: at most 256 characters");
+    EXPECT_FALSE(ctrl.isModified());
     detail.edit([](auto& f) { f.name = ""; });
     EXPECT_EQ(ctrl.refusal().toStdString(), "Name can't be empty: type a name");
     detail.edit([](auto& f) {
