@@ -204,20 +204,27 @@ TEST_F(PosPage, HostsAndTextsAreRefusedWithTheirReasons)
     SetupPosModel loaded = posPageModel(true);
     page.update(&loaded);
     EXPECT_TRUE(page.refusal().isEmpty());
+    // Typed, as a paste over the selection.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        edit->insert(text);
+    };
     auto* host = child<QLineEdit>("edFTPHost");
-    host->setText(QStringLiteral("ftp server"));
+    type(host, QStringLiteral("ftp server"));
     EXPECT_EQ(page.refusal().toStdString(), "FTP host is not a valid address: type an IP address or a host name");
-    host->setText(QStringLiteral("10.0.0.7"));
+    type(host, QStringLiteral("10.0.0.7"));
     EXPECT_TRUE(page.refusal().isEmpty());
-    child<QLineEdit>("edPOSUsername")->setText(QString(10000, QLatin1Char('u')));
+    type(child<QLineEdit>("edPOSUsername"), QString(10000, QLatin1Char('u')));
     EXPECT_EQ(page.refusal().toStdString(), "POS user name is too long: at most 256 characters");
     // A loaded record replaces the refused text, and its refusal with it.
     SetupPosModel model = posPageModel(false);
     page.update(&model);
     EXPECT_TRUE(page.refusal().isEmpty());
-    // A page that was never loaded has empty ports, which it would not take from the operator.
+    // A page that was never loaded has empty ports: their reasons show, but the operator typed nothing
+    // that the page refuses, so no Save is kept grey by it.
     TfoKovaPOS fresh;
-    EXPECT_EQ(fresh.refusal().toStdString(), "POS port must be a whole number from 0 to 65535");
+    EXPECT_FALSE(fresh.checks().checkOf(fresh.findChild<QLineEdit*>("edPOSPort"))->accepts());
+    EXPECT_TRUE(fresh.refusal().isEmpty());
 }
 
 TEST_F(PosPage, TheOperatorsClicksAndEditsReachTheirCallbacks)

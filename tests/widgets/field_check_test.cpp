@@ -93,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "a;bcdef", "Path is too long: at most 4 characters"}),
     [](const ::testing::TestParamInfo<FieldRuleCase>& info) { return std::string(info.param.name); });
 
+// The operator's typing: the text replaces what the field holds, as a paste over the selection does.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    if (text.isEmpty()) {
+        field->del();
+    } else {
+        field->insert(text);
+    }
+}
+
 // A form row of a grid as the setup pages have them: a title in column 0, the field in column 1.
 class FieldCheckForm : protected widgets_test::WithApp, public ::testing::Test {
 protected:
@@ -185,23 +196,36 @@ TEST_F(FieldCheckForm, TheGroupTellsItsFirstRefusalAndWhenAllAreTakenAgain)
     group.onReasonChanged = [&told](const QString& reason) { told.push_back(reason); };
     group.add(port, fieldPortRule(QStringLiteral("Port")));
     group.add(host, fieldHostRule(QStringLiteral("Host"), true));
-    // The empty port is refused from the start.
+    // The empty port of a page not loaded yet shows its reason, but nothing the operator typed is refused.
+    EXPECT_FALSE(group.checkOf(port)->accepts());
+    EXPECT_TRUE(group.reason().isEmpty());
+    EXPECT_TRUE(told.empty());
+    typeInto(port, QStringLiteral("800000"));
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told.back(), QStringLiteral("Port must be a whole number from 0 to 65535"));
-    port->setText(QStringLiteral("80"));
+    typeInto(port, QStringLiteral("80"));
     ASSERT_EQ(told.size(), 2U);
     EXPECT_TRUE(told.back().isEmpty());
     EXPECT_TRUE(group.accepts());
-    host->setText(QStringLiteral("a b"));
+    typeInto(host, QStringLiteral("a b"));
     EXPECT_EQ(told.back(), QStringLiteral("Host is not a valid address: type an IP address or a host name"));
-    port->setText(QStringLiteral("800000"));
+    typeInto(port, QStringLiteral("800000"));
     EXPECT_EQ(group.reason(), QStringLiteral("Port must be a whole number from 0 to 65535"));
     EXPECT_EQ(group.checkOf(host)->reason(),
               QStringLiteral("Host is not a valid address: type an IP address or a host name"));
-    port->setText(QStringLiteral("81"));
-    host->clear();
+    typeInto(port, QStringLiteral("81"));
+    typeInto(host, QString());
     EXPECT_TRUE(told.back().isEmpty());
     EXPECT_TRUE(group.accepts());
+    // A value the page loads shows its reason without refusing; typed over, it is refused again.
+    port->setText(QStringLiteral("70000"));
+    EXPECT_FALSE(group.checkOf(port)->accepts());
+    EXPECT_TRUE(group.reason().isEmpty());
+    typeInto(port, QStringLiteral("70001"));
+    EXPECT_EQ(group.reason(), QStringLiteral("Port must be a whole number from 0 to 65535"));
+    port->setText(QStringLiteral("70000"));
+    EXPECT_TRUE(group.reason().isEmpty()) << "a loaded value replaces what was typed";
+    EXPECT_TRUE(told.back().isEmpty());
 }
 
 // A check without a rule shows what the page decided, whatever the text does.

@@ -85,7 +85,24 @@ FieldCheck::FieldCheck(QLineEdit* field, FieldRule rule, QLabel* reasonLabel, QW
         // The column shows and hides with what it holds, as that alone did in its row.
         under_->installEventFilter(this);
     }
-    connect(field, &QLineEdit::textChanged, this, [this] { recheck(); });
+    // A typed change comes as textEdited and then textChanged; a set one as textChanged alone.
+    connect(field, &QLineEdit::textEdited, this, [this] {
+        typing_ = true;
+        const bool wasTyped = typed_;
+        typed_ = true;
+        if (!wasTyped && !reason_.isEmpty()) {
+            emit refusalChanged();
+        }
+    });
+    connect(field, &QLineEdit::textChanged, this, [this] {
+        const bool wasTyped = typed_;
+        typed_ = typing_;
+        typing_ = false;
+        recheck();
+        if (wasTyped != typed_ && !reason_.isEmpty()) {
+            emit refusalChanged();
+        }
+    });
     recheck();
 }
 
@@ -152,6 +169,7 @@ void FieldCheck::show(const QString& reason)
     }
     reason_ = reason;
     emit reasonChanged(reason_);
+    emit refusalChanged();
 }
 
 FieldCheckGroup::FieldCheckGroup(QObject* parent) : QObject(parent)
@@ -164,7 +182,7 @@ FieldCheck* FieldCheckGroup::add(QLineEdit* field, FieldRule rule, QLabel* reaso
 {
     auto* check = new FieldCheck(field, std::move(rule), reasonLabel, under);
     checks_.emplace_back(check);
-    connect(check, &FieldCheck::reasonChanged, this, [this] { checkChanged(); });
+    connect(check, &FieldCheck::refusalChanged, this, [this] { checkChanged(); });
     checkChanged();
     return check;
 }
@@ -172,7 +190,7 @@ FieldCheck* FieldCheckGroup::add(QLineEdit* field, FieldRule rule, QLabel* reaso
 QString FieldCheckGroup::reason() const
 {
     for (const QPointer<FieldCheck>& check : checks_) {
-        if (check && !check->accepts()) {
+        if (check && check->refuses()) {
             return check->reason();
         }
     }

@@ -9,8 +9,10 @@
 //   if (checks.accepts()) { model.posPort = port(); }             // a refused text never reaches the model
 //
 // A check runs on every change of the field's text, typed or set by the program, so a page that loads its
-// values clears the refusals of the values it replaced. A check without a rule is the page's own: it shows
-// the reason the page decided (showReason) until the page decides again. UI thread only. A check is a child of its field and
+// values clears the refusals of the values it replaced. A text the program set shows its reason too, but
+// only what the operator typed is refused: a page keeps no one from saving over a value it loaded (or the
+// empty fields of a page not loaded yet). A check without a rule is the page's own: it shows the reason
+// the page decided (showReason) until the page decides again, and that reason is refused. UI thread only. A check is a child of its field and
 // goes with it; the group only looks at its checks.
 #pragma once
 
@@ -43,6 +45,8 @@ public:
     // The reason the current text is refused; empty when it is taken (or the rule does not apply).
     const QString& reason() const { return reason_; }
     bool accepts() const { return reason_.isEmpty(); }
+    // The reason stands against a text the operator typed (or the page's own check decided it).
+    bool refuses() const { return !reason_.isEmpty() && (!rule_ || typed_); }
     // Checks the text again (after what `applies` reads changed); a check without a rule keeps its reason.
     void recheck();
     // The reason the page's own check decided (empty: taken); for a check without a rule.
@@ -55,6 +59,8 @@ public:
 
 signals:
     void reasonChanged(const QString& reason);
+    // The reason or whether it is refused changed.
+    void refusalChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +78,10 @@ private:
     FieldRule rule_;
     std::function<bool()> applies_;
     QString reason_;
+    // The text shown was typed by the operator (not set by the program since).
+    bool typed_ = false;
+    // A typed change whose textChanged is still to come.
+    bool typing_ = false;
 };
 
 class FieldCheckGroup : public QObject {
@@ -83,14 +93,14 @@ public:
 
     // A check of the field, kept in the group in the order added; owned by the field.
     FieldCheck* add(QLineEdit* field, FieldRule rule, QLabel* reasonLabel = nullptr, QWidget* under = nullptr);
-    // The first refusing check's reason; empty when every field takes its text.
+    // The first refusing check's reason (refuses()); empty when no field refuses what was typed.
     QString reason() const;
     bool accepts() const { return reason().isEmpty(); }
     void recheckAll();
     // The check of that field; null when the group has none.
     FieldCheck* checkOf(const QLineEdit* field) const;
 
-    // Told whenever the group's reason changes, with the new one (empty: every field takes its text).
+    // Told whenever the group's reason changes, with the new one (empty: no field refuses).
     std::function<void(const QString& reason)> onReasonChanged;
 
 private:
