@@ -60,6 +60,18 @@ std::function<bool(const RoadNode&)> savesRoadFieldBeside(Road& road, const std:
     };
 }
 
+// A label that says the text: a field's reason under it, or (onBar) the settings bar's beside Apply and Save.
+bool savesRoadSays(Road& road, const std::string& text, bool onBar = false)
+{
+    return roadWaitForNode(
+               road,
+               [&text, onBar](const RoadNode& node) {
+                   return node.role == "label" && node.name == text && (!onBar || node.rect.top > kRoadWideHeight - 40);
+               },
+               onBar ? 10s : 20s)
+        .has_value();
+}
+
 // Types the text over what the input holds, as a person selects all and types.
 bool savesRoadTypeInto(Road& road, const RoadNode& field, const std::string& text)
 {
@@ -129,6 +141,18 @@ bool savesRoadLogOut(Road& road)
     return !road.waitForLoginWindow(120s).empty();
 }
 
+// Whether the server list (left of the tabs, below its search field) shows a row of that description.
+bool savesRoadListed(Road& road, const std::string& description)
+{
+    return roadWaitForNode(
+               road,
+               [&description](const RoadNode& node) {
+                   return node.rect.right < 379 && node.rect.top > 140 && roadShowingText(description)(node);
+               },
+               30s)
+        .has_value();
+}
+
 // What the site holds shows on the pages after a new login: the description on the General tab and in the
 // server list, the quality on the Advanced tab, the port on the POS page.
 void savesRoadReadBack(Road& road, nlohmann::json& report, const std::string& prefix)
@@ -149,14 +173,7 @@ void savesRoadReadBack(Road& road, nlohmann::json& report, const std::string& pr
         return found ? found->text : std::string("(no field)");
     };
     report[prefix + "Description"] = shows(savesRoadField("Short description"), "Demo site A");
-    report[prefix + "Listed"] =
-        roadWaitForNode(
-            road,
-            [](const RoadNode& node) {
-                return node.rect.right < 379 && node.rect.top > 140 && roadShowingText("Demo site A")(node);
-            },
-            30s)
-            .has_value();
+    report[prefix + "Listed"] = savesRoadListed(road, "Demo site A");
     if (savesRoadOpenTab(road, "Advanced")) {
         roadWaitForNode(road, roadByRoleAndName("label", "Transcoding quality"), 30s);
         report[prefix + "Quality"] = shows(savesRoadFieldBeside(road, "Transcoding quality", 0, kRoadWideWidth), "77");
@@ -192,14 +209,7 @@ nlohmann::json savesRoadBody()
     std::vector<vexor::test::DemoSiteWrite> settings = savesRoadWrites(road, "server settings");
     report["generalText"] = settings.empty() ? std::string() : settings.back().text.substr(0, 400);
     report["generalFields"] = settings.empty() ? 0 : savesRoadFields(settings.back().text).size();
-    report["listedAtOnce"] =
-        roadWaitForNode(
-            road,
-            [](const RoadNode& node) {
-                return node.rect.right < 379 && node.rect.top > 140 && roadShowingText("Demo site A")(node);
-            },
-            30s)
-            .has_value();
+    report["listedAtOnce"] = savesRoadListed(road, "Demo site A");
     road.grab("general-saved");
 
     // ---- Servers > Advanced: 999 refused with its reason, Save grey; 77 saved.
@@ -224,14 +234,7 @@ nlohmann::json savesRoadBody()
     }
     save = roadWaitForNode(road, savesRoadButton("Save"), 30s);
     report["qualitySaveEnabled"] = save && save->has("enabled");
-    report["qualityBarReason"] =
-        roadWaitForNode(
-            road,
-            [&](const RoadNode& node) {
-                return node.role == "label" && node.name == qualityReason && node.rect.top > kRoadWideHeight - 40;
-            },
-            10s)
-            .has_value();
+    report["qualityBarReason"] = savesRoadSays(road, qualityReason, true);
     road.grab("quality-refused");
     if (save) {
         roadClickNode(road, *save);
@@ -263,10 +266,7 @@ nlohmann::json savesRoadBody()
     savesRoadTypeInto(road, *field, "70000");
     road.key("Tab");
     const std::string portReason = "POS port must be a whole number from 0 to 65535";
-    report["portReason"] =
-        roadWaitForNode(
-            road, [&](const RoadNode& node) { return node.role == "label" && node.name == portReason; }, 30s)
-            .has_value();
+    report["portReason"] = savesRoadSays(road, portReason);
     save = roadWaitForNode(road, savesRoadButton("Save"), 30s);
     report["portSaveEnabled"] = save && save->has("enabled");
     road.grab("port-refused");
@@ -345,11 +345,6 @@ nlohmann::json savesRoadDevicesBody()
     }
     const std::string count = "Cameras: 4 - Intercoms: 0 - IODevices: 0";
     report["devicesCount"] = roadWaitForNode(road, roadShowingText(count), 30s).has_value();
-    const auto reasonShown = [&road](const std::string& reason) {
-        return roadWaitForNode(
-                   road, [&reason](const RoadNode& node) { return node.role == "label" && node.name == reason; }, 20s)
-            .has_value();
-    };
     const auto applyEnabled = [&road] {
         const std::optional<RoadNode> apply = roadWaitForNode(road, savesRoadButton("Apply"), 20s);
         return apply && apply->has("enabled");
@@ -358,11 +353,11 @@ nlohmann::json savesRoadDevicesBody()
     roadClickNode(road, *name);
     road.key("ctrl+a");
     road.key("BackSpace");
-    report["emptyReason"] = reasonShown("Camera name can't be empty: type a name");
+    report["emptyReason"] = savesRoadSays(road, "Camera name can't be empty: type a name");
     report["emptyApply"] = applyEnabled();
     road.grab("name-empty");
     road.type("Demo camera 2");
-    report["takenReason"] = reasonShown("Camera name \"Demo camera 2\" already exists: choose another");
+    report["takenReason"] = savesRoadSays(road, "Camera name \"Demo camera 2\" already exists: choose another");
     report["takenApply"] = applyEnabled();
     road.key("ctrl+a");
     road.type("Gate");
@@ -375,17 +370,10 @@ nlohmann::json savesRoadDevicesBody()
     }
     savesRoadTypeInto(road, *port, "99999");
     const std::string portReason = "Port must be a whole number from 0 to 65535";
-    report["portReason"] = reasonShown(portReason);
+    report["portReason"] = savesRoadSays(road, portReason);
     report["portApply"] = applyEnabled();
     // Beside the grey Apply, on the settings bar.
-    report["portBarReason"] =
-        roadWaitForNode(
-            road,
-            [&](const RoadNode& node) {
-                return node.role == "label" && node.name == portReason && node.rect.top > kRoadWideHeight - 40;
-            },
-            10s)
-            .has_value();
+    report["portBarReason"] = savesRoadSays(road, portReason, true);
     road.grab("port-refused");
     const size_t devicesBefore = savesRoadWrites(road, "device").size();
     // Where the field is now, with its reason under it.
