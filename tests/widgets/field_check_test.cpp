@@ -6,6 +6,8 @@
 #include "client/widgets/base/accessible_name_filter.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
