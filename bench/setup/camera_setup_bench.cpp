@@ -45,6 +45,7 @@ public:
     bool isEdited() const override { return true; }
     void setEdited(bool) override {}
     void markField(CameraField, bool) override {}
+    void setFieldReason(CameraField, const QString&) override {}
     void setReferenceImageHandler(std::function<void()>) override {}
     void setAddressInvalidShown(bool) override {}
     void setViewEnabled(bool) override {}

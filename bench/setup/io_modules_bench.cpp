@@ -46,6 +46,7 @@ public:
     void addDeviceType(const std::string&) override {}
     std::string location() const override { return {}; }
     void setAddressWarning(const std::string&) override {}
+    void setFieldReason(DeviceField, const QString&) override {}
 };
 
 std::string ioBenchAddress(int i)

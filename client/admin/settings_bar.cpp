@@ -2,6 +2,7 @@
 
 #include "client/admin/admin_callbacks.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/inputs/error_label.h"
 
 #include "ui_settings_bar.h"
 
@@ -11,6 +12,13 @@
 TfoSettings::TfoSettings(QWidget* parent) : QCustomWidget(parent), form_(std::make_unique<Ui::foSettings>())
 {
     form_->setupUi(this);
+    auto* refusal = new ErrorLabel(this);
+    refusal->setObjectName(QStringLiteral("laRefusal"));
+    refusal->setAutoHideError(false);
+    refusal->setTextFormat(Qt::PlainText);
+    refusal->hide();
+    form_->horizontalLayout->insertWidget(form_->horizontalLayout->indexOf(form_->btApply), refusal);
+    refusalLabel_ = refusal;
 }
 
 TfoSettings::~TfoSettings() = default;
@@ -45,14 +53,31 @@ QPushButton* TfoSettings::button(int index) const
 
 void TfoSettings::setModified(bool modified)
 {
-    form_->btRevert->setEnabled(modified);
-    form_->btSave->setEnabled(modified);
     modified_ = modified;
+    applyButtonStates();
 }
 
 void TfoSettings::setApplyEnabled(bool enabled)
 {
-    form_->btApply->setEnabled(enabled);
+    applyWanted_ = enabled;
+    applyButtonStates();
+}
+
+void TfoSettings::setRefusal(const QString& reason)
+{
+    refusal_ = reason;
+    static_cast<ErrorLabel*>(refusalLabel_)->showError(reason);
+    form_->btApply->setToolTip(reason);
+    form_->btSave->setToolTip(reason);
+    applyButtonStates();
+}
+
+void TfoSettings::applyButtonStates()
+{
+    const bool refused = !refusal_.isEmpty();
+    form_->btRevert->setEnabled(modified_);
+    form_->btSave->setEnabled(modified_ && !refused);
+    form_->btApply->setEnabled(applyWanted_ && !refused);
 }
 
 void TfoSettings::setButtonsVisible(uint16_t mask)
@@ -73,10 +98,9 @@ void TfoSettings::setButtonsEnabled(uint16_t mask)
 
 void TfoSettings::reset()
 {
-    form_->btRevert->setEnabled(false);
-    form_->btSave->setEnabled(false);
-    form_->btApply->setEnabled(false);
     modified_ = false;
+    applyWanted_ = false;
+    applyButtonStates();
     show();
     hideButtons();
 }

@@ -5,7 +5,9 @@
 //   bar.setButtonsVisible(TfoSettings::kAdd | TfoSettings::kDelete | TfoSettings::kFindDevices);
 //   bar.onAdd = [&] { page->add(); };
 //
-// "Revert" asks first; the Backspace and Delete keys act as the delete button. UI thread only.
+// "Revert" asks first; the Backspace and Delete keys act as the delete button. While a field of a page refuses
+// its input (setRefusal), "Apply" and "Save" stay disabled and the bar shows the field's reason beside them.
+// UI thread only.
 #pragma once
 
 #include "client/widgets/base/custom_widget.h"
@@ -14,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
+class QLabel;
 class QPushButton;
 
 namespace Ui {
@@ -41,10 +46,17 @@ public:
     explicit TfoSettings(QWidget* parent = nullptr);
     ~TfoSettings() override;
 
-    // Enables "Revert" and "Save" together and keeps the flag.
+    // Enables "Revert" and "Save" together and keeps the flag ("Save" stays disabled while refused).
     void setModified(bool modified);
     bool isModified() const { return modified_; }
+    // "Apply" stays disabled while refused.
     void setApplyEnabled(bool enabled);
+    // The reason a field of the shown pages refuses its input, shown on the bar and as the tool tip of "Apply"
+    // and "Save", which stay disabled until the reason is empty again.
+    void setRefusal(const QString& reason);
+    const QString& refusal() const { return refusal_; }
+    // The label that shows the refusal; hidden while there is none.
+    QLabel* refusalLabel() const { return refusalLabel_; }
     // Shows the buttons whose bits are set, hides the others.
     void setButtonsVisible(uint16_t mask);
     // Enables or disables add, delete, copy, edit and find devices only.
@@ -90,6 +102,11 @@ private slots:
     void on_btFindDevices_clicked();
 
 private:
+    void applyButtonStates();
+
     std::unique_ptr<Ui::foSettings> form_;
+    QLabel* refusalLabel_ = nullptr;  // Owned by the form.
     bool modified_ = false;
+    bool applyWanted_ = false;
+    QString refusal_;
 };

@@ -28,6 +28,7 @@ public:
     {
         hooks.onSettingsSaved = [this](vms_common::kova_core::TKovaSettings* saved) {
             reported.push_back(saved->PlavikAvailableCountries->getText());
+            return true;
         };
     }
 

@@ -6,6 +6,8 @@
 
 #include "client/admin/servers/server_picker.h"
 #include "client/admin/servers/transcode_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -106,6 +108,26 @@ TEST(ServerListModel, TheRecordsCarryEachServersRestartingFlagAndTranscodingInTh
     ASSERT_NE(infos.current, nullptr);
     EXPECT_EQ(infos.current->id, "c");
     EXPECT_EQ(owner.model.selectedRow(), 1);
+}
+
+// The picker's line names the installed cameras: four cameras of one address are four.
+TEST(ServerListModel, TheCameraCountIsTheServersCamerasWhateverTheirAddresses)
+{
+    SlmOwner owner;
+    TKovaServer& server = *owner.list[0];
+    server.devices->lock();
+    for (int id = 1; id <= 4; ++id) {
+        auto* camera = new vms_common::kova_core::TDeviceSettings();
+        camera->id->setValue(id);
+        camera->CameraAddress->setText("127.0.0.1");
+        server.devices->add(camera);
+    }
+    server.devices->unlock();
+    owner.model.rebuild();
+    const vms_common::kova_core::TKovaServerInfoList& infos = owner.model.infos();
+    const vms_common::kova_core::KovaServerInfo* info = infos.findById(server.UniqueId());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->cameraCount, 4);
 }
 
 TEST(ServerListModel, ThePickerIsMadeOnceHandsItsChoiceToTheOwnerAndMayBeDeletedByItsFrame)

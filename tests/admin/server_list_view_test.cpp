@@ -117,6 +117,9 @@ TEST_F(SlList, RowsAreReusedByPositionAndFollowTheCurrentInfo)
     EXPECT_TRUE(view.rowWidget(3)->selected());
     EXPECT_FALSE(view.rowWidget(1)->selected());
     EXPECT_EQ(view.rowWidget(1)->form()->laServerDescription->text(), "B");
+    // A screen reader reads each row as it is drawn.
+    EXPECT_EQ(view.form()->lwServerList->item(1)->data(Qt::AccessibleTextRole).toString(), "B");
+    EXPECT_EQ(view.form()->lwServerList->item(2)->data(Qt::AccessibleTextRole).toString(), "C");
 
     // A server gone loses its row.
     infos.current = nullptr;

@@ -208,7 +208,7 @@ TEST(ServerTabAdvanced, ARefillShowsEveryParameterAndDoesNotMarkTheTabModified)
     EXPECT_TRUE(t.tab.model.minimumStorageEnabled);
 }
 
-TEST(ServerTabAdvanced, TypingStoresTheValueAtTheFirstKeystrokeAndAnEmptyFieldStoresZero)
+TEST(ServerTabAdvanced, TypingStoresTheValueAtTheFirstKeystrokeAndAnEmptyFieldIsRefused)
 {
     StaTab t;
     TKovaSettings settings;
@@ -219,14 +219,18 @@ TEST(ServerTabAdvanced, TypingStoresTheValueAtTheFirstKeystrokeAndAnEmptyFieldSt
         t.changes.clear();
         t.tab.modified = false;
         QLineEdit* field = t.field(row.field);
+        const int32_t before = row.value(t.tab.model);
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        EXPECT_EQ(row.value(t.tab.model), 0) << row.field << ": cleared";
-        EXPECT_TRUE(t.tab.modified) << row.field;
-        EXPECT_EQ(t.changes, std::vector<bool>{true}) << row.field;
+        EXPECT_EQ(row.value(t.tab.model), before) << row.field << ": an empty field is refused";
+        EXPECT_FALSE(t.tab.modified) << row.field;
+        EXPECT_TRUE(t.changes.empty()) << row.field;
+        EXPECT_TRUE(t.tab.view()->refusal().contains("must be a whole number from")) << row.field;
         QTest::keyClicks(field, "42");
         EXPECT_EQ(row.value(t.tab.model), 42) << row.field;
-        EXPECT_EQ(t.changes.size(), 3U) << row.field << ": one report per keystroke";
+        EXPECT_TRUE(t.tab.modified) << row.field;
+        EXPECT_EQ(t.changes.size(), 2U) << row.field << ": one report per keystroke";
+        EXPECT_TRUE(t.tab.view()->refusal().isEmpty()) << row.field;
     }
     t.field("edEdgeTempPath")->selectAll();
     QTest::keyClicks(t.field("edEdgeTempPath"), "F:\\tmp");
@@ -240,6 +244,41 @@ TEST(ServerTabAdvanced, TypingStoresTheValueAtTheFirstKeystrokeAndAnEmptyFieldSt
     t.child<QCheckBox>("cxMinimumStorage")->click();
     EXPECT_FALSE(t.tab.model.minimumStorageEnabled);
     EXPECT_EQ(t.changes, std::vector<bool>{true});
+}
+
+// A quality of 999, as an administrator types it: the third digit is refused with the reason under the field,
+// the model keeps the last taken value, and the view tells its refusal (which keeps Save grey); a server tab
+// that holds no server's settings refuses nothing.
+TEST(ServerTabAdvanced, ATranscodingQualityOutsideOneToOneHundredIsRefusedWithItsReason)
+{
+    StaTab t;
+    TKovaSettings settings;
+    staFill(settings);
+    t.tab.setSettings(&settings, true);
+    std::vector<QString> refusals;
+    t.tab.view()->onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason); };
+    t.page.show();
+    QLineEdit* quality = t.field("edTranscodingQuality");
+    quality->selectAll();
+    QTest::keyClicks(quality, "999");
+    const std::string reason = "Transcoding quality must be a whole number from 1 to 100";
+    EXPECT_EQ(t.tab.model.transcodingQuality, 99);
+    EXPECT_EQ(t.tab.view()->refusal().toStdString(), reason);
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_EQ(refusals.back().toStdString(), reason);
+    auto* label = t.tab.view()->findChild<QLabel*>("edTranscodingQualityReason");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text().toStdString(), reason);
+    QTest::keyClick(quality, Qt::Key_Backspace);
+    EXPECT_TRUE(t.tab.view()->refusal().isEmpty());
+    EXPECT_TRUE(refusals.back().isEmpty());
+    EXPECT_TRUE(label->isHidden());
+
+    QTest::keyClicks(quality, "9");
+    EXPECT_FALSE(t.tab.view()->refusal().isEmpty());
+    t.tab.setSettings(nullptr, false);
+    EXPECT_TRUE(t.tab.view()->refusal().isEmpty()) << "a reset tab refuses nothing";
 }
 
 TEST(ServerTabAdvanced, AResetTabStillTakesEditsOutsideTheCoreFieldsAndMarksItself)
@@ -384,7 +423,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     CtrlServers servers(standin.commandPort());
     servers.init();
     std::vector<std::string> saved;
-    servers.onSettingsSaved = [&saved](TKovaSettings* settings) { saved.push_back(settings->toText("", false)); };
+    servers.onSettingsSaved = [&saved](TKovaSettings* settings) {
+        saved.push_back(settings->toText("", false));
+        return true;
+    };
     int modifiedReports = 0;
     servers.onModifiedChanged = [&modifiedReports](bool) { ++modifiedReports; };
     vms_common::kova_core_client::TKovaServer* session = nullptr;

@@ -378,7 +378,10 @@ TEST(ServerTabClientConnectionOnThePage, TheLoginIsAppliedToItsOwnServerOnlyAndS
     std::vector<std::string> stored;
     servers.onSaveServerList = [&stored](const std::string& text) { stored.push_back(text); };
     int saved = 0;
-    servers.onSettingsSaved = [&saved](vms_common::kova_core::TKovaSettings*) { ++saved; };
+    servers.onSettingsSaved = [&saved](vms_common::kova_core::TKovaSettings*) {
+        ++saved;
+        return true;
+    };
     vms_common::kova_core_client::TKovaServer* first = nullptr;
     vms_common::kova_core_client::TKovaServer* second = nullptr;
     {

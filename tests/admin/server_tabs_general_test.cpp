@@ -17,6 +17,8 @@
 #include "tests/admin/server_tabs_fakes.h"
 #include "ui_server_tab_general_view.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -320,6 +322,7 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
     std::vector<std::string> saved;
     servers.onSettingsSaved = [&saved](vms_common::kova_core::TKovaSettings* settings) {
         saved.push_back(settings->KovaDescription->getText());
+        return true;
     };
     vms_common::kova_core_client::TKovaServer* server = nullptr;
     {
@@ -343,6 +346,107 @@ TEST(ServerTabGeneralOnThePage, SavingWritesTheDescriptionIntoTheServerAndStores
     servers.systemStatusReceived("");
     servers.clearServers();
 }
+
+// The page's fixture for a save: one server, selected, whose settings the test sends or refuses.
+struct StgSavePage {
+    StgSavePage()
+    {
+        adminTestApp();
+        servers.init();
+        servers.onSaveServerList = [this](const std::string&) { ++stored; };
+        servers.onSettingsSaved = [this](vms_common::kova_core::TKovaSettings* settings) {
+            sent.push_back(settings->KovaDescription->getText());
+            return serverTakes;
+        };
+        servers.onRefusalChanged = [this](const QString& reason) { refusals.push_back(reason.toStdString()); };
+        {
+            kova::TWriteLocker writer(*servers.serverList()->lock);
+            server = servers.addNewServer("127.0.0.2", 51410, 51411);
+        }
+        servers.selectServer(0);
+    }
+    ~StgSavePage() { servers.clearServers(); }
+    ServerTabGeneralView& view() { return *servers.tabGeneral()->view(); }
+    // What the server list shows for the server.
+    std::string listed()
+    {
+        const vms_common::kova_core::KovaServerInfo* info = servers.serverInfos().current;
+        return info != nullptr ? info->description : std::string("(none)");
+    }
+
+    CtrlServers servers;
+    vms_common::kova_core_client::TKovaServer* server = nullptr;
+    bool serverTakes = true;
+    int stored = 0;
+    std::vector<std::string> sent;
+    std::vector<std::string> refusals;
+};
+
+TEST(ServerTabGeneralOnThePage, TheServerListShowsTheSavedDescriptionAtOnce)
+{
+    StgSavePage t;
+    EXPECT_EQ(t.listed(), "127.0.0.2");
+    t.view().form()->edServerDescription->setText("Demo site A");
+    t.view().settingsChangedCallback();
+    t.servers.saveSettings();
+    EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
+    EXPECT_EQ(t.listed(), "Demo site A");
+    EXPECT_EQ(t.view().description(), "Demo site A");
+}
+
+// Settings the server could not be sent (no site key, no server) change nothing: the tab keeps its edit and
+// the page stays modified, the server keeps its description and the stored list is not written.
+TEST(ServerTabGeneralOnThePage, SettingsThatCouldNotBeSentLeaveTheServerAndThePageAsTheyWere)
+{
+    StgSavePage t;
+    t.serverTakes = false;
+    t.view().form()->edServerDescription->setText("Demo site A");
+    t.view().settingsChangedCallback();
+    t.servers.saveSettings();
+    EXPECT_EQ(t.sent, std::vector<std::string>{"Demo site A"});
+    EXPECT_EQ(t.server->GetDescription(), "127.0.0.2");
+    EXPECT_EQ(t.stored, 0);
+    EXPECT_TRUE(t.servers.isModified());
+    EXPECT_TRUE(t.servers.tabGeneral()->modified);
+    EXPECT_EQ(t.view().description(), "Demo site A");
+    EXPECT_EQ(t.listed(), "127.0.0.2");
+}
+
+struct StgDescriptionCase {
+    const char* name;
+    QString typed;
+    std::string reason;
+};
+
+class ServerTabGeneralDescription : public ::testing::TestWithParam<StgDescriptionCase> {};
+
+TEST_P(ServerTabGeneralDescription, IsRefusedWithItsReasonAndNotReportedAsAnEdit)
+{
+    StgSavePage t;
+    t.view().show();
+    QLineEdit* field = t.view().form()->edServerDescription;
+    field->selectAll();
+    // Typed: the form's validator lets only some characters through, so the text is inserted as a paste is.
+    field->insert(GetParam().typed);
+    EXPECT_EQ(t.view().refusal().toStdString(), GetParam().reason);
+    EXPECT_EQ(t.servers.refusal().toStdString(), GetParam().reason);
+    ASSERT_FALSE(t.refusals.empty());
+    EXPECT_EQ(t.refusals.back(), GetParam().reason);
+    EXPECT_FALSE(t.servers.isModified()) << "a refused text is no edit";
+    auto* label = t.view().findChild<QLabel*>("edServerDescriptionReason");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), GetParam().reason);
+    field->setText("Gate");
+    EXPECT_TRUE(t.refusals.back().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ServerTabGeneralDescription,
+    ::testing::Values(StgDescriptionCase{"Empty", "", "Short description can't be empty: type a name"},
+                      StgDescriptionCase{"TooLong", QString(10000, QLatin1Char('d')),
+                                         "Short description is too long: at most 256 characters"},
+                      StgDescriptionCase{"Semicolon", "Gate;2", "Short description can't hold any of ;"}),
+    [](const ::testing::TestParamInfo<StgDescriptionCase>& info) { return std::string(info.param.name); });
 
 TEST(ServerTabGeneralScreen, AnIncompatibleVersionShowsInRedInTheClientStyle)
 {

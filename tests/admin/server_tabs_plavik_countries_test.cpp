@@ -422,6 +422,7 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     std::vector<std::string> saved;
     servers.onSettingsSaved = [&saved](TKovaSettings* settings) {
         saved.push_back(settings->PlavikAvailableCountries->getText());
+        return true;
     };
     CtrlPlavikAvailableCountries& countries = *servers.plavikCountries();
     ASSERT_EQ(countries.view()->parentWidget(), servers.page()->plavikFrame());

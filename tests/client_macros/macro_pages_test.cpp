@@ -547,6 +547,8 @@ protected:
         page.showStatus = [this](const QString& text) { statuses.push_back(text.toStdString()); };
         page.onModified = [this](bool value) { reports.push_back(value); };
         page.init();
+        // The page is open, as the operator works on it.
+        page.view.show();
     }
 
     void TearDown() override { vms_common::logger::Logger::instance().removeSink(audit); }
@@ -632,6 +634,22 @@ TEST_F(ServerMacrosPage, TheAuditLinesNameTheLoggedInOperator)
               std::vector<std::string>{"demo-admin;CreatedMacro;Operator;Setup;MacroName=Door alarm"});
     EXPECT_EQ(auditContaining(";DeletedMacro;"),
               std::vector<std::string>{"demo-admin;DeletedMacro;Operator;Setup;MacroName=Seven"});
+}
+
+// A list that arrives while the page is hidden (another tab asked for it) writes nothing: the fresh uids are
+// saved once the page is opened.
+TEST_F(ServerMacrosPage, AListWithoutUidsArrivingWhileThePageIsHiddenIsSavedWhenItIsOpened)
+{
+    page.view.hide();
+    serverSends({{7, "Seven"}, {9, "Nine"}});
+    EXPECT_TRUE(sent.empty()) << "a page never opened writes nothing";
+    EXPECT_FALSE(page.modified);
+    page.view.show();
+    page.pageShown();
+    EXPECT_EQ(sent, (std::vector<std::string>{"PUT /server/macros/7", "PUT /server/macros/9", "GET /server/macros"}));
+    sent.clear();
+    page.pageShown();
+    EXPECT_TRUE(sent.empty()) << "once";
 }
 
 TEST_F(ServerMacrosPage, ChangeCreateDeleteSaveInOrderWithAuditLines)

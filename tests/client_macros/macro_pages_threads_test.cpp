@@ -59,6 +59,8 @@ TEST(ServerMacrosPageThreads, TheLinkReplacesTheListWhileThePageRebuildsAndReloc
     page.sendRequest = [&](const vms_common::network::HttpRequestPayload&) { ++requests; };
     page.showStatus = [](const QString&) {};
     page.init();
+    // Open, as the operator works on it: the fresh uids of each list are saved at once.
+    page.view.show();
     ServerMacrosConfigCtrl::MacroList* list = server->macros.get();
     {
         kova::TWriteLocker writer(*list->lock);

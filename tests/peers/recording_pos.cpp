@@ -4,6 +4,7 @@
 #include "common/system/crypto/crypto_settings.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -16,6 +17,10 @@ struct RecordingPos::State {
     mutable std::condition_variable changed;
     std::vector<uint32_t> requests;  // Guarded by mutex.
     std::vector<Save> saves;  // Guarded by mutex.
+    // What the server keeps and answers the next request with: the texts given, then the last deciphered save
+    // of each. Guarded by mutex.
+    std::string posIni;
+    std::string ftpIni;
 };
 
 namespace {
@@ -40,22 +45,27 @@ std::vector<uint8_t> posStatusReply(uint8_t status)
 RecordingPos::RecordingPos(NvRecordingServer& server, uint8_t status, std::string posIni, std::string ftpIni)
     : state_(std::make_shared<State>())
 {
+    state_->posIni = std::move(posIni);
+    state_->ftpIni = std::move(ftpIni);
     std::weak_ptr<State> weak = state_;
-    const auto request = [weak](uint32_t command, std::vector<uint8_t> reply) {
+    // The reply to a request: made when it comes, from what the server keeps then.
+    const auto request = [weak](uint32_t command, std::function<std::vector<uint8_t>(const State&)> reply) {
         return [weak, command, reply](const NvRecordingServer::ReceivedPacket&) {
             std::vector<NvRecordingServer::Answer> answers;
             if (auto state = weak.lock()) {
                 std::lock_guard<std::mutex> lock(state->mutex);
                 state->requests.push_back(command);
                 state->changed.notify_all();
-                answers.push_back({NvRecordingServer::Channel::Command, reply});
+                answers.push_back({NvRecordingServer::Channel::Command, reply(*state)});
             }
             return answers;
         };
     };
-    server.respond(0x400300F5, request(0x400300F5, posStatusReply(status)));
-    server.respond(0x400300F3, request(0x400300F3, posTextReply(0x4001029E, posIni)));
-    server.respond(0x400300F4, request(0x400300F4, posTextReply(0x4001029F, ftpIni)));
+    server.respond(0x400300F5, request(0x400300F5, [status](const State&) { return posStatusReply(status); }));
+    server.respond(0x400300F3,
+                   request(0x400300F3, [](const State& state) { return posTextReply(0x4001029E, state.posIni); }));
+    server.respond(0x400300F4,
+                   request(0x400300F4, [](const State& state) { return posTextReply(0x4001029F, state.ftpIni); }));
     for (const uint32_t command : {0x401100FEu, 0x401100FDu}) {
         server.respond(command, [weak, command](const NvRecordingServer::ReceivedPacket& received) {
             std::vector<NvRecordingServer::Answer> answers;
@@ -73,6 +83,9 @@ RecordingPos::RecordingPos(NvRecordingServer& server, uint8_t status, std::strin
                 save.plainText = plain.value_or(std::string());
             }
             std::lock_guard<std::mutex> lock(state->mutex);
+            if (save.deciphered) {
+                (command == 0x401100FEu ? state->posIni : state->ftpIni) = save.plainText;
+            }
             state->saves.push_back(save);
             state->changed.notify_all();
             return answers;

@@ -1,8 +1,9 @@
 // The POS side of the recording-server stand-in: the POS link status (0x400300F5 answered by 0x4001003B
 // with the status byte), the POS settings (0x400300F3 by 0x4001029E) and the FTP settings (0x400300F4 by
 // 0x4001029F), both as ini texts enciphered with the site set in the counted text field 0x40110014; saves
-// 0x401100FE (POS) and 0x401100FD (FTP) are deciphered and kept in the order they arrived. The fields are
-// read here from the wire, never through the client's records.
+// 0x401100FE (POS) and 0x401100FD (FTP) are deciphered and kept in the order they arrived, and the last one
+// of each is what the next request is answered with, as a server keeps what it was sent. The fields are read
+// here from the wire, never through the client's records.
 //
 //   RecordingPos pos(server, 1, posIni, ftpIni);
 //   ... the client asks, edits and saves ...

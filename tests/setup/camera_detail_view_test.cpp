@@ -1,15 +1,19 @@
 // The camera detail view against a recording handler: what a refresh fills and reports, the rules of the
 // device types, the change report of each edit, the tabs, the status notifications and the read-back.
+#include "tests/common/client_style_sheet.h"
 #include "tests/setup/camera_detail_view_fixture.h"
 
 #include "client/setup/camera/dewarp_graphics_view.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/status/server_status.h"
 #include "common/link_records/status/status_list.h"
+#include "tests/common/client_style_sheet.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <chrono>
 #include <future>
@@ -349,6 +353,53 @@ TEST_F(CameraDetailViewTest, FieldColoursPaintTheLineEdits)
     view.setAddressInvalidShown(true);
     EXPECT_FALSE(f().laAddressIsValid->isHidden());
     view.setAddressInvalidShown(false);
+    EXPECT_TRUE(f().laAddressIsValid->isHidden());
+}
+
+// The controller's reasons show in words under their fields, and the address's in the form's own label; the
+// rows below make room, and the picture shows the reason where the field is.
+TEST_F(CameraDetailViewTest, FieldReasonsShowUnderTheirFields)
+{
+    view.setStyleSheet(vexor::test::clientStyleSheet());
+    view.resize(1500, 1000);
+    show(detailCamera(1, "Axis"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString nameReason = QStringLiteral("Camera name can't be empty: type a name");
+    view.setFieldReason(CameraField::name, nameReason);
+    view.setFieldReason(CameraField::port, QStringLiteral("Port must be a whole number from 0 to 65535"));
+    view.setFieldReason(CameraField::address, QStringLiteral("Address is invalid"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* name = view.findChild<QLabel*>("edNameReason");
+    auto* port = view.findChild<QLabel*>("edPortReason");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(name->text(), nameReason);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_TRUE(port->isVisible());
+    EXPECT_FALSE(f().laAddressIsValid->isHidden());
+    const QRect field(f().edName->mapTo(&view, QPoint(0, 0)), f().edName->size());
+    const QRect reason(name->mapTo(&view, QPoint(0, 0)), name->size());
+    EXPECT_GE(reason.top(), field.bottom());
+    EXPECT_EQ(reason.left(), field.left());
+    // The location row moved down, past the reason.
+    const QRect location(f().cbLocation->mapTo(&view, QPoint(0, 0)), f().cbLocation->size());
+    EXPECT_GE(location.top(), reason.bottom());
+    view.repaint();
+    const QImage window = widgets_test::grabWindowPixels(view);
+    widgets_test::saveScreenshot(window, "camera_detail_reasons", "setup");
+    const qreal ratio = window.width() / static_cast<qreal>(view.width());
+    int reddish = 0;
+    for (int y = qRound(reason.top() * ratio); y < qRound(reason.bottom() * ratio); ++y) {
+        for (int x = qRound(reason.left() * ratio); x < qRound(reason.right() * ratio); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            reddish += c.red() > 140 && c.red() > c.green() + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reddish, 20) << "the reason is drawn in the error style";
+    view.setFieldReason(CameraField::name, QString());
+    EXPECT_TRUE(name->isHidden());
+    view.setFieldReason(CameraField::address, QString());
     EXPECT_TRUE(f().laAddressIsValid->isHidden());
 }
 

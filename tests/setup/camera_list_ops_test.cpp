@@ -94,6 +94,13 @@ TEST_F(CameraAddCopyDelete, ACopyIsModifiedAtOnceAndItsSaveAddsItWithItsSource)
     EXPECT_NE(uid, "uid-7");
     EXPECT_EQ(log.count("config.addCopy " + uid), 1u);
     EXPECT_EQ(log.count("list.subscribe " + uid), 1u);
+    // The copy has its source's name, which another camera has: refused with its reason until renamed.
+    EXPECT_FALSE(ctrl->isModified());
+    EXPECT_EQ(detail.reasons[CameraField::name].toStdString(), "Camera name \"Gate\" already exists: choose another");
+    EXPECT_EQ(ctrl->refusal(), detail.reasons[CameraField::name]);
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v.name = "Gate 2"; });
+    EXPECT_TRUE(detail.reasons[CameraField::name].isEmpty());
+    EXPECT_TRUE(ctrl->refusal().isEmpty());
     EXPECT_TRUE(ctrl->isModified());
     EXPECT_TRUE(ctrl->duplicateAddressCheck());
     EXPECT_TRUE(ctrl->isDuplicateAddress());

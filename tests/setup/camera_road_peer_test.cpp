@@ -196,6 +196,9 @@ TEST_F(CameraRoad_peer, ACopyIsAddedWithItsSourceAndADeletionShrinksTheList)
 {
     list.pick("uid-1");
     ctrl->copyCamera();
+    // Named as its source until renamed: refused.
+    ASSERT_FALSE(ctrl->isModified());
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v.name = "Camera 1 copy"; });
     ASSERT_TRUE(ctrl->isModified());
     ASSERT_TRUE(ctrl->save());
     ASSERT_TRUE(devices.waitForCommands(1, 15s));

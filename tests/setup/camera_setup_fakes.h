@@ -115,6 +115,7 @@ public:
     bool isEdited() const override { return edited; }
     void setEdited(bool on) override { edited = on; }
     void markField(CameraField field, bool valid) override { marks[field] = valid; }
+    void setFieldReason(CameraField field, const QString& reason) override { reasons[field] = reason; }
     void setAddressInvalidShown(bool on) override { addressInvalidShown = on; }
     void setViewEnabled(bool on) override { enabled = on; }
     void setShown(bool) override {}
@@ -154,6 +155,7 @@ public:
     CameraDetailValues form;
     std::vector<TDeviceStreamInfo> streamRows;
     std::map<CameraField, bool> marks;
+    std::map<CameraField, QString> reasons;
     bool edited = false;
     bool addressInvalidShown = false;
     bool enabled = true;

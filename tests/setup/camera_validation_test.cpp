@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,117 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// What the operator reads under the field that refuses an edit, and what keeps Apply grey.
+struct ReasonCase {
+    const char* what;
+    std::function<void(CameraDetailValues&)> edit;
+    CameraField field;
+    std::string reason;  // empty: the edit is taken
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CameraFieldReasons : public CameraCtrlFixture, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(CameraFieldReasons, TheFieldThatRefusesAnEditSaysWhyAndApplyStaysOff)
+{
+    const ReasonCase& c = GetParam();
+    start({makeCamera(2, "Gate", "192.168.1.10"), makeCamera(3, "Door", "192.168.1.11")}, 2);
+    std::vector<QString> refusals;
+    ctrl->onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason); };
+    detail.form = validationBaseForm();
+    detail.edit(*ctrl, c.edit);
+    ASSERT_EQ(detail.reasons.count(c.field), 1u) << c.what;
+    EXPECT_EQ(detail.reasons.at(c.field).toStdString(), c.reason) << c.what;
+    EXPECT_EQ(ctrl->refusal().toStdString(), c.reason) << c.what;
+    EXPECT_EQ(ctrl->isModified(), c.reason.empty()) << c.what;
+    if (!c.reason.empty()) {
+        ASSERT_FALSE(refusals.empty());
+        EXPECT_EQ(refusals.back().toStdString(), c.reason);
+        // Put right, the reason goes and Apply comes.
+        detail.edit(*ctrl, [](CameraDetailValues& v) { v = validationBaseForm(); });
+        EXPECT_TRUE(detail.reasons.at(c.field).isEmpty()) << c.what;
+        EXPECT_TRUE(ctrl->refusal().isEmpty());
+        EXPECT_TRUE(refusals.back().isEmpty());
+        EXPECT_TRUE(ctrl->isModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CameraFieldReasons,
+    ::testing::Values(
+        ReasonCase{"an empty name", [](CameraDetailValues& v) { v.name = ""; }, CameraField::name,
+                   "Camera name can't be empty: type a name"},
+        ReasonCase{"a name of blanks", [](CameraDetailValues& v) { v.name = "   "; }, CameraField::name,
+                   "Camera name can't be empty: type a name"},
+        ReasonCase{"a name of 10000 characters", [](CameraDetailValues& v) { v.name = std::string(10000, 'n'); },
+                   CameraField::name, "Camera name is too long: at most 256 characters"},
+        ReasonCase{"a name of 256 characters", [](CameraDetailValues& v) { v.name = std::string(256, 'n'); },
+                   CameraField::name, ""},
+        ReasonCase{"another camera's name", [](CameraDetailValues& v) { v.name = "Door"; }, CameraField::name,
+                   "Camera name \"Door\" already exists: choose another"},
+        ReasonCase{"another camera's name in other letters", [](CameraDetailValues& v) { v.name = "door "; },
+                   CameraField::name, "Camera name \"door \" already exists: choose another"},
+        ReasonCase{"its own name", [](CameraDetailValues& v) { v.name = "Gate"; }, CameraField::name, ""},
+        ReasonCase{"a name with a line feed", [](CameraDetailValues& v) { v.name = "Gate\nname=CameraPort"; },
+                   CameraField::name, "Camera name can't hold a line break"},
+        ReasonCase{"port 99999", [](CameraDetailValues& v) { v.port = "99999"; }, CameraField::port,
+                   "Port must be a whole number from 0 to 65535"},
+        ReasonCase{"an empty port", [](CameraDetailValues& v) { v.port = ""; }, CameraField::port,
+                   "Port must be a whole number from 0 to 65535"},
+        ReasonCase{"a shown RTSP port 65536",
+                   [](CameraDetailValues& v) {
+                       v.rtspPortShown = true;
+                       v.rtspPort = "65536";
+                   },
+                   CameraField::rtspPort, "RTSP port must be a whole number from 0 to 65535"},
+        ReasonCase{"a hidden stream port 99999", [](CameraDetailValues& v) { v.streamPort = "99999"; },
+                   CameraField::streamPort, ""},
+        ReasonCase{"a shown event port 70000",
+                   [](CameraDetailValues& v) {
+                       v.eventPortShown = true;
+                       v.eventPort = "70000";
+                   },
+                   CameraField::eventPort, "Event port must be a whole number from 0 to 65535"},
+        ReasonCase{"a hidden event port 70000", [](CameraDetailValues& v) { v.eventPort = "70000"; },
+                   CameraField::eventPort, ""},
+        ReasonCase{"channel 65", [](CameraDetailValues& v) { v.channel = "65"; }, CameraField::channel,
+                   "Video channel must be a whole number from 1 to 64"},
+        ReasonCase{"storage 100000", [](CameraDetailValues& v) { v.maxStorage = "100000"; }, CameraField::maxStorage,
+                   "Max storage must be a whole number from 1 to 99999"},
+        ReasonCase{"an address with leading zeros", [](CameraDetailValues& v) { v.address = "192.168.001.010"; },
+                   CameraField::address, "Address is invalid"},
+        ReasonCase{"a user name of 300 characters", [](CameraDetailValues& v) { v.userName = std::string(300, 'u'); },
+                   CameraField::userName, "User name is too long: at most 256 characters"},
+        ReasonCase{"a Tattile port without its address",
+                   [](CameraDetailValues& v) {
+                       v.deviceType = "Tattile";
+                       v.eventPort = "9000";
+                   },
+                   CameraField::eventPort, "Event address can't be empty: type the address the camera sends to"}),
+    [](const ::testing::TestParamInfo<ReasonCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.what)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        return name;
+    });
+
+// Another camera shown: the reasons of the one before go.
+TEST_F(CameraFieldReasons, AnotherCameraShownClearsTheReasons)
+{
+    start({makeCamera(2, "Gate", "192.168.1.10"), makeCamera(3, "Door", "192.168.1.11")}, 2);
+    detail.form = validationBaseForm();
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v.port = "99999"; });
+    ASSERT_FALSE(ctrl->refusal().isEmpty());
+    list.pick("uid-3");
+    EXPECT_TRUE(ctrl->refusal().isEmpty());
+    EXPECT_TRUE(detail.reasons.at(CameraField::port).isEmpty());
+}
 
 using CameraValidationState = CameraCtrlFixture;
 

@@ -17,6 +17,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ public:
     void addDeviceType(const std::string& type) override { types.push_back(type); }
     void setViewEnabled(bool on) override { enabled = on; }
     void setReadOnly(bool on) override { readOnly = on; }
+    void setFieldReason(DeviceField field, const QString& reason) override { reasons[field] = reason; }
 
     // The operator changes fields; the view reports the edit as the real one does.
     template <typename Change>
@@ -124,6 +126,7 @@ public:
     bool readOnly = false;
     std::vector<std::string> types;
     int shows = 0;
+    std::map<DeviceField, QString> reasons;
 
 protected:
     std::function<void()> edited_;

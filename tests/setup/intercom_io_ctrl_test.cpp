@@ -108,6 +108,49 @@ INSTANTIATE_TEST_SUITE_P(
                       IntercomFieldsCase{"AddressOfAnother", "80", "10.0.0.8", "07", false, true, true, true}),
     [](const ::testing::TestParamInfo<IntercomFieldsCase>& info) { return std::string(info.param.name); });
 
+// What the operator reads under the intercom field that refuses an edit; the tab's refusal (which keeps the
+// settings bar's Apply grey) is the first of them.
+TEST_F(IntercomTab, AFieldThatRefusesAnEditSaysWhy)
+{
+    serverList({makeIntercom("7", "Door", "10.0.0.7"), makeIntercom("8", "Gate", "10.0.0.8")});
+    std::vector<std::string> refusals;
+    ctrl.onRefusalChanged = [&refusals](const QString& reason) { refusals.push_back(reason.toStdString()); };
+    detail.edit([](auto& f) { f.port = "99999"; });
+    EXPECT_EQ(detail.reasons[DeviceField::port].toStdString(), "Port must be a whole number from 0 to 65535");
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Port must be a whole number from 0 to 65535");
+    EXPECT_FALSE(ctrl.isModified());
+    detail.edit([](auto& f) {
+        f.port = "80";
+        f.name = "Gate";
+    });
+    EXPECT_TRUE(detail.reasons[DeviceField::port].isEmpty());
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Name \"Gate\" already exists: choose another");
+    EXPECT_FALSE(ctrl.isModified()) << "a taken name is not saved";
+    detail.edit([](auto& f) { f.name = std::string(10000, 'n'); });
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Name is too long: at most 256 characters");
+    EXPECT_FALSE(ctrl.isModified());
+    detail.edit([](auto& f) { f.name = ""; });
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Name can't be empty: type a name");
+    detail.edit([](auto& f) {
+        f.name = "Door";
+        f.blockNumber = "7";
+    });
+    EXPECT_EQ(detail.reasons[DeviceField::blockNumber].toStdString(), "Block number must be two characters");
+    detail.edit([](auto& f) { f.blockNumber = "07"; });
+    EXPECT_TRUE(ctrl.refusal().isEmpty());
+    EXPECT_TRUE(refusals.back().empty());
+    EXPECT_TRUE(ctrl.isModified());
+}
+
+// A stored record is shown as it is: its reasons show, but nothing the operator typed is refused.
+TEST_F(IntercomTab, AStoredRecordsReasonsShowWithoutARefusal)
+{
+    serverList({makeIntercom("7", "Door", "10.0.0.7"), makeIntercom("8", "Door", "10.0.0.8")});
+    ctrl.validateDetail();
+    EXPECT_EQ(detail.reasons[DeviceField::name].toStdString(), "Name \"Door\" already exists: choose another");
+    EXPECT_TRUE(ctrl.refusal().isEmpty());
+}
+
 TEST_F(IntercomTab, AShownRecordIsNotModifiedUntilTheOperatorEdits)
 {
     serverList({makeIntercom("7", "Door", "10.0.0.7")});
@@ -185,7 +228,11 @@ TEST_F(IntercomTab, ACopyWithoutStationsIsAddedOnceUntilTheServersNextList)
     EXPECT_EQ(copy->stationCount(), 0);
     EXPECT_TRUE(userLines().empty());
 
+    // The copy has its source's name: refused until renamed.
     detail.edit([](auto& f) { f.address = "10.0.0.9"; });
+    EXPECT_FALSE(ctrl.isModified());
+    EXPECT_EQ(detail.reasons[DeviceField::name].toStdString(), "Name \"Door\" already exists: choose another");
+    detail.edit([](auto& f) { f.name = "Door 2"; });
     ASSERT_TRUE(ctrl.isModified());
     ASSERT_TRUE(ctrl.save());
     ASSERT_EQ(sent.size(), 1u);
@@ -204,7 +251,7 @@ TEST_F(IntercomTab, ACopyWithoutStationsIsAddedOnceUntilTheServersNextList)
         }
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"[intercom]", "AdminPassword=", "BlockNumber=01",
-                                               "DeviceFirmware=", "DeviceName=Door", "DeviceType=GE300",
+                                               "DeviceFirmware=", "DeviceName=Door 2", "DeviceType=GE300",
                                                "Id=", "IpAddress=10.0.0.9", "Port=17600", "stationCount=0"}));
     EXPECT_EQ(userLines(), (std::vector<std::string>{"admin;AddIntercomDevice;Operator;Setup:deviceId="}));
 
@@ -376,6 +423,24 @@ TEST_F(IoTab, TheAddressMustBeValidAndUnique)
     EXPECT_FALSE(ctrl.isModified());
     detail.edit([](auto& f) { f.address = "10.0.0.3"; });
     EXPECT_EQ(detail.warning, "");
+    EXPECT_TRUE(ctrl.isModified());
+}
+
+TEST_F(IoTab, ANameOrLocationThatIsRefusedSaysWhy)
+{
+    serverList({makeModule(1, "A", "10.0.0.1"), makeModule(2, "B", "10.0.0.2")});
+    detail.edit([](auto& f) { f.name = "b"; });
+    EXPECT_EQ(detail.reasons[DeviceField::name].toStdString(), "Name \"b\" already exists: choose another");
+    EXPECT_EQ(ctrl.refusal().toStdString(), "Name \"b\" already exists: choose another");
+    EXPECT_FALSE(ctrl.isModified());
+    detail.edit([](auto& f) {
+        f.name = "C";
+        f.location = std::string(300, 'l');
+    });
+    EXPECT_EQ(detail.reasons[DeviceField::location].toStdString(), "Location is too long: at most 256 characters");
+    EXPECT_FALSE(ctrl.isModified());
+    detail.edit([](auto& f) { f.location = "North"; });
+    EXPECT_TRUE(ctrl.refusal().isEmpty());
     EXPECT_TRUE(ctrl.isModified());
 }
 

@@ -1,6 +1,7 @@
 // The POS page: what a model refresh shows (the status in green or red, masked passwords, UTF-8 texts),
-// that only the operator's edits raise callbacks and ports outside 0 to 65535 raise none, the enabling
-// rule with the read-only flag, and the page as a person sees it under the style sheet.
+// that only the operator's edits raise callbacks, as they are typed, and that fields refuse what they cannot
+// keep (ports outside 0 to 65535, hosts that are no address, overlong texts) with the reason under them, the
+// enabling rule with the read-only flag, and the page as a person sees it under the style sheet.
 #include "client/setup/pos/kova_pos_page.h"
 
 #include "client/views/setup/setup_record_models.h"
@@ -38,6 +39,26 @@ SetupPosModel posPageModel(bool connected)
     model.ftpPassword = "f";
     model.ftpPath = "/plates";
     return model;
+}
+
+QString posPageStyleSheet()
+{
+    return vexor::test::clientStyleSheet();
+}
+
+// Pixels of the status text that are clearly green (or red) rather than grey or the background.
+int statusPixels(const QImage& window, const QRect& area, bool green)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            const int main = green ? c.green() : c.red();
+            const int other = green ? std::max(c.red(), c.blue()) : std::max(c.green(), c.blue());
+            count += main > 90 && main > other + 50;
+        }
+    }
+    return count;
 }
 
 class PosPage : public widgets_test::WithApp, public ::testing::Test {
@@ -87,30 +108,123 @@ TEST_F(PosPage, ARefreshShowsTheStatusAndEveryFieldWithoutRaisingCallbacks)
     EXPECT_EQ(page.getPosHost(), "kasse-süd.lan");
 }
 
-TEST_F(PosPage, OnlyPortsFromZeroTo65535FinishTheirEditing)
+TEST_F(PosPage, OnlyPortsFromZeroTo65535AreReported)
 {
     page.setPortValidators();
-    std::vector<std::string> finished;
-    page.onPosPortChanged = [&] { finished.push_back("pos " + page.getPosPort()); };
-    page.onFtpPortChanged = [&] { finished.push_back("ftp " + page.getFtpPort()); };
+    std::vector<std::string> reported;
+    page.onPosPortChanged = [&] { reported.push_back("pos " + page.getPosPort()); };
+    page.onFtpPortChanged = [&] { reported.push_back("ftp " + page.getFtpPort()); };
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     auto* pos = child<QLineEdit>("edPOSPort");
     pos->setFocus();
     QTest::keyClicks(pos, "70000");
     QTest::keyClick(pos, Qt::Key_Return);
+    // Every keystroke of a taken text is reported as it is typed; the fifth digit is refused, and the Return
+    // on it reports nothing either.
+    EXPECT_EQ(reported, (std::vector<std::string>{"pos 7", "pos 70", "pos 700", "pos 7000"}));
+    EXPECT_EQ(page.getPosPort(), "70000");
+    reported.clear();
     pos->clear();
     QTest::keyClicks(pos, "x");
     QTest::keyClick(pos, Qt::Key_Return);
     EXPECT_EQ(page.getPosPort(), "");
+    EXPECT_TRUE(reported.empty()) << "an empty port is refused";
     QTest::keyClicks(pos, "65535");
     QTest::keyClick(pos, Qt::Key_Return);
+    EXPECT_EQ(reported.back(), "pos 65535");
+    reported.clear();
     auto* ftp = child<QLineEdit>("edFTPPort");
     ftp->setFocus();
     QTest::keyClicks(ftp, "0");
     QTest::keyClick(ftp, Qt::Key_Return);
     // The port edit finishes again when the focus leaves it, unchanged or not.
-    EXPECT_EQ(finished, (std::vector<std::string>{"pos 65535", "pos 65535", "ftp 0"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"pos 65535", "ftp 0", "ftp 0"}));
+}
+
+// The port typed outside its range, as the operator types it: the reason shows under the field in words, the
+// page tells its refusal (which keeps Save grey), and the model never gets the refused text.
+TEST_F(PosPage, APortOutsideItsRangeShowsItsReasonUnderTheField)
+{
+    page.setPortValidators();
+    SetupPosModel model = posPageModel(true);
+    model.posPort = "7601";
+    page.update(&model);
+    std::vector<QString> refusals;
+    page.onRefusalChanged = [&](const QString& reason) { refusals.push_back(reason); };
+    page.onPosPortChanged = [&] { model.posPort = page.getPosPort(); };
+    page.onPosActiveClicked = [&] {
+        model.posActive = page.isPosActive();
+        page.update(&model);
+    };
+    page.setStyleSheet(posPageStyleSheet());
+    page.resize(1280, 768);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* port = child<QLineEdit>("edPOSPort");
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "70000");
+    const QString reason = QStringLiteral("POS port must be a whole number from 0 to 65535");
+    EXPECT_EQ(page.refusal().toStdString(), reason.toStdString());
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_EQ(refusals.back().toStdString(), reason.toStdString());
+    EXPECT_EQ(model.posPort, "7000");
+    auto* label = page.findChild<QLabel*>("edPOSPortReason");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text().toStdString(), reason.toStdString());
+    // Under the port, in its column.
+    const QRect fieldRect(port->mapTo(&page, QPoint(0, 0)), port->size());
+    const QRect labelRect(label->mapTo(&page, QPoint(0, 0)), label->size());
+    EXPECT_GE(labelRect.top(), fieldRect.bottom());
+    EXPECT_EQ(labelRect.left(), fieldRect.left());
+    // A click elsewhere on the page refreshes it from the model: the refused text stays with its reason.
+    child<QCheckBox>("cxPOSActive")->click();
+    EXPECT_EQ(page.getPosPort(), "70000");
+    EXPECT_EQ(page.refusal().toStdString(), reason.toStdString());
+    page.repaint();
+    const QImage window = widgets_test::grabWindowPixels(page);
+    widgets_test::saveScreenshot(window, "pos_port_refused", "setup");
+    const qreal ratio = window.width() / static_cast<qreal>(page.width());
+    const QRect area(QPoint(qRound(labelRect.left() * ratio), qRound(labelRect.top() * ratio)),
+                     QPoint(qRound(labelRect.right() * ratio), qRound(labelRect.bottom() * ratio)));
+    EXPECT_GT(statusPixels(window, area, false), 10) << "the reason is drawn in the error colour";
+
+    // Back in range: the reason goes and the value is reported.
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_TRUE(page.refusal().isEmpty());
+    EXPECT_TRUE(refusals.back().isEmpty());
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(model.posPort, "7000");
+}
+
+TEST_F(PosPage, HostsAndTextsAreRefusedWithTheirReasons)
+{
+    SetupPosModel loaded = posPageModel(true);
+    page.update(&loaded);
+    EXPECT_TRUE(page.refusal().isEmpty());
+    // Typed, as a paste over the selection.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        edit->insert(text);
+    };
+    auto* host = child<QLineEdit>("edFTPHost");
+    type(host, QStringLiteral("ftp server"));
+    EXPECT_EQ(page.refusal().toStdString(), "FTP host is not a valid address: type an IP address or a host name");
+    type(host, QStringLiteral("10.0.0.7"));
+    EXPECT_TRUE(page.refusal().isEmpty());
+    type(child<QLineEdit>("edPOSUsername"), QString(10000, QLatin1Char('u')));
+    EXPECT_EQ(page.refusal().toStdString(), "POS user name is too long: at most 256 characters");
+    // A loaded record replaces the refused text, and its refusal with it.
+    SetupPosModel model = posPageModel(false);
+    page.update(&model);
+    EXPECT_TRUE(page.refusal().isEmpty());
+    // A page that was never loaded has empty ports: their reasons show, but the operator typed nothing
+    // that the page refuses, so no Save is kept grey by it.
+    TfoKovaPOS fresh;
+    EXPECT_FALSE(fresh.checks().checkOf(fresh.findChild<QLineEdit*>("edPOSPort"))->accepts());
+    EXPECT_TRUE(fresh.refusal().isEmpty());
 }
 
 TEST_F(PosPage, TheOperatorsClicksAndEditsReachTheirCallbacks)
@@ -129,7 +243,9 @@ TEST_F(PosPage, TheOperatorsClicksAndEditsReachTheirCallbacks)
     // What an input method hands over (QTest types ASCII only).
     user->insert(QString::fromUtf8("ürgen"));
     QTest::keyClick(user, Qt::Key_Return);
-    EXPECT_EQ(calls, (std::vector<std::string>{"posActive", "ftpActive", "ftpUser Jürgen"}));
+    // Reported as typed (the letter, then what the input method inserts) and once more with the Return.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"posActive", "ftpActive", "ftpUser J", "ftpUser Jürgen", "ftpUser Jürgen"}));
     EXPECT_TRUE(page.isPosActive());
 }
 
@@ -147,26 +263,6 @@ TEST_F(PosPage, ReadOnlyKeepsTheConnectionBlocksDisabledWhileThePageIsEnabled)
     EXPECT_TRUE(page.isEnabled());
     EXPECT_TRUE(child<QFrame>("frPOS")->isEnabled());
     EXPECT_TRUE(child<QFrame>("frFTP")->isEnabled());
-}
-
-QString posPageStyleSheet()
-{
-    return vexor::test::clientStyleSheet();
-}
-
-// Pixels of the status text that are clearly green (or red) rather than grey or the background.
-int statusPixels(const QImage& window, const QRect& area, bool green)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = window.pixelColor(x, y);
-            const int main = green ? c.green() : c.red();
-            const int other = green ? std::max(c.red(), c.blue()) : std::max(c.green(), c.blue());
-            count += main > 90 && main > other + 50;
-        }
-    }
-    return count;
 }
 
 TEST_F(PosPage, TheStatusIsGreenWhenConnectedAndRedWhenNot)

@@ -182,3 +182,23 @@ TEST(ValidatorUserName, AStoredNameWithAForbiddenCharacterShowsItsErrorOnLoad)
     form.edit->setText(QString());
     EXPECT_EQ(field.errorText().message, QStringLiteral("Input can't be empty"));
 }
+
+namespace {
+
+// A name past 256 characters is refused with its reason, and the edit is not committed.
+TEST(ValidatorUserName, ANameOfMoreThan256CharactersIsRefused)
+{
+    AccountForm form;
+    ValidatorUserName field(form.edit, form.errorLabel, form.statusLabel, true, nullptr, 1);
+    std::vector<QVariant> committed;
+    field.onChanged([&committed](const QVariant& value) { committed.push_back(value); });
+    form.edit->setText(QString(256, QLatin1Char('n')));
+    EXPECT_FALSE(field.errorText().isError);
+    form.edit->setText(QString(10000, QLatin1Char('n')));
+    EXPECT_EQ(field.errorText().message.toStdString(), "Input is too long: at most 256 characters");
+    EXPECT_EQ(form.errorLabel->text().toStdString(), "Input is too long: at most 256 characters");
+    emit form.edit->editingFinished();
+    EXPECT_TRUE(committed.empty());
+}
+
+}  // namespace

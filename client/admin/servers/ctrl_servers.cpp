@@ -81,6 +81,11 @@ ServerPageTabs::Steps CtrlServers::tabSteps()
     steps.settingsChanged = [this](bool changed) { settingsChanged(changed); };
     steps.restartServer = [this] { restartSelectedServer(); };
     steps.applyLogin = [this] { applySelectedServerLogin(); };
+    steps.refusalChanged = [this] {
+        if (onRefusalChanged) {
+            onRefusalChanged(refusal());
+        }
+    };
     return steps;
 }
 
@@ -437,8 +442,13 @@ void CtrlServers::leaveCluster(const SelectedServerInfo& server)
 
 void CtrlServers::saveSettings()
 {
-    settings_.save(selectedServerObject());
+    if (!settings_.save(selectedServerObject())) {
+        // Not sent: the tabs keep their edits and the page stays modified, which the settings bar tells.
+        return;
+    }
     clearModified();
+    // The list and the picker show the saved description at once.
+    rebuildServerInfos();
 }
 
 void CtrlServers::setDatabaseOptions(const SelectedServerInfo& server,

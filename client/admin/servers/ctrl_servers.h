@@ -152,8 +152,11 @@ public:
     bool joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
                      const std::string& userName, const std::string& password) override;
     void leaveCluster(const SelectedServerInfo& server) override;
-    // The selected server's edits saved; nothing is left modified.
+    // The selected server's edits saved; nothing is left modified once they were sent. Edits the server could
+    // not be sent stay, and the page stays modified.
     void saveSettings() override;
+    // The reason of the first field of the tabs that refuses its input; empty when all take theirs.
+    QString refusal() const { return tabs_.refusal(); }
     void setDatabaseOptions(const SelectedServerInfo& server,
                             const vms_common::database::config::Options& options) override;
     vms_common::database::config::Options databaseOptions(const std::string& host) override;

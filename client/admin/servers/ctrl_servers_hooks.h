@@ -40,7 +40,11 @@ struct CtrlServersHooks {
     std::function<void()> startDiscovery;
     std::function<void()> onSelectedServerChanged;
     std::function<void(bool modified)> onModifiedChanged;
-    std::function<void(vms_common::kova_core::TKovaSettings* settings)> onSettingsSaved;
+    // What the tabs' fields refuse changed: the first refusing field's reason, empty when none refuses.
+    std::function<void(const QString& reason)> onRefusalChanged;
+    // Sends the saved settings to their server (the caller holds their read lock); false when they could not
+    // be sent, and then the tabs keep their edits.
+    std::function<bool(vms_common::kova_core::TKovaSettings* settings)> onSettingsSaved;
     // The database state for the general tab (installed by the tabs when empty).
     std::function<void(const vms_common::database::config::Options& options)> onDatabaseOptions;
     std::function<void(const vms_common::database::config::Options& options, bool connected)> onDatabaseStatus;

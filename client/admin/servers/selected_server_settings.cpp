@@ -41,34 +41,17 @@ SelectedServerSettings::SelectedServerSettings(Context context, Steps steps)
 {
 }
 
-void SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* server)
+bool SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* server)
 {
     if (server == nullptr) {
-        return;
+        return true;
     }
-    bool changed = false;
     vms_common::kova_core::TKovaSettings& settings = *server->settings;
-    CtrlServerTabGeneral* general = context_.tabs.general();
-    ServerTabGeneralView* generalView = general != nullptr ? general->view() : nullptr;
-    if (generalView != nullptr && general->modified) {
-        server->SetDescription(generalView->description());
-        server->SetManagementServerAddress(generalView->managementServerAddress());
-        settings.lockWrite();
-        settings.setModified(true);
-        settings.unlockWrite();
-        steps_.saveServerList();
-        changed = true;
-    }
-    // A tab without a server's settings holds reset values (one day of retention and the like): they never go
-    // over what the server keeps.
-    CtrlServerTabAdvanced* advanced = context_.tabs.advanced();
-    if (advanced != nullptr && advanced->modified && advanced->model.editable) {
-        advanced->storeInto(settings);
-        changed = true;
-    }
+    // The client's own transcoding of the server is this computer's: it is kept whatever the server takes.
     CtrlServerTabClientConnection* clientConnection = context_.tabs.clientConnection();
     ServerTabClientConnectionView* clientView = clientConnection != nullptr ? clientConnection->view() : nullptr;
-    if (clientView != nullptr && clientConnection->modified) {
+    const bool transcodingChanged = clientView != nullptr && clientConnection->modified;
+    if (transcodingChanged) {
         const TranscodeSettings::Value transcoding{clientView->isTranscodingEnabled(),
                                                    clientView->transcodingBandwidth()};
         const std::string host = server->Host();
@@ -79,30 +62,60 @@ void SelectedServerSettings::save(vms_common::kova_core_client::TKovaServer* ser
             info->transcodeBandwidth = transcoding.bandwidth;
         }
         server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
-        settings.lockWrite();
-        settings.setModified(true);
-        settings.unlockWrite();
-        changed = true;
+    }
+
+    // The server's settings change only once the server was sent them: the tabs' edits go into a copy first.
+    settings.lockRead();
+    vms_common::kova_core::TKovaSettings edited(settings);
+    settings.unlockRead();
+    // Any edit sends the settings, the client's transcoding too, so that the server hears of every save.
+    bool serverChanged = transcodingChanged;
+    CtrlServerTabGeneral* general = context_.tabs.general();
+    ServerTabGeneralView* generalView = general != nullptr ? general->view() : nullptr;
+    const bool generalChanged = generalView != nullptr && general->modified;
+    if (generalChanged) {
+        edited.setDescription(generalView->description());
+        edited.ManagementServerAddress->setText(generalView->managementServerAddress());
+        serverChanged = true;
+    }
+    // A tab without a server's settings holds reset values (one day of retention and the like): they never go
+    // over what the server keeps.
+    CtrlServerTabAdvanced* advanced = context_.tabs.advanced();
+    if (advanced != nullptr && advanced->modified && advanced->model.editable) {
+        advanced->storeInto(edited);
+        serverChanged = true;
     }
     CtrlPlavikAvailableCountries* countries = context_.tabs.plavikCountries();
     if (countries != nullptr && countries->modified) {
-        const std::string active = countries->model.selectedCountries().join(",");
-        settings.lockWrite();
-        settings.PlavikAvailableCountries->setText(active);
-        settings.setModified(true);
-        settings.unlockWrite();
-        changed = true;
+        edited.PlavikAvailableCountries->setText(countries->model.selectedCountries().join(","));
+        serverChanged = true;
     }
-    if (!changed) {
-        return;
+    if (!serverChanged) {
+        return true;
     }
-    if (context_.onSettingsSaved) {
-        settings.lockRead();
-        context_.onSettingsSaved(&settings);
-        settings.unlockRead();
-    } else {
+    if (!context_.onSettingsSaved) {
         serversSkipped("onSettingsSaved");
+        return false;
     }
+    edited.lockRead();
+    const bool sent = context_.onSettingsSaved(&edited);
+    edited.unlockRead();
+    if (!sent) {
+        Logger::instance().warningf("CtrlServers: the settings of %s were not sent; the tabs keep their edits",
+                                    server->Host().c_str());
+        return false;
+    }
+    settings.assign(edited);
+    settings.lockWrite();
+    settings.setModified(true);
+    settings.unlockWrite();
+    if (generalChanged) {
+        // The description and the management address are part of the stored list too.
+        server->SetDescription(generalView->description());
+        server->SetManagementServerAddress(generalView->managementServerAddress());
+        steps_.saveServerList();
+    }
+    return true;
 }
 
 // ---- requests by host

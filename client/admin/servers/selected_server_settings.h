@@ -4,7 +4,7 @@
 // membership and its external database, sent to it as commands.
 //
 //   SelectedServerSettings settings(context, steps);
-//   settings.save(selectedServer);          // each modified tab's edits; onSettingsSaved when any
+//   if (!settings.save(selectedServer)) { ... }   // each modified tab's edits; false when not sent
 //   settings.joinCluster("10.0.0.1", 443, server, "admin", password);
 //
 // A host names a listed server exactly, or, for an address of this computer, the server listed under the
@@ -42,7 +42,7 @@ public:
         ServerSessionList& sessions;
         TranscodeSettings& transcodeSettings;
         vms_common::kova_core::TKovaServerInfoList& infos;
-        const std::function<void(vms_common::kova_core::TKovaSettings* settings)>& onSettingsSaved;
+        const std::function<bool(vms_common::kova_core::TKovaSettings* settings)>& onSettingsSaved;
     };
     // The owner's own steps.
     struct Steps {
@@ -52,10 +52,13 @@ public:
 
     SelectedServerSettings(Context context, Steps steps);
 
-    // Each modified tab's edits into the server's settings (nothing without a server); onSettingsSaved,
-    // under the settings' read lock, when any was taken. The advanced tab's values go over the server's only
-    // when the tab holds a server's settings.
-    void save(vms_common::kova_core_client::TKovaServer* server);
+    // Each modified tab's edits, sent to the server through onSettingsSaved (a copy of the server's settings
+    // with the edits, under its read lock); the server's own settings, description and stored list take them
+    // only once they were sent. The client connection tab's transcoding is this computer's and is kept in any
+    // case. The advanced tab's values go over the server's only when the tab holds a server's settings.
+    // False when the server's settings could not be sent (then the tabs keep their edits); true otherwise,
+    // also without a server or with nothing to send.
+    bool save(vms_common::kova_core_client::TKovaServer* server);
     // The selected server as the tabs know it; empty without one.
     std::optional<SelectedServerInfo> describe(const vms_common::kova_core_client::TKovaServer* server) const;
 

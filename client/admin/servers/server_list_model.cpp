@@ -5,6 +5,7 @@
 #include "client/admin/servers/transcode_settings.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
@@ -75,7 +76,12 @@ std::unique_ptr<vms_common::kova_core::KovaServerInfo> ServerListModel::infoOf(c
     info->restarting = restartingIds_.count(info->id) != 0;
     info->ioDeviceCount = server.GetIoDeviceCount();
     info->intercomCount = server.GetIntercomCount();
-    info->cameraCount = server.GetCameraCount();
+    // The installed cameras, as the devices page lists them (cameras of one address count each).
+    if (const auto& devices = server.devices) {
+        devices->lockShared();
+        info->cameraCount = devices->count();
+        devices->unlockShared();
+    }
     TKovaServer::LoginAs login = server.GetLoginAs();
     info->loginAs = login.active;
     info->entryName = std::move(login.host);

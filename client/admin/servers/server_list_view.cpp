@@ -212,6 +212,12 @@ void ServerListView::update(const GenericModel* model, int code)
         }
         item->setServerInfo(info);
         applySearchFilter(item, info);
+        // A screen reader reads the row as it is drawn: the row's widget is not read.
+        if (QListWidgetItem* entry = list->item(row)) {
+            entry->setData(Qt::AccessibleTextRole, QString::fromStdString(info->description));
+            entry->setData(Qt::AccessibleDescriptionRole,
+                           QString::fromStdString(ServerListItem::addressAndStatus(*info)));
+        }
         ++row;
     }
     if (infos->current != nullptr) {

@@ -37,6 +37,14 @@ void ServerPageTabs::create(TfoKovaServers& page, bool readOnly)
     general_->onSettingsChanged = [this](bool changed) { steps_.settingsChanged(changed); };
     general_->setParentWidget(page.generalFrame());
     general_->init(&context_.infos);
+    const auto refusalChanged = [this](const QString&) {
+        if (steps_.refusalChanged) {
+            steps_.refusalChanged();
+        }
+    };
+    if (ServerTabGeneralView* view = general_->view()) {
+        view->onRefusalChanged = refusalChanged;
+    }
     if (!context_.onDatabaseOptions) {
         context_.onDatabaseOptions = [this](const vms_common::database::config::Options& options) {
             general_->databaseOptionsReceived(options);
@@ -58,6 +66,9 @@ void ServerPageTabs::create(TfoKovaServers& page, bool readOnly)
     advanced_->onSettingsChanged = [this](bool changed) { steps_.settingsChanged(changed); };
     advanced_->setParentWidget(page.advancedFrame());
     advanced_->init();
+    if (ServerTabAdvancedView* view = advanced_->view()) {
+        view->onRefusalChanged = refusalChanged;
+    }
     advanced_->setSettings(nullptr, false);
 
     clientConnection_ = std::make_unique<CtrlServerTabClientConnection>();
@@ -103,6 +114,16 @@ void ServerPageTabs::create(TfoKovaServers& page, bool readOnly)
             return plavikCountries_->selectCountries(names);
         };
     }
+}
+
+QString ServerPageTabs::refusal() const
+{
+    const ServerTabGeneralView* general = general_ ? general_->view() : nullptr;
+    if (general != nullptr && !general->refusal().isEmpty()) {
+        return general->refusal();
+    }
+    const ServerTabAdvancedView* advanced = advanced_ ? advanced_->view() : nullptr;
+    return advanced != nullptr ? advanced->refusal() : QString();
 }
 
 void ServerPageTabs::refresh(TKovaServer* liveServer)

@@ -57,6 +57,8 @@ public:
         std::function<void()> restartServer;
         // The client connection tab's login was changed and is to be applied.
         std::function<void()> applyLogin;
+        // What a tab's fields refuse changed (refusal()).
+        std::function<void()> refusalChanged;
     };
 
     ServerPageTabs(Context context, Steps steps);
@@ -66,6 +68,9 @@ public:
 
     // The controllers with their views in the page's frames, and their callbacks. Once.
     void create(TfoKovaServers& page, bool readOnly);
+    // The reason of the first field of the general, then the advanced tab that refuses its input; empty when
+    // every field takes its input.
+    QString refusal() const;
     // The selected server's state pushed into the tabs; null when no server is selected, connected and up.
     void refresh(vms_common::kova_core_client::TKovaServer* liveServer);
     // Every tab's modified flag cleared.

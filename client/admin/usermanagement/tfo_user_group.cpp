@@ -77,9 +77,13 @@ TfoUserGroup::TfoUserGroup(QWidget*)
         ValidatorComboBox(ui->userGroupDefMultilayout, ui->userGroupDefMultiLayoutError, ui->userGroupDefMultiLayoutOk);
     roleUserScheme =
         ValidatorComboBoxData(ui->cbUserGroupUserScheme, ui->laUserGroupUserSchemeError, ui->laUserGroupUserSchemeOk);
+    // A name is another user's also with blanks around it.
     userName = ValidatorUserName(
         ui->userName, ui->userNameError, ui->userNameOkay, true,
-        [this](const std::string& text) { return userService->isUnique("name", text, false); }, 1);
+        [this](const std::string& text) {
+            return userService->isUnique("name", QString::fromStdString(text).trimmed().toStdString(), false);
+        },
+        1);
     userLoginName = ValidatorUserName(
         ui->userUsername, ui->userUsernameError, ui->userUsernameOkay, true,
         [this](const std::string& text) { return userService->isUnique("username", text, false); }, 1);

@@ -99,6 +99,13 @@ public:
     void setPageEnabled(bool enabled) override { views_.page->setPageEnabled(enabled); }
     bool isChanged() const override { return devices_->isChanged(); }
     void setChangeCallback(ChangeCallback callback) override { devices_->onChanged = std::move(callback); }
+    void setRefusalCallback(RefusalCallback callback) override
+    {
+        devices_->onRefusalChanged = std::move(callback);
+        if (devices_->onRefusalChanged) {
+            devices_->onRefusalChanged(devices_->refusal());
+        }
+    }
     // The bar's Cancel: the shown tab's stored record again, as "No" to the save question.
     void revert() override { devices_->clearChanged(); }
 

@@ -34,6 +34,9 @@ QWidget* SetupServerMacrosPage::pageWidget()
 void SetupServerMacrosPage::showPage(bool show)
 {
     page_->view.setVisible(show);
+    if (show) {
+        page_->pageShown();
+    }
 }
 
 void SetupServerMacrosPage::setPageReadOnly(bool readOnly)

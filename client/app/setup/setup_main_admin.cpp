@@ -364,7 +364,7 @@ void TCtrlMainAdmin::initializeCtrlServers()
         return;
     }
     servers->setServerSettingsSaved(
-        [this](vms_common::kova_core::TKovaSettings* settings) { serverSettingsSaved(settings); });
+        [this](vms_common::kova_core::TKovaSettings* settings) { return serverSettingsSaved(settings); });
 }
 
 void TCtrlMainAdmin::initializeSetupDevicesCtrl()

@@ -159,7 +159,8 @@ public:
     void openDeviceWebPage(const std::string& host, int port, int type);
     void homePresetChanged(int deviceId, int homePreset, int homePresetTimeout);
     void requestPosProcess(int deviceId, int preset, int type, int subType);
-    void serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings);
+    // The saved settings to the current server; false when nothing was sent.
+    bool serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings);
 
     // ---- Server events (the dispatcher and the main controller's object events)
     int deviceListChanged();

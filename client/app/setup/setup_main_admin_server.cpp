@@ -21,12 +21,14 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include <cstdio>
+#include <optional>
 
 using vms_common::kova_core_client::TDeviceSettingsList;
 using vms_common::kova_core_client::TKovaServer;
@@ -438,20 +440,29 @@ void TCtrlMainAdmin::sendServerCommand()
     sendToServer(&command);
 }
 
-void TCtrlMainAdmin::serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings)
+bool TCtrlMainAdmin::serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings)
 {
+    bool sent = false;
     if (settings) {
-        // Enciphered with the site key set; without one nothing is sent ("no site key" is logged).
-        const std::string text = settings->getIniText();
-        if (!text.empty()) {
+        // The edited values travel as the settings' value text, enciphered with the site key set; a value the
+        // text cannot carry, or no site key, sends nothing.
+        const std::string valueText = settings->toValueText();
+        const std::optional<std::string> sealed =
+            valueText.empty() ? std::nullopt : crypto::encrypt(valueText, crypto::KeySet::site);
+        if (!sealed) {
+            vms_common::logger::Logger::instance().errorf("Server settings not sent: %s",
+                                                          valueText.empty() ? "a value the settings text cannot carry"
+                                                                            : "no site key");
+        } else {
             TNVPacket packet(0x401100DC);
-            vms_common::network::NVPacketTextWriter(packet).write(text);
-            sendToServer(&packet);
+            vms_common::network::NVPacketTextWriter(packet).write(*sealed);
+            sent = sendToServer(&packet);
         }
     }
     if (systemTab_) {
         systemTab_->setRestoreServerList(serverList());
     }
+    return sent;
 }
 
 void TCtrlMainAdmin::openDeviceWebPage(const std::string& host, int port, int type)

@@ -61,6 +61,8 @@ class TKovaServerList;
 using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
 using ViewerCallback = std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&)>;
 using ChangeCallback = std::function<void(bool changed)>;
+// The reason the first field of a page that refuses its input gives; empty when every field takes its input.
+using RefusalCallback = std::function<void(const QString& reason)>;
 
 // Logs "setup page <name> is not available; its steps are skipped" the first time the page is found
 // missing in this process. UI thread only.
@@ -84,13 +86,18 @@ public:
     virtual bool isChanged() const = 0;
     // Replaces the function the page calls when its changed flag changes.
     virtual void setChangeCallback(ChangeCallback callback) = 0;
+    // Replaces the function the page calls when what its fields refuse changes; a page whose fields refuse
+    // nothing keeps the default, which drops the function.
+    virtual void setRefusalCallback(RefusalCallback callback) { (void)callback; }
     virtual void revert() = 0;
 };
 
 // The server list and server tabs ("Servers").
 class ICtrlServers : public IEditableSetupPage {
 public:
-    virtual void setServerSettingsSaved(std::function<void(vms_common::kova_core::TKovaSettings*)> callback) = 0;
+    // The function that sends saved settings to their server (the caller holds their read lock); false when
+    // they could not be sent.
+    virtual void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) = 0;
     // The question asked before the current server changes: (text, buttons) to the button code.
     virtual void setSaveQuestion(std::function<int(const QString& text, int buttons)> question) = 0;
     virtual void save() = 0;

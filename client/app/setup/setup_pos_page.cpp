@@ -75,6 +75,8 @@ public:
     void setPageEnabled(bool enabled) override { pos_->setPageEnabled(enabled); }
     bool isChanged() const override { return pos_->isModified(); }
     void setChangeCallback(ChangeCallback callback) override { pos_->onChanged = std::move(callback); }
+    // Told from the next change on: the page's empty fields before its first load are not the operator's.
+    void setRefusalCallback(RefusalCallback callback) override { pos_->page.onRefusalChanged = std::move(callback); }
     void revert() override { pos_->setModified(false); }
 
     // ---- Wiring

@@ -62,9 +62,16 @@ public:
     }
     bool isChanged() const override { return servers_.isModified(); }
     void setChangeCallback(ChangeCallback callback) override { servers_.onModifiedChanged = std::move(callback); }
+    void setRefusalCallback(RefusalCallback callback) override
+    {
+        servers_.onRefusalChanged = std::move(callback);
+        if (servers_.onRefusalChanged) {
+            servers_.onRefusalChanged(servers_.refusal());
+        }
+    }
     void revert() override { servers_.revertChanges(); }
 
-    void setServerSettingsSaved(std::function<void(vms_common::kova_core::TKovaSettings*)> callback) override
+    void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) override
     {
         servers_.onSettingsSaved = std::move(callback);
     }

@@ -26,6 +26,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 using vms_common::kova_core_client::ClientEnvironment;
@@ -152,12 +154,17 @@ void SettingsBarCtrl::pagesAdded()
 void SettingsBarCtrl::bindPages()
 {
     const ChangeCallback changed = [this](bool modified) { setModified(modified); };
+    const auto refusalOf = [this](const char* page) {
+        return [this, page](const QString& reason) { setRefusal(page, reason); };
+    };
     if (pages.servers) {
         pages.servers->setChangeCallback(changed);
+        pages.servers->setRefusalCallback(refusalOf("Servers"));
     }
     if (pages.devices) {
         pages.devices->setRefreshCallback([this] { showDevicesTab(); });
         pages.devices->setChangeCallback(changed);
+        pages.devices->setRefusalCallback(refusalOf("Devices"));
     }
     if (pages.layouts) {
         pages.layouts->onLayoutsChanged = changed;
@@ -185,6 +192,7 @@ void SettingsBarCtrl::bindPages()
     }
     if (pages.pos) {
         pages.pos->setChangeCallback(changed);
+        pages.pos->setRefusalCallback(refusalOf("POS"));
     }
     if (pages.profiles) {
         pages.profiles->setChangeCallback(changed);
@@ -352,7 +360,12 @@ int SettingsBarCtrl::askSave(const QString& text, QMessageBox::StandardButtons b
     QCustomMessageBox box(QMessageBox::Warning, QString(), question, buttons, nullptr, Qt::FramelessWindowHint);
     const int answer = box.exec();
     if (answer == QMessageBox::Save || answer == QMessageBox::Yes) {
+        // A refused field keeps the operator where the field is.
+        const bool refused = !refusal().isEmpty();
         save();
+        if (refused && (buttons & QMessageBox::Cancel) != 0) {
+            return QMessageBox::Cancel;
+        }
     } else if (answer == QMessageBox::No) {
         revert(true);
     }
@@ -366,10 +379,54 @@ void SettingsBarCtrl::sendToServer(TNVPacket& packet)
     }
 }
 
-void SettingsBarCtrl::save()
+void SettingsBarCtrl::setRefusal(const std::string& page, const QString& reason)
 {
+    const auto found =
+        std::find_if(refusals_.begin(), refusals_.end(),
+                     [&page](const std::pair<std::string, QString>& entry) { return entry.first == page; });
+    if (reason.isEmpty()) {
+        if (found != refusals_.end()) {
+            refusals_.erase(found);
+        }
+    } else if (found != refusals_.end()) {
+        found->second = reason;
+    } else {
+        refusals_.emplace_back(page, reason);
+    }
+    showRefusal();
+}
+
+QString SettingsBarCtrl::refusal() const
+{
+    if (refusals_.empty()) {
+        return QString();
+    }
+    const std::string tab = currentTab();
+    for (const auto& [page, reason] : refusals_) {
+        if (page == tab) {
+            return reason;
+        }
+    }
+    return QString::fromStdString(refusals_.front().first) + QStringLiteral(": ") + refusals_.front().second;
+}
+
+void SettingsBarCtrl::showRefusal()
+{
+    form_.setRefusal(refusal());
+}
+
+bool SettingsBarCtrl::save()
+{
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        vms_common::logger::Logger::instance().warningf("Settings not saved: %s", refused.toStdString().c_str());
+        if (showSaveFailure) {
+            showSaveFailure(QObject::tr("Not saved: %1. Correct the field, then save again.").arg(refused));
+        }
+        return false;
+    }
     if (!modified_) {
-        return;
+        return true;
     }
     bool stillChanged = false;
     // What could not be stored; those pages keep their changes and the operator is told.
@@ -379,6 +436,10 @@ void SettingsBarCtrl::save()
         const SettingsBarWaitCursor cursor;
         if (pages.servers && pages.servers->isChanged()) {
             pages.servers->save();
+            // Settings the server could not be sent stay on their tabs.
+            if (pages.servers->isChanged()) {
+                notSent << QObject::tr("the server settings");
+            }
         }
         if (pages.devices && pages.devices->isChanged()) {
             stillChanged = pages.devices->save();
@@ -453,7 +514,7 @@ void SettingsBarCtrl::save()
         updateButtons(false);
     }
     if (notStored.isEmpty() && notSent.isEmpty()) {
-        return;
+        return true;
     }
     QStringList lines;
     if (!notStored.isEmpty()) {
@@ -470,6 +531,7 @@ void SettingsBarCtrl::save()
     if (showSaveFailure) {
         showSaveFailure(lines.join(QLatin1Char('\n')));
     }
+    return false;
 }
 
 bool SettingsBarCtrl::savePos()

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CtrlMenuSetup;
 class TCtrlEventList;
@@ -97,8 +99,14 @@ public:
     int askSave(const QString& text = QString(), QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
     // Every changed page in the fixed order; nothing while nothing is modified. A page whose settings could
     // not be stored (the user-server link down, no recording server or site key to send them) keeps its
-    // changes, the bar stays modified and the operator is told once.
-    void save();
+    // changes, the bar stays modified and the operator is told once. While a field refuses its input nothing
+    // is saved: the operator is told the field's reason, and false is returned.
+    bool save();
+    // The reason a field of the named page refuses its input; empty: every field of the page takes its input.
+    // While any page's reason stands, Apply and Save stay disabled and the bar shows it.
+    void setRefusal(const std::string& page, const QString& reason);
+    // The first page's reason ("<page>: <reason>" for a page other than the current tab); empty when none.
+    QString refusal() const;
     // Every changed page back in the fixed order; nothing while nothing is modified. `fromQuestion`: the
     // operator answered No to the save question.
     void revert(bool fromQuestion);
@@ -168,7 +176,11 @@ private:
     void sendToServer(vms_common::network::TNVPacket& packet);
     std::string currentTab() const;
 
+    void showRefusal();
+
     TfoSettings form_;
+    // (page name, reason) of every page whose fields refuse their input, in the order they first refused.
+    std::vector<std::pair<std::string, QString>> refusals_;
     vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // Not owned.
     bool modified_ = false;
     vms_common::kova_core_client::OperatorRights rights_{std::string(), std::string(), 0};

@@ -60,6 +60,8 @@ void SettingsBarCtrl::onTabShown(const std::string& name, bool message)
     }
     prepareTab(name);
     updateButtons(message);
+    // A refusal of another page is told with that page's name.
+    showRefusal();
 }
 
 void SettingsBarCtrl::setButtons(uint16_t mask)

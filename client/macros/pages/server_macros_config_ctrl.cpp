@@ -156,6 +156,18 @@ void ServerMacrosConfigCtrl::setMacrosLocked(MacroList* list)
         onModified(modified);
     }
     if (anyNewUid) {
+        if (view.isVisible()) {
+            saveMacros();
+        } else {
+            uidSavePending = true;
+        }
+    }
+}
+
+void ServerMacrosConfigCtrl::pageShown()
+{
+    if (uidSavePending) {
+        uidSavePending = false;
         saveMacros();
     }
 }

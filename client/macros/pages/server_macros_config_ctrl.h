@@ -63,8 +63,11 @@ public:
     void changeMacro(MacroModel& macro);
     void selectMacroByName(const std::string& name);
     bool macroNameExists(const std::string& name) const;
-    // The caller holds the list's read lock; null keeps the rows.
+    // The caller holds the list's read lock; null keeps the rows. Rows that got a fresh uid are saved at once
+    // while the page is shown, else when it is shown next (pageShown): a page never opened writes nothing.
     void setMacros(MacroList* list);
+    // The page came into view: the fresh uids of a list that arrived while it was hidden are saved now.
+    void pageShown();
     void refreshMacro(int id);
     void saveMacros();
     void clearMacros();
@@ -88,6 +91,8 @@ public:
     uint64_t serverId = 0;
     bool readOnly = false;
     bool modified = false;
+    // A list with fresh uids arrived while the page was hidden; they are saved when it is shown.
+    bool uidSavePending = false;
     QString currentUid = QStringLiteral("-");
     std::function<void(bool)> onModified;
     std::vector<int> deletedIds;

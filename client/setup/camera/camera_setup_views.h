@@ -11,6 +11,8 @@
 
 #include "client/setup/camera/camera_catalogue.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -109,6 +111,7 @@ struct CameraDetailValues {
     std::vector<std::string> presetNames;
     std::string eventHost;  // edEventAddress
     std::string eventPort;  // edEventPort
+    bool eventPortShown = false;
     std::string eventUrl;  // edEventUrl
     bool eventVideoOnly = false;
     bool onvifEdgeActive = false;
@@ -175,6 +178,8 @@ public:
     virtual bool isEdited() const = 0;
     virtual void setEdited(bool edited) = 0;
     virtual void markField(CameraField field, bool valid) = 0;
+    // The reason the field refuses its input, in words under it (empty: the field takes its input).
+    virtual void setFieldReason(CameraField field, const QString& reason) = 0;
     // laAddressIsValid ("Address is invalid").
     virtual void setAddressInvalidShown(bool shown) = 0;
     virtual void setViewEnabled(bool enabled) = 0;

@@ -204,6 +204,8 @@ void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
 {
     askSaveChanges();
     deselectCamera();
+    // The reasons were the form's for the camera shown before.
+    clearFieldReasons();
     cameras_->setCurrentIndex(cameras_->indexOfItem(camera));
     if (views_.detail != nullptr) {
         views_.detail->showCamera(cameras_->current());

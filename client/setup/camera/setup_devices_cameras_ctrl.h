@@ -27,6 +27,8 @@
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
 
+#include <QString>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -80,6 +82,8 @@ public:
 
     // Told the new modified value each time it is set or cleared (Apply and Cancel follow it).
     std::function<void(bool)> onChanged;
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
     // Sends a finished packet to the selected recording server; the packet is the caller's. Required:
     // without it init disables the page and nothing is ever sent.
     std::function<void(vms_common::network::TNVPacket*)> sendPacket;
@@ -156,6 +160,12 @@ public:
     const vms_common::kova_core_client::TDeviceSettingsList& cameras() const { return *cameras_; }
     vms_common::kova_core::TDeviceSettings* currentCamera() const;
     bool addressValid() const { return addressValid_; }
+    // The reason of the first field of the form that refuses its input (each field shows its own under it);
+    // empty when every field takes its input. Cleared when another camera is shown.
+    const QString& refusal() const { return refusal_; }
+    // Whether another camera of the list than the current one has the name (blanks around it and the
+    // letters' case aside).
+    bool isNameTaken(const std::string& name) const;
     bool eventEndpointValid() const { return eventEndpointValid_; }
 
     // ---- Settings text and save
@@ -244,6 +254,8 @@ public:
 
 private:
     void clearModified();
+    void clearFieldReasons();
+    void setRefusal(const QString& reason);
     void validateEventEndpoint(bool portInRange);
     bool isEventPortUnique() const;
     void sendSettingsLine(const char* name, const std::string& value);
@@ -263,6 +275,7 @@ private:
     bool privacyModified_ = false;
     uint64_t serverId_ = 0;
     bool addressValid_ = false;
+    QString refusal_;
     bool eventEndpointValid_ = true;
     bool duplicateAddressCheck_ = false;
     CameraViewerActivated viewerActivated_;

@@ -2,11 +2,19 @@
 // cameras and the values that cannot travel in a settings line.
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 
+#include "client/widgets/fields/field_rules.h"
+
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 
+#include <QCoreApplication>
+
 #include <boost/asio/ip/address.hpp>
+
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using vms_common::kova_core::TDeviceSettings;
 
@@ -20,6 +28,11 @@ constexpr uint64_t validationStorageMax = 99999;
 bool validationIsPlain(const std::string& value)
 {
     return kova::isPlainField(value, '\n');
+}
+
+QString validationTr(const char* text)
+{
+    return QCoreApplication::translate("SetupDevicesCamerasCtrl", text);
 }
 
 }  // namespace
@@ -52,6 +65,21 @@ bool SetupDevicesCamerasCtrl::isCanonicalAddress(const std::string& text)
     return !error && address.to_string() == text;
 }
 
+bool SetupDevicesCamerasCtrl::isNameTaken(const std::string& name) const
+{
+    // Names are told apart as a person reads them: blanks around them and the letters' case do not count.
+    const QString wanted = QString::fromStdString(name).trimmed();
+    const TDeviceSettings* current = cameras_->current();
+    for (int32_t i = 0; i < cameras_->count(); ++i) {
+        const TDeviceSettings* other = cameras_->get(i);
+        if (other != current &&
+            QString::fromStdString(other->CameraName->getText()).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetupDevicesCamerasCtrl::settingsEdited()
 {
     if (views_.detail == nullptr) {
@@ -60,6 +88,34 @@ void SetupDevicesCamerasCtrl::settingsEdited()
     ICameraDetailView& form = *views_.detail;
     const CameraDetailValues values = form.values();
     uint64_t number = 0;
+    // Each field's reason, in the form's order: the first is the page's refusal.
+    std::vector<std::pair<CameraField, QString>> reasons;
+    const auto refuse = [&reasons](CameraField field, bool taken, const QString& reason) {
+        reasons.emplace_back(field, taken ? QString() : reason);
+    };
+
+    // Name: required, at most 256 characters, one line, and no other camera's.
+    QString nameReason;
+    if (!validationIsPlain(values.name)) {
+        nameReason = fieldLineBreakReason(validationTr("Camera name"));
+    } else {
+        nameReason = fieldNameRule(validationTr("Camera name"), kFieldNameMostCharacters, [this](const QString& text) {
+            return isNameTaken(text.toStdString());
+        })(QString::fromStdString(values.name));
+    }
+    refuse(CameraField::name, nameReason.isEmpty(), nameReason);
+
+    // Address: the types that reach their camera by URL or discovery take any text.
+    const std::string& type = values.deviceType;
+    if (type == "RTSP" || type == "HTTP" || type == "Onvif" || type == "Dummy") {
+        addressValid_ = validationIsPlain(values.address);
+        form.setAddressInvalidShown(false);
+        refuse(CameraField::address, addressValid_, fieldLineBreakReason(validationTr("Address")));
+    } else {
+        addressValid_ = isCanonicalAddress(values.address);
+        form.setAddressInvalidShown(!addressValid_);
+        refuse(CameraField::address, addressValid_, validationTr("Address is invalid"));
+    }
 
     // Port; two "OptSys" cameras on one port only colour the field.
     const bool portValid = parseWholeNumber(values.port, validationPortLimit, number);
@@ -76,67 +132,122 @@ void SetupDevicesCamerasCtrl::settingsEdited()
         }
     }
     form.markField(CameraField::port, portValid && !portClash);
+    refuse(CameraField::port, portValid, fieldNumberReason(validationTr("Port"), 0, validationPortLimit));
 
     const bool streamPortValid =
         !values.streamPortShown || parseWholeNumber(values.streamPort, validationPortLimit, number);
     form.markField(CameraField::streamPort, streamPortValid);
+    refuse(CameraField::streamPort, streamPortValid,
+           fieldNumberReason(validationTr("Stream port"), 0, validationPortLimit));
     const bool rtspPortValid = !values.rtspPortShown || parseWholeNumber(values.rtspPort, validationPortLimit, number);
     form.markField(CameraField::rtspPort, rtspPortValid);
+    refuse(CameraField::rtspPort, rtspPortValid, fieldNumberReason(validationTr("RTSP port"), 0, validationPortLimit));
 
     const bool storageValid =
         parseWholeNumber(values.maxStorage, validationStorageMax, number) && number >= validationStorageMin;
     form.markField(CameraField::maxStorage, storageValid);
+    refuse(CameraField::maxStorage, storageValid,
+           fieldNumberReason(validationTr("Max storage"), validationStorageMin, validationStorageMax));
 
-    // Address: the types that reach their camera by URL or discovery take any text.
-    const std::string& type = values.deviceType;
-    if (type == "RTSP" || type == "HTTP" || type == "Onvif" || type == "Dummy") {
-        addressValid_ = validationIsPlain(values.address);
-        form.setAddressInvalidShown(false);
-    } else {
-        addressValid_ = isCanonicalAddress(values.address);
-        form.setAddressInvalidShown(!addressValid_);
-    }
-
+    // The event port: a shown one that holds a text must be a port, whatever the type does with it.
     const bool eventPortInRange = parseWholeNumber(values.eventPort, validationPortLimit, number);
-    form.markField(CameraField::eventPort, eventPortInRange || values.eventPort.empty());
+    const bool eventPortValid = eventPortInRange || values.eventPort.empty();
+    form.markField(CameraField::eventPort, eventPortValid);
+    QString eventReason;
+    if (values.eventPortShown && !eventPortValid) {
+        eventReason = fieldNumberReason(validationTr("Event port"), 0, validationPortLimit);
+    }
     if (type == "Tattile") {
         validateEventEndpoint(eventPortInRange);
+        if (!eventEndpointValid_ && eventReason.isEmpty()) {
+            eventReason = values.eventHost.empty()
+                              ? validationTr("Event address can't be empty: type the address the camera sends to")
+                          : !isEventPortUnique()
+                              ? fieldTakenReason(validationTr("Event port"), QString::fromStdString(values.eventPort))
+                              : validationTr("Event address is invalid");
+        }
     } else {
         eventEndpointValid_ = true;
     }
+    refuse(CameraField::eventPort, eventReason.isEmpty(), eventReason);
 
     const uint64_t channelLimit = type == "Dummy" ? 65536 : 64;
     const bool channelValid = parseWholeNumber(values.channel, channelLimit, number) && number > 0;
     form.markField(CameraField::channel, channelValid);
+    refuse(CameraField::channel, channelValid,
+           fieldNumberReason(validationTr("Video channel"), 1, static_cast<int64_t>(channelLimit)));
 
-    // Free texts that a line break would split into further settings lines.
-    const std::pair<CameraField, const std::string*> texts[] = {
-        {CameraField::name, &values.name},
-        {CameraField::address, &values.address},
-        {CameraField::userName, &values.userName},
-        {CameraField::password, &values.password},
-        {CameraField::domeAddress, &values.domeAddress},
-        {CameraField::location, &values.location},
-        {CameraField::homePresetTimeout, &values.homePresetTimeout},
-        {CameraField::streamProfile, &values.streamProfile},
-        {CameraField::eventAddress, &values.eventHost},
-        {CameraField::eventUrl, &values.eventUrl},
+    // Free texts: at most 256 characters, and none that a line break would split into further settings
+    // lines.
+    const std::tuple<CameraField, const std::string*, const char*> texts[] = {
+        {CameraField::userName, &values.userName, "User name"},
+        {CameraField::password, &values.password, "Password"},
+        {CameraField::location, &values.location, "Location"},
+        {CameraField::domeAddress, &values.domeAddress, "Dome address"},
+        {CameraField::homePresetTimeout, &values.homePresetTimeout, "Home preset timeout"},
+        {CameraField::streamProfile, &values.streamProfile, "Stream profile"},
+        {CameraField::eventAddress, &values.eventHost, "Event address"},
+        {CameraField::eventUrl, &values.eventUrl, "Event URL"},
     };
-    bool textsPlain = true;
-    for (const auto& [field, text] : texts) {
+    for (const auto& [field, text, what] : texts) {
+        QString reason;
         if (!validationIsPlain(*text)) {
+            reason = fieldLineBreakReason(validationTr(what));
+        } else {
+            reason = fieldTextRule(validationTr(what))(QString::fromStdString(*text));
+        }
+        refuse(field, reason.isEmpty(), reason);
+    }
+    form.markField(CameraField::name, nameReason.isEmpty());
+    for (const auto& [field, reason] : reasons) {
+        if (field != CameraField::address && field != CameraField::eventAddress && field != CameraField::port &&
+            field != CameraField::streamPort && field != CameraField::rtspPort && field != CameraField::maxStorage &&
+            field != CameraField::eventPort && field != CameraField::channel && field != CameraField::name) {
+            form.markField(field, reason.isEmpty());
+        }
+        if (field == CameraField::eventAddress && !reason.isEmpty()) {
             form.markField(field, false);
-            textsPlain = false;
-        } else if (field != CameraField::address && field != CameraField::eventAddress) {
-            form.markField(field, true);
         }
     }
 
-    if (addressValid_ && eventEndpointValid_ && portValid && rtspPortValid && streamPortValid && storageValid &&
-        channelValid && textsPlain && form.isEdited()) {
+    QString refusal;
+    for (const auto& [field, reason] : reasons) {
+        form.setFieldReason(field, reason);
+        if (refusal.isEmpty()) {
+            refusal = reason;
+        }
+    }
+    setRefusal(refusal);
+    if (refusal.isEmpty() && addressValid_ && eventEndpointValid_ && form.isEdited()) {
         setModified(true);
     } else {
         clearModified();
+    }
+}
+
+void SetupDevicesCamerasCtrl::clearFieldReasons()
+{
+    if (views_.detail != nullptr) {
+        for (const CameraField field :
+             {CameraField::name, CameraField::address, CameraField::port, CameraField::streamPort,
+              CameraField::rtspPort, CameraField::maxStorage, CameraField::eventPort, CameraField::channel,
+              CameraField::userName, CameraField::password, CameraField::location, CameraField::domeAddress,
+              CameraField::homePresetTimeout, CameraField::streamProfile, CameraField::eventAddress,
+              CameraField::eventUrl}) {
+            views_.detail->setFieldReason(field, QString());
+        }
+    }
+    setRefusal(QString());
+}
+
+void SetupDevicesCamerasCtrl::setRefusal(const QString& reason)
+{
+    if (reason == refusal_) {
+        return;
+    }
+    refusal_ = reason;
+    if (onRefusalChanged) {
+        onRefusalChanged(refusal_);
     }
 }
 

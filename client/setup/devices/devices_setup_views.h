@@ -12,6 +12,8 @@
 #include "client/setup/camera/camera_catalogue.h"
 #include "common/base/models/generic_model.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +44,9 @@ protected:
 };
 
 // What both detail views have.
+// The fields of the intercom and I/O module forms that refuse what they cannot keep, with a reason.
+enum class DeviceField { name, address, port, password, blockNumber, location };
+
 class IDeviceSetupDetailView : public GenericView, public IDeviceTypeChoice {
 public:
     virtual void setShown(bool shown) = 0;
@@ -54,6 +59,9 @@ public:
     // The current item's text of the type choice.
     virtual std::string deviceType() const = 0;
     virtual std::string address() const = 0;
+    // The reason the field refuses its input, in words under it (empty: the field takes its input); a field
+    // the form does not have is ignored. The address's reason goes to the form's own warning label.
+    virtual void setFieldReason(DeviceField field, const QString& reason) = 0;
     virtual void setViewEnabled(bool enabled) = 0;
     // Read-only views keep their fields disabled.
     virtual void setReadOnly(bool readOnly) = 0;

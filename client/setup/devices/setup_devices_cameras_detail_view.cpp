@@ -95,6 +95,18 @@ void TSetupDevicesCamerasDetailView_::call(const char* what, const std::function
 
 void TSetupDevicesCamerasDetailView_::init()
 {
+    // Each field's reason goes under it; the controller decides them (its checks read the camera type). The
+    // address's reason goes into laAddressIsValid.
+    for (const CameraField field :
+         {CameraField::name, CameraField::port, CameraField::streamPort, CameraField::rtspPort, CameraField::maxStorage,
+          CameraField::eventPort, CameraField::channel, CameraField::userName, CameraField::password,
+          CameraField::location, CameraField::domeAddress, CameraField::homePresetTimeout, CameraField::streamProfile,
+          CameraField::eventAddress, CameraField::eventUrl}) {
+        QWidget* under = field == CameraField::location ? form_->cbLocation : nullptr;
+        if (QLineEdit* edit = fieldEdit(field)) {
+            reasons_.add(edit, FieldRule(), nullptr, under);
+        }
+    }
     connect(&perspective_, &PlavikPerspectiveView::changed, this, &TSetupDevicesCamerasDetailView_::valueEdited);
     perspective_.setParent(form_->frDistortionCorrection);
     perspective_.resize(form_->frDistortionCorrection->size());
@@ -917,6 +929,21 @@ void TSetupDevicesCamerasDetailView_::markField(CameraField field, bool valid)
     colour(field, valid);
 }
 
+void TSetupDevicesCamerasDetailView_::setFieldReason(CameraField field, const QString& reason)
+{
+    if (field == CameraField::address) {
+        // The form's own label, with the words the controller gives ("Address is invalid").
+        if (!reason.isEmpty()) {
+            form_->laAddressIsValid->setText(reason);
+        }
+        form_->laAddressIsValid->setVisible(!reason.isEmpty());
+        return;
+    }
+    if (FieldCheck* check = reasons_.checkOf(fieldEdit(field))) {
+        check->showReason(reason);
+    }
+}
+
 void TSetupDevicesCamerasDetailView_::setAddressInvalidShown(bool shown)
 {
     form_->laAddressIsValid->setVisible(shown);
@@ -1292,6 +1319,7 @@ CameraDetailValues TSetupDevicesCamerasDetailView_::values() const
     v.presetNames = presetNames();
     v.eventHost = eventAddress();
     v.eventPort = eventPort();
+    v.eventPortShown = !form_->edEventPort->isHidden();
     v.eventUrl = eventUrl();
     v.eventVideoOnly = isEventVideoOnly();
     v.onvifEdgeActive = isOnvifEdgeActive();

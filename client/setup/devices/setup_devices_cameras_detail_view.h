@@ -20,6 +20,7 @@
 #include "client/setup/camera/plavik_perspective_view.h"
 #include "client/setup/devices/device_stream_detail_view.h"
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/inputs/field_check.h"
 #include "common/base/models/generic_model.h"
 #include "common/link_records/status/status_list.h"
 
@@ -88,6 +89,7 @@ public:
     bool isEdited() const override { return modified_; }
     void setEdited(bool edited) override { setModified(edited); }
     void markField(CameraField field, bool valid) override;
+    void setFieldReason(CameraField field, const QString& reason) override;
     void setAddressInvalidShown(bool shown) override;
     void setViewEnabled(bool enabled) override;
     void setShown(bool shown) override { setVisible(shown); }
@@ -359,4 +361,6 @@ private:
     // The address the shown camera has (the form's at the last fill).
     QString shownAddress_;
     std::string lastNotice_;
+    // The reasons the controller gives, each under its field (the address's in laAddressIsValid).
+    FieldCheckGroup reasons_;
 };

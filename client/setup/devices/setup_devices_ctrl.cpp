@@ -131,6 +131,16 @@ void SetupDevicesCtrl::init()
     setViewCallbacks();
 }
 
+QString SetupDevicesCtrl::refusal() const
+{
+    for (const QString* reason : {&cameras_->refusal(), &intercoms_->refusal(), &ioDevices_->refusal()}) {
+        if (!reason->isEmpty()) {
+            return *reason;
+        }
+    }
+    return QString();
+}
+
 void SetupDevicesCtrl::setViewCallbacks()
 {
     ISetupDevicesPageView::Callbacks callbacks;
@@ -141,6 +151,14 @@ void SetupDevicesCtrl::setViewCallbacks()
     callbacks.sortChosen = [this] { applySortOrder(); };
     views_.page->setCallbacks(std::move(callbacks));
     const auto changed = [this](bool on) { setChanged(on); };
+    const auto refused = [this](const QString&) {
+        if (onRefusalChanged) {
+            onRefusalChanged(refusal());
+        }
+    };
+    cameras_->onRefusalChanged = refused;
+    intercoms_->onRefusalChanged = refused;
+    ioDevices_->onRefusalChanged = refused;
     cameras_->onChanged = changed;
     intercoms_->onChanged = changed;
     ioDevices_->onChanged = changed;

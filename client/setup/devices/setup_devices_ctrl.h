@@ -27,6 +27,8 @@
 #include "client/setup/devices/devices_setup_views.h"
 #include "client/views/setup/setup_record_models.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -137,6 +139,8 @@ public:
 
     // ---- Installed from outside; an empty one is not called.
     std::function<void(bool)> onChanged;
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
     std::function<void()> findDevicesRequest;
     std::function<void()> onTabShown;
     std::function<void(uint64_t serverId, int deviceId, const std::string& location, bool isCamera)>
@@ -189,6 +193,9 @@ public:
     // Sends one add device for the discovered device at the address; the last one shows its kind's tab.
     void addDiscoveredDevice(const std::string& address, bool last);
 
+    // The reason of the first refusing field of the camera, intercom or I/O module form (in that order);
+    // empty when every field takes its input.
+    QString refusal() const;
     SetupDevicesCamerasCtrl& cameras() { return *cameras_; }
     SetupDevicesIntercomsCtrl& intercoms() { return *intercoms_; }
     SetupDevicesIODevicesCtrl& ioDevices() { return *ioDevices_; }

@@ -4,6 +4,8 @@
 #include "common/model/functions/model_functions.h"
 #include "common/model/intercom/intercom_settings.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <vector>
 
@@ -122,6 +124,7 @@ void SetupDevicesIntercomsCtrl::readDetail(IntercomSettings& record)
 
 void SetupDevicesIntercomsCtrl::validateDetail()
 {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SetupDevicesIntercomsCtrl", text); };
     const bool portValid = intercomPortValid(detailView_.port());
     detailView_.setPortValid(portValid);
 
@@ -140,6 +143,14 @@ void SetupDevicesIntercomsCtrl::validateDetail()
     const bool blockValid = intercomBlockNumberValid(detailView_.blockNumber());
     detailView_.setBlockNumberValid(blockValid);
 
+    const bool taken = showReasons({
+        {DeviceField::name, nameReason(detailView_.name())},
+        {DeviceField::address, addressAcceptable ? QString() : tr("Address is empty, not valid or not unique")},
+        {DeviceField::port, portValid ? QString() : fieldNumberReason(tr("Port"), 0, kFieldPortMost)},
+        {DeviceField::password, fieldTextRule(tr("Password"))(QString::fromStdString(detailView_.password()))},
+        {DeviceField::blockNumber, blockValid ? QString() : tr("Block number must be two characters")},
+    });
+
     // A new device already sent waits for the server's list before it can be changed again.
-    setModified(portValid && addressAcceptable && blockValid && !currentWaiting() && detailView_.isUserEdited());
+    setModified(taken && !currentWaiting() && detailView_.isUserEdited());
 }

@@ -20,6 +20,10 @@ TSetupDevicesIntercomsDetailView_::TSetupDevicesIntercomsDetailView_(QWidget* pa
     form_->tableView->setModel(&stations_);
     form_->tableView->setItemDelegateForColumn(2, &cameraDelegate_);
     form_->tableView->setColumnWidth(2, 300);
+    for (QLineEdit* edit : {form_->edName, static_cast<QLineEdit*>(form_->edPort), form_->edPassword,
+                            static_cast<QLineEdit*>(form_->edBlockNumber)}) {
+        reasons_.add(edit, FieldRule());
+    }
 }
 
 TSetupDevicesIntercomsDetailView_::~TSetupDevicesIntercomsDetailView_()
@@ -145,6 +149,34 @@ void TSetupDevicesIntercomsDetailView_::setViewEnabled(bool enabled)
     setEnabled(enabled);
     for (int page = 0; page < form_->intercomsTabs->count(); ++page) {
         form_->intercomsTabs->widget(page)->setEnabled(pagesEnabled);
+    }
+}
+
+void TSetupDevicesIntercomsDetailView_::setFieldReason(DeviceField field, const QString& reason)
+{
+    QLineEdit* edit = nullptr;
+    switch (field) {
+    case DeviceField::name:
+        edit = form_->edName;
+        break;
+    case DeviceField::port:
+        edit = form_->edPort;
+        break;
+    case DeviceField::password:
+        edit = form_->edPassword;
+        break;
+    case DeviceField::blockNumber:
+        edit = form_->edBlockNumber;
+        break;
+    case DeviceField::address:
+        // The form's own warning ("Address is empty, not valid or not unique") stands for it.
+        setAddressWarningVisible(!reason.isEmpty());
+        return;
+    case DeviceField::location:
+        return;
+    }
+    if (FieldCheck* check = reasons_.checkOf(edit)) {
+        check->showReason(reason);
     }
 }
 

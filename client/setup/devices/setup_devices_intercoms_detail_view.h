@@ -16,6 +16,7 @@
 #include "client/setup/devices/devices_setup_views.h"
 #include "client/views/intercom/intercom_station_model.h"
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/inputs/field_check.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,7 @@ public:
     std::string blockNumber() const override;
     std::vector<std::unique_ptr<vms_common::kova_core::IntercomStation>> stations() const override;
     void setAddressWarningVisible(bool visible) override;
+    void setFieldReason(DeviceField field, const QString& reason) override;
     void setPortValid(bool valid) override;
     void setBlockNumberValid(bool valid) override;
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* cameras) override;
@@ -84,4 +86,6 @@ private:
     DeviceComboBoxDelegate cameraDelegate_;
     IntercomStationProxyModel stations_;
     bool userEdited_ = false;
+    // The reasons the controller gives, each under its field.
+    FieldCheckGroup reasons_;
 };

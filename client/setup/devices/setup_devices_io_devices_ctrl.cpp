@@ -4,6 +4,7 @@
 #include "common/model/functions/model_functions.h"
 #include "common/model/iodevices/adam_io_settings.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 using vms_common::kova_core::AdamIOSettings;
@@ -98,19 +99,24 @@ void SetupDevicesIODevicesCtrl::readDetail(AdamIOSettings& module)
 void SetupDevicesIODevicesCtrl::validateDetail()
 {
     const std::string address = detailView_.address();
+    QString addressReason;
     if (!vms_common::kova_core::isValidIpAddress(address, false)) {
-        detailView_.setAddressWarning(QObject::tr("Address is not valid").toStdString());
-        setModified(false);
-        return;
-    }
-    for (const AdamIOSettings* module : *records_->items) {
-        if (module != records_->current && module->getIpAddress() == address) {
-            detailView_.setAddressWarning(QObject::tr("Address is not unique").toStdString());
-            setModified(false);
-            return;
+        addressReason = QObject::tr("Address is not valid");
+    } else {
+        for (const AdamIOSettings* module : *records_->items) {
+            if (module != records_->current && module->getIpAddress() == address) {
+                addressReason = QObject::tr("Address is not unique");
+                break;
+            }
         }
     }
-    detailView_.setAddressWarning(std::string());
+    detailView_.setAddressWarning(addressReason.toStdString());
+    const bool taken = showReasons({
+        {DeviceField::name, nameReason(detailView_.name())},
+        {DeviceField::address, addressReason},
+        {DeviceField::location, fieldTextRule(QCoreApplication::translate("SetupDevicesIODevicesCtrl", "Location"))(
+                                    QString::fromStdString(detailView_.location()))},
+    });
     // A new module already sent waits for the server's list before it can be changed again.
-    setModified(!currentWaiting() && detailView_.isUserEdited());
+    setModified(taken && !currentWaiting() && detailView_.isUserEdited());
 }

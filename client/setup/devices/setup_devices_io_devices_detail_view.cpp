@@ -4,6 +4,7 @@
 #include "ui_setup_devices_io_devices_detail_view.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 using vms_common::kova_core::AdamIOSettings;
@@ -16,6 +17,10 @@ TSetupDevicesIODevicesDetailView_::TSetupDevicesIODevicesDetailView_(QWidget* pa
     setObjectName(QStringLiteral("SetupDevicesIODevicesDetailView_"));
     form_->laAddressIsUnique->clear();
     connectSignals();
+    reasons_.add(form_->edDeviceName, FieldRule());
+    if (QLineEdit* location = form_->cbLocationList->lineEdit()) {
+        reasons_.add(location, FieldRule(), nullptr, form_->cbLocationList);
+    }
 }
 
 TSetupDevicesIODevicesDetailView_::~TSetupDevicesIODevicesDetailView_() = default;
@@ -111,6 +116,19 @@ std::string TSetupDevicesIODevicesDetailView_::address() const
 void TSetupDevicesIODevicesDetailView_::setAddressWarning(const std::string& text)
 {
     form_->laAddressIsUnique->setText(QString::fromStdString(text));
+}
+
+void TSetupDevicesIODevicesDetailView_::setFieldReason(DeviceField field, const QString& reason)
+{
+    QLineEdit* edit = nullptr;
+    if (field == DeviceField::name) {
+        edit = form_->edDeviceName;
+    } else if (field == DeviceField::location) {
+        edit = form_->cbLocationList->lineEdit();
+    }
+    if (FieldCheck* check = edit != nullptr ? reasons_.checkOf(edit) : nullptr) {
+        check->showReason(reason);
+    }
 }
 
 void TSetupDevicesIODevicesDetailView_::setViewEnabled(bool enabled)

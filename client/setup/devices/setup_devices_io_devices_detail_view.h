@@ -14,6 +14,7 @@
 
 #include "client/setup/devices/devices_setup_views.h"
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/inputs/field_check.h"
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@ public:
     std::string deviceType() const override;
     std::string address() const override;
     void setAddressWarning(const std::string& text) override;
+    void setFieldReason(DeviceField field, const QString& reason) override;
     // Read-only: enabling shows the page greyed out.
     void setViewEnabled(bool enabled) override;
     void setReadOnly(bool value) override { QCustomWidget::setReadOnly(value); }
@@ -66,4 +68,6 @@ private:
     bool userEdited_ = false;
     // The types the catalogue gave; an extra item after them is the shown module's own.
     int catalogueTypes_ = 0;
+    // The reasons the controller gives, each under its field.
+    FieldCheckGroup reasons_;
 };

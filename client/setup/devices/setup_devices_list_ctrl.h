@@ -19,12 +19,16 @@
 
 #include "client/setup/devices/devices_setup_views.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vms_common::network {
 class TNVPacket;
@@ -63,6 +67,8 @@ public:
 
     // Told the new modified value each time it is set or cleared.
     std::function<void(bool)> onChanged;
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
     // Sends a finished packet to the current server; the packet stays the caller's.
     std::function<void(vms_common::network::TNVPacket*)> sendPacket;
 
@@ -92,6 +98,9 @@ public:
 
     // The working copy, as the views see it.
     const RecordList& list() const { return *records_; }
+    // The reason of the first field the operator edited that refuses its input (each field shows its own
+    // under it); empty when every field takes its input.
+    const QString& refusal() const { return refusal_; }
 
 protected:
     // The views outlive the controller.
@@ -101,6 +110,12 @@ protected:
     void notify(int code);
     // A new current record whose add command went out waits for the server's list.
     bool currentWaiting() const;
+    // Shows each field's reason under it (in the order given) and makes the first the tab's refusal while
+    // the operator has edited the form; true when no field refuses.
+    bool showReasons(const std::vector<std::pair<DeviceField, QString>>& reasons);
+    // The name rule of the kind's forms: required, at most 256 characters, and no other record's (blanks
+    // around it and the letters' case aside).
+    QString nameReason(const std::string& name) const;
 
     const DeviceSetupKind<Record> kind_;
     IDeviceSetupListView& listView_;
@@ -110,6 +125,7 @@ protected:
     std::set<const Record*> addSent_;
     bool active_ = false;
     bool modified_ = false;
+    QString refusal_;
 
 private:
     Derived& derived() { return static_cast<Derived&>(*this); }

@@ -4,7 +4,10 @@
 #include <QFrame>
 #include <QIntValidator>
 #include <QLayout>
+#include <QLineEdit>
 #include <QList>
+
+#include <utility>
 
 #include "client/views/setup/setup_record_models.h"
 #include "ui_kova_pos_page.h"
@@ -39,6 +42,60 @@ TfoKovaPOS::TfoKovaPOS(QWidget* parent) : QCustomWidget(parent), form_(std::make
             }
         }
     }
+    addChecks();
+}
+
+void TfoKovaPOS::addChecks()
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("TfoKovaPOS", text); };
+    checks_.add(form_->edPOSHost, fieldHostRule(tr("POS host"), true));
+    checks_.add(form_->edPOSPort, fieldPortRule(tr("POS port")));
+    checks_.add(form_->edPOSUsername, fieldTextRule(tr("POS user name")));
+    checks_.add(form_->edPOSPassword, fieldTextRule(tr("POS password")));
+    checks_.add(form_->edFTPHost, fieldHostRule(tr("FTP host"), true));
+    checks_.add(form_->edFTPPort, fieldPortRule(tr("FTP port")));
+    checks_.add(form_->edFTPUsername, fieldTextRule(tr("FTP user name")));
+    checks_.add(form_->edFTPPassword, fieldTextRule(tr("FTP password")));
+    checks_.add(form_->edFTPPath, fieldTextRule(tr("FTP path")));
+    checks_.onReasonChanged = [this](const QString& reason) {
+        if (onRefusalChanged) {
+            onRefusalChanged(reason);
+        }
+    };
+    // The connection blocks grow by the reasons shown under their fields.
+    form_->paPOSSettings->setMaximumHeight(QWIDGETSIZE_MAX);
+    // Every keystroke of a taken text is reported at once, so a Save clicked right after typing saves it.
+    const std::pair<QLineEdit*, std::function<void()> TfoKovaPOS::*> edits[] = {
+        {form_->edPOSHost, &TfoKovaPOS::onPosHostChanged},
+        {form_->edPOSPort, &TfoKovaPOS::onPosPortChanged},
+        {form_->edPOSUsername, &TfoKovaPOS::onPosUsernameChanged},
+        {form_->edPOSPassword, &TfoKovaPOS::onPosPasswordChanged},
+        {form_->edFTPHost, &TfoKovaPOS::onFtpHostChanged},
+        {form_->edFTPPort, &TfoKovaPOS::onFtpPortChanged},
+        {form_->edFTPUsername, &TfoKovaPOS::onFtpUsernameChanged},
+        {form_->edFTPPassword, &TfoKovaPOS::onFtpPasswordChanged},
+        {form_->edFTPPath, &TfoKovaPOS::onFtpPathChanged},
+    };
+    for (const auto& [edit, callback] : edits) {
+        QLineEdit* field = edit;
+        const auto member = callback;
+        connect(field, &QLineEdit::textEdited, this, [this, field, member] { report(field, this->*member); });
+    }
+}
+
+void TfoKovaPOS::report(const QLineEdit* edit, const std::function<void()>& callback)
+{
+    // A typed text is reported before the field's own change signal reaches its check: checked here first.
+    FieldCheck* check = checks_.checkOf(edit);
+    if (check != nullptr) {
+        check->recheck();
+        if (!check->accepts()) {
+            return;
+        }
+    }
+    reporting_ = true;
+    posPageCall(callback);
+    reporting_ = false;
 }
 
 TfoKovaPOS::~TfoKovaPOS() = default;
@@ -59,15 +116,23 @@ void TfoKovaPOS::update(const GenericModel* model)
     }
     form_->cxPOSActive->setChecked(record.posActive);
     form_->cxFTPActive->setChecked(record.ftpActive);
-    form_->edPOSHost->setText(QString::fromStdString(record.posHost));
-    form_->edPOSPort->setText(QString::fromStdString(record.posPort));
-    form_->edPOSUsername->setText(QString::fromStdString(record.posUsername));
-    form_->edPOSPassword->setText(QString::fromStdString(record.posPassword));
-    form_->edFTPHost->setText(QString::fromStdString(record.ftpHost));
-    form_->edFTPPort->setText(QString::fromStdString(record.ftpPort));
-    form_->edFTPUsername->setText(QString::fromStdString(record.ftpUsername));
-    form_->edFTPPassword->setText(QString::fromStdString(record.ftpPassword));
-    form_->edFTPPath->setText(QString::fromStdString(record.ftpPath));
+    const auto show = [this](QLineEdit* edit, const std::string& value) {
+        const QString text = QString::fromStdString(value);
+        const FieldCheck* check = checks_.checkOf(edit);
+        if (edit->text() == text || (reporting_ && check != nullptr && !check->accepts())) {
+            return;
+        }
+        edit->setText(text);
+    };
+    show(form_->edPOSHost, record.posHost);
+    show(form_->edPOSPort, record.posPort);
+    show(form_->edPOSUsername, record.posUsername);
+    show(form_->edPOSPassword, record.posPassword);
+    show(form_->edFTPHost, record.ftpHost);
+    show(form_->edFTPPort, record.ftpPort);
+    show(form_->edFTPUsername, record.ftpUsername);
+    show(form_->edFTPPassword, record.ftpPassword);
+    show(form_->edFTPPath, record.ftpPath);
 }
 
 void TfoKovaPOS::setPortValidators()
@@ -159,55 +224,55 @@ void TfoKovaPOS::changeEvent(QEvent* event)
 
 void TfoKovaPOS::on_cxPOSActive_clicked()
 {
-    posPageCall(onPosActiveClicked);
+    report(nullptr, onPosActiveClicked);
 }
 
 void TfoKovaPOS::on_edPOSHost_editingFinished()
 {
-    posPageCall(onPosHostChanged);
+    report(form_->edPOSHost, onPosHostChanged);
 }
 
 void TfoKovaPOS::on_edPOSPort_editingFinished()
 {
-    posPageCall(onPosPortChanged);
+    report(form_->edPOSPort, onPosPortChanged);
 }
 
 void TfoKovaPOS::on_edPOSUsername_editingFinished()
 {
-    posPageCall(onPosUsernameChanged);
+    report(form_->edPOSUsername, onPosUsernameChanged);
 }
 
 void TfoKovaPOS::on_edPOSPassword_editingFinished()
 {
-    posPageCall(onPosPasswordChanged);
+    report(form_->edPOSPassword, onPosPasswordChanged);
 }
 
 void TfoKovaPOS::on_cxFTPActive_clicked()
 {
-    posPageCall(onFtpActiveClicked);
+    report(nullptr, onFtpActiveClicked);
 }
 
 void TfoKovaPOS::on_edFTPHost_editingFinished()
 {
-    posPageCall(onFtpHostChanged);
+    report(form_->edFTPHost, onFtpHostChanged);
 }
 
 void TfoKovaPOS::on_edFTPPort_editingFinished()
 {
-    posPageCall(onFtpPortChanged);
+    report(form_->edFTPPort, onFtpPortChanged);
 }
 
 void TfoKovaPOS::on_edFTPUsername_editingFinished()
 {
-    posPageCall(onFtpUsernameChanged);
+    report(form_->edFTPUsername, onFtpUsernameChanged);
 }
 
 void TfoKovaPOS::on_edFTPPassword_editingFinished()
 {
-    posPageCall(onFtpPasswordChanged);
+    report(form_->edFTPPassword, onFtpPasswordChanged);
 }
 
 void TfoKovaPOS::on_edFTPPath_editingFinished()
 {
-    posPageCall(onFtpPathChanged);
+    report(form_->edFTPPath, onFtpPathChanged);
 }

@@ -7,6 +7,10 @@
 //   page.onPosHostChanged = [&] { model.posHost = page.getPosHost(); ... };
 //   model.addView(&page); model.notifyViews();
 //
+// Each edit is reported as it is typed and when its editing finishes, but only while its field takes the text:
+// a field that refuses its input (a port outside 0 to 65535, a host that is no address, a text longer than
+// 256 characters) shows the reason under itself, reports nothing, and tells onRefusalChanged.
+//
 // UI thread only. Texts are UTF-8 in the model.
 #pragma once
 
@@ -15,9 +19,11 @@
 #include <string>
 
 #include "client/widgets/base/custom_widget.h"
+#include "client/widgets/inputs/field_check.h"
 #include "common/base/models/generic_model.h"
 
 class QLayout;
+class QLineEdit;
 class Ui_foKovaPOS;
 
 class TfoKovaPOS : public QCustomWidget, public GenericView {
@@ -29,7 +35,9 @@ public:
     TfoKovaPOS(const TfoKovaPOS&) = delete;
     TfoKovaPOS& operator=(const TfoKovaPOS&) = delete;
 
-    // Full refresh from a SetupPosModel; other models are ignored. Raises no callback.
+    // Full refresh from a SetupPosModel; other models are ignored. Raises no callback. A field that already
+    // shows its value is left alone (its cursor stays), and while an edit is being reported a field that
+    // refuses its text keeps it, so the operator's input stays with its reason.
     void update(const GenericModel* model) override;
     using GenericView::update;
 
@@ -50,6 +58,10 @@ public:
     std::string getFtpPassword() const;
     std::string getFtpPath() const;
     QLayout* pumpSettingsLayout() const;
+    // The checks of the line edits, in form order.
+    const FieldCheckGroup& checks() const { return checks_; }
+    // The reason of the first field that refuses its input; empty when all take it.
+    QString refusal() const { return checks_.reason(); }
 
     std::function<void()> onPosActiveClicked;
     std::function<void()> onPosHostChanged;
@@ -62,6 +74,8 @@ public:
     std::function<void()> onFtpUsernameChanged;
     std::function<void()> onFtpPasswordChanged;
     std::function<void()> onFtpPathChanged;
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -80,5 +94,11 @@ private slots:
     void on_edFTPPath_editingFinished();
 
 private:
+    void addChecks();
+    // Calls the edit's callback when its field takes the text.
+    void report(const QLineEdit* edit, const std::function<void()>& callback);
+
     std::unique_ptr<Ui_foKovaPOS> form_;
+    FieldCheckGroup checks_;
+    bool reporting_ = false;
 };

@@ -118,6 +118,11 @@ QString accessibleNameBeside(QLayout* layout, int index)
 QString accessibleNameFromLayout(const QWidget* widget)
 {
     const QWidget* parent = widget->parentWidget();
+    if (parent != nullptr && parent->property(AccessibleNameFilter::kColumnProperty).toBool() &&
+        parent->layout() != nullptr && parent->layout()->indexOf(const_cast<QWidget*>(widget)) == 0) {
+        widget = parent;
+        parent = widget->parentWidget();
+    }
     QLayout* root = parent != nullptr ? parent->layout() : nullptr;
     int index = -1;
     QLayout* holder = accessibleNameHolder(root, widget, nullptr, index);

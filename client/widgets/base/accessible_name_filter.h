@@ -8,7 +8,9 @@
 //   3. the label beside it: the label of its row in a form layout, the label left of it in a grid layout, or
 //      the label just before it in a box layout;
 //   4. the place-holder text of a line edit.
-// The line edit of an editable combo box takes the name of its box.
+// The line edit of an editable combo box takes the name of its box. An input that stands first in a column
+// marked with kColumnProperty (the input and what belongs to it, such as a reason under it) is named as that
+// column stands in its layout.
 // An input that has an accessible name of its own keeps it; a name given here is marked and follows the
 // label or tool tip when the language changes.
 //
@@ -27,6 +29,9 @@ class AccessibleNameFilter : public QObject {
     Q_OBJECT
 
 public:
+    // The dynamic property (true) of a widget whose first item is named as the widget stands in its layout.
+    static constexpr const char* kColumnProperty = "vexorAccessibleNameColumn";
+
     explicit AccessibleNameFilter(QObject* parent = nullptr);
 
     // The inputs named: line and text edits, spin and date-time boxes, combo boxes, sliders and buttons.

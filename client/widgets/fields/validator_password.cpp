@@ -1,6 +1,7 @@
 #include "client/widgets/fields/validator_password.h"
 
 #include "client/widgets/base/widgets_guard.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/passwords/password_rules.h"
@@ -144,6 +145,9 @@ ValidatorWidget::ErrorText ValidatorUserName::errorText() const
     ErrorText base = ValidatorLineEdit::errorText();
     if (base.isError) {
         return base;
+    }
+    if (value().toString().size() > kFieldNameMostCharacters) {
+        return {fieldTooLongReason(QCoreApplication::translate("QObject", "Input"), kFieldNameMostCharacters), true};
     }
     // One bracket expression of the forbidden characters, compiled once.
     static const QRegularExpression forbidden(QStringLiteral("[") + QRegularExpression::escape(forbiddenCharacters()) +

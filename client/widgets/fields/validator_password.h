@@ -65,7 +65,7 @@ public:
     ValidatorUserName& operator=(const ValidatorUserName& other) = default;
     ValidatorUserName& operator=(ValidatorUserName&& other) = default;
 
-    // The base checks, then "Username can't have one of the following characters <>:"\/«»?*|" when the
-    // text holds one of them.
+    // The base checks, then "Input is too long: at most 256 characters" past 256 characters, then "Username
+    // can't have one of the following characters <>:"\/«»?*|" when the text holds one of them.
     ErrorText errorText() const override;
 };

@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QSpinBox>
@@ -392,6 +393,36 @@ TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
 }  // namespace
 
 namespace {
+
+// The user's Name field refuses another user's name (also with blanks around it, and in other letters) and a
+// name past 256 characters, each with its reason beside the field; nothing is sent for a refused name.
+TEST_F(TfoUserGroup_peer, TheNameFieldRefusesAnotherUsersNameAndAnOverlongName)
+{
+    showLoaded();
+    QListView* users = page->form().users;
+    ASSERT_TRUE(waitFor([&] { return users->model()->rowCount() == 4; }));
+    const QModelIndexList alice = users->model()->match(users->model()->index(0, users->modelColumn()), Qt::DisplayRole,
+                                                        QStringLiteral("Alice"), 1, Qt::MatchExactly);
+    ASSERT_FALSE(alice.isEmpty());
+    users->setCurrentIndex(alice.front());
+    QLineEdit* name = page->form().userName;
+    ASSERT_TRUE(waitFor([&] { return name->text() == QStringLiteral("Alice N"); })) << name->text().toStdString();
+    const size_t patchesBefore = standin->requests().size();
+    for (const QString& taken : {QStringLiteral("Bob N"), QStringLiteral("bob n"), QStringLiteral(" Bob N ")}) {
+        SCOPED_TRACE(taken.toStdString());
+        name->setText(taken);
+        EXPECT_EQ(page->form().userNameError->text().toStdString(), "Input should be unique");
+        emit name->editingFinished();
+    }
+    name->setText(QString(10000, QLatin1Char('n')));
+    EXPECT_EQ(page->form().userNameError->text().toStdString(), "Input is too long: at most 256 characters");
+    emit name->editingFinished();
+    size_t patches = 0;
+    for (size_t i = patchesBefore; i < standin->requests().size(); ++i) {
+        patches += standin->requests()[i].method == "PATCH" ? 1 : 0;
+    }
+    EXPECT_EQ(patches, 0U) << "a refused name is not sent";
+}
 
 // Destroyed while its client delivers: the loads of every collection and a stream of notifications are
 // under way when the page goes; nothing it posted may run afterwards.

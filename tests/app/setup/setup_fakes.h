@@ -208,9 +208,12 @@ public:
         this->rec("revert");
         changed = false;
     }
+    // Kept, not journalled: the journals of the wiring stay as they were.
+    void setRefusalCallback(RefusalCallback callback) override { refusalCallback = std::move(callback); }
 
     bool changed = false;
     ChangeCallback changeCallback;
+    RefusalCallback refusalCallback;
 };
 
 #define SETUP_FAKE0(method)                                                                                            \
@@ -233,7 +236,7 @@ public:
 class FakeServers : public FakeEditablePage<ICtrlServers> {
 public:
     FakeServers(Journal& journal) : FakeEditablePage(journal, "servers") {}
-    SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<void(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
+    SETUP_FAKE_SETTER(setServerSettingsSaved, std::function<bool(vms_common::kova_core::TKovaSettings*)>, settingsSaved)
     void setSaveQuestion(std::function<int(const QString&, int)> question) override
     {
         rec("setSaveQuestion");
@@ -283,7 +286,7 @@ public:
     SETUP_FAKE0(editServer)
     SETUP_FAKE0(searchServers)
 
-    std::function<void(vms_common::kova_core::TKovaSettings*)> settingsSaved;
+    std::function<bool(vms_common::kova_core::TKovaSettings*)> settingsSaved;
     std::function<int(const QString&, int)> saveQuestion;
     vms_common::kova_core_client::TKovaServer* macroServer = nullptr;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;

@@ -25,6 +25,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFrame>
 #include <QMessageBox>
@@ -727,7 +729,8 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
                                                        "profiles.setActiveProfile(2)"}));
 }
 
-// The home preset and the server settings travel enciphered with the site key set; without it nothing goes.
+// The home preset and the server settings travel enciphered with the site key set; without it, or with a
+// value the settings text cannot carry, nothing goes.
 TEST_F(SetupMainAdmin_peer, EncipheredTextsGoOnlyWithTheSiteKey)
 {
     start();
@@ -737,17 +740,25 @@ TEST_F(SetupMainAdmin_peer, EncipheredTextsGoOnlyWithTheSiteKey)
     ASSERT_TRUE(static_cast<bool>(servers.settingsSaved));
     {
         vms_common::kova_core::TKovaSettings settings;
-        settings.setIniText("[Extra]\r\nkey=value\r\n");
+        settings.setDescription("Gate recorder");
         pages.pos->homePreset(5, 2, 30);
-        servers.settingsSaved(&settings);
+        EXPECT_FALSE(servers.settingsSaved(&settings));
         EXPECT_TRUE(commandsToFence(first).empty()) << "no site key: nothing sent";
     }
     vexor::test::TempDir folder;
     vexor::test::ScopedTestKeyFile keys(folder);
+    {
+        // A value the value text cannot carry: nothing is sent, and the caller hears so.
+        vms_common::kova_core::TKovaSettings settings;
+        settings.setDescription("Gate;recorder");
+        EXPECT_FALSE(servers.settingsSaved(&settings));
+        EXPECT_TRUE(commandsToFence(first).empty()) << "a \";\" in a value: nothing sent";
+    }
     vms_common::kova_core::TKovaSettings settings;
-    settings.setIniText("[Extra]\r\nkey=value\r\n");
+    settings.setDescription("Gate recorder");
+    settings.TranscodingQuality->setValue(77);
     pages.pos->homePreset(5, 2, 30);
-    servers.settingsSaved(&settings);
+    EXPECT_TRUE(servers.settingsSaved(&settings));
     EXPECT_EQ(commandsToFence(first), std::vector<uint32_t>({0x401100CA, 0x401100CC, 0x401100DC}));
     const vms_common::network::TNVPacket preset = first.server.received(0x401100CA).back().packet();
     int32_t device = 0;
@@ -760,9 +771,13 @@ TEST_F(SetupMainAdmin_peer, EncipheredTextsGoOnlyWithTheSiteKey)
     EXPECT_EQ(presetText.find("HomePreset"), std::string::npos) << "not in the clear";
     EXPECT_EQ(crypto::decrypt(presetText, crypto::KeySet::site),
               "name=HomePresetTimeout;value=30\nname=HomePreset;value=2\n");
+    // The edited values travel as the settings' value text: 25 fields, the description first and the
+    // transcoding quality fourth.
     const std::string settingsText = setup_test::countedText(first.server.received(0x401100DC).back().packet());
-    EXPECT_EQ(settingsText.find("key=value"), std::string::npos) << "not in the clear";
-    EXPECT_NE(crypto::decrypt(settingsText, crypto::KeySet::site).find("[Extra]\r\nkey=value"), std::string::npos);
+    EXPECT_EQ(settingsText.find("Gate recorder"), std::string::npos) << "not in the clear";
+    const std::string valueText = crypto::decrypt(settingsText, crypto::KeySet::site);
+    EXPECT_EQ(valueText.rfind("Gate recorder;92;;77;", 0), 0U) << valueText;
+    EXPECT_EQ(std::count(valueText.begin(), valueText.end(), ';'), 24) << valueText;
 
     // A time-out without a preset: the operator is told, nothing is sent.
     {

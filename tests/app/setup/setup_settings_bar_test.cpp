@@ -30,11 +30,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -437,6 +440,61 @@ TEST_F(SettingsBar_peer, TheSaveQuestionSavesRevertsOrStays)
         }
         EXPECT_EQ(bar.isModified(), c.modifiedAfter);
     }
+}
+
+// A field of a page that refuses its input keeps Save and Apply grey with the field's reason on the bar and as
+// their tool tip, and nothing is saved, also through the save question, which then keeps the operator on the
+// page; once the field takes its input again, Save saves.
+TEST_F(SettingsBar_peer, ARefusedFieldKeepsSaveGreyWithItsReasonAndNothingIsSaved)
+{
+    start();
+    std::vector<std::string> told;
+    bar.showSaveFailure = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    ASSERT_TRUE(static_cast<bool>(pos.refusalCallback));
+    ASSERT_TRUE(static_cast<bool>(servers.refusalCallback));
+    ASSERT_TRUE(static_cast<bool>(devices.refusalCallback));
+    pos.changed = true;
+    pos.changeCallback(true);
+    devices.changeCallback(true);
+    QAbstractButton* save = bar.form().button(6);
+    QAbstractButton* apply = bar.form().button(4);
+    EXPECT_TRUE(save->isEnabled());
+    const QString reason = QStringLiteral("POS port must be a whole number from 0 to 65535");
+    pos.refusalCallback(reason);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(bar.form().button(5)->isEnabled()) << "Revert stays";
+    EXPECT_TRUE(save->toolTip().contains(reason)) << save->toolTip().toStdString();
+    ASSERT_NE(bar.form().refusalLabel(), nullptr);
+    EXPECT_FALSE(bar.form().refusalLabel()->isHidden());
+    EXPECT_TRUE(bar.form().refusalLabel()->text().contains(reason));
+    // Another page's refusal is told with the page's name while this one is shown.
+    EXPECT_EQ(bar.refusal().toStdString(), "POS: " + reason.toStdString());
+
+    journal.clear();
+    EXPECT_FALSE(bar.save());
+    fence();
+    EXPECT_TRUE(sinceFence(recording.server, false).empty());
+    EXPECT_TRUE(steps().empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(reason.toStdString()), std::string::npos) << told[0];
+    EXPECT_TRUE(bar.isModified());
+    {
+        setup_test::AnswerNextBox answer(QMessageBox::Yes);
+        EXPECT_EQ(bar.askSave(), QMessageBox::Cancel) << "the operator stays with the refused field";
+        EXPECT_EQ(answer.asked(), 1);
+    }
+    fence();
+    EXPECT_TRUE(sinceFence(recording.server, false).empty());
+
+    pos.refusalCallback(QString());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(bar.form().refusalLabel()->isHidden());
+    EXPECT_TRUE(save->toolTip().isEmpty());
+    EXPECT_TRUE(bar.save());
+    fence();
+    const std::vector<uint32_t> sent = sinceFence(recording.server, false);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 0x401100FEu), sent.end());
 }
 
 // The connection-status handler reaches the bar as its setup page controller: a dropped selected server

@@ -21,6 +21,7 @@
 #include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
 #include "tests/peers/demo_site/demo_site_services.h"
+#include "tests/peers/demo_site/demo_site_settings.h"
 #include "tests/peers/demo_site/demo_site_setup_data.h"
 #include "tests/peers/demo_site/demo_site_streams.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
@@ -137,6 +138,7 @@ constexpr SiteWrite kSiteRecorderWrites[] = {
     {0x401100D3, "profile copied", true},    {0x401100D4, "profile settings", false},
     {0x401100DA, "profile activated", true}, {0x401100FE, "pos settings", false},
     {0x401100FD, "ftp settings", false},     {DemoCalendar::kStore, "calendar", false},
+    {0x401100DC, "server settings", false},
 };
 constexpr SiteWrite kSiteUserServerWrites[] = {
     {vexor::test::UserServerMacros::kStore, "viewer macro", false},
@@ -351,6 +353,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoCalendar> calendar;
     std::unique_ptr<vexor::test::RecordingMacros> macros;
     std::unique_ptr<vexor::test::RecordingPos> pos;
+    std::unique_ptr<vexor::test::DemoServerSettings> settings;
     std::unique_ptr<vexor::test::RecordingSearch> search;
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoServerMacros> serverMacros;
@@ -694,6 +697,7 @@ bool DemoSite::start()
     }
     site.pos = std::make_unique<vexor::test::RecordingPos>(recorder, 1, demoPosText(), demoFtpText());
     DemoServices::answerReferenceImages(recorder);
+    site.settings = std::make_unique<vexor::test::DemoServerSettings>(recorder, state);
     const uint64_t serverId = std::stoull(kDemoServerId);
     site.search = std::make_unique<vexor::test::RecordingSearch>(recorder, serverId);
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);

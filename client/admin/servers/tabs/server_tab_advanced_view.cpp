@@ -4,7 +4,10 @@
 #include "common/model/server/kova_settings.h"
 #include "ui_server_tab_advanced_view.h"
 
+#include <QBoxLayout>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLineEdit>
 
@@ -44,31 +47,90 @@ ServerTabAdvancedView::ServerTabAdvancedView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::ServerTabAdvancedView>())
 {
     form_->setupUi(this);
+    pairRows();
     setValidators();
+}
+
+void ServerTabAdvancedView::pairRows()
+{
+    // The form holds its titles and its fields in two columns of equal rows; one grid of those rows keeps each
+    // title beside its field when a field's row grows (a reason under it), and names the field by its title
+    // for a screen reader.
+    QHBoxLayout* row = form_->horizontalLayout;
+    QVBoxLayout* titles = form_->verticalLayout;
+    QVBoxLayout* fields = form_->verticalLayout_2;
+    const int at = row->indexOf(titles);
+    if (titles->count() != fields->count() || at < 0 || row->indexOf(fields) != at + 1) {
+        return;
+    }
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(row->spacing());
+    grid->setVerticalSpacing(titles->spacing());
+    for (int index = 0; titles->count() > 0; ++index) {
+        grid->addItem(titles->takeAt(0), index, 0);
+        grid->addItem(fields->takeAt(0), index, 1);
+    }
+    delete row->takeAt(at + 1);
+    delete row->takeAt(at);
+    row->insertLayout(at, grid);
 }
 
 ServerTabAdvancedView::~ServerTabAdvancedView() = default;
 
 void ServerTabAdvancedView::setValidators()
 {
-    // The ranges are the parameters' own, so that what the field lets through is what the server keeps.
-    const vms_common::kova_core::TKovaSettings defaults;
-    const auto limit = [this](QLineEdit* field, const vms_common::param::TKVParamInteger* parameter) {
-        field->setValidator(new QIntValidator(parameter->getMin(), parameter->getMax(), this));
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ServerTabAdvancedView", text); };
+    // A field's rule applies while the tab shows a server's settings and the field can be edited.
+    const auto applies = [this](const QLineEdit* field) {
+        return [this, field] { return editable_ && field->isEnabled(); };
     };
-    limit(form_->edPlaybackLimit, defaults.PlaybackLimit);
-    limit(form_->edDaysToStoreMatches, defaults.DaysToStoreMatches);
-    limit(form_->edDaysToStorePOSMessages, defaults.DaysToStorePOSMessages);
-    limit(form_->edExternalDBRetentionTime, defaults.ExternalDBRetentionTime);
-    limit(form_->edPersonExpirationPeriod, defaults.PersonExpirationDate);
-    limit(form_->edTranscodingQuality, defaults.TranscodingQuality);
-    limit(form_->edPreEventVideoTag, defaults.VideoTagStartOffset);
-    limit(form_->edPostEventVideoTag, defaults.PostEventVideoTag);
-    limit(form_->edVideoTagMaxStorage, defaults.VideoTagMaxStorage);
-    limit(form_->edMinimumStorage, defaults.MinimumStorage);
-    limit(form_->edMinimumStorageThreshold, defaults.MinimumStorageThreshold);
-    limit(form_->edClipRetentionTime, defaults.ClipsRetentionTime);
-    limit(form_->edClipRetentionSize, defaults.ClipsRetentionSize);
+    // The ranges are the parameters' own, so that what the field takes is what the server keeps: the
+    // validator refuses keys that make no number, the check the numbers outside the range.
+    const vms_common::kova_core::TKovaSettings defaults;
+    const auto limit = [&](QLineEdit* field, const vms_common::param::TKVParamInteger* parameter, const char* what) {
+        field->setValidator(new QIntValidator(parameter->getMin(), parameter->getMax(), this));
+        checks_.add(field, fieldNumberRule(tr(what), parameter->getMin(), parameter->getMax()))
+            ->setApplies(applies(field));
+    };
+    limit(form_->edPlaybackLimit, defaults.PlaybackLimit, "Playback limit");
+    limit(form_->edDaysToStoreMatches, defaults.DaysToStoreMatches, "Days to store matches");
+    limit(form_->edDaysToStorePOSMessages, defaults.DaysToStorePOSMessages, "Days to store POS messages");
+    limit(form_->edExternalDBRetentionTime, defaults.ExternalDBRetentionTime, "External database access");
+    limit(form_->edPersonExpirationPeriod, defaults.PersonExpirationDate, "Person expiration period");
+    limit(form_->edTranscodingQuality, defaults.TranscodingQuality, "Transcoding quality");
+    limit(form_->edPreEventVideoTag, defaults.VideoTagStartOffset, "Pre event videotag");
+    limit(form_->edPostEventVideoTag, defaults.PostEventVideoTag, "Post event videotag");
+    limit(form_->edVideoTagMaxStorage, defaults.VideoTagMaxStorage, "VideoTag max storage");
+    limit(form_->edMinimumStorage, defaults.MinimumStorage, "Minimum storage");
+    limit(form_->edMinimumStorageThreshold, defaults.MinimumStorageThreshold, "Minimum storage threshold");
+    limit(form_->edClipRetentionTime, defaults.ClipsRetentionTime, "Clip retention time");
+    limit(form_->edClipRetentionSize, defaults.ClipsRetentionSize, "Clip retention size");
+    const auto text = [&](QLineEdit* field, const char* what) {
+        checks_.add(field, fieldTextRule(tr(what), kFieldNameMostCharacters, QStringLiteral(";")))
+            ->setApplies(applies(field));
+    };
+    text(form_->edFailoverStorePath, "Failover storepath");
+    text(form_->edFailoverOSUsername, "Failover OS username");
+    text(form_->edFailoverOSPassword, "Failover OS password");
+    text(form_->edEdgeTempPath, "Edge temp path");
+    checks_.onReasonChanged = [this](const QString& reason) {
+        if (onRefusalChanged) {
+            onRefusalChanged(reason);
+        }
+    };
+}
+
+void ServerTabAdvancedView::report(QLineEdit* field, const std::function<void()>& callback)
+{
+    // The typed text reaches the edit slot before the field's check has seen it.
+    if (FieldCheck* check = checks_.checkOf(field)) {
+        check->recheck();
+        if (!check->accepts()) {
+            return;
+        }
+    }
+    advancedCall(callback);
 }
 
 void ServerTabAdvancedView::update(const GenericModel* model)
@@ -111,6 +173,8 @@ void ServerTabAdvancedView::update(const GenericModel* model)
     advancedSetText(form.edFailoverOSUsername, advanced->failoverOSUsername);
     advancedSetText(form.edFailoverOSPassword, advanced->failoverOSPassword);
     advancedSetText(form.edEdgeTempPath, advanced->edgeTempPath);
+    editable_ = advanced->editable;
+    checks_.recheckAll();
 }
 
 int32_t ServerTabAdvancedView::playbackLimit() const
@@ -213,42 +277,42 @@ void ServerTabAdvancedView::changeEvent(QEvent* event)
 
 void ServerTabAdvancedView::on_edPlaybackLimit_textEdited(const QString& /*text*/)
 {
-    advancedCall(onPlaybackLimitEdited);
+    report(form_->edPlaybackLimit, onPlaybackLimitEdited);
 }
 
 void ServerTabAdvancedView::on_edDaysToStoreMatches_textEdited(const QString& /*text*/)
 {
-    advancedCall(onDaysToStoreMatchesEdited);
+    report(form_->edDaysToStoreMatches, onDaysToStoreMatchesEdited);
 }
 
 void ServerTabAdvancedView::on_edDaysToStorePOSMessages_textEdited(const QString& /*text*/)
 {
-    advancedCall(onDaysToStorePOSMessagesEdited);
+    report(form_->edDaysToStorePOSMessages, onDaysToStorePOSMessagesEdited);
 }
 
 void ServerTabAdvancedView::on_edPersonExpirationPeriod_textEdited(const QString& /*text*/)
 {
-    advancedCall(onPersonExpirationPeriodEdited);
+    report(form_->edPersonExpirationPeriod, onPersonExpirationPeriodEdited);
 }
 
 void ServerTabAdvancedView::on_edPreEventVideoTag_textEdited(const QString& /*text*/)
 {
-    advancedCall(onPreEventVideoTagEdited);
+    report(form_->edPreEventVideoTag, onPreEventVideoTagEdited);
 }
 
 void ServerTabAdvancedView::on_edTranscodingQuality_textEdited(const QString& /*text*/)
 {
-    advancedCall(onTranscodingQualityEdited);
+    report(form_->edTranscodingQuality, onTranscodingQualityEdited);
 }
 
 void ServerTabAdvancedView::on_edMinimumStorage_textEdited(const QString& /*text*/)
 {
-    advancedCall(onMinimumStorageEdited);
+    report(form_->edMinimumStorage, onMinimumStorageEdited);
 }
 
 void ServerTabAdvancedView::on_edMinimumStorageThreshold_textEdited(const QString& /*text*/)
 {
-    advancedCall(onMinimumStorageThresholdEdited);
+    report(form_->edMinimumStorageThreshold, onMinimumStorageThresholdEdited);
 }
 
 void ServerTabAdvancedView::on_cxMinimumStorage_clicked()
@@ -263,45 +327,45 @@ void ServerTabAdvancedView::on_btRestartServer_clicked()
 
 void ServerTabAdvancedView::on_edClipRetentionTime_textEdited(const QString& /*text*/)
 {
-    advancedCall(onClipRetentionTimeEdited);
+    report(form_->edClipRetentionTime, onClipRetentionTimeEdited);
 }
 
 void ServerTabAdvancedView::on_edClipRetentionSize_textEdited(const QString& /*text*/)
 {
-    advancedCall(onClipRetentionSizeEdited);
+    report(form_->edClipRetentionSize, onClipRetentionSizeEdited);
 }
 
 void ServerTabAdvancedView::on_edFailoverStorePath_textEdited(const QString& /*text*/)
 {
-    advancedCall(onFailoverStorePathEdited);
+    report(form_->edFailoverStorePath, onFailoverStorePathEdited);
 }
 
 void ServerTabAdvancedView::on_edFailoverOSUsername_textEdited(const QString& /*text*/)
 {
-    advancedCall(onFailoverOSUsernameEdited);
+    report(form_->edFailoverOSUsername, onFailoverOSUsernameEdited);
 }
 
 void ServerTabAdvancedView::on_edFailoverOSPassword_textEdited(const QString& /*text*/)
 {
-    advancedCall(onFailoverOSPasswordEdited);
+    report(form_->edFailoverOSPassword, onFailoverOSPasswordEdited);
 }
 
 void ServerTabAdvancedView::on_edExternalDBRetentionTime_textEdited(const QString& /*text*/)
 {
-    advancedCall(onExternalDBRetentionTimeEdited);
+    report(form_->edExternalDBRetentionTime, onExternalDBRetentionTimeEdited);
 }
 
 void ServerTabAdvancedView::on_edEdgeTempPath_textEdited(const QString& /*text*/)
 {
-    advancedCall(onEdgeTempPathEdited);
+    report(form_->edEdgeTempPath, onEdgeTempPathEdited);
 }
 
 void ServerTabAdvancedView::on_edPostEventVideoTag_textEdited(const QString& /*text*/)
 {
-    advancedCall(onPostEventVideoTagEdited);
+    report(form_->edPostEventVideoTag, onPostEventVideoTagEdited);
 }
 
 void ServerTabAdvancedView::on_edVideoTagMaxStorage_textEdited(const QString& /*text*/)
 {
-    advancedCall(onVideoTagMaxStorageEdited);
+    report(form_->edVideoTagMaxStorage, onVideoTagMaxStorageEdited);
 }

@@ -7,10 +7,16 @@
 //   model.addView(&view);
 //   view.onPlaybackLimitEdited = [&] { model.playbackLimit = view.playbackLimit(); };
 //
+// Each field takes only what its parameter keeps (a number within the parameter's range, a text of at most
+// 256 characters without ";", which the settings' value text cannot carry): a field that breaks its rule
+// shows the reason under itself and reports no edit; its reason goes to onRefusalChanged. A tab that holds no
+// server's settings refuses nothing.
+//
 // UI thread only. Refreshes set the fields programmatically, which emits no edit signal, so a refresh
 // never runs a callback.
 #pragma once
 
+#include "client/widgets/inputs/field_check.h"
 #include "common/base/models/generic_model.h"
 
 #include <QWidget>
@@ -60,6 +66,10 @@ public:
     std::string edgeTempPath() const;
 
     Ui::ServerTabAdvancedView* form() const { return form_.get(); }
+    // The reason of the first field that refuses its text; empty when all take theirs.
+    QString refusal() const { return checks_.reason(); }
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
 
     // One per field (called on every user change) and the restart button; each only when set.
     std::function<void()> onPlaybackLimitEdited;
@@ -107,7 +117,13 @@ private slots:
     void on_edVideoTagMaxStorage_textEdited(const QString& text);
 
 private:
+    void pairRows();
     void setValidators();
+    // Calls the field's callback when the field takes its text.
+    void report(QLineEdit* field, const std::function<void()>& callback);
 
     std::unique_ptr<Ui::ServerTabAdvancedView> form_;
+    FieldCheckGroup checks_;
+    // The model held a server's settings at the last refresh.
+    bool editable_ = false;
 };

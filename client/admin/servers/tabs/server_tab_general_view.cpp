@@ -52,6 +52,14 @@ ServerTabGeneralView::ServerTabGeneralView(IServerCtrl* servers)
         label->setTextFormat(Qt::PlainText);
     }
     form_->edServerDescription->setValidator(&descriptionValidator_);
+    checks_.add(form_->edServerDescription, fieldRules({fieldNameRule(generalTr("Short description")),
+                                                        fieldTextRule(generalTr("Short description"),
+                                                                      kFieldNameMostCharacters, QStringLiteral(";"))}));
+    checks_.onReasonChanged = [this](const QString& reason) {
+        if (onRefusalChanged) {
+            onRefusalChanged(reason);
+        }
+    };
     form_->laClusterStatusLoading->hide();
     loading_ = std::make_unique<QMovie>(QStringLiteral(":/animations/images/ajax-loader.gif"));
     form_->laClusterStatusLoading->setMovie(loading_.get());
@@ -296,7 +304,12 @@ void ServerTabGeneralView::notifyChanged()
 
 void ServerTabGeneralView::on_edServerDescription_textEdited(const QString& /*text*/)
 {
-    notifyChanged();
+    // The typed text reaches this slot before the field's check has seen it.
+    FieldCheck* check = checks_.checkOf(form_->edServerDescription);
+    check->recheck();
+    if (check->accepts()) {
+        notifyChanged();
+    }
 }
 
 void ServerTabGeneralView::on_edManagementServerAddress_textEdited(const QString& /*text*/)

@@ -9,11 +9,15 @@
 //   view.settingsChangedCallback = [&] { tab.settingsChanged(); };
 //   view.setManagementConnectionStatus(statusText);    // redraws the cluster section
 //
+// The description must hold 1 to 256 characters and no ";" (the settings' value text has no escape): a
+// description that breaks a rule shows its reason under the field and is not reported as an edit.
+//
 // UI thread only. Texts from servers are shown as plain text.
 #pragma once
 
 #include "client/admin/servers/tabs/cluster_service.h"
 #include "client/widgets/helpers/filename_validator.h"
+#include "client/widgets/inputs/field_check.h"
 #include "common/base/models/generic_model.h"
 
 #include <QWidget>
@@ -68,10 +72,15 @@ public:
     // Shows exactly one cluster button, chosen by the flags.
     void createClusterButtons(int32_t flags);
 
+    // The reason the description is refused; empty when it is taken.
+    QString refusal() const { return checks_.reason(); }
+
     ClusterService& cluster() { return cluster_; }
     Ui::ServerTabGeneralView* form() const { return form_.get(); }
 
     std::function<void()> settingsChangedCallback;
+    // Told whenever refusal() changes.
+    std::function<void(const QString& reason)> onRefusalChanged;
     // Seams of the screens (the real ones unless replaced): the database notice run modally (1 accepted),
     // and the database configuration.
     std::function<int(const vms_common::database::config::Notification& notice)> runNotification;
@@ -94,6 +103,7 @@ private:
     ClusterService cluster_;
     std::unique_ptr<Ui::ServerTabGeneralView> form_;
     FilenameValidator descriptionValidator_;
+    FieldCheckGroup checks_;
     std::string managementConnectionStatus_ = "OK";
     std::unique_ptr<QMovie> loading_;
 };

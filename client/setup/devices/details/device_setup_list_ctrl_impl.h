@@ -11,9 +11,12 @@
 #include "client/setup/devices/details/device_setup_commands.h"
 #include "client/setup/devices/details/device_setup_tab.h"
 #include "client/setup/devices/setup_devices_list_ctrl.h"
+#include "client/widgets/fields/field_rules.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+
+#include <QCoreApplication>
 
 #include <string>
 
@@ -190,6 +193,45 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::discardChang
     notify(kDeviceViewsCurrentChanged);
     detailView_.setUserEdited(false);
     setModified(false);
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+bool SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::showReasons(
+    const std::vector<std::pair<DeviceField, QString>>& reasons)
+{
+    QString first;
+    for (const auto& [field, reason] : reasons) {
+        detailView_.setFieldReason(field, reason);
+        if (first.isEmpty()) {
+            first = reason;
+        }
+    }
+    // A stored record is shown as it is; only what the operator typed keeps the page from saving.
+    const QString refusal = detailView_.isUserEdited() ? first : QString();
+    if (refusal != refusal_) {
+        refusal_ = refusal;
+        if (onRefusalChanged) {
+            onRefusalChanged(refusal_);
+        }
+    }
+    return first.isEmpty();
+}
+
+template <class Derived, class Record, class RecordList, class DetailView>
+QString SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::nameReason(const std::string& name) const
+{
+    const FieldNameTaken taken = [this](const QString& text) {
+        const QString wanted = text.trimmed();
+        for (const Record* record : *records_->items) {
+            if (record != records_->current &&
+                QString::fromStdString(kind_.recordName(*record)).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return fieldNameRule(QCoreApplication::translate("SetupDevicesListCtrl", "Name"), kFieldNameMostCharacters,
+                         taken)(QString::fromStdString(name));
 }
 
 template <class Derived, class Record, class RecordList, class DetailView>
