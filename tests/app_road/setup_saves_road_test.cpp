@@ -3,6 +3,7 @@
 // its transcoding quality, the POS port typed and saved with one click; a value outside its range refused with
 // the reason under its field and Save grey until it is taken. The client is read as a screen reader reads it
 // (app_road_accessible.h).
+#include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
 #include "tests/common/test_support.h"
@@ -78,18 +79,6 @@ bool savesRoadTypeInto(Road& road, const RoadNode& field, const std::string& tex
     return roadClickNode(road, field) && road.key("ctrl+a") && road.type(text);
 }
 
-// The writes of that kind the site received.
-std::vector<vexor::test::DemoSiteWrite> savesRoadWrites(Road& road, const std::string& kind)
-{
-    std::vector<vexor::test::DemoSiteWrite> found;
-    for (const vexor::test::DemoSiteWrite& write : road.site().received()) {
-        if (write.kind == kind) {
-            found.push_back(write);
-        }
-    }
-    return found;
-}
-
 // The fields of a settings value text.
 std::vector<std::string> savesRoadFields(const std::string& text)
 {
@@ -114,31 +103,6 @@ bool savesRoadOpenTab(Road& road, const std::string& name)
 {
     const std::optional<RoadNode> tab = roadWaitForNode(road, roadByRoleAndName("page tab", name), 30s);
     return tab && roadClickNode(road, *tab);
-}
-
-// The logout through the monitor bar's exit button and its Logout entry; true when the login window came.
-bool savesRoadLogOut(Road& road)
-{
-    const std::optional<RoadNode> exit = roadWaitForNode(
-        road,
-        [](const RoadNode& node) {
-            return node.name == "Close application" && (node.role == "check box" || node.role == "push button");
-        },
-        60s);
-    if (!exit || !roadClickNode(road, *exit)) {
-        return false;
-    }
-    const std::optional<RoadNode> logout = roadWaitForNode(road, savesRoadButton("Logout"), 10s);
-    const double scale = road.screen().scale;
-    if (logout ? !roadClickNode(road, *logout)
-               : !road.click(exit->rect.left + static_cast<int>(60 * scale),
-                             exit->rect.bottom + static_cast<int>(20 * scale))) {
-        return false;
-    }
-    if (const std::optional<RoadNode> yes = roadWaitForNode(road, savesRoadButton("Yes"), 5s)) {
-        roadClickNode(road, *yes);
-    }
-    return !road.waitForLoginWindow(120s).empty();
 }
 
 // Whether the server list (left of the tabs, below its search field) shows a row of that description.
@@ -206,7 +170,7 @@ nlohmann::json savesRoadBody()
         return road.failure("general save", "no Save button");
     }
     report["generalSaved"] = road.site().waitForReceived("server settings", 1, 60s);
-    std::vector<vexor::test::DemoSiteWrite> settings = savesRoadWrites(road, "server settings");
+    std::vector<vexor::test::DemoSiteWrite> settings = adminRoadWrites(road, "server settings");
     report["generalText"] = settings.empty() ? std::string() : settings.back().text.substr(0, 400);
     report["generalFields"] = settings.empty() ? 0 : savesRoadFields(settings.back().text).size();
     report["listedAtOnce"] = savesRoadListed(road, "Demo site A");
@@ -247,7 +211,7 @@ nlohmann::json savesRoadBody()
         roadClickNode(road, *save);
     }
     report["qualitySaved"] = road.site().waitForReceived("server settings", 2, 60s);
-    settings = savesRoadWrites(road, "server settings");
+    settings = adminRoadWrites(road, "server settings");
     const std::vector<std::string> fields =
         settings.empty() ? std::vector<std::string>() : savesRoadFields(settings.back().text);
     report["qualitySent"] = fields.size() > 3 ? fields[3] : std::string();
@@ -285,7 +249,7 @@ nlohmann::json savesRoadBody()
         roadClickNode(road, *save);
     }
     report["portSaved"] = road.site().waitForReceived("pos settings", 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> pos = savesRoadWrites(road, "pos settings");
+    const std::vector<vexor::test::DemoSiteWrite> pos = adminRoadWrites(road, "pos settings");
     report["portSent"] = !pos.empty() && pos.back().text.find("Port=7602") != std::string::npos;
     report["posText"] = pos.empty() ? std::string() : pos.back().text.substr(0, 400);
 
@@ -297,7 +261,7 @@ nlohmann::json savesRoadBody()
     report["macroWritesUnopened"] = macroWrites;
 
     // ---- A new login: the pages show what the site holds.
-    if (!savesRoadLogOut(road)) {
+    if (!adminRoadLogOut(road).empty()) {
         return road.failure("logout", "no login window after the logout");
     }
     if (!road.logIn(kSavesRoadUser, kSavesRoadUser) || !savesRoadEnterSetup(road)) {
@@ -375,7 +339,7 @@ nlohmann::json savesRoadDevicesBody()
     // Beside the grey Apply, on the settings bar.
     report["portBarReason"] = savesRoadSays(road, portReason, true);
     road.grab("port-refused");
-    const size_t devicesBefore = savesRoadWrites(road, "device").size();
+    const size_t devicesBefore = adminRoadWrites(road, "device").size();
     // Where the field is now, with its reason under it.
     const std::optional<RoadNode> portNow = roadWaitForNode(
         road, [](const RoadNode& node) { return node.role == "text" && node.name == "Port" && node.has("showing"); },
@@ -387,7 +351,7 @@ nlohmann::json savesRoadDevicesBody()
     }
     road.grab("applied");
     report["saved"] = road.site().waitForReceived("device", devicesBefore + 1, 60s);
-    const std::vector<vexor::test::DemoSiteWrite> devices = savesRoadWrites(road, "device");
+    const std::vector<vexor::test::DemoSiteWrite> devices = adminRoadWrites(road, "device");
     const std::string saved = devices.empty() ? std::string() : devices.back().text;
     report["savedName"] = saved.find("name=CameraName;value=Gate\n") != std::string::npos;
     report["savedPort"] = saved.find("name=CameraPort;value=80\n") != std::string::npos;
