@@ -616,6 +616,14 @@ void TCtrlMain::bindServers()
                        }
                    }));
     };
+    servers.onEventText = [this, alive](uint64_t serverId, int32_t macroId, const std::string& text) {
+        auto copy = std::make_shared<std::string>(text);
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, serverId, macroId, copy] {
+                       if (alive.lock() && viewer_) {
+                           viewer_->macroViewerTextReceived(serverId, macroId, *copy);
+                       }
+                   }));
+    };
     servers.onSignalViewer = [this, alive](vms_common::kova_core_client::SignalViewer* signal) {
         if (signal == nullptr) {
             return;
@@ -1289,8 +1297,8 @@ void TCtrlMain::processLayoutNameIsUnique(bool unique)
     // The user server's answer reaches whichever name dialog is open; none open: nothing to take it.
     postToUi([this, unique] {
         sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
-        if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->editor().setNameDialogAccept(unique);
+        if (viewer_) {
+            viewer_->layoutFormValue(unique ? 1 : 0);
         }
     });
 }
