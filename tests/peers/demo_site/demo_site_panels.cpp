@@ -41,11 +41,13 @@ constexpr int kPanelsPlaybackCamera = 1;
 constexpr int kPanelsGateCamera = 4;
 
 // "Demo panels", designed for a 1920x1080 screen less the monitor bar: the playback column at the left, the
-// clock, the counter, the button and the page at the right.
+// clock, the counter, the button and the page at the right. The playback controls keep the room their form
+// needs (640x175) also where the layout is shown at half its size (a 1920x1080 screen at 200 %).
 constexpr int kPanelsWidth = 1920;
 constexpr int kPanelsHeight = 1080;
 constexpr int kPanelsShownHeight = kPanelsHeight - 42;
-constexpr int kPanelsColumn = 1280;
+constexpr int kPanelsColumn = 1360;
+constexpr int kPanelsPlaybackHeight = 660;
 constexpr int kPanelsSide = kPanelsWidth - kPanelsColumn;
 
 std::string panelsLower(std::string text)
@@ -142,7 +144,7 @@ std::string DemoPanels::layoutText() const
 {
     const std::string serverId = std::to_string(serverId_);
     const std::string page = "https://127.0.0.1:" + std::to_string(httpsPort_) + kDemoPanelsPagePath;
-    const int playbackHeight = kPanelsColumn * 9 / 16;
+    const int playbackHeight = kPanelsPlaybackHeight;
     const std::vector<DemoLayoutPanel> panels{
         {0,
          0,
@@ -249,7 +251,7 @@ std::string DemoPanels::page()
     return std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Vexor demonstration site</title>"
                        "</head><body style=\"margin:0;background:") +
            kDemoPanelsPageColour +
-           ";color:#ffffff;font-family:sans-serif\"><div style=\"padding:24px\"><h1 style=\"margin:0 0 12px 0\">"
+           ";color:#ffffff;font-family:sans-serif\"><div style=\"padding:24px\"><h1 style=\"margin:0 0 12px 0;font-size:28px;overflow-wrap:break-word\">"
            "Vexor demonstration site</h1><p>This page comes from the site's web server over TLS.</p>"
            "<p>Cameras: 4 &middot; Door alarms every 20 s &middot; Plates every minute</p></div></body></html>\n";
 }
