@@ -850,19 +850,29 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
 }
 
+// The layout "Buttons" of two button panels, each with the further keys given (a key ending in "=b" gets the
+// panel's number after it).
+std::string liveButtonsLayout(const std::vector<std::string>& keys)
+{
+    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (int number = 1; number <= 2; ++number) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
+                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
+        for (const std::string& key : keys) {
+            text += p + key + (key.back() == 'b' ? std::to_string(number) : std::string()) + "\r\n";
+        }
+    }
+    return text + "\r\n";
+}
+
 // A viewer macro deleted on its page leaves the button panels that ran it; the others keep theirs.
 TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
 {
     makeAndInit();
     ASSERT_TRUE(static_cast<bool>(macros().macroDeleted));
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
-    for (int number = 1; number <= 2; ++number) {
-        const std::string p = "Panel." + std::to_string(number) + ".";
-        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
-                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
-    }
-    layouts.setLayoutsText(text + "\r\n");
+    layouts.setLayoutsText(liveButtonsLayout({}));
     TLayout* buttons = layouts.layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
@@ -895,14 +905,7 @@ TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutN
 {
     makeAndInit();
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
-    for (int number = 1; number <= 2; ++number) {
-        const std::string p = "Panel." + std::to_string(number) + ".";
-        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
-                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n" + p + "Name=b" +
-                std::to_string(number) + "\r\n" + p + "UserButtonType=2\r\n";
-    }
-    layouts.setLayoutsText(text + "\r\n");
+    layouts.setLayoutsText(liveButtonsLayout({"Name=b", "UserButtonType=2"}));
     TLayout* buttons = layouts.layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
