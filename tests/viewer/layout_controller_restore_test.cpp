@@ -387,7 +387,7 @@ TEST_F(ReceivedLayoutTest, AReceivedLayoutReplacesOneOfTheSameNameIgnoringCaseOn
 // addresses, and a folder that is not taken is logged.
 TEST_F(ReceivedLayoutTest, AReceivedLayoutsHtmlPanelsTakeNoLocalFolder)
 {
-    ScratchFolder pages;
+    layouts_test::ScratchFolder pages;
     pages.write("index.html", "<html><head><title>local</title></head></html>");
     std::string text = restoreSection("Lobby", "X-1");
     text.erase(text.size() - 2);
