@@ -87,6 +87,9 @@ using vms_common::kova_core_client::UserTextSlot;
 
 namespace {
 
+// The most bytes of a recording server's text for a viewer macro that are handed to the UI thread.
+constexpr size_t kSessionMostEventText = 1024;
+
 vms_common::logger::ILogger& sessionLog()
 {
     return vms_common::logger::Logger::instance();
@@ -617,7 +620,8 @@ void TCtrlMain::bindServers()
                    }));
     };
     servers.onEventText = [this, alive](uint64_t serverId, int32_t macroId, const std::string& text) {
-        auto copy = std::make_shared<std::string>(text);
+        // A button shows a line of it: more than a line is not carried to the UI thread.
+        auto copy = std::make_shared<std::string>(text.substr(0, kSessionMostEventText));
         postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, serverId, macroId, copy] {
                        if (alive.lock() && viewer_) {
                            viewer_->macroViewerTextReceived(serverId, macroId, *copy);
