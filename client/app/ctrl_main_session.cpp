@@ -88,6 +88,9 @@ using vms_common::kova_core_client::UserTextSlot;
 
 namespace {
 
+// The most bytes of a recording server's text for a viewer macro that are handed to the UI thread.
+constexpr size_t kSessionMostEventText = 1024;
+
 vms_common::logger::ILogger& sessionLog()
 {
     return vms_common::logger::Logger::instance();
@@ -614,6 +617,15 @@ void TCtrlMain::bindServers()
         postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
                        if (alive.lock() && viewer_) {
                            viewer_->applyLayoutStatus(*copy);
+                       }
+                   }));
+    };
+    servers.onEventText = [this, alive](uint64_t serverId, int32_t macroId, const std::string& text) {
+        // A button shows a line of it: more than a line is not carried to the UI thread.
+        auto copy = std::make_shared<std::string>(text.substr(0, kSessionMostEventText));
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, serverId, macroId, copy] {
+                       if (alive.lock() && viewer_) {
+                           viewer_->macroViewerTextReceived(serverId, macroId, *copy);
                        }
                    }));
     };
@@ -1325,8 +1337,8 @@ void TCtrlMain::processLayoutNameIsUnique(bool unique)
     // The user server's answer reaches whichever name dialog is open; none open: nothing to take it.
     postToUi([this, unique] {
         sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false");
-        if (viewer_ && viewer_->ctrlLayout) {
-            viewer_->ctrlLayout->editor().setNameDialogAccept(unique);
+        if (viewer_) {
+            viewer_->layoutFormValue(unique ? 1 : 0);
         }
     });
 }

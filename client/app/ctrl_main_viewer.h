@@ -302,6 +302,12 @@ public:
     // Object 124: a recording server's map configuration for the map panels.
     void mapConfigReceived(const std::string& text);
     void setOperatorName(const std::string& name);
+    // A recording server's text for one of the operator's viewer macros (its id): the button panels that
+    // run that macro show it (TCtrlLayout::showMacroText). A macro the operator does not have takes nothing.
+    void macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text);
+    // The user server's answer to the layout name the operator typed (1: the name is free, 0: taken) goes to
+    // the layout controller's name form that is open (TCtrlLayout::passToVisibleForm).
+    void layoutFormValue(int value);
     // Object 116: true.
     bool targetActionReceived(TLayout::TargetActionInfo& info);
     void refreshPanelByName(const QString& tagText);

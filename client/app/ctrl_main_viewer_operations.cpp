@@ -773,6 +773,23 @@ void TCtrlMainViewer::osmConfigReceived(const std::string& text)
     mergeMacroSources(withMessages);
 }
 
+void TCtrlMainViewer::macroViewerTextReceived(uint64_t serverId, int32_t macroId, const std::string& text)
+{
+    const QString name = viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOfId(macroId) : QString();
+    if (name.isEmpty()) {
+        vms_common::logger::Logger::instance().debugf(
+            "Server %llu sent a text for viewer macro %d, which the operator does not have; not shown",
+            static_cast<unsigned long long>(serverId), static_cast<int>(macroId));
+        return;
+    }
+    ctrlLayout->showMacroText(name.toStdString(), text);
+}
+
+void TCtrlMainViewer::layoutFormValue(int value)
+{
+    ctrlLayout->passToVisibleForm(value);
+}
+
 void TCtrlMainViewer::setOperatorName(const std::string& name)
 {
     ctrlLayout->userName = name;

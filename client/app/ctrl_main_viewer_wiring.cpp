@@ -206,6 +206,15 @@ void TCtrlMainViewer::initializeCtrlLayout()
     if (sendUserServerData) {
         layouts.sendUserServerData = sendUserServerData;
     }
+    // A layout name that none of the layouts here has is the user server's to judge too (the site's layouts
+    // are more than this operator's): the name form accepts it at once, and the server's answer
+    // (layoutFormValue) may take that back.
+    layouts.onLayoutNameAccepted = [this](const std::string& name) {
+        ctrlLayout->passToVisibleForm(1);
+        if (ctrlLayout->sendUserServerText2) {
+            ctrlLayout->sendUserServerText2(name);
+        }
+    };
 
     // A change to the layouts stores the whole layouts text with the user server.
     const auto save = [this]() {

@@ -327,6 +327,8 @@ public:
     virtual QString createButtonMacro(const std::string& key, const QString& text) = 0;
     virtual void deleteMacro(const QString& name) = 0;
     virtual QString macroNameOf(const std::string& key) = 0;
+    // The name of the viewer macro of that id; empty when there is none.
+    virtual QString macroNameOfId(int32_t id) = 0;
     virtual void removeMultiLayoutFromMacros(const std::string& name) = 0;
     virtual void renameMultiLayoutInMacros(const std::string& oldName, const std::string& newName) = 0;
     // The names of the macros whose "RegionClick" actions name the layout.

@@ -1,5 +1,6 @@
 #include "client/app/live_viewer_macros.h"
 
+#include "client/macros/models/macro_models.h"
 #include "client/macros/pages/viewer_macros_config_ctrl.h"
 #include "client/plugins/plugin_api.h"
 
@@ -72,6 +73,12 @@ void LiveViewerMacrosConfig::deleteMacro(const QString& name)
 QString LiveViewerMacrosConfig::macroNameOf(const std::string& key)
 {
     return page().listModel.uidOfName(key);
+}
+
+QString LiveViewerMacrosConfig::macroNameOfId(int32_t id)
+{
+    MacroModel macro;
+    return page().listModel.getMacroById(id, macro) ? QString::fromStdString(macro.name) : QString();
 }
 
 void LiveViewerMacrosConfig::removeMultiLayoutFromMacros(const std::string& name)

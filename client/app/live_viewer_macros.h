@@ -34,6 +34,7 @@ public:
     QString createButtonMacro(const std::string& key, const QString& text) override;
     void deleteMacro(const QString& name) override;
     QString macroNameOf(const std::string& key) override;
+    QString macroNameOfId(int32_t id) override;
     void removeMultiLayoutFromMacros(const std::string& name) override;
     void renameMultiLayoutInMacros(const std::string& oldName, const std::string& newName) override;
     kova::StringList regionClickMacros(const std::string& layoutName) override;

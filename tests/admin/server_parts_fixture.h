@@ -24,8 +24,8 @@ public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
 
     ServerPartsFixture()
-        : sessions({transcode, hooks.onSignalViewer, hooks.onServerText, hooks.onSignal, hooks.onSaveServerList,
-                    hooks.onServerRemoved},
+        : sessions({transcode, hooks.onSignalViewer, hooks.onServerText, hooks.onEventText, hooks.onSignal,
+                    hooks.onSaveServerList, hooks.onServerRemoved},
                    {[this](kova::TIniFile& ini) {
                         events.push_back("load");
                         sessions.loadFromIni(ini);

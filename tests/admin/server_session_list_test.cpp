@@ -5,9 +5,12 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/admin/server_parts_fixture.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/network/nvpacket_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,35 @@ TEST(ServerSessionList, ASessionThatIsNotListedIsLeftAloneAndNotReported)
     EXPECT_EQ(owner.hosts(), std::vector<std::string>{"10.0.0.1"});
     EXPECT_EQ(owner.sessions.findServerByHost("10.0.0.1"), owner.sessions.list()[0]);
     EXPECT_EQ(owner.sessions.findServerByHost("10.0.0.9"), nullptr);
+}
+
+// A server's text for the viewer (0x400102C6: the value the text is for, the text) reaches the owner with the
+// server's id; a server without an owner's callback drops it with a line.
+TEST(ServerSessionList, AServersTextForTheViewerReachesTheOwnerWithTheServersId)
+{
+    ServerPartsFixture owner;
+    std::vector<std::string> heard;
+    TKovaServer* server = owner.add("10.0.0.1");
+    ASSERT_NE(server, nullptr);
+    server->serverId = 7300;
+    vms_common::network::TNVPacket built(0x400102C6);
+    const int32_t value = 901;
+    built.addField(0x40110151, &value, 4, vms_common::network::NVKind::Field);
+    const std::string text = "Gate opened";
+    built.addField(vms_common::network::kNVTextFieldId, text.c_str(), static_cast<int32_t>(text.size() + 1),
+                   vms_common::network::NVKind::Field);
+    built.finish();
+    // As it arrives: parsed from its bytes.
+    vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
+    packet.setStream(vexor::test::golden::streamOf(vexor::test::golden::bytesOf(built)));
+    vexor::test::ScopedLogCapture log;
+    server->DispatchPacket(packet);
+    EXPECT_TRUE(log->contains("debug", "CtrlServers: onEventText is not set; skipped"));
+    owner.hooks.onEventText = [&heard](uint64_t serverId, int32_t macroId, const std::string& what) {
+        heard.push_back(std::to_string(serverId) + " " + std::to_string(macroId) + " " + what);
+    };
+    server->DispatchPacket(packet);
+    EXPECT_EQ(heard, std::vector<std::string>{"7300 901 Gate opened"});
 }
 
 }  // namespace

@@ -850,19 +850,29 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
 }
 
+// The layout "Buttons" of two button panels, each with the further keys given (a key ending in "=b" gets the
+// panel's number after it).
+std::string liveButtonsLayout(const std::vector<std::string>& keys)
+{
+    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
+    for (int number = 1; number <= 2; ++number) {
+        const std::string p = "Panel." + std::to_string(number) + ".";
+        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
+                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
+        for (const std::string& key : keys) {
+            text += p + key + (key.back() == 'b' ? std::to_string(number) : std::string()) + "\r\n";
+        }
+    }
+    return text + "\r\n";
+}
+
 // A viewer macro deleted on its page leaves the button panels that ran it; the others keep theirs.
 TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
 {
     makeAndInit();
     ASSERT_TRUE(static_cast<bool>(macros().macroDeleted));
     TCtrlLayout& layouts = *viewer->ctrlLayout;
-    std::string text = "[Buttons]\r\nid=B-1\r\nVersion=2\r\nPanelCount=2\r\n";
-    for (int number = 1; number <= 2; ++number) {
-        const std::string p = "Panel." + std::to_string(number) + ".";
-        text += p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
-                "Height=90\r\n" + p + "Type=20\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
-    }
-    layouts.setLayoutsText(text + "\r\n");
+    layouts.setLayoutsText(liveButtonsLayout({}));
     TLayout* buttons = layouts.layouts.findByName("Buttons");
     ASSERT_NE(buttons, nullptr);
     buttons->loadPanelsFromIni(true);
@@ -886,6 +896,39 @@ TEST_F(LiveModeOrder, ADeletedViewerMacroLeavesTheButtonPanelsThatRanIt)
     EXPECT_TRUE(log.has("Macros.macroNameOf Buttons.b1"));
     EXPECT_EQ(first->macroUid, QStringLiteral("name-Buttons.b1"));
     EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
+}
+
+// A recording server's text for a viewer macro shows on the buttons that run the macro of that id; a macro
+// the operator does not have shows nothing. A layout name the layouts here do not have goes to the user
+// server, whose answer reaches the name form.
+TEST_F(LiveModeOrder, AServersTextForAViewerMacroShowsOnItsButtonsAndANewLayoutNameGoesToTheUserServer)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    layouts.setLayoutsText(liveButtonsLayout({"Name=b", "UserButtonType=2"}));
+    TLayout* buttons = layouts.layouts.findByName("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    buttons->loadPanelsFromIni(true);
+    auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* second = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    macros().namesById = {{901, "Buttons.b1"}};
+    log.clear();
+    viewer->macroViewerTextReceived(7300, 901, "Gate opened at 12:00:05");
+    EXPECT_TRUE(log.has("Macros.macroNameOfId 901"));
+    EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
+    EXPECT_TRUE(second->subCaption.isEmpty());
+    viewer->macroViewerTextReceived(7300, 5, "not the operator's");
+    EXPECT_EQ(first->subCaption, QStringLiteral("Gate opened at 12:00:05"));
+    EXPECT_TRUE(second->subCaption.isEmpty());
+
+    std::vector<std::string> asked;
+    layouts.sendUserServerText2 = [&asked](const std::string& name) { asked.push_back(name); };
+    ASSERT_TRUE(static_cast<bool>(layouts.onLayoutNameAccepted));
+    EXPECT_TRUE(layouts.checkLayoutName("Yard"));
+    EXPECT_FALSE(layouts.checkLayoutName("buttons"));
+    EXPECT_EQ(asked, std::vector<std::string>{"Yard"}) << "only a name the layouts here do not have";
 }
 
 // The monitors' own events and the primary bar's drops that concern the layouts, end to end through the

@@ -590,7 +590,7 @@ protected:
     ASSERT_FALSE((report).contains("error")) << (report).dump()
 
 // The password login accepts the three users with their own passwords only; each user-server link then
-// receives the server list naming the recording server, the four layouts, the rights enciphered with the
+// receives the server list naming the recording server, the four layouts ("demo" a fifth), the rights enciphered with the
 // site set (the administrator's with the setup mode), the device groups and "user data complete".
 TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
 {
@@ -658,7 +658,12 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         layouts.setText(texts["layouts"].get<std::string>());
         std::vector<std::string> sections = layouts.getSections();
         std::sort(sections.begin(), sections.end());
-        ASSERT_EQ(sections, (std::vector<std::string>{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline"}));
+        // The operator "demo" has the panel kinds' layout too.
+        std::vector<std::string> expected{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline"};
+        if (std::string(user.user) == "demo") {
+            expected.insert(expected.begin() + 3, "Demo panels");
+        }
+        ASSERT_EQ(sections, expected);
         EXPECT_EQ(texts["layouts"].get<std::string>().rfind("[Demo 2x2]\n", 0), 0u) << "the first of the text";
         EXPECT_EQ(layouts.readInteger("Demo 2x2", "PanelCount", 0), 4);
         std::vector<std::pair<int, int>> corners;

@@ -590,6 +590,14 @@ public:
         rec.record("macroNameOf " + key);
         return QString::fromStdString("name-" + key);
     }
+    // The names of the operator's macros by id; an id not listed has none.
+    std::map<int32_t, std::string> namesById;
+    QString macroNameOfId(int32_t id) override
+    {
+        rec.record("macroNameOfId " + std::to_string(id));
+        const auto found = namesById.find(id);
+        return found == namesById.end() ? QString() : QString::fromStdString(found->second);
+    }
     void removeMultiLayoutFromMacros(const std::string& name) override
     {
         rec.record("removeMultiLayoutFromMacros " + name);

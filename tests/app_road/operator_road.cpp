@@ -158,7 +158,7 @@ QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dom
         out.stop("list", "the layouts list did not open within 30 s");
         return QImage();
     }
-    // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo timeline".
+    // The rows in their names' natural order: "Demo 2x2", "Demo 16", "Demo map", "Demo panels", "Demo timeline".
     if (!road.click(kRoadListRowX, roadLayoutRowY(3))) {
         out.stop("map", "xdotool failed");
         return QImage();

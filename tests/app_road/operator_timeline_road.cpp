@@ -121,7 +121,7 @@ bool operatorShowTimeline(Road& road, OperatorReport& out, double scale)
     // Shown: its audit line, and its event list and timeline where the cameras of "Demo 2x2" were (its video
     // panel shows recorded pictures at once).
     const std::vector<RoadPanel> timeline = operatorTimelinePanels(road.screen());
-    if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(4))) ||
+    if (!road.click(at(kRoadListRowX), at(roadLayoutRowY(kRoadTimelineRow))) ||
         road.waitForScreen(
                 "timeline",
                 [&](const QImage& shown) {

@@ -6,7 +6,9 @@
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
@@ -335,6 +337,42 @@ TEST_F(ClientApi_peer, TheHandlersAnswerInTheOrderOfTheirTests)
     kova::TIniFile ini(nullptr, false);
     ini.setText(crypto::decrypt(layoutState->layoutText, crypto::KeySet::site));
     EXPECT_TRUE(ini.sectionExists("Lobby"));
+}
+
+// A layout a peer pushes to a monitor of this client is shown there, but its HTML panel takes no local folder:
+// the page of a folder would run next to the operator's files, and the peer is not the operator.
+TEST_F(ClientApi_peer, APushedLayoutsHtmlPanelLoadsNoLocalFolder)
+{
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts(playbacks);
+    layouts.monitors = monitors->monitors();
+    api->layouts = &layouts;
+    auto peer = connectPeer();
+    ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
+    api->setUser("op", "Operator");
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+    vexor::test::TempDir pages;
+    vexor::test::writeFile(pages.file("index.html"), "<html><head><title>local</title></head></html>");
+    TNVPacket show(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(show).write(
+        "[Lobby]\r\nid=L-1\r\nVersion=2\r\nWidth=1280\r\nHeight=1024\r\nPanelCount=1\r\nPanel.1.Type=10\r\n"
+        "Panel.1.Width=400\r\nPanel.1.Height=300\r\nPanel.1.Id=1\r\nPanel.1.HTMLFolder=" +
+        pages.path() + "\r\n\r\n");
+    show.addField(monitor_messages::kFieldText, "Monitor 1", 10, NVKind::Field);
+    write(*peer, std::move(show));
+    ASSERT_TRUE(ui.runNext());
+    TLayout* shown = local->layout();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->sectionName, "Lobby");
+    ASSERT_EQ(shown->panels.Count(), 1);
+    auto* html = qobject_cast<TfoViewerPanelHTML*>(shown->panels[0]);
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(html->folder(), "");
+    EXPECT_TRUE(html->pages().empty());
+    EXPECT_TRUE(log.contains("names a local folder, which a received layout may not; not taken"));
+    local->setLayout(nullptr);
+    layouts.monitors.clear();
+    api->layouts = nullptr;
 }
 
 // The layout state describes the panels as shown: a device the operator put into a panel since the layout

@@ -8,6 +8,7 @@
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"
 #include "client/viewer/panels/viewer_panel.h"
+#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/environment/client_environment.h"
@@ -379,6 +380,37 @@ TEST_F(ReceivedLayoutTest, AReceivedLayoutReplacesOneOfTheSameNameIgnoringCaseOn
     run.controller.showReceivedLayout(huge);
     EXPECT_EQ(run.controller.receivedLayouts.Count(), 1);
     EXPECT_TRUE(capture->contains("error", "Received layout refused"));
+}
+
+// A layout a command-API peer sends takes no local folder into its HTML panels (a page of the folder would
+// run with the operator's files at hand), whatever case its key is written in; the panels keep their
+// addresses, and a folder that is not taken is logged.
+TEST_F(ReceivedLayoutTest, AReceivedLayoutsHtmlPanelsTakeNoLocalFolder)
+{
+    layouts_test::ScratchFolder pages;
+    pages.write("index.html", "<html><head><title>local</title></head></html>");
+    std::string text = restoreSection("Lobby", "X-1");
+    text.erase(text.size() - 2);
+    text.replace(text.find("PanelCount=2"), 12, "PanelCount=4");
+    text += "Panel.3.Type=10\r\nPanel.3.Left=400\r\nPanel.3.Width=400\r\nPanel.3.Height=300\r\nPanel.3.Id=3\r\n"
+            "Panel.3.HTMLFolder=" +
+            pages.path() +
+            "\r\n"
+            "Panel.4.Type=10\r\nPanel.4.Left=400\r\nPanel.4.Top=300\r\nPanel.4.Width=400\r\nPanel.4.Height=300\r\n"
+            "Panel.4.Id=4\r\npanel.4.htmlfolder=" +
+            pages.path() + "\r\nPanel.4.HTMLUrl=https://127.0.0.1:1/page\r\n\r\n";
+    run.controller.showReceivedLayout(text);
+    TLayout* lobby = run.controller.findReceivedLayout("Lobby");
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_EQ(lobby->panels.Count(), 4);
+    for (int n : {2, 3}) {
+        auto* html = qobject_cast<TfoViewerPanelHTML*>(lobby->panels[static_cast<size_t>(n)]);
+        ASSERT_NE(html, nullptr) << n;
+        EXPECT_EQ(html->folder(), "") << n;
+        EXPECT_TRUE(html->pages().empty()) << n;
+    }
+    EXPECT_EQ(qobject_cast<TfoViewerPanelHTML*>(lobby->panels[3])->url(), "https://127.0.0.1:1/page");
+    EXPECT_TRUE(capture->contains("warning", "names a local folder, which a received layout may not; not taken"));
 }
 
 struct RemoteStateCase {

@@ -61,6 +61,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -2395,6 +2396,39 @@ TEST_F(LayoutServicesTest, ARenamedMacroBindsTheButtonWithoutAMacroThatItsNameNa
     EXPECT_EQ(bell->macroUid, QStringLiteral("macro-bell"));
     EXPECT_TRUE(controller.layoutsChanged);
     controller.findButtonMacro = nullptr;
+}
+
+// A server's text for a viewer macro shows on the second line of the buttons that run that macro (the
+// layout's name, a dot and the button's name, case ignored), cleaned of control characters and cut to its
+// length; other buttons, and layouts whose panels were never loaded, keep theirs.
+TEST_F(LayoutServicesTest, AMacrosTextShowsOnTheButtonsThatRunIt)
+{
+    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}) + layoutSection("Unseen", "U-1", {20}));
+    TLayout* buttons = layout("Buttons");
+    buttons->loadPanelsFromIni(true);
+    auto* gate = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* bell = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(bell, nullptr);
+    gate->setName("Gate");
+    bell->setName("Bell");
+    bell->setSubCaption(QStringLiteral("ring"));
+    controller.layoutsChanged = false;
+
+    controller.showMacroText("buttons.GATE", "Gate opened\r\nat 12:00");
+    EXPECT_EQ(gate->subCaption, QStringLiteral("Gate opened  at 12:00"));
+    EXPECT_EQ(bell->subCaption, QStringLiteral("ring"));
+    EXPECT_FALSE(layout("Unseen")->panelsLoaded);
+    EXPECT_FALSE(controller.layoutsChanged) << "a text of the moment, not a change to save";
+
+    controller.showMacroText("Buttons.Gate", std::string(500, 'x'));
+    EXPECT_EQ(gate->subCaption.size(), TCtrlLayout::kMostMacroText);
+    // Shown as text, never as markup of the button's rich text.
+    controller.showMacroText("Buttons.Gate", "<b>bold</b> & more");
+    const QString rich = gate->findChild<QLabel*>("laScaledLabel")->text();
+    EXPECT_NE(rich.indexOf(QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; more")), -1) << rich.toStdString();
+    controller.showMacroText("Buttons.Other", "nobody");
+    EXPECT_EQ(bell->subCaption, QStringLiteral("ring"));
 }
 
 TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)

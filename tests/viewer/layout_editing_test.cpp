@@ -546,6 +546,28 @@ TEST_F(LayoutEditingTest, ACaseOnlyDuplicateDisablesAccept)
     EXPECT_EQ(error, "Layout name is empty");
 }
 
+// The user server's answer to a name reaches the name form that is open: the new-layout dialog while it is
+// shown, else the rename dialog; with neither open it reaches none.
+TEST_F(LayoutEditingTest, TheUserServersAnswerReachesTheOpenNameForm)
+{
+    newLayout->run = [&] {
+        controller.passToVisibleForm(0);
+        controller.passToVisibleForm(1);
+        return false;
+    };
+    manager->onNewLayout();
+    EXPECT_EQ(newLayout->validity, (std::vector<bool>{false, true}));
+    names->run = [&] {
+        controller.passToVisibleForm(0);
+        return false;
+    };
+    names->execute();
+    EXPECT_EQ(names->validity, std::vector<bool>{false});
+    controller.passToVisibleForm(0);
+    EXPECT_EQ(newLayout->validity.size(), 2u);
+    EXPECT_EQ(names->validity.size(), 1u);
+}
+
 // A second timeline panel is refused with the exact text and the panel stays live; the live-and-playback
 // controls exclude the playback controls, the live controls do not.
 TEST_F(LayoutEditingTest, PanelKindsALayoutHoldsOnceAreRefusedTwice)

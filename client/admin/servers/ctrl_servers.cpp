@@ -33,8 +33,9 @@ using ctrl_servers_details::serversTr;
 }  // namespace
 
 CtrlServers::CtrlServers(int commandPort)
-    : sessions_({transcodeSettings_, onSignalViewer, onServerText, onSignal, onSaveServerList, onServerRemoved},
-                sessionSteps(), commandPort),
+    : sessions_(
+          {transcodeSettings_, onSignalViewer, onServerText, onEventText, onSignal, onSaveServerList, onServerRemoved},
+          sessionSteps(), commandPort),
       model_(sessions_.list(), sessions_.restartingIds(), transcodeSettings_, onSelectedServerChanged, modelSteps()),
       tabs_({*this, model_.infos(), askSaveChanges, onDatabaseOptions, onDatabaseStatus, onDatabaseNotification,
              onShowOpenConnections, selectCountries},

@@ -34,6 +34,9 @@ struct CtrlServersHooks {
     std::function<void(const std::string& iniText)> onSaveServerList;
     // On a session's network thread.
     std::function<void(const std::string& text)> onServerText;
+    // A server's text for the viewer (0x400102C6): its id, the value the text is for, the text. On a
+    // session's network thread.
+    std::function<void(uint64_t serverId, int32_t value, const std::string& text)> onEventText;
     std::function<void(vms_common::kova_core_client::SignalViewer*)> onSignal;
     std::function<int(QString& text, int& buttons)> askSaveChanges;
     std::function<void(uint64_t serverId)> onServerRemoved;

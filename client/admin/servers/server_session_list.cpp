@@ -333,6 +333,14 @@ TKovaServer* ServerSessionList::addNewServer(const std::string& host, int comman
             serversSkipped("onServerText");
         }
     };
+    server->onEventText = [&onEventText = context_.onEventText](uint64_t serverId, int32_t value,
+                                                                const std::string& text) {
+        if (onEventText) {
+            onEventText(serverId, value, text);
+        } else {
+            serversSkipped("onEventText");
+        }
+    };
     // Every connection, the first and each one after a loss, asks for the lists the screens show. The server
     // settings come first: they give the session its id and tell whether the server's version is one whose
     // device list counts, and the server answers in the order it was asked. Sent before the login has

@@ -71,6 +71,7 @@ public:
         // On a session's network thread.
         const std::function<void(vms_common::kova_core_client::SignalViewer*)>& onSignalViewer;
         const std::function<void(const std::string& text)>& onServerText;
+        const std::function<void(uint64_t serverId, int32_t value, const std::string& text)>& onEventText;
         const std::function<void(vms_common::kova_core_client::SignalViewer*)>& onSignal;
         const std::function<void(const std::string& iniText)>& onSaveServerList;
         const std::function<void(uint64_t serverId)>& onServerRemoved;

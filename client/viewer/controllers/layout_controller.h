@@ -96,6 +96,10 @@ public:
     void addPanel();
     bool checkLayoutName(const std::string& name);
     bool validateLayoutName(const std::string& name, std::string& error);
+    // The user server's answer to the name check of the layout name typed (1: free, 0: taken) reaches the
+    // name form that is open: the new-layout dialog when it is visible, else the rename dialog; its accept
+    // button follows it. Nothing when neither is visible.
+    void passToVisibleForm(int value);
 
     // ---- Settings and input
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
@@ -196,6 +200,13 @@ public:
     void setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service);
     void removeButtonMacroReferences(const QString& macroUid);
     void updateButtonPanels(const QString& macroUid);
+    // A text for the viewer macro of that name (a recording server's): every button panel of the layouts
+    // whose panels are loaded and that runs that macro ("<layout>.<button>", ASCII case ignored, as the
+    // macro engine names them) shows it as its second line (its sub-caption), until a rebuild of the layouts
+    // or the next text; the layouts ini keeps its own. Control characters become blanks, and the text is cut
+    // to kMostMacroText characters.
+    void showMacroText(const std::string& macroName, const std::string& text);
+    static constexpr int kMostMacroText = 200;
     std::string osdStylesText() const;
     std::string osmStylesText() const;
 

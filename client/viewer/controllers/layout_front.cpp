@@ -294,6 +294,10 @@ bool TCtrlLayout::validateLayoutName(const std::string& name, std::string& error
 {
     return editor_.validateLayoutName(name, error);
 }
+void TCtrlLayout::passToVisibleForm(int value)
+{
+    editor_.setNameDialogAccept(value != 0);
+}
 
 // ---- Layouts on monitors
 

@@ -14,6 +14,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_service/media_service.h"
@@ -416,6 +417,31 @@ void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
             }
         }
     }
+}
+
+void TCtrlLayout::showMacroText(const std::string& macroName, const std::string& text)
+{
+    QString shown = QString::fromStdString(text).left(kMostMacroText);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    const auto showOn = [&](LayoutList& list) {
+        for (TLayout* layout : list) {
+            if (layout == nullptr || !layout->panelsLoaded) {
+                continue;
+            }
+            for (TfoViewerPanel* panel : layout->panels) {
+                auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+                if (button != nullptr && kova::sameText(layout->sectionName + "." + button->name, macroName)) {
+                    button->setSubCaption(shown);
+                }
+            }
+        }
+    };
+    showOn(layouts);
+    showOn(receivedLayouts);
 }
 
 // A viewer macro was renamed: a button panel without a macro whose key ("<layout>.<button>") now names that

@@ -143,6 +143,9 @@ void TCtrlLayout::layoutStatus(std::string& out)
 
 // A layout's ini text from another client on the selected monitor (at most kMaxReceivedLayoutBytes; its
 // first section); one received layout of that name (ignoring case) is replaced.
+// A layout another client or a command-API peer sends, shown on the selected monitor. Its HTML panels take
+// no local folder: a peer that may send a layout is not the operator whose files the folder's page would
+// reach, so a folder is dropped (and logged); their addresses stay.
 void TCtrlLayout::showReceivedLayout(const std::string& text)
 {
     if (text.size() > kMaxReceivedLayoutBytes) {
@@ -155,6 +158,16 @@ void TCtrlLayout::showReceivedLayout(const std::string& text)
     const std::vector<std::string> sections = ini->getSections();
     if (sections.empty()) {
         return;
+    }
+    const std::string folderKey = ".HTMLFolder";
+    for (const std::string& key : ini->getKeys(sections.front())) {
+        if (key.size() > folderKey.size() && kova::sameText(key.substr(key.size() - folderKey.size()), folderKey) &&
+            !ini->readString(sections.front(), key, std::string()).empty()) {
+            vms_common::logger::Logger::instance().warningf(
+                "Received layout '%s': '%s' names a local folder, which a received layout may not; not taken",
+                sections.front().substr(0, 128).c_str(), key.substr(0, 64).c_str());
+            ini->deleteKey(sections.front(), key);
+        }
     }
     const auto guard = placement_.acquireSourceUpdateGuard();
     TLayout* layout = findReceivedLayout(sections.front());

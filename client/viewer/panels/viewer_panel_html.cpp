@@ -2,6 +2,7 @@
 
 #include "ui_viewer_panel_html.h"
 
+#include "client/viewer/panels/html_panel_network.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
@@ -12,14 +13,18 @@
 #include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QThreadPool>
 #include <QUrl>
+#include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -49,6 +54,31 @@ QString htmlPanelScheme(const QString& text)
     return match.captured(1).toLower();
 }
 
+// The ".html" files below the folder, subfolders included, in the walk's order: at most kMostPages of them,
+// from at most kMostEntries entries, links into other folders not followed. Runs on a worker thread.
+std::vector<std::string> htmlPanelFindPages(const QString& folder, const std::atomic<bool>& stop)
+{
+    std::vector<std::string> pages;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    size_t visited = 0;
+    while (it.hasNext() && !stop.load() && visited < TfoViewerPanelHTML::kMostEntries &&
+           pages.size() < TfoViewerPanelHTML::kMostPages) {
+        const QString path = it.next();
+        ++visited;
+        const QFileInfo info = it.fileInfo();
+        if (info.isFile() && info.suffix() == QLatin1String("html")) {
+            pages.push_back(path.toStdString());
+        }
+    }
+    if (visited >= TfoViewerPanelHTML::kMostEntries) {
+        vms_common::logger::Logger::instance().warningf(
+            "HTML panel: the folder '%s' holds more than %zu entries; the pages of the first ones are offered",
+            folder.left(256).toUtf8().constData(), TfoViewerPanelHTML::kMostEntries);
+    }
+    return pages;
+}
+
 }  // namespace
 
 QUrl htmlPanelWebAddress(const std::string& address)
@@ -75,8 +105,15 @@ TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
 {
     htmlUi = new Ui_foViewerPanelHTML();
     htmlUi->setupUi(this);
-    // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins.
-    htmlUi->webView->settings()->setAttribute(QWebSettings::PluginsEnabled, false);
+    // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins, and a
+    // local page's scripts neither read other local files nor reach remote addresses.
+    QWebSettings* settings = htmlUi->webView->settings();
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    network_ = new HtmlPanelNetwork(htmlUi->webView->page());
+    htmlUi->webView->page()->setNetworkAccessManager(network_);
+    network_->allowWeb(name);
     htmlUi->webView->hide();
     htmlUi->noWebPage->hide();
     setIcon("map.png");
@@ -93,6 +130,9 @@ TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
 
 TfoViewerPanelHTML::~TfoViewerPanelHTML()
 {
+    if (stopWalk_) {
+        stopWalk_->store(true);
+    }
     reloadTimer_->stop();
     delete htmlUi;
 }
@@ -112,16 +152,46 @@ void TfoViewerPanelHTML::setFolder(const std::string& folder)
 {
     folder_ = folder == kFolderPlaceholder ? std::string() : folder;
     pages_.clear();
+    if (stopWalk_) {
+        stopWalk_->store(true);
+        stopWalk_.reset();
+    }
+    const uint64_t walk = ++walk_;
     if (folder_.empty()) {
         return;
     }
-    QDirIterator it(QString::fromStdString(folder_), QDir::NoFilter, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isFile() && info.suffix() == QLatin1String("html")) {
-            pages_.push_back(path.toStdString());
-        }
+    stopWalk_ = std::make_shared<std::atomic<bool>>(false);
+    QPointer<TfoViewerPanelHTML> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, walk, stop = stopWalk_, path = QString::fromStdString(folder_)]() mutable {
+            vms_common::logger::guardedCall("HTML panel folder walk", [&] {
+                std::vector<std::string> pages = htmlPanelFindPages(path, *stop);
+                if (stop->load()) {
+                    return;
+                }
+                // Back on the UI thread; the panel may be gone by then.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, walk, pages = std::move(pages)]() mutable {
+                        if (self) {
+                            self->takePages(walk, std::move(pages));
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+}
+
+void TfoViewerPanelHTML::takePages(uint64_t walk, std::vector<std::string> pages)
+{
+    if (walk != walk_) {
+        return;
+    }
+    pages_ = std::move(pages);
+    stopWalk_.reset();
+    emit pagesListed();
+    if (address_.empty()) {
+        refresh();
     }
 }
 
@@ -152,6 +222,7 @@ void TfoViewerPanelHTML::refresh()
             htmlUi->noWebPage->show();
             return;
         }
+        network_->allowWeb(name);
         htmlUi->webView->load(page);
         return;
     }
@@ -159,8 +230,19 @@ void TfoViewerPanelHTML::refresh()
         htmlUi->noWebPage->hide();
         htmlUi->webView->show();
         if (!pages_.empty()) {
+            const QString folder = QString::fromStdString(folder_);
+            network_->allowFolder(name, folder);
+            // A page that links out of the folder would give the folder's rights to another file.
+            const QString page = HtmlPanelNetwork::fileBelow(QFileInfo(folder).canonicalFilePath(),
+                                                             QString::fromStdString(pages_.front()));
+            if (page.isEmpty()) {
+                vms_common::logger::Logger::instance().warningf(
+                    "HTML panel '%s': the page '%s' does not lie in the folder '%s'; not loaded", name.c_str(),
+                    pages_.front().substr(0, 256).c_str(), folder_.substr(0, 256).c_str());
+                return;
+            }
             // A local path as a file URL, whatever characters it holds.
-            htmlUi->webView->load(QUrl::fromLocalFile(QString::fromStdString(pages_.front())));
+            htmlUi->webView->load(QUrl::fromLocalFile(page));
         }
         return;
     }

@@ -7,19 +7,27 @@
 //   panel->setUrl("intranet.example/lobby"); // loaded as "http://intranet.example/lobby"
 //   panel->setUrl("file:///etc/passwd");     // refused with a log line: "No Webpage available"
 //
-// An address is loaded only as an http or https URL, decided by its scheme: a layout comes from whoever may
-// send one (a command-API peer too), and its page runs with JavaScript on every operator's desk. Local
-// pages come only from the folder the layout names.
+// A layout comes from whoever may change one, and its page runs with JavaScript on every operator's desk:
+// an address is loaded only as an http or https URL, decided by its scheme, and never reaches a local file;
+// a local page (the folder's) reaches the files below its folder only, nothing remote and no other local
+// file (HtmlPanelNetwork), so that it cannot read the operator's files nor send anything out. The folder is
+// walked on a worker thread (a folder of a network share or of many files would stall the live view), at
+// most kMostEntries entries deep and without following links into other folders; pagesListed tells when
+// the list came, and a shown panel then shows its first page.
 //
 // UI thread only.
 #pragma once
 
 #include "client/viewer/panels/viewer_panel.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class HtmlPanelNetwork;
 class QCustomTimer;
 class QUrl;
 class QEvent;
@@ -48,8 +56,12 @@ public:
     // Stores the address (UTF-8) and refreshes.
     void setUrl(const std::string& address);
     // Stores the folder ("HTML Folder", the editor's placeholder, counts as none) and lists its ".html"
-    // files, subfolders included; shown at the next refresh.
+    // files, subfolders included, on a worker thread: pages() is empty until pagesListed, after which a
+    // panel that shows no address refreshes. A folder set again before its list came replaces it.
     void setFolder(const std::string& folder);
+    // The most entries (files and folders) a folder's walk visits, and the most pages it keeps.
+    static constexpr size_t kMostEntries = 20000;
+    static constexpr size_t kMostPages = 1000;
     // Seconds; the reload timer's interval becomes seconds x 1000 ms.
     void setReloadInterval(int32_t seconds);
     // Shows the address, else the first page of the folder, else "No Webpage available". Nothing happens
@@ -63,21 +75,34 @@ public:
     const std::vector<std::string>& pages() const { return pages_; }
     QCustomTimer* reloadTimer() const { return reloadTimer_; }
     QWebView* webView() const;
+    // What the page may load.
+    HtmlPanelNetwork* network() const { return network_; }
 
     // Set directly by the layout controller; takes effect at the next setEditMode.
     bool reloadActive = false;
 
     Ui_foViewerPanelHTML* form() const { return htmlUi; }
 
+signals:
+    // The folder's pages were listed (pages() holds them).
+    void pagesListed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // The walk's result for the folder it was started for (an older walk's is dropped).
+    void takePages(uint64_t walk, std::vector<std::string> pages);
+
     Ui_foViewerPanelHTML* htmlUi = nullptr;  // Owned.
+    HtmlPanelNetwork* network_ = nullptr;  // Owned by the web view's page.
     QCustomTimer* reloadTimer_ = nullptr;  // Owned (Qt child).
     std::string folder_;
     std::string address_;
     int32_t reloadInterval_ = 30;
     std::vector<std::string> pages_;
+    uint64_t walk_ = 0;
+    // Set to stop the running walk: a new folder, or the panel going.
+    std::shared_ptr<std::atomic<bool>> stopWalk_;
 };

@@ -17,6 +17,7 @@
 #include "tests/peers/demo_site/demo_site_events.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
+#include "tests/peers/demo_site/demo_site_panels.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
@@ -362,6 +363,7 @@ struct DemoSite::Impl {
     std::unique_ptr<DemoThumbnails> thumbnails;
     std::unique_ptr<DemoRangeReports> ranges;
     std::unique_ptr<DemoClips> clips;
+    std::unique_ptr<DemoPanels> panels;
     std::unique_ptr<HttpStandin> standin;
     std::unique_ptr<DemoServices> services;
     // Without the default ports: port 443 of the user server's host to the logins' port, where the plug-in
@@ -885,6 +887,16 @@ bool DemoSite::start()
     site.viewerMacros = std::make_unique<vexor::test::UserServerMacros>(userServer);
     site.logWrites(userServer, "user", kSiteUserServerWrites,
                    sizeof(kSiteUserServerWrites) / sizeof(kSiteUserServerWrites[0]));
+    // "Demo panels" and what its panels need of both servers.
+    site.panels = std::make_unique<DemoPanels>(userServer, recorder, *site.received, serverId, https);
+    {
+        DemoServerMacros* serverMacros = site.serverMacros.get();
+        DemoPanels* panels = site.panels.get();
+        site.events->onRaised = [serverMacros, panels](const vexor::test::RecordingSearch::Event& event) {
+            serverMacros->raised(event);
+            panels->raised(event);
+        };
+    }
     for (const SiteStoredText& stored : kSiteStoredTexts) {
         NvRecordingServer* server = site.userServer.get();
         userServer.respond(stored.store, [self, stored, server](const NvRecordingServer::ReceivedPacket& received) {
@@ -965,19 +977,17 @@ bool DemoSite::start()
         const TNVPacket packet = received.packet();
         std::string name;
         packet.getString(vms_common::network::kNVTextFieldId, name);
-        std::string layouts = layoutsText;
+        // A layout name is the site's: unique among the layouts of every user.
+        std::vector<std::string> layouts;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
-            const auto user = self->userOfClient.find(received.clientNumber);
-            if (user != self->userOfClient.end()) {
-                const auto& stored = self->storedTexts[user->second];
+            for (const DemoUser& user : demoUsers()) {
+                const auto& stored = self->storedTexts[user.userId];
                 const auto found = stored.find(0x401100FA);
-                if (found != stored.end()) {
-                    layouts = found->second;
-                }
+                layouts.push_back(found != stored.end() ? found->second : self->panels->layoutsOf(user, layoutsText));
             }
         }
-        const bool unique = layouts.find("[" + name + "]") == std::string::npos;
+        const bool unique = !demoLayoutNamed(layouts, name);
         TNVPacket reply(kSiteLayoutNameAnswer);
         RecordingServerLink::addByte(reply, 0x40110002, unique ? 1 : 0);
         return std::vector<NvRecordingServer::Answer>{
@@ -985,8 +995,11 @@ bool DemoSite::start()
     });
     userServer.setClosedHandler([self](NvRecordingServer::Channel channel, uint32_t number) {
         if (channel == NvRecordingServer::Channel::Command) {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->userOfClient.erase(number);
+            {
+                std::lock_guard<std::mutex> lock(self->mutex);
+                self->userOfClient.erase(number);
+            }
+            self->panels->forget(number);
         }
     });
 
@@ -1068,7 +1081,8 @@ bool DemoSite::start()
                                answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
                            };
                            push(siteCounted(kSiteServerListText, text(0x40110106, serverList)));
-                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, layoutsText)));
+                           const std::string userLayouts = self->panels->layoutsOf(*user, layoutsText);
+                           push(siteCounted(kSiteLayoutsText, text(0x401100FA, userLayouts)));
                            push(siteCounted(kSiteRightsText, rights));
                            const std::string settings = demoUserSettingsText(*user);
                            if (!settings.empty()) {
@@ -1085,6 +1099,9 @@ bool DemoSite::start()
                            const std::string userWall = text(0x4011011E, videoWall);
                            if (!userWall.empty()) {
                                push(siteCounted(kSiteVideoWallText, userWall));
+                           }
+                           for (std::vector<uint8_t>& bytes : self->panels->afterAuthorization(*user)) {
+                               push(std::move(bytes));
                            }
                            push(siteUserDataComplete());
                            return answers;
@@ -1130,6 +1147,8 @@ bool DemoSite::start()
     if (!startSetupData(site, layoutsText, multiLayoutsText)) {
         return fail("the user management did not take the site's rights collections");
     }
+    site.standin->script(kDemoPanelsPagePath, 200, DemoPanels::page(),
+                         R"({"Content-Type": "text/html; charset=utf-8"})");
     httpsPort_ = https;
     std::vector<uint16_t> loginPorts{https};
     if (!options_.defaultPorts) {
@@ -1295,6 +1314,7 @@ void DemoSite::stop()
         impl_->services.reset();
         impl_->clips.reset();
         impl_->thumbnails.reset();
+        impl_->panels.reset();
         impl_->recordings.reset();
         impl_->ranges.reset();
         impl_->events.reset();

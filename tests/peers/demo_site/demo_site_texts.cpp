@@ -39,16 +39,7 @@ constexpr int kTextsDomeCamera = 3;
 constexpr int kTextsDomeColumnWidth = 720;
 constexpr int kTextsDomeControlsHeight = 125;
 
-struct TextsPanel {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    int type = 1;
-    std::string name;
-    int device = 0;  // 0: no camera
-    std::vector<std::pair<std::string, std::string>> keys;
-};
+using TextsPanel = DemoLayoutPanel;
 
 void textsLayout(std::ostringstream& text, const std::string& name, int width, int height,
                  const std::vector<TextsPanel>& panels, const std::string& serverId)
@@ -157,6 +148,14 @@ void textsFill(std::vector<uint8_t>& rgb, int width, int left, int top, int w, i
 }
 
 }  // namespace
+
+std::string demoLayoutSection(const std::string& name, int width, int height,
+                              const std::vector<DemoLayoutPanel>& panels, const std::string& serverId)
+{
+    std::ostringstream text;
+    textsLayout(text, name, width, height, panels, serverId);
+    return text.str();
+}
 
 const std::vector<DemoUser>& demoUsers()
 {

@@ -26,6 +26,23 @@ const std::vector<DemoUser>& demoUsers();
 const DemoUser* demoUserNamed(const std::string& name);
 const DemoUser* demoUserWithId(const std::string& userId);
 
+// One panel of a layout section: its place and size in the layout's design, its type code, name, camera
+// (0: none) and further keys ("Panel.<n>.<key>").
+struct DemoLayoutPanel {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int type = 1;
+    std::string name;
+    int device = 0;
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+// A layout's section as the site's layouts are written: its head, then each panel with its camera of the
+// server, its further keys after the base ones.
+std::string demoLayoutSection(const std::string& name, int width, int height,
+                              const std::vector<DemoLayoutPanel>& panels, const std::string& serverId);
+
 // The layouts text, in this order: "Demo 2x2" (four live panels, as the site always had), "Demo timeline"
 // (a playback panel, the event list and the timeline), "Demo map" (a map panel with the floor plan and the
 // four cameras on it, beside it camera 3 live and a live controls panel under it) and "Demo 16" (sixteen
