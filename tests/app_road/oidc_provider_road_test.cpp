@@ -21,13 +21,12 @@
 #include "tests/peers/http_peers.h"
 #include "tests/peers/lemonldap_provider.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/oidc_portal_browser.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,61 +45,6 @@ constexpr char kOidcRoadClientId[] = "vexor-client";
 constexpr char kOidcRoadEnterpriseButton[] = "Enterprise SSO Login";
 // The error label's background in the style sheet.
 const QColor kOidcRoadErrorColour(0xf1, 0xdf, 0xdf);
-
-// The client's enterprise-login browser: the scripted one behind a wrapper that names its settings, which the
-// road rewrites before each attempt, and its notes.
-class OidcRoadBrowser {
-public:
-    explicit OidcRoadBrowser(std::string authority) : authority_(std::move(authority))
-    {
-        vexor::test::writeFile(program(), "#!/bin/sh\nVEXOR_BROWSER_CONFIG='" + folder_.file("browser.json") +
-                                              "' exec /usr/bin/python3 '" + vexor::test::peersDir() +
-                                              "/oidc_portal_browser.py' \"$@\"\n");
-        ::chmod(program().c_str(), 0700);
-    }
-
-    std::string program() const { return folder_.file("browser.sh"); }
-
-    void setMode(const std::string& mode)
-    {
-        vexor::test::writeFile(folder_.file("browser.json"), nlohmann::json{{"user", vexor::test::kLemonldapUser},
-                                                                            {"password", vexor::test::kLemonldapUser},
-                                                                            {"ca", authority_},
-                                                                            {"log", folder_.file("browser.log")},
-                                                                            {"mode", mode}}
-                                                                 .dump());
-    }
-
-    // The notes of the step, in order, once there are count of them (fewer after the time-out).
-    std::vector<nlohmann::json> waitForNotes(const std::string& step, size_t count, std::chrono::seconds timeout)
-    {
-        vexor::test::waitForTextInFolder(folder_.path(), "browser.log", "\"step\": \"" + step + "\"", timeout, count);
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& note : notes()) {
-            if (note.value("step", "") == step) {
-                found.push_back(note);
-            }
-        }
-        return found;
-    }
-
-    nlohmann::json notes() const
-    {
-        nlohmann::json all = nlohmann::json::array();
-        std::istringstream lines(vexor::test::readFile(folder_.file("browser.log")));
-        for (std::string line; std::getline(lines, line);) {
-            const nlohmann::json note = nlohmann::json::parse(line, nullptr, false);
-            if (note.is_object()) {
-                all.push_back(note);
-            }
-        }
-        return all;
-    }
-
-private:
-    vexor::test::TempDir folder_;
-    const std::string authority_;
-};
 
 // The statuses of the token requests the provider answered.
 std::vector<int> oidcRoadTokenStatuses(const LemonldapProvider& provider)
@@ -174,7 +118,7 @@ nlohmann::json oidcRoadBody()
     if (!road.ok()) {
         return road.failure(road.stoppedAt(), road.why());
     }
-    OidcRoadBrowser browser(provider.authorityFile());
+    vexor::test::PortalBrowser browser(provider.authorityFile());
     const std::string settings = road.site().clientFolder() + "/vexor/vexorclient/settings/VexorClient.ini";
     vexor::test::writeFile(settings, vexor::test::readFile(settings) +
                                          "[EnterpriseLoginBrowser]\nValue=" + browser.program() + "\n");

@@ -11,12 +11,11 @@
 #include "tests/peers/http_peers.h"
 #include "tests/peers/lemonldap_provider.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/oidc_portal_browser.h"
 #include "tests/peers/peer_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -110,18 +109,7 @@ std::string lemonldapRun(const LemonldapTokenCase& c)
     nlohmann::json out;
     out["discovery"] = nlohmann::json::parse(provider.discovery(), nullptr, false);
     // The portal's user logs in through the browser of the tests.
-    vexor::test::TempDir browserFolder;
-    vexor::test::writeFile(browserFolder.file("browser.json"), nlohmann::json{{"user", vexor::test::kLemonldapUser},
-                                                                              {"password", vexor::test::kLemonldapUser},
-                                                                              {"ca", provider.authorityFile()},
-                                                                              {"log", browserFolder.file("notes")},
-                                                                              {"mode", "login"}}
-                                                                   .dump());
-    const std::string browser = browserFolder.file("browser.sh");
-    vexor::test::writeFile(browser, "#!/bin/sh\nVEXOR_BROWSER_CONFIG='" + browserFolder.file("browser.json") +
-                                        "' exec /usr/bin/python3 '" + vexor::test::peersDir() +
-                                        "/oidc_portal_browser.py' \"$@\"\n");
-    ::chmod(browser.c_str(), 0700);
+    vexor::test::PortalBrowser browser(provider.authorityFile());
     vms_common::oidc::Provider settings;
     settings.clientId = kLemonldapClientId;
     const nlohmann::json& discovery = out["discovery"];
@@ -130,12 +118,12 @@ std::string lemonldapRun(const LemonldapTokenCase& c)
     nlohmann::json result;
     {
         vexor::test::ScopedEnv trust("SSL_CERT_FILE", provider.authorityFile().c_str());
-        AuthorizationCodeFlow flow(std::move(settings), browser);
+        AuthorizationCodeFlow flow(std::move(settings), browser.program());
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         result = flow.authorize([&] { return std::chrono::steady_clock::now() > deadline; });
     }
     out["result"] = result;
-    out["browser"] = vexor::test::readFile(browserFolder.file("notes"));
+    out["browser"] = browser.notes();
     if (!result.is_object() || !result.contains("id_token") || !result["id_token"].is_string()) {
         return out.dump();
     }
