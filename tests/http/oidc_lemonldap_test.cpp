@@ -7,6 +7,7 @@
 #include "common/base/text/text_conversions.h"
 #include "common/http/oidc/oidc_authorization_code_flow.h"
 #include "common/http/oidc/oidc_texts.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/lemonldap_provider.h"
