@@ -45,11 +45,35 @@ if [ ${#missing[@]} -gt 0 ]; then
   done
   missing=("${still_missing[@]}")
 fi
+# Services of packages whose programs the tests start themselves, each with a configuration of its own (the
+# OpenID Connect provider's nginx and LemonLDAP::NG portal): Debian starts them on installation, nginx on
+# port 80 of every address, which a test machine has no use for. Their first installation stops them and
+# keeps them from starting at boot.
+test_services=(nginx lemonldap-ng-fastcgi-server)
+declare -A service_installed=()
+for service in "${test_services[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$service" 2>/dev/null || true)
+  [[ "$status" != ii* ]] || service_installed[$service]=1
+done
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" update -q
   "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
+  for service in "${test_services[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$service" 2>/dev/null || true)
+    if [ -n "${service_installed[$service]:-}" ] || [[ "$status" != ii* ]]; then
+      continue
+    fi
+    echo "Stopping the service $service, which the tests do not use"
+    if [ -d /run/systemd/system ]; then
+      "${sudo_cmd[@]}" systemctl disable --now "$service" >/dev/null 2>&1 || true
+    elif [ -x "/etc/init.d/$service" ]; then
+      "${sudo_cmd[@]}" "/etc/init.d/$service" stop >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" update-rc.d "$service" disable >/dev/null 2>&1 || true
+    fi
+  done
 fi
 
 # de_DE for the locale tests; en_US for the clock's 12-hour time.

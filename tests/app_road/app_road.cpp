@@ -614,7 +614,16 @@ std::string Road::startClient(std::chrono::seconds timeout)
     }
     std::vector<std::string> environment = tools_;
     environment.push_back("QT_QPA_PLATFORM=xcb");
-    environment.push_back("SSL_CERT_FILE=" + site_->authorityFile());
+    std::string trusted = site_->authorityFile();
+    if (!options_.authorities.empty()) {
+        trusted = home_->file("authorities.pem");
+        std::string bundle = vexor::test::readFile(site_->authorityFile());
+        for (const std::string& file : options_.authorities) {
+            bundle += vexor::test::readFile(file);
+        }
+        vexor::test::writeFile(trusted, bundle);
+    }
+    environment.push_back("SSL_CERT_FILE=" + trusted);
     if (options_.accessible) {
         environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     }

@@ -164,6 +164,8 @@ public:
         // A session bus of the road's own with the accessibility bus on it, and the client's accessibility on:
         // the road reads the client's windows as a screen reader does (app_road_accessible.h).
         bool accessible = false;
+        // Authorities (PEM files) the client trusts beside the site's: other peers' certificates.
+        std::vector<std::string> authorities;
     };
 
     explicit Road(Options options);

@@ -32,6 +32,16 @@ Routes:
                                 --keyfile; the answer names the authenticated principal as foreignKey and
                                 the decrypted user name as username. Without --keytab the scripted reply.
 
+With --oidc-issuer URL, --oidc-client-id ID and --oidc-ca FILE the enterprise logins of that OpenID
+Connect provider come in (tests/peers/oidc_token_check.py tells the check):
+  at the start, the provider's discovery document (trusting FILE) gives the identity provider of the
+                                collection /usermanagement/v1/providers (with collections), its only one
+  POST /authentication/v1/token {"token": an ID token}: the token checked; the user of the users
+                                collection whose "foreignKey" is the token's subject logs in, its answer's
+                                "token" the ID token; else 401 with the reason
+  POST /_clock                  {"offset": seconds}: the check's clock runs that far ahead from now on
+  GET  /_token_checks           every verdict so far: [{"verdict", "reason", "sub"}]
+
 With --extra-port every route is also served on that port (a REST endpoint and a websocket endpoint of
 one service on two ports), over TLS when the main port is.
 
@@ -106,6 +116,8 @@ from aiohttp import web  # noqa: E402
 aiohttp.http_parser.SINGLETON_HEADERS = frozenset({"content-length", "host", "transfer-encoding"})
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The modules it imports from the source tree get no compiled copies written there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "data", "foundation"))
 
 scripted = {}
@@ -121,6 +133,7 @@ sockets = {}  # websocket -> set of subscribed names
 created = [0]
 # Read from the environment, never from the command line, which other local users can read.
 accounts = []  # {"username", "password", "answer"}
+token_check = None  # oidc_token_check.TokenCheck with --oidc-issuer
 
 
 def record(request, body):
@@ -464,6 +477,11 @@ async def handle(request):
         return web.json_response({"sockets": len(open_sockets)})
     if path == "/_state":
         return web.json_response({"collections": collections, "passwords": passwords})
+    if path == "/_clock" and token_check is not None:
+        token_check.offset = json.loads(body)["offset"]
+        return web.Response(text="ok")
+    if path == "/_token_checks" and token_check is not None:
+        return web.json_response(token_check.verdicts)
     record(request, body)
     log_write(request, body)
     failure = take_failure(request.method, path)
@@ -515,6 +533,8 @@ async def handle(request):
         return sso(request, body)
     if path == "/authentication/v1/basic" and accounts:
         return account_login(body)
+    if path == "/authentication/v1/token" and token_check is not None:
+        return await enterprise_login(body)
     if path.startswith("/authentication/"):
         return await scripted_reply(path, 401)
     return await scripted_reply(path)
@@ -595,6 +615,44 @@ def account_login(body):
     return web.Response(status=401, text="wrong user name or password")
 
 
+def enterprise_user(subject):
+    """The user whose foreign key is the provider's subject."""
+    for item in collections.get("/usermanagement/v1/users", {}).get("items", []):
+        if isinstance(item, dict) and item.get("foreignKey") == subject and subject:
+            return item
+    return None
+
+
+async def enterprise_login(body):
+    try:
+        sent = json.loads(body or b"null")
+    except ValueError:
+        sent = None
+    token = sent.get("token") if isinstance(sent, dict) else None
+    # The first check fetches the provider's keys: off the event loop.
+    claims, reason = await asyncio.get_running_loop().run_in_executor(None, token_check.check, token)
+    user = enterprise_user(claims["sub"]) if claims else None
+    if claims and user is None:
+        reason = "no user for the subject"
+    token_check.note(user is not None, reason, claims.get("sub", "") if claims else "")
+    if user is None:
+        return web.Response(status=401, text=reason)
+    return web.json_response({"success": True, "userId": user["id"], "foreignKey": claims["sub"],
+                              "username": user.get("username", ""), "isAdmin": user.get("isAdmin") is True,
+                              "firstLogin": False, "token": token})
+
+
+def enterprise_provider(document):
+    """The identity provider record of the provider's discovery document."""
+    return {"id": "enterprise", "type": "provider", "href": "/usermanagement/v1/providers/enterprise",
+            "enabled": {"vexor": False, "keycloak": False, "oidc": True},
+            "tokenUri": document.get("token_endpoint", ""), "queryUri": "", "clientId": args.oidc_client_id,
+            "clientSecret": "",
+            "oidc": {"pathToBrowser": "", "authorityUri": token_check.issuer, "clientId": args.oidc_client_id,
+                     "configuration": {name: document.get(name, "") for name in (
+                         "authorization_endpoint", "token_endpoint", "end_session_endpoint", "userinfo_endpoint")}}}
+
+
 def sso(request, body):
     import gssapi
     import ryxenc_check
@@ -625,7 +683,7 @@ def sso(request, body):
 
 
 async def main():
-    global args
+    global args, token_check
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--host", default="127.0.0.1", help="the address of the main port")
@@ -638,6 +696,9 @@ async def main():
     parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
     parser.add_argument("--received-log", default="", help="append every write received to this file")
     parser.add_argument("--forward", action="append", default=[], help="PREFIX=PORT: paths to a service behind")
+    parser.add_argument("--oidc-issuer", default="", help="the OpenID Connect provider of the enterprise logins")
+    parser.add_argument("--oidc-client-id", default="")
+    parser.add_argument("--oidc-ca", default="", help="the authority of the provider's certificate")
     args = parser.parse_args()
     for entry in args.forward:
         prefix, _, port = entry.rpartition("=")
@@ -650,6 +711,16 @@ async def main():
             seed(json.load(f))
     if args.keytab:
         os.environ["KRB5_KTNAME"] = args.keytab
+    if args.oidc_issuer:
+        import oidc_token_check
+        token_check = oidc_token_check.TokenCheck(args.oidc_issuer, args.oidc_client_id, args.oidc_ca)
+        try:
+            provider = enterprise_provider(token_check.discovery())
+        except (OSError, ValueError) as error:
+            print("ERROR the provider %s does not answer: %s" % (args.oidc_issuer, error), flush=True)
+            return
+        if "/usermanagement/v1/providers" in collections:
+            collections["/usermanagement/v1/providers"]["items"] = [provider]
 
     app = web.Application(client_max_size=64 * 1024 * 1024)
     app.router.add_route("*", "/{tail:.*}", handle)

@@ -19,6 +19,22 @@ HEAD = "window.location="
 TAIL = ";</script>"
 
 
+def navigation(argument):
+    """The URL that the page of the client's one argument navigates to, and the local page file it came
+    from (None for a data URL); (None, None) for an argument of another form."""
+    path = None
+    if argument.startswith(FILE_PREFIX):
+        path = argument[len(FILE_PREFIX):]
+        with open(path) as page_file:
+            page = page_file.read()
+    elif argument.startswith(PREFIX):
+        page = urllib.parse.unquote(argument[len(PREFIX):])
+    else:
+        return None, None
+    start = page.index(HEAD) + len(HEAD)
+    return json.loads(page[start:page.index(TAIL, start)]), path
+
+
 def main():
     argument = sys.argv[1] if len(sys.argv) > 1 else ""
     record = {}
@@ -27,14 +43,9 @@ def main():
         record["page"] = path
         record["mode"] = "%o" % (os.stat(path).st_mode & 0o7777)
         record["folder_mode"] = "%o" % (os.stat(os.path.dirname(path)).st_mode & 0o7777)
-        with open(path) as page_file:
-            page = page_file.read()
-    elif argument.startswith(PREFIX):
-        page = urllib.parse.unquote(argument[len(PREFIX):])
-    else:
+    url, _ = navigation(argument)
+    if url is None:
         return 2
-    start = page.index(HEAD) + len(HEAD)
-    url = json.loads(page[start:page.index(TAIL, start)])
     stray = json.loads(os.environ.get("VEXOR_BROWSER_STRAY", "[]"))
     if stray:
         redirect = urllib.parse.parse_qs(urllib.parse.urlsplit(url).query).get("redirect_uri", [""])[0]

@@ -1115,7 +1115,15 @@ bool DemoSite::start()
 
     // ---- The password login and the user management.
     HttpStandin::Options standinOptions;
+    const DemoEnterprise& enterprise = options_.enterprise;
+    if (!enterprise.issuer.empty() &&
+        (enterprise.clientId.empty() || enterprise.authority.empty() || enterprise.user.empty())) {
+        return fail("the enterprise logins need the provider's client id, authority and user");
+    }
     standinOptions.arguments = site.services->forwardArguments();
+    for (const std::string& argument : demoEnterpriseArguments(enterprise)) {
+        standinOptions.arguments.push_back(argument);
+    }
     standinOptions.certificate = folder_ + "/server.pem";
     standinOptions.key = folder_ + "/server.key";
     standinOptions.port = https;
@@ -1123,7 +1131,7 @@ bool DemoSite::start()
     standinOptions.endWithParent = true;
     standinOptions.receivedLog = site.received->path();
     const std::string seed = folder_ + "/user-management.json";
-    if (!siteWritePrivateFile(seed, demoUserManagementSeed(kDemoServerId))) {
+    if (!siteWritePrivateFile(seed, demoEnterpriseSeed(demoUserManagementSeed(kDemoServerId), enterprise))) {
         return fail("cannot write " + seed);
     }
     standinOptions.seed = seed;
@@ -1283,6 +1291,9 @@ std::string DemoSite::control(const std::string& line)
                                   refusal.dump())
                    ? "OK"
                    : "ERROR the user management did not take the refusal";
+    }
+    if (std::string reply; site.standin && demoEnterpriseControl(*site.standin, command, words, reply)) {
+        return reply;
     }
     if (std::string reply; site.setupData && site.setupData->control(command, words, reply)) {
         return reply;

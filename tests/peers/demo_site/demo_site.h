@@ -48,6 +48,8 @@
 // process ids; they also get SIGTERM when the site's process ends (parent-death signal).
 #pragma once
 
+#include "tests/peers/demo_site/demo_site_enterprise.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +113,8 @@ public:
         int fullHdPanels = -1;
         // The file that keeps the cameras' pictures between starts (DemoCameras::make); empty: none kept.
         std::string pictureCache;
+        // An OpenID Connect provider whose enterprise logins the site takes; none without an issuer.
+        DemoEnterprise enterprise;
     };
 
     explicit DemoSite(Options options);

@@ -2,12 +2,16 @@
 //
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
 //                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS]
+//                 [--enterprise-issuer URL --enterprise-client-id ID --enterprise-authority FILE
+//                  --enterprise-user NAME]
 //
 // --administrator: kept for the tools that ask for the administrator ("demo-admin", password "demo-admin"),
 // who is always there; --remote-monitor: the operator's monitors text names that monitor of the client at
 // that address; --video-wall: the operator's video wall text puts that monitor in the next cell of its one
 // row; --full-hd: sixteen cameras of 1920x1080 H.264 at 25 pictures a second, and the operator's start layout
-// "Demo full HD" with PANELS of them (0 to 16), for measuring the client's live pictures.
+// "Demo full HD" with PANELS of them (0 to 16), for measuring the client's live pictures; --enterprise-*: the
+// enterprise logins of that OpenID Connect provider (its certificate's authority FILE), whose tokens for the
+// client ID log in the provider's user NAME as an operator (demo_site_enterprise.h).
 //
 // Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
 // configuration folder, control.sock the control channel, received.log what the site received), then
@@ -52,6 +56,17 @@ int demoPanelCount(const char* text)
     return end != text && *end == '\0' && value >= 0 && value <= 16 ? static_cast<int>(value) : -1;
 }
 
+// The member of the enterprise settings that the option names; null for another option.
+std::string* demoEnterpriseOption(vexor::demo::DemoEnterprise& enterprise, const char* option)
+{
+    const std::string name = option;
+    return name == "--enterprise-issuer"      ? &enterprise.issuer
+           : name == "--enterprise-client-id" ? &enterprise.clientId
+           : name == "--enterprise-authority" ? &enterprise.authority
+           : name == "--enterprise-user"      ? &enterprise.user
+                                              : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,10 +107,14 @@ int main(int argc, char** argv)
             ++i;
         } else if (std::strcmp(argv[i], "--full-hd") == 0 && i + 1 < argc && demoPanelCount(argv[i + 1]) >= 0) {
             options.fullHdPanels = demoPanelCount(argv[++i]);
+        } else if (std::string* value = demoEnterpriseOption(options.enterprise, argv[i]);
+                   value != nullptr && i + 1 < argc) {
+            *value = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
-                         "[--video-wall NAME@ADDRESS]... [--full-hd PANELS]\n",
+                         "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--enterprise-issuer URL "
+                         "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME]\n",
                          argv[0]);
             return 2;
         }
