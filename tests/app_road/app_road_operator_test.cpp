@@ -1310,7 +1310,10 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
     const int left = inside.left + (inside.width() - width) / 2;
     const int top = inside.top + (inside.height() - height) / 2;
     const RoadPanel atSixteenNine = roadPanelAt({left - 1, top - 1, left + width + 1, top + height + 1}, 1.0);
-    vexor::test::DemoSiteProcess site;
+    // The site that gives the cameras' own pictures listens on fixed ports, and this test runs in the machine's
+    // network: the site takes a network of its own, so that another site on this machine neither blocks it nor
+    // is blocked.
+    const vexor::test::DemoSiteProcess site({}, 180s, vexor::test::DemoSiteNetwork::OwnNamespace);
     ASSERT_TRUE(site.ok()) << site.output();
     const QImage rgb = screen.convertToFormat(QImage::Format_RGB888);
     // The picture is camera 1's of the number its clock reads (and the player's still picture is the grab the

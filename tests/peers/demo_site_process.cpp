@@ -27,6 +27,23 @@ int demoProcessRemainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The program and its arguments, started through unshare(1) where the site takes a network of its own (the
+// caller mapped to root of a new user namespace, which may make the network namespace; exec keeps the pid).
+std::string demoProcessProgram(DemoSiteNetwork network)
+{
+    return network == DemoSiteNetwork::Caller ? demoSiteProgram() : std::string("/usr/bin/unshare");
+}
+
+std::vector<std::string> demoProcessArguments(const std::vector<std::string>& arguments, DemoSiteNetwork network)
+{
+    if (network == DemoSiteNetwork::Caller) {
+        return arguments;
+    }
+    std::vector<std::string> all{"-rn", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"", demoSiteProgram()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
 }  // namespace
 
 std::string demoSiteProgram()
@@ -35,8 +52,9 @@ std::string demoSiteProgram()
     return std::string(bin ? bin : ".") + "/bin/VexorDemoSite";
 }
 
-DemoSiteProcess::DemoSiteProcess(const std::vector<std::string>& arguments, std::chrono::seconds timeout)
-    : process_(demoSiteProgram(), arguments)
+DemoSiteProcess::DemoSiteProcess(const std::vector<std::string>& arguments, std::chrono::seconds timeout,
+                                 DemoSiteNetwork network)
+    : process_(demoProcessProgram(network), demoProcessArguments(arguments, network))
 {
     // The pictures are made before the folder is told, the servers started before the ports are.
     const std::string folder = process_.waitForLine("FOLDER ", timeout);

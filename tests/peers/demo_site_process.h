@@ -33,10 +33,16 @@ struct DemoSiteWrite {
     std::string text;  // the text written, deciphered (REST: the body, its passwords left out)
 };
 
+// Where the site listens: in the caller's network, or in a network namespace of its own (with its loopback up),
+// for a test that runs in the machine's network and needs only the site's files and control channel: the
+// site's fixed ports then meet no other site of this machine.
+enum class DemoSiteNetwork { Caller, OwnNamespace };
+
 class DemoSiteProcess {
 public:
     explicit DemoSiteProcess(const std::vector<std::string>& arguments = {},
-                             std::chrono::seconds timeout = std::chrono::seconds(180));
+                             std::chrono::seconds timeout = std::chrono::seconds(180),
+                             DemoSiteNetwork network = DemoSiteNetwork::Caller);
 
     // The site printed its folder, its recording server's host and ports and "READY <port>".
     bool ok() const { return commandPort_ != 0; }
