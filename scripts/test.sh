@@ -7,7 +7,7 @@
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
 #      (clang), with every fuzz target's corpus replayed (by one replay program per library; libFuzzer
 #      itself is only for fuzzing by hand, -DVEXOR_FUZZ=ON).
-# Both builds use the options CI keeps (see README, Build): unity batches, so that two files' local names
+# Both builds use the options CI keeps (see docs/build-and-ci.md): unity batches, so that two files' local names
 # that clash break the build at once; line tables only (-g1), which keep file and line in sanitizer and
 # crash traces at a fraction of the object size; no shared precompiled header. Warnings are errors in both.
 set -euo pipefail
