@@ -13,7 +13,7 @@
 // Threads: while a group plays one camera, process runs on the thread that delivers the picture (the one
 // that received the answer), so that the next request of a fast playback leaves without waiting for another
 // thread to wake; the process lock keeps it and the strand's work from running at once. Every other picture
-// goes through the synchroniser's strand as before: those of a group playing several cameras, which wait for
+// goes through the synchroniser's strand: those of a group playing several cameras, which wait for
 // one another, single pictures and pictures without a free item, whose handling waits for the viewer's pool
 // (a receiving thread never waits for decoding), and superseded answers. Every other operation is called
 // from the UI thread or the media service and takes the list lock. A release that must wait for its time is

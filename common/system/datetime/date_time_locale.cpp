@@ -48,7 +48,7 @@ std::string translateIcuPattern(const std::string& icu)
         }
         // Newer locale data puts a narrow no-break space before the day half ("5:56:40\u202FAM"). Many
         // fonts, the pictures' own text among them, have no glyph for it, and texts written to files and
-        // sent to peers read as before with a plain space.
+        // sent to peers keep the plain space their readers expect.
         if (icu.compare(i, sizeof(kNarrowNoBreakSpace) - 1, kNarrowNoBreakSpace) == 0) {
             out.push_back(' ');
             i += sizeof(kNarrowNoBreakSpace) - 2;
