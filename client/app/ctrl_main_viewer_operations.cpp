@@ -875,7 +875,15 @@ void TCtrlMainViewer::setExportOperator(const std::string& name)
 
 void TCtrlMainViewer::setUserSchemeId(const std::string& id)
 {
+    // Every layout with event lists or timelines colours them by the scheme: the operator's, the search's and
+    // the video tags'.
     ctrlLayout->setUserSchemeId(id);
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->layouts().setUserSchemeId(id);
+    }
+    if (ctrlVideoTagLayout) {
+        ctrlVideoTagLayout->layout().setUserSchemeId(id);
+    }
     if (ctrlExport) {
         ctrlExport->setUserSchemeId(id);
     }

@@ -38,6 +38,7 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/editor/layout_manager_view.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_video.h"
@@ -905,7 +906,8 @@ TEST_F(MainCtlFixture, ThePlayerShowsTheExportsCamerasOnPlaybackPanelsInPlaceOfT
 }
 
 // The scheme of the user's role is followed from the login on: each scheme it names reaches the layouts
-// (their event lists and timelines) and the export; the logout stops it and takes the scheme away.
+// (their event lists and timelines), the search's and the video tags' layouts and the export; the logout
+// stops it and takes the scheme away.
 TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheLogout)
 {
     make();
@@ -921,11 +923,17 @@ TEST_F(MainCtlFixture, TheLoginsRoleSchemeReachesTheLayoutsAndTheExportUntilTheL
     ASSERT_NE(loginScheme, nullptr);
     loginScheme->tell("scheme-day");
     EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "scheme-day");
+    ASSERT_NE(ctrl->viewer()->ctrlLayoutKovaSearch, nullptr);
+    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().userSchemeId, "scheme-day");
+    ASSERT_NE(ctrl->viewer()->ctrlVideoTagLayout, nullptr);
+    EXPECT_EQ(ctrl->viewer()->ctrlVideoTagLayout->layout().userSchemeId, "scheme-day");
     EXPECT_TRUE(log.has("Export.setUserSchemeId scheme-day"));
 
     ctrl->loginFinished(LoggedOut);
     EXPECT_TRUE(log.has("LoginScheme.stop"));
     EXPECT_EQ(ctrl->viewer()->ctrlLayout->userSchemeId, "");
+    EXPECT_EQ(ctrl->viewer()->ctrlLayoutKovaSearch->layouts().userSchemeId, "");
+    EXPECT_EQ(ctrl->viewer()->ctrlVideoTagLayout->layout().userSchemeId, "");
     EXPECT_TRUE(log.has("Export.setUserSchemeId "));
 }
 
