@@ -3,7 +3,6 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/details/overlay_painter_text.h"
 #include "common/media/overlay/details/overlay_raster.h"
-#include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/overlay_text.h"
 
 #include <algorithm>
@@ -12,67 +11,8 @@
 
 namespace vms_common::graphics::vca {
 
-RyxPainter::RyxPainter(RyxBitmap& bitmap)
-    : width_(bitmap.width()), height_(bitmap.height()), stride_(bitmap.stride(0)), format_(bitmap.format())
+RyxPainter::RyxPainter(RyxBitmap& bitmap) : BitmapPainter(bitmap, 0)
 {
-    bufferSize_ = int64_t(stride_) * height_;
-    if ((format_ == BGR24 || format_ == RGB24) && bitmap.plane(0) && width_ > 0 && height_ > 0 &&
-        int64_t(stride_) >= int64_t(width_) * 3) {
-        pixels_ = bitmap.plane(0);
-    }
-}
-
-void RyxPainter::setPenColor(int32_t colour)
-{
-    penColor_ = colour;
-    placePainterColour(colour, format_, penBytes_);
-}
-
-void RyxPainter::setFillColor(int32_t colour)
-{
-    fillColor_ = colour;
-    placePainterColour(colour, format_, fillBytes_);
-}
-
-void RyxPainter::blendPixel(int32_t x, int32_t y)
-{
-    if (!usable()) {
-        return;
-    }
-    const int64_t o = int64_t(y) * stride_ + 3 * int64_t(x);
-    if (o < 0 || o + 2 >= bufferSize_) {
-        return;
-    }
-    details::blendPixelBytes(pixels_ + o, penBytes_, transparency_);
-}
-
-void RyxPainter::plotSubpixel(float x, float y)
-{
-    if (!(x >= 0.0f) || !(y >= 0.0f) || !(x < float(width_)) || !(y < float(height_))) {
-        return;
-    }
-    const int32_t ix = static_cast<int32_t>(x);
-    const int32_t iy = static_cast<int32_t>(y);
-    const double a = (1.0 - (double(x) - ix)) * 100.0;
-    const double b = 1.0 - (double(y) - iy);
-    transparency_ = static_cast<int32_t>(std::trunc(100.0 - a * b));
-    blendPixel(ix, iy);
-    int32_t nx = 0;
-    if (ix < width_ - 1) {
-        nx = static_cast<int32_t>(x + 1.0f);
-        transparency_ = static_cast<int32_t>(std::trunc(100.0 - double(1.0f - (float(nx) - x)) * 100.0 * b));
-        blendPixel(nx, iy);
-    }
-    if (iy < height_ - 1) {
-        const int32_t ny = static_cast<int32_t>(y + 1.0f);
-        const double c = double(1.0f - (float(ny) - y));
-        transparency_ = static_cast<int32_t>(std::trunc(100.0 - a * c));
-        blendPixel(ix, ny);
-        if (ix < width_ - 1) {
-            transparency_ = static_cast<int32_t>(std::trunc(100.0 - double(1.0f - (float(nx) - x)) * 100.0 * c));
-            blendPixel(nx, ny);
-        }
-    }
 }
 
 void RyxPainter::penPixel(int64_t x, int64_t y)
@@ -179,21 +119,7 @@ void RyxPainter::drawText(int32_t x, int32_t y, const std::string& text)
     if (!usable()) {
         return;
     }
-    details::drawPainterText({pixels_, width_, height_, stride_, format_}, fontSize_, textColor_, x, y, text);
-}
-
-void RyxPainter::drawTextBlock(const PainterRect& rect, int32_t flags, const std::vector<std::string>& lines)
-{
-    if (!usable()) {
-        return;
-    }
-    details::PainterTextStyle style;
-    style.fontSize = fontSize_;
-    style.lineSpacing = lineSpacing_;
-    style.shadow = shadow_;
-    style.shadowColor = shadowColor_;
-    style.textColor = textColor_;
-    details::drawPainterTextBlock({pixels_, width_, height_, stride_, format_}, style, rect, flags, lines);
+    details::drawPainterText(target(), fontSize_, textColor_, x, y, text);
 }
 
 PainterSize RyxPainter::textBlockSize(const std::vector<std::string>& lines)
