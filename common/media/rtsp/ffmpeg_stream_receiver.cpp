@@ -354,6 +354,21 @@ void FFmpegStreamReceiver::deliverAudio(StreamReceiverSet& sinks)
     audioBuffer.seek(audioBuffer.size());
 }
 
+bool FFmpegStreamReceiver::receiveOne(StreamReceiverSet& sinks)
+{
+    if (!opened) {
+        return false;
+    }
+    sinks.bytesReceived = 0;
+    if (!readPacket(sinks)) {
+        return false;
+    }
+    if (sinks.video != nullptr && sinks.video->hasData()) {
+        return true;
+    }
+    return audioEnabled && sinks.audio != nullptr && sinks.audio->payloadType() != 0;
+}
+
 bool FFmpegStreamReceiver::readPacket(StreamReceiverSet& sinks)
 {
     nonVideoPacket = false;
@@ -557,21 +572,6 @@ void FFmpegRtspStreamReceiver::start()
     opened = true;
 }
 
-bool FFmpegRtspStreamReceiver::receive(StreamReceiverSet& sinks)
-{
-    if (!opened) {
-        return false;
-    }
-    sinks.bytesReceived = 0;
-    if (!readPacket(sinks)) {
-        return false;
-    }
-    if (sinks.video != nullptr && sinks.video->hasData()) {
-        return true;
-    }
-    return audioEnabled && sinks.audio != nullptr && sinks.audio->payloadType() != 0;
-}
-
 FFmpegHttpStreamReceiver::FFmpegHttpStreamReceiver(std::string userAgentToken) : userAgent(std::move(userAgentToken))
 {
     activityLimitMs = 3000;
@@ -639,21 +639,6 @@ void FFmpegHttpStreamReceiver::start()
     audioOnly = false;
     lastActivity = kova::tickCount();
     opened = true;
-}
-
-bool FFmpegHttpStreamReceiver::receive(StreamReceiverSet& sinks)
-{
-    if (!opened) {
-        return false;
-    }
-    sinks.bytesReceived = 0;
-    if (!readPacket(sinks)) {
-        return false;
-    }
-    if (sinks.video != nullptr && sinks.video->hasData()) {
-        return true;
-    }
-    return audioEnabled && sinks.audio != nullptr && sinks.audio->payloadType() != 0;
 }
 
 }  // namespace vms_common::network

@@ -90,6 +90,8 @@ protected:
     void selectStreams(bool takeAudio);
     void splitExtradata();
     bool readPacket(StreamReceiverSet& sinks);
+    // One packet read into the sinks: true when it gave them a picture, or audio where audio is taken.
+    bool receiveOne(StreamReceiverSet& sinks);
     bool receivePacket(StreamReceiverSet& sinks);
     void deliverAudio(StreamReceiverSet& sinks);
     std::string errorText(int error);
@@ -149,7 +151,7 @@ public:
     void start() override;
     void stop() override;
     bool abort() override;
-    bool receive(StreamReceiverSet& sinks) override;
+    bool receive(StreamReceiverSet& sinks) override { return receiveOne(sinks); }
     void setRtspProperties(const std::string& host, uint16_t port, const std::string& path, const std::string& user,
                            const std::string& password, bool rtcpFlag) override;
     void setMulticastProperties(const std::string& address, uint16_t port, TRtpStreamType streamType,
@@ -193,7 +195,7 @@ public:
     void start() override;
     void stop() override;
     bool abort() override;
-    bool receive(StreamReceiverSet& sinks) override;
+    bool receive(StreamReceiverSet& sinks) override { return receiveOne(sinks); }
     void setRtspProperties(const std::string& host, uint16_t port, const std::string& path, const std::string& user,
                            const std::string& password, bool rtcpFlag) override;
     void setMulticastProperties(const std::string&, uint16_t, TRtpStreamType, const std::string&,
