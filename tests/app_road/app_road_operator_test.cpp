@@ -1713,7 +1713,7 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheToolsModesSearchListsTheDoorAlarmsAnd
                 const std::vector<std::string> events = runSearch(
                     "Events", "events_results",
                     [&] {
-                        for (const std::string& choice : {"Demo camera 2", "Cam alarm input high"}) {
+                        for (const std::string choice : {"Demo camera 2", "Cam alarm input high"}) {
                             const std::optional<RoadNode> cell = roadWaitForNode(
                                 road, [&](const RoadNode& node) { return isCell(node) && node.name == choice; }, 30s);
                             if (!cell || !roadClickNode(road, *cell)) {
