@@ -220,11 +220,11 @@ std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
 
 class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
-// The live menu's Layouts list opens from the monitor window's left edge and lists the site's four layouts
+// The live menu's Layouts list opens from the monitor window's left edge and lists the site's five layouts
 // (a row each, none more); choosing "Demo timeline" shows it (the audit line, its event list and timeline
 // where pictures were), and choosing "Demo 2x2" again shows its four cameras live. Each switch's time on
 // the client's UI thread (its CPU seconds) is logged.
-TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitchesBetweenThem)
+TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFiveLayoutsAndSwitchesBetweenThem)
 {
     const double scale = GetParam();
     const std::string name = operatorRoadName("road2_layouts", scale);
@@ -260,9 +260,9 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitches
             if (!openList("list")) {
                 return out.stop("list", "the layouts list did not open within 30 s");
             }
-            // A row per layout: its name's light text beside its miniature, and nothing below the fourth.
+            // A row per layout: its name's light text beside its miniature, and nothing below the fifth.
             const QImage list = road.grab("list_rows");
-            for (int row = 1; row <= 5; ++row) {
+            for (int row = 1; row <= 6; ++row) {
                 const LayoutRect text{at(125), at(roadLayoutRowY(row) - 8), at(260), at(roadLayoutRowY(row) + 8)};
                 out.json["rowText"].push_back(operatorLightPixels(list, text));
             }
@@ -294,12 +294,12 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFourLayoutsAndSwitches
     std::cout << name << ": Demo timeline " << report["timeline"].dump() << ", Demo 2x2 " << report["four"].dump()
               << "\n";
     const nlohmann::json& rows = report["rowText"];
-    ASSERT_EQ(rows.size(), 5u);
-    for (int row = 0; row < 4; ++row) {
+    ASSERT_EQ(rows.size(), 6u);
+    for (int row = 0; row < 5; ++row) {
         EXPECT_GT(rows[static_cast<size_t>(row)].get<int>(), static_cast<int>(20 * scale * scale))
             << "row " << row + 1 << " names a layout";
     }
-    EXPECT_EQ(rows[4].get<int>(), 0) << "four layouts, no fifth row";
+    EXPECT_EQ(rows[5].get<int>(), 0) << "five layouts, no sixth row";
     EXPECT_EQ(report["timelineLines"], 1);
     EXPECT_EQ(report["fourLines"], 2) << "Demo 2x2 at login and once more";
     const nlohmann::json& matches = report["matches"];
