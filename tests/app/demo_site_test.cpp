@@ -195,6 +195,19 @@ int32_t siteTestInt(const TNVPacket& packet, uint32_t id)
     return value;
 }
 
+// The events search (0x400300D4) of a "getevents" XML, its text counted as a recording server reads it.
+TNVPacket siteTestEventSearch(const std::string& xml)
+{
+    TNVPacket search(0x400300D4);
+    std::string counted(4, '\0');
+    const auto length = static_cast<uint32_t>(xml.size());
+    std::memcpy(&counted[0], &length, 4);
+    counted += xml;
+    search.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                    vms_common::network::NVKind::Field);
+    return search;
+}
+
 std::optional<double> siteTestDouble(const TNVPacket& packet, uint32_t id)
 {
     const vms_common::network::NVItem* item = packet.findItem(id);
@@ -1061,14 +1074,7 @@ TEST_F(DemoSite_peer_netns_slow, EverySearchFindsItsEvents)
         const std::string xml = "<getevents><timestamps><start>" + stamp(from) + "</start><end>" + stamp(to) +
                                 "</end></timestamps><signals><signal><name>LicensePlateFound</name></signal>"
                                 "</signals></getevents>";
-        TNVPacket plates(0x400300D4);
-        std::string counted(4, '\0');
-        const auto length = static_cast<uint32_t>(xml.size());
-        std::memcpy(&counted[0], &length, 4);
-        counted += xml;
-        plates.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
-                        vms_common::network::NVKind::Field);
-        result["plates"] = search(std::move(plates), "LicensePlateFound");
+        result["plates"] = search(siteTestEventSearch(xml), "LicensePlateFound");
         std::string filter(56, '\0');
         const int32_t anyToken = -1;
         std::memcpy(&filter[0], &from, 8);
@@ -1666,14 +1672,7 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
                                 "</start><end>" + stamp(now) +
                                 "</end></timestamps><signals><signal><name>CamAlarmInputHigh</name></signal></signals>"
                                 "</getevents>";
-        TNVPacket search(0x400300D4);
-        std::string counted(4, '\0');
-        const auto length = static_cast<uint32_t>(xml.size());
-        std::memcpy(&counted[0], &length, 4);
-        counted += xml;
-        search.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
-                        vms_common::network::NVKind::Field);
-        link.send(search);
+        link.send(siteTestEventSearch(xml));
         int found = 0;
         int triggered = 0;
         while (std::optional<TNVPacket> packet = link.next(
@@ -2147,6 +2146,20 @@ TEST_F(DemoSite_peer_netns_slow, TheFailoverServerMonitorsTheRecordingServerFrom
             link.next(
                     false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40110132; }, 30s)
                 .has_value();
+        // A search of every server reaches this one too: it ends, finding nothing.
+        link.send(siteTestEventSearch("<getevents></getevents>"));
+        int found = 0;
+        while (std::optional<TNVPacket> packet = link.next(
+                   false, cursor,
+                   [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || p.commandId() == 0x40010040; },
+                   30s)) {
+            if (packet->commandId() == 0x400100C9 && siteTestInt(*packet, 0x40110005) == 1) {
+                result["searchFinished"] = true;
+                break;
+            }
+            found += packet->commandId() == 0x40010040 ? 1 : 0;
+        }
+        result["searchFound"] = found;
         result["recorderPort"] = site.recorderCommandPort();
         return result;
     });
@@ -2175,6 +2188,8 @@ TEST_F(DemoSite_peer_netns_slow, TheFailoverServerMonitorsTheRecordingServerFrom
     EXPECT_EQ(report["description"], "Failover server");
     EXPECT_TRUE(report["deviceList"].get<bool>());
     EXPECT_TRUE(report["systemStatus"].get<bool>());
+    EXPECT_TRUE(report.value("searchFinished", false)) << report.dump();
+    EXPECT_EQ(report["searchFound"], 0);
 }
 
 // A match of the match list (0x4001028D) as the server writes it.

@@ -4,6 +4,7 @@
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_texts.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_search.h"
 #include "tests/peers/recording_server_link.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,8 @@ constexpr const char* kFailoverTimeoutsId = "691ff20d3b6d4f61b4906e5f028c669e";
 }  // namespace
 
 DemoFailover::DemoFailover(NvRecordingServer& server, int64_t firstFrame)
-    : link_(std::make_unique<RecordingServerLink>(server))
+    : link_(std::make_unique<RecordingServerLink>(server)),
+      search_(std::make_unique<vexor::test::RecordingSearch>(server, std::stoull(kDemoFailoverServerId)))
 {
     RecordingServerLink::State& state = link_->state;
     state.version = kDemoVersion;

@@ -7,7 +7,8 @@
 //   of the server list: a client offers the setup mode's Failover tab while the chosen recording server is on
 //   the user server's host. A client reaches every recording server on its own command port, so the user
 //   server answers as this recording server on the connections that are no user-server link: the start-up
-//   requests and the system status; its stream port is the user server's.
+//   requests, the system status and the searches (which find nothing: a search of every server waits for
+//   each one's end); its stream port is the user server's.
 // The failover server monitors the site's recording server (127.0.0.2), lists a workstation as its failover
 // client and holds its options and timeouts; what a client writes there stays for the site's life.
 //
@@ -22,6 +23,7 @@
 
 namespace vexor::test {
 class NvRecordingServer;
+class RecordingSearch;
 class RecordingServerLink;
 }  // namespace vexor::test
 
@@ -54,6 +56,8 @@ public:
 
 private:
     std::unique_ptr<vexor::test::RecordingServerLink> link_;
+    // Its searches, which find nothing: it records no camera of its own.
+    std::unique_ptr<vexor::test::RecordingSearch> search_;
 };
 
 // The seed of the failover stand-in: the user management's seed (a JSON text with its "collections") with
