@@ -210,14 +210,6 @@ int operatorLightPixels(const QImage& screen, const LayoutRect& rect)
     return found;
 }
 
-// "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's recorded video, the event
-// list beside it, the timeline below both.
-std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
-{
-    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
-                        {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
-}
-
 class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // The live menu's Layouts list opens from the monitor window's left edge and lists the site's five layouts
@@ -652,19 +644,6 @@ std::optional<int64_t> operatorPlaybackMoment(const Road& road)
     moment.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&moment);
     return static_cast<int64_t>(seconds) * 25;
-}
-
-// The timeline's playback cursor (at the now line while live): the red column in the row of camera 1's
-// track, the rightmost (event marks of the past lie left of it); -1 when there is none.
-int operatorNowLine(const QImage& screen, int row)
-{
-    for (int x = screen.width() - 1; x >= 0; --x) {
-        const QColor pixel = screen.pixelColor(x, row);
-        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
-            return x;
-        }
-    }
-    return -1;
 }
 
 class AppRoadPlayback_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
@@ -1895,31 +1874,6 @@ TEST(AppRoadMeasures, TheShiftOfAPanelsContentIsTheMoveBetweenTwoGrabs)
 }
 
 }  // namespace
-
-// The picture number (1/25 s since 1970) of a result's "M/D/YY h:mm:ss AM" time, read as the site's clock
-// (UTC); nothing when it does not parse.
-std::optional<int64_t> operatorResultFrame(const std::string& text)
-{
-    int month = 0;
-    int day = 0;
-    int year = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    // The time and its half of the day are apart by a space of the locale's (a narrow no-break one in some).
-    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second) != 6) {
-        return std::nullopt;
-    }
-    hour = hour % 12 + (text.find("PM") != std::string::npos ? 12 : 0);
-    struct tm utc {};
-    utc.tm_year = year + 100;
-    utc.tm_mon = month - 1;
-    utc.tm_mday = day;
-    utc.tm_hour = hour;
-    utc.tm_min = minute;
-    utc.tm_sec = second;
-    return static_cast<int64_t>(timegm(&utc)) * 25;
-}
 
 // The search of the Tools mode: an events search over the last ten minutes lists the door alarms of camera
 // 2, and a motion search over camera 1's whole picture (painted on the tab's view of it) lists camera 1's

@@ -3,7 +3,11 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
+#include <QColor>
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace vexor::road {
@@ -65,6 +69,46 @@ nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
         report.json["clientOutput"] = road.client() ? road.client()->output() : std::string();
     }
     return report.json;
+}
+
+std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen)
+{
+    return roadPanelsOf(screen, kRoadWideWidth, kRoadWideHeight,
+                        {{0, 0, 1280, 720}, {1280, 0, 1920, 720}, {0, 720, 1920, kRoadWideHeight - 42}});
+}
+
+int operatorNowLine(const QImage& screen, int row)
+{
+    for (int x = screen.width() - 1; x >= 0; --x) {
+        const QColor pixel = screen.pixelColor(x, row);
+        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+std::optional<int64_t> operatorResultFrame(const std::string& text)
+{
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    // The time and its half of the day are apart by a space of the locale's (a narrow no-break one in some).
+    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second) != 6) {
+        return std::nullopt;
+    }
+    hour = hour % 12 + (text.find("PM") != std::string::npos ? 12 : 0);
+    struct tm utc {};
+    utc.tm_year = year + 100;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return static_cast<int64_t>(timegm(&utc)) * 25;
 }
 
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body)

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexor::road {
 
@@ -53,6 +54,17 @@ bool operatorLive(const QImage& screen, const RoadPanel& panel);
 // itself when stopped, and after a failed step "log" and "clientOutput" tell the client's side.
 nlohmann::json operatorRoad(const std::string& name, const RoadScreen& screen,
                             const std::function<bool(Road&, OperatorReport&)>& steps, bool accessible = false);
+
+// "Demo timeline" as the site describes it (designed for 1920x1080): camera 1's recorded video, the event
+// list beside it, the timeline below both.
+std::vector<RoadPanel> operatorTimelinePanels(const RoadScreen& screen);
+// The timeline's playback cursor (at the now line while live): the red column in that row of the screen (a
+// row of camera 1's track), the rightmost (event marks of the past lie left of it); -1 when there is none.
+int operatorNowLine(const QImage& screen, int row);
+
+// The picture number (1/25 s since 1970) of a "M/D/YY h:mm:ss AM" time the client shows (a search result's,
+// the export dialog's range), read as the site's clock (UTC); nothing when it does not parse.
+std::optional<int64_t> operatorResultFrame(const std::string& text);
 
 // Runs the road's body in a network namespace of its own, on today's screen (1920x1080) at that scale.
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body);
