@@ -254,7 +254,6 @@ void TCtrlMainViewer::collectEventHistoryPanels()
 
 void TCtrlMainViewer::findEventListPanel()
 {
-    collectEventHistoryPanels();
     TLayout* withList = nullptr;
     for (ILayoutMonitorView* monitor : monitorList()) {
         if (operationsShownLocally(monitor) && monitor->layout()->panels.findByType(3) != nullptr) {
@@ -265,6 +264,9 @@ void TCtrlMainViewer::findEventListPanel()
     if (withList != ctrlEventList->layout()) {
         ctrlEventList->setLayout(withList);
     }
+    // Collected once the event list has its layout: its history panels get their pictures only with one,
+    // and a layout change empties them.
+    collectEventHistoryPanels();
 }
 
 void TCtrlMainViewer::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)

@@ -15,6 +15,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/http/auth/http_default_authenticator.h"
+#include "common/http/client/http_curl_client.h"
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/status/status_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -192,6 +193,19 @@ int32_t siteTestInt(const TNVPacket& packet, uint32_t id)
     int32_t value = 0;
     packet.getValue(id, value);
     return value;
+}
+
+// The events search (0x400300D4) of a "getevents" XML, its text counted as a recording server reads it.
+TNVPacket siteTestEventSearch(const std::string& xml)
+{
+    TNVPacket search(0x400300D4);
+    std::string counted(4, '\0');
+    const auto length = static_cast<uint32_t>(xml.size());
+    std::memcpy(&counted[0], &length, 4);
+    counted += xml;
+    search.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
+                    vms_common::network::NVKind::Field);
+    return search;
 }
 
 std::optional<double> siteTestDouble(const TNVPacket& packet, uint32_t id)
@@ -590,7 +604,7 @@ protected:
     ASSERT_FALSE((report).contains("error")) << (report).dump()
 
 // The password login accepts the three users with their own passwords only; each user-server link then
-// receives the server list naming the recording server, the four layouts ("demo" a fifth), the rights enciphered with the
+// receives the server list naming the recording server and the failover server, the five layouts ("demo" a sixth), the rights enciphered with the
 // site set (the administrator's with the setup mode), the device groups and "user data complete".
 TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
 {
@@ -647,19 +661,23 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
 
         kova::TIniFile servers(nullptr, false);
         servers.setText(texts["serverList"].get<std::string>());
-        EXPECT_EQ(servers.getSections(), std::vector<std::string>{"127.0.0.2"}) << "a host of its own";
+        EXPECT_EQ(servers.getSections(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}))
+            << "the recording server on a host of its own, the failover server's on the user server's";
         EXPECT_EQ(servers.readInteger("127.0.0.2", "CommandPort", 0), report["recorderPort"].get<int>());
         EXPECT_EQ(servers.readInteger("127.0.0.2", "CommandPort", 0), report["port"].get<int>())
             << "the command port of the user server, which a client gives every recording server";
         EXPECT_EQ(servers.readInteger("127.0.0.2", "StreamPort", 0), report["recorderStreamPort"].get<int>());
         EXPECT_EQ(servers.readString("127.0.0.2", "id", ""), "7300");
+        EXPECT_EQ(servers.readString("127.0.0.1", "id", ""), "7301");
+        EXPECT_EQ(servers.readString("127.0.0.1", "Description", ""), "Failover server");
+        EXPECT_EQ(servers.readInteger("127.0.0.1", "CommandPort", 0), report["port"].get<int>());
 
         kova::TIniFile layouts(nullptr, false);
         layouts.setText(texts["layouts"].get<std::string>());
         std::vector<std::string> sections = layouts.getSections();
         std::sort(sections.begin(), sections.end());
         // The operator "demo" has the panel kinds' layout too.
-        std::vector<std::string> expected{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline"};
+        std::vector<std::string> expected{"Demo 16", "Demo 2x2", "Demo map", "Demo timeline", "Demo wall"};
         if (std::string(user.user) == "demo") {
             expected.insert(expected.begin() + 3, "Demo panels");
         }
@@ -729,6 +747,20 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheThreeUsersAndPushesTheirTexts)
         EXPECT_EQ(box(4, "Top") + box(4, "Height"), 1080 - 42) << "no empty band below it";
         EXPECT_EQ(layouts.readInteger("Demo 16", "PanelCount", 0), 16);
         EXPECT_EQ(layouts.readInteger("Demo 16", "Panel.16.DeviceId", 0), 4);
+        // The wall: the event looked at plays, the event list beside it, and below them one chain of four
+        // event-history panels that take camera 1's motion.
+        EXPECT_EQ(layouts.readInteger("Demo wall", "PanelCount", 0), 6);
+        EXPECT_EQ(layouts.readInteger("Demo wall", "Panel.1.Type", 0), 6);
+        EXPECT_EQ(layouts.readInteger("Demo wall", "Panel.2.Type", 0), 3);
+        for (int n = 1; n <= 4; ++n) {
+            const std::string key = "Panel." + std::to_string(n + 2) + ".";
+            EXPECT_EQ(layouts.readInteger("Demo wall", key + "Type", 0), 18);
+            EXPECT_EQ(layouts.readInteger("Demo wall", key + "EventHistoryId", 0), n);
+            EXPECT_EQ(layouts.readInteger("Demo wall", key + "EventHistoryLinkId", -1), n - 1);
+            EXPECT_EQ(layouts.readString("Demo wall", key + "EventHistoryServerIds", ""), "7300");
+            EXPECT_EQ(layouts.readString("Demo wall", key + "EventHistoryDeviceIds", ""), "1");
+            EXPECT_EQ(layouts.readString("Demo wall", key + "EventHistoryEnabledEvents", ""), "Motion");
+        }
 
         kova::TIniFile groups(nullptr, false);
         groups.setText(texts["deviceGroups"].get<std::string>());
@@ -888,7 +920,13 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         auto subscription = fanOut.subscribe(images);
         using vms_common::kova_core_client::TKovaServer;
         TKovaServer session;
-        const std::string host = servers.getSections().empty() ? std::string() : servers.getSections().front();
+        // The recording server of the cameras, by its id.
+        std::string host;
+        for (const std::string& section : servers.getSections()) {
+            if (servers.readString(section, "id", "") == "7300") {
+                host = section;
+            }
+        }
         session.SetHost(host);
         session.SetPorts(static_cast<uint32_t>(servers.readInteger(host, "CommandPort", 0)),
                          static_cast<uint32_t>(servers.readInteger(host, "StreamPort", 0)));
@@ -1042,14 +1080,7 @@ TEST_F(DemoSite_peer_netns_slow, EverySearchFindsItsEvents)
         const std::string xml = "<getevents><timestamps><start>" + stamp(from) + "</start><end>" + stamp(to) +
                                 "</end></timestamps><signals><signal><name>LicensePlateFound</name></signal>"
                                 "</signals></getevents>";
-        TNVPacket plates(0x400300D4);
-        std::string counted(4, '\0');
-        const auto length = static_cast<uint32_t>(xml.size());
-        std::memcpy(&counted[0], &length, 4);
-        counted += xml;
-        plates.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
-                        vms_common::network::NVKind::Field);
-        result["plates"] = search(std::move(plates), "LicensePlateFound");
+        result["plates"] = search(siteTestEventSearch(xml), "LicensePlateFound");
         std::string filter(56, '\0');
         const int32_t anyToken = -1;
         std::memcpy(&filter[0], &from, 8);
@@ -1647,14 +1678,7 @@ TEST_F(DemoSite_peer_netns_slow, TheDoorAlarmFiresEveryTwentySecondsWithItsEnd)
                                 "</start><end>" + stamp(now) +
                                 "</end></timestamps><signals><signal><name>CamAlarmInputHigh</name></signal></signals>"
                                 "</getevents>";
-        TNVPacket search(0x400300D4);
-        std::string counted(4, '\0');
-        const auto length = static_cast<uint32_t>(xml.size());
-        std::memcpy(&counted[0], &length, 4);
-        counted += xml;
-        search.addField(0x40110014, counted.data(), static_cast<int32_t>(counted.size()),
-                        vms_common::network::NVKind::Field);
-        link.send(search);
+        link.send(siteTestEventSearch(xml));
         int found = 0;
         int triggered = 0;
         while (std::optional<TNVPacket> packet = link.next(
@@ -2053,6 +2077,256 @@ TEST_F(DemoSite_peer_netns_slow, WritesAreStoredLoggedAndPushedBack)
         }
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"layouts", "map image", "device"})) << report["log"].dump();
+}
+
+// ---- The failover server and the person database
+
+// One request to a REST path of the site's 127.0.0.1 over TLS (the site's authority trusted): its status and
+// its body read as JSON (discarded when it is none).
+std::pair<int32_t, nlohmann::json> siteTestRest(uint16_t port, const std::string& method, const std::string& path,
+                                                const std::string& body = std::string())
+{
+    vms_common::http::client::CurlClient client;
+    vms_common::http::client::Request request("https://127.0.0.1:" + std::to_string(port) + path);
+    if (method == "PATCH") {
+        request.method = vms_common::http::client::Request::Patch;
+        request.setContentType("application/json");
+        request.setBody(body);
+    }
+    vms_common::http::client::Response response;
+    client.execute(request, response);
+    return {response.status,
+            nlohmann::json::parse(std::string(response.body.begin(), response.body.end()), nullptr, false)};
+}
+
+// The failover server answers on its own ports of the user server's host: it monitors the site's recording
+// server, names its failover client, options and timeouts, reports the recording server reachable, and keeps
+// a change for the next reader, logged as the site logs every write. The recording server of its host is the
+// user server's other face on the same command port: a login there gets the server's settings with its id,
+// no camera and its system status.
+TEST_F(DemoSite_peer_netns_slow, TheFailoverServerMonitorsTheRecordingServerFromTheUserServersHost)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        const auto [serversStatus, servers] = siteTestRest(30000, "GET", "/failover/v1/monitoredservers");
+        result["serversStatus"] = serversStatus;
+        result["servers"] = servers;
+        result["clients"] = siteTestRest(30000, "GET", "/failover/v1/failoverclients").second;
+        result["options"] = siteTestRest(30000, "GET", "/failover/v1/options").second;
+        result["states"] = siteTestRest(30000, "GET", "/failover/v1/states").second;
+        const auto [timeoutsStatus, timeouts] = siteTestRest(30000, "GET", "/failover/v1/timeouts");
+        std::string href;
+        if (timeouts.is_object() && timeouts.value("items", nlohmann::json()).is_array() &&
+            !timeouts["items"].empty()) {
+            href = timeouts["items"][0].value("href", std::string());
+        }
+        result["timeoutsHref"] = href;
+        result["patched"] = siteTestRest(30000, "PATCH", href, R"({"keepalive": 45})").first;
+        result["timeoutsAfter"] = siteTestRest(30000, "GET", "/failover/v1/timeouts").second;
+        result["logged"] = site.waitForReceived(href, 1, 30s);
+        // The websocket port serves the same service.
+        result["onWebsocketPort"] = siteTestRest(30001, "GET", "/failover/v1/monitoredservers").first;
+
+        // A client authenticates at the password login of the server's host, and is authorized on the link.
+        SiteTestLink link("127.0.0.1", site.commandPort(), 0, "demo-admin", "demo-admin", "uid-demo-admin", "Demo desk",
+                          NVMessageClient::Authorization);
+        result["loggedIn"] = link.loggedIn();
+        size_t cursor = 0;
+        link.send(TNVPacket(0x400300E0));
+        const std::optional<TNVPacket> settings = link.next(
+            false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40010012; }, 30s);
+        if (settings) {
+            std::string uniqueId;
+            std::string description;
+            settings->getString(0x4011000B, uniqueId);
+            settings->getString(0x40010013, description);
+            result["uniqueId"] = uniqueId.substr(0, uniqueId.find('\0'));
+            result["description"] = description.substr(0, description.find('\0'));
+        }
+        link.send(TNVPacket(0x400300C9));
+        const std::optional<TNVPacket> devices = link.next(
+            false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40010135; }, 30s);
+        result["deviceList"] = devices.has_value();
+        link.send(TNVPacket(0x40110131));
+        result["systemStatus"] =
+            link.next(
+                    false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40110132; }, 30s)
+                .has_value();
+        // A search of every server reaches this one too: it ends, finding nothing.
+        link.send(siteTestEventSearch("<getevents></getevents>"));
+        int found = 0;
+        while (std::optional<TNVPacket> packet = link.next(
+                   false, cursor,
+                   [](const TNVPacket& p) { return p.commandId() == 0x400100C9 || p.commandId() == 0x40010040; },
+                   30s)) {
+            if (packet->commandId() == 0x400100C9 && siteTestInt(*packet, 0x40110005) == 1) {
+                result["searchFinished"] = true;
+                break;
+            }
+            found += packet->commandId() == 0x40010040 ? 1 : 0;
+        }
+        result["searchFound"] = found;
+        result["recorderPort"] = site.recorderCommandPort();
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_EQ(report["serversStatus"], 200) << report.dump();
+    const nlohmann::json& servers = report["servers"]["items"];
+    ASSERT_EQ(servers.size(), 1u) << report.dump();
+    EXPECT_EQ(servers[0]["host"], "127.0.0.2");
+    EXPECT_EQ(servers[0]["port"], report["recorderPort"]);
+    EXPECT_EQ(report["clients"]["items"].size(), 1u) << report.dump();
+    EXPECT_EQ(report["options"]["items"].size(), 1u) << report.dump();
+    bool ownStateSaysReachable = false;
+    for (const nlohmann::json& state : report["states"]["items"]) {
+        ownStateSaysReachable = ownStateSaysReachable || state["monitoring"]["message"] == "All 1 servers reachable";
+        if (state["monitoredServerId"] == servers[0]["id"]) {
+            EXPECT_EQ(state["watchdog"]["code"], 0) << "the recording server accepts connections";
+        }
+    }
+    EXPECT_TRUE(ownStateSaysReachable) << report["states"].dump();
+    EXPECT_EQ(report["patched"], 200);
+    EXPECT_EQ(report["timeoutsAfter"]["items"][0]["keepalive"], 45) << report.dump();
+    EXPECT_TRUE(report["logged"].get<bool>()) << "the change is in the site's log";
+    EXPECT_EQ(report["onWebsocketPort"], 200);
+    ASSERT_TRUE(report["loggedIn"].get<bool>());
+    EXPECT_EQ(report["uniqueId"], "7301") << report.dump();
+    EXPECT_EQ(report["description"], "Failover server");
+    EXPECT_TRUE(report["deviceList"].get<bool>());
+    EXPECT_TRUE(report["systemStatus"].get<bool>());
+    EXPECT_TRUE(report.value("searchFinished", false)) << report.dump();
+    EXPECT_EQ(report["searchFound"], 0);
+}
+
+// A match of the match list (0x4001028D) as the server writes it.
+struct SiteTestMatch {
+    int32_t id = 0;
+    double time = 0;
+    int32_t device = 0;
+    std::string plate;
+    int32_t person = 0;
+};
+
+std::vector<SiteTestMatch> siteTestMatches(const TNVPacket& packet)
+{
+    std::vector<SiteTestMatch> matches;
+    for (const vms_common::network::NVItem& item : packet.items()) {
+        if (item.id != 0x40070002 || item.size < 21) {
+            continue;
+        }
+        SiteTestMatch match;
+        std::memcpy(&match.id, item.data, 4);
+        std::memcpy(&match.time, item.data + 4, 8);
+        std::memcpy(&match.device, item.data + 12, 4);
+        const auto* text = reinterpret_cast<const char*>(item.data + 16);
+        match.plate = std::string(text, strnlen(text, static_cast<size_t>(item.size) - 16));
+        if (16 + match.plate.size() + 1 + 4 <= static_cast<size_t>(item.size)) {
+            std::memcpy(&match.person, item.data + 16 + match.plate.size() + 1, 4);
+        }
+        matches.push_back(match);
+    }
+    return matches;
+}
+
+// The person database of the recording server: four persons with their ID pictures, two of whose plates
+// camera 4 read in the recorded hour, which are the two matches of the match list, newest first; a match
+// chosen is answered with its scan image, camera 4's picture of the read.
+TEST_F(DemoSite_peer_netns_slow, ThePersonDatabaseHoldsFourPersonsAndTheirPlatesMatches)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        nlohmann::json result;
+        SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), 0, "demo", "demo", "uid-demo");
+        result["loggedIn"] = link.loggedIn();
+        size_t cursor = 0;
+        link.send(TNVPacket(0x400300E1));
+        const std::optional<TNVPacket> persons = link.next(
+            false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40010259; }, 30s);
+        if (persons) {
+            for (const vms_common::network::NVItem& item : persons->items()) {
+                if (item.id == 0x40110014) {
+                    result["persons"].push_back(vms_common::network::nvItemText(item));
+                }
+            }
+        }
+        for (int32_t id = 1; id <= 4; ++id) {
+            TNVPacket request(0x400300E3);
+            siteTestAddInt(request, 0x40010258, id);
+            link.send(std::move(request));
+            const std::optional<TNVPacket> image = link.next(
+                false, cursor,
+                [id](const TNVPacket& packet) {
+                    return packet.commandId() == 0x4001028C && siteTestInt(packet, 0x40010258) == id;
+                },
+                30s);
+            const vms_common::network::NVItem* jpeg = image ? image->findItem(0x00090001) : nullptr;
+            const QImage picture = jpeg != nullptr ? QImage::fromData(jpeg->data, jpeg->size, "JPEG") : QImage();
+            result["pictures"].push_back({picture.width(), picture.height()});
+        }
+        link.send(TNVPacket(0x400300E4));
+        const std::optional<TNVPacket> list = link.next(
+            false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x4001028D; }, 30s);
+        const std::vector<SiteTestMatch> matches = list ? siteTestMatches(*list) : std::vector<SiteTestMatch>();
+        for (const SiteTestMatch& match : matches) {
+            result["matches"].push_back({{"id", match.id},
+                                         {"frame", siteTestFrameOf(match.time)},
+                                         {"device", match.device},
+                                         {"plate", match.plate},
+                                         {"person", match.person}});
+        }
+        if (!matches.empty()) {
+            TNVPacket chosen(0x401100ED);
+            siteTestAddInt(chosen, 0x4001028F, matches.front().id);
+            link.send(std::move(chosen));
+            const std::optional<TNVPacket> scan = link.next(
+                false, cursor, [](const TNVPacket& packet) { return packet.commandId() == 0x40010290; }, 30s);
+            const vms_common::network::NVItem* jpeg = scan ? scan->findItem(0x00090001) : nullptr;
+            if (jpeg != nullptr) {
+                SiteTestPicture picture;
+                if (std::optional<std::vector<uint8_t>> rgb = siteTestDecode(jpeg->data, jpeg->size)) {
+                    picture.rgb = std::move(*rgb);
+                    const std::optional<int64_t> clock = siteTestClock(picture);
+                    result["scanClock"] = clock ? *clock : -1;
+                }
+            }
+        }
+        result["now"] = vexor::demo::demoFrameNow();
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>());
+    ASSERT_EQ(report["persons"].size(), 4u) << report.dump();
+    std::map<int, std::string> plates;
+    for (const nlohmann::json& text : report["persons"]) {
+        const std::string line = text.get<std::string>();
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t end = line.find(';'); end != std::string::npos; end = line.find(';', start)) {
+            fields.push_back(line.substr(start, end - start));
+            start = end + 1;
+        }
+        fields.push_back(line.substr(start));
+        ASSERT_EQ(fields.size(), 17u) << line;
+        EXPECT_FALSE(fields[1].empty()) << "a first name: " << line;
+        EXPECT_FALSE(fields[2].empty()) << "a last name: " << line;
+        plates[std::stoi(fields[0])] = fields[9];
+    }
+    for (const nlohmann::json& size : report["pictures"]) {
+        EXPECT_EQ(size, nlohmann::json::array({240, 320})) << "each person's ID picture";
+    }
+    const nlohmann::json& matches = report["matches"];
+    ASSERT_EQ(matches.size(), 2u) << report.dump();
+    EXPECT_EQ(matches[0]["person"], 1);
+    EXPECT_EQ(matches[1]["person"], 4);
+    const int64_t now = report["now"].get<int64_t>();
+    for (const nlohmann::json& match : matches) {
+        EXPECT_EQ(match["device"], 4) << "camera 4 reads the plates";
+        EXPECT_EQ(match["plate"], plates[match["person"].get<int>()]) << "the person's own plate";
+        EXPECT_LT(match["frame"].get<int64_t>(), now) << "read in the recorded hour";
+        EXPECT_GT(match["frame"].get<int64_t>(), now - 3600 * kSiteTestFramesPerSecond);
+    }
+    EXPECT_GT(matches[0]["frame"].get<int64_t>(), matches[1]["frame"].get<int64_t>()) << "newest first";
+    EXPECT_EQ(report.value("scanClock", int64_t(-2)), matches[0]["frame"].get<int64_t>())
+        << "the scan image is camera 4's picture of the read";
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ inline constexpr int roadLayoutRowY(int row)
 {
     return 92 + (row - 1) * 50;
 }
-// The operator's layouts in that list: "Demo 2x2", "Demo 16", "Demo map", "Demo panels", "Demo timeline".
+// The operator's layouts in that list: "Demo 2x2", "Demo 16", "Demo map", "Demo panels", "Demo timeline", "Demo wall".
 inline constexpr int kRoadPanelsRow = 4;
 inline constexpr int kRoadTimelineRow = 5;
 // The middle of camera n's row (from 1).

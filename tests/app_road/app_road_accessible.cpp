@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace vexor::road {
@@ -253,6 +254,21 @@ double roadSpread(const QImage& grab, const LayoutRect& wanted)
     const double count = static_cast<double>(rect.width()) * rect.height();
     const double mean = sum / count;
     return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+double roadGreyDifference(const QImage& a, const QImage& b, const LayoutRect& wanted)
+{
+    const LayoutRect rect = roadClipped(b, roadClipped(a, wanted));
+    if (a.isNull() || b.isNull() || rect.width() <= 0 || rect.height() <= 0) {
+        return 0;
+    }
+    double sum = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        }
+    }
+    return sum / (static_cast<double>(rect.width()) * rect.height());
 }
 
 }  // namespace vexor::road

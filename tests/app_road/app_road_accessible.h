@@ -70,5 +70,7 @@ std::vector<std::string> roadPlaceholders(const RoadNode& root);
 bool roadShowsText(const QImage& grab, const LayoutRect& rect);
 // The spread of the grab's grey levels inside the rectangle (a flat area is near 0).
 double roadSpread(const QImage& grab, const LayoutRect& rect);
+// The mean difference of two grabs' grey levels inside the rectangle (0 where it lies outside either).
+double roadGreyDifference(const QImage& a, const QImage& b, const LayoutRect& rect);
 
 }  // namespace vexor::road

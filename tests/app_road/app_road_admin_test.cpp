@@ -430,20 +430,6 @@ nlohmann::json adminRoadSetupBody(const std::string& name, double scale)
 
 // ---- Road 3: a camera's settings
 
-// The mean difference of two grabs' grey levels inside the rectangle.
-double adminRoadDifference(const QImage& a, const QImage& b, const LayoutRect& rect)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = std::max(0, rect.top); y < std::min({a.height(), b.height(), rect.bottom}); ++y) {
-        for (int x = std::max(0, rect.left); x < std::min({a.width(), b.width(), rect.right}); ++x) {
-            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-            ++count;
-        }
-    }
-    return count > 0 ? sum / count : 0;
-}
-
 // The caption band of the General tab's live image in screen, found by the image's accessible name (the
 // page's layout moves it with the scale and the scroll); nothing when the image is not on the screen.
 std::optional<QImage> adminRoadCaptionBand(Road& road, const QImage& screen, double scale)
@@ -603,7 +589,7 @@ nlohmann::json adminRoadCameraBody(const std::string& name, double scale)
         [&](const QImage& screen) {
             const std::optional<QImage> band = adminRoadCaptionBand(road, screen, scale);
             captionChange =
-                band ? adminRoadDifference(*captionBefore, *band, {0, 0, band->width(), band->height()}) : 0.0;
+                band ? roadGreyDifference(*captionBefore, *band, {0, 0, band->width(), band->height()}) : 0.0;
             return captionChange > 4;
         },
         60s);
@@ -956,7 +942,7 @@ nlohmann::json adminRoadMacroBody()
     const auto opened = [&road](const QImage& before, int x, int y) {
         const LayoutRect around{x - 300, y - 600, x + 300, y + 600};
         return !road.waitForScreen(
-                        "list", [&](const QImage& screen) { return adminRoadDifference(before, screen, around) > 0.5; },
+                        "list", [&](const QImage& screen) { return roadGreyDifference(before, screen, around) > 0.5; },
                         10s)
                     .isNull();
     };

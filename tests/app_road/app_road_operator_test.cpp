@@ -162,11 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadFullScreen_peer_netns_slow, ::testing::
 
 class AppRoadLayouts_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
-// The live menu's Layouts list opens from the monitor window's left edge and lists the operator's five layouts
+// The live menu's Layouts list opens from the monitor window's left edge and lists the operator's six layouts
 // (a row each, none more); choosing "Demo timeline" shows it (the audit line, its event list and timeline
 // where pictures were), and choosing "Demo 2x2" again shows its four cameras live. Each switch's time on
 // the client's UI thread (its CPU seconds) is logged.
-TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFiveLayoutsAndSwitchesBetweenThem)
+TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheSixLayoutsAndSwitchesBetweenThem)
 {
     const double scale = GetParam();
     const std::string name = operatorRoadName("road2_layouts", scale);
@@ -202,9 +202,9 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFiveLayoutsAndSwitches
             if (!openList("list")) {
                 return out.stop("list", "the layouts list did not open within 30 s");
             }
-            // A row per layout: its name's light text beside its miniature, and nothing below the fifth.
+            // A row per layout: its name's light text beside its miniature, and nothing below the sixth.
             const QImage list = road.grab("list_rows");
-            for (int row = 1; row <= 6; ++row) {
+            for (int row = 1; row <= 7; ++row) {
                 const LayoutRect text{at(125), at(roadLayoutRowY(row) - 8), at(260), at(roadLayoutRowY(row) + 8)};
                 out.json["rowText"].push_back(operatorLightPixels(list, text));
             }
@@ -233,12 +233,12 @@ TEST_P(AppRoadLayouts_peer_netns_slow, TheLiveMenuListsTheFiveLayoutsAndSwitches
     std::cout << name << ": Demo timeline " << report["timeline"].dump() << ", Demo 2x2 " << report["four"].dump()
               << "\n";
     const nlohmann::json& rows = report["rowText"];
-    ASSERT_EQ(rows.size(), 6u);
-    for (int row = 0; row < 5; ++row) {
+    ASSERT_EQ(rows.size(), 7u);
+    for (int row = 0; row < 6; ++row) {
         EXPECT_GT(rows[static_cast<size_t>(row)].get<int>(), static_cast<int>(20 * scale * scale))
             << "row " << row + 1 << " names a layout";
     }
-    EXPECT_EQ(rows[5].get<int>(), 0) << "five layouts, no sixth row";
+    EXPECT_EQ(rows[6].get<int>(), 0) << "six layouts, no seventh row";
     EXPECT_EQ(report["timelineLines"], 1);
     EXPECT_EQ(report["fourLines"], 2) << "Demo 2x2 at login and once more";
     const nlohmann::json& matches = report["matches"];
@@ -498,17 +498,25 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
 
 // ---- Playback
 
-// The timeline's playback cursor (at the now line while live): the red column in the row of camera 1's
-// track, the rightmost (event marks of the past lie left of it); -1 when there is none.
-int operatorNowLine(const QImage& screen, int row)
+// The moment of the last "SetPlaybackDateTime" audit line in the user log (local time, seconds), as a
+// picture number; nothing before the first.
+std::optional<int64_t> operatorPlaybackMoment(const Road& road)
 {
-    for (int x = screen.width() - 1; x >= 0; --x) {
-        const QColor pixel = screen.pixelColor(x, row);
-        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
-            return x;
-        }
+    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-USER");
+    const std::string marker = ";SetPlaybackDateTime;Operator;Live;DateTime=";
+    const size_t at = log.rfind(marker);
+    std::tm moment{};
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + marker.size(), "%d-%d-%d %d:%d:%d", &moment.tm_year, &moment.tm_mon,
+                    &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec) != 6 ||
+        moment.tm_year < 2000) {
+        return std::nullopt;
     }
-    return -1;
+    moment.tm_year -= 1900;
+    moment.tm_mon -= 1;
+    moment.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&moment);
+    return static_cast<int64_t>(seconds) * 25;
 }
 
 class AppRoadPlayback_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
@@ -1566,31 +1574,6 @@ TEST(AppRoadMeasures, TheShiftOfAPanelsContentIsTheMoveBetweenTwoGrabs)
 }
 
 }  // namespace
-
-// The picture number (1/25 s since 1970) of a result's "M/D/YY h:mm:ss AM" time, read as the site's clock
-// (UTC); nothing when it does not parse.
-std::optional<int64_t> operatorResultFrame(const std::string& text)
-{
-    int month = 0;
-    int day = 0;
-    int year = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    // The time and its half of the day are apart by a space of the locale's (a narrow no-break one in some).
-    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second) != 6) {
-        return std::nullopt;
-    }
-    hour = hour % 12 + (text.find("PM") != std::string::npos ? 12 : 0);
-    struct tm utc {};
-    utc.tm_year = year + 100;
-    utc.tm_mon = month - 1;
-    utc.tm_mday = day;
-    utc.tm_hour = hour;
-    utc.tm_min = minute;
-    utc.tm_sec = second;
-    return static_cast<int64_t>(timegm(&utc)) * 25;
-}
 
 // The search of the Tools mode: an events search over the last ten minutes lists the door alarms of camera
 // 2, and a motion search over camera 1's whole picture (painted on the tab's view of it) lists camera 1's

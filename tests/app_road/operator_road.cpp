@@ -4,8 +4,12 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
+#include <QColor>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace vexor::road {
@@ -176,6 +180,40 @@ QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dom
         out.stop("map", "\"Demo map\" did not show the dome live within 60 s of its row's click");
     }
     return shown;
+}
+
+int operatorNowLine(const QImage& screen, int row)
+{
+    for (int x = screen.width() - 1; x >= 0; --x) {
+        const QColor pixel = screen.pixelColor(x, row);
+        if (pixel.red() > 120 && pixel.green() < 60 && pixel.blue() < 60) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+std::optional<int64_t> operatorResultFrame(const std::string& text)
+{
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    // The time and its half of the day are apart by a space of the locale's (a narrow no-break one in some).
+    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second) != 6) {
+        return std::nullopt;
+    }
+    hour = hour % 12 + (text.find("PM") != std::string::npos ? 12 : 0);
+    struct tm utc {};
+    utc.tm_year = year + 100;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return static_cast<int64_t>(timegm(&utc)) * 25;
 }
 
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body)

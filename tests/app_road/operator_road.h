@@ -101,6 +101,14 @@ std::function<bool(const QImage&)> operatorSettled(QImage& previous, const Layou
 // why in out).
 QImage operatorShowDemoMap(Road& road, OperatorReport& out, const RoadPanel& dome, QImage& previous);
 
+// The timeline's playback cursor (at the now line while live): the red column in that row of the screen (a
+// row of camera 1's track), the rightmost (event marks of the past lie left of it); -1 when there is none.
+int operatorNowLine(const QImage& screen, int row);
+
+// The picture number (1/25 s since 1970) of a "M/D/YY h:mm:ss AM" time the client shows (a search result's,
+// the export dialog's range), read as the site's clock (UTC); nothing when it does not parse.
+std::optional<int64_t> operatorResultFrame(const std::string& text);
+
 // Runs the road's body in a network namespace of its own, on today's screen (1920x1080) at that scale.
 vexor::test::NamespaceRun operatorRun(double scale, const std::function<nlohmann::json(const RoadScreen&)>& body);
 

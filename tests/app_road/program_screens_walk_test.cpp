@@ -200,7 +200,7 @@ nlohmann::json walkOperatorScreens(int scale)
         program.step(std::string("close ") + screen, std::string("click ") + button, "clicked");
     }
     // The site's other layouts, each chosen from the layouts list (its rows: "Demo 2x2", "Demo 16", "Demo map",
-    // "Demo panels", "Demo timeline"; the timeline's layout has the event list). The list closes on the choice, once the
+    // "Demo panels", "Demo timeline", "Demo wall"; the timeline's layout has the event list). The list closes on the choice, once the
     // monitor window shows the layout.
     const auto at = [scale](int value) { return value * scale; };
     const std::pair<int, const char*> layouts[] = {

@@ -744,6 +744,42 @@ TEST_F(ClipExportFixture, ClipsAreCutDownloadedAndNamedInTheClipFolder)
     EXPECT_EQ(filesIn(destination.path()).size(), 1u);
 }
 
+// The destination the dialog offers need not exist yet (a fresh account's Documents): the run makes it with
+// the clip folder, and the clips land there; a file where a folder of the path should be fails the clips with
+// what the operator is told.
+TEST_F(ClipExportFixture, AMissingDestinationIsMadeAndAFileInTheWayFailsTheClips)
+{
+    for (const bool fileInTheWay : {false, true}) {
+        SCOPED_TRACE(fileInTheWay ? "a file in the way" : "missing folders");
+        ClipExportRun::Request missing = request();
+        missing.destination = destination.path() + (fileInTheWay ? "/taken" : "/Documents/Exports");
+        if (fileInTheWay) {
+            std::ofstream(destination.path() + "/taken") << "not a folder";
+        }
+        run->start(devices, missing);
+        ASSERT_TRUE(waitFor([&] {
+            const auto clips = held();
+            return clips.size() == 3 && clips[2]->clipId.value == 103;
+        }));
+        status(101, 2, 1000);
+        status(102, 2, 3000);
+        status(103, 2, 500);
+        ASSERT_TRUE(waitFor([&] { return !run->running(); })) << ::testing::PrintToString(reports);
+        if (fileInTheWay) {
+            EXPECT_TRUE(run->clipFolder().empty());
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_NE(reports[0].find("Clip export from device: Yard failed: File not found"), std::string::npos)
+                << reports[0];
+        } else {
+            EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+            const std::string folder = run->clipFolder();
+            EXPECT_EQ(std::filesystem::path(folder).parent_path().parent_path().string(), missing.destination);
+            EXPECT_EQ(filesIn(folder).size(), 5u);
+        }
+        reports.clear();
+    }
+}
+
 // The archive's one file, as 7zz extracts it.
 std::string clipArchiveContent(const std::string& archive)
 {

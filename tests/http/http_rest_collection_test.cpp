@@ -308,28 +308,25 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 {
     RestOwnerThread thread;
     RestTestOwner owner(thread);
-    RestClient client(owner);
-    auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
-    auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
-    client.subscribe(first);
-    client.subscribe(second);
-    client.unsubscribe(first);
-    EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
+    {
+        RestClient client(owner);
+        auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
+        auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
+        client.subscribe(first);
+        client.subscribe(second);
+        client.unsubscribe(first);
+        EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
 
-    // Never subscribed: nothing to remove; the command is still handed to the websocket, which has no
-    // connection and says so.
-    auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
-    client.unsubscribe(stranger);
-    ASSERT_TRUE(thread.waitForNotes(4));
-    // The refusals come through the worker, so they may interleave with the commands.
-    std::vector<std::string> lines = restOwnerLines(thread.notes());
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["roles"]})",
-                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["users"]})",
-                         "owner onError 1 2 call open first",
-                         "owner onError 1 2 call open first",
-                     }));
+        // Never subscribed: nothing to remove.
+        auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
+        client.unsubscribe(stranger);
+    }
+    // Without a connection there is no subscription to withdraw: no command goes out and no refusal is told
+    // (a screen unsubscribes its collections as it opens, before its connection is up). The client's end
+    // drained its worker; what it posted comes before the mark.
+    thread.post([&thread] { thread.note("mark"); });
+    ASSERT_TRUE(thread.waitForNote("mark"));
+    EXPECT_EQ(thread.notes(), std::vector<std::string>{"mark"});
 }
 
 TEST(RestCollectionClient, DisconnectWithoutHandlersSendsNoCommand)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 namespace vexor::test {
 
@@ -70,6 +71,27 @@ void appendToFile(const std::string& path, const std::string& text)
     writeFile(path, readFile(path) + text);
 }
 
+// Whether this process's user namespace maps the user id: as root of a namespace of its own (the network
+// namespace of a test, made with unshare -rn), only root itself is mapped, and no other user can be
+// switched to.
+bool postgresUserMapped(uid_t uid)
+{
+    const std::string map = readFile("/proc/self/uid_map");
+    std::istringstream lines(map);
+    unsigned long inside = 0;
+    unsigned long outside = 0;
+    unsigned long count = 0;
+    while (lines >> inside >> outside >> count) {
+        if (uid >= inside && uid - inside < count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A user id that is not root inside a user namespace of its own, which PostgreSQL takes for its owner.
+constexpr unsigned kPostgresInnerUid = 1000;
+
 }  // namespace
 
 std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error, bool& missingProgram)
@@ -85,27 +107,38 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     }
 
     // PostgreSQL will not run as root: then the cluster belongs to the "postgres" user, in a folder it
-    // can reach (the test's own temporary folders are closed to other users).
+    // can reach (the test's own temporary folders are closed to other users). Where that user cannot be
+    // switched to (root of a user namespace that maps root alone), the server's programs run as a plain user
+    // of a user namespace of their own instead, in which this process's files are that user's.
     uid_t ownerUid = geteuid();
     gid_t ownerGid = getegid();
     std::string runuser;
     if (ownerUid == 0) {
         const passwd* account = getpwnam("postgres");
-        runuser = findProgram("runuser");
-        for (const char* known : {"/usr/sbin/runuser", "/sbin/runuser"}) {
-            if (runuser.empty() && access(known, X_OK) == 0) {
-                runuser = known;
+        if (account != nullptr && postgresUserMapped(account->pw_uid)) {
+            runuser = findProgram("runuser");
+            for (const char* known : {"/usr/sbin/runuser", "/sbin/runuser"}) {
+                if (runuser.empty() && access(known, X_OK) == 0) {
+                    runuser = known;
+                }
+            }
+            if (!runuser.empty()) {
+                ownerUid = account->pw_uid;
+                ownerGid = account->pw_gid;
+                server->asPostgresUser_ = true;
+                server->runuser_ = {runuser, "-u", "postgres", "--"};
             }
         }
-        if (account == nullptr || runuser.empty()) {
-            missingProgram = true;
-            error = "no postgres user or runuser to run the server as";
-            return nullptr;
+        if (runuser.empty()) {
+            const std::string unshare = findProgram("unshare");
+            if (unshare.empty()) {
+                missingProgram = true;
+                error = "no postgres user, runuser or unshare to run the server as another user than root";
+                return nullptr;
+            }
+            const std::string inner = std::to_string(kPostgresInnerUid);
+            server->runuser_ = {unshare, "--map-user=" + inner, "--map-group=" + inner, "--"};
         }
-        ownerUid = account->pw_uid;
-        ownerGid = account->pw_gid;
-        server->asPostgresUser_ = true;
-        server->runuser_ = runuser;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(server->asPostgresUser_ || !tmp || !*tmp ? "/tmp" : tmp) + "/vexor-pg-XXXXXX";
@@ -116,9 +149,7 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     server->baseFolder_ = base;
     server->dataFolder_ = base + "/data";
     const auto run = [&](std::vector<std::string> command) {
-        if (server->asPostgresUser_) {
-            command.insert(command.begin(), {runuser, "-u", "postgres", "--"});
-        }
+        command.insert(command.begin(), server->runuser_.begin(), server->runuser_.end());
         const std::string program = command.front();
         command.erase(command.begin());
         return kova::executeProcessAndWait(program, command);
@@ -170,9 +201,7 @@ PostgresTestServer::~PostgresTestServer()
 {
     if (running_) {
         std::vector<std::string> command = {binFolder_ + "/pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"};
-        if (asPostgresUser_) {
-            command.insert(command.begin(), {runuser_, "-u", "postgres", "--"});
-        }
+        command.insert(command.begin(), runuser_.begin(), runuser_.end());
         const std::string program = command.front();
         command.erase(command.begin());
         kova::executeProcessAndWait(program, command);

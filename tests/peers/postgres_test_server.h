@@ -2,12 +2,14 @@
 // dialogs, the recording-server stand-in's person database): a fresh cluster in a temporary folder, TLS with
 // a self-signed certificate, password (SCRAM) log-in only, listening on 127.0.0.1 at a free port. Started
 // from Debian's own PostgreSQL programs; when the tests run as root the server runs as the "postgres" user,
-// since PostgreSQL refuses to run as root.
+// since PostgreSQL refuses to run as root (as root of a user namespace that maps root alone, as a plain user
+// of a user namespace of its own).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vexor::test {
 
@@ -38,7 +40,9 @@ private:
     std::string adminUser_ = "vexor_admin";
     std::string adminPassword_;
     uint16_t port_ = 0;
-    std::string runuser_;  // runs the server's programs as "postgres" when the tests run as root
+    // What the server's programs run under when the tests run as root: runuser as "postgres", or unshare
+    // as a plain user of a user namespace of their own; empty otherwise.
+    std::vector<std::string> runuser_;
     bool asPostgresUser_ = false;
     bool running_ = false;
 };

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,8 @@ struct RecordingPersons::State {
     NvRecordingServer* server = nullptr;  // Not owned; outlives the stand-in.
     RecordingSearch* recording = nullptr;  // Guarded by mutex. Not owned.
     uint64_t matchServerId = 0;  // Guarded by mutex.
+    // The statement that adds a person from its values 1 to 16, set once at construction.
+    std::string insert;  // Guarded by mutex.
 
     struct Match {
         int32_t id = 0;
@@ -71,6 +75,26 @@ struct RecordingPersons::State {
                                         pointers.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && error.empty()) {
+            error = PQresultErrorMessage(result);
+        }
+        PQclear(result);
+        return ok;
+    }
+
+    // Stores or replaces the person's ID image (mutex held); false (the first error kept) when it fails.
+    bool storeImage(const std::string& id, const char* jpeg, int size, int32_t degrees)
+    {
+        const std::string turn = std::to_string(degrees);
+        const char* values[3] = {id.c_str(), jpeg != nullptr ? jpeg : "", turn.c_str()};
+        const int lengths[3] = {0, jpeg != nullptr ? size : 0, 0};
+        const int formats[3] = {0, 1, 0};
+        PGresult* result =
+            PQexecParams(connection,
+                         "INSERT INTO person_images (person_id, jpeg, angle) VALUES ($1::integer, $2, $3::integer) "
+                         "ON CONFLICT (person_id) DO UPDATE SET jpeg = EXCLUDED.jpeg, angle = EXCLUDED.angle",
+                         3, nullptr, values, lengths, formats, 0);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
         if (!ok && error.empty()) {
             error = PQresultErrorMessage(result);
         }
@@ -190,6 +214,17 @@ struct RecordingPersons::State {
 
 namespace {
 
+// A match's scan image as the server sends it (0x40010290): the JPEG, its angle, both display flags clear.
+std::vector<uint8_t> personsScanImage(const std::string& jpeg, int32_t angle)
+{
+    TNVPacket image(0x40010290);
+    image.addField(0x00090001, jpeg.data(), static_cast<int32_t>(jpeg.size()), vms_common::network::NVKind::Field);
+    RecordingServerLink::addInt(image, 0x4001001C, angle);
+    RecordingServerLink::addByte(image, 0x40010048, 0);
+    RecordingServerLink::addByte(image, 0x400102A5, 0);
+    return NvRecordingServer::packetBytes(image);
+}
+
 // The values 1 to 16 of a person's text (split at ";"; missing ones empty).
 std::vector<std::string> personValues(const TNVPacket& packet)
 {
@@ -285,6 +320,9 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->server = &server;
         state_->connection = PQconnectdb(connection.c_str());
+        // The server's notices ("table ... does not exist, skipping") are no errors and go nowhere.
+        PQsetNoticeProcessor(
+            state_->connection, [](void*, const char*) {}, nullptr);
         if (PQstatus(state_->connection) != CONNECTION_OK) {
             state_->error = PQerrorMessage(state_->connection);
             return;
@@ -364,6 +402,10 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
     }
     insert += ") VALUES (" + placeholders + ")";
     update += " WHERE id = $17::integer";
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->insert = insert;
+    }
     const auto change = [weak](std::function<bool(State&, const TNVPacket&)> apply) {
         return [weak, apply](const NvRecordingServer::ReceivedPacket& received) {
             std::vector<NvRecordingServer::Answer> answers;
@@ -442,23 +484,9 @@ RecordingPersons::RecordingPersons(NvRecordingServer& server, const std::string&
                            std::memcpy(&degrees, angle->data, 4);
                        }
                        state.angles.push_back(degrees);
-                       const std::string id = personId(packet);
-                       const std::string turn = std::to_string(degrees);
-                       const char* values[3] = {
-                           id.c_str(), jpeg != nullptr ? reinterpret_cast<const char*>(jpeg->data) : "", turn.c_str()};
-                       const int lengths[3] = {0, jpeg != nullptr ? jpeg->size : 0, 0};
-                       const int formats[3] = {0, 1, 0};
-                       PGresult* result = PQexecParams(
-                           state.connection,
-                           "INSERT INTO person_images (person_id, jpeg, angle) VALUES ($1::integer, $2, $3::integer) "
-                           "ON CONFLICT (person_id) DO UPDATE SET jpeg = EXCLUDED.jpeg, angle = EXCLUDED.angle",
-                           3, nullptr, values, lengths, formats, 0);
-                       const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-                       if (!ok && state.error.empty()) {
-                           state.error = PQresultErrorMessage(result);
-                       }
-                       PQclear(result);
-                       return ok;
+                       return state.storeImage(personId(packet),
+                                               jpeg != nullptr ? reinterpret_cast<const char*>(jpeg->data) : nullptr,
+                                               jpeg != nullptr ? jpeg->size : 0, degrees);
                    }));
     server.respond(0x401100EB, change([](State& state, const TNVPacket& packet) {
                        return state.run("DELETE FROM person_images WHERE person_id = $1::integer", {personId(packet)});
@@ -506,7 +534,51 @@ void RecordingPersons::matchPlateReads(RecordingSearch* recording, uint64_t serv
     state_->matchServerId = serverId;
 }
 
+int32_t RecordingPersons::addPerson(const std::vector<std::string>& values)
+{
+    std::vector<std::string> fields = values;
+    fields.resize(16);
+    std::vector<const char*> pointers;
+    for (const std::string& field : fields) {
+        pointers.push_back(field.c_str());
+    }
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->connection == nullptr) {
+        return 0;
+    }
+    const std::string sql = state_->insert + " RETURNING id::text";
+    PGresult* result = PQexecParams(state_->connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
+                                    pointers.data(), nullptr, nullptr, 0);
+    int32_t id = 0;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+        id = static_cast<int32_t>(std::strtol(PQgetvalue(result, 0, 0), nullptr, 10));
+    } else if (state_->error.empty()) {
+        state_->error = PQresultErrorMessage(result);
+    }
+    PQclear(result);
+    return id;
+}
+
+bool RecordingPersons::storeImage(int32_t personId, const std::string& jpeg, int32_t angle)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->connection != nullptr &&
+           state_->storeImage(std::to_string(personId), jpeg.data(), static_cast<int>(jpeg.size()), angle);
+}
+
 int32_t RecordingPersons::addPlateRead(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle)
+{
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->recording == nullptr) {
+            return 0;
+        }
+        state_->recording->addEvent(read);
+    }
+    return plateReadAdded(read, scanJpeg, angle);
+}
+
+int32_t RecordingPersons::plateReadAdded(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle)
 {
     std::vector<uint8_t> match;
     int32_t id = 0;
@@ -516,7 +588,6 @@ int32_t RecordingPersons::addPlateRead(const RecordingSearch::Event& read, const
         if (state_->recording == nullptr) {
             return 0;
         }
-        state_->recording->addEvent(read);
         // The read is the recording's last plate read: a match of it is the last match, of that position.
         const std::vector<RecordingSearch::Event> events = state_->recording->events();
         const auto reads = static_cast<int32_t>(std::count_if(events.begin(), events.end(), State::isPlateRead));
@@ -530,15 +601,39 @@ int32_t RecordingPersons::addPlateRead(const RecordingSearch::Event& read, const
         id = found.back().id;
         server = state_->server;
     }
-    TNVPacket image(0x40010290);
-    image.addField(0x00090001, scanJpeg.data(), static_cast<int32_t>(scanJpeg.size()),
-                   vms_common::network::NVKind::Field);
-    RecordingServerLink::addInt(image, 0x4001001C, angle);
-    RecordingServerLink::addByte(image, 0x40010048, 0);
-    RecordingServerLink::addByte(image, 0x400102A5, 0);
     server->push(NvRecordingServer::Channel::Command, std::move(match));
-    server->push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(image));
+    server->push(NvRecordingServer::Channel::Command, personsScanImage(scanJpeg, angle));
     return id;
+}
+
+void RecordingPersons::answerMatchSelections(std::function<std::string(int32_t deviceId, double time)> scanImage)
+{
+    std::weak_ptr<State> weak = state_;
+    state_->server->respond(0x401100ED, [weak, scanImage](const NvRecordingServer::ReceivedPacket& received) {
+        std::vector<NvRecordingServer::Answer> answers;
+        auto state = weak.lock();
+        const TNVPacket packet = received.packet();
+        const NVItem* field = packet.findItem(0x4001028F);
+        if (!state || field == nullptr || field->size < 4) {
+            return answers;
+        }
+        int32_t id = 0;
+        std::memcpy(&id, field->data, 4);
+        std::optional<State::Match> selected;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            for (const State::Match& match : state->matches()) {
+                if (match.id == id) {
+                    selected = match;
+                }
+            }
+        }
+        if (selected) {
+            answers.push_back({NvRecordingServer::Channel::Command,
+                               personsScanImage(scanImage(selected->deviceId, selected->time), 0)});
+        }
+        return answers;
+    });
 }
 
 bool RecordingPersons::waitForChanges(size_t count, std::chrono::milliseconds timeout) const

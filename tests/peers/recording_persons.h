@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,19 @@ public:
     // pushed to every command connection. The new match's id; 0 when it matched no person (nothing pushed)
     // or there is no recording.
     int32_t addPlateRead(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle = 0);
+    // The same for a read the recording holds already (its last plate read): the match pushed when it is one.
+    int32_t plateReadAdded(const RecordingSearch::Event& read, const std::string& scanJpeg, int32_t angle = 0);
+
+    // From now on a match's selection (0x401100ED, the match id in 0x4001028F) is answered with its scan image
+    // (0x40010290, as with a new match), the JPEG the function makes of the match's read (its device and day
+    // count); an id of no match gets nothing. Called on the server's thread.
+    void answerMatchSelections(std::function<std::string(int32_t deviceId, double time)> scanImage);
+
+    // A person stored as the server has it, from its values 1 to 16 (first name ... enable access expiration
+    // date; missing ones empty), without a client's message: its new id, 0 when the database refused it.
+    int32_t addPerson(const std::vector<std::string>& values);
+    // Stores or replaces the person's ID image; false when the database refused it.
+    bool storeImage(int32_t personId, const std::string& jpeg, int32_t angle = 0);
 
 private:
     struct State;

@@ -248,10 +248,12 @@ void ClipExportRun::clipStatusChanged(const QModelIndex& index)
     const std::string folder = request_.destination + "/" +
                                CtrlExport::exportFolderName(request_.destination, stamp, false, request_.nameSuffix) +
                                "/";
+    // The destination's missing folders too (a fresh account's Documents), as the native export makes them.
     std::error_code error;
-    if (!std::filesystem::create_directory(folder, error) || error) {
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
         clipRunLog().errorf("Cannot create the clip folder %s: %s", folder.c_str(),
-                            error ? error.message().c_str() : "it exists");
+                            error ? error.message().c_str() : "a file of that name is in the way");
         for (const Clip& clip : clips()) {
             if (clip->status.value != kStatusFailed && clip->status.value != kStatusDeleted) {
                 failClip(clip->uid.value, kResultFileNotFound);

@@ -195,7 +195,11 @@ void Client::Impl::unsubscribe(const std::shared_ptr<IModelHandler>& handler)
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string name = handler->name();
     handlers_.erase(name);
-    sendTopics("unsubscribe", {name});
+    // Without a connection nothing is subscribed at the server: there is nothing to withdraw, and the
+    // websocket would refuse the command as an error.
+    if (connected_) {
+        sendTopics("unsubscribe", {name});
+    }
 }
 
 // ---- Impl: requests

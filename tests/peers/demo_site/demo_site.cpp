@@ -15,9 +15,11 @@
 #include "tests/peers/demo_site/demo_site_clock.h"
 #include "tests/peers/demo_site/demo_site_control.h"
 #include "tests/peers/demo_site/demo_site_events.h"
+#include "tests/peers/demo_site/demo_site_failover.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 #include "tests/peers/demo_site/demo_site_macros.h"
 #include "tests/peers/demo_site/demo_site_panels.h"
+#include "tests/peers/demo_site/demo_site_persons.h"
 #include "tests/peers/demo_site/demo_site_profiles.h"
 #include "tests/peers/demo_site/demo_site_ranges.h"
 #include "tests/peers/demo_site/demo_site_recorder.h"
@@ -358,12 +360,14 @@ struct DemoSite::Impl {
     std::unique_ptr<vexor::test::RecordingSearch> search;
     std::unique_ptr<DemoEvents> events;
     std::unique_ptr<DemoServerMacros> serverMacros;
+    std::unique_ptr<DemoPersons> persons;
     std::unique_ptr<DemoStreams> streams;
     std::unique_ptr<DemoRecorder> recordings;
     std::unique_ptr<DemoThumbnails> thumbnails;
     std::unique_ptr<DemoRangeReports> ranges;
     std::unique_ptr<DemoClips> clips;
     std::unique_ptr<DemoPanels> panels;
+    std::unique_ptr<DemoFailover> failover;
     std::unique_ptr<HttpStandin> standin;
     std::unique_ptr<DemoServices> services;
     // Without the default ports: port 443 of the user server's host to the logins' port, where the plug-in
@@ -376,6 +380,9 @@ struct DemoSite::Impl {
     Front recorderStreamFront;
     // The logins of the recording server's host: a client authenticates at every server it connects to.
     std::vector<Front> recorderLoginFronts;
+    Front failoverStreamFront;
+    // Without the default ports: the failover server's own ports, forwarded to the stand-in's.
+    std::vector<Front> failoverRestFronts;
     std::unique_ptr<DemoControl> control;
     std::string socat;
     std::string setpriv;
@@ -574,7 +581,9 @@ bool DemoSite::start()
                                              {kDemoDefaultRecorderStreamPort, kDemoRecorderHost}});
     } else {
         fixedPorts.insert(fixedPorts.end(), {{kDemoBypassWebsocketPort, kDemoUserServerHost},
-                                             {kDemoBypassWebsocketPort, kDemoRecorderHost}});
+                                             {kDemoBypassWebsocketPort, kDemoRecorderHost},
+                                             {kDemoFailoverBypassHttpsPort, kDemoUserServerHost},
+                                             {kDemoFailoverBypassWebsocketPort, kDemoUserServerHost}});
     }
     for (const auto& [port, host] : fixedPorts) {
         const std::string problem = sitePortProblem(port, host);
@@ -705,10 +714,20 @@ bool DemoSite::start()
     site.events = std::make_unique<DemoEvents>(recorder, *site.search, serverId, site.firstFrame);
     // The server macros run on the events the site raises.
     site.serverMacros = std::make_unique<DemoServerMacros>(*site.macros, *site.profiles, serverId, *site.received);
+    // The person database, whose matches are camera 4's plate reads of persons' plates.
+    // Its start writes openssl's and initdb's progress to standard error, which the site's user reads.
+    if (!siteQuietly([&] {
+            site.persons = std::make_unique<DemoPersons>(recorder, *site.search, site.cameras, serverId);
+            return site.persons->ok();
+        })) {
+        return fail(site.persons->error());
+    }
     {
         DemoServerMacros* serverMacros = site.serverMacros.get();
-        site.events->onRaised = [serverMacros](const vexor::test::RecordingSearch::Event& event) {
+        DemoPersons* persons = site.persons.get();
+        site.events->onRaised = [serverMacros, persons](const vexor::test::RecordingSearch::Event& event) {
             serverMacros->raised(event);
+            persons->raised(event);
         };
     }
     site.streams = std::make_unique<DemoStreams>(recorder, site.cameras);
@@ -1018,8 +1037,19 @@ bool DemoSite::start()
                     " of 127.0.0.2");
     }
 
+    // The failover host's recording server is the user server's other face; its stream port is the user
+    // server's.
+    site.failover = std::make_unique<DemoFailover>(userServer, site.firstFrame);
+    const uint16_t failoverStreamPort = vexor::test::freeLoopbackPort();
+    site.failoverStreamFront = {kDemoUserServerHost, failoverStreamPort, userServer.streamPort(), nullptr};
+    if (failoverStreamPort == 0 || !site.startFront(site.failoverStreamFront)) {
+        return fail("socat did not listen on the failover server's stream port " + std::to_string(failoverStreamPort) +
+                    " of 127.0.0.1");
+    }
+
     const std::string serverList = demoServerListText(kDemoRecorderHost, kDemoServerId, kSiteDescription,
-                                                      recorderCommandPort_, recorderStreamPort_);
+                                                      recorderCommandPort_, recorderStreamPort_) +
+                                   DemoFailover::serverListEntry(commandPort_, failoverStreamPort);
     const std::string monitors =
         options_.remoteMonitors.empty()
             ? std::string()
@@ -1130,8 +1160,14 @@ bool DemoSite::start()
     standinOptions.extraPort = options_.defaultPorts ? 0 : kDemoBypassWebsocketPort;
     standinOptions.endWithParent = true;
     standinOptions.receivedLog = site.received->path();
+    // The failover server's REST API is the same service's, on its host: one stand-in plays both.
+    standinOptions.script = "failover/failover_standin.py";
+    // Its log shows the watchdog's rounds, as a running failover server's does.
+    standinOptions.environment.push_back("VEXOR_FAILOVER_WATCHDOG_LOG_SECONDS=10");
     const std::string seed = folder_ + "/user-management.json";
-    if (!siteWritePrivateFile(seed, demoEnterpriseSeed(demoUserManagementSeed(kDemoServerId), enterprise))) {
+    const std::string seedText = demoFailoverSeed(demoEnterpriseSeed(demoUserManagementSeed(kDemoServerId), enterprise),
+                                                  kDemoRecorderHost, recorderCommandPort_);
+    if (seedText.empty() || !siteWritePrivateFile(seed, seedText)) {
         return fail("cannot write " + seed);
     }
     standinOptions.seed = seed;
@@ -1173,6 +1209,16 @@ bool DemoSite::start()
     if (!options_.defaultPorts && sitePortProblem(kDemoDefaultHttpsPort).empty()) {
         site.standardHttpsFront = {kDemoUserServerHost, kDemoDefaultHttpsPort, https, nullptr, true};
         site.startFront(site.standardHttpsFront);
+    }
+    if (!options_.defaultPorts) {
+        for (const auto& [port, backend] :
+             {std::make_pair(kDemoFailoverBypassHttpsPort, kDemoBypassHttpsPort),
+              std::make_pair(kDemoFailoverBypassWebsocketPort, kDemoBypassWebsocketPort)}) {
+            site.failoverRestFronts.push_back({kDemoUserServerHost, port, backend, nullptr, true});
+            if (!site.startFront(site.failoverRestFronts.back())) {
+                return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.1");
+            }
+        }
     }
 
     // Pictures go from now on; then the control channel opens.
@@ -1321,15 +1367,19 @@ void DemoSite::stop()
         impl_->recorderStreamFront.process.reset();
         impl_->recorderLoginFronts.clear();
         impl_->standardHttpsFront.process.reset();
+        impl_->failoverStreamFront.process.reset();
+        impl_->failoverRestFronts.clear();
         impl_->standin.reset();
         impl_->services.reset();
         impl_->clips.reset();
+        impl_->failover.reset();
         impl_->thumbnails.reset();
         impl_->panels.reset();
         impl_->recordings.reset();
         impl_->ranges.reset();
         impl_->events.reset();
         impl_->serverMacros.reset();
+        impl_->persons.reset();
         impl_->search.reset();
         impl_->pos.reset();
         impl_->macros.reset();

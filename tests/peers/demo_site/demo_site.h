@@ -19,7 +19,8 @@
 //   users "demo" (operator), "demo-admin" (administrator, every right of the setup mode) and "guard"
 //   (operator whose account asks for a new password at its first login; demo_site_texts.h); after the
 //   authorization of a user's user-server link ("UserServerClient") it pushes the user's texts (the server
-//   list naming the recording server, the layouts "Demo 2x2", "Demo timeline", "Demo map" and "Demo 16",
+//   list naming the recording server and the failover server, the layouts "Demo 2x2", "Demo timeline",
+//   "Demo map", "Demo 16" and "Demo wall" (an event list over a wall of event-history panels),
 //   the rights enciphered with the site key set, the device groups, with remoteMonitors the monitors text
 //   enciphered with it too, with videoWall the video wall text) and then "user data complete"
 //   (0x4011010A); it stores the texts a user writes (layouts, monitors, video wall, server list) for that
@@ -34,17 +35,21 @@
 //   screens' reads and writes: devices (RecordingDevices), recording profiles with the week
 //   (RecordingProfiles), server macros (RecordingMacros), POS and FTP settings (RecordingPos), the
 //   system status, and the system backup and restore of its settings (DemoBackup, with a restorable backup
-//   in backups/); every write is appended to received.log;
+//   in backups/); the person database of the Tools menu with its matches (DemoPersons, on a PostgreSQL
+//   server of the site's own); every write is appended to received.log;
+// - the failover server (DemoFailover): its REST API on the authentication service's stand-in, monitoring
+//   the recording server, and the recording server of its host, which the user server plays;
 // - the authentication service's stand-in over HTTPS, with the password login of the three users and the
 //   user management's REST collections (users, roles, device groups, user schemes, and the rights sources
 //   of a role: servers, layouts, multi-layouts, fixed layouts, monitors, viewer macros, functions) and their
 //   notification websocket, on port 10000 (and the websocket port 10001; the ports the client uses with
 //   VEXOR_BYPASS_HTTP_PROXY=true) or, with defaultPorts, on 443, of both hosts (a client authenticates at
-//   each server it connects to).
+//   each server it connects to); it also serves the failover server's REST API, there and, without the
+//   default ports, on 30000 and 30001 of 127.0.0.1.
 // The fronts take free ports, or 51410 (user server, and the recording server's command port) and 51411 (the
 // recording server's stream port) with defaultPorts.
 //
-// Helper programs (openssl, ffmpeg, socat, python3) are started from argument lists and stopped by their
+// Helper programs (openssl, ffmpeg, socat, python3, PostgreSQL's) are started from argument lists and stopped by their
 // process ids; they also get SIGTERM when the site's process ends (parent-death signal).
 #pragma once
 
@@ -71,6 +76,7 @@ constexpr const char* kDemoLayout = "Demo 2x2";
 constexpr const char* kDemoTimelineLayout = "Demo timeline";
 constexpr const char* kDemoMapLayout = "Demo map";
 constexpr const char* kDemoSixteenLayout = "Demo 16";
+constexpr const char* kDemoWallLayout = "Demo wall";
 constexpr const char* kDemoServerId = "7300";
 constexpr const char* kDemoVersion = "2.7.0";
 constexpr int kDemoCameraCount = 4;

@@ -28,7 +28,25 @@ void eventsEvery(int64_t from, int64_t to, int64_t step, int64_t offset, Make ma
     }
 }
 
+// Camera 4 reads its plate at this second of every minute.
+constexpr int64_t kEventsPlateSecond = 30;
+
 }  // namespace
+
+std::string demoPlateOfFrame(int64_t frame)
+{
+    // Octal digits: a decimal count showed "VX8888" every 10000 minutes, which reads as a design's sample
+    // text (a run of eights) to the screen walks that search the plates.
+    char plate[16];
+    std::snprintf(plate, sizeof(plate), "VX%04o", static_cast<unsigned>((frame / kEventsMinute) % 4096));
+    return plate;
+}
+
+int64_t demoNextPlateRead(int64_t frame)
+{
+    const int64_t offset = kEventsPlateSecond * kEventsFramesPerSecond;
+    return frame - ((frame - offset) % kEventsMinute + kEventsMinute) % kEventsMinute + kEventsMinute;
+}
 
 DemoEvents::DemoEvents(vexor::test::NvRecordingServer& server, RecordingSearch& search, uint64_t serverId,
                        int64_t firstFrame)
@@ -63,12 +81,8 @@ std::vector<RecordingSearch::Event> DemoEvents::between(int64_t fromFrame, int64
                 [&](int64_t at) { events.push_back(event(at, kDemoDoorCamera, "CamAlarmInputLow", "Door open")); });
     eventsEvery(fromFrame, toFrame, kDemoLoopFrames, 0,
                 [&](int64_t at) { events.push_back(event(at, kDemoMotionCamera, "Motion", "Zone 1")); });
-    eventsEvery(fromFrame, toFrame, kEventsMinute, 30 * kEventsFramesPerSecond, [&](int64_t at) {
-        // Octal digits: a decimal count showed "VX8888" every 10000 minutes, which reads as a design's
-        // sample text (a run of eights) to the screen walks that search the plates.
-        char plate[16];
-        std::snprintf(plate, sizeof(plate), "VX%04o", static_cast<unsigned>((at / kEventsMinute) % 4096));
-        events.push_back(event(at, kDemoPlateCamera, "LicensePlateFound", plate));
+    eventsEvery(fromFrame, toFrame, kEventsMinute, kEventsPlateSecond * kEventsFramesPerSecond, [&](int64_t at) {
+        events.push_back(event(at, kDemoPlateCamera, "LicensePlateFound", demoPlateOfFrame(at)));
     });
     eventsEvery(fromFrame, toFrame, kEventsMinute, 45 * kEventsFramesPerSecond, [&](int64_t at) {
         RecordingSearch::Event pos = event(at, kDemoPosCamera, "POS.FillingStarted", "Pump 1");

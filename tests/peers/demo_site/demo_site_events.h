@@ -37,6 +37,11 @@ constexpr int kDemoDoorOpenSeconds = 5;
 constexpr int kDemoPlateCamera = 4;
 constexpr int kDemoPosCamera = 2;
 
+// The plate camera 4 reads in the minute of the picture number.
+std::string demoPlateOfFrame(int64_t frame);
+// The picture number of camera 4's first plate read after the picture number.
+int64_t demoNextPlateRead(int64_t frame);
+
 class DemoEvents {
 public:
     // The server and the store are not owned and outlive this object.

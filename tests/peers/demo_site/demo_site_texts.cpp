@@ -239,6 +239,31 @@ std::string demoLayoutsText(const std::string& serverId)
         }
         textsLayout(text, "Demo 16", kTextsWideWidth, kTextsWideHeight, panels, serverId);
     }
+    // "Demo wall": the event looked at in the event list plays at the top left; below them a wall of four
+    // event-history panels, one chain: the first takes the picture of each motion of camera 1 looked at and
+    // hands the one it showed to the next.
+    {
+        const int half = kTextsWideWidth / 2;
+        const int top = 540;
+        std::vector<TextsPanel> panels{{0, 0, half, top, 6, demoCameraName(1), 1, {}},
+                                       {half, 0, half, top, 3, "Events", 0, {{"EnabledEvents", kTextsEnabledEvents}}}};
+        const int width = kTextsWideWidth / 4;
+        for (int n = 1; n <= 4; ++n) {
+            panels.push_back({(n - 1) * width,
+                              top,
+                              width,
+                              kTextsWideShownHeight - top,
+                              18,
+                              "History " + std::to_string(n),
+                              0,
+                              {{"EventHistoryId", std::to_string(n)},
+                               {"EventHistoryLinkId", std::to_string(n - 1)},
+                               {"EventHistoryServerIds", serverId},
+                               {"EventHistoryDeviceIds", "1"},
+                               {"EventHistoryEnabledEvents", "Motion"}}});
+        }
+        textsLayout(text, kDemoWallLayout, kTextsWideWidth, kTextsWideHeight, panels, serverId);
+    }
     return text.str();
 }
 
@@ -271,8 +296,9 @@ std::string demoRightsText(const DemoUser& user)
     static const char* const kOperator[] = {
         "Live", "Close", "TreeviewLayouts", "TreeviewCameras", "TreeviewCameraSequence", "PTZControl",
         "PTZStorePresetControl", "PlaybackControl", "EventListControl", "ExportControl", "ExportImageControl",
-        // The search tool (motion, events, plates, POS) of the Tools menu, and the edge recordings view.
-        "Vexor Search", "Edge Recordings"};
+        // The Tools menu's search (motion, events, plates, POS), person database and matches, and the edge
+        // recordings view.
+        "Vexor Search", "Database", "Vexor Match", "Edge Recordings"};
     static const char* const kAdministrator[] = {
         "ServerManagement",    "ViewerManagement", "TreeviewMultiLayouts",   "PTZToursControl",
         "PTZTraceControl",     "AudioControl",     "KeepLayoutState",        "CounterPanelControl",

@@ -28,7 +28,9 @@ The stand-in adds:
   POST /_burst                  {"text": ..., "count": n}: the text n times to every notification socket
 POST and PATCH of the collections answer 200 with the record, DELETE 204, as the failover server does.
 Each action above and each change of a collection also sends one log line {"logger": "<UTC stamp> -
-<text>"} to every open notification socket (whatever it subscribed).
+<text>"} to every open notification socket (whatever it subscribed); with VEXOR_FAILOVER_WATCHDOG_LOG_SECONDS
+set to a number of seconds, so does the watchdog's round that often ("watchdog: 1 of 1 monitored servers
+reachable"). Writes go to --received-log as the plain stand-in's do.
 """
 import asyncio
 import datetime
@@ -154,6 +156,15 @@ async def probe_loop():
         await asyncio.sleep(0.2)
 
 
+async def watchdog_log_loop(seconds):
+    """Writes the watchdog's round to the log every so many seconds, as a running failover server does."""
+    while True:
+        await asyncio.sleep(seconds)
+        servers = list(monitored())
+        up = sum(1 for s in servers if reachable.get(s["id"], False))
+        await log_line("watchdog: %d of %d monitored servers reachable" % (up, len(servers)))
+
+
 def ok():
     return web.json_response({"ok": True})
 
@@ -226,6 +237,7 @@ async def handle(request):
     if not ours:
         return await base_handle(request)
     http_standin.record(request, body)
+    http_standin.log_write(request, body)
     failure = http_standin.take_failure(request.method, request.path)
     if failure is not None:
         return failure
@@ -248,6 +260,9 @@ http_standin.handle = handle
 
 async def main():
     asyncio.get_running_loop().create_task(probe_loop())
+    watchdog_seconds = float(os.environ.get("VEXOR_FAILOVER_WATCHDOG_LOG_SECONDS", "0") or "0")
+    if watchdog_seconds > 0:
+        asyncio.get_running_loop().create_task(watchdog_log_loop(watchdog_seconds))
     await http_standin.main()
 
 
