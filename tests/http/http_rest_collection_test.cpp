@@ -308,6 +308,7 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 {
     RestOwnerThread thread;
     RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(vexor::test::freeLoopbackPort()));
     RestClient client(owner);
     auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
     auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
@@ -316,20 +317,19 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
     client.unsubscribe(first);
     EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
 
-    // Never subscribed: nothing to remove; the command is still handed to the websocket, which has no
-    // connection and says so.
+    // Never subscribed, and no notification channel open: nothing is removed and no command is sent, so the
+    // websocket refuses nothing. A request to a port that refuses it, queued after the unsubscriptions,
+    // reports last: whatever they made has come to the owner by then.
     auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
     client.unsubscribe(stranger);
-    ASSERT_TRUE(thread.waitForNotes(4));
-    // The refusals come through the worker, so they may interleave with the commands.
-    std::vector<std::string> lines = restOwnerLines(thread.notes());
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["roles"]})",
-                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["users"]})",
-                         "owner onError 1 2 call open first",
-                         "owner onError 1 2 call open first",
-                     }));
+    auto probe = std::make_shared<RestTestModel>(thread, "probe", "/p");
+    client.remove("/p", probe, 5);
+    ASSERT_TRUE(thread.waitForNotes(2));
+    EXPECT_EQ(restOwnerLines(thread.notes()).size(), 1U) << ::testing::PrintToString(thread.notes());
+    for (const std::string& note : thread.notes()) {
+        EXPECT_EQ(note.find("unsubscribe"), std::string::npos) << note;
+        EXPECT_EQ(note.find("call open first"), std::string::npos) << note;
+    }
 }
 
 TEST(RestCollectionClient, DisconnectWithoutHandlersSendsNoCommand)
