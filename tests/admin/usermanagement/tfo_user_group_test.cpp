@@ -120,7 +120,8 @@ TEST_F(TfoUserGroup_peer, DisabledOnShowThenConnectedWithEveryTopicAndNineListsP
 {
     page->show();
     EXPECT_FALSE(page->isEnabled());
-    EXPECT_EQ(page->form().connectionStatus->text(), "Hello world");
+    EXPECT_EQ(page->form().connectionStatus->text(), "Connecting to: 127.0.0.1");
+    EXPECT_EQ(page->form().logEntry->text(), "");
     ASSERT_TRUE(waitFor([&] { return page->isEnabled(); }));
     EXPECT_EQ(page->form().connectionStatus->text(), "Connected to: 127.0.0.1");
     EXPECT_EQ(page->form().connectionStatus->property("type").toString(), "connected");
