@@ -10,6 +10,7 @@
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/strings/string_list.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_editing_test_support.h"
 #include "tests/viewer/layout_parts_test_support.h"
@@ -294,6 +295,21 @@ TEST_F(LayoutEditorTest, ADeleteAsksFirstAndNoKeepsTheLayout)
     EXPECT_EQ(selected, std::vector<std::string>{"Side"});
     EXPECT_EQ(modified, 1);
     EXPECT_TRUE(log->contains("anna;DeletedLayout;Operator;Setup;LayoutName=Lobby"));
+}
+
+// The editor's own question, where no one set another: Return, pressed by habit, keeps the layout.
+TEST_F(LayoutEditorTest, ReturnOnTheOwnDeleteQuestionKeepsTheLayout)
+{
+    std::vector<std::string> deleted;
+    onLayoutDeleted = [&deleted](const std::string& name) { deleted.push_back(name); };
+    BoxReturnPress press;
+    editor.deleteLayout(layout("Lobby"), false);
+    ASSERT_TRUE(press.shown());
+    EXPECT_TRUE(press.text().contains(QStringLiteral("Are you sure you want to delete this layout?")));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    EXPECT_NE(layout("Lobby"), nullptr);
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(modified, 0);
 }
 
 TEST_F(LayoutEditorTest, ALayoutNotOfTheLayoutsTextIsNotDeleted)
