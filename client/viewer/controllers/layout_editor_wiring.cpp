@@ -26,9 +26,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -547,7 +549,13 @@ void LayoutEditor::showLayoutManager(bool show)
     if (screen != nullptr) {
         const QRect area = screen->geometry();
         const int x = area.left() + area.width() / 2 - manager->width();
-        const int y = area.top() + static_cast<int>(std::trunc(area.height() * 0.1));
+        int y = area.top() + static_cast<int>(std::trunc(area.height() * 0.1));
+        // Never over the window's bars above the layout (the setup mode's tabs, which at twice the size reach
+        // below a tenth of the screen).
+        const QWidget* container = monitor->layoutContainer();
+        if (container != nullptr && container->isVisible()) {
+            y = std::max(y, container->mapToGlobal(QPoint(0, 0)).y());
+        }
         manager->move(x, y);
     }
     manager->show();
