@@ -5,8 +5,8 @@
 // (app_road_accessible.h). On no page does an ERROR line come to the client's log without a message on the
 // screen that says what failed; no page is left empty (a list of the site's items with no row and no word
 // why); no stand-in text of the forms ("Hello world", "Successfully saved" before anything was saved) shows;
-// the layout manager leaves the setup tab bar free. At 200 % the servers page is grabbed and its rows checked
-// on the pixels.
+// the layout manager leaves the setup tab bar free and stands within the screen. At 200 % the servers page is
+// grabbed and its rows checked on the pixels.
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -311,7 +312,8 @@ private:
         report_["layoutManager"] = {{"top", manager->rect.top},
                                     {"barBottom", modeBar_.bottom},
                                     {"left", manager->rect.left},
-                                    {"right", manager->rect.right}};
+                                    {"right", manager->rect.right},
+                                    {"geometry", request("geometry foLayoutManager")}};
     }
 
     // At 200 %: the servers list's rows drawn where the list says they are.
@@ -374,6 +376,15 @@ TEST_P(SetupWalkRoad_peer_netns_slow, EverySetupPageShowsWhatItLoadsAndSaysWhatF
     const nlohmann::json& manager = report["layoutManager"];
     ASSERT_TRUE(manager.is_object()) << manager.dump();
     EXPECT_GE(manager.value("top", 0), manager.value("barBottom", 1)) << "the layout manager covers the tab bar";
+    // Its window within the screen (the client's pixels): what it cannot show, it scrolls.
+    int x = -1;
+    int y = -1;
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(manager.value("geometry", std::string()).c_str(), "%d %d %d %d", &x, &y, &width, &height), 4)
+        << manager.dump();
+    EXPECT_GE(y, 0) << manager.dump();
+    EXPECT_LE(y + height, kRoadWideHeight / scale) << "the layout manager reaches below the screen: " << manager.dump();
     if (scale == 2) {
         const nlohmann::json& pixels = report["serversPixels"];
         EXPECT_GT(pixels.value("rows", 0), 0) << pixels.dump();

@@ -15,8 +15,15 @@
 #include "tests/viewer/layout_editing_test_support.h"
 #include "tests/viewer/layout_parts_test_support.h"
 
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -310,6 +317,34 @@ TEST_F(LayoutEditorTest, ReturnOnTheOwnDeleteQuestionKeepsTheLayout)
     EXPECT_NE(layout("Lobby"), nullptr);
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(modified, 0);
+}
+
+// Shown over a monitor window, the manager stands below the window's bars above the layout (the setup mode's
+// tabs), and is fitted into the layout's height below its top.
+TEST_F(LayoutEditorTest, TheManagerStandsBelowTheBarsAboveTheLayoutAndFitsTheScreen)
+{
+    left.active = true;
+    QWidget* window = left.window();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->geometry();
+    // Bars far deeper than a tenth of the screen above the layout.
+    const int bars = area.height() / 3;
+    window->layout()->setContentsMargins(0, bars, 0, 0);
+    window->setGeometry(area);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const int layoutTop = left.layoutContainer()->mapToGlobal(QPoint(0, 0)).y();
+    ASSERT_GE(layoutTop, area.top() + bars);
+
+    editor.showLayoutManager(true);
+    const QWidget* shown = manager().widget();
+    EXPECT_GE(shown->y(), layoutTop);
+    ASSERT_FALSE(manager().heights.empty());
+    const QWidget* layout = left.layoutContainer();
+    EXPECT_EQ(manager().heights.back(),
+              std::min(area.bottom() + 1, layout->mapToGlobal(QPoint(0, 0)).y() + layout->height()) - shown->y());
+    editor.showLayoutManager(false);
 }
 
 TEST_F(LayoutEditorTest, ALayoutNotOfTheLayoutsTextIsNotDeleted)

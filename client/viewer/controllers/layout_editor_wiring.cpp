@@ -550,13 +550,17 @@ void LayoutEditor::showLayoutManager(bool show)
         const QRect area = screen->geometry();
         const int x = area.left() + area.width() / 2 - manager->width();
         int y = area.top() + static_cast<int>(std::trunc(area.height() * 0.1));
-        // Never over the window's bars above the layout (the setup mode's tabs, which at twice the size reach
-        // below a tenth of the screen).
+        int bottom = area.bottom() + 1;
+        // Never over the window's bars above and below the layout (the setup mode's tabs, which at twice the
+        // size reach below a tenth of the screen, and its settings bar): the manager stands over the layout.
         const QWidget* container = monitor->layoutContainer();
         if (container != nullptr && container->isVisible()) {
-            y = std::max(y, container->mapToGlobal(QPoint(0, 0)).y());
+            const QPoint top = container->mapToGlobal(QPoint(0, 0));
+            y = std::max(y, top.y());
+            bottom = std::min(bottom, top.y() + container->height());
         }
         manager->move(x, y);
+        context_.layoutManager->fitHeight(bottom - y);
     }
     manager->show();
     prepareNewLayout();
