@@ -1,7 +1,7 @@
 #include "client/admin/settings_bar.h"
 
 #include "client/admin/admin_callbacks.h"
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/inputs/error_label.h"
 
 #include "ui_settings_bar.h"
@@ -167,9 +167,8 @@ void TfoSettings::on_btApply_clicked()
 
 void TfoSettings::on_btRevert_clicked()
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), tr("Revert all changes. \n\n Are you sure?"),
-                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    if (box.exec() == QMessageBox::Yes) {
+    // Revert drops every edit of the page: Return keeps them.
+    if (askToDelete(tr("Revert all changes. \n\n Are you sure?"))) {
         runAdminCallback(__func__, onRevert, false);
     }
 }

@@ -3,6 +3,7 @@
 #include "client/admin/usermanagement/enterprise_provider_requester.h"
 #include "client/widgets/base/widget_style.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/system/logger/logger.h"
 
@@ -137,10 +138,8 @@ void SystemTabView::on_enterpriseHostSave_clicked()
 
 void SystemTabView::on_enterpriseHostRemove_clicked()
 {
-    QCustomMessageBox box(QMessageBox::Warning, tr("Enterprie Host"),
-                          tr("You are about to remove the enterprise host file.\n\nAre you sure you want to continue?"),
-                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    if (box.exec() == QMessageBox::Yes) {
+    if (askToDelete(tr("You are about to remove the enterprise host file.\n\nAre you sure you want to continue?"),
+                    QString(), QMessageBox::Warning, tr("Enterprie Host"))) {
         removeEnterpriseHostFile(enterpriseRoot);
     }
 }

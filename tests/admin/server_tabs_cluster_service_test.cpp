@@ -4,6 +4,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/server_tabs_fakes.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
@@ -112,6 +113,24 @@ TEST(ClusterService, LeavingAsksAndSendsOnlyAfterYes)
     f.servers.selected.reset();
     EXPECT_TRUE(f.cluster.leaveCluster()) << "confirmed, with nothing to send";
     EXPECT_EQ(f.servers.leaves.size(), 2U);
+}
+
+// The service's own questions: Return, pressed by habit, keeps the server in the cluster.
+TEST(ClusterService, ReturnOnTheOwnLeaveQuestionsKeepsTheServer)
+{
+    adminTestApp();
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+    StfServers servers;
+    servers.selected = SelectedServerInfo{"10.0.0.2", 443, 1};
+    ClusterService cluster{&servers};
+    for (const bool permanently : {false, true}) {
+        BoxReturnPress press;
+        EXPECT_FALSE(permanently ? cluster.leaveClusterPermanently() : cluster.leaveCluster());
+        ASSERT_TRUE(press.shown()) << permanently;
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No")) << permanently;
+    }
+    EXPECT_TRUE(servers.leaves.empty());
 }
 
 TEST(ClusterService, SelfJoinOnlyShowsTheNotice)

@@ -1,6 +1,7 @@
 // The setup settings bar headless: masks, callbacks, keys and the revert question answered from a timer.
 #include "client/admin/settings_bar.h"
 #include "tests/admin/admin_test_app.h"
+#include "tests/common/box_return_press.h"
 
 #include "ui_settings_bar.h"
 
@@ -132,6 +133,21 @@ TEST_F(SettingsBar, RevertAsksAndOnlyYesReverts)
         EXPECT_EQ(answers.texts().size(), 1);
     }
     EXPECT_EQ(reverts, std::vector<bool>{false});
+}
+
+// Revert drops every edit of the page: Return, pressed by habit on its question, keeps them.
+TEST_F(SettingsBar, ReturnOnTheRevertQuestionKeepsTheEdits)
+{
+    std::vector<bool> reverts;
+    bar.onRevert = [&](bool flag) { reverts.push_back(flag); };
+    bar.setButtonsVisible(TfoSettings::kRevert | TfoSettings::kSave);
+    bar.setModified(true);
+    BoxReturnPress press;
+    QTest::mouseClick(bar.form().btRevert, Qt::LeftButton);
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.defaultButton(), "No");
+    EXPECT_TRUE(reverts.empty());
+    EXPECT_TRUE(bar.isModified());
 }
 
 }  // namespace

@@ -159,8 +159,9 @@ TEST_F(SystemTabPage, FormAsBuilt)
     EXPECT_EQ(view().objectName(), "SystemTabRestoreSystemView");
     EXPECT_EQ(view().windowTitle(), "Form");
     EXPECT_EQ(view().minimumSize(), QSize(911, 437));
+    // The note describes the list it stands under: the server list's recording servers, none else.
     EXPECT_EQ(form().laExplainNote->text(),
-              "The Userserver is the server you are currently logged on to.The local system is this system");
+              "The list shows the recording servers of the Servers page, each by its short description.");
     EXPECT_EQ(form().pbCheckAll->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(form().rbSettings->isChecked());
     ASSERT_EQ(rows().count(), 3);

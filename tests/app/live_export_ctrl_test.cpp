@@ -256,9 +256,9 @@ TEST_F(LiveExportWiring, TheBoxThatEndsARunOpensFromItsPostedFunction)
         const char* box;
     };
     const std::vector<End> ends = {
-        {19, "Info: Export Stopped"},
+        {19, "Export stopped"},
         {21, "Export finished successfully"},
-        {22, "Info: Export failed"},
+        {22, "Export failed:\n\n"},
     };
     for (const End& end : ends) {
         posts_.clear();

@@ -7,6 +7,7 @@
 #include "client/macros/pages/macro_detail_ctrl.h"
 #include "client/macros/pages/macro_detail_form.h"
 #include "client/macros/pages/macro_detail_view.h"
+#include "client/macros/pages/macro_page_rows.h"
 #include "client/macros/pages/macros_list_view.h"
 #include "client/macros/pages/server_macros_config_ctrl.h"
 #include "client/macros/pages/user_schemes_ctrl.h"
@@ -27,6 +28,7 @@
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 #include "tests/client_macros/plugin_api_fake.h"
+#include "tests/common/box_return_press.h"
 #include "tests/foundation/crypto_test_keys.h"
 
 #include <QCheckBox>
@@ -719,6 +721,22 @@ TEST_F(ServerMacrosPage, DeletingTheLastRowSelectsTheNewLastAndAnUnsavedOneSends
     page.deleteSelectedMacro();
     EXPECT_EQ(page.listModel.rowCount(), 2);
     EXPECT_EQ(page.deletedIds, std::vector<int>{9});
+}
+
+// The pages' own question: Return, pressed by habit, keeps the macro.
+TEST_F(ServerMacrosPage, ReturnOnTheOwnDeleteQuestionKeepsTheMacro)
+{
+    page.confirmDelete = macro_page_rows::askToDelete;
+    serverSends({{7, "A"}, {8, "B"}});
+    select(1);
+    BoxReturnPress press;
+    page.deleteSelectedMacro();
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.text(), QStringLiteral("Are you sure you want to delete this Macro?"));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    EXPECT_EQ(page.listModel.rowCount(), 2);
+    EXPECT_TRUE(page.deletedIds.empty());
+    EXPECT_TRUE(auditContaining(";DeletedMacro;").empty());
 }
 
 TEST_F(ServerMacrosPage, RenamingRewritesExactMacroReferencesOnly)

@@ -485,7 +485,7 @@ TEST_F(ExportCtrlFixture, CancelDuringPlayerStepStartsNothingMoreAndDeletesTheFo
     QCoreApplication::processEvents();
     EXPECT_FALSE(receiver.saw(17, 5));
     EXPECT_TRUE(fs::is_empty(dest));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Info: Export Stopped"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Export stopped"}));
     EXPECT_EQ(infos.back(), "Info: Export aborted");
     const std::vector<std::string> audit = sink->taken();
     ASSERT_FALSE(audit.empty());
@@ -1256,7 +1256,7 @@ TEST_F(ExportCtrlFixture, MissingLauncherFailsTheRunAndNamesIt)
     ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 1}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe player launcher is missing: " + player +
+    EXPECT_EQ(boxes[0], "Export failed:\n\nThe player launcher is missing: " + player +
                             "VexorPlayerShortcut\nError Code: " + CtrlExport::errorCodeText(ENOENT))
         << boxes[0];
     controller.syncWorker();
@@ -1294,7 +1294,7 @@ TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
         EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
         EXPECT_EQ(controller.failureCode().rfind("28 (", 0), 0u) << controller.failureCode();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Info: Export failed:\n\nThe disk is full: " + dest +
+        EXPECT_EQ(boxes[0], "Export failed:\n\nThe disk is full: " + dest +
                                 "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
             << boxes[0];
         controller.syncWorker();
@@ -1330,7 +1330,7 @@ TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
     EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Info: Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0),
+    EXPECT_EQ(boxes[0].rfind("Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0),
               0u)
         << boxes[0];
     controller.syncWorker();

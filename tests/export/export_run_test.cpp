@@ -136,7 +136,7 @@ TEST_F(ExportRunFixture, StartTakesTheDialogsChoiceAndAStopEndsIt)
 
     run.onExportMessage(ExportSteps::runStep, Code::RunStopped, 100);
     EXPECT_FALSE(run.running());
-    EXPECT_EQ(boxes, std::vector<std::string>{"Info: Export Stopped"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Export stopped"});
     const size_t before = messages().size();
     run.onExportMessage(ExportSteps::setupStep, Code::StepFinished, 100);
     EXPECT_EQ(messages().size(), before);

@@ -308,25 +308,28 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 {
     RestOwnerThread thread;
     RestTestOwner owner(thread);
-    {
-        RestClient client(owner);
-        auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
-        auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
-        client.subscribe(first);
-        client.subscribe(second);
-        client.unsubscribe(first);
-        EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
+    owner.setInfo(restOnlyInfo(vexor::test::freeLoopbackPort()));
+    RestClient client(owner);
+    auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
+    auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
+    client.subscribe(first);
+    client.subscribe(second);
+    client.unsubscribe(first);
+    EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
 
-        // Never subscribed: nothing to remove.
-        auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
-        client.unsubscribe(stranger);
+    // Never subscribed, and no notification channel open: nothing is removed and no command is sent, so the
+    // websocket refuses nothing. A request to a port that refuses it, queued after the unsubscriptions,
+    // reports last: whatever they made has come to the owner by then.
+    auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
+    client.unsubscribe(stranger);
+    auto probe = std::make_shared<RestTestModel>(thread, "probe", "/p");
+    client.remove("/p", probe, 5);
+    ASSERT_TRUE(thread.waitForNotes(2));
+    EXPECT_EQ(restOwnerLines(thread.notes()).size(), 1U) << ::testing::PrintToString(thread.notes());
+    for (const std::string& note : thread.notes()) {
+        EXPECT_EQ(note.find("unsubscribe"), std::string::npos) << note;
+        EXPECT_EQ(note.find("call open first"), std::string::npos) << note;
     }
-    // Without a connection there is no subscription to withdraw: no command goes out and no refusal is told
-    // (a screen unsubscribes its collections as it opens, before its connection is up). The client's end
-    // drained its worker; what it posted comes before the mark.
-    thread.post([&thread] { thread.note("mark"); });
-    ASSERT_TRUE(thread.waitForNote("mark"));
-    EXPECT_EQ(thread.notes(), std::vector<std::string>{"mark"});
 }
 
 TEST(RestCollectionClient, DisconnectWithoutHandlersSendsNoCommand)

@@ -10,6 +10,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -340,6 +341,23 @@ TEST_F(MonitorsSetupCtrlTest, DeletingAsksFirstAndHandsTheSelectionToTheNeighbou
     EXPECT_NE(fourth->tag(), secondTag);
     EXPECT_EQ(fourth->tag().size(), 36u);
     EXPECT_FALSE(monitors.removeMonitor("no such tag", true));
+}
+
+// The page's own question: Return, pressed by habit, keeps the monitor.
+TEST_F(MonitorsSetupCtrlTest, ReturnOnTheDeleteQuestionKeepsTheMonitor)
+{
+    monitors.init({});
+    screens->setDialogs(std::make_unique<MonitorSetupDialogs>());
+    TKovaMonitor* decoder = monitors.createMonitor();
+    decoder->setType(ILayoutMonitorView::kDecoder);
+    const std::vector<std::string> before = tags();
+    monitors.selectMonitor(decoder->tag());
+    BoxReturnPress press;
+    monitors.deleteSelectedMonitor();
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.text(), QStringLiteral("Are you sure you want to delete this monitor?"));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    EXPECT_EQ(tags(), before);
 }
 
 TEST_F(MonitorsSetupCtrlTest, RevertBuildsTheUsersMonitorsAgainAndSelectsThePrimaryOne)

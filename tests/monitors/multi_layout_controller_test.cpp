@@ -5,8 +5,10 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,23 @@ TEST_F(MultiLayoutControllerTest, AddingWritesTwoAuditLinesAndTheEditorsChangesT
     EXPECT_EQ(deleted, (std::vector<std::string>{"Night"}));
     EXPECT_EQ(multi.model().indexOfName("Night"), -1);
     EXPECT_EQ(userLines(), (std::vector<std::string>{"anna;DeletedMultiLayout;Operator;Setup;Name=Night"}));
+}
+
+// The controller's own question, where no one set another: Return, pressed by habit, keeps the multi-layout.
+TEST_F(MultiLayoutControllerTest, ReturnOnTheOwnDeleteQuestionKeepsTheMultiLayout)
+{
+    const mainwindow_test::WithApp app;
+    multi.confirm = nullptr;
+    std::vector<std::string> deleted;
+    multi.onMultiLayoutDeleted = [&](const std::string& name) { deleted.push_back(name); };
+    editor.listRow = multi.model().indexOfName("Night");
+    BoxReturnPress press;
+    multi.deleteMultiLayout();
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.text(), QStringLiteral("Are you sure you want to delete this Multi Layout?"));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_NE(multi.model().indexOfName("Night"), -1);
 }
 
 TEST_F(MultiLayoutControllerTest, TwelveViewsTravelInTheirOrderThroughTheEncipheredText)

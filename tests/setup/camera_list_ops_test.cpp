@@ -1,6 +1,7 @@
 // Selection with unsaved changes, and adding, copying, deleting, filtering and sorting cameras, through
 // the real message boxes answered by posted clicks.
 #include "common/model/devices/camera_brands.h"
+#include "tests/common/box_return_press.h"
 #include "tests/setup/camera_setup_fakes.h"
 
 #include <ostream>
@@ -221,6 +222,19 @@ TEST_F(CameraAddCopyDelete, ASilentGroupQueryShowsTheGroupTextAtTheDeadline)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.texts.empty(); }, 10000));
     EXPECT_EQ(boxes.texts[0].rfind("Device is assigned to a deviceGroup! \n", 0), 0u) << boxes.texts[0];
     // No: nothing is sent, the camera stays, nothing is logged.
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(ctrl->cameras().findById(5), nullptr);
+    EXPECT_TRUE(userLines().empty());
+}
+
+TEST_F(CameraAddCopyDelete, ReturnOnTheDeleteQuestionKeepsTheCamera)
+{
+    start({makeCamera(5, "Gate", "10.0.0.5")}, 5);
+    BoxReturnPress press;
+    ctrl->deleteCamera();
+    ASSERT_TRUE(QTest::qWaitFor([&press] { return press.shown(); }, 10000));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sent.empty());
     EXPECT_NE(ctrl->cameras().findById(5), nullptr);
     EXPECT_TRUE(userLines().empty());

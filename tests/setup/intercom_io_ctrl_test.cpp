@@ -4,6 +4,7 @@
 // by posted clicks, and the audit lines.
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "tests/common/box_return_press.h"
 #include "tests/setup/devices_tabs_fakes.h"
 
 #include "common/system/os/os_utilities.h"
@@ -273,6 +274,15 @@ TEST_F(IntercomTab, ACopyWithoutStationsIsAddedOnceUntilTheServersNextList)
 TEST_F(IntercomTab, DeletingAsksAndSendsOnlyOnYes)
 {
     serverList({makeIntercom("7", "Door", "10.0.0.7"), makeIntercom("8", "Gate", "10.0.0.8")});
+    {
+        // Return, pressed by habit, keeps the device.
+        BoxReturnPress press;
+        ctrl.deleteDevice();
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(listView.rows.size(), 2u);
+    }
     boxes.answerNext(QMessageBox::No);
     ctrl.deleteDevice();
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Are you sure you want to delete this device?"}));
@@ -483,6 +493,14 @@ TEST_F(IoTab, ACopyIsAddedOnceWithIdZeroAndDeletingAStoredModuleIsAudited)
     EXPECT_EQ(userLines(), (std::vector<std::string>{"admin;AddIODevice;Operator;Setup;deviceId=0&serverId=42"}));
 
     listView.pick(0);
+    {
+        // Return, pressed by habit, keeps the module.
+        BoxReturnPress press;
+        ctrl.deleteDevice();
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+        EXPECT_EQ(sent.size(), 1u);
+    }
     boxes.answerNext(QMessageBox::Yes);
     ctrl.deleteDevice();
     ASSERT_EQ(sent.size(), 2u);

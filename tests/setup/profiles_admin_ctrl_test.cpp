@@ -1,6 +1,7 @@
 // The "Profiles" page's list: reload and filter by translated name, selection, the name rules, and the
 // four commands compared with bytes typed from the wire format; the questions through real message boxes
 // answered by posted clicks.
+#include "tests/common/box_return_press.h"
 #include "tests/setup/profiles_admin_fakes.h"
 
 #include <cstdint>
@@ -189,6 +190,16 @@ TEST_F(ProfilesList, ALinkedProfileIsTakenOutOfItsMacrosBeforeTheDeleteIsSent)
         events.push_back("remove " + name + " " + std::to_string(serverMacros) + " " + std::to_string(viewerMacros));
     };
     form->pick(1);
+    {
+        // Return, pressed by habit, keeps the profile and its macros.
+        BoxReturnPress press;
+        ctrl->deleteProfile();
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+        EXPECT_TRUE(packets.empty());
+        EXPECT_EQ(events, std::vector<std::string>{"count Day"});
+        events.clear();
+    }
     boxes.answerNext(QMessageBox::No);
     ctrl->deleteProfile();
     EXPECT_TRUE(packets.empty());

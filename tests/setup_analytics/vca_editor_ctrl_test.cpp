@@ -10,6 +10,7 @@
 #include "common/model/analytics/vca/xml/vca_xml_converter.h"
 #include "common/model/environment/client_environment.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "tests/common/box_return_press.h"
 #include "tests/setup_analytics/vca_editor_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -417,6 +418,14 @@ TEST_F(VcaEditorCtrl, DeletingMovesTheCurrentIndexAsTheListClosesUp)
     answerBox(QMessageBox::No);
     EXPECT_FALSE(ctrl.deleteRuleSet());
     EXPECT_EQ(ctrl.ruleSets().items.size(), 2u);
+    {
+        // Return, pressed by habit, declines too.
+        BoxReturnPress press;
+        EXPECT_FALSE(ctrl.deleteRuleSet());
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+        EXPECT_EQ(ctrl.ruleSets().items.size(), 2u);
+    }
     // The last one leaves no current rule set.
     ctrl.ruleSets().items.resize(1);
     ctrl.ruleSets().current = 0;

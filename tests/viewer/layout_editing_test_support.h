@@ -59,6 +59,7 @@ public:
     void offerPanelKinds(bool audio, bool timeline) override { offered.emplace_back(audio, timeline); }
     int screenIndex() const override { return screen_; }
     void setScreenIndex(int index) override { screen_ = index; }
+    void fitHeight(int height) override { heights.push_back(height); }
 
     std::string getSelectedLayoutName() const override { return layoutName; }
     int getResolutionIndex() const override { return resolutionIndex; }
@@ -137,6 +138,7 @@ public:
 
     EditManagerWindow window;
     std::vector<std::pair<bool, bool>> offered;
+    std::vector<int> heights;
     std::string layoutName;
     int resolutionIndex = 0;
     int resolutionMaximum = -1;

@@ -10,12 +10,20 @@
 #include "client/viewer/styles/osd_style_ctrl.h"
 #include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/strings/string_list.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_editing_test_support.h"
 #include "tests/viewer/layout_parts_test_support.h"
 
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -294,6 +302,49 @@ TEST_F(LayoutEditorTest, ADeleteAsksFirstAndNoKeepsTheLayout)
     EXPECT_EQ(selected, std::vector<std::string>{"Side"});
     EXPECT_EQ(modified, 1);
     EXPECT_TRUE(log->contains("anna;DeletedLayout;Operator;Setup;LayoutName=Lobby"));
+}
+
+// The editor's own question, where no one set another: Return, pressed by habit, keeps the layout.
+TEST_F(LayoutEditorTest, ReturnOnTheOwnDeleteQuestionKeepsTheLayout)
+{
+    std::vector<std::string> deleted;
+    onLayoutDeleted = [&deleted](const std::string& name) { deleted.push_back(name); };
+    BoxReturnPress press;
+    editor.deleteLayout(layout("Lobby"), false);
+    ASSERT_TRUE(press.shown());
+    EXPECT_TRUE(press.text().contains(QStringLiteral("Are you sure you want to delete this layout?")));
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    EXPECT_NE(layout("Lobby"), nullptr);
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(modified, 0);
+}
+
+// Shown over a monitor window, the manager stands below the window's bars above the layout (the setup mode's
+// tabs), and is fitted into the layout's height below its top.
+TEST_F(LayoutEditorTest, TheManagerStandsBelowTheBarsAboveTheLayoutAndFitsTheScreen)
+{
+    left.active = true;
+    QWidget* window = left.window();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->geometry();
+    // Bars far deeper than a tenth of the screen above the layout.
+    const int bars = area.height() / 3;
+    window->layout()->setContentsMargins(0, bars, 0, 0);
+    window->setGeometry(area);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const int layoutTop = left.layoutContainer()->mapToGlobal(QPoint(0, 0)).y();
+    ASSERT_GE(layoutTop, area.top() + bars);
+
+    editor.showLayoutManager(true);
+    const QWidget* shown = manager().widget();
+    EXPECT_GE(shown->y(), layoutTop);
+    ASSERT_FALSE(manager().heights.empty());
+    const QWidget* layout = left.layoutContainer();
+    EXPECT_EQ(manager().heights.back(),
+              std::min(area.bottom() + 1, layout->mapToGlobal(QPoint(0, 0)).y() + layout->height()) - shown->y());
+    editor.showLayoutManager(false);
 }
 
 TEST_F(LayoutEditorTest, ALayoutNotOfTheLayoutsTextIsNotDeleted)

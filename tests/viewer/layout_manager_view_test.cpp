@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -174,6 +176,36 @@ TEST_F(LayoutManagerViewTest, FormWidgetsHaveTheirClassesTextsAndTips)
     EXPECT_EQ(fresh.form().sbRefreshRate->value(), 1);
     fresh.form().sbRefreshRate->setValue(86401);
     EXPECT_EQ(fresh.form().sbRefreshRate->value(), 86400);
+}
+
+// Fitted into less height than its form needs (a screen at twice the size), the manager keeps its title bar on
+// top and scrolls its panels, so the last field is reached; given room again it is as tall as its form.
+TEST_F(LayoutManagerViewTest, FittedBelowItsFormsHeightItScrollsItsPanels)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int whole = view.height();
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("saLayoutManagerPanels"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget* last = view.form().edHeight;
+    const auto lastBottom = [&] { return last->mapTo(&view, QPoint(0, last->height())).y(); };
+    ASSERT_LE(lastBottom(), whole);
+
+    const int room = whole / 2;
+    view.fitHeight(room);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.height() <= room; }, 5000)) << view.height() << " of " << room;
+    EXPECT_EQ(view.form().laLayoutManagerTitleBar->mapTo(&view, QPoint(0, 0)).y(), 0);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GT(lastBottom(), view.height()) << "below the fitted height before it is scrolled to";
+    scroll->ensureWidgetVisible(last);
+    QCoreApplication::processEvents();
+    EXPECT_LE(lastBottom(), view.height());
+    EXPECT_GT(last->mapTo(&view, QPoint(0, 0)).y(), view.form().laLayoutManagerTitleBar->height());
+
+    view.fitHeight(whole * 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.height() == whole; }, 5000)) << view.height() << " of " << whole;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scroll->verticalScrollBar()->isVisible(); }, 5000));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LayoutManagerViewTest, FocusMovesThroughTheFormInItsOrder)

@@ -1,8 +1,8 @@
 #include "client/admin/failover/failover_service.h"
 
 #include "client/widgets/base/function_event.h"
-#include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/dialogs/database_config_dlg.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_json_pair.h"
 #include "common/marshalling/json/marshalling_json.h"
@@ -467,11 +467,9 @@ void FailoverMasterDetailService<T>::deleteCurrent()
         return;
     }
     const QPersistentModelIndex current = view->currentIndex();
-    QCustomMessageBox box(
-        QMessageBox::Warning, QString(),
-        QObject::tr("Are you sure you want to delete this %1?").arg(QString::fromStdString(this->name())),
-        QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    if (box.exec() != QMessageBox::Yes || !current.isValid()) {
+    if (!askToDelete(
+            QObject::tr("Are you sure you want to delete this %1?").arg(QString::fromStdString(this->name()))) ||
+        !current.isValid()) {
         return;
     }
     auto* record = static_cast<T*>(current.data(views::rest::kRecordRole).value<void*>());

@@ -4,6 +4,7 @@
 #include "client/admin/servers/details/ctrl_servers_shared.h"
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/addresses/address_checks.h"
 #include "common/model/environment/client_environment.h"
@@ -22,7 +23,7 @@ int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QS
     // The page's one Yes-or-No question asks whether to delete a server: No is its default, so that Return,
     // pressed by habit, keeps the server.
     if ((buttons & QMessageBox::No) != 0) {
-        box.messageBox()->setDefaultButton(QMessageBox::No);
+        keepByDefault(box);
     }
     return box.exec();
 }

@@ -6,7 +6,7 @@
 #include "client/admin/usermanagement/um_service_support.h"
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/base/text/text_conversions.h"
@@ -114,12 +114,9 @@ void DeviceGroupModelService::removeSelected()
     if (!removeAllowed()) {
         return;
     }
-    QCustomMessageBox box(QMessageBox::Question, QObject::tr("Confirm"),
-                          QObject::tr("Are you sure you want to delete this item?"), QMessageBox::Yes | QMessageBox::No,
-                          nullptr, Qt::FramelessWindowHint);
-    box.setObjectName(QStringLiteral("deviceGroupMessageDialog"));
-    // Only a Yes deletes: Escape and closing the box answer nothing.
-    if (box.exec() != QMessageBox::Yes) {
+    // Only a Yes deletes: Return, Escape and closing the box keep the items.
+    if (!askToDelete(QObject::tr("Are you sure you want to delete this item?"),
+                     QStringLiteral("deviceGroupMessageDialog"), QMessageBox::Question, QObject::tr("Confirm"))) {
         return;
     }
     const std::vector<const TreeNode*> nodes = selectedNodes();

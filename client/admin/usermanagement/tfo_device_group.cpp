@@ -162,6 +162,7 @@ void TfoDeviceGroup::keyPressEvent(QKeyEvent* event)
 
 void TfoDeviceGroup::showEvent(QShowEvent* event)
 {
+    strip->connecting(CurrentLogin::instance().get().host);
     client_.connect(kDeviceGroupNotifications);
     service->subscribe();
     QWidget::showEvent(event);

@@ -169,6 +169,7 @@ void TfoUserGroup::showEvent(QShowEvent* event)
     providerService->start();
     schemeService->subscribe();
     passwordHistory->subscribe();
+    strip->connecting(userGroupLoginHost());
     client_.connect(kUserGroupNotifications);
     QWidget::showEvent(event);
 }

@@ -16,6 +16,22 @@ UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject
     timer.setInterval(kClearMs);
     timer.setObjectName(QStringLiteral("statusClearTimer"));
     QObject::connect(&timer, &QTimer::timeout, &timer, [this] { clearMessage(); });
+    if (connectionLabel != nullptr) {
+        connectionLabel->clear();
+    }
+    clearMessage();
+}
+
+void UmStatusStrip::connecting(const std::string& host)
+{
+    timer.stop();
+    clearMessage();
+    if (connectionLabel == nullptr) {
+        return;
+    }
+    connectionLabel->setText(
+        QCoreApplication::translate(context, "Connecting to: %1").arg(QString::fromStdString(host)));
+    setStyleProperty(connectionLabel, "type", QStringLiteral("connected"));
 }
 
 void UmStatusStrip::connected(const std::string& host)

@@ -7,7 +7,7 @@
 #include "client/admin/usermanagement/user_service.h"
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/marshalling/json/marshalling_json.h"
 
@@ -56,13 +56,10 @@ std::optional<std::string> rolesAddAsk(const std::function<bool(const std::strin
 
 bool rolesConfirm()
 {
-    QCustomMessageBox box(QMessageBox::Question, QCoreApplication::translate("QObject", "Confirm"),
-                          QCoreApplication::translate("QObject", "Are you sure you want to delete this item?"),
-                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    box.setObjectName(QStringLiteral("userGroupMessageDialog"));
-    box.messageBox()->setDefaultButton(QMessageBox::No);
-    // Only a Yes deletes: Escape and closing the box answer nothing.
-    return box.exec() == QMessageBox::Yes;
+    // Only a Yes deletes: Return, Escape and closing the box keep the entry.
+    return askToDelete(QCoreApplication::translate("QObject", "Are you sure you want to delete this item?"),
+                       QStringLiteral("userGroupMessageDialog"), QMessageBox::Question,
+                       QCoreApplication::translate("QObject", "Confirm"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "client/admin/usermanagement/um_service_support.h"
 #include "client/admin/usermanagement/user_schemes_add_view.h"
 #include "client/widgets/base/function_event.h"
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/validator_widget.h"
 #include "common/marshalling/json/marshalling_json.h"
 
@@ -23,10 +23,7 @@ using SchemeRecord = vms_common::data_dict::resources::UserScheme;
 
 bool userSchemeConfirm(const QString& text)
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
-                          Qt::FramelessWindowHint);
-    box.setObjectName(QStringLiteral("userSchemeMessageDialog"));
-    return box.exec() == QMessageBox::Yes;
+    return askToDelete(text, QStringLiteral("userSchemeMessageDialog"));
 }
 
 std::optional<std::string> userSchemeNewName()

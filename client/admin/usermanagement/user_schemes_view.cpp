@@ -148,6 +148,7 @@ void UserSchemesView::showEvent(QShowEvent* event)
 {
     setEnabled(false);
     service->subscribe();
+    strip->connecting(CurrentLogin::instance().get().host);
     client_.connect(kSchemesNotifications);
     QWidget::showEvent(event);
 }

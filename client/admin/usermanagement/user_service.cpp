@@ -8,6 +8,7 @@
 #include "client/admin/usermanagement/user_password_dialog.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/validator_widget.h"
 #include "common/base/text/text_conversions.h"
 #include "common/http/login/http_current_login.h"
@@ -67,10 +68,7 @@ void userRefuse(const QString& text)
 
 bool userConfirm(const QString& text)
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
-                          Qt::FramelessWindowHint);
-    box.setObjectName(QStringLiteral("userMessageDialog"));
-    return box.exec() == QMessageBox::Yes;
+    return askToDelete(text, QStringLiteral("userMessageDialog"));
 }
 
 std::optional<std::string> userResetAsk(ResetPasswordDlg::Source source)

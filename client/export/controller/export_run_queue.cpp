@@ -278,7 +278,7 @@ void ExportRun::clipCompressionEnded(bool failed)
         }
         if (interactive_ && context_.showInformation) {
             context_.showInformation(QString("%1:\n\n%2: %3")
-                                         .arg(QCoreApplication::translate("Export", "Info: Export failed"),
+                                         .arg(QCoreApplication::translate("Export", "Export failed"),
                                               QCoreApplication::translate("Export", "Error Code"),
                                               QString::fromStdString(failureText_)));
         }

@@ -4,6 +4,7 @@
 #include "client/macros/parameters/macro_editor_sources.h"
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/dialogs/modal_runner.h"
 #include "common/base/parameters/named_parameters.h"
 #include "common/base/strings/delimited_fields.h"
@@ -190,6 +191,7 @@ bool askToDelete()
 {
     QCustomMessageBox box(QMessageBox::Warning, QString(), QObject::tr("Are you sure you want to delete this Macro?"),
                           QMessageBox::Yes | QMessageBox::No, nullptr);
+    keepByDefault(box);
     return modal_dialogs::runModal(box) == QMessageBox::Yes;
 }
 

@@ -1,6 +1,6 @@
 #include "client/monitors/multilayouts/multi_layout_controller.h"
 
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/model/functions/peer_text_cipher.h"
@@ -151,7 +151,7 @@ void MultiLayoutController::deleteMultiLayout()
     if (confirm) {
         yes = confirm(question);
     } else {
-        yes = QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        yes = askToDelete(question, QString(), QMessageBox::Question);
     }
     if (!yes) {
         return;

@@ -4,6 +4,7 @@
 #include "client/monitors/monitors_model.h"
 #include "client/monitors/setup/monitor_add_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/network/utils/network_adapter_list.h"
@@ -29,9 +30,7 @@ void MonitorSetupDialogs::showWarning(const QString& text)
 
 bool MonitorSetupDialogs::askQuestion(const QString& text)
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
-                          Qt::FramelessWindowHint);
-    return box.exec() == QMessageBox::Yes;
+    return askToDelete(text);
 }
 
 MonitorInteraction::MonitorInteraction(MonitorsModel& model)

@@ -3,6 +3,7 @@
 
 #include "client/setup/camera/camera_record_factory.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -147,9 +148,7 @@ void SetupDevicesCamerasCtrl::deleteCamera()
 void SetupDevicesCamerasCtrl::confirmDelete(const std::string& uid, int deviceId, uint64_t serverId, bool inGroup,
                                             bool onPump)
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), QCustomMessageBox::tr(listOpsDeleteText(inGroup, onPump)),
-                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    if (box.exec() != kYes) {
+    if (!askToDelete(QCustomMessageBox::tr(listOpsDeleteText(inGroup, onPump)))) {
         return;
     }
     // The operator may have picked another camera while the question waited for its answer.

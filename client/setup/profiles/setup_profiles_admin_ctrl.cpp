@@ -6,6 +6,7 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -498,9 +499,7 @@ void SetupProfilesAdminCtrl::deleteProfile()
     } else {
         question = "Are you sure you want to delete this profile?";
     }
-    QCustomMessageBox box(QMessageBox::Warning, QString(), profilesText(question.c_str()),
-                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
-    if (box.exec() != QMessageBox::Yes) {
+    if (!askToDelete(profilesText(question.c_str()))) {
         return;
     }
     if (removeProfileFromMacros && (serverMacros > 0 || viewerMacros > 0)) {

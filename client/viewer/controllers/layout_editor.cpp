@@ -17,7 +17,7 @@
 #include "client/viewer/panels/viewer_panel_map.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/viewer/styles/osm_ctrl.h"
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings_list.h"
@@ -320,10 +320,8 @@ void LayoutEditor::deleteLayout(TLayout* layout, bool silent)
     }
     question += editTr("Are you sure you want to delete this layout?");
     if (!silent) {
-        const bool yes = context_.askQuestion
-                             ? context_.askQuestion(question)
-                             : QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) ==
-                                   QMessageBox::Yes;
+        const bool yes = context_.askQuestion ? context_.askQuestion(question)
+                                              : askToDelete(question, QString(), QMessageBox::Question);
         if (!yes) {
             return;
         }
@@ -459,9 +457,7 @@ void LayoutEditor::deletePanel()
     }
     const QString question = editTr("Are you sure you want to delete this panel?");
     const bool yes =
-        context_.askQuestion
-            ? context_.askQuestion(question)
-            : QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        context_.askQuestion ? context_.askQuestion(question) : askToDelete(question, QString(), QMessageBox::Question);
     if (!yes) {
         return;
     }

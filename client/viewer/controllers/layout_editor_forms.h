@@ -47,6 +47,8 @@ public:
     // The monitor (and screen) whose window holds the manager.
     virtual int screenIndex() const = 0;
     virtual void setScreenIndex(int index) = 0;
+    // At most that tall on the screen: below the title bar its panels scroll where they need more.
+    virtual void fitHeight(int height) = 0;
 
     // ---- The layout section
     virtual std::string getSelectedLayoutName() const = 0;

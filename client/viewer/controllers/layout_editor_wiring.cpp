@@ -26,9 +26,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -547,8 +549,18 @@ void LayoutEditor::showLayoutManager(bool show)
     if (screen != nullptr) {
         const QRect area = screen->geometry();
         const int x = area.left() + area.width() / 2 - manager->width();
-        const int y = area.top() + static_cast<int>(std::trunc(area.height() * 0.1));
+        int y = area.top() + static_cast<int>(std::trunc(area.height() * 0.1));
+        int bottom = area.bottom() + 1;
+        // Never over the window's bars above and below the layout (the setup mode's tabs, which at twice the
+        // size reach below a tenth of the screen, and its settings bar): the manager stands over the layout.
+        const QWidget* container = monitor->layoutContainer();
+        if (container != nullptr && container->isVisible()) {
+            const QPoint top = container->mapToGlobal(QPoint(0, 0));
+            y = std::max(y, top.y());
+            bottom = std::min(bottom, top.y() + container->height());
+        }
         manager->move(x, y);
+        context_.layoutManager->fitHeight(bottom - y);
     }
     manager->show();
     prepareNewLayout();

@@ -36,6 +36,7 @@ class OSMModel;
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QScrollArea;
 class Ui_foLayoutManager;
 namespace vms_common::kova_core_client::osd {
 struct Style;
@@ -74,6 +75,7 @@ public:
     void offerPanelKinds(bool audioPanels, bool timelinePanel) override;
     int screenIndex() const override { return screenIndex_; }
     void setScreenIndex(int index) override { screenIndex_ = index; }
+    void fitHeight(int height) override;
     std::string getSelectedLayoutName() const override;
     int getResolutionIndex() const override;
     void setResolutionMaximum(int maximum) override;
@@ -217,6 +219,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Puts the form's panels below its title bar into a scroll area of their own.
+    void scrollPanels();
     void updateLayouts(LayoutModel& model);
     void connectSignals();
     void updateButtonControls();
@@ -226,6 +230,7 @@ private:
     static void fire(const std::function<void()>& callback);
 
     std::unique_ptr<Ui_foLayoutManager> ui_;
+    QScrollArea* panelsScroll_ = nullptr;
     vms_common::kova_core_client::TDeviceSettingsList* devices_ = nullptr;  // Not owned.
     LayoutModel* layoutModel_ = nullptr;  // Not owned; the one refillLists reads.
     FontStyleView fontEditor_;

@@ -1,6 +1,6 @@
 #include "client/views/rest/rest_resource_view.h"
 
-#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/helpers/ui_helpers.h"
 
 #include <QAbstractItemView>
@@ -14,9 +14,7 @@ namespace {
 
 bool resourceViewConfirm(const QString& text)
 {
-    QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, nullptr,
-                          Qt::FramelessWindowHint);
-    return box.exec() == QMessageBox::Yes;
+    return askToDelete(text);
 }
 
 }  // namespace

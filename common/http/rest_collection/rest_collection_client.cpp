@@ -195,8 +195,8 @@ void Client::Impl::unsubscribe(const std::shared_ptr<IModelHandler>& handler)
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string name = handler->name();
     handlers_.erase(name);
-    // Without a connection nothing is subscribed at the server: there is nothing to withdraw, and the
-    // websocket would refuse the command as an error.
+    // Only over an open notification channel: without one there is no subscription to end, and the
+    // websocket would refuse the command with an error ("call open first") that no one needs to read.
     if (connected_) {
         sendTopics("unsubscribe", {name});
     }

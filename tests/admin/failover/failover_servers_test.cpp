@@ -4,6 +4,7 @@
 #include "client/admin/failover/setup_failover_servers_add.h"
 #include "tests/admin/failover/failover_test_support.h"
 #include "tests/admin/failover/failover_widgets.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 
 #include "ui_setup_failover_servers_add.h"
@@ -181,6 +182,13 @@ TEST_F(FailoverServers_peer, DeleteAsksFirstAndTheRowGoesWithTheNotification)
 {
     ASSERT_TRUE(loadServers());
     select("2");
+    {
+        // Return, pressed by habit, keeps the server.
+        BoxReturnPress press;
+        tab->remove->click();
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    }
     {
         AdminBoxAnswers answers({QMessageBox::No});
         tab->remove->click();

@@ -5,6 +5,7 @@
 #include "client/admin/usermanagement/device_group_model_service.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "tests/admin/usermanagement/um_test_support.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 
 #include <QCheckBox>
@@ -294,6 +295,13 @@ TEST_F(DeviceGroups_peer, OnlyYesDeletes)
 {
     tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree.setCurrentIndex(groupRow("Parking"));
+    // Return, pressed by habit, answers No.
+    {
+        BoxReturnPress press;
+        service->removeSelected();
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+    }
     // Escape, No, closing the box.
     for (int way = 0; way < 3; ++way) {
         umtest::whenModal<QCustomMessageBox>([way](QCustomMessageBox& box) {

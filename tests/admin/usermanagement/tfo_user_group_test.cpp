@@ -13,6 +13,7 @@
 #include "client/widgets/lists/list_load_notice.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_roles_support.h"
+#include "tests/common/box_return_press.h"
 
 #include "ui_fo_user_group.h"
 
@@ -53,6 +54,7 @@ protected:
         page->showNotice = [this](const QString& text) { notices.push_back(text); };
         page->client().setReconnectWait(100ms);
         watch = std::make_unique<umtest::ModelWatch>(&page->roles().model());
+        ownConfirm = page->roles().dialogs.confirmDelete;
         page->roles().dialogs.confirmDelete = [this] {
             ++questions;
             return answer;
@@ -114,13 +116,16 @@ protected:
     std::vector<QString> notices;
     int questions = 0;
     bool answer = true;
+    // The page's own question, as the program asks it.
+    std::function<bool()> ownConfirm;
 };
 
 TEST_F(TfoUserGroup_peer, DisabledOnShowThenConnectedWithEveryTopicAndNineListsPerRole)
 {
     page->show();
     EXPECT_FALSE(page->isEnabled());
-    EXPECT_EQ(page->form().connectionStatus->text(), "Hello world");
+    EXPECT_EQ(page->form().connectionStatus->text(), "Connecting to: 127.0.0.1");
+    EXPECT_EQ(page->form().logEntry->text(), "");
     ASSERT_TRUE(waitFor([&] { return page->isEnabled(); }));
     EXPECT_EQ(page->form().connectionStatus->text(), "Connected to: 127.0.0.1");
     EXPECT_EQ(page->form().connectionStatus->property("type").toString(), "connected");
@@ -228,6 +233,18 @@ TEST_F(TfoUserGroup_peer, DeleteKeyRemovesAnEntryAfterYesAndAListSelectionAsksNo
     ASSERT_NE(bob, nullptr);
     select(*bob);
     EXPECT_TRUE(page->form().userGroupRemove->isEnabled());
+    {
+        // Return, pressed by habit on the page's own question, keeps the entry.
+        const std::function<bool()> recorded = page->roles().dialogs.confirmDelete;
+        page->roles().dialogs.confirmDelete = ownConfirm;
+        BoxReturnPress press;
+        pressDelete();
+        page->roles().dialogs.confirmDelete = recorded;
+        ASSERT_TRUE(press.shown());
+        EXPECT_EQ(press.text(), QStringLiteral("Are you sure you want to delete this item?"));
+        EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
+        EXPECT_TRUE(requestsOf("DELETE", std::string(kRoles) + "/R1/users").empty());
+    }
     answer = false;
     pressDelete();
     EXPECT_EQ(questions, 1);

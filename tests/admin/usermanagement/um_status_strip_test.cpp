@@ -1,7 +1,8 @@
 // The status strips of the three user-management pages, through each page's own onError: one table of
 // reports (sources 1, 2 and 7; levels 0, 1, 2 and 5), each shown in the user's words or not at all while the
 // client's own text goes to the log only, and the one clearing timer that each report restarts, so that the
-// label clears once, after the last report.
+// label clears once, after the last report; and no text of the form's own (its "Hello world" and
+// "Successfully saved") stands on the strip before the page has connected.
 #include "client/admin/usermanagement/tfo_device_group.h"
 #include "client/admin/usermanagement/tfo_user_group.h"
 #include "client/admin/usermanagement/user_schemes_view.h"
@@ -27,6 +28,7 @@ struct StripPage {
     std::string name;
     std::function<void(int, int, const std::string&)> report;
     QLabel* label;
+    QLabel* connection;
     UmStatusStrip* strip;
 };
 
@@ -35,11 +37,13 @@ protected:
     void SetUp() override
     {
         pages.push_back({"users and roles", [this](int l, int s, const std::string& m) { users.onError(l, s, m); },
-                         users.form().logEntry, &users.statusStrip()});
+                         users.form().logEntry, users.form().connectionStatus, &users.statusStrip()});
         pages.push_back({"device groups", [this](int l, int s, const std::string& m) { groups.onError(l, s, m); },
-                         groups.findChild<QLabel*>("logEntry"), &groups.statusStrip()});
+                         groups.findChild<QLabel*>("logEntry"), groups.findChild<QLabel*>("connectionStatus"),
+                         &groups.statusStrip()});
         pages.push_back({"user schemes", [this](int l, int s, const std::string& m) { schemes.onError(l, s, m); },
-                         schemes.findChild<QLabel*>("logEntry"), &schemes.statusStrip()});
+                         schemes.findChild<QLabel*>("logEntry"), schemes.findChild<QLabel*>("connectionStatus"),
+                         &schemes.statusStrip()});
     }
     TfoUserGroup users;
     TfoDeviceGroup groups;
@@ -92,6 +96,23 @@ TEST_F(UmStatusStrips, ReportsShowInTheUsersWordsOrNotAtAll)
             EXPECT_TRUE(page.strip->clearTimer().isActive());
             EXPECT_EQ(page.strip->clearTimer().interval(), UmStatusStrip::kClearMs);
         }
+    }
+}
+
+TEST_F(UmStatusStrips, NothingIsSaidBeforeThePageConnectsAndItsConnectingIsSaidAsItDoes)
+{
+    for (const StripPage& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_NE(page.connection, nullptr);
+        EXPECT_EQ(page.connection->text(), "") << "nothing is connected yet";
+        EXPECT_EQ(page.label->text(), "") << "nothing was saved";
+        // An earlier message does not stand for the connection being opened.
+        page.report(1, 1, "https://127.0.0.1/usermanagement/v1/users/u-1");
+        page.strip->connecting("127.0.0.9");
+        EXPECT_EQ(page.connection->text(), "Connecting to: 127.0.0.9");
+        EXPECT_EQ(page.connection->property("type").toString(), "connected");
+        EXPECT_EQ(page.label->text(), "");
+        EXPECT_FALSE(page.strip->clearTimer().isActive());
     }
 }
 

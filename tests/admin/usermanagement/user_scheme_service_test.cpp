@@ -5,6 +5,7 @@
 #include "client/admin/usermanagement/user_scheme_service.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
+#include "tests/common/box_return_press.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -259,6 +260,17 @@ TEST_F(UserSchemeModelService_peer, EmptyCollectionLeavesTheDashAlone)
     choices->subscribe();
     ASSERT_TRUE(connectClient());
     ASSERT_TRUE(waitFor([&] { return combo.count() == 1 && combo.itemText(0) == "-"; }));
+}
+
+// The service's own question before a scheme is deleted: Return, pressed by habit, answers No.
+TEST_F(UserSchemeService_peer, ReturnOnTheOwnDeleteQuestionKeepsTheScheme)
+{
+    const UserSchemeService own(*client, &receiver);
+    ASSERT_TRUE(own.dialogs.confirm);
+    BoxReturnPress press;
+    EXPECT_FALSE(own.dialogs.confirm(QStringLiteral("Are you sure you want to delete this userscheme?")));
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
 }
 
 }  // namespace

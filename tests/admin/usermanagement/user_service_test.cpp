@@ -8,6 +8,7 @@
 #include "common/base/text/text_conversions.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
+#include "tests/common/box_return_press.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/ui_timer_gaps.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -430,6 +431,17 @@ TEST(UserService_parser, ResetAnswerBecomesAPasswordOnlyWhenItDecrypts)
     for (const auto& c : cases) {
         EXPECT_EQ(UserService::resetPasswordOf(c.reply), c.password) << c.name;
     }
+}
+
+// The service's own question before a user is deleted: Return, pressed by habit, answers No.
+TEST_F(UserService_peer, ReturnOnTheOwnDeleteQuestionKeepsTheUser)
+{
+    const UserService own(*client, history, &receiver);
+    ASSERT_TRUE(own.dialogs.confirm);
+    BoxReturnPress press;
+    EXPECT_FALSE(own.dialogs.confirm(QStringLiteral("Are you sure you want to delete this user?")));
+    ASSERT_TRUE(press.shown());
+    EXPECT_EQ(press.defaultButton(), QStringLiteral("No"));
 }
 
 }  // namespace

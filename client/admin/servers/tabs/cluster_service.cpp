@@ -2,6 +2,7 @@
 
 #include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 
@@ -20,6 +21,10 @@ ClusterService::ClusterService(IServerCtrl* servers) : joinDialog_(this), server
 {
     messageBox = [](const QString& text, QMessageBox::StandardButtons buttons) {
         QCustomMessageBox box(QMessageBox::Warning, clusterServiceTr("Cluster Setup"), text, buttons);
+        // Its questions ask before a server leaves the cluster: Return, pressed by habit, keeps it there.
+        if ((buttons & QMessageBox::No) != 0) {
+            keepByDefault(box);
+        }
         return box.exec();
     };
     runJoinDialog = [this](ClusterJoinRequest& request) { return joinDialog_.exec(request); };

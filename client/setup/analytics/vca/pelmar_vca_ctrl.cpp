@@ -6,6 +6,7 @@
 #include "client/views/rest/rest_operator_name.h"
 #include "client/widgets/base/container_placement.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/media_engine/device_viewer.h"
@@ -49,6 +50,8 @@ int pelmarVcaCtrlWarning(const QString& text, QMessageBox::StandardButtons butto
     QCustomMessageBox box(QMessageBox::Warning, QString(), text, buttons);
     box.setObjectName(QStringLiteral("pelmarVcaMessage"));
     box.messageBox()->setTextFormat(Qt::PlainText);
+    // Its one question asks before a rule set is deleted.
+    keepByDefault(box);
     return box.exec();
 }
 

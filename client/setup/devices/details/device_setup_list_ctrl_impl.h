@@ -11,6 +11,7 @@
 #include "client/setup/devices/details/device_setup_commands.h"
 #include "client/setup/devices/details/device_setup_tab.h"
 #include "client/setup/devices/setup_devices_list_ctrl.h"
+#include "client/widgets/dialogs/delete_question.h"
 #include "client/widgets/fields/field_rules.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
@@ -107,7 +108,7 @@ void SetupDevicesListCtrl<Derived, Record, RecordList, DetailView>::deleteDevice
         setModified(false);
         return;
     }
-    if (details::askDeviceSetupQuestion(kDeleteQuestion) != details::kDeviceSetupYes) {
+    if (!askToDelete(QString::fromUtf8(kDeleteQuestion))) {
         return;
     }
     const int32_t id = kind_.recordId(*record);
