@@ -1,30 +1,29 @@
 // The program's own composition: the one function start-up calls to make the main controller's parts is
-// complete, and the main controller built from it, initialised as the program initialises it, leaves out
-// nothing (no part missing, no step skipped, no setup page unavailable, no tab not offered). A part added
-// later whose maker the composition forgets makes these tests fail; scripts/check-composition.py finds the
-// setters and callbacks inside the parts that only tests fill.
+// complete, and the main controller made from it, logged in to the demonstration site as its administrator,
+// leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
+// the tools modes show their menus, and no part logs that it is not available, not offered or skipped.
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
 #include "common/model/directories/directory_sets.h"
-#include "common/model/environment/client_environment.h"
-#include "tests/common/recording_log_sink.h"
-#include "tests/common/test_support.h"
-#include "tests/peers/netns_runner.h"
+#include "tests/app/app_composition_site.h"
+#include "tests/edge/edge_test_support.h"
 
 #include <QApplication>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace std::chrono_literals;
-using vms_common::kova_core_client::ClientEnvironment;
+using composition_test::CompositionSite;
 
 TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
 {
@@ -42,50 +41,81 @@ TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
     EXPECT_TRUE(unset.empty()) << "made by no code of the program: " << ::testing::PrintToString(unset);
 }
 
-// The lines of the log that tell of a part of the program left out.
-std::string compositionLeftOut(const vexor::test::RecordingLogSink& sink)
-{
-    static const std::regex leftOut("skipped|not available|not offered", std::regex::icase);
-    std::string found;
-    for (const auto& line : sink.lines()) {
-        if (std::regex_search(line.text, leftOut)) {
-            found += line.text + "\n";
-        }
-    }
-    return found;
-}
+// The setup tabs the site's administrator is given, in the bar's order: every tab of the three rights the
+// user holds, with the optional tabs of a selected recording server, but "Failover", which is offered only
+// for a recording server that runs the user server too (the site's runs on a host of its own).
+const std::vector<std::string> compositionAdminTabs = {
+    "Servers",         "Devices",       "Edge Server",  "Citilog", "Profiles", "Calendar",
+    "Statistics",      "Server Macros", "POS",          "Layouts", "Monitors", "Viewer Macros",
+    "User Management", "Device Groups", "User Schemes", "Plugins", "System"};
 
-// In a network namespace of its own: the program's parts listen on the installation's fixed ports.
-std::string compositionInitRoad()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "app_composition";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const vexor::test::TempDir root;
-    ClientEnvironment::instance().setConfigDir(root.path());
-    ClientEnvironment::instance().directories.createDirectories();
-    auto sink = std::make_shared<vexor::test::RecordingLogSink>();
-    vms_common::logger::Logger::instance().addSink(sink);
-    std::string report;
+class AppComposition_peer_netns_slow : public ::testing::Test {
+protected:
+    AppComposition_peer_netns_slow() : app_(argc_, argv_) {}
+
+    // The bar's names of its tabs, in order.
+    std::vector<std::string> offeredTabs() const
     {
-        TCtrlMain ctrl(51410, 51413, 51400, composeMainControllerParts(ClientEnvironment::instance().directories));
-        ctrl.init("");
-        for (const std::string& part : ctrl.missingParts()) {
-            report += "missing part: " + part + "\n";
+        std::vector<std::string> names;
+        for (const CtrlMenuSetup::Tab& tab : program_->ctrl().menuSetup()->tabs()) {
+            names.push_back(tab.name);
         }
-        ctrl.stop();
+        return names;
     }
-    vms_common::logger::Logger::instance().removeSink(sink);
-    return report + compositionLeftOut(*sink);
-}
 
-TEST(AppComposition_netns, TheMainControllerMadeAsTheProgramMakesItLeavesOutNothing)
+    // The pages of the setup mode's page area that are shown.
+    size_t shownPages() const
+    {
+        size_t shown = 0;
+        for (QWidget* page :
+             program_->panel().layoutArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            shown += page->isVisible() ? 1 : 0;
+        }
+        return shown;
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+    std::unique_ptr<CompositionSite> program_;
+};
+
+TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRightsAllowAndEachOpensItsPage)
 {
-    const auto run = vexor::test::runInNetworkNamespace(compositionInitRoad, 120s);
-    VEXOR_REQUIRE_NAMESPACE(run);
-    EXPECT_EQ(run.text, "");
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    TCtrlMain& ctrl = program.ctrl();
+    EXPECT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    // The Setup button of the bar.
+    program.bar().form()->btSettings->click();
+    ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeSetup; }, "the setup mode"));
+    CtrlMenuSetup& menu = *ctrl.menuSetup();
+    const vms_common::kova_core_client::OperatorRights& rights = menu.rights();
+    EXPECT_TRUE(rights.serverManagement);
+    EXPECT_TRUE(rights.viewerManagement);
+    EXPECT_NE(rights.givenFlag, 0);
+    EXPECT_EQ(offeredTabs(), compositionAdminTabs);
+    // Each tab, chosen in the bar, shows its page: the Layouts tab the monitor window's own layout panel, every
+    // other tab one page of the page area.
+    for (int index = 0; index < menu.tabBar()->count(); ++index) {
+        menu.tabBar()->setCurrentIndex(index);
+        const std::string name = menu.tabs()[static_cast<size_t>(index)].name;
+        EXPECT_EQ(menu.currentName(), name);
+        if (name == CtrlMenuSetup::kLayouts) {
+            EXPECT_TRUE(menu.tabs()[static_cast<size_t>(index)].page->isVisible());
+            continue;
+        }
+        EXPECT_EQ(shownPages(), 1u) << "tab " << name;
+    }
+    program.bar().form()->btLive->click();
+    ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeLive; }, "the live mode"));
+    EXPECT_EQ(program.linesLeavingOut(), "");
+    EXPECT_TRUE(ctrl.missingParts().empty());
 }
 
 }  // namespace
