@@ -208,6 +208,8 @@ public:
     TCtrlMainViewer* viewer() const { return viewer_.get(); }
     TCtrlMainAdmin* admin() const { return admin_.get(); }
     CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
+    ViewerMacroEngine* viewerMacroEngine() const { return viewerMacroEngine_.get(); }
+    VexorClientApi* clientApi() const { return clientApi_.get(); }
     CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }

@@ -125,7 +125,7 @@ BasicLayoutPanelView& CompositionSite::panel()
 
 std::string CompositionSite::linesLeavingOut() const
 {
-    static const std::regex leftOut("skipped|not available|not offered", std::regex::icase);
+    static const std::regex leftOut("skipped|not available|not offered|not set", std::regex::icase);
     std::string found;
     for (const auto& line : sink_->lines()) {
         if (std::regex_search(line.text, leftOut)) {

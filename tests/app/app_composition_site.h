@@ -57,8 +57,8 @@ public:
     BasicLayoutPanelView& panel();
     const std::string& why() const { return why_; }
 
-    // The log lines that tell of a part of the program left out: "not available", "not offered" or
-    // "skipped", with their kinds.
+    // The log lines that tell of a part of the program left out: "not available", "not offered", "not set"
+    // or "skipped", with their kinds.
     std::string linesLeavingOut() const;
     // The log lines that contain the text, one a line.
     std::string linesWith(const std::string& part) const;

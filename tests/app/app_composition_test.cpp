@@ -1,14 +1,22 @@
 // The program's own composition: the one function start-up calls to make the main controller's parts is
 // complete, and the main controller made from it, logged in to the demonstration site as its administrator,
 // leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
-// the tools modes show their menus, and no part logs that it is not available, not offered or skipped.
+// the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/viewer_macro_engine_entry.h"
+#include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
+#include "client/monitors/api/client_command_api.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
 #include "tests/app/app_composition_site.h"
 #include "tests/edge/edge_test_support.h"
@@ -18,11 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
 using composition_test::CompositionSite;
 
 TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
@@ -74,6 +85,43 @@ protected:
         return shown;
     }
 
+    // The live menu of the primary monitor window: the mode it shows, and whether it is shown.
+    int liveMenu() const { return program_->panel().liveMenu()->currentMenu(); }
+    bool macrosActive() const
+    {
+        auto* entry = dynamic_cast<ViewerMacroEngineEntry*>(program_->ctrl().viewerMacroEngine());
+        return entry != nullptr && entry->engine().isActive();
+    }
+    bool setupModeOfTheCommandApi() const
+    {
+        auto* api = dynamic_cast<ClientCommandApi*>(program_->ctrl().clientApi());
+        return api != nullptr && api->setupMode();
+    }
+    // The layout the primary monitor shows (null: none).
+    const TLayout* primaryLayout() const
+    {
+        ILayoutMonitorView* monitor = program_->ctrl().viewer()->ctrlLayout->primaryMonitor();
+        return monitor != nullptr ? monitor->layout() : nullptr;
+    }
+    // The names of the events the event list shows or is about to show.
+    std::vector<std::string> events() const
+    {
+        const TCtrlEventList& list = *program_->ctrl().viewer()->ctrlEventList;
+        std::vector<std::string> names;
+        for (const auto& event : list.shownEvents()) {
+            names.push_back(event->text);
+        }
+        for (const auto& event : list.pendingEvents()) {
+            names.push_back(event->text);
+        }
+        return names;
+    }
+    bool hasEvent(const std::string& name) const
+    {
+        const std::vector<std::string> names = events();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
@@ -116,6 +164,93 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
     ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeLive; }, "the live mode"));
     EXPECT_EQ(program.linesLeavingOut(), "");
     EXPECT_TRUE(ctrl.missingParts().empty());
+}
+
+// The bar's mode buttons: each mode tells the parts that follow it (the monitor windows' live menus, the
+// media service, the command API, the viewer macros, the setup tabs and buttons, the layouts on the
+// monitors).
+TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollowIt)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    TCtrlMain& ctrl = program.ctrl();
+    BasicLayoutPanelView& panel = program.panel();
+    MonitorBarView& bar = program.bar();
+
+    // The start mode: live.
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_TRUE(ctrl.mediaService()->liveActive());
+    EXPECT_TRUE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_FALSE(setupModeOfTheCommandApi());
+    EXPECT_TRUE(macrosActive());
+    EXPECT_FALSE(panel.tabs()->isVisible());
+    EXPECT_FALSE(panel.setupButtons()->isVisible());
+    // An administrator chooses the layout himself.
+    TCtrlLayout& layouts = *ctrl.viewer()->ctrlLayout;
+    layouts.ensureLayoutsLoaded();
+    ASSERT_NE(layouts.layouts.at(0), nullptr);
+    const std::string chosen = layouts.layouts.at(0)->sectionName;
+    ASSERT_TRUE(layouts.selectLayout(chosen));
+    ASSERT_NE(primaryLayout(), nullptr);
+    EXPECT_EQ(primaryLayout()->sectionName, chosen);
+    EXPECT_FALSE(ctrl.viewer()->setupMode);
+
+    bar.form()->btInvestigate->click();
+    EXPECT_EQ(bar.mode, MonitorBarView::ModeTools);
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuTools);
+
+    bar.form()->btSettings->click();
+    ASSERT_EQ(bar.mode, MonitorBarView::ModeSetup);
+    EXPECT_NE(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_NE(liveMenu(), LiveMenuView::MenuTools);
+    EXPECT_FALSE(panel.liveMenu()->isVisible());
+    EXPECT_FALSE(ctrl.mediaService()->liveActive());
+    EXPECT_FALSE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_TRUE(setupModeOfTheCommandApi());
+    EXPECT_FALSE(macrosActive());
+    EXPECT_TRUE(panel.tabs()->isVisible());
+    EXPECT_TRUE(panel.setupButtons()->isVisible());
+    EXPECT_EQ(ctrl.menuSetup()->currentName(), "Servers");
+    EXPECT_EQ(primaryLayout(), nullptr) << "the setup pages take the layouts' place";
+    EXPECT_TRUE(ctrl.viewer()->setupMode);
+
+    bar.form()->btLive->click();
+    ASSERT_EQ(bar.mode, MonitorBarView::ModeLive);
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_TRUE(ctrl.mediaService()->liveActive());
+    EXPECT_TRUE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_FALSE(setupModeOfTheCommandApi());
+    EXPECT_TRUE(macrosActive());
+    EXPECT_FALSE(panel.tabs()->isVisible());
+    EXPECT_FALSE(panel.setupButtons()->isVisible());
+    EXPECT_FALSE(ctrl.viewer()->setupMode);
+    ASSERT_NE(primaryLayout(), nullptr) << "the layout chosen before the setup mode";
+    EXPECT_EQ(primaryLayout()->sectionName, chosen);
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// A recording server's signals reach the event list: the door alarm of camera 2, which the server sends, and
+// the connection's own loss and return, which the session raises.
+TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("CamAlarmInputHigh"); }, "the door alarm", 45s))
+        << ::testing::PrintToString(events());
+    ASSERT_EQ(program.site().control("pause drop").rfind("OK", 0), 0u);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionLost"); }, "the lost connection"))
+        << ::testing::PrintToString(events());
+    ASSERT_EQ(program.site().control("resume").rfind("OK", 0), 0u);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionRestored"); }, "the connection back"))
+        << ::testing::PrintToString(events());
+    EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
 }  // namespace
