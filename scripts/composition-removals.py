@@ -11,8 +11,13 @@ a test.
 
   composition-removals.py --list                  the removals, numbered, with their lines in this tree
   composition-removals.py SOURCE BUILD [N ...]    remove each (or those numbered) and print the table
+  composition-removals.py --copies K SOURCE BUILD [N ...]
+                                                  the same over K copies of SOURCE at once (BUILD inside it)
 
-Not run by CI: a removal takes a build of the client library and the test program.
+SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
+K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
+path in a mount namespace of its own, so its build's paths and the compiler cache's entries hold; the copies
+are deleted at the end. Not run by CI: a removal takes a build of the client library and the test program.
 """
 import os
 import re
@@ -400,6 +405,54 @@ def remove_each(source, build, numbers):
         print(f"| {number} | {name} | {result} |", flush=True)
 
 
+def remove_over_copies(copies, source, build, numbers):
+    """The removals shared out over the source and copies-1 copies of it, the table printed in order."""
+    if copies < 1 or not (build + os.sep).startswith(source + os.sep):
+        print("--copies needs a count of at least 1 and BUILD inside SOURCE")
+        return 2
+    numbers = numbers or list(range(1, len(REMOVALS) + 1))
+    trees = [source] + [f"{source}-copy{k}" for k in range(2, copies + 1)]
+    script = os.path.abspath(__file__)
+    children = []
+    try:
+        for k, tree in enumerate(trees):
+            if tree != source:
+                shutil.rmtree(tree, ignore_errors=True)
+                subprocess.run(["cp", "-a", source, tree], check=True)
+            share = [str(n) for n in numbers[k::copies]]
+            if not share:
+                continue
+            table = open(f"{tree}.removals.md", "w", encoding="utf-8")
+            command = [sys.executable, script, source, build] + share
+            if tree != source:
+                # The copy seen at the source's own path: its build's absolute paths and the cache's keys hold.
+                command = ["unshare", "-rm", "--propagation", "private", "sh", "-c",
+                           'mount --bind "$0" "$1" && shift && exec "$@"', tree, source] + command
+            children.append((subprocess.Popen(command, stdout=table, stderr=subprocess.STDOUT, text=True), table))
+        for child, table in children:
+            child.wait()
+            table.close()
+    finally:
+        for tree in trees:
+            if tree != source:
+                shutil.rmtree(tree, ignore_errors=True)
+    rows = {}
+    for tree in trees:
+        path = f"{tree}.removals.md"
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                for line in f:
+                    match = re.match(r"\| (\d+) \|", line)
+                    if match:
+                        rows[int(match.group(1))] = line.rstrip("\n")
+            os.remove(path)
+    print("| # | connection | failing tests |")
+    print("|---|---|---|")
+    for number in sorted(rows):
+        print(rows[number])
+    return 0 if len(rows) == len(numbers) else 1
+
+
 def main(argv):
     if len(argv) == 2 and argv[1] == "--list":
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -411,6 +464,9 @@ def main(argv):
             where = f"{found[0] + 1}-{found[1] + 1}" if found else "NOT FOUND"
             print(f"{number}\t{path}:{where}\t{function}\t{begins}")
         return 1 if missing else 0
+    if len(argv) >= 5 and argv[1] == "--copies":
+        return remove_over_copies(int(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]),
+                                  [int(n) for n in argv[5:]])
     if len(argv) < 3:
         print(__doc__)
         return 2

@@ -8,6 +8,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
+#include "client/mainwindow/about/user_profile_dialog.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
@@ -15,6 +16,9 @@
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
+#include "common/http/rest_collection/rest_collection_client.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
@@ -50,6 +54,29 @@ TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
     });
     EXPECT_GE(named, 35);
     EXPECT_TRUE(unset.empty()) << "made by no code of the program: " << ::testing::PrintToString(unset);
+}
+
+// The makers start-up installs for the whole process: the about page's own profile dialog, and the user schemes
+// the event list and timeline panels and the export dialogs follow over their own clients.
+TEST(AppComposition, TheProcessWideMakersAreInstalled)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const vms_common::kova_core_client::ClientDirectories folders("");
+    composeMainControllerParts(folders);
+    EXPECT_NE(makeUserProfileDlg(
+                  MenuRights{{"userprofile", true}}, [] {}, nullptr),
+              nullptr)
+        << "the about page's profile button opens nothing";
+    {
+        TfoViewerPanelEventList panel;
+        vms_common::rest_collection::Client client(panel);
+        EXPECT_NE(makeUserSchemeService(client, &panel), nullptr) << "the panels keep their default colours";
+    }
+    setUserProfileDlgFactory(nullptr);
+    setUserSchemeServiceMaker(nullptr);
 }
 
 // The setup tabs the site's administrator is given, in the bar's order: every tab of the three rights the
