@@ -210,6 +210,9 @@ public:
     CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
     ViewerMacroEngine* viewerMacroEngine() const { return viewerMacroEngine_.get(); }
     VexorClientApi* clientApi() const { return clientApi_.get(); }
+    MainEventDispatcher& dispatcher() { return *dispatcher_; }
+    WinEventsMessageHandler& winEvents() { return *winEventsMessageHandler_; }
+    LoginRoleScheme* loginRoleScheme() const { return loginRoleScheme_.get(); }
     CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }

@@ -51,6 +51,8 @@ public:
 
     TCtrlMain& ctrl() { return *ctrl_; }
     vexor::test::DemoSiteProcess& site() { return *site_; }
+    // The application's event filter, bound as start-up binds it.
+    const KovaEventFilter& filter() const { return filter_; }
     const vexor::test::RecordingLogSink& log() const { return *sink_; }
     MonitorBarView& bar();
     // The primary monitor window's form, which holds the bar, the setup tabs and the page area.

@@ -2,26 +2,38 @@
 // complete, and the main controller made from it, logged in to the demonstration site as its administrator,
 // leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
 // the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
+#include "client/app/win_event_filter.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/about/user_profile_dialog.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/monitors/api/client_command_api.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
+#include "client/widgets/controls/custom_timer.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "tests/app/app_composition_site.h"
 #include "tests/edge/edge_test_support.h"
 
@@ -32,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,6 +291,201 @@ TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
     EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionRestored"); }, "the connection back"))
         << ::testing::PrintToString(events());
     EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// Set: a function, a pointer or a text that is not empty.
+template <typename T>
+bool compositionIsSet(const T& value)
+{
+    return static_cast<bool>(value);
+}
+template <typename T>
+bool compositionIsSet(const std::weak_ptr<T>& value)
+{
+    return !value.expired();
+}
+bool compositionIsSet(const std::string& value)
+{
+    return !value.empty();
+}
+bool compositionIsSet(uint64_t value)
+{
+    return value != 0;
+}
+#define COMPOSITION_HOOK(expression)                                                                                   \
+    {                                                                                                                  \
+#expression, compositionIsSet(expression)                                                                      \
+    }
+
+// Every hook and partner start-up gives the main controller's parts, seen after the administrator's login and
+// a visit of the setup mode (which makes the setup pages): one left out is named.
+TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdministratorVisitedTheSetupMode)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    TCtrlMain& ctrl = program.ctrl();
+    const KovaEventFilter& filter = program.filter();
+    const TCtrlMainViewer& viewer = *ctrl.viewer();
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    const MainEventDispatcher& dispatcher = ctrl.dispatcher();
+    const MainObjectEvents& objects = ctrl.objectEvents;
+    const WinEventsMessageHandler& windows = ctrl.winEvents();
+    const MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
+    const MonitorBarView& bar = program.bar();
+    const vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
+    const CtrlServers& servers = *ctrl.ctrlServers();
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    auto* api = dynamic_cast<ClientCommandApi*>(ctrl.clientApi());
+    ASSERT_NE(api, nullptr);
+    ASSERT_NE(ctrl.loginRoleScheme(), nullptr);
+    ASSERT_NE(viewer.viewerMacrosConfigCtrl, nullptr);
+    const std::vector<std::pair<const char*, bool>> hooks = {
+        COMPOSITION_HOOK(filter.onActivity),
+        COMPOSITION_HOOK(filter.onKovaEvent),
+        COMPOSITION_HOOK(filter.onObjectEvent),
+        COMPOSITION_HOOK(filter.onKeyPress),
+        COMPOSITION_HOOK(filter.isActivityWatched),
+        COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
+        COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
+        COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
+        COMPOSITION_HOOK(link.onAction),
+        COMPOSITION_HOOK(link.clientId),
+        COMPOSITION_HOOK(link.clientName),
+        COMPOSITION_HOOK(link.onMapImage),
+        COMPOSITION_HOOK(link.onLayoutNameChecked),
+        COMPOSITION_HOOK(link.onUserApplied),
+        COMPOSITION_HOOK(link.onAuthorization),
+        COMPOSITION_HOOK(link.onLayoutsReceived),
+        COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
+        COMPOSITION_HOOK(windows.onExitRequest),
+        COMPOSITION_HOOK(windows.canExit),
+        COMPOSITION_HOOK(windows.isMonitorWindow),
+        COMPOSITION_HOOK(dispatcher.onLogoutRequest),
+        COMPOSITION_HOOK(dispatcher.onRefresh),
+        COMPOSITION_HOOK(dispatcher.confirmDiscardSettings),
+        COMPOSITION_HOOK(dispatcher.discovery),
+        COMPOSITION_HOOK(dispatcher.mainCtrl),
+        COMPOSITION_HOOK(dispatcher.userGroups),
+        COMPOSITION_HOOK(dispatcher.userServer),
+        COMPOSITION_HOOK(dispatcher.monitorBar),
+        COMPOSITION_HOOK(dispatcher.setupMenu),
+        COMPOSITION_HOOK(dispatcher.macroEngine),
+        COMPOSITION_HOOK(dispatcher.connectionStatus),
+        COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
+        COMPOSITION_HOOK(objects.servers),
+        COMPOSITION_HOOK(objects.userServerRecord),
+        COMPOSITION_HOOK(objects.adminCtrl),
+        COMPOSITION_HOOK(objects.viewerCtrl),
+        COMPOSITION_HOOK(objects.images),
+        COMPOSITION_HOOK(objects.previewImage),
+        COMPOSITION_HOOK(objects.clientId),
+        COMPOSITION_HOOK(objects.relogin),
+        COMPOSITION_HOOK(objects.barText),
+        COMPOSITION_HOOK(objects.clipConfigResult),
+        COMPOSITION_HOOK(ctrl.autoLogoutBox().expiryCallback),
+        COMPOSITION_HOOK(ctrl.autoLogoutBox().centreWindow),
+        COMPOSITION_HOOK(api->onLoginCommand),
+        COMPOSITION_HOOK(api->onLogoutCommand),
+        COMPOSITION_HOOK(viewer.videoWallCtrl),
+        COMPOSITION_HOOK(viewer.ctrlMain),
+        COMPOSITION_HOOK(viewer.ctrlServers),
+        COMPOSITION_HOOK(viewer.monitorsCtrl),
+        COMPOSITION_HOOK(viewer.clientName),
+        COMPOSITION_HOOK(viewer.layoutManagerToggled),
+        COMPOSITION_HOOK(viewer.monitorRemoved),
+        COMPOSITION_HOOK(viewer.sendUserServerText1),
+        COMPOSITION_HOOK(viewer.sendUserServerText2),
+        COMPOSITION_HOOK(viewer.sendUserServerText3),
+        COMPOSITION_HOOK(viewer.sendUserServerData),
+        COMPOSITION_HOOK(viewer.saveUserLayouts),
+        COMPOSITION_HOOK(viewer.raiseSignal),
+        COMPOSITION_HOOK(viewer.executeAction),
+        COMPOSITION_HOOK(viewer.executeMacro),
+        COMPOSITION_HOOK(viewer.clientApi),
+        COMPOSITION_HOOK(viewer.clientEngine),
+        COMPOSITION_HOOK(viewer.mediaService),
+        COMPOSITION_HOOK(viewer.imageRequester),
+        COMPOSITION_HOOK(viewer.previewImageRequester),
+        COMPOSITION_HOOK(admin.servers),
+        COMPOSITION_HOOK(admin.setupMenu),
+        COMPOSITION_HOOK(admin.userGroups),
+        COMPOSITION_HOOK(admin.monitorBar),
+        COMPOSITION_HOOK(admin.saveSettings),
+        COMPOSITION_HOOK(admin.isDeviceExporting),
+        COMPOSITION_HOOK(admin.requestViewerMacro),
+        COMPOSITION_HOOK(admin.countViewerMacrosWithProfile),
+        COMPOSITION_HOOK(admin.removeProfileFromViewerMacros),
+        COMPOSITION_HOOK(admin.notifyUserServer),
+        COMPOSITION_HOOK(admin.onPagesMade),
+        COMPOSITION_HOOK(admin.deviceChangedForMacros),
+        COMPOSITION_HOOK(monitors.currentUserName),
+        COMPOSITION_HOOK(monitors.onFindClients),
+        COMPOSITION_HOOK(monitors.onFindDecoders),
+        COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
+        COMPOSITION_HOOK(monitors.onMonitorDeleting),
+        COMPOSITION_HOOK(monitors.onMonitorWindowClosed),
+        COMPOSITION_HOOK(bar.onModeSelected),
+        COMPOSITION_HOOK(bar.onSettingsPressed),
+        COMPOSITION_HOOK(bar.onVideoWallClicked),
+        COMPOSITION_HOOK(bar.onExportStatusClicked),
+        COMPOSITION_HOOK(bar.onLogout),
+        COMPOSITION_HOOK(bar.onCloseApplication),
+        COMPOSITION_HOOK(bar.onAlarmClicked),
+        COMPOSITION_HOOK(servers.onServerText),
+        COMPOSITION_HOOK(servers.onSignalViewer),
+        COMPOSITION_HOOK(servers.onSignal),
+        COMPOSITION_HOOK(servers.onServerRemoved),
+        COMPOSITION_HOOK(servers.askSaveChanges),
+        COMPOSITION_HOOK(servers.startDiscovery),
+        COMPOSITION_HOOK(servers.onSaveServerList),
+        COMPOSITION_HOOK(servers.isExportActive),
+        COMPOSITION_HOOK(servers.roleUpdater),
+        COMPOSITION_HOOK(servers.onSelectedServerChanged),
+        COMPOSITION_HOOK(settings.pageToBeMade),
+        COMPOSITION_HOOK(settings.pages.layouts),
+        COMPOSITION_HOOK(settings.pages.multiLayouts),
+        COMPOSITION_HOOK(settings.pages.viewerMacros),
+        COMPOSITION_HOOK(settings.pages.database),
+        COMPOSITION_HOOK(settings.pages.match),
+        COMPOSITION_HOOK(settings.pages.search),
+        COMPOSITION_HOOK(settings.pages.videoWall),
+        COMPOSITION_HOOK(settings.pages.monitors),
+        COMPOSITION_HOOK(settings.pages.servers),
+        COMPOSITION_HOOK(settings.pages.devices),
+        COMPOSITION_HOOK(settings.pages.profiles),
+        COMPOSITION_HOOK(settings.pages.calendar),
+        COMPOSITION_HOOK(settings.pages.statistics),
+        COMPOSITION_HOOK(settings.pages.serverMacros),
+        COMPOSITION_HOOK(settings.pages.pos),
+        COMPOSITION_HOOK(settings.pages.userGroups),
+        COMPOSITION_HOOK(settings.pages.deviceGroups),
+        COMPOSITION_HOOK(settings.pages.plugins),
+        COMPOSITION_HOOK(settings.pages.edgeServers),
+        COMPOSITION_HOOK(settings.pages.userSchemes),
+        COMPOSITION_HOOK(settings.pages.citilog),
+        COMPOSITION_HOOK(settings.menu),
+        COMPOSITION_HOOK(settings.userServer),
+        COMPOSITION_HOOK(settings.events),
+        COMPOSITION_HOOK(settings.liveControls),
+        COMPOSITION_HOOK(settings.clientSettingsChanged),
+        COMPOSITION_HOOK(settings.saveClientSettings),
+        COMPOSITION_HOOK(settings.onTabPrepared),
+    };
+    std::vector<std::string> unset;
+    for (const auto& [name, set] : hooks) {
+        if (!set) {
+            unset.push_back(name);
+        }
+    }
+    EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
 }
 
 }  // namespace
