@@ -213,6 +213,7 @@ public:
     MainEventDispatcher& dispatcher() { return *dispatcher_; }
     WinEventsMessageHandler& winEvents() { return *winEventsMessageHandler_; }
     LoginRoleScheme* loginRoleScheme() const { return loginRoleScheme_.get(); }
+    vms_common::kova_core_client::CounterStatusHandler& counterStatus() { return *counterStatus_; }
     CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }

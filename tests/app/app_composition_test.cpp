@@ -32,7 +32,10 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/userserver/counter_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "tests/app/app_composition_site.h"
 #include "tests/edge/edge_test_support.h"
@@ -486,6 +489,40 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         }
     }
     EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
+}
+
+// A counter panel of the live mode, as the counter layouts register theirs.
+class CompositionCounterPanel : public vms_common::kova_core_client::ICounterPanel {
+public:
+    std::string counterTagText() const override { return "AAECAwQFBgcICQoLDA0ODw=="; }
+    void setCounterValueText(const std::string& text) override { values.push_back(text); }
+    std::vector<std::string> values;
+};
+
+// A counter's status the user server pushes reaches the counter panels over the link's REST filter.
+TEST_F(AppComposition_peer_netns_slow, TheUserServersCounterStatusReachesTheCounterPanels)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo", "demo")) << program.why();
+    CompositionCounterPanel panel;
+    program.ctrl().counterStatus().addCounterPanel(&panel);
+    vms_common::network::HttpRequestPayload status(vms_common::network::HttpMessage::Put, "");
+    status.setPath("server/status/counter");
+    status.setBody("<counterstatus><type>in</type><value>-5</value><uids><uid>" + panel.counterTagText() +
+                       "</uid></uids></counterstatus>",
+                   "application/xml");
+    vms_common::network::TNVPacket written(0);
+    status.writeTo(written);
+    // As received: the finished packet read back.
+    written.finish();
+    vms_common::network::TNVPacket packet(written);
+    program.ctrl().userServer().handleRestData(packet);
+    EXPECT_TRUE(program.waitFor([&] { return !panel.values.empty(); }, "the counter's value", 20s));
+    EXPECT_EQ(panel.values, std::vector<std::string>{"-5"});
+    program.ctrl().counterStatus().removeCounterPanel(&panel);
 }
 
 }  // namespace
