@@ -22,6 +22,7 @@ are deleted at the end. Not run by CI: a removal takes a build of the client lib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -413,12 +414,17 @@ def remove_over_copies(copies, source, build, numbers):
     numbers = numbers or list(range(1, len(REMOVALS) + 1))
     trees = [source] + [f"{source}-copy{k}" for k in range(2, copies + 1)]
     script = os.path.abspath(__file__)
+    left = run(["git", "-C", source, "status", "--porcelain", "--untracked-files=no"]).stdout.strip()
+    if left:
+        print("SOURCE has changes (a removal left behind?); restore it first:\n" + left)
+        return 2
     children = []
     try:
+        # Every copy made before any removal starts: a copy taken during one would keep it.
+        for tree in trees[1:]:
+            shutil.rmtree(tree, ignore_errors=True)
+            subprocess.run(["cp", "-a", source, tree], check=True)
         for k, tree in enumerate(trees):
-            if tree != source:
-                shutil.rmtree(tree, ignore_errors=True)
-                subprocess.run(["cp", "-a", source, tree], check=True)
             share = [str(n) for n in numbers[k::copies]]
             if not share:
                 continue
@@ -433,6 +439,11 @@ def remove_over_copies(copies, source, build, numbers):
             child.wait()
             table.close()
     finally:
+        # Stopped early: each share puts its file back before the copies go.
+        for child, _ in children:
+            if child.poll() is None:
+                child.terminate()
+                child.wait()
         for tree in trees:
             if tree != source:
                 shutil.rmtree(tree, ignore_errors=True)
@@ -453,7 +464,13 @@ def remove_over_copies(copies, source, build, numbers):
     return 0 if len(rows) == len(numbers) else 1
 
 
+def stop_on_terminate():
+    """A termination ends the run as an error does, so the file being changed is put back first."""
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+
+
 def main(argv):
+    stop_on_terminate()
     if len(argv) == 2 and argv[1] == "--list":
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         missing = 0

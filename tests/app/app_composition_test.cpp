@@ -35,6 +35,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/counter_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "tests/app/app_composition_site.h"
@@ -388,6 +389,10 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(objects.adminCtrl),
         COMPOSITION_HOOK(objects.viewerCtrl),
         COMPOSITION_HOOK(objects.images),
+        COMPOSITION_HOOK(objects.images->thumbnailStore()),
+        // The views' own column lookup, not the requester's default.
+        {"objects.images->columnReader() (not the default)",
+         objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
         COMPOSITION_HOOK(objects.previewImage),
         COMPOSITION_HOOK(objects.clientId),
         COMPOSITION_HOOK(objects.relogin),
