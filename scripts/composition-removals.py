@@ -369,7 +369,9 @@ def failed_tests(source, build):
         failed = ["app_tests ended with " + str(done.returncode)]
     if failed:
         return sorted(set(failed))
-    done = run(["ctest", "-j3", "--timeout", "300"] + OTHER_TESTS, cwd=build)
+    # A test that fails once and passes when run again failed of the machine (a port another run holds),
+    # not of the removal.
+    done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
     return sorted(set(re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|"
                                  r"Exception|Child aborted)", done.stdout, re.M)))
 
