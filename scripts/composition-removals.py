@@ -13,6 +13,7 @@ a test.
   composition-removals.py SOURCE BUILD [N ...]    remove each (or those numbered) and print the table
   composition-removals.py --copies K SOURCE BUILD [N ...]
                                                   the same over K copies of SOURCE at once (BUILD inside it)
+  --composition-only (before the rest)            only the composition's own tests, never the others
 
 SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
 K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
@@ -360,14 +361,14 @@ def run(command, cwd=None, env=None):
     return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
-def failed_tests(source, build):
+def failed_tests(source, build, composition_only=False):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
     done = run([os.path.join(build, "tests", "app_tests"), "--gtest_filter=" + COMPOSITION_TESTS], env=env)
     failed = re.findall(r"^\[  FAILED  \] (\S+)(?: \(| $)", done.stdout, re.M)
     if done.returncode != 0 and not failed:
         failed = ["app_tests ended with " + str(done.returncode)]
-    if failed:
+    if failed or composition_only:
         return sorted(set(failed))
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
@@ -376,7 +377,7 @@ def failed_tests(source, build):
                                  r"Exception|Child aborted)", done.stdout, re.M)))
 
 
-def remove_each(source, build, numbers):
+def remove_each(source, build, numbers, composition_only=False):
     print("| # | connection | failing tests |")
     print("|---|---|---|")
     for number, (path, function, begins) in enumerate(REMOVALS, 1):
@@ -400,15 +401,16 @@ def remove_each(source, build, numbers):
             if built.returncode != 0:
                 result = "(does not build)"
             else:
-                failed = failed_tests(source, build)
-                result = ", ".join(failed) if failed else "**none**"
+                failed = failed_tests(source, build, composition_only)
+                result = ", ".join(failed) if failed else ("**none** of the composition's tests" if composition_only
+                                                           else "**none**")
         finally:
             shutil.copyfile(kept, full)
             os.remove(kept)
         print(f"| {number} | {name} | {result} |", flush=True)
 
 
-def remove_over_copies(copies, source, build, numbers):
+def remove_over_copies(copies, source, build, numbers, composition_only=False):
     """The removals shared out over the source and copies-1 copies of it, the table printed in order."""
     if copies < 1 or not (build + os.sep).startswith(source + os.sep):
         print("--copies needs a count of at least 1 and BUILD inside SOURCE")
@@ -431,7 +433,8 @@ def remove_over_copies(copies, source, build, numbers):
             if not share:
                 continue
             table = open(f"{tree}.removals.md", "w", encoding="utf-8")
-            command = [sys.executable, script, source, build] + share
+            command = [sys.executable, script] + (["--composition-only"] if composition_only else []) + \
+                [source, build] + share
             if tree != source:
                 # The copy seen at the source's own path: its build's absolute paths and the cache's keys hold.
                 command = ["unshare", "-rm", "--propagation", "private", "sh", "-c",
@@ -473,6 +476,9 @@ def stop_on_terminate():
 
 def main(argv):
     stop_on_terminate()
+    composition_only = "--composition-only" in argv[1:2]
+    if composition_only:
+        argv = argv[:1] + argv[2:]
     if len(argv) == 2 and argv[1] == "--list":
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         missing = 0
@@ -485,11 +491,11 @@ def main(argv):
         return 1 if missing else 0
     if len(argv) >= 5 and argv[1] == "--copies":
         return remove_over_copies(int(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]),
-                                  [int(n) for n in argv[5:]])
+                                  [int(n) for n in argv[5:]], composition_only)
     if len(argv) < 3:
         print(__doc__)
         return 2
-    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), {int(n) for n in argv[3:]})
+    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), {int(n) for n in argv[3:]}, composition_only)
     return 0
 
 

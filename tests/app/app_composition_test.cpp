@@ -9,11 +9,13 @@
 #include "client/app/ctrl_main_object_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
+#include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/about/user_profile_dialog.h"
@@ -33,6 +35,7 @@
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/thumbnails/image_requester.h"
@@ -360,6 +363,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
         COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
         COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
+        COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
+        COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
         COMPOSITION_HOOK(link.clientId),
         COMPOSITION_HOOK(link.clientName),
