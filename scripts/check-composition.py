@@ -10,8 +10,11 @@ client/, common/ and launcher/ and lists:
   - public std::function members that no code outside tests/ assigns;
   - pointer and function members of the composition's records (structs named ...Parts, ...Pages,
     ...Factories) that no code outside tests/ assigns.
-Uses are found by name, so a name shared by two classes counts for both: the check can miss a part left out,
-never report a connected one.
+A use counts for the class it reaches: the type of the object it is called on or assigned through (a
+variable, member, parameter or accessor declared in the file or a header the file includes, over the
+classes' bases), the file's own class for a call without object, and only a declaration the file includes
+for an object of a type the check cannot tell (auto) - where two such declarations share the name, the use
+counts for neither. A reset (nullptr, {}, an empty function) is no connection.
 
 What is left on purpose (a test clock, a hook with a working default) is listed with its reason in
 scripts/composition-unset.txt, one line each: name, a tab, the header's path, a tab, the reason. A listed entry
@@ -41,7 +44,9 @@ PART_ARGUMENT = re.compile(
 
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
-    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    # Strings emptied, but for the included headers' names.
+    text = re.sub(r'^(\s*#\s*include\s+"[^"\n]*")|"(?:\\.|[^"\\\n])*"',
+                  lambda m: m.group(1) or '""', text, flags=re.M)
     return re.sub(r"//[^\n]*", "", text)
 
 
@@ -57,12 +62,59 @@ def read_tree(root):
     return texts
 
 
+CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?(:[^;{]*)?\{")
+# "using Name = Other;" and "typedef Other Name;": a type known by a second name.
+ALIAS = re.compile(r"\busing\s+([A-Za-z_]\w*)\s*=\s*(?:typename\s+)?(?:[\w]+::)*([A-Za-z_]\w*)\s*[;<]|"
+                   r"\btypedef\s+(?:struct\s+|class\s+)?(?:[\w]+::)*([A-Za-z_]\w*)\s*[*&]?\s*([A-Za-z_]\w*)\s*;")
+BASE = re.compile(r"(?:public|protected|private|virtual|\s|,|:)+(?:[\w]+::)*([A-Za-z_]\w*)\s*(?:<[^,{]*>)?")
+
+
+def class_spans(text):
+    """(name, bases, first, last) of every class or struct body in the text, inner ones after outer ones."""
+    spans = []
+    for match in CLASS_HEAD.finditer(text):
+        depth = 0
+        for end in range(match.end() - 1, len(text)):
+            if text[end] == "{":
+                depth += 1
+            elif text[end] == "}":
+                depth -= 1
+                if depth == 0:
+                    break
+        bases = [b.group(1) for b in BASE.finditer(match.group(2) or "")] if match.group(2) else []
+        spans.append((match.group(1), [b for b in bases if b not in ("public", "protected", "private", "virtual")],
+                      match.end(), end))
+    return spans
+
+
+def class_at(spans, position):
+    """The innermost class whose body holds the position, or None."""
+    inside = [span for span in spans if span[2] <= position <= span[3]]
+    return min(inside, key=lambda span: span[3] - span[2])[0] if inside else None
+
+
+def read_forms(root):
+    """The widgets of every Designer form by the generated header's name: {"ui_x.h": {name: {class}}}."""
+    forms = {}
+    for folder in SOURCE_FOLDERS:
+        for path, _, names in os.walk(os.path.join(root, folder)):
+            for name in names:
+                if name.endswith(".ui"):
+                    with open(os.path.join(path, name), encoding="utf-8", errors="replace") as f:
+                        widgets = re.findall(r'<widget\s+class="(\w+)"\s+name="(\w+)"', f.read())
+                    typed = forms.setdefault("ui_" + name[:-3] + ".h", {})
+                    for kind, widget in widgets:
+                        typed.setdefault(widget, set()).add(kind)
+    return forms
+
+
 def declarations(texts):
-    """(kind, name, header, line) of every part a program's code should connect."""
+    """(kind, name, header, line, class or None) of every part a program's code should connect."""
     found = []
     for path, text in sorted(texts.items()):
         if not path.endswith(".h"):
             continue
+        spans = class_spans(text)
 
         def line_of(position):
             return text.count("\n", 0, position) + 1
@@ -71,41 +123,223 @@ def declarations(texts):
             # An override is called by its framework (Qt calls a delegate's setEditorData), never by us.
             after = text[match.end():match.end() + 40]
             if PART_ARGUMENT.search(match.group(2)) and not re.match(r"\s*const\s+override|\s*override", after):
-                found.append(("setter", match.group(1), path, line_of(match.start())))
+                found.append(("setter", match.group(1), path, line_of(match.start()), class_at(spans, match.start())))
         for match in CALLBACK.finditer(text):
-            found.append(("callback", match.group(1), path, line_of(match.start())))
+            found.append(("callback", match.group(1), path, line_of(match.start()), class_at(spans, match.start())))
         for record in RECORD.finditer(text):
             for member in RECORD_MEMBER.finditer(record.group(2)):
                 if not any(d[1] == member.group(1) and d[2] == path for d in found):
                     found.append(("member:" + record.group(1), member.group(1), path,
-                                  line_of(record.start(2) + member.start())))
+                                  line_of(record.start(2) + member.start()), record.group(1)))
     return found
 
 
-def program_lines(program, name):
-    return (line for line in program if name in line)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A declaration of a name with its type: "Type name", "Type* name", "Type& name", "ptr<Type> name", "Type* name()".
+TYPED_NAME = re.compile(r"\b([A-Za-z_]\w*)\s*[*&]*\s*>*\s*(?:const\s*)?[*&]*\s+([A-Za-z_]\w*)\s*(?=[;=,)\[{]|\(\s*\))")
+# "auto x = std::make_unique<Type>(", "auto* x = new Type", "auto* x = dynamic_cast<Type*>(".
+MADE_NAME = re.compile(r"\bauto\s*[*&]*\s*([A-Za-z_]\w*)\s*=\s*(?:std::make_(?:unique|shared)<|new\s+|"
+                       r"(?:dynamic|static|qobject)_cast<)\s*(?:[\w]+::)*([A-Za-z_]\w*)")
+# What an argument or an assigned value is when it resets a part rather than connects it.
+RESET = re.compile(r"\s*(?:nullptr|NULL|0|\{\s*\}|std::function<.*>\s*(?:\(\s*\)|\{\s*\}))\s*$", re.S)
 
 
-def connected(kind, name, program, texts):
-    if kind.startswith("member:"):
-        # A record's member is set where the record is used: an assignment to a member of that name in a
-        # file of the program that names the record.
-        record = kind.split(":", 1)[1]
-        pattern = r"(?:\.|->)\s*" + name + r"\s*=(?!=)(?!\s*nullptr\s*;)"
-        return any(record in text and re.search(pattern, text) for text in texts.values())
+# A member function's definition at the start of a line: "Type Class::name(" or "Class::Class(".
+OWN_DEFINITION = re.compile(r"^(?:[\w:<>,]+[\s*&]+)*([A-Za-z_]\w*)::~?[A-Za-z_]\w*\s*\(", re.M)
+
+
+class Program:
+    """The program's files (tests excluded), their includes, classes and the typed names they declare."""
+
+    def __init__(self, texts, forms=None):
+        self.texts = texts
+        forms = forms or {}
+        self.includes = {path: [i for i in INCLUDE.findall(text) if i in texts or i in forms]
+                         for path, text in texts.items()}
+        self.reach_memo = {}
+        self.bases = {}
+        self.spans = {}
+        for path, text in texts.items():
+            self.spans[path] = class_spans(text)
+            for name, bases, _, _ in self.spans[path]:
+                self.bases.setdefault(name, set()).update(bases)
+        # A second name of a class stands for it: counted as deriving from it.
+        for text in texts.values():
+            for match in ALIAS.finditer(text):
+                name, other = (match.group(1), match.group(2)) if match.group(1) else (match.group(4), match.group(3))
+                if name != other:
+                    self.bases.setdefault(name, set()).add(other)
+        self.typed = {}
+        for path, text in texts.items():
+            names = {}
+            for match in TYPED_NAME.finditer(text):
+                names.setdefault(match.group(2), set()).add(match.group(1))
+            for match in MADE_NAME.finditer(text):
+                names.setdefault(match.group(1), set()).add(match.group(2))
+            self.typed[path] = names
+        # A form's widgets are members of the generated class the including file holds.
+        self.typed.update(forms)
+
+    def reach(self, path):
+        """The file, its own header and every file they include, directly or over others."""
+        if path not in self.reach_memo:
+            seen = set()
+            todo = [path]
+            if path.endswith(".cpp") and path[:-4] + ".h" in self.texts:
+                todo.append(path[:-4] + ".h")
+            while todo:
+                current = todo.pop()
+                if current not in seen:
+                    seen.add(current)
+                    todo.extend(self.includes.get(current, []))
+            self.reach_memo[path] = seen
+        return self.reach_memo[path]
+
+    def ancestors(self, name):
+        """The class and every class it derives from."""
+        seen = set()
+        todo = [name]
+        while todo:
+            current = todo.pop()
+            if current not in seen:
+                seen.add(current)
+                todo.extend(self.bases.get(current, ()))
+        return seen
+
+    def types_of(self, path, name):
+        """The known classes the name is declared with in the file or what it includes."""
+        found = set()
+        for other in self.reach(path):
+            found |= self.typed[other].get(name, set())
+        return {t for t in found if t in self.bases}
+
+    def own_classes(self, path, position):
+        """The classes code without an object at the position runs in: the class whose body holds it in a
+        header, or those whose members the file defines."""
+        inner = class_at(self.spans[path], position)
+        if inner:
+            return {inner}
+        return set(OWN_DEFINITION.findall(self.texts[path])) & set(self.bases)
+
+
+def receiver_name(text, end):
+    """The name of the object a member access ending at end is made on: the last name of "a.b->c()" or "x[i]"."""
+    position = end
+    while True:
+        while position > 0 and text[position - 1].isspace():
+            position -= 1
+        if position > 0 and text[position - 1] in ")]":
+            closing = text[position - 1]
+            opening = "(" if closing == ")" else "["
+            depth = 0
+            while position > 0:
+                position -= 1
+                depth += text[position] == closing
+                depth -= text[position] == opening
+                if depth == 0:
+                    break
+            continue
+        break
+    match = re.search(r"([A-Za-z_]\w*)\s*$", text[:position])
+    return match.group(1) if match else None
+
+
+def argument_text(text, start):
+    """The text between the parenthesis at start and its partner."""
+    depth = 0
+    for position in range(start, len(text)):
+        depth += text[position] == "("
+        depth -= text[position] == ")"
+        if depth == 0:
+            return text[start + 1:position]
+    return text[start + 1:]
+
+
+def assigned_text(text, start):
+    """The value of an assignment from start to the end of its statement."""
+    depth = 0
+    for position in range(start, len(text)):
+        depth += text[position] in "([{"
+        depth -= text[position] in ")]}"
+        if depth < 0 or (depth == 0 and text[position] == ";"):
+            return text[start:position]
+    return text[start:]
+
+
+def uses(kind, name, program):
+    """(path, classes or None) of every connecting use of the name: None for a use whose class is unknown."""
+    found = []
     if kind == "setter":
-        # A member call, a member pointer or a call from inside the class.
-        pattern = r"(?:\.|->)\s*" + name + r"\s*\(|&[\w:]+::" + name + r"\b|^\s*" + name + r"\s*\(|\breturn\s+" + name + r"\s*\("
-        if any(re.search(pattern, line) for line in program_lines(program, name)):
-            return True
-        # A static setter called by its class's name at the start of a statement (a definition has its
-        # return type before the name).
-        return any(re.match(r"\s*[\w:]+::$", line[: match.start()]) for line in program_lines(program, name)
-                   for match in [re.search(r"\b" + name + r"\s*\(", line)] if match)
+        access = re.compile(r"(\.|->)\s*" + name + r"\s*\(|(?<![\w.>:])" + name + r"\s*\(|"
+                            r"\b([A-Za-z_]\w*)::" + name + r"\b\s*(\()?|&[\w:]*::" + name + r"\b")
     else:
-        # An assignment, or a constructor's member initialiser (": name(" or ", name{").
-        pattern = r"\b" + name + r"\s*=(?!=)(?!\s*nullptr\s*;)|[:,]\s*" + name + r"\s*[({](?!\s*[)}])"
-    return any(re.search(pattern, line) for line in program_lines(program, name))
+        access = re.compile(r"(\.|->)\s*" + name + r"\s*=(?!=)|(?<![\w.>:])" + name + r"\s*=(?!=)|"
+                            r"[:,]\s*" + name + r"\s*[({](?!\s*[)}])")
+    for path, text in program.texts.items():
+        if name not in text:
+            continue
+        for match in access.finditer(text):
+            token = match.group(0)
+            if kind == "setter" and token.endswith("("):
+                if RESET.match(argument_text(text, match.end() - 1)):
+                    continue
+                # A declaration or definition, not a call: a type or "::" just before the name.
+                before = text[max(0, match.start() - 60):match.start()]
+                if match.group(1) is None and match.group(2) is None and re.search(r"[\w*&>]\s+$", before) and \
+                        not re.search(r"\b(?:return|else|do)\s+$", before):
+                    continue
+            if kind != "setter" and "=" in token and RESET.match(assigned_text(text, match.end())):
+                continue
+            if match.group(1):
+                receiver = receiver_name(text, match.start())
+                if receiver == "this":
+                    found.append((path, program.own_classes(path, match.start())))
+                elif receiver:
+                    types = program.types_of(path, receiver)
+                    found.append((path, types or None))
+                else:
+                    found.append((path, None))
+            elif kind == "setter" and match.group(2):
+                if match.group(3) is None and not token.startswith("&"):
+                    # "Class::name" without a call is a definition's head or a member pointer's.
+                    before = text[max(0, match.start() - 40):match.start()]
+                    if not re.search(r"&\s*$", before):
+                        continue
+                # "Class::name(" at a statement's start is a static call; after a type it is a definition.
+                before = text[max(0, match.start() - 60):match.start()]
+                if re.search(r"[\w*&>]\s+$", before) and not re.search(r"\b(?:return|else|do)\s+$", before):
+                    continue
+                found.append((path, {match.group(2)}))
+            elif token.startswith("&"):
+                owner = re.match(r"&(?:[\w]+::)*(\w+)::", token)
+                found.append((path, {owner.group(1)} if owner else None))
+            else:
+                found.append((path, program.own_classes(path, match.start()) or None))
+    return found
+
+
+def connected(kind, name, header, owner, program, declared):
+    """Whether a use of the program's own code reaches this declaration of the name."""
+    sharing = [d for d in declared.get(name, []) if d != (header, owner)]
+    for path, classes in uses(kind, name, program):
+        if owner is None:
+            if header in program.reach(path):
+                return True
+            continue
+        # Of the object's possible types, those that have a declaration of the name; a type without one is a
+        # guess that missed (a reference member, a template's parameter), and tells nothing.
+        owners = {o for _, o in declared.get(name, [])}
+        classes = {c for c in classes or () if owners & program.ancestors(c)}
+        if classes:
+            if any(owner in program.ancestors(c) for c in classes):
+                return True
+            continue
+        # An object of a type the check cannot tell (auto, a template's parameter, a reference member bound
+        # elsewhere): counts when the name is declared once, or once in the file's reach.
+        if not sharing or (header in program.reach(path) and
+                           not any(other in program.reach(path) for other, _ in sharing)):
+            return True
+    return False
 
 
 def read_allowlist(root):
@@ -129,20 +363,34 @@ def read_allowlist(root):
 
 def check(root):
     texts = read_tree(root)
-    # One line a statement's start: a call split after its object ("object\n    .setX(") is joined first.
-    program = re.sub(r"\n\s*(?=\.|->)", "", "\n".join(texts.values())).splitlines()
+    program = Program(texts, read_forms(root))
     allowed, problems = read_allowlist(root)
-    seen = set()
-    for kind, name, header, line in declarations(texts):
+    found = declarations(texts)
+    declared = {}
+    for _, name, header, _, owner in found:
+        declared.setdefault(name, []).append((header, owner))
+    # An entry names a header's declarations of the name (a header may declare it in two classes): it is
+    # stale once all of them are connected.
+    unconnected = {}
+    first_line = {}
+    for kind, name, header, line, owner in found:
         key = (name, header)
-        seen.add(key)
-        if connected(kind, name, program, texts):
+        first_line.setdefault(key, line)
+        if connected(kind, name, header, owner, program, declared):
+            unconnected.setdefault(key, [])
+            continue
+        unconnected.setdefault(key, []).append((kind, line))
+    seen = set(unconnected)
+    for key, left in unconnected.items():
+        name, header = key
+        if not left:
             if key in allowed:
-                problems.append(f"{header}:{line}: {name} is connected now; remove it from {ALLOWLIST}")
+                problems.append(f"{header}:{first_line[key]}: {name} is connected now; remove it from {ALLOWLIST}")
             continue
         if key not in allowed:
-            problems.append(f"{header}:{line}: {kind.split(':')[0]} {name} is set by no code of the program (only tests, "
-                            f"or nothing): connect it, or list it with its reason in {ALLOWLIST}")
+            for kind, line in left:
+                problems.append(f"{header}:{line}: {kind.split(':')[0]} {name} is set by no code of the program (only "
+                                f"tests, or nothing): connect it, or list it with its reason in {ALLOWLIST}")
     for key in sorted(set(allowed) - seen):
         problems.append(f"{ALLOWLIST}: {key[0]} of {key[1]} is declared no more; remove it")
     return problems
@@ -150,33 +398,49 @@ def check(root):
 
 def self_test():
     with tempfile.TemporaryDirectory() as root:
-        os.makedirs(os.path.join(root, "client", "area"))
+        area = os.path.join(root, "client", "area")
+        os.makedirs(area)
         os.makedirs(os.path.join(root, "scripts"))
-        with open(os.path.join(root, "client", "area", "thing.h"), "w") as f:
-            f.write("struct ThingParts {\n    std::function<int()> maker;\n    Other* other = nullptr;\n};\n"
-                    "class Thing {\npublic:\n    void setLookup(const ILookup* lookup);\n"
-                    "    void setWired(std::shared_ptr<IService> service);\n"
-                    "    static void setShared(IService* service);\n    bool setReturned(IService* service);\n"
-                    "    void setEditorData(IView* view) const override;\n"
-                    "    // setLookup(nullptr) in a comment is no call\n"
-                    "    std::function<void()> onDone;\n    std::function<void()> onWired;\n};\n")
-        with open(os.path.join(root, "client", "area", "thing.cpp"), "w") as f:
-            f.write('void wire(Thing& t, ThingParts& p) {\n    t.setWired(nullptr);\n    t.onWired = [] {};\n'
-                    '    p.maker = [] { return 1; };\n    const char* text = "t.setLookup(x)";\n'
-                    '    Thing::setShared(nullptr);\n}\nbool Thing::other() { return setReturned(nullptr); }\n')
+        files = {
+            "thing.h": "struct ThingParts {\n    std::function<int()> maker;\n    Other* other = nullptr;\n};\n"
+                       "class Thing {\npublic:\n    void setLookup(const ILookup* lookup);\n"
+                       "    void setWired(std::shared_ptr<IService> service);\n"
+                       "    static void setShared(IService* service);\n    bool setReturned(IService* service);\n"
+                       "    void setEditorData(IView* view) const override;\n"
+                       "    void setNamesake(IService* service);\n    void setBased(IService* service);\n"
+                       "    // setLookup(nullptr) in a comment is no call\n"
+                       "    std::function<void()> onDone;\n    std::function<void()> onWired;\n"
+                       "    std::function<void()> onCleared;\n};\n"
+                       "class Derived : public Thing {\n};\n",
+            # A class of its own with setter and callback names of Thing's.
+            "other.h": "class Other {\npublic:\n    void setNamesake(IService* service);\n"
+                       "    std::function<void()> onDone;\n};\n",
+            "thing.cpp": '#include "client/area/thing.h"\n#include "client/area/other.h"\n'
+                         "void wire(Thing& t, Other& o, ThingParts& p, Derived& d, IService& s) {\n"
+                         "    t.setWired(std::make_shared<Service>());\n    t.setLookup(nullptr);\n"
+                         "    t.onWired = [] {};\n    t.onCleared = nullptr;\n    o.onDone = [] {};\n"
+                         "    o.setNamesake(&s);\n    d.setBased(&s);\n    p.maker = [] { return 1; };\n"
+                         '    const char* text = "t.setLookup(x)";\n    Thing::setShared(&s);\n}\n'
+                         "bool Thing::other() { return setReturned(service_); }\n",
+        }
+        for name, text in files.items():
+            with open(os.path.join(area, name), "w") as f:
+                f.write(text)
         found = check(root)
-        expected = ["setter setLookup", "callback onDone", "member other"]
+        # Reset to null only, called on Other only, assigned on Other only, assigned null only, never set.
+        expected = ["thing.h:7: setter setLookup", "setter setNamesake", "callback onDone", "callback onCleared",
+                    "member other"]
         missing = [e for e in expected if not any(e in line for line in found)]
         wrong = [line for line in found
-                 if any(name in line for name in ("setWired", "onWired", " maker ", "setShared", "setReturned",
-                                                  "setEditorData"))]
-        if missing or wrong or len(found) != 3:
+                 if "other.h" in line or any(name in line for name in (
+                     "setWired", "onWired", " maker ", "setShared", "setReturned", "setEditorData", "setBased"))]
+        if missing or wrong or len(found) != len(expected):
             print("self-test failed:", found)
             return 1
         with open(os.path.join(root, ALLOWLIST), "w") as f:
             f.write("onDone\tclient/area/thing.h\ta test hook\nonWired\tclient/area/thing.h\tstale\n")
         found = check(root)
-        if len(found) != 3 or not any("onWired is connected now" in line for line in found):
+        if len(found) != len(expected) or not any("onWired is connected now" in line for line in found):
             print("self-test of the list failed:", found)
             return 1
     print("self-test passed")

@@ -1,6 +1,8 @@
 #include "client/app/app_composition.h"
 
 #include "client/admin/usermanagement/user_scheme_service.h"
+#include "client/app/ctrl_main.h"
+#include "client/app/kova_event_filter.h"
 #include "client/app/live_decoder_ctrl.h"
 #include "client/app/live_export_ctrl.h"
 #include "client/app/live_multi_layout_ctrl.h"
@@ -156,4 +158,13 @@ void forEachMainControllerPart(const MainControllerParts& parts,
     see("setup.profiles", setup.profiles);
     see("setup.deviceGroups", setup.deviceGroups);
     see("setup.plugins", setup.plugins);
+}
+
+void bindApplicationEvents(KovaEventFilter& filter, TCtrlMain& ctrlMain)
+{
+    filter.onActivity = [&ctrlMain] { ctrlMain.userActivity(); };
+    filter.onKovaEvent = [&ctrlMain](KovaEvent& event) { return ctrlMain.handleKovaEvent(event); };
+    filter.onObjectEvent = [&ctrlMain](ObjectPostEvent& event) { return ctrlMain.handleObjectEvent(event); };
+    filter.onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain.handleKeyPress(event); };
+    filter.isActivityWatched = [&ctrlMain] { return ctrlMain.isActivityWatched(); };
 }

@@ -14,6 +14,9 @@
 #include <functional>
 #include <string>
 
+class KovaEventFilter;
+class TCtrlMain;
+
 namespace vms_common::kova_core_client {
 class BaseClientDirectories;
 }
@@ -28,3 +31,7 @@ MainControllerParts composeMainControllerParts(const vms_common::kova_core_clien
 // records' sizes are checked), so the list cannot fall behind the records.
 void forEachMainControllerPart(const MainControllerParts& parts,
                                const std::function<void(const char* name, bool set)>& visit);
+
+// The application's event filter handing the posted messages and objects, the key presses and the operator's
+// activity to the initialised main controller, which outlives the binding (the filter is unbound first).
+void bindApplicationEvents(KovaEventFilter& filter, TCtrlMain& ctrlMain);

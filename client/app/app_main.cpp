@@ -33,7 +33,6 @@
 #include "common/system/logger/logger.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QScreen>
 
 extern "C" {
@@ -231,11 +230,7 @@ int runVexorClient(int argc, char** argv)
     };
     nativeFilter->install();
     auto appFilter = std::make_unique<KovaEventFilter>();
-    appFilter->onActivity = [&ctrlMain] { ctrlMain->userActivity(); };
-    appFilter->onKovaEvent = [&ctrlMain](KovaEvent& event) { return ctrlMain->handleKovaEvent(event); };
-    appFilter->onObjectEvent = [&ctrlMain](ObjectPostEvent& event) { return ctrlMain->handleObjectEvent(event); };
-    appFilter->onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain->handleKeyPress(event); };
-    appFilter->isActivityWatched = [&ctrlMain] { return ctrlMain->isActivityWatched(); };
+    bindApplicationEvents(*appFilter, *ctrlMain);
     application.installEventFilter(appFilter.get());
     // The waits for the login window, the monitor window and the pictures after the login, in the log.
     StartupTimes startupTimes(startupProcessStart(), [](const QWidget* window) {

@@ -208,6 +208,12 @@ public:
     TCtrlMainViewer* viewer() const { return viewer_.get(); }
     TCtrlMainAdmin* admin() const { return admin_.get(); }
     CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
+    ViewerMacroEngine* viewerMacroEngine() const { return viewerMacroEngine_.get(); }
+    VexorClientApi* clientApi() const { return clientApi_.get(); }
+    MainEventDispatcher& dispatcher() { return *dispatcher_; }
+    WinEventsMessageHandler& winEvents() { return *winEventsMessageHandler_; }
+    LoginRoleScheme* loginRoleScheme() const { return loginRoleScheme_.get(); }
+    vms_common::kova_core_client::CounterStatusHandler& counterStatus() { return *counterStatus_; }
     CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }

@@ -1,30 +1,64 @@
 // The program's own composition: the one function start-up calls to make the main controller's parts is
-// complete, and the main controller built from it, initialised as the program initialises it, leaves out
-// nothing (no part missing, no step skipped, no setup page unavailable, no tab not offered). A part added
-// later whose maker the composition forgets makes these tests fail; scripts/check-composition.py finds the
-// setters and callbacks inside the parts that only tests fill.
+// complete, and the main controller made from it, logged in to the demonstration site as its administrator,
+// leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
+// the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_object_events.h"
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/app/player/vexor_player_ctrl.h"
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/app/viewer_macro_engine_entry.h"
+#include "client/app/win_event_filter.h"
+#include "client/login/controller/ctrl_login.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
+#include "client/macros/runtime/viewer_macro_engine.h"
+#include "client/mainwindow/about/user_profile_dialog.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/menu/live_menu_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/monitors/api/client_command_api.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
+#include "client/widgets/controls/custom_timer.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
-#include "common/model/environment/client_environment.h"
-#include "tests/common/recording_log_sink.h"
-#include "tests/common/test_support.h"
-#include "tests/peers/netns_runner.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/thumbnails/image_requester.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "tests/app/app_composition_site.h"
+#include "tests/edge/edge_test_support.h"
 
 #include <QApplication>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-using vms_common::kova_core_client::ClientEnvironment;
+using composition_test::CompositionSite;
 
 TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
 {
@@ -42,50 +76,463 @@ TEST(AppComposition, EveryMakerOfTheMainControllersPartsIsSet)
     EXPECT_TRUE(unset.empty()) << "made by no code of the program: " << ::testing::PrintToString(unset);
 }
 
-// The lines of the log that tell of a part of the program left out.
-std::string compositionLeftOut(const vexor::test::RecordingLogSink& sink)
+// The makers start-up installs for the whole process: the about page's own profile dialog, and the user schemes
+// the event list and timeline panels and the export dialogs follow over their own clients.
+TEST(AppComposition, TheProcessWideMakersAreInstalled)
 {
-    static const std::regex leftOut("skipped|not available|not offered", std::regex::icase);
-    std::string found;
-    for (const auto& line : sink.lines()) {
-        if (std::regex_search(line.text, leftOut)) {
-            found += line.text + "\n";
-        }
-    }
-    return found;
-}
-
-// In a network namespace of its own: the program's parts listen on the installation's fixed ports.
-std::string compositionInitRoad()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
-    char name[] = "app_composition";
+    char name[] = "app_tests";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    const vexor::test::TempDir root;
-    ClientEnvironment::instance().setConfigDir(root.path());
-    ClientEnvironment::instance().directories.createDirectories();
-    auto sink = std::make_shared<vexor::test::RecordingLogSink>();
-    vms_common::logger::Logger::instance().addSink(sink);
-    std::string report;
+    const vms_common::kova_core_client::ClientDirectories folders("");
+    composeMainControllerParts(folders);
+    EXPECT_NE(makeUserProfileDlg(
+                  MenuRights{{"userprofile", true}}, [] {}, nullptr),
+              nullptr)
+        << "the about page's profile button opens nothing";
     {
-        TCtrlMain ctrl(51410, 51413, 51400, composeMainControllerParts(ClientEnvironment::instance().directories));
-        ctrl.init("");
-        for (const std::string& part : ctrl.missingParts()) {
-            report += "missing part: " + part + "\n";
-        }
-        ctrl.stop();
+        TfoViewerPanelEventList panel;
+        vms_common::rest_collection::Client client(panel);
+        EXPECT_NE(makeUserSchemeService(client, &panel), nullptr) << "the panels keep their default colours";
     }
-    vms_common::logger::Logger::instance().removeSink(sink);
-    return report + compositionLeftOut(*sink);
+    setUserProfileDlgFactory(nullptr);
+    setUserSchemeServiceMaker(nullptr);
 }
 
-TEST(AppComposition_netns, TheMainControllerMadeAsTheProgramMakesItLeavesOutNothing)
+// The setup tabs the site's administrator is given, in the bar's order: every tab of the three rights the
+// user holds, with the optional tabs of a selected recording server, but "Failover", which is offered only
+// for a recording server that runs the user server too (the site's runs on a host of its own).
+const std::vector<std::string> compositionAdminTabs = {
+    "Servers",         "Devices",       "Edge Server",  "Citilog", "Profiles", "Calendar",
+    "Statistics",      "Server Macros", "POS",          "Layouts", "Monitors", "Viewer Macros",
+    "User Management", "Device Groups", "User Schemes", "Plugins", "System"};
+
+class AppComposition_peer_netns_slow : public ::testing::Test {
+protected:
+    AppComposition_peer_netns_slow() : app_(argc_, argv_) {}
+
+    // The bar's names of its tabs, in order.
+    std::vector<std::string> offeredTabs() const
+    {
+        std::vector<std::string> names;
+        for (const CtrlMenuSetup::Tab& tab : program_->ctrl().menuSetup()->tabs()) {
+            names.push_back(tab.name);
+        }
+        return names;
+    }
+
+    // The pages of the setup mode's page area that are shown.
+    size_t shownPages() const
+    {
+        size_t shown = 0;
+        for (QWidget* page :
+             program_->panel().layoutArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            shown += page->isVisible() ? 1 : 0;
+        }
+        return shown;
+    }
+
+    // The live menu of the primary monitor window: the mode it shows, and whether it is shown.
+    int liveMenu() const { return program_->panel().liveMenu()->currentMenu(); }
+    bool macrosActive() const
+    {
+        auto* entry = dynamic_cast<ViewerMacroEngineEntry*>(program_->ctrl().viewerMacroEngine());
+        return entry != nullptr && entry->engine().isActive();
+    }
+    bool setupModeOfTheCommandApi() const
+    {
+        auto* api = dynamic_cast<ClientCommandApi*>(program_->ctrl().clientApi());
+        return api != nullptr && api->setupMode();
+    }
+    // The layout the primary monitor shows (null: none).
+    const TLayout* primaryLayout() const
+    {
+        ILayoutMonitorView* monitor = program_->ctrl().viewer()->ctrlLayout->primaryMonitor();
+        return monitor != nullptr ? monitor->layout() : nullptr;
+    }
+    // The names of the events the event list shows or is about to show.
+    std::vector<std::string> events() const
+    {
+        const TCtrlEventList& list = *program_->ctrl().viewer()->ctrlEventList;
+        std::vector<std::string> names;
+        for (const auto& event : list.shownEvents()) {
+            names.push_back(event->text);
+        }
+        for (const auto& event : list.pendingEvents()) {
+            names.push_back(event->text);
+        }
+        return names;
+    }
+    bool hasEvent(const std::string& name) const
+    {
+        const std::vector<std::string> names = events();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+    std::unique_ptr<CompositionSite> program_;
+};
+
+TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRightsAllowAndEachOpensItsPage)
 {
-    const auto run = vexor::test::runInNetworkNamespace(compositionInitRoad, 120s);
-    VEXOR_REQUIRE_NAMESPACE(run);
-    EXPECT_EQ(run.text, "");
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    TCtrlMain& ctrl = program.ctrl();
+    EXPECT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    // The Setup button of the bar.
+    program.bar().form()->btSettings->click();
+    ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeSetup; }, "the setup mode"));
+    CtrlMenuSetup& menu = *ctrl.menuSetup();
+    const vms_common::kova_core_client::OperatorRights& rights = menu.rights();
+    EXPECT_TRUE(rights.serverManagement);
+    EXPECT_TRUE(rights.viewerManagement);
+    EXPECT_NE(rights.givenFlag, 0);
+    EXPECT_EQ(offeredTabs(), compositionAdminTabs);
+    // Each tab, chosen in the bar, shows its page: the Layouts tab the monitor window's own layout panel, every
+    // other tab one page of the page area.
+    for (int index = 0; index < menu.tabBar()->count(); ++index) {
+        menu.tabBar()->setCurrentIndex(index);
+        const std::string name = menu.tabs()[static_cast<size_t>(index)].name;
+        EXPECT_EQ(menu.currentName(), name);
+        if (name == CtrlMenuSetup::kLayouts) {
+            EXPECT_TRUE(menu.tabs()[static_cast<size_t>(index)].page->isVisible());
+            continue;
+        }
+        EXPECT_EQ(shownPages(), 1u) << "tab " << name;
+    }
+    program.bar().form()->btLive->click();
+    ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeLive; }, "the live mode"));
+    EXPECT_EQ(program.linesLeavingOut(), "");
+    EXPECT_TRUE(ctrl.missingParts().empty());
+}
+
+// The bar's mode buttons: each mode tells the parts that follow it (the monitor windows' live menus, the
+// media service, the command API, the viewer macros, the setup tabs and buttons, the layouts on the
+// monitors).
+TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollowIt)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    TCtrlMain& ctrl = program.ctrl();
+    BasicLayoutPanelView& panel = program.panel();
+    MonitorBarView& bar = program.bar();
+
+    // The start mode: live.
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_TRUE(ctrl.mediaService()->liveActive());
+    EXPECT_TRUE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_FALSE(setupModeOfTheCommandApi());
+    EXPECT_TRUE(macrosActive());
+    EXPECT_FALSE(panel.tabs()->isVisible());
+    EXPECT_FALSE(panel.setupButtons()->isVisible());
+    // An administrator chooses the layout himself.
+    TCtrlLayout& layouts = *ctrl.viewer()->ctrlLayout;
+    layouts.ensureLayoutsLoaded();
+    ASSERT_NE(layouts.layouts.at(0), nullptr);
+    const std::string chosen = layouts.layouts.at(0)->sectionName;
+    ASSERT_TRUE(layouts.selectLayout(chosen));
+    ASSERT_NE(primaryLayout(), nullptr);
+    EXPECT_EQ(primaryLayout()->sectionName, chosen);
+    EXPECT_FALSE(ctrl.viewer()->setupMode);
+
+    bar.form()->btInvestigate->click();
+    EXPECT_EQ(bar.mode, MonitorBarView::ModeTools);
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuTools);
+
+    bar.form()->btSettings->click();
+    ASSERT_EQ(bar.mode, MonitorBarView::ModeSetup);
+    EXPECT_NE(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_NE(liveMenu(), LiveMenuView::MenuTools);
+    EXPECT_FALSE(panel.liveMenu()->isVisible());
+    EXPECT_FALSE(ctrl.mediaService()->liveActive());
+    EXPECT_FALSE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_TRUE(setupModeOfTheCommandApi());
+    EXPECT_FALSE(macrosActive());
+    EXPECT_TRUE(panel.tabs()->isVisible());
+    EXPECT_TRUE(panel.setupButtons()->isVisible());
+    EXPECT_EQ(ctrl.menuSetup()->currentName(), "Servers");
+    EXPECT_EQ(primaryLayout(), nullptr) << "the setup pages take the layouts' place";
+    EXPECT_TRUE(ctrl.viewer()->setupMode);
+
+    bar.form()->btLive->click();
+    ASSERT_EQ(bar.mode, MonitorBarView::ModeLive);
+    EXPECT_EQ(liveMenu(), LiveMenuView::MenuLive);
+    EXPECT_TRUE(ctrl.mediaService()->liveActive());
+    EXPECT_TRUE(ctrl.mediaService()->multicastAllowed());
+    EXPECT_FALSE(setupModeOfTheCommandApi());
+    EXPECT_TRUE(macrosActive());
+    EXPECT_FALSE(panel.tabs()->isVisible());
+    EXPECT_FALSE(panel.setupButtons()->isVisible());
+    EXPECT_FALSE(ctrl.viewer()->setupMode);
+    ASSERT_NE(primaryLayout(), nullptr) << "the layout chosen before the setup mode";
+    EXPECT_EQ(primaryLayout()->sectionName, chosen);
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// A recording server's signals reach the event list: the door alarm of camera 2, which the server sends, and
+// the connection's own loss and return, which the session raises.
+TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("CamAlarmInputHigh"); }, "the door alarm", 45s))
+        << ::testing::PrintToString(events());
+    ASSERT_EQ(program.site().control("pause drop").rfind("OK", 0), 0u);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionLost"); }, "the lost connection"))
+        << ::testing::PrintToString(events());
+    ASSERT_EQ(program.site().control("resume").rfind("OK", 0), 0u);
+    EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionRestored"); }, "the connection back"))
+        << ::testing::PrintToString(events());
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// Set: a function, a pointer or a text that is not empty.
+template <typename T>
+bool compositionIsSet(const T& value)
+{
+    return static_cast<bool>(value);
+}
+template <typename T>
+bool compositionIsSet(const std::weak_ptr<T>& value)
+{
+    return !value.expired();
+}
+bool compositionIsSet(const std::string& value)
+{
+    return !value.empty();
+}
+bool compositionIsSet(uint64_t value)
+{
+    return value != 0;
+}
+#define COMPOSITION_HOOK(expression)                                                                                   \
+    {                                                                                                                  \
+#expression, compositionIsSet(expression)                                                                      \
+    }
+
+// Every hook and partner start-up gives the main controller's parts, seen after the administrator's login and
+// a visit of the setup mode (which makes the setup pages): one left out is named.
+TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdministratorVisitedTheSetupMode)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    program.bar().form()->btLive->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeLive);
+
+    TCtrlMain& ctrl = program.ctrl();
+    const KovaEventFilter& filter = program.filter();
+    const TCtrlMainViewer& viewer = *ctrl.viewer();
+    const TCtrlMainAdmin& admin = *ctrl.admin();
+    const MainEventDispatcher& dispatcher = ctrl.dispatcher();
+    const MainObjectEvents& objects = ctrl.objectEvents;
+    const WinEventsMessageHandler& windows = ctrl.winEvents();
+    const MonitorsCtrl& monitors = *ctrl.monitorsCtrl();
+    const MonitorBarView& bar = program.bar();
+    const vms_common::kova_core_client::TCtrlUserServerConnection& link = ctrl.userServer();
+    const CtrlServers& servers = *ctrl.ctrlServers();
+    const SettingsBarCtrl& settings = ctrl.settingsBar();
+    auto* api = dynamic_cast<ClientCommandApi*>(ctrl.clientApi());
+    ASSERT_NE(api, nullptr);
+    ASSERT_NE(ctrl.loginRoleScheme(), nullptr);
+    ASSERT_NE(viewer.viewerMacrosConfigCtrl, nullptr);
+    const std::vector<std::pair<const char*, bool>> hooks = {
+        COMPOSITION_HOOK(filter.onActivity),
+        COMPOSITION_HOOK(filter.onKovaEvent),
+        COMPOSITION_HOOK(filter.onObjectEvent),
+        COMPOSITION_HOOK(filter.onKeyPress),
+        COMPOSITION_HOOK(filter.isActivityWatched),
+        COMPOSITION_HOOK(ctrl.loginRoleScheme()->onChanged),
+        COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
+        COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
+        COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
+        COMPOSITION_HOOK(ctrl.player().store().mediaService()),
+        COMPOSITION_HOOK(link.onAction),
+        COMPOSITION_HOOK(link.clientId),
+        COMPOSITION_HOOK(link.clientName),
+        COMPOSITION_HOOK(link.onMapImage),
+        COMPOSITION_HOOK(link.onLayoutNameChecked),
+        COMPOSITION_HOOK(link.onUserApplied),
+        COMPOSITION_HOOK(link.onAuthorization),
+        COMPOSITION_HOOK(link.onLayoutsReceived),
+        COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
+        COMPOSITION_HOOK(windows.onExitRequest),
+        COMPOSITION_HOOK(windows.canExit),
+        COMPOSITION_HOOK(windows.isMonitorWindow),
+        COMPOSITION_HOOK(dispatcher.onLogoutRequest),
+        COMPOSITION_HOOK(dispatcher.onRefresh),
+        COMPOSITION_HOOK(dispatcher.confirmDiscardSettings),
+        COMPOSITION_HOOK(dispatcher.discovery),
+        COMPOSITION_HOOK(dispatcher.mainCtrl),
+        COMPOSITION_HOOK(dispatcher.userGroups),
+        COMPOSITION_HOOK(dispatcher.userServer),
+        COMPOSITION_HOOK(dispatcher.monitorBar),
+        COMPOSITION_HOOK(dispatcher.setupMenu),
+        COMPOSITION_HOOK(dispatcher.macroEngine),
+        COMPOSITION_HOOK(dispatcher.connectionStatus),
+        COMPOSITION_HOOK(dispatcher.clearDeviceThumbnail),
+        COMPOSITION_HOOK(objects.servers),
+        COMPOSITION_HOOK(objects.userServerRecord),
+        COMPOSITION_HOOK(objects.adminCtrl),
+        COMPOSITION_HOOK(objects.viewerCtrl),
+        COMPOSITION_HOOK(objects.images),
+        COMPOSITION_HOOK(objects.images->thumbnailStore()),
+        // The views' own column lookup, not the requester's default.
+        {"objects.images->columnReader() (not the default)",
+         objects.images->columnReader().target<QVariant (*)(const QModelIndex&, const QString&)>() == nullptr},
+        COMPOSITION_HOOK(objects.previewImage),
+        COMPOSITION_HOOK(objects.clientId),
+        COMPOSITION_HOOK(objects.relogin),
+        COMPOSITION_HOOK(objects.barText),
+        COMPOSITION_HOOK(objects.clipConfigResult),
+        COMPOSITION_HOOK(ctrl.autoLogoutBox().expiryCallback),
+        COMPOSITION_HOOK(ctrl.autoLogoutBox().centreWindow),
+        COMPOSITION_HOOK(api->onLoginCommand),
+        COMPOSITION_HOOK(api->onLogoutCommand),
+        COMPOSITION_HOOK(viewer.videoWallCtrl),
+        COMPOSITION_HOOK(viewer.ctrlMain),
+        COMPOSITION_HOOK(viewer.ctrlServers),
+        COMPOSITION_HOOK(viewer.monitorsCtrl),
+        COMPOSITION_HOOK(viewer.clientName),
+        COMPOSITION_HOOK(viewer.layoutManagerToggled),
+        COMPOSITION_HOOK(viewer.monitorRemoved),
+        COMPOSITION_HOOK(viewer.sendUserServerText1),
+        COMPOSITION_HOOK(viewer.sendUserServerText2),
+        COMPOSITION_HOOK(viewer.sendUserServerText3),
+        COMPOSITION_HOOK(viewer.sendUserServerData),
+        COMPOSITION_HOOK(viewer.saveUserLayouts),
+        COMPOSITION_HOOK(viewer.raiseSignal),
+        COMPOSITION_HOOK(viewer.executeAction),
+        COMPOSITION_HOOK(viewer.executeMacro),
+        COMPOSITION_HOOK(viewer.clientApi),
+        COMPOSITION_HOOK(viewer.clientEngine),
+        COMPOSITION_HOOK(viewer.mediaService),
+        COMPOSITION_HOOK(viewer.imageRequester),
+        COMPOSITION_HOOK(viewer.previewImageRequester),
+        COMPOSITION_HOOK(admin.servers),
+        COMPOSITION_HOOK(admin.setupMenu),
+        COMPOSITION_HOOK(admin.userGroups),
+        COMPOSITION_HOOK(admin.monitorBar),
+        COMPOSITION_HOOK(admin.saveSettings),
+        COMPOSITION_HOOK(admin.isDeviceExporting),
+        COMPOSITION_HOOK(admin.requestViewerMacro),
+        COMPOSITION_HOOK(admin.countViewerMacrosWithProfile),
+        COMPOSITION_HOOK(admin.removeProfileFromViewerMacros),
+        COMPOSITION_HOOK(admin.notifyUserServer),
+        COMPOSITION_HOOK(admin.onPagesMade),
+        COMPOSITION_HOOK(admin.deviceChangedForMacros),
+        COMPOSITION_HOOK(monitors.currentUserName),
+        COMPOSITION_HOOK(monitors.onFindClients),
+        COMPOSITION_HOOK(monitors.onFindDecoders),
+        COMPOSITION_HOOK(monitors.isMonitorInVideoWall),
+        COMPOSITION_HOOK(monitors.onMonitorDeleting),
+        COMPOSITION_HOOK(monitors.onMonitorWindowClosed),
+        COMPOSITION_HOOK(bar.onModeSelected),
+        COMPOSITION_HOOK(bar.onSettingsPressed),
+        COMPOSITION_HOOK(bar.onVideoWallClicked),
+        COMPOSITION_HOOK(bar.onExportStatusClicked),
+        COMPOSITION_HOOK(bar.onLogout),
+        COMPOSITION_HOOK(bar.onCloseApplication),
+        COMPOSITION_HOOK(bar.onAlarmClicked),
+        COMPOSITION_HOOK(servers.onServerText),
+        COMPOSITION_HOOK(servers.onSignalViewer),
+        COMPOSITION_HOOK(servers.onSignal),
+        COMPOSITION_HOOK(servers.onServerRemoved),
+        COMPOSITION_HOOK(servers.askSaveChanges),
+        COMPOSITION_HOOK(servers.startDiscovery),
+        COMPOSITION_HOOK(servers.onSaveServerList),
+        COMPOSITION_HOOK(servers.isExportActive),
+        COMPOSITION_HOOK(servers.roleUpdater),
+        COMPOSITION_HOOK(servers.onSelectedServerChanged),
+        COMPOSITION_HOOK(settings.pageToBeMade),
+        COMPOSITION_HOOK(settings.pages.layouts),
+        COMPOSITION_HOOK(settings.pages.multiLayouts),
+        COMPOSITION_HOOK(settings.pages.viewerMacros),
+        COMPOSITION_HOOK(settings.pages.database),
+        COMPOSITION_HOOK(settings.pages.match),
+        COMPOSITION_HOOK(settings.pages.search),
+        COMPOSITION_HOOK(settings.pages.videoWall),
+        COMPOSITION_HOOK(settings.pages.monitors),
+        COMPOSITION_HOOK(settings.pages.servers),
+        COMPOSITION_HOOK(settings.pages.devices),
+        COMPOSITION_HOOK(settings.pages.profiles),
+        COMPOSITION_HOOK(settings.pages.calendar),
+        COMPOSITION_HOOK(settings.pages.statistics),
+        COMPOSITION_HOOK(settings.pages.serverMacros),
+        COMPOSITION_HOOK(settings.pages.pos),
+        COMPOSITION_HOOK(settings.pages.userGroups),
+        COMPOSITION_HOOK(settings.pages.deviceGroups),
+        COMPOSITION_HOOK(settings.pages.plugins),
+        COMPOSITION_HOOK(settings.pages.edgeServers),
+        COMPOSITION_HOOK(settings.pages.userSchemes),
+        COMPOSITION_HOOK(settings.pages.citilog),
+        COMPOSITION_HOOK(settings.menu),
+        COMPOSITION_HOOK(settings.userServer),
+        COMPOSITION_HOOK(settings.events),
+        COMPOSITION_HOOK(settings.liveControls),
+        COMPOSITION_HOOK(settings.clientSettingsChanged),
+        COMPOSITION_HOOK(settings.saveClientSettings),
+        COMPOSITION_HOOK(settings.onTabPrepared),
+    };
+    std::vector<std::string> unset;
+    for (const auto& [name, set] : hooks) {
+        if (!set) {
+            unset.push_back(name);
+        }
+    }
+    EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
+}
+
+// A counter panel of the live mode, as the counter layouts register theirs.
+class CompositionCounterPanel : public vms_common::kova_core_client::ICounterPanel {
+public:
+    std::string counterTagText() const override { return "AAECAwQFBgcICQoLDA0ODw=="; }
+    void setCounterValueText(const std::string& text) override { values.push_back(text); }
+    std::vector<std::string> values;
+};
+
+// A counter's status the user server pushes reaches the counter panels over the link's REST filter.
+TEST_F(AppComposition_peer_netns_slow, TheUserServersCounterStatusReachesTheCounterPanels)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    program_ = std::make_unique<CompositionSite>();
+    CompositionSite& program = *program_;
+    ASSERT_TRUE(program.start()) << program.why();
+    ASSERT_TRUE(program.logIn("demo", "demo")) << program.why();
+    CompositionCounterPanel panel;
+    program.ctrl().counterStatus().addCounterPanel(&panel);
+    vms_common::network::HttpRequestPayload status(vms_common::network::HttpMessage::Put, "");
+    status.setPath("server/status/counter");
+    status.setBody("<counterstatus><type>in</type><value>-5</value><uids><uid>" + panel.counterTagText() +
+                       "</uid></uids></counterstatus>",
+                   "application/xml");
+    vms_common::network::TNVPacket written(0);
+    status.writeTo(written);
+    // As received: the finished packet read back.
+    written.finish();
+    vms_common::network::TNVPacket packet(written);
+    program.ctrl().userServer().handleRestData(packet);
+    EXPECT_TRUE(program.waitFor([&] { return !panel.values.empty(); }, "the counter's value", 20s));
+    EXPECT_EQ(panel.values, std::vector<std::string>{"-5"});
+    program.ctrl().counterStatus().removeCounterPanel(&panel);
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ public:
     void setStartupMonitorIndex(std::function<int()> startupMonitorIndex);
     // The first-login password change (the user-management screens'); unset, a first login ends unaccepted.
     void setInitialPasswordChange(std::shared_ptr<IInitialPasswordChange> change);
+    const std::shared_ptr<IInitialPasswordChange>& initialPasswordChange() const { return passwordChange_; }
     LoginWindow& window() { return window_; }
     // The REST collection client the password change runs on.
     vms_common::rest_collection::Client& restClient() { return restClient_; }

@@ -170,6 +170,12 @@ void LocalStorageCtrl::setMediaService(std::weak_ptr<IPlayerMediaSource> service
     media_ = std::move(service);
 }
 
+std::weak_ptr<IPlayerMediaSource> LocalStorageCtrl::mediaService()
+{
+    const std::lock_guard<std::mutex> lock(mediaMutex_);
+    return media_;
+}
+
 void LocalStorageCtrl::sync()
 {
     worker_->sync();

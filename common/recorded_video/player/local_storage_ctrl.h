@@ -94,6 +94,7 @@ public:
     LocalStorageCtrl& operator=(const LocalStorageCtrl&) = delete;
 
     void setMediaService(std::weak_ptr<IPlayerMediaSource> service);
+    std::weak_ptr<IPlayerMediaSource> mediaService();
 
     // Replaces everything by the devices found below settingsFolder (one sub-folder each, with
     // "Device.ini"), their stores below storeFolder. Throws std::system_error when the system random

@@ -55,6 +55,8 @@ public:
 
     void setColumnReader(ColumnReader reader);
     void setThumbnailStore(ThumbnailStore store);
+    const ColumnReader& columnReader() const { return columnReader_; }
+    const ThumbnailStore& thumbnailStore() const { return thumbnailStore_; }
     // Now in UTC; for tests of the five-second expiry.
     void setClock(Clock clock);
 

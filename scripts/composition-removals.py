@@ -1,0 +1,503 @@
+#!/usr/bin/env python3
+"""Removes each connection of the program's composition, one at a time, and tells which tests then fail.
+
+A connection is one statement of the composition: a maker of the main controller's parts, a hook or a setter
+the program's own code fills on a part, a page given to the setup mode, a part told of a mode change. Each is
+named below by its file, the function it is in and the text its statement starts with; the statement runs to
+its closing semicolon. For each one the script deletes the statement in SOURCE (a scratch copy of the tree,
+built in BUILD), builds the client and its test program, runs the composition tests and, when they all pass,
+the rest of the program's tests, then puts the file back. A removal no test notices is a connection without
+a test.
+
+  composition-removals.py --list                  the removals, numbered, with their lines in this tree
+  composition-removals.py SOURCE BUILD [N ...]    remove each (or those numbered) and print the table
+  composition-removals.py --copies K SOURCE BUILD [N ...]
+                                                  the same over K copies of SOURCE at once (BUILD inside it)
+  --composition-only (before the rest)            only the composition's own tests, never the others
+
+SOURCE is a scratch tree (git worktree add --detach /tmp/...) built in BUILD with CI's options. With --copies,
+K-1 copies of it are made beside it (cp -a, so the build stays up to date) and each is bound over SOURCE's
+path in a mount namespace of its own, so its build's paths and the compiler cache's entries hold; the copies
+are deleted at the end. Not run by CI: a removal takes a build of the client library and the test program.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+
+APP = "client/app/"
+COMPOSITION = APP + "app_composition.cpp"
+MAIN = APP + "ctrl_main.cpp"
+SESSION = APP + "ctrl_main_session.cpp"
+ADMIN = APP + "setup/setup_main_admin.cpp"
+
+# (file, function, the statement's start) of every connection.
+REMOVALS = [
+    # The process-wide makers and the makers of the main controller's parts.
+    (COMPOSITION, "composeMainControllerParts", "setUserProfileDlgFactory(makeSetupUserProfileDlg);"),
+    (COMPOSITION, "composeMainControllerParts", "setUserSchemeServiceMaker("),
+    (COMPOSITION, "composeMainControllerParts", "monitors->setScreens("),
+    (COMPOSITION, "composeMainControllerParts", "parts.monitors = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.videoWall = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.userGroups = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.servers = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.previewImageRequester = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.viewerMacroEngine = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.clientApi = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.clipConnections = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.macroApiClient = "),
+    (COMPOSITION, "composeMainControllerParts", "parts.loginRoleScheme = "),
+    (COMPOSITION, "composeMainControllerParts", "live.viewerMacrosConfig = "),
+    (COMPOSITION, "composeMainControllerParts", "live.multiLayout = "),
+    (COMPOSITION, "composeMainControllerParts", "live.decoderMain = "),
+    (COMPOSITION, "composeMainControllerParts", "live.remoteLayout = "),
+    (COMPOSITION, "composeMainControllerParts", "live.exportCtrl = "),
+    (COMPOSITION, "composeMainControllerParts", "live.layoutDatabase = "),
+    (COMPOSITION, "composeMainControllerParts", "live.layoutMatch = "),
+    (COMPOSITION, "composeMainControllerParts", "live.layoutKovaSearch = "),
+    (COMPOSITION, "composeMainControllerParts", "live.systemWarnings = "),
+    (COMPOSITION, "composeMainControllerParts", "live.edgeRequestView = "),
+    (COMPOSITION, "composeMainControllerParts", "live.edgeRecordingView = "),
+    (COMPOSITION, "composeMainControllerParts", "live.edgePreviewCache = "),
+    (COMPOSITION, "composeMainControllerParts", "live.videoTagView = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.failover = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.edgeServers = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.userSchemes = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.citilog = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.blink = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.serverMacros = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.devices = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.statistics = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.systemTab = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.pos = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.profiles = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.deviceGroups = "),
+    (COMPOSITION, "composeMainControllerParts", "setup.plugins = "),
+    # The application's events to the main controller.
+    (COMPOSITION, "bindApplicationEvents", "filter.onActivity = "),
+    (COMPOSITION, "bindApplicationEvents", "filter.onKovaEvent = "),
+    (COMPOSITION, "bindApplicationEvents", "filter.onObjectEvent = "),
+    (COMPOSITION, "bindApplicationEvents", "filter.onKeyPress = "),
+    (COMPOSITION, "bindApplicationEvents", "filter.isActivityWatched = "),
+    # What the main controller's construction connects.
+    (MAIN, "TCtrlMain::TCtrlMain", "ctrlLogin_->setInitialPasswordChange("),
+    (MAIN, "TCtrlMain::TCtrlMain", "loginRoleScheme_->onChanged = "),
+    (MAIN, "TCtrlMain::TCtrlMain", "discoverTask_->onDisposed = "),
+    (MAIN, "TCtrlMain::TCtrlMain", "mainTimer_->onTimeout = "),
+    (MAIN, "TCtrlMain::TCtrlMain", "userServer_->addRestDataFilter("),
+    (MAIN, "TCtrlMain::TCtrlMain", "userServer_->onAction = "),
+    # What its init connects.
+    (SESSION, "TCtrlMain::init", "engine_->setEnvironment("),
+    (SESSION, "TCtrlMain::init", "player_->store().setMediaService("),
+    (SESSION, "TCtrlMain::init", "monitorsCtrl_->setMediaService("),
+    (SESSION, "TCtrlMain::init", "bindMonitors();"),
+    (SESSION, "TCtrlMain::init", "monitorsCtrl_->init(imageRequester_);"),
+    (SESSION, "TCtrlMain::init", "primaryMonitorBar = monitorsCtrl_->primaryMonitorBar();"),
+    (SESSION, "TCtrlMain::init", "bindMonitorBar();"),
+    (SESSION, "TCtrlMain::init", "imageRequester_->setColumnReader("),
+    (SESSION, "TCtrlMain::init", "imageRequester_->setThumbnailStore("),
+    (SESSION, "TCtrlMain::init", "userServer_->clientId = "),
+    (SESSION, "TCtrlMain::init", "userServer_->clientName = "),
+    (SESSION, "TCtrlMain::init", "bindUserServer();"),
+    (SESSION, "TCtrlMain::init", "userServer_->init(macroApiClient_.get());"),
+    (SESSION, "TCtrlMain::init", "bindServers();"),
+    (SESSION, "TCtrlMain::init", "ctrlServers_->setClientIdentity("),
+    (SESSION, "TCtrlMain::init", "menuSetup_->setLayoutPanel(panel);"),
+    (SESSION, "TCtrlMain::init", "menuSetup_->setPageArea(panel->layoutArea());"),
+    (SESSION, "TCtrlMain::init", "menuSetup_->setTabFrame(panel->tabs());"),
+    (SESSION, "TCtrlMain::init", "menuSetup_->setServerPickerFrame(panel->serverPicker());"),
+    (SESSION, "TCtrlMain::init", "panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());"),
+    (SESSION, "TCtrlMain::init", "menuSetup_->setSettingsBarFrame(panel->setupButtons());"),
+    (SESSION, "TCtrlMain::init", "placeSetupServerPicker(*ctrlServers_, panel->serverPicker());"),
+    (SESSION, "TCtrlMain::init", "menuSetup_->init();"),
+    (SESSION, "TCtrlMain::init", "viewer_->viewerMacrosConfigCtrl->configurationReceived = "),
+    (SESSION, "TCtrlMain::init", "page->setLink(userServer_.get());"),
+    (SESSION, "TCtrlMain::init", "userServer_->setMigrateTagsHandler("),
+    (SESSION, "TCtrlMain::init", "statusHandler_->init("),
+    (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->onExitRequest = "),
+    (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->canExit = "),
+    (SESSION, "TCtrlMain::init", "winEventsMessageHandler_->isMonitorWindow = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.onLogoutRequest = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.onRefresh = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.confirmDiscardSettings = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.discovery = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.mainCtrl = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.setAdminCtrl("),
+    (SESSION, "TCtrlMain::init", "dispatcher.setViewerCtrl("),
+    (SESSION, "TCtrlMain::init", "dispatcher.userGroups = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.userServer = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.setServers("),
+    (SESSION, "TCtrlMain::init", "dispatcher.setMonitors("),
+    (SESSION, "TCtrlMain::init", "dispatcher.monitorBar = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.setupMenu = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.macroEngine = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.connectionStatus = "),
+    (SESSION, "TCtrlMain::init", "dispatcher.clearDeviceThumbnail = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.servers = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.userServerRecord = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.adminCtrl = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.viewerCtrl = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.images = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.previewImage = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.clientId = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.relogin = "),
+    (SESSION, "TCtrlMain::init", "objectEvents.barText = "),
+    (SESSION, "TCtrlMain::init", "bindSettingsBar();"),
+    (SESSION, "TCtrlMain::init", "viewerMacroEngine_->setViewerParts("),
+    (SESSION, "TCtrlMain::init", "viewerMacroEngine_->init(monitorsCtrl_.get(), userServer_.get());"),
+    (SESSION, "TCtrlMain::init", "autoLogoutBox_->expiryCallback = "),
+    (SESSION, "TCtrlMain::init", "autoLogoutBox_->centreWindow = "),
+    (SESSION, "TCtrlMain::init", "ConfigCtrlRegistry::instance().setClient(clips, 12);"),
+    (SESSION, "TCtrlMain::init", "objectEvents.clipConfigResult = "),
+    (SESSION, "TCtrlMain::init", "clientApi_->onLoginCommand = "),
+    (SESSION, "TCtrlMain::init", "clientApi_->onLogoutCommand = "),
+    (SESSION, "TCtrlMain::init", "clientApi_->setControllers("),
+    (SESSION, "TCtrlMain::init", "clientApi_->init();"),
+    (SESSION, "TCtrlMain::init", "ctrlLogin_->setStartupMonitorIndex("),
+    # The live mode's partners.
+    (SESSION, "TCtrlMain::createViewer", "viewer.videoWallCtrl = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.ctrlMain = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.ctrlServers = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.monitorsCtrl = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.clientName = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.layoutManagerToggled = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.monitorRemoved = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.sendUserServerText1 = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.sendUserServerText2 = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.sendUserServerText3 = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.sendUserServerData = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.saveUserLayouts = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.raiseSignal = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.executeAction = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.executeMacro = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.clientApi = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.clientEngine = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.mediaService = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.imageRequester = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.previewImageRequester = "),
+    (SESSION, "TCtrlMain::createViewer", "viewer.setCounterStatusHandler("),
+    # The setup mode's partners and pages.
+    (SESSION, "TCtrlMain::createAdmin", "setupServers_ = makeSetupServersPage("),
+    (SESSION, "TCtrlMain::createAdmin", "admin.servers = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.setupMenu = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.userGroups = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.monitorBar = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.setLayoutSource("),
+    (SESSION, "TCtrlMain::createAdmin", "admin.setMultiLayoutSource("),
+    (SESSION, "TCtrlMain::createAdmin", "admin.setLiveControls("),
+    (SESSION, "TCtrlMain::createAdmin", "admin.saveSettings = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.isDeviceExporting = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.requestViewerMacro = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.countViewerMacrosWithProfile = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.removeProfileFromViewerMacros = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.notifyUserServer = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.onPagesMade = "),
+    (SESSION, "TCtrlMain::createAdmin", "admin.deviceChangedForMacros = "),
+    (SESSION, "TCtrlMain::initDiscovery", "task.onDisposed = "),
+    (SESSION, "TCtrlMain::initDiscovery", "task.installCallbacks();"),
+    (SESSION, "TCtrlMain::initDiscovery", "task.setAnnouncedNames("),
+    (SESSION, "TCtrlMain::initDiscovery", "taskThread_->AddTask(&task);"),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.currentUserName = "),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.onFindClients = "),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.onFindDecoders = "),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.isMonitorInVideoWall = "),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.onMonitorDeleting = "),
+    (SESSION, "TCtrlMain::bindMonitors", "monitors.onMonitorWindowClosed = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onModeSelected = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onSettingsPressed = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onVideoWallClicked = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onExportStatusClicked = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onLogout = "),
+    (SESSION, "TCtrlMain::bindMonitorBar", "bar.onCloseApplication = "),
+    (SESSION, "TCtrlMain::bindUserServer", "link.onMapImage = "),
+    (SESSION, "TCtrlMain::bindUserServer", "link.onLayoutNameChecked = "),
+    (SESSION, "TCtrlMain::bindUserServer", "link.setUserTextListener(UserTextSlot::OsdStyles,"),
+    (SESSION, "TCtrlMain::bindUserServer", "link.setUserTextListener(UserTextSlot::OnScreenMessages,"),
+    (SESSION, "TCtrlMain::bindUserServer", "link.setUserTextListener(UserTextSlot::Layouts,"),
+    (SESSION, "TCtrlMain::bindUserServer", "link.setUserTextListener(UserTextSlot::DeviceSequence,"),
+    (SESSION, "TCtrlMain::bindUserServer", "link.setUserTextListener(UserTextSlot::ViewerText,"),
+    (SESSION, "TCtrlMain::bindUserServer", "link.onUserApplied = "),
+    (SESSION, "TCtrlMain::bindUserServer", "link.onAuthorization = "),
+    (SESSION, "TCtrlMain::bindUserServer", "link.onLayoutsReceived = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onServerText = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onSignalViewer = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onSignal = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onServerRemoved = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.askSaveChanges = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.startDiscovery = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onSaveServerList = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.isExportActive = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.roleUpdater = "),
+    (SESSION, "TCtrlMain::bindServers", "servers.onSelectedServerChanged = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "admin_->fillSettingsBarPages(bar.pages);"),
+    (SESSION, "TCtrlMain::bindSettingsBar", "admin_->setSystemTabOf(bar.pages);"),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pageToBeMade = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.layouts = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.multiLayouts = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.viewerMacros = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.database = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.match = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.search = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.videoWall = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.monitors = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.menu = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.userServer = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.events = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.liveControls = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.clientSettingsChanged = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.saveClientSettings = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.attachForm(panel->setupButtons());"),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.attachPages(panel->layoutArea());"),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.onTabPrepared = "),
+    (SESSION, "TCtrlMain::bindSettingsBar", "bar.init();"),
+    # The parts a change of mode tells.
+    (SESSION, "TCtrlMain::changeMode", "monitorsCtrl_->setLiveMenuMode(mode);"),
+    (SESSION, "TCtrlMain::changeMode", "selectSetupMode(mode == MonitorBarView::ModeSetup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->setSetupMode(setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->setSettingsBarVisible(setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->setMenuVisible(setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->setLayoutManagerChecked(setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "mediaService_->setLiveActive(!setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "mediaService_->setMulticastAllowed(!setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "clientApi_->setSetupMode(setup);"),
+    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->enterSetupMode();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "admin_->enterSetupMode();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->showMenu();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "menuSetup_->leaveCurrentTab();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "admin_->leaveSetupMode();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "viewer_->enterLiveMode();"),
+    (SESSION, "TCtrlMain::selectSetupMode", "viewerMacroEngine_->setActive(!setup);"),
+    # The setup mode's pages and what the setup mode gives them.
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.servers = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.devices = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.profiles = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.calendar = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.statistics = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.serverMacros = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.pos = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.userGroups = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.deviceGroups = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.plugins = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "setSystemTabOf(pages);"),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.failover = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.edgeServers = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.userSchemes = "),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.citilog = "),
+    (ADMIN, "TCtrlMainAdmin::initializePages", "edgeServers_->setDeviceListSource("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlServers", "servers->setServerSettingsSaved("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setServerCommand("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setPacketSender("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setDeviceBusyQuestion("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setOpenWebPage("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setDeviceLinkedToPos("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setDeviceRemoved("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setDeviceChangedForMacros("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setPreviewViewer("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupDevicesCtrl", "devices->setPreviewClosed("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setPickServer("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setCountMacrosWithProfile("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setRemoveProfileFromMacros("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setActivateProfile("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setRequestProcessSettings("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setDeviceChanged("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setPreviewViewer("),
+    (ADMIN, "TCtrlMainAdmin::initializeProfilesCtrl", "profiles->setPreviewClosed("),
+    (ADMIN, "TCtrlMainAdmin::initializeBlinkItemExecuteCtrl", "blink_->setActivateProfile("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlStatistics", "statistics_->setDeviceChanged("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setHomePreset("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setDeviceChanged("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setProcessRequest("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setPreviewViewer("),
+    (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setPreviewClosed("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setKeyboardSettingsHandler("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setSettingsChangedHandler("),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "decoders.onDecoderChosen = "),
+    (ADMIN, "TCtrlMainAdmin::initializeMainMonitorBar", "monitorBar->onAlarmClicked = "),
+]
+
+# The composition's own tests first; the program's other tests (the demonstration site's own excepted) only
+# for a removal those leave passing.
+COMPOSITION_TESTS = "AppComposition*"
+OTHER_TESTS = ["-L", "^vexor_app$", "-E", "DemoSite_|fuzz_replay|AppComposition"]
+
+
+def code_of(line):
+    line = re.sub(r'"(?:\\.|[^"\\])*"', '""', line)
+    return re.sub(r"//.*", "", line)
+
+
+def function_body(lines, function):
+    """The first and last line index of the function's definition (its name at the start of a line's code)."""
+    name = re.escape(function)
+    for start, line in enumerate(lines):
+        if not line.startswith((" ", "}", "/", "#")) and re.search(r"(^|[\s*&])" + name + r"\(", line):
+            for end in range(start + 1, len(lines)):
+                if lines[end].startswith("}"):
+                    return start, end
+    return None
+
+
+def statement(lines, function, begins):
+    """The first and last line index of the statement that begins so inside the function."""
+    body = function_body(lines, function)
+    if body is None:
+        return None
+    found = [i for i in range(body[0], body[1]) if lines[i].strip().startswith(begins)]
+    if len(found) != 1:
+        return None
+    start = found[0]
+    depth = 0
+    for end in range(start, body[1]):
+        code = code_of(lines[end])
+        depth += sum(code.count(c) for c in "({[") - sum(code.count(c) for c in ")}]")
+        if depth <= 0 and code.rstrip().endswith(";"):
+            return start, end
+    return None
+
+
+def run(command, cwd=None, env=None):
+    return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def failed_tests(source, build, composition_only=False):
+    env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
+               VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
+    done = run([os.path.join(build, "tests", "app_tests"), "--gtest_filter=" + COMPOSITION_TESTS], env=env)
+    failed = re.findall(r"^\[  FAILED  \] (\S+)(?: \(| $)", done.stdout, re.M)
+    if done.returncode != 0 and not failed:
+        failed = ["app_tests ended with " + str(done.returncode)]
+    if failed or composition_only:
+        return sorted(set(failed))
+    # A test that fails once and passes when run again failed of the machine (a port another run holds),
+    # not of the removal.
+    done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
+    return sorted(set(re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|"
+                                 r"Exception|Child aborted)", done.stdout, re.M)))
+
+
+def remove_each(source, build, numbers, composition_only=False):
+    print("| # | connection | failing tests |")
+    print("|---|---|---|")
+    for number, (path, function, begins) in enumerate(REMOVALS, 1):
+        if numbers and number not in numbers:
+            continue
+        full = os.path.join(source, path)
+        with open(full, encoding="utf-8") as f:
+            original = f.read()
+        lines = original.split("\n")
+        found = statement(lines, function, begins)
+        name = f"{os.path.basename(path)} {function.split('::')[-1]}: `{begins.strip()}`"
+        if found is None:
+            print(f"| {number} | {name} | (statement not found) |", flush=True)
+            continue
+        kept = os.path.join(build, "composition-removal.orig")
+        shutil.copyfile(full, kept)
+        try:
+            with open(full, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines[: found[0]] + lines[found[1] + 1:]))
+            built = run(["cmake", "--build", build, "-j4", "--target", "app_tests", "VexorClient"])
+            if built.returncode != 0:
+                result = "(does not build)"
+            else:
+                failed = failed_tests(source, build, composition_only)
+                result = ", ".join(failed) if failed else ("**none** of the composition's tests" if composition_only
+                                                           else "**none**")
+        finally:
+            shutil.copyfile(kept, full)
+            os.remove(kept)
+        print(f"| {number} | {name} | {result} |", flush=True)
+
+
+def remove_over_copies(copies, source, build, numbers, composition_only=False):
+    """The removals shared out over the source and copies-1 copies of it, the table printed in order."""
+    if copies < 1 or not (build + os.sep).startswith(source + os.sep):
+        print("--copies needs a count of at least 1 and BUILD inside SOURCE")
+        return 2
+    numbers = numbers or list(range(1, len(REMOVALS) + 1))
+    trees = [source] + [f"{source}-copy{k}" for k in range(2, copies + 1)]
+    script = os.path.abspath(__file__)
+    left = run(["git", "-C", source, "status", "--porcelain", "--untracked-files=no"]).stdout.strip()
+    if left:
+        print("SOURCE has changes (a removal left behind?); restore it first:\n" + left)
+        return 2
+    children = []
+    try:
+        # Every copy made before any removal starts: a copy taken during one would keep it.
+        for tree in trees[1:]:
+            shutil.rmtree(tree, ignore_errors=True)
+            subprocess.run(["cp", "-a", source, tree], check=True)
+        for k, tree in enumerate(trees):
+            share = [str(n) for n in numbers[k::copies]]
+            if not share:
+                continue
+            table = open(f"{tree}.removals.md", "w", encoding="utf-8")
+            command = [sys.executable, script] + (["--composition-only"] if composition_only else []) + \
+                [source, build] + share
+            if tree != source:
+                # The copy seen at the source's own path: its build's absolute paths and the cache's keys hold.
+                command = ["unshare", "-rm", "--propagation", "private", "sh", "-c",
+                           'mount --bind "$0" "$1" && shift && exec "$@"', tree, source] + command
+            children.append((subprocess.Popen(command, stdout=table, stderr=subprocess.STDOUT, text=True), table))
+        for child, table in children:
+            child.wait()
+            table.close()
+    finally:
+        # Stopped early: each share puts its file back before the copies go.
+        for child, _ in children:
+            if child.poll() is None:
+                child.terminate()
+                child.wait()
+        for tree in trees:
+            if tree != source:
+                shutil.rmtree(tree, ignore_errors=True)
+    rows = {}
+    for tree in trees:
+        path = f"{tree}.removals.md"
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                for line in f:
+                    match = re.match(r"\| (\d+) \|", line)
+                    if match:
+                        rows[int(match.group(1))] = line.rstrip("\n")
+            os.remove(path)
+    print("| # | connection | failing tests |")
+    print("|---|---|---|")
+    for number in sorted(rows):
+        print(rows[number])
+    return 0 if len(rows) == len(numbers) else 1
+
+
+def stop_on_terminate():
+    """A termination ends the run as an error does, so the file being changed is put back first."""
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+
+
+def main(argv):
+    stop_on_terminate()
+    composition_only = "--composition-only" in argv[1:2]
+    if composition_only:
+        argv = argv[:1] + argv[2:]
+    if len(argv) == 2 and argv[1] == "--list":
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        missing = 0
+        for number, (path, function, begins) in enumerate(REMOVALS, 1):
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                found = statement(f.read().split("\n"), function, begins)
+            missing += found is None
+            where = f"{found[0] + 1}-{found[1] + 1}" if found else "NOT FOUND"
+            print(f"{number}\t{path}:{where}\t{function}\t{begins}")
+        return 1 if missing else 0
+    if len(argv) >= 5 and argv[1] == "--copies":
+        return remove_over_copies(int(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]),
+                                  [int(n) for n in argv[5:]], composition_only)
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), {int(n) for n in argv[3:]}, composition_only)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
