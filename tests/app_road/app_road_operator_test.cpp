@@ -498,27 +498,6 @@ TEST_F(AppRoadOperator_peer_netns_slow, TheDoorAlarmComesIntoTheEventListAndACli
 
 // ---- Playback
 
-// The moment of the last "SetPlaybackDateTime" audit line in the user log (local time, seconds), as a
-// picture number; nothing before the first.
-std::optional<int64_t> operatorPlaybackMoment(const Road& road)
-{
-    const std::string log = vexor::test::readFilesInFolder(road.logFolder(), "-USER");
-    const std::string marker = ";SetPlaybackDateTime;Operator;Live;DateTime=";
-    const size_t at = log.rfind(marker);
-    std::tm moment{};
-    if (at == std::string::npos ||
-        std::sscanf(log.c_str() + at + marker.size(), "%d-%d-%d %d:%d:%d", &moment.tm_year, &moment.tm_mon,
-                    &moment.tm_mday, &moment.tm_hour, &moment.tm_min, &moment.tm_sec) != 6 ||
-        moment.tm_year < 2000) {
-        return std::nullopt;
-    }
-    moment.tm_year -= 1900;
-    moment.tm_mon -= 1;
-    moment.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&moment);
-    return static_cast<int64_t>(seconds) * 25;
-}
-
 class AppRoadPlayback_peer_netns_slow : public RoadTest<::testing::TestWithParam<double>> {};
 
 // On "Demo timeline", a click on the time ruler ten minutes left of the now line (by the ruler's own scale,
