@@ -99,12 +99,17 @@ bool CompositionSite::logIn(const std::string& user, const std::string& password
             "the user " + user + " applied and the start mode entered")) {
         return false;
     }
-    // The site's recording server, the user's only one, connected and known by its id.
+    // The site's recording server connected and known by its id (the list holds the failover server too).
     return waitFor(
         [this] {
             vms_common::kova_core_client::TKovaServerList& servers = ctrl_->serverList();
             kova::TReadLocker reader(*servers.lock);
-            return servers.Count() == 1 && servers[0]->IsLoggedIn() && servers[0]->ServerId() != 0;
+            for (int i = 0; i < servers.Count(); ++i) {
+                if (servers[i]->Host() == site_->recorderHost()) {
+                    return servers[i]->IsLoggedIn() && servers[i]->ServerId() != 0;
+                }
+            }
+            return false;
         },
         "the recording server " + site_->recorderHost() + " logged in");
 }
