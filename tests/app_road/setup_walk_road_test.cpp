@@ -5,8 +5,9 @@
 // (app_road_accessible.h). On no page does an ERROR line come to the client's log without a message on the
 // screen that says what failed; no page is left empty (a list of the site's items with no row and no word
 // why); no stand-in text of the forms ("Hello world", "Successfully saved" before anything was saved) shows;
-// the layout manager leaves the setup tab bar free and stands within the screen. At 200 % the servers page is
-// grabbed and its rows checked on the pixels.
+// no field lies beyond the screen where nothing scrolls it into view; the layout manager leaves the setup tab
+// bar free and stands within the screen. At 200 % the servers page is grabbed and its rows checked on the
+// pixels.
 #include "tests/app_road/admin_road.h"
 #include "tests/app_road/app_road.h"
 #include "tests/app_road/app_road_accessible.h"
@@ -51,6 +52,7 @@ const std::vector<std::string> walkRoadContentRoles = {
 // The pages whose list the site sends empty: it holds no viewer macro until one is made.
 const std::set<std::string> walkRoadSentEmpty = {"Viewer Macros", "User Management > Viewer Macros"};
 
+const std::vector<std::string> walkRoadFieldRoles = {"text", "combo box", "spin button", "password text"};
 const std::vector<std::string> walkRoadViewRoles = {"table", "tree table", "list", "tree"};
 const std::vector<std::string> walkRoadRowRoles = {"table cell", "list item", "tree item"};
 
@@ -81,6 +83,7 @@ struct WalkRoadView {
     std::string name;
     std::vector<std::string> texts;  // every label's and text's words on it
     std::vector<std::string> emptyLists;  // the item views that show no row
+    std::vector<std::string> cutFields;  // the fields beyond the screen that no scrolling brings into view
     std::vector<std::string> standIns;
     size_t content = 0;
 };
@@ -218,15 +221,43 @@ private:
                                           "," + std::to_string(node->rect.top));
             }
         }
+        cutFields(tree, false, view.cutFields);
         return view;
+    }
+
+    // Whether the node scrolls what it holds: a child of it holds a scroll bar that shows (a scroll area's
+    // viewport beside its scroll bars).
+    static bool scrolls(const RoadNode& node)
+    {
+        return std::any_of(node.children.begin(), node.children.end(), [](const RoadNode& child) {
+            return child.find([](const RoadNode& part) { return part.role == "scroll bar" && walkRoadShown(part); }) !=
+                   nullptr;
+        });
+    }
+
+    // The fields that lie beyond the screen where nothing that scrolls holds them, and the scrolling parts that
+    // lie beyond it themselves.
+    void cutFields(const RoadNode& node, bool scrolled, std::vector<std::string>& cut) const
+    {
+        const bool pane = scrolls(node);
+        const bool beyond = node.rect.left < 0 || node.rect.top < 0 || node.rect.right > road_.screen().width ||
+                            node.rect.bottom > road_.screen().height;
+        if (walkRoadShown(node) && beyond && ((walkRoadIs(node, walkRoadFieldRoles) && !scrolled) || pane)) {
+            cut.push_back(node.role + " '" + node.name + "' at " + std::to_string(node.rect.left) + "," +
+                          std::to_string(node.rect.top) + " " + std::to_string(node.rect.width()) + "x" +
+                          std::to_string(node.rect.height()));
+        }
+        for (const RoadNode& child : node.children) {
+            cutFields(child, scrolled || pane, cut);
+        }
     }
 
     nlohmann::json viewJson(const WalkRoadView& view, const std::vector<std::string>& errors) const
     {
         const bool said = std::any_of(view.texts.begin(), view.texts.end(), walkRoadIsMessage);
-        return {{"name", view.name},         {"content", view.content}, {"emptyLists", view.emptyLists},
-                {"standIns", view.standIns}, {"errors", errors},        {"messageShown", said},
-                {"texts", view.texts}};
+        return {{"name", view.name},           {"content", view.content},   {"emptyLists", view.emptyLists},
+                {"cutFields", view.cutFields}, {"standIns", view.standIns}, {"errors", errors},
+                {"messageShown", said},        {"texts", view.texts}};
     }
 
     // The ERROR lines logged since the last look.
@@ -370,6 +401,7 @@ TEST_P(SetupWalkRoad_peer_netns_slow, EverySetupPageShowsWhatItLoadsAndSaysWhatF
             EXPECT_TRUE(view["emptyLists"].empty() || view.value("messageShown", false)) << "a list left empty";
         }
         EXPECT_TRUE(view["standIns"].empty());
+        EXPECT_TRUE(view["cutFields"].empty()) << "a field beyond the screen that no scrolling reaches";
     }
     EXPECT_GT(views, tabs.size()) << "the pages' own tabs were walked too";
 
