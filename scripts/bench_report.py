@@ -169,6 +169,7 @@ PROGRAMS = [
     Program("first_window_bench", repetitions=3, netns=True),
     # One repetition starts the site and the client four times and measures 90 s of pictures.
     Program("live_pictures_bench", repetitions=1, netns=True),
+    Program("live_panels_bench", repetitions=1, netns=True),
     Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("profiles_calendar_bench", repetitions=3),
@@ -727,6 +728,17 @@ GOALS = [
     # client's threads waiting 88% of the time against 13.6 at 63%.
     Counter("live_pictures_bench", "BM_LivePictures", "mb_per_stream", "<=", 12, on="count", busy=0.25, cores=4,
             note="resident size of 16 full-HD streams above the client logged in with no panel, per stream"),
+    # 64 live panels of 640x360 at 25 pictures a second in the real client: the site's stand-in bounds what
+    # it holds for a client in bytes and spreads the cameras' pictures over each 40 ms, so none is left out
+    # (a bound of 50 packets and one burst of 64 left out every picture of panels 52 to 64).
+    Counter("live_panels_bench", "BM_LivePanels64", "dropped_pictures", "==", 0, on="count",
+            note="pictures the site left out for the client showing 64 live panels"),
+    Counter("live_panels_bench", "BM_LivePanels64", "panels_moving", "==", 64, on="count",
+            note="panels of the 64 whose picture changed"),
+    Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_first", ">=", 24, busy=0.25, cores=4,
+            note="picture changes a second of the first of 64 panels (25: every picture shown)"),
+    Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
+            note="picture changes a second of the last of 64 panels"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click",
