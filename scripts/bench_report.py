@@ -170,6 +170,7 @@ PROGRAMS = [
     # One repetition starts the site and the client four times and measures 90 s of pictures.
     Program("live_pictures_bench", repetitions=1, netns=True),
     Program("live_panels_bench", repetitions=1, netns=True),
+    Program("site_scale_road_bench", repetitions=1, netns=True),
     Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("profiles_calendar_bench", repetitions=3),
@@ -739,6 +740,27 @@ GOALS = [
             note="picture changes a second of the first of 64 panels (25: every picture shown)"),
     Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
             note="picture changes a second of the last of 64 panels"),
+    # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
+    # from the action to its result on the screen, the idle thread's own less. The login grows with the
+    # cameras: the merged device list is deep copies of every camera made on the UI thread (a third of it),
+    # the setup mode's records of every camera published and sorted into their proxy (a fifth), and the
+    # cameras' names collected (a tenth).
+    Counter("site_scale_road_bench", "BM_LargeSite", "list_open_ms_1000", "<=", 100, on="cpu",
+            note="the live menu's camera list of 1,000 cameras opened (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "list_filter_ms_1000", "<=", 50, on="cpu",
+            note="a camera's name typed into that list's search box, per keystroke (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "setup_list_ms_1000", "<=", 100, on="cpu",
+            note="the setup mode's Devices tab with its device list of 1,000 cameras (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "login_ratio_1000", "<=", 1.2, on="cpu",
+            note="the login's UI thread CPU with 1,000 cameras against 10 cameras'"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "list_open_ms_10000", "<=", 100, on="cpu",
+            note="the live menu's camera list of 10,000 cameras opened (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "list_filter_ms_10000", "<=", 50, on="cpu",
+            note="a camera's name typed into that list's search box, per keystroke (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "setup_list_ms_10000", "<=", 100, on="cpu",
+            note="the setup mode's Devices tab with its device list of 10,000 cameras (UI thread ms)"),
+    Counter("site_scale_road_bench", "BM_LargeSite", "login_ratio_10000", "<=", 1.2, on="cpu",
+            note="the login's UI thread CPU with 10,000 cameras against 10 cameras'"),
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click",
