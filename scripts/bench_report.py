@@ -275,6 +275,17 @@ SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs
                   "the reference's AES-GCM keeps its AES-NI: on instructions it is not the same work")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
+# The large site's figures, each at 1,000 and 10,000 cameras. The login grows with the cameras: at 10,000
+# the merged device list's deep copies of every camera, made on the UI thread, are a third of it, the setup
+# mode's records of every camera published and sorted into their proxy a fifth (also for an operator who
+# never opens the setup mode), the cameras' names collected a tenth.
+SITE_SCALE_GOALS = [
+    ("list_open_ms", "<=", 100, "the live menu's camera list of {} cameras opened (UI thread ms)"),
+    ("list_filter_ms", "<=", 50, "a camera's name typed into that list's search box, per keystroke, {} cameras"),
+    ("setup_list_ms", "<=", 100, "the setup mode's Devices tab with its device list of {} cameras (UI thread ms)"),
+    ("login_ratio", "<=", 1.2, "the login's UI thread CPU with {} cameras against 10 cameras'"),
+]
+
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -741,26 +752,10 @@ GOALS = [
     Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
             note="picture changes a second of the last of 64 panels"),
     # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
-    # from the action to its result on the screen, the idle thread's own less. The login grows with the
-    # cameras: the merged device list is deep copies of every camera made on the UI thread (a third of it),
-    # the setup mode's records of every camera published and sorted into their proxy (a fifth), and the
-    # cameras' names collected (a tenth).
-    Counter("site_scale_road_bench", "BM_LargeSite", "list_open_ms_1000", "<=", 100, on="cpu",
-            note="the live menu's camera list of 1,000 cameras opened (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "list_filter_ms_1000", "<=", 50, on="cpu",
-            note="a camera's name typed into that list's search box, per keystroke (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "setup_list_ms_1000", "<=", 100, on="cpu",
-            note="the setup mode's Devices tab with its device list of 1,000 cameras (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "login_ratio_1000", "<=", 1.2, on="cpu",
-            note="the login's UI thread CPU with 1,000 cameras against 10 cameras'"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "list_open_ms_10000", "<=", 100, on="cpu",
-            note="the live menu's camera list of 10,000 cameras opened (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "list_filter_ms_10000", "<=", 50, on="cpu",
-            note="a camera's name typed into that list's search box, per keystroke (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "setup_list_ms_10000", "<=", 100, on="cpu",
-            note="the setup mode's Devices tab with its device list of 10,000 cameras (UI thread ms)"),
-    Counter("site_scale_road_bench", "BM_LargeSite", "login_ratio_10000", "<=", 1.2, on="cpu",
-            note="the login's UI thread CPU with 10,000 cameras against 10 cameras'"),
+    # from the action to its result on the screen, the idle thread's own less (SITE_SCALE_GOALS).
+    *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",
+              note=note.format(f"{cameras:,}"))
+      for cameras in (1000, 10000) for figure, op, limit, note in SITE_SCALE_GOALS],
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click",

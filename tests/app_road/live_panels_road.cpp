@@ -62,39 +62,6 @@ double livePanelsDifference(const QImage& first, const QImage& second, const Lay
     return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
-// The picture changes a second of the panel's lower right quarter from its centre, where the site's pattern
-// changes in every picture: grabbed at 100 a second, each grab's checksum against the one before; -1 when
-// the grab failed.
-double livePanelsShownRate(Road& road, const LayoutRect& picture)
-{
-    const int width = std::max(2, picture.width() / 2) & ~1;
-    const int height = std::max(2, picture.height() / 2) & ~1;
-    const RoadRun run =
-        roadRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate", "100",
-                 "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i",
-                 road.display() + "+" + std::to_string(picture.left + picture.width() / 2) + "," +
-                     std::to_string(picture.top + picture.height() / 2),
-                 "-t", std::to_string(kLivePanelsGrabSeconds), "-f", "framemd5", "-"},
-                road.tools(), 60s);
-    if (!run.ok) {
-        return -1;
-    }
-    std::istringstream lines(run.output);
-    std::string line;
-    std::string last;
-    int changes = 0;
-    int grabs = 0;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::string sum = line.substr(line.find_last_of(", ") + 1);
-        changes += grabs++ > 0 && sum != last ? 1 : 0;
-        last = sum;
-    }
-    return grabs > 1 ? changes / static_cast<double>(kLivePanelsGrabSeconds) : -1;
-}
-
 // The pictures the site's recording server left out so far, from its control channel's status; -1 when it
 // does not tell.
 long livePanelsDroppedAtSite(Road& road)
@@ -128,6 +95,36 @@ std::pair<double, double> livePanelsScheduling(pid_t pid)
 }
 
 }  // namespace
+
+double roadShownRate(Road& road, const LayoutRect& picture, int seconds)
+{
+    const int width = std::min(320, picture.width() / 2) & ~1;
+    const int height = std::min(180, picture.height() / 2) & ~1;
+    const RoadRun run =
+        roadRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate", "100",
+                 "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i",
+                 road.display() + "+" + std::to_string(picture.left + picture.width() / 2) + "," +
+                     std::to_string(picture.top + picture.height() / 2),
+                 "-t", std::to_string(seconds), "-f", "framemd5", "-"},
+                road.tools(), std::chrono::seconds(60 + seconds));
+    if (!run.ok || width <= 0 || height <= 0) {
+        return -1;
+    }
+    std::istringstream lines(run.output);
+    std::string line;
+    std::string last;
+    int changes = 0;
+    int grabs = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::string sum = line.substr(line.find_last_of(", ") + 1);
+        changes += grabs++ > 0 && sum != last ? 1 : 0;
+        last = sum;
+    }
+    return grabs > 1 ? changes / static_cast<double>(seconds) : -1;
+}
 
 LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize)
 {
@@ -172,8 +169,8 @@ LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std:
     const auto [ranBefore, waitedBefore] = livePanelsScheduling(pid);
     const auto from = std::chrono::steady_clock::now();
     // The rates are grabbed within the CPU's window, which then runs to its end.
-    figures.shownRates = {livePanelsShownRate(road, shown.front().video),
-                          livePanelsShownRate(road, shown.back().video)};
+    figures.shownRates = {roadShownRate(road, shown.front().video, kLivePanelsGrabSeconds),
+                          roadShownRate(road, shown.back().video, kLivePanelsGrabSeconds)};
     std::this_thread::sleep_until(from + kLivePanelsWindow);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     figures.clientCpu = (road.clientCpuSeconds() - cpuBefore) / seconds;

@@ -9,10 +9,14 @@
 //   if (!figures.stoppedAt.empty()) ...            // the step not passed, and why
 #pragma once
 
+#include "common/base/scaling/layout_scaler.h"
+
 #include <string>
 #include <vector>
 
 namespace vexor::road {
+
+class Road;
 
 // A picture of the site's pattern differs from the one a few pictures before by far more than this mean
 // per colour value (the pattern's moving parts and the burnt-in clock); a panel whose picture stands still
@@ -33,6 +37,12 @@ struct LivePanelsFigures {
     double clientCpu = 0;
     double waitShare = 0;
 };
+
+// The picture changes a second of the part of a picture from its centre to its lower right corner (at most
+// 320x180), where the site's loop pattern (ffmpeg's testsrc2) changes in every picture: the part grabbed at
+// 100 a second for that many seconds, each grab's checksum against the one before; -1 when the grab failed.
+// 25 when a panel shows every picture of a camera at 25 a second.
+double roadShownRate(Road& road, const LayoutRect& picture, int seconds);
 
 // The road with that many cameras and panels (1 to 64), the cameras' pictures of that size ("640x360").
 LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize);

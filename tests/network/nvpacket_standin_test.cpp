@@ -59,6 +59,15 @@ void connectAndGreet(NvTestClient& client, const NvRecordingServer& server)
     ASSERT_EQ(parse(*greeting).commandId(), 0x20020001u);
 }
 
+// Opens a stream connection and registers it with the client number.
+void registerStream(NvTestClient& stream, const NvRecordingServer& server, uint32_t number)
+{
+    ASSERT_TRUE(stream.connectTcp(server.streamPort()));
+    TNVPacket registration(0x20020001);
+    registration.addField(0x40020001, &number, 4, NVKind::Field);
+    ASSERT_TRUE(stream.send(NvRecordingServer::packetBytes(registration)));
+}
+
 std::vector<uint8_t> currentAuthentication(const std::string& user, const std::string& hashed, int loginKind = 1)
 {
     AuthenticationRequest request("127.0.0.1", user, "", 0, loginKind);
@@ -260,11 +269,8 @@ TEST(NvStandIn_peer, RecordsTheStreamRegistrationAndPushesPictures)
 {
     NvRecordingServer server(options());
     NvTestClient stream;
-    ASSERT_TRUE(stream.connectTcp(server.streamPort()));
-    TNVPacket registration(0x20020001);
     const uint32_t number = 7;
-    registration.addField(0x40020001, &number, 4, NVKind::Field);
-    ASSERT_TRUE(stream.send(NvRecordingServer::packetBytes(registration)));
+    ASSERT_NO_FATAL_FAILURE(registerStream(stream, server, number));
     auto received = server.waitForPacket(0x20020001, kWait);
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->channel, Channel::Stream);
@@ -288,11 +294,8 @@ TEST(NvStandIn_peer, LeavesOutPicturesPastABoundInBytesAndCountsThem)
 {
     NvRecordingServer server(options());
     NvTestClient stream;
-    ASSERT_TRUE(stream.connectTcp(server.streamPort()));
-    TNVPacket registration(0x20020001);
     const uint32_t number = 7;
-    registration.addField(0x40020001, &number, 4, NVKind::Field);
-    ASSERT_TRUE(stream.send(NvRecordingServer::packetBytes(registration)));
+    ASSERT_NO_FATAL_FAILURE(registerStream(stream, server, number));
     ASSERT_TRUE(server.waitForPacket(0x20020001, kWait).has_value());
 
     // 48 MB of 8 KB pictures pushed while the client reads nothing: far more than the socket's buffers and
