@@ -275,10 +275,14 @@ SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs
                   "the reference's AES-GCM keeps its AES-NI: on instructions it is not the same work")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
-# The large site's figures, each at 1,000 and 10,000 cameras. The login grows with the cameras: at 10,000
-# the merged device list's deep copies of every camera, made on the UI thread, are a third of it, the setup
-# mode's records of every camera published and sorted into their proxy a fifth (also for an operator who
-# never opens the setup mode), the cameras' names collected a tenth.
+# The large site's figures, each at 1,000 and 10,000 cameras (measured in the CI tree under load 20 to 60:
+# the lists 16 and 29 ms, the filter 2.2 and 6.8 ms a keystroke, the setup mode's device list 32 and 72 ms,
+# the login 1.15 to 1.5 and 3.8 to 5.9 times 10 cameras' 46 to 53 ms). The login grows with the cameras: at
+# 10,000 the merged device list's deep copies of every camera, made on the UI thread, are a third of it, the
+# setup mode's records of every camera published and natural-sorted into their proxy (each comparison two
+# display texts read through the model) a fifth, also for an operator who never opens the setup mode, the
+# cameras' names collected a tenth. Reaching 1.2 takes the merge off the UI thread (or shared rather than
+# copied settings) and the records' sort keys read once.
 SITE_SCALE_GOALS = [
     ("list_open_ms", "<=", 100, "the live menu's camera list of {} cameras opened (UI thread ms)"),
     ("list_filter_ms", "<=", 50, "a camera's name typed into that list's search box, per keystroke, {} cameras"),
