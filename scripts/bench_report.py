@@ -169,6 +169,8 @@ PROGRAMS = [
     Program("first_window_bench", repetitions=3, netns=True),
     # One repetition starts the site and the client four times and measures 90 s of pictures.
     Program("live_pictures_bench", repetitions=1, netns=True),
+    Program("live_panels_bench", repetitions=1, netns=True),
+    Program("site_scale_road_bench", repetitions=1, netns=True),
     Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3), Program("camera_detail_refresh_bench", repetitions=3),
     Program("profiles_calendar_bench", repetitions=3),
@@ -273,6 +275,21 @@ SHA_EXTENSIONS = ("its key derivation (PBKDF2, thousands of SHA-256 blocks) runs
                   "the reference's AES-GCM keeps its AES-NI: on instructions it is not the same work")
 SECONDS_AN_ITERATION = ("an iteration of a side takes seconds of CPU time, and callgrind, some 50 times slower, would "
                         "take minutes over the one it counts: past the pass's time limit")
+# The large site's figures, each at 1,000 and 10,000 cameras (measured in the CI tree under load 20 to 60:
+# the lists 16 and 29 ms, the filter 2.2 and 6.8 ms a keystroke, the setup mode's device list 32 and 72 ms,
+# the login 1.15 to 1.5 and 3.8 to 5.9 times 10 cameras' 46 to 53 ms). The login grows with the cameras: at
+# 10,000 the merged device list's deep copies of every camera, made on the UI thread, are a third of it, the
+# setup mode's records of every camera published and natural-sorted into their proxy (each comparison two
+# display texts read through the model) a fifth, also for an operator who never opens the setup mode, the
+# cameras' names collected a tenth. Reaching 1.2 takes the merge off the UI thread (or shared rather than
+# copied settings) and the records' sort keys read once.
+SITE_SCALE_GOALS = [
+    ("list_open_ms", "<=", 100, "the live menu's camera list of {} cameras opened (UI thread ms)"),
+    ("list_filter_ms", "<=", 50, "a camera's name typed into that list's search box, per keystroke, {} cameras"),
+    ("setup_list_ms", "<=", 100, "the setup mode's Devices tab with its device list of {} cameras (UI thread ms)"),
+    ("login_ratio", "<=", 1.2, "the login's UI thread CPU with {} cameras against 10 cameras'"),
+]
+
 GOALS = [
     # foundation
     Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
@@ -727,6 +744,22 @@ GOALS = [
     # client's threads waiting 88% of the time against 13.6 at 63%.
     Counter("live_pictures_bench", "BM_LivePictures", "mb_per_stream", "<=", 12, on="count", busy=0.25, cores=4,
             note="resident size of 16 full-HD streams above the client logged in with no panel, per stream"),
+    # 64 live panels of 640x360 at 25 pictures a second in the real client: the site's stand-in bounds what
+    # it holds for a client in bytes and spreads the cameras' pictures over each 40 ms, so none is left out
+    # (a bound of 50 packets and one burst of 64 left out every picture of panels 52 to 64).
+    Counter("live_panels_bench", "BM_LivePanels64", "dropped_pictures", "==", 0, on="count",
+            note="pictures the site left out for the client showing 64 live panels"),
+    Counter("live_panels_bench", "BM_LivePanels64", "panels_moving", "==", 64, on="count",
+            note="panels of the 64 whose picture changed"),
+    Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_first", ">=", 24, busy=0.25, cores=4,
+            note="picture changes a second of the first of 64 panels (25: every picture shown)"),
+    Counter("live_panels_bench", "BM_LivePanels64", "shown_fps_last", ">=", 24, busy=0.25, cores=4,
+            note="picture changes a second of the last of 64 panels"),
+    # A large site in the real client (--cameras 1000 and 10000 on one recording server): the UI thread's CPU
+    # from the action to its result on the screen, the idle thread's own less (SITE_SCALE_GOALS).
+    *[Counter("site_scale_road_bench", "BM_LargeSite", f"{figure}_{cameras}", op, limit, on="cpu",
+              note=note.format(f"{cameras:,}"))
+      for cameras in (1000, 10000) for figure, op, limit, note in SITE_SCALE_GOALS],
     Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
          note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
               "bare AES-256-GCM of the same bytes; about 1 ms a click",

@@ -8,7 +8,7 @@
 # benchmarks or fuzz targets. Like CI it compiles with clang when clang-14 is installed and each library as
 # one batch, which is what keeps the first build short; later runs rebuild only what changed.
 #
-#   bash scripts/run-client.sh --demo [client arguments]
+#   bash scripts/run-client.sh --demo [--cameras COUNT] [--picture-size WxH] [--full-hd PANELS] [client arguments]
 #
 # Without a recording server: builds only the client and the demonstration site (VexorDemoSite, a user
 # server and a recording server of four synthetic cameras on this machine, behind TLS with an authority of
@@ -17,7 +17,9 @@
 # touched; the users and passwords to type are printed. The password login goes to 127.0.0.1:10000, which
 # must be free. When the client ends, or this script is interrupted, the site is stopped and its folder
 # removed; when the script is killed outright, both get SIGTERM from the kernel (a parent-death signal). With VEXOR_DEMO_PROGRAMS=<build folder> the programs already built in its bin/ are used, and
-# nothing is installed or built (the tests run it so).
+# nothing is installed or built (the tests run it so). The site's options right after --demo go to the site:
+# --cameras COUNT (1 to 20000) cameras that all send one H.264 loop, of --picture-size WxH (default
+# 1920x1080), --full-hd PANELS (0 to 64) of them in the operator's start layout (VexorDemoSite's own options).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -29,6 +31,11 @@ if [ "${1:-}" = "--demo" ]; then
   shift
   targets="VexorClient VexorDemoSite"
 fi
+site_args=()
+while $demo && [ $# -ge 2 ] && { [ "$1" = "--cameras" ] || [ "$1" = "--picture-size" ] || [ "$1" = "--full-hd" ]; }; do
+  site_args+=("$1" "$2")
+  shift 2
+done
 
 # The demonstration's password login port: checked before anything is built or started.
 demo_https_port=10000
@@ -105,8 +112,12 @@ trap stop_demo EXIT
 trap 'stop_demo; exit 130' INT
 trap 'stop_demo; exit 143' TERM HUP
 
-echo "== Starting the demonstration site ($folder/bin/VexorDemoSite): four cameras, made by ffmpeg first"
-coproc DEMO_SITE { exec "$folder/bin/VexorDemoSite"; }
+if [ ${#site_args[@]} -gt 0 ]; then
+  echo "== Starting the demonstration site ($folder/bin/VexorDemoSite ${site_args[*]}): its loop made by ffmpeg first"
+else
+  echo "== Starting the demonstration site ($folder/bin/VexorDemoSite): four cameras, made by ffmpeg first"
+fi
+coproc DEMO_SITE { exec "$folder/bin/VexorDemoSite" "${site_args[@]}"; }
 site_pid=$DEMO_SITE_PID
 site_folder=
 site_port=

@@ -16,6 +16,7 @@
 // window: above a quarter the machine's other work, not the client, decides the figures of time).
 // Everything runs in the benchmark's network namespace (the site on the ports an installation has).
 #include "tests/app_road/app_road.h"
+#include "tests/app_road/live_panels_road.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_full_hd.h"
 
@@ -34,7 +35,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,44 +164,6 @@ double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
     return failed || cpu <= 0 ? -1 : cpu;
 }
 
-// The picture changes of a part of the screen per second: grabbed at 100 a second for 4 s, each grab's
-// checksum against the one before; -1 when the grab failed. The part is the picture's lower right quarter
-// from its centre, where the site's test pattern (FFmpeg's testsrc2) changes in every picture; at a quarter
-// of the picture from its top left it changes in about two pictures of five, so a client showing every
-// picture counted about 10 there.
-double liveShownRate(road::Road& site, const LayoutRect& picture)
-{
-    constexpr int kGrabSeconds = 4;
-    const int width = std::min(320, picture.width() / 2) & ~1;
-    const int height = std::min(180, picture.height() / 2) & ~1;
-    const road::RoadRun run =
-        road::roadRun({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
-                       "100", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i",
-                       site.display() + "+" + std::to_string(picture.left + picture.width() / 2) + "," +
-                           std::to_string(picture.top + picture.height() / 2),
-                       "-t", std::to_string(kGrabSeconds), "-f", "framemd5", "-"},
-                      site.tools(), 60s);
-    if (!run.ok) {
-        return -1;
-    }
-    std::istringstream lines(run.output);
-    std::string line;
-    std::string last;
-    int changes = 0;
-    int grabs = 0;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::string sum = line.substr(line.find_last_of(", ") + 1);
-        if (grabs++ > 0 && sum != last) {
-            ++changes;
-        }
-        last = sum;
-    }
-    return grabs > 1 ? changes / static_cast<double>(kGrabSeconds) : -1;
-}
-
 struct LiveFigures {
     std::string stoppedAt;
     double clientCpu = 0;  // per second
@@ -262,7 +224,7 @@ LiveFigures liveRun(int panels)
     const double waited = waitedAfter - waitedBefore;
     figures.waitShare = ran + waited > 0 ? waited / (ran + waited) : 0;
     if (panels == 1) {
-        figures.shownRate = liveShownRate(site, pictures.front());
+        figures.shownRate = road::roadShownRate(site, pictures.front(), 4);
     }
     site.stopClient();
     if (panels > 0) {

@@ -1415,6 +1415,92 @@ TEST_F(DemoSite_peer_netns_slow, FullHdCamerasSendTheLoopOfTheirStreamFile)
     EXPECT_TRUE(refused.contains("error")) << "17 panels: " << refused.dump();
 }
 
+// With --cameras 64 --picture-size 640x360 --full-hd 64 the site's 64 loop cameras of that size reach a
+// client that shows them all in every moment (64 pictures a moment, spread over it) and none is left out;
+// "Demo full HD" holds the 64. Counts and sizes a site cannot have are refused at the start.
+TEST_F(DemoSite_peer_netns_slow, SixtyFourSmallLoopCamerasReachAClientWithNoPictureLeftOut)
+{
+    const nlohmann::json report = run(
+        [](DemoSiteProcess& site) {
+            nlohmann::json result;
+            const auto login = siteTestLogin("demo", "demo");
+            result["texts"] =
+                login && login->success ? siteTestUserTexts(site.commandPort(), *login) : nlohmann::json();
+            SiteTestLink link(site.recorderHost(), site.recorderCommandPort(), site.recorderStreamPort(), "demo",
+                              "demo", "uid-demo");
+            result["loggedIn"] = link.loggedIn();
+            std::vector<int32_t> all;
+            for (int32_t camera = 1; camera <= 64; ++camera) {
+                all.push_back(camera);
+            }
+            link.send(siteTestLiveList(all));
+            size_t cursor = 0;
+            std::map<int32_t, int> pictures;
+            // The first and the last arrival of each moment's pictures.
+            std::map<int64_t, std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>>
+                moments;
+            // Two seconds of 64 cameras at 25 a second.
+            for (int n = 0; n < 64 * 50; ++n) {
+                std::optional<TNVPacket> packet = link.next(
+                    true, cursor, [](const TNVPacket& p) { return p.commandId() == 0x400D012D; }, 30s);
+                if (!packet) {
+                    break;
+                }
+                const auto arrived = std::chrono::steady_clock::now();
+                ++pictures[siteTestInt(*packet, 0x110003)];
+                if (const std::optional<double> time = siteTestDouble(*packet, 0x400D0016)) {
+                    auto [moment, added] = moments.emplace(siteTestFrameOf(*time), std::make_pair(arrived, arrived));
+                    moment->second.second = arrived;
+                }
+            }
+            std::vector<double> spans;
+            for (const auto& [frame, arrivals] : moments) {
+                spans.push_back(std::chrono::duration<double, std::milli>(arrivals.second - arrivals.first).count());
+            }
+            std::sort(spans.begin(), spans.end());
+            result["medianSpanMs"] = spans.empty() ? 0.0 : spans[spans.size() / 2];
+            nlohmann::json counts = nlohmann::json::object();
+            for (const auto& [camera, count] : pictures) {
+                counts[std::to_string(camera)] = count;
+            }
+            result["pictures"] = counts;
+            result["status"] = site.control("status");
+            return result;
+        },
+        {"--cameras", "64", "--picture-size", "640x360", "--full-hd", "64"});
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_EQ(report["pictures"].size(), 64u) << report.dump();
+    for (const auto& [camera, count] : report["pictures"].items()) {
+        // 50 each when every camera sent its two seconds; a camera whose pictures were left out has fewer.
+        EXPECT_GE(count.get<int>(), 40) << "camera " << camera;
+    }
+    EXPECT_NE(report["status"].get<std::string>().find(" dropped=0"), std::string::npos) << report["status"];
+    // Spread over 24 ms in eight groups: the last group leaves 21 ms after the first (in one burst, a
+    // millisecond or two).
+    EXPECT_GE(report["medianSpanMs"].get<double>(), 8.0) << "a moment's pictures in one burst";
+    kova::TIniFile layouts(nullptr, false);
+    layouts.setText(report["texts"]["layouts"].get<std::string>());
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "PanelCount", 0), 64);
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "Panel.64.DeviceId", 0), 64);
+    EXPECT_EQ(layouts.readInteger("Demo full HD", "Panel.9.Top", 0), 129) << "eight rows of 1038 / 8";
+
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--full-hd", "65"},
+                                               {"--cameras", "4", "--full-hd", "5"},
+                                               {"--cameras", "0"},
+                                               {"--cameras", "20001"},
+                                               {"--cameras", "12x"},
+                                               {"--picture-size", "641x360"},
+                                               {"--picture-size", "32x32"},
+                                               {"--picture-size", "7680x4320"},
+                                               {"--picture-size", "x360"},
+                                               {"--picture-size", "640x"}}) {
+        const nlohmann::json refused = run([](DemoSiteProcess&) { return nlohmann::json::object(); }, arguments);
+        EXPECT_TRUE(refused.contains("error")) << nlohmann::json(arguments).dump() << ": " << refused.dump();
+    }
+}
+
 // The recordings: a picture asked for ten minutes back comes on the client's stream connection with the
 // request's number, camera, viewer and kind, its own time and those of its neighbours, and its burnt-in
 // clock reads that moment, for every camera; "after" and "before" give the next and the previous picture;
@@ -1912,7 +1998,7 @@ TEST_F(DemoSite_peer_netns_slow, TheControlChannelPausesSilencesAndRefuses)
     EXPECT_EQ(report["silence"], "OK");
     EXPECT_TRUE(report["camera1Onward"].get<bool>());
     EXPECT_EQ(report["camera2WhileSilent"], 0) << report.dump();
-    EXPECT_EQ(report["status"], "OK paused=none silent=2");
+    EXPECT_EQ(report["status"], "OK paused=none silent=2 dropped=0");
     EXPECT_TRUE(report["camera2Back"].get<bool>());
     EXPECT_EQ(report["hang"], "OK paused=hang");
     EXPECT_FALSE(report["answeredWhileHung"].get<bool>());

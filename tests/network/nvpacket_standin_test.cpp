@@ -59,6 +59,15 @@ void connectAndGreet(NvTestClient& client, const NvRecordingServer& server)
     ASSERT_EQ(parse(*greeting).commandId(), 0x20020001u);
 }
 
+// Opens a stream connection and registers it with the client number.
+void registerStream(NvTestClient& stream, const NvRecordingServer& server, uint32_t number)
+{
+    ASSERT_TRUE(stream.connectTcp(server.streamPort()));
+    TNVPacket registration(0x20020001);
+    registration.addField(0x40020001, &number, 4, NVKind::Field);
+    ASSERT_TRUE(stream.send(NvRecordingServer::packetBytes(registration)));
+}
+
 std::vector<uint8_t> currentAuthentication(const std::string& user, const std::string& hashed, int loginKind = 1)
 {
     AuthenticationRequest request("127.0.0.1", user, "", 0, loginKind);
@@ -260,11 +269,8 @@ TEST(NvStandIn_peer, RecordsTheStreamRegistrationAndPushesPictures)
 {
     NvRecordingServer server(options());
     NvTestClient stream;
-    ASSERT_TRUE(stream.connectTcp(server.streamPort()));
-    TNVPacket registration(0x20020001);
     const uint32_t number = 7;
-    registration.addField(0x40020001, &number, 4, NVKind::Field);
-    ASSERT_TRUE(stream.send(NvRecordingServer::packetBytes(registration)));
+    ASSERT_NO_FATAL_FAILURE(registerStream(stream, server, number));
     auto received = server.waitForPacket(0x20020001, kWait);
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->channel, Channel::Stream);
@@ -279,6 +285,47 @@ TEST(NvStandIn_peer, RecordsTheStreamRegistrationAndPushesPictures)
         ASSERT_TRUE(bytes.has_value()) << i;
         EXPECT_EQ(parse(*bytes).items()[0].size, 5000);
     }
+}
+
+// A client that reads too slowly is left pictures while its connection holds less than the byte bound
+// unwritten, however many packets that is (a moment of 64 small streams is 64 packets), and the pictures
+// left out past it are counted; packets that are not pictures are never left out.
+TEST(NvStandIn_peer, LeavesOutPicturesPastABoundInBytesAndCountsThem)
+{
+    NvRecordingServer server(options());
+    NvTestClient stream;
+    const uint32_t number = 7;
+    ASSERT_NO_FATAL_FAILURE(registerStream(stream, server, number));
+    ASSERT_TRUE(server.waitForPacket(0x20020001, kWait).has_value());
+
+    // 48 MB of 8 KB pictures pushed while the client reads nothing: far more than the socket's buffers and
+    // the bound hold, far less than the bound that closes the connection.
+    constexpr int kPictures = 6000;
+    TNVPacket picture(0x400D012D);
+    const std::vector<uint8_t> payload(8192, 0x5A);
+    picture.addField(0x40010046, payload.data(), static_cast<int32_t>(payload.size()), NVKind::Field);
+    const std::vector<uint8_t> pictureBytes = NvRecordingServer::packetBytes(picture);
+    for (int i = 0; i < kPictures; ++i) {
+        server.pushTo(Channel::Stream, number, pictureBytes, true);
+    }
+    server.pushTo(Channel::Stream, number, NvRecordingServer::commandBytes(0x00110001));
+    server.settle();
+    const uint64_t dropped = server.droppedPictures();
+
+    int received = 0;
+    bool sawEnd = false;
+    while (!sawEnd) {
+        auto bytes = stream.receive(kWait);
+        ASSERT_TRUE(bytes.has_value()) << "after " << received << " pictures";
+        const uint32_t command = parse(*bytes).commandId();
+        sawEnd = command == 0x00110001u;
+        received += command == 0x400D012Du ? 1 : 0;
+    }
+    EXPECT_EQ(static_cast<uint64_t>(received) + dropped, static_cast<uint64_t>(kPictures));
+    EXPECT_GT(dropped, 0u) << "48 MB unread exceed the bound";
+    EXPECT_GE(static_cast<size_t>(received) * pictureBytes.size(), NvRecordingServer::kMostQueuedPictureBytes)
+        << "pictures were left out before the bound was reached";
+    EXPECT_EQ(server.closedCount(Channel::Stream), 0) << "a slow reader keeps its connection";
 }
 
 TEST(NvStandIn_peer, DropsConnectionsWhenScriptedOrAsked)

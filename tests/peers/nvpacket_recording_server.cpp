@@ -17,10 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -124,6 +126,8 @@ struct NvRecordingServer::Impl {
     int accepted[2] = {0, 0};
     int closed[2] = {0, 0};
     std::vector<uint32_t> registrations;
+    // Any thread.
+    std::atomic<uint64_t> droppedPictures{0};
 
     void start();
     void stop();
@@ -680,9 +684,32 @@ void NvRecordingServer::Impl::sendTo(Channel channel, uint32_t number, const std
                                      bool droppable)
 {
     for (auto& session : sessions) {
-        if (session->channel == channel && !session->closed && session->number == number &&
-            (!droppable || session->outgoing.size() <= kMostQueued)) {
+        if (session->channel != channel || session->closed || session->number != number) {
+            continue;
+        }
+        if (droppable && session->queuedBytes > kMostQueuedPictureBytes) {
+            droppedPictures.fetch_add(1, std::memory_order_relaxed);
+        } else {
             session->send(bytes);
+        }
+    }
+}
+
+uint64_t NvRecordingServer::droppedPictures() const
+{
+    return impl_->droppedPictures.load(std::memory_order_relaxed);
+}
+
+void NvRecordingServer::settle() const
+{
+    Impl* impl = impl_.get();
+    auto handled = std::make_shared<std::promise<void>>();
+    std::future<void> done = handled->get_future();
+    asio::post(impl->io, [handled] { handled->set_value(); });
+    // A server shut down meanwhile never runs the post.
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (impl->io.stopped()) {
+            return;
         }
     }
 }

@@ -141,9 +141,15 @@ public:
     void push(Channel channel, std::vector<uint8_t> bytes);
     // Sends the bytes on the open connections of the channel with that client number (see ReceivedPacket).
     // A droppable packet (a live picture) is left out for a connection that still has more than
-    // kMostQueued packets to write, as a server drops pictures for a client that reads too slowly.
+    // kMostQueuedPictureBytes to write, as a server drops pictures for a client that reads too slowly; the
+    // bound is in bytes, not packets, so that a client of many small streams gets every picture of a moment.
     void pushTo(Channel channel, uint32_t clientNumber, std::vector<uint8_t> bytes, bool droppable = false);
-    static constexpr size_t kMostQueued = 50;
+    static constexpr size_t kMostQueuedPictureBytes = size_t(16) << 20;
+    // The droppable packets left out so far, over every connection.
+    uint64_t droppedPictures() const;
+    // Returns once every push and send asked for before the call has been handled on the server's thread
+    // (written, queued or left out); at once after shutdown.
+    void settle() const;
     // A connection whose peer leaves more than this many bytes unread is closed, as a server gives up a
     // client that stopped reading.
     static constexpr size_t kMostQueuedBytes = size_t(64) << 20;

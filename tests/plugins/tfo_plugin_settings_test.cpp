@@ -7,6 +7,7 @@
 #include "tests/plugins/plugins_test_app.h"
 
 #include "client/widgets/controls/custom_label.h"
+#include "common/model/devices/device_settings_list.h"
 
 #include "ui_plugin_settings_form.h"
 

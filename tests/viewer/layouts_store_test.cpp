@@ -1,7 +1,8 @@
 // The layouts text store: a large text is parsed off the UI thread while the old layouts stay shown and is
 // applied in one step; a newer text overtakes an older one still being parsed; a section that cannot be made
 // stays kept; and a save that writes only what changed gives the very text a whole write gives, writing again
-// no section of a layout that did not change.
+// no section of a layout that did not change, also for odd texts (empty, a BOM, names repeated or differing
+// in case, line feeds only, keys before any section).
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -349,5 +351,80 @@ TEST_F(LayoutsStoreTest, ASaveAfterAnEditOfTheShownLayoutWritesNoOtherSection)
     ASSERT_NE(section, std::string::npos);
     EXPECT_NE(after.find("SnapToGrid=1", section), std::string::npos) << after;
 }
+
+// Texts as a user server may hold them, odd ones too: the save after an edit of the shown layout (only its
+// section written again) and a save after it with nothing changed give byte for byte what a controller that
+// never saved gives after the same edit of the same text.
+struct StoreOddText {
+    const char* name;
+    std::string text;
+    const char* shown;  // the layout shown and edited; empty: none
+};
+
+void PrintTo(const StoreOddText& odd, std::ostream* out)
+{
+    *out << odd.name;
+}
+
+class LayoutsStoreOddTextTest : public ::testing::TestWithParam<StoreOddText>, public WithApp {};
+
+TEST_P(LayoutsStoreOddTextTest, ASaveWritingWhatChangedGivesTheTextOfAWholeWrite)
+{
+    const StoreOddText& odd = GetParam();
+    const auto save = [](StoreTestClient& c) {
+        std::string out;
+        c.controller.layoutsText(out);
+        return out;
+    };
+    const auto edit = [&odd](StoreTestClient& c) {
+        if (*odd.shown != '\0') {
+            TLayout* shown = c.show(odd.shown);
+            ASSERT_NE(shown, nullptr) << odd.shown;
+            shown->setGridSize(shown->gridSize + 1000);
+        }
+    };
+    StoreTestClient warm;
+    warm.controller.setLayoutsText(odd.text);
+    if (*odd.shown != '\0') {
+        ASSERT_NE(warm.show(odd.shown), nullptr);
+    }
+    const std::string before = save(warm);
+    edit(warm);
+    const std::string after = save(warm);
+
+    StoreTestClient whole;
+    whole.controller.setLayoutsText(before);
+    edit(whole);
+    const std::string expected = save(whole);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(save(warm), expected) << "saved again unchanged";
+    if (*odd.shown != '\0') {
+        EXPECT_NE(after, before) << "the edit is in the text";
+    }
+}
+
+std::string storeOddLf(std::string text)
+{
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LayoutsStoreOddTextTest,
+    ::testing::Values(
+        StoreOddText{"Empty", "", ""}, StoreOddText{"OnlyABom", "\xEF\xBB\xBF", ""},
+        StoreOddText{"BomBeforeTheLayouts", "\xEF\xBB\xBF" + storeTestText("L", 3), "L 1001"},
+        StoreOddText{"DuplicatedNames",
+                     storeTestSection("L 1000", 1) + storeTestSection("L 1001", 2) + storeTestSection("L 1000", 3),
+                     "L 1001"},
+        StoreOddText{"NamesThatDifferInCase", storeTestSection("L 1000", 1) + storeTestSection("l 1000", 2), "l 1000"},
+        StoreOddText{"LineFeedsOnly", storeOddLf(storeTestText("L", 3)), "L 1002"},
+        StoreOddText{"KeysBeforeAnySectionAndAnUnknownOne",
+                     "Stray=1\r\n[Unknown]\r\nWhat=kept\r\n\r\n" + storeTestText("L", 2), "L 1000"},
+        StoreOddText{"NoLineEndAtTheEnd", storeTestText("L", 2) + "[L 1009]\r\nPanelCount=0\r\nVersion=2", "L 1001"},
+        StoreOddText{"NothingShown", storeTestText("L", 3), ""}),
+    [](const ::testing::TestParamInfo<StoreOddText>& info) { return std::string(info.param.name); });
 
 }  // namespace

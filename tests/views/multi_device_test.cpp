@@ -2,6 +2,7 @@
 // filter proxy, over a private copy of the camera list.
 #include "client/views/devices/sensit_bay_model.h"
 #include "client/views/intercom/intercom_station_model.h"
+#include "common/model/devices/device_settings_list.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/views/views_test_support.h"
 

@@ -1,6 +1,7 @@
 #include "client/app/setup/setup_plugins_page.h"
 
 #include "client/plugins/page/tfo_plugin_settings.h"
+#include "common/model/devices/device_settings_list.h"
 
 SetupPluginsPage::SetupPluginsPage(IMacroCtrl& macroCtrl, const TfoPlugins::SettingsFactory& settings, uint16_t port)
     : macroCtrl_(macroCtrl), ctrl_(*this, settings, port)

@@ -23,6 +23,7 @@
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/text/text_conversions.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/log_entry.h"
 
 #include "ui_plugin_settings_form.h"

@@ -1,5 +1,6 @@
 #include "client/setup/devices/setup_devices_intercoms_detail_view.h"
 
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "ui_setup_devices_intercoms_detail_view.h"
 

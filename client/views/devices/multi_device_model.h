@@ -1,9 +1,9 @@
 // The base of table models whose rows each point at one camera (intercom stations, parking-sensor bays):
-// it keeps a private deep copy of a camera list, its subclass names the one device column that the camera
-// combo-box delegate edits, and exactly that column is editable. Rows refer to cameras by identifiers,
-// never by pointer into the copy.
+// it keeps the choices of a camera list (device_choices.h), its subclass names the one device column that
+// the camera combo-box delegate edits, and exactly that column is editable. Rows refer to cameras by
+// identifiers, never by pointer into the choices.
 //
-//   bays.setDeviceList(&serverCameras);   // copied under the source's shared lock
+//   bays.setDeviceList(&serverCameras);   // read under the source's shared lock
 //   view.setItemDelegateForColumn(bays.deviceColumn(), new DeviceComboBoxDelegate(...));
 //
 // UI thread only; the source list may be written by other threads under its own lock.
@@ -11,7 +11,11 @@
 
 #include <QAbstractTableModel>
 
-#include "common/model/devices/device_settings_list.h"
+namespace vms_common::kova_core_client {
+class TDeviceSettingsList;
+}
+
+#include "client/views/devices/device_choices.h"
 
 class MultiDeviceModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,11 +24,11 @@ public:
     explicit MultiDeviceModel(QObject* parent = nullptr);
     ~MultiDeviceModel() override;
 
-    // Null empties the camera list. Otherwise the list becomes deep copies of the source's cameras, taken
-    // under the source's shared lock (a source built without a lock is copied as it is, and that is
-    // logged). No model signal: the views show the new names when they next ask.
-    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* source);
-    const vms_common::kova_core_client::TDeviceSettingsList& deviceList() const { return devices_; }
+    // Null empties the cameras. Otherwise they become the source's cameras of this moment, read under the
+    // source's shared lock (a source built without a lock is read as it is, and that is logged). No model
+    // signal: the views show the new names when they next ask.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* source) { devices_.assign(source); }
+    const DeviceChoices& deviceList() const { return devices_; }
 
     // The table model's flags, plus editable for a cell of the device column in an existing row.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -35,6 +39,6 @@ public:
     virtual int deviceColumn() const = 0;
 
 protected:
-    // Private copy: owns its cameras, no lock (only the UI thread touches it).
-    vms_common::kova_core_client::TDeviceSettingsList devices_;
+    // Only the UI thread touches them.
+    DeviceChoices devices_;
 };

@@ -9,8 +9,6 @@
 #include <limits>
 #include <optional>
 
-using vms_common::kova_core::TDeviceSettings;
-
 namespace {
 
 constexpr int kBayRowHeight = 34;
@@ -172,8 +170,8 @@ QVariant SensitBayModel::data(const QModelIndex& index, int role) const
                 return QString::fromStdString(row.cameraUid);
             }
             const SensitBayCameraKey key = readCameraKey(row.deviceKey);
-            const TDeviceSettings* camera = devices_.find(key.serverId, key.deviceId);
-            return camera == nullptr ? QString() : QString::fromStdString(camera->CameraUid->getText());
+            const DeviceChoice* camera = devices_.find(key.serverId, key.deviceId);
+            return camera == nullptr ? QString() : QString::fromStdString(camera->uid);
         }
         return QVariant();
     case Qt::DecorationRole:
@@ -195,10 +193,10 @@ bool SensitBayModel::setData(const QModelIndex& index, const QVariant& value, in
     SensitBayRow& row = rows_[static_cast<size_t>(index.row())];
     // The delegate's "-" entry hands over an empty uid: no camera, even if some camera lacks a uid.
     const std::string uid = value.toString().toStdString();
-    const TDeviceSettings* camera = uid.empty() ? nullptr : devices_.findByUid(uid);
+    const DeviceChoice* camera = uid.empty() ? nullptr : devices_.findByUid(uid);
     if (camera != nullptr) {
-        row.cameraUid = camera->CameraUid->getText();
-        row.deviceKey = std::to_string(camera->serverId) + "-" + kova::intToStr(camera->id->getValue());
+        row.cameraUid = camera->uid;
+        row.deviceKey = std::to_string(camera->serverId) + "-" + kova::intToStr(camera->deviceId);
     } else {
         row.cameraUid.clear();
         row.deviceKey.clear();

@@ -7,7 +7,6 @@
 #include <QSize>
 
 using vms_common::kova_core::IntercomStation;
-using vms_common::kova_core::TDeviceSettings;
 
 namespace {
 
@@ -108,12 +107,12 @@ bool IntercomStationModel::setData(const QModelIndex& index, const QVariant& val
     if (index.column() == deviceColumn()) {
         // The delegate's "-" entry hands over an empty uid: no camera.
         const std::string uid = value.toString().toStdString();
-        const TDeviceSettings* camera = uid.empty() ? nullptr : devices_.findByUid(uid);
+        const DeviceChoice* camera = uid.empty() ? nullptr : devices_.findByUid(uid);
         if (camera != nullptr) {
-            station->cameraUid = camera->CameraUid->getText();
-            station->cameraDeviceId = camera->id->getValue();
+            station->cameraUid = camera->uid;
+            station->cameraDeviceId = camera->deviceId;
             station->cameraServerId = camera->serverId;
-            station->cameraAddress = camera->CameraAddress->getText();
+            station->cameraAddress = camera->address;
         } else {
             station->cameraUid.clear();
             station->cameraAddress.clear();

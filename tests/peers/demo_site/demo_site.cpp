@@ -636,12 +636,26 @@ bool DemoSite::start()
     if (!site.cameras.make(folder_, &why, options_.pictureCache)) {
         return fail(why);
     }
-    const bool fullHd = options_.fullHdPanels >= 0;
-    const int cameraCount = fullHd ? kDemoFullHdMostCameras : kDemoCameraCount;
-    if (fullHd && (options_.fullHdPanels > kDemoFullHdMostCameras || !site.fullHd.make(folder_, &why))) {
-        return fail(options_.fullHdPanels > kDemoFullHdMostCameras
-                        ? "at most " + std::to_string(kDemoFullHdMostCameras) + " full-HD panels"
-                        : why);
+    const bool fullHd =
+        options_.fullHdPanels >= 0 || options_.cameras > 0 || options_.pictureWidth > 0 || options_.pictureHeight > 0;
+    const int cameraCount = !fullHd ? kDemoCameraCount : options_.cameras > 0 ? options_.cameras : kDemoFullHdCameras;
+    const int pictureWidth = options_.pictureWidth > 0 ? options_.pictureWidth : kDemoFullHdWidth;
+    const int pictureHeight = options_.pictureHeight > 0 ? options_.pictureHeight : kDemoFullHdHeight;
+    const int fullHdPanels =
+        options_.fullHdPanels >= 0 ? options_.fullHdPanels : std::min(kDemoCameraCount, cameraCount);
+    if (fullHd) {
+        if (cameraCount > kDemoFullHdMostCameras || options_.cameras < 0) {
+            return fail("1 to " + std::to_string(kDemoFullHdMostCameras) + " cameras, not " +
+                        std::to_string(options_.cameras));
+        }
+        if (fullHdPanels > std::min(kDemoFullHdMostPanels, cameraCount)) {
+            return fail("at most " + std::to_string(std::min(kDemoFullHdMostPanels, cameraCount)) +
+                        " full-HD panels of " + std::to_string(cameraCount) + " cameras, not " +
+                        std::to_string(fullHdPanels));
+        }
+        if (!site.fullHd.make(folder_, pictureWidth, pictureHeight, &why)) {
+            return fail(why);
+        }
     }
     site.firstFrame = demoFrameNow() - int64_t(kDemoRecordedBeforeStart) * kDemoFramesPerSecond;
 
@@ -681,9 +695,9 @@ bool DemoSite::start()
         std::vector<std::pair<std::string, std::string>> settings = demoCameraSettings(camera);
         for (auto& [name, value] : settings) {
             if (fullHd && name == "CameraWidth") {
-                value = std::to_string(kDemoFullHdWidth);
+                value = std::to_string(pictureWidth);
             } else if (fullHd && name == "CameraHeight") {
-                value = std::to_string(kDemoFullHdHeight);
+                value = std::to_string(pictureHeight);
             }
         }
         demoAddCameraPlace(camera, settings);
@@ -850,7 +864,7 @@ bool DemoSite::start()
                    sizeof(kSiteRecorderWrites) / sizeof(kSiteRecorderWrites[0]));
     Impl* self = impl_.get();
     const std::string layoutsText =
-        fullHd ? demoFullHdLayoutsText(kDemoServerId, options_.fullHdPanels) : demoLayoutsText(kDemoServerId);
+        fullHd ? demoFullHdLayoutsText(kDemoServerId, fullHdPanels) : demoLayoutsText(kDemoServerId);
     const std::string multiLayoutsText = fullHd ? demoFullHdMultiLayoutsText() : demoMultiLayoutsText();
     recorder.respond(vms_common::network::kCmdAuthenticationRequest,
                      [self](const NvRecordingServer::ReceivedPacket& received) {
@@ -1250,7 +1264,8 @@ std::string DemoSite::control(const std::string& line)
             silent += (silent.empty() ? "" : ",") + std::to_string(camera);
         }
         return "OK paused=" + (site.paused.empty() ? std::string("none") : site.paused) +
-               " silent=" + (silent.empty() ? std::string("none") : silent);
+               " silent=" + (silent.empty() ? std::string("none") : silent) +
+               " dropped=" + std::to_string(site.recorder->droppedPictures());
     }
     if (command == "pause") {
         std::string kind;

@@ -113,10 +113,16 @@ public:
         // The operator's video wall text (enciphered with the site key set): one row, a cell per monitor named
         // by name and address, in order; no text when empty.
         std::vector<std::pair<std::string, std::string>> videoWall;
-        // 0 to 16: sixteen cameras that all send 1920x1080 H.264 at 25 pictures a second (DemoFullHd) in
-        // place of the four, and the operator's start layout "Demo full HD" of that many of them; -1: the
-        // four cameras of their own pictures.
+        // 0 to 64 (and at most the cameras): loop cameras that all send H.264 at 25 pictures a second
+        // (DemoFullHd) in place of the four, and the operator's start layout "Demo full HD" of that many of
+        // them; -1: the four cameras of their own pictures, unless a count or size of loop cameras is given
+        // below (then the layout shows the first four, or all when fewer).
         int fullHdPanels = -1;
+        // The loop cameras: 1 to kDemoFullHdMostCameras (0: kDemoFullHdCameras), and their pictures' size
+        // (0: 1920x1080).
+        int cameras = 0;
+        int pictureWidth = 0;
+        int pictureHeight = 0;
         // The file that keeps the cameras' pictures between starts (DemoCameras::make); empty: none kept.
         std::string pictureCache;
         // An OpenID Connect provider whose enterprise logins the site takes; none without an issuer.

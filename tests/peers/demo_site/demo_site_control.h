@@ -10,7 +10,8 @@
 //   refuse-admin-once <reason>   the next authorization of "demo-admin" is refused with that reason
 //   refuse-password-once <user> <reason>   the user management refuses the user's next new password with
 //                   that reason (the site's users and those the user management added)
-//   status          "OK paused=<none|hang|drop> silent=<cameras>"
+//   status          "OK paused=<none|hang|drop> silent=<cameras> dropped=<n>" (n: the live pictures the
+//                   recording server left out for clients that read too slowly, since it started)
 //
 // DemoReceivedLog appends one JSON object a line to received.log in the folder, one write each, so that
 // other writers of the file (the user management's stand-in) keep their lines whole and in arrival order:

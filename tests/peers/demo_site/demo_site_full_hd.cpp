@@ -16,15 +16,22 @@ constexpr const char* kFullHdGroup = "50";
 
 }  // namespace
 
-bool DemoFullHd::make(const std::string& folder, std::string* error)
+bool DemoFullHd::make(const std::string& folder, int width, int height, std::string* error)
 {
+    if (width < kDemoLoopLeastSide || height < kDemoLoopLeastSide || width > kDemoLoopMostWidth ||
+        height > kDemoLoopMostHeight || width % 2 != 0 || height % 2 != 0) {
+        *error = "a loop's pictures are of even sides from " + std::to_string(kDemoLoopLeastSide) + "x" +
+                 std::to_string(kDemoLoopLeastSide) + " to " + std::to_string(kDemoLoopMostWidth) + "x" +
+                 std::to_string(kDemoLoopMostHeight) + ", not " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
     const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
     if (ffmpeg.empty()) {
         *error = "ffmpeg is not installed";
         return false;
     }
     file_ = folder + "/full-hd.h264";
-    const std::string size = std::to_string(kDemoFullHdWidth) + "x" + std::to_string(kDemoFullHdHeight);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const int status = vexor::test::media::runProgram(ffmpeg, {"-nostdin",
                                                                "-v",
                                                                "error",

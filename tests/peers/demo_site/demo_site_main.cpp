@@ -1,7 +1,7 @@
 // VexorDemoSite: the demonstration site as a program of its own (scripts/run-client.sh --demo starts it).
 //
 //   VexorDemoSite [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]...
-//                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS]
+//                 [--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] [--picture-size WxH]
 //                 [--enterprise-issuer URL --enterprise-client-id ID --enterprise-authority FILE
 //                  --enterprise-user NAME]
 //
@@ -9,7 +9,9 @@
 // who is always there; --remote-monitor: the operator's monitors text names that monitor of the client at
 // that address; --video-wall: the operator's video wall text puts that monitor in the next cell of its one
 // row; --full-hd: sixteen cameras of 1920x1080 H.264 at 25 pictures a second, and the operator's start layout
-// "Demo full HD" with PANELS of them (0 to 16), for measuring the client's live pictures; --enterprise-*: the
+// "Demo full HD" with PANELS of them (0 to 64, at most the cameras), for measuring the client's live pictures;
+// --cameras: that many of those cameras (1 to 20000) and --picture-size: their pictures of that size (even
+// sides, 64x64 to 3840x2160), each also without --full-hd (the layout then shows four); --enterprise-*: the
 // enterprise logins of that OpenID Connect provider (its certificate's authority FILE), whose tokens for the
 // client ID log in the provider's user NAME as an operator (demo_site_enterprise.h).
 //
@@ -22,6 +24,7 @@
 // (VexorDemoSite.pictures) for its next starts.
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site.h"
+#include "tests/peers/demo_site/demo_site_full_hd.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -48,12 +51,26 @@ void demoSignalled(int signal)
     errno = saved;
 }
 
-// The number of full-HD panels an argument names (0 to 16); -1 for anything else.
-int demoPanelCount(const char* text)
+// The whole number an argument names when it lies in least..most; -1 for anything else.
+int demoNumberOf(const char* text, long least, long most)
 {
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= 0 && value <= 16 ? static_cast<int>(value) : -1;
+    return end != text && *end == '\0' && errno == 0 && value >= least && value <= most ? static_cast<int>(value) : -1;
+}
+
+// The picture size an argument names ("640x360"); false for anything else (the site checks the range).
+bool demoPictureSizeOf(const char* text, int& width, int& height)
+{
+    const char* by = std::strchr(text, 'x');
+    if (by == nullptr || by == text) {
+        return false;
+    }
+    const std::string first(text, by);
+    width = demoNumberOf(first.c_str(), 1, 100000);
+    height = demoNumberOf(by + 1, 1, 100000);
+    return width > 0 && height > 0;
 }
 
 // The member of the enterprise settings that the option names; null for another option.
@@ -105,15 +122,23 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--video-wall") == 0 && at != nullptr && at != argv[i + 1] && at[1] != '\0') {
             options.videoWall.emplace_back(std::string(static_cast<const char*>(argv[i + 1]), at), std::string(at + 1));
             ++i;
-        } else if (std::strcmp(argv[i], "--full-hd") == 0 && i + 1 < argc && demoPanelCount(argv[i + 1]) >= 0) {
-            options.fullHdPanels = demoPanelCount(argv[++i]);
+        } else if (std::strcmp(argv[i], "--full-hd") == 0 && i + 1 < argc &&
+                   demoNumberOf(argv[i + 1], 0, vexor::demo::kDemoFullHdMostPanels) >= 0) {
+            options.fullHdPanels = demoNumberOf(argv[++i], 0, vexor::demo::kDemoFullHdMostPanels);
+        } else if (std::strcmp(argv[i], "--cameras") == 0 && i + 1 < argc &&
+                   demoNumberOf(argv[i + 1], 1, vexor::demo::kDemoFullHdMostCameras) > 0) {
+            options.cameras = demoNumberOf(argv[++i], 1, vexor::demo::kDemoFullHdMostCameras);
+        } else if (std::strcmp(argv[i], "--picture-size") == 0 && i + 1 < argc &&
+                   demoPictureSizeOf(argv[i + 1], options.pictureWidth, options.pictureHeight)) {
+            ++i;
         } else if (std::string* value = demoEnterpriseOption(options.enterprise, argv[i]);
                    value != nullptr && i + 1 < argc) {
             *value = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--default-ports] [--administrator] [--remote-monitor NAME@ADDRESS]... "
-                         "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--enterprise-issuer URL "
+                         "[--video-wall NAME@ADDRESS]... [--full-hd PANELS] [--cameras COUNT] "
+                         "[--picture-size WxH] [--enterprise-issuer URL "
                          "--enterprise-client-id ID --enterprise-authority FILE --enterprise-user NAME]\n",
                          argv[0]);
             return 2;

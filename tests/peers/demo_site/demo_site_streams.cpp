@@ -22,6 +22,9 @@ constexpr uint32_t kStreamsLivePicture = 0x400D012D;
 constexpr int32_t kStreamsMostCameras = 1024;
 constexpr uint16_t kStreamsJpegType = 0;
 constexpr uint16_t kStreamsKeyFrame = 0x0008;
+// The live pictures of a moment go in this many groups at most, over this part of the 40 ms to the next.
+constexpr size_t kStreamsSpreadGroups = 8;
+constexpr auto kStreamsSpreadTime = std::chrono::microseconds(24000);
 
 std::vector<uint8_t> streamsLivePicture(int32_t camera, const std::string& frame, double dayCount)
 {
@@ -166,6 +169,12 @@ void DemoStreams::sendAt(int64_t frame, uint32_t client, std::vector<uint8_t> by
     server_.pushTo(NvRecordingServer::Channel::Stream, client, std::move(bytes));
 }
 
+bool DemoStreams::waitForGroup(std::chrono::steady_clock::time_point at)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !wake_.wait_until(lock, at, [this] { return stopping_; });
+}
+
 void DemoStreams::run()
 {
     int64_t last = demoFrameNow() - 1;
@@ -210,16 +219,29 @@ void DemoStreams::run()
         const double dayCount = demoDayCountOfFrame(frame);
         // The full-HD loop's picture is the same for every camera.
         const std::string fullHdFrame = fullHd_ != nullptr && !viewers.empty() ? fullHd_->frameBytes(frame) : "";
+        // The cameras' pictures spread over the first part of the picture's time in a few even groups, as
+        // cameras that are not in step send them, rather than every camera's in one burst.
+        // The recorded pictures that came due first: they are not held back by the spread.
+        for (auto& [client, bytes] : due) {
+            server_.pushTo(NvRecordingServer::Channel::Stream, client, std::move(bytes));
+        }
+        const auto spreadFrom = std::chrono::steady_clock::now();
+        const size_t groups = std::min(viewers.size(), kStreamsSpreadGroups);
+        size_t sent = 0;
+        size_t lastGroup = 0;
         for (const auto& [camera, clients] : viewers) {
+            const size_t group = sent * groups / viewers.size();
+            if (group != lastGroup && !waitForGroup(spreadFrom + group * kStreamsSpreadTime / groups)) {
+                return;
+            }
+            lastGroup = group;
+            ++sent;
             const std::string bytes =
                 fullHd_ != nullptr ? fullHdFrame : demoFrameBytes(cameras_.picture(camera, frame), frame);
             const std::vector<uint8_t> message = streamsLivePicture(camera, bytes, dayCount);
             for (uint32_t client : clients) {
                 server_.pushTo(NvRecordingServer::Channel::Stream, client, message, true);
             }
-        }
-        for (auto& [client, bytes] : due) {
-            server_.pushTo(NvRecordingServer::Channel::Stream, client, std::move(bytes));
         }
         lock.lock();
     }

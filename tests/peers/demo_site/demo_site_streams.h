@@ -1,9 +1,11 @@
 // The demonstration site's live pictures and its clock: a thread of its own wakes at every picture time
 // (25 a second, on the wall clock: picture number f at f / 25 s since 1970) and sends each client the
 // pictures of the cameras of the last live list that client sent (0x400300D2), as a recording server sends
-// them (0x400D012D on the client's stream connection), made by DemoCameras for that moment; then it runs the
-// site's timed work for the picture number (events, the dome) and sends the recorded pictures that were
-// asked for before they existed. After a stall it goes on from the present, with no burst.
+// them (0x400D012D on the client's stream connection), made by DemoCameras for that moment, spread in up to
+// eight groups over the first 24 ms of the 40 to the next picture (cameras are not in step, and a moment of
+// 64 cameras in one burst would be 64 packets at once); before them it runs the site's timed work for the
+// picture number (events, the dome) and sends the recorded pictures that were asked for before they
+// existed. After a stall it goes on from the present, with no burst.
 //
 //   DemoStreams streams(server, cameras);
 //   streams.setLive(client, {2, 3});                  // from the responder of 0x400300D2
@@ -79,6 +81,8 @@ public:
 
 private:
     void run();
+    // Waits on the stream thread, without the lock, until that moment; false when the streams stop.
+    bool waitForGroup(std::chrono::steady_clock::time_point at);
 
     vexor::test::NvRecordingServer& server_;
     DemoCameras& cameras_;

@@ -1,0 +1,43 @@
+// Sixty-four live panels of 640x360 H.264 at 25 pictures a second in the real client ("VexorClient -demo" on
+// Xvfb at 1920x1080) against the demonstration site's loop cameras (--cameras 64 --picture-size 640x360
+// --full-hd 64), the road of tests/app_road/live_panels_road.h. Counters: shown_fps_first and
+// shown_fps_last (the picture changes a second of the first and the last panel: 25 when every picture is
+// shown), dropped_pictures (what the site's recording server left out for the client: 0 when it reads
+// every picture in time), panels_moving (the panels whose picture changed: 64), client_cpu (the client's CPU
+// seconds a second) and runqueue_wait_share (the largest share of time the client's threads waited for a
+// core: above a quarter the machine's other work, not the client, decides the rates). The iteration's time
+// is the client's CPU a second. Runs in the benchmark's network namespace (the site on an installation's
+// ports).
+#include "tests/app_road/live_panels_road.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void BM_LivePanels64(benchmark::State& state)
+{
+    setenv("VEXOR_BINARY_DIR", VEXOR_BENCH_BINARY_DIR, 0);
+    for (auto _ : state) {
+        const vexor::road::LivePanelsFigures figures = vexor::road::livePanelsRoad("live_panels_64", 64, "640x360");
+        if (!figures.stoppedAt.empty()) {
+            state.SkipWithError(("the road stopped at " + figures.stoppedAt + ": " + figures.why).c_str());
+            return;
+        }
+        state.counters["shown_fps_first"] = figures.shownRates.at(0);
+        state.counters["shown_fps_last"] = figures.shownRates.at(1);
+        state.counters["dropped_pictures"] = static_cast<double>(figures.dropped);
+        state.counters["panels_moving"] = static_cast<double>(
+            std::count_if(figures.differences.begin(), figures.differences.end(),
+                          [](double difference) { return difference > vexor::road::kLivePanelsMoved; }));
+        state.counters["client_cpu"] = figures.clientCpu;
+        state.counters["runqueue_wait_share"] = figures.waitShare;
+        state.SetIterationTime(figures.clientCpu);
+    }
+}
+BENCHMARK(BM_LivePanels64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

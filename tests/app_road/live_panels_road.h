@@ -1,0 +1,50 @@
+// Many live panels of small pictures in the built client against the demonstration site's loop cameras, as the
+// operator "demo" sees them at login ("Demo full HD" of one panel a camera): whether every panel shows a
+// picture and every panel's picture changes, how often the pictures of the first and the last panel change
+// a second, how many pictures the site's recording server left out for the client, and the client's CPU.
+// The road test (live_panels_road_test.cpp) judges the road; the benchmark (bench/app/live_panels_bench.cpp)
+// reports its figures. Runs in the caller's network namespace.
+//
+//   const LivePanelsFigures figures = livePanelsRoad("live_64", 64, "640x360");
+//   if (!figures.stoppedAt.empty()) ...            // the step not passed, and why
+#pragma once
+
+#include "common/base/scaling/layout_scaler.h"
+
+#include <string>
+#include <vector>
+
+namespace vexor::road {
+
+class Road;
+
+// A picture of the site's pattern differs from the one a few pictures before by far more than this mean
+// per colour value (the pattern's moving parts and the burnt-in clock); a panel whose picture stands still
+// by nothing.
+inline constexpr double kLivePanelsMoved = 1.0;
+
+struct LivePanelsFigures {
+    std::string stoppedAt;  // empty when the road reached its end
+    std::string why;
+    // Each panel's mean difference between the first grab that showed every picture and a later one.
+    std::vector<double> differences;
+    // The picture changes a second of the first and the last panel (25: every picture shown).
+    std::vector<double> shownRates;
+    // The pictures the recording server left out for clients that read too slowly, since the site started.
+    long dropped = -1;
+    // The client's CPU seconds a second while the panels run, and the largest share of time its threads
+    // waited for a core (above a quarter the machine's other work, not the client, decides the rates).
+    double clientCpu = 0;
+    double waitShare = 0;
+};
+
+// The picture changes a second of the part of a picture from its centre to its lower right corner (at most
+// 320x180), where the site's loop pattern (ffmpeg's testsrc2) changes in every picture: the part grabbed at
+// 100 a second for that many seconds, each grab's checksum against the one before; -1 when the grab failed.
+// 25 when a panel shows every picture of a camera at 25 a second.
+double roadShownRate(Road& road, const LayoutRect& picture, int seconds);
+
+// The road with that many cameras and panels (1 to 64), the cameras' pictures of that size ("640x360").
+LivePanelsFigures livePanelsRoad(const std::string& name, int panels, const std::string& pictureSize);
+
+}  // namespace vexor::road
