@@ -32,6 +32,10 @@
 #include "common/system/datetime/date_time.h"
 #include "common/translator/translator_interface.h"
 
+namespace vms_common::kova_core {
+class TDeviceSettings;
+}
+
 namespace vms_common::kova_core_client {
 
 class IOsmRenderer;
