@@ -728,15 +728,21 @@ GOALS = [
             note="the client's threads when its login window shows"),
     Counter("first_window_bench", "BM_FirstWindowFromReturn", "pictures_ms", "<=", 500, cores=2,
             note="the Return on the password to every picture of \"Demo 2x2\" drawn"),
-    # The real client's live pictures of 1, 4 and 16 full-HD H.264 streams against FFmpeg decoding and scaling
-    # the same streams to the same picture sizes (one process a stream), measured right after in the same run.
-    # The client shows every picture in real time: 16 streams need about four cores of their own (with Xvfb).
-    Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.10, on="cpu", cores=2,
-            note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 scaling it to the panel"),
-    Counter("live_pictures_bench", "BM_LivePictures", "ratio_4", "<=", 1.10, on="cpu", cores=3,
+    # The real client's live pictures of 1, 4, 16 and 64 full-HD H.264 streams against FFmpeg decoding and
+    # scaling the same streams to the same picture sizes with the same filter (bilinear) into the 32-bit pixels
+    # the window paints, one process a stream on one thread (-threads 1 -filter_threads 1), measured right
+    # after in the same run on the same cores. The client shows every picture in real time: 16 streams need
+    # about four cores of their own (with Xvfb). 64 streams are measured where the demonstration site serves
+    # 64 full-HD cameras; without that figure the goal is not met.
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_1", "<=", 1.05, on="cpu", cores=2,
+            note="the client's CPU s/s with one 1080p25 H.264 stream against ffmpeg -threads 1 -filter_threads 1 "
+                 "scaling it bilinear to the panel into bgra"),
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_4", "<=", 1.05, on="cpu", cores=3,
             note="four streams, four panels, against four ffmpeg processes"),
-    Counter("live_pictures_bench", "BM_LivePictures", "ratio_16", "<=", 1.10, on="cpu", cores=4,
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_16", "<=", 1.05, on="cpu", cores=4,
             note="sixteen streams, sixteen panels, against sixteen ffmpeg processes"),
+    Counter("live_pictures_bench", "BM_LivePictures", "ratio_64", "<=", 1.05, on="cpu", cores=4,
+            note="sixty-four streams, sixty-four panels, against sixty-four ffmpeg processes"),
     Counter("live_pictures_bench", "BM_LivePictures", "shown_fps_panel_1", ">=", 24, busy=0.25, cores=2,
             note="picture changes a second of the one panel (25: every picture shown)"),
     # A stream whose pictures wait for a core queues them decoded (up to the live chain's strand limit), so

@@ -3,11 +3,14 @@
 //   started with --full-hd N: N cameras of 1920x1080 H.264 at 25 pictures a second shown in its start layout
 //   "Demo full HD" (1, 4 and 16 panels). Once every panel shows a picture and the client has settled, its
 //   CPU seconds (user and system, all threads, from /proc/PID/stat) per second over a window of 30 s (5 s
-//   with no panel).
-// - Reference, right after in the same run: FFmpeg decoding the same stream (the site's loop three times
-//   over: the window's 30 s of pictures) and scaling it to each panel's picture size, one process a panel
-//   (`ffmpeg -threads 1 -i <stream> -vf scale=W:H -pix_fmt bgra -f null -`), all at once; their CPU seconds
-//   from their rusage per second of pictures decoded.
+//   with no panel). 64 panels are measured where the site serves that many full-HD cameras
+//   (kDemoFullHdMostCameras).
+// - Reference, right after in the same run and on the same cores (the benchmark's own, which its children
+//   inherit): FFmpeg decoding the same stream (the site's loop three times over: the window's 30 s of
+//   pictures) and scaling it to each panel's picture size with the client's filter into the 32-bit pixels a
+//   window paints, one process a panel, each on one thread
+//   (`ffmpeg -threads 1 -filter_threads 1 -i <stream> -vf scale=W:H:flags=bilinear -pix_fmt bgra -f null -`),
+//   all at once; their CPU seconds from their rusage per second of pictures decoded.
 // Counters per count n: client_cpu_n, ffmpeg_cpu_n and ratio_n (the goal's figure), client_ui_cpu_n (the
 // client's UI thread alone: painting), resident_mb_n (the client's resident size at the window's end); resident_mb_logged_in (the layout of no panel shown), and
 // mb_per_stream (16 streams' resident size above the logged-in one, per stream); shown_fps_panel_1 (one
@@ -126,15 +129,24 @@ double liveFfmpegCpu(const std::string& stream, const std::vector<LayoutRect>& p
         if (failed) {
             break;
         }
-        std::vector<std::string> arguments{
-            ffmpeg,     "-nostdin",
-            "-v",       "error",
-            "-threads", "1",
-            "-i",       stream,
-            "-vf",      "scale=" + std::to_string(picture.width()) + ":" + std::to_string(picture.height()),
-            "-pix_fmt", "bgra",
-            "-f",       "null",
-            "-"};
+        std::vector<std::string> arguments{ffmpeg,
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-threads",
+                                           "1",
+                                           "-filter_threads",
+                                           "1",
+                                           "-i",
+                                           stream,
+                                           "-vf",
+                                           "scale=" + std::to_string(picture.width()) + ":" +
+                                               std::to_string(picture.height()) + ":flags=bilinear",
+                                           "-pix_fmt",
+                                           "bgra",
+                                           "-f",
+                                           "null",
+                                           "-"};
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -247,6 +259,16 @@ LiveFigures liveRun(int panels)
     return figures;
 }
 
+// The panel counts measured: 0 (the base of the resident size), 1, 4, 16, and 64 where the site serves them.
+std::vector<int> livePanelCounts()
+{
+    std::vector<int> counts{0, 1, 4, 16};
+    if (vexor::demo::kDemoFullHdMostCameras >= 64) {
+        counts.push_back(64);
+    }
+    return counts;
+}
+
 void BM_LivePictures(benchmark::State& state)
 {
     liveFindBuild();
@@ -254,7 +276,7 @@ void BM_LivePictures(benchmark::State& state)
         double worstWait = 0;
         double loggedIn = 0;
         double cpu = 0;
-        for (int panels : {0, 1, 4, 16}) {
+        for (int panels : livePanelCounts()) {
             const LiveFigures figures = liveRun(panels);
             if (!figures.stoppedAt.empty()) {
                 state.SkipWithError(

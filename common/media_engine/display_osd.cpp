@@ -23,24 +23,46 @@ bool osdPacked(const RyxBitmap& bitmap)
            bitmap.height() > 0;
 }
 
+// The pictures the display draws on: BGR24, or RGB32 (the same three bytes, then the alpha byte, which
+// stays as it is).
+bool osdDrawable(const RyxBitmap& bitmap)
+{
+    return (bitmap.format() == graphics::BGR24 || bitmap.format() == graphics::RGB32) && bitmap.plane(0) != nullptr &&
+           bitmap.width() > 0 && bitmap.height() > 0;
+}
+
+ptrdiff_t osdPixelBytes(const RyxBitmap& bitmap)
+{
+    return bitmap.format() == graphics::RGB32 ? 4 : 3;
+}
+
+template <int Step>
+void osdBlendPixels(uint8_t* pixel, int32_t width, int32_t weight, const std::array<uint8_t, 3>& colour)
+{
+    // The width and the colour terms are read once: written through a byte pointer, the row could be the
+    // bitmap's own members for all the compiler knows, which kept it reading them again for every pixel
+    // and from handling several pixels at once.
+    const int32_t keep = 256 - weight;
+    const int32_t blue = weight * colour[0];
+    const int32_t green = weight * colour[1];
+    const int32_t red = weight * colour[2];
+    for (int32_t x = 0; x < width; ++x, pixel += Step) {
+        pixel[0] = static_cast<uint8_t>((pixel[0] * keep + blue) >> 8);
+        pixel[1] = static_cast<uint8_t>((pixel[1] * keep + green) >> 8);
+        pixel[2] = static_cast<uint8_t>((pixel[2] * keep + red) >> 8);
+    }
+}
+
 void osdBlendRow(RyxBitmap& output, int32_t row, int32_t weight, const std::array<uint8_t, 3>& colour)
 {
     if (row < 0 || row >= output.height()) {
         return;
     }
-    // The width and the colour terms are read once: written through a byte pointer, the row could be the
-    // bitmap's own members for all the compiler knows, which kept it reading them again for every pixel
-    // and from handling several pixels at once.
     uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(row) * output.stride(0);
-    const int32_t width = output.width();
-    const int32_t keep = 256 - weight;
-    const int32_t blue = weight * colour[0];
-    const int32_t green = weight * colour[1];
-    const int32_t red = weight * colour[2];
-    for (int32_t x = 0; x < width; ++x, pixel += 3) {
-        pixel[0] = static_cast<uint8_t>((pixel[0] * keep + blue) >> 8);
-        pixel[1] = static_cast<uint8_t>((pixel[1] * keep + green) >> 8);
-        pixel[2] = static_cast<uint8_t>((pixel[2] * keep + red) >> 8);
+    if (output.format() == graphics::RGB32) {
+        osdBlendPixels<4>(pixel, output.width(), weight, colour);
+    } else {
+        osdBlendPixels<3>(pixel, output.width(), weight, colour);
     }
 }
 
@@ -49,7 +71,8 @@ void osdPut(RyxBitmap& output, int32_t x, int32_t y, const std::array<uint8_t, 3
     if (x < 0 || y < 0 || x >= output.width() || y >= output.height()) {
         return;
     }
-    uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(y) * output.stride(0) + static_cast<ptrdiff_t>(x) * 3;
+    uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(y) * output.stride(0) +
+                     static_cast<ptrdiff_t>(x) * osdPixelBytes(output);
     pixel[0] = colour[0];
     pixel[1] = colour[1];
     pixel[2] = colour[2];
@@ -85,7 +108,7 @@ int32_t separatorWeight(int32_t barWeight)
 
 void blendBar(RyxBitmap& output, int32_t firstRow, int32_t rows, int32_t separatorRow, int32_t opacity, int32_t colour)
 {
-    if (opacity <= 0 || !osdPacked(output)) {
+    if (opacity <= 0 || !osdDrawable(output)) {
         return;
     }
     const int32_t weight = barWeight(opacity);
@@ -100,7 +123,7 @@ void blendBar(RyxBitmap& output, int32_t firstRow, int32_t rows, int32_t separat
 
 void drawOutline(RyxBitmap& output, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour)
 {
-    if (!osdPacked(output) || right < left || bottom < top) {
+    if (!osdDrawable(output) || right < left || bottom < top) {
         return;
     }
     const std::array<uint8_t, 3> bytes = osdBytes(colour);
@@ -120,7 +143,7 @@ void drawOutline(RyxBitmap& output, int32_t left, int32_t top, int32_t right, in
 
 void drawIcon(const RyxBitmap& icon, RyxBitmap& output, int32_t x, int32_t bottom)
 {
-    if (!osdPacked(icon) || !osdPacked(output)) {
+    if (!osdPacked(icon) || !osdDrawable(output)) {
         return;
     }
     // Icon rows are stored as the file holds them, the lowest first.
@@ -148,7 +171,7 @@ void drawIcon(const RyxBitmap& icon, RyxBitmap& output, int32_t x, int32_t botto
 
 void copyGrid(const uint8_t* cells, size_t size, int32_t width, int32_t height, RyxBitmap& output)
 {
-    if (cells == nullptr || width <= 0 || height <= 0 || !osdPacked(output)) {
+    if (cells == nullptr || width <= 0 || height <= 0 || !osdDrawable(output)) {
         return;
     }
     const int32_t columns = std::min(width, output.width());
@@ -160,7 +183,8 @@ void copyGrid(const uint8_t* cells, size_t size, int32_t width, int32_t height, 
         }
         const int32_t available = static_cast<int32_t>(std::min<size_t>(columns, size - rowStart));
         uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(i) * output.stride(0);
-        for (int32_t j = 0; j < available; ++j, pixel += 3) {
+        const ptrdiff_t step = osdPixelBytes(output);
+        for (int32_t j = 0; j < available; ++j, pixel += step) {
             const uint8_t value = cells[rowStart + static_cast<size_t>(j)];
             pixel[0] = value;
             pixel[1] = value;

@@ -19,22 +19,22 @@ namespace vms_common::kova_core_client::osd {
 int32_t barWeight(int32_t opacity);
 int32_t separatorWeight(int32_t barWeight);
 
-// Blends the rows [firstRow, firstRow + rows) and the separator row (skipped when outside) of a BGR24
-// bitmap with the 0xBBGGRR colour: byte = (byte x (256 - w) + w x colour byte) >> 8, the first byte of a
+// Blends the rows [firstRow, firstRow + rows) and the separator row (skipped when outside) of a BGR24 or
+// RGB32 bitmap (its alpha bytes kept) with the 0xBBGGRR colour: byte = (byte x (256 - w) + w x colour byte) >> 8, the first byte of a
 // pixel with bits 16-23. Nothing for an opacity of 0 or less.
 void blendBar(graphics::RyxBitmap& output, int32_t firstRow, int32_t rows, int32_t separatorRow, int32_t opacity,
               int32_t colour);
 
-// A one-pixel rectangle outline from (left, top) to (right, bottom) inclusive in the 0xBBGGRR colour,
-// written without blending; the parts outside the bitmap are left out.
+// A one-pixel rectangle outline from (left, top) to (right, bottom) inclusive in the 0xBBGGRR colour on a
+// BGR24 or RGB32 bitmap, written without blending; the parts outside the bitmap are left out.
 void drawOutline(graphics::RyxBitmap& output, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour);
 
-// Copies a BGR24 icon with its lowest row at bottom - 1 and its left column at x, leaving out pure white
-// pixels and whatever falls outside the output.
+// Copies a BGR24 icon onto a BGR24 or RGB32 output with its lowest row at bottom - 1 and its left column at
+// x, leaving out pure white pixels and whatever falls outside the output.
 void drawIcon(const graphics::RyxBitmap& icon, graphics::RyxBitmap& output, int32_t x, int32_t bottom);
 
-// Copies the grey grid image (one byte a cell, row after row) into the top-left corner of the output, a
-// cell to the three bytes of one pixel. Only the cells the buffer holds and the output covers are copied.
+// Copies the grey grid image (one byte a cell, row after row) into the top-left corner of a BGR24 or RGB32
+// output, a cell to the three colour bytes of one pixel. Only the cells the buffer holds and the output covers are copied.
 void copyGrid(const uint8_t* cells, size_t size, int32_t width, int32_t height, graphics::RyxBitmap& output);
 
 // The points of a region text: "x1,y1,x2,y2,...", each a fraction of the picture. An unpaired last value

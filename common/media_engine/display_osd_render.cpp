@@ -155,18 +155,15 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
         (viewer.displayOptionByteB() != 0 || (device != nullptr && device->VcaActive->getValue()))) {
         drawIconAt(VcaOn, context, output);
     }
-    const double frameTime = viewer.frameTime().value();
-    if (!style.indicator(osd::BorderLatencyWarning) || !(frameTime > 0) || !kova_core_types::isLiveDisplayType(type)) {
+    if (!style.indicator(osd::BorderLatencyWarning) || !(viewer.frameTime().value() > 0) ||
+        !kova_core_types::isLiveDisplayType(type)) {
         return;
     }
     if (style.indicator(osd::TextLiveVideoDateTime)) {
         viewer.addText(", video: " + osd::formatDateTime(viewer.frameTime().utcToLocal().value()));
         viewer.addText(", system: " + osd::formatDateTime(renderTime.utcToLocal().value()));
     }
-    const double difference = std::fabs(renderTime.value() - frameTime);
-    const int32_t interval = deviceLatencyInterval.load();
-    const double limit = interval != 0 ? interval / kOsdMillisecondsPerDay : kOsdDefaultLatency;
-    if (!(difference > limit)) {
+    if (!latencyExceeded(viewer, context)) {
         postLatencyState(viewer, context, "LatencyOk");
         return;
     }
@@ -185,6 +182,19 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
         }
     }
     postLatencyState(viewer, context, "LatencyDelayed");
+}
+
+bool DisplayTask::latencyExceeded(TProcessItemViewer& viewer, TDisplayContextItem& context) const
+{
+    const double frameTime = viewer.frameTime().value();
+    if (!context.style.indicator(osd::BorderLatencyWarning) || !(frameTime > 0) ||
+        !kova_core_types::isLiveDisplayType(viewer.displayType())) {
+        return false;
+    }
+    const double difference = std::fabs(renderTime.value() - frameTime);
+    const int32_t interval = deviceLatencyInterval.load();
+    const double limit = interval != 0 ? interval / kOsdMillisecondsPerDay : kOsdDefaultLatency;
+    return difference > limit;
 }
 
 void DisplayTask::postLatencyState(TProcessItemViewer& viewer, TDisplayContextItem& context, const char* state)

@@ -8,6 +8,7 @@
 #include "common/media/overlay/privacy_mask.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/engine_texts.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/media_engine/reported_ptz_position.h"
 #include "common/model/analytics/process/text_process_data.h"
@@ -154,6 +155,7 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     try {
         const bool hasPicture = viewer.hasBitmap() && viewer.bitmap()->width() > 0;
         if (hasPicture) {
+            pictureFormat_ = paintsIn32Bits(viewer, context) ? graphics::RGB32 : graphics::BGR24;
             const bool drawn = drawView(viewer, context, *output);
             correctLens(viewer);
             if (drawn) {
@@ -174,10 +176,61 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     }
 }
 
+bool DisplayTask::lensCorrected(kova_core::TDeviceSettings* device) const
+{
+    return corrector && device != nullptr &&
+           (device->DistortionCoefficient->getValue() < 0 || device->PerspectiveCorrectionEnabled->getValue());
+}
+
+bool DisplayTask::paintsIn32Bits(TProcessItemViewer& viewer, TDisplayContextItem& context)
+{
+    kova_core::TDeviceSettings* device = viewer.device();
+    if (device != nullptr && (device->DewarpingEnabled->getValue() || lensCorrected(device))) {
+        return false;
+    }
+    if (viewer.auxiliaryData().size() > 0) {
+        return false;
+    }
+    const int32_t flags = context.viewerFlags;
+    if ((flags & 16) != 0) {
+        for (const std::shared_ptr<kova_core::TProcessData>& data : viewer.processData()) {
+            if (dynamic_cast<TProcessDataViewer*>(data.get()) != nullptr) {
+                return false;
+            }
+        }
+    }
+    if ((flags & 32) != 0 && displayFirstBlur(viewer) != nullptr) {
+        return false;
+    }
+    if ((flags & 4) != 0) {
+        kova::TReadLocker reader(*context.overlayObjects.lock);
+        if (context.overlayObjects.Count() > 0 || context.drawCallback) {
+            return false;
+        }
+    }
+    if (((flags & 1) != 0 && viewer.vcaBlobData()) || ((flags & 2) != 0 && viewer.svgData())) {
+        return false;
+    }
+    if (osmRenderer && context.osm && context.osm->enabled) {
+        return false;
+    }
+    if ((flags & 8) != 0 && context.style.enabled) {
+        // The bar, its icons, text and the border draw on both formats; a hovered region's outline and the
+        // latency warning's cross are drawn by the 24-bit painter.
+        if (device != nullptr && device->RegionCount->getValue() > 0 && !context.regions.empty()) {
+            return false;
+        }
+        if (context.style.borderWidth > 0 && latencyExceeded(viewer, context)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DisplayTask::correctLens(TProcessItemViewer& viewer)
 {
     kova_core::TDeviceSettings* device = viewer.device();
-    if (!corrector || device == nullptr || picture.width() <= 0 || picture.height() <= 0) {
+    if (!lensCorrected(device) || picture.width() <= 0 || picture.height() <= 0) {
         return;
     }
     LensCorrectionSettings settings;
@@ -185,9 +238,6 @@ void DisplayTask::correctLens(TProcessItemViewer& viewer)
     settings.deviceId = viewer.deviceId();
     settings.distortionCoefficient = device->DistortionCoefficient->getValue();
     settings.perspectiveEnabled = device->PerspectiveCorrectionEnabled->getValue();
-    if (!(settings.distortionCoefficient < 0) && !settings.perspectiveEnabled) {
-        return;
-    }
     const param::TKVParamFloat* const corners[8] = {device->PerspectiveCorrectionX1, device->PerspectiveCorrectionY1,
                                                     device->PerspectiveCorrectionX2, device->PerspectiveCorrectionY2,
                                                     device->PerspectiveCorrectionX3, device->PerspectiveCorrectionY3,
@@ -328,7 +378,7 @@ bool DisplayTask::drawPlain(TProcessItemViewer& viewer, TDisplayContextItem& con
     const Axis x = axis(W, dw, sw, context.panX);
     const Axis y = axis(H, dh, sh, context.panY);
 
-    output.setFormat(graphics::BGR24);
+    output.setFormat(pictureFormat_);
     if (!output.resize(context.width, context.height, false)) {
         return false;
     }
@@ -342,18 +392,20 @@ bool DisplayTask::drawPlain(TProcessItemViewer& viewer, TDisplayContextItem& con
         cropY + cropHeight > source.height()) {
         return false;
     }
-    uint8_t* target = output.plane(0) + static_cast<ptrdiff_t>(y.destination) * output.stride(0) + x.destination * 3;
+    const int32_t pixelBytes = pictureFormat_ == graphics::RGB32 ? 4 : 3;
+    uint8_t* target =
+        output.plane(0) + static_cast<ptrdiff_t>(y.destination) * output.stride(0) + x.destination * pixelBytes;
     SwsContext* scaler = nullptr;
     if (source.format() == graphics::YUV420P) {
         const uint8_t* planes[3] = {source.plane(0), source.plane(1), source.plane(2)};
         const int strides[3] = {source.stride(0), source.stride(1), source.stride(2)};
         scaler = graphics::scaleWithCrop(context.scaler.release(), planes, strides, source.width(), source.height(),
                                          cropX, cropY, cropWidth, cropHeight, target, shownWidth, shownHeight,
-                                         output.stride(0), graphics::Bilinear);
+                                         output.stride(0), graphics::Bilinear, pictureFormat_);
     } else {
         scaler = graphics::scaleWithCrop(context.scaler.release(), source.plane(0), source.stride(0), source.format(),
                                          source.width(), source.height(), cropX, cropY, cropWidth, cropHeight, target,
-                                         shownWidth, shownHeight, output.stride(0), graphics::Bilinear);
+                                         shownWidth, shownHeight, output.stride(0), graphics::Bilinear, pictureFormat_);
     }
     context.scaler.reset(scaler);
     if (scaler == nullptr) {
@@ -371,7 +423,7 @@ bool DisplayTask::drawPlain(TProcessItemViewer& viewer, TDisplayContextItem& con
     context.pictureBottom = static_cast<int32_t>(y.margin + y.shown + 0.1);
     sourceRect = {cropX, cropY, static_cast<int32_t>(x.sourceStart + x.visible),
                   static_cast<int32_t>(y.sourceStart + y.visible)};
-    picture.setFormat(graphics::BGR24);
+    picture.setFormat(pictureFormat_);
     picture.resize(shownWidth, shownHeight, false);
     picture.setViewPlane(target, output.stride(0));
     // Pooled bitmaps keep the pixels of earlier frames, of any camera: whatever the picture leaves

@@ -1,9 +1,10 @@
-// The render step of a viewer's chain: one finished BGR24 bitmap per display context (panel) from the
+// The render step of a viewer's chain: one finished bitmap per display context (panel) from the
 // frame's decoded picture, scaled by the context's fit mode, zoom and pan, or dewarped for fisheye
 // cameras, with the on-screen bar, the frame's overlays and the privacy mask drawn over it
 // (display_osd_render.cpp). A live camera without a picture gets the "No Image" screen, an audio-only
 // panel its placeholder. The bitmaps are handed to the frame (addExtraBitmap) for the output step to
-// present.
+// present. A plain view whose overlays all draw on 32 bits is scaled by libswscale straight into RGB32, the
+// format the window paints without converting (paintsIn32Bits); every other picture is BGR24.
 //
 // Geometry of the plain view (W x H output, sw x sh source): fit modes 0 and 1 keep the aspect ratio, 2
 // stretches; the zoom enlarges the fitted picture, the pan (source pixels) chooses the visible region and
@@ -30,6 +31,10 @@
 #include "common/media_engine/lens_corrector.h"
 #include "common/system/datetime/date_time.h"
 #include "common/translator/translator_interface.h"
+
+namespace vms_common::kova_core {
+class TDeviceSettings;
+}
 
 namespace vms_common::kova_core_client {
 
@@ -119,8 +124,18 @@ public:
     const StatusIcons* statusIcons() const { return statusIcons_; }
 
 private:
-    // A camera with a barrel distortion (coefficient below 0) or perspective correction on has the shown
-    // picture corrected in place.
+    // Whether the render of a picture scales it straight into RGB32, the format the window paints as it is:
+    // when everything drawn over it this frame draws on RGB32 (the plain view with the on-screen bar, its
+    // icons, text and border). Dewarping, lens correction and the overlays of the 24-bit painters (regions,
+    // the latency cross, process data, privacy mask, drawing objects, SVG, messages, grid) take BGR24.
+    bool paintsIn32Bits(TProcessItemViewer& viewer, TDisplayContextItem& context);
+    // Whether the camera's picture is corrected: a corrector, and a barrel distortion (coefficient below 0)
+    // or perspective correction on.
+    bool lensCorrected(kova_core::TDeviceSettings* device) const;
+    // The on-screen bar's latency warning is due: on in the style, a live picture with a time, and its
+    // age beyond the device latency interval.
+    bool latencyExceeded(TProcessItemViewer& viewer, TDisplayContextItem& context) const;
+    // A corrected camera has the shown picture corrected in place.
     void correctLens(TProcessItemViewer& viewer);
     // The view mode of the context into the output; false when nothing was drawn.
     bool drawView(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
@@ -154,6 +169,8 @@ private:
     const StatusIcons* statusIcons_;  // Not owned; lives as long as the program.
     std::unique_ptr<ITranslator> translator_;
     DewarperCache dewarpers_;
+    // The format the plain view scales into for the render under way (paintsIn32Bits).
+    int32_t pictureFormat_ = graphics::BGR24;
     graphics::RyxBitmap convertedFrame_;
     graphics::FormatConverter converter_;
 };

@@ -46,13 +46,14 @@ namespace {
 
 using vms_common::graphics::BGR24;
 using vms_common::graphics::FramePlacement;
+using vms_common::graphics::RGB32;
 using vms_common::graphics::RyxBitmap;
 
 // The frame as an image over its own memory (no copy); rows by the bitmap's stride.
 QImage videoFrameImage(const RyxBitmap& frame)
 {
     return QImage(static_cast<const uchar*>(frame.plane(0)), frame.width(), frame.height(), frame.stride(0),
-                  QImage::Format_BGR888);
+                  frame.format() == RGB32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
 }
 
 // Rows converted at a time: a band of about 256 KiB stays in the processor's cache from its conversion to
@@ -275,6 +276,18 @@ void VideoWidget::paintEvent(QPaintEvent* event)
             uncovered = QRegion();
             return;
         }
+        if (frame.format() == RGB32) {
+            // Already in the format of Qt's backing store: painted as it is, which is a copy of its rows.
+            const QImage image = videoFrameImage(frame);
+            for (const QRect& part : exposed) {
+                const QRect shown = part & image.rect();
+                if (!shown.isEmpty()) {
+                    painter.drawImage(shown.topLeft(), image, shown);
+                }
+            }
+            uncovered -= image.rect();
+            return;
+        }
         if (drawIntoStore(painter, frame, exposed)) {
             uncovered -= QRect(0, 0, frame.width(), frame.height());
             return;
@@ -393,11 +406,12 @@ bool WinGDIOutput::acceptable(const RyxBitmap& frame)
         }
         return false;
     }
-    if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
+    if ((frame.format() != BGR24 && frame.format() != RGB32) || frame.width() <= 0 || frame.height() <= 0 ||
+        !frame.plane(0)) {
         if (!loggedFormat_) {
             loggedFormat_ = true;
-            log.warningf("WinGDIOutput::draw: frame of format %d, %d x %d not shown (BGR24 only)", frame.format(),
-                         frame.width(), frame.height());
+            log.warningf("WinGDIOutput::draw: frame of format %d, %d x %d not shown (BGR24 and RGB32 only)",
+                         frame.format(), frame.width(), frame.height());
         }
         return false;
     }
@@ -419,7 +433,7 @@ void WinGDIOutput::draw(const RyxBitmap& frame)
         target_->slot.publish(frame, FramePlacement::TopLeft);
         return;
     }
-    const RyxBitmap clipped(frame.plane(0), width, height, frame.stride(0), BGR24);
+    const RyxBitmap clipped(frame.plane(0), width, height, frame.stride(0), frame.format());
     target_->slot.publish(clipped, FramePlacement::TopLeft);
 }
 

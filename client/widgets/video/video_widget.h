@@ -11,8 +11,10 @@
 // where the widget paints the newest frame 1:1 in device pixels from its top-left corner: on a screen with
 // a device-pixel ratio of 2, a 640 x 480 widget shows 1280 x 960 frame pixels, each on its own screen pixel.
 // A frame smaller than the widget leaves the widget's other pixels as they were; a larger one is cut at
-// the widget's right and bottom edges (copied, not swapped). Only BGR24 frames are shown. The frames
-// themselves never travel through the event queue, and a fast stream queues at most one repaint.
+// the widget's right and bottom edges (copied, not swapped). BGR24 and RGB32 frames are shown: an RGB32
+// frame, the format of Qt's backing stores, goes to the painter as it is (its rows copied), a BGR24 one is
+// converted at the paint. The frames themselves never travel through the event queue, and a fast stream
+// queues at most one repaint.
 //
 // The repaint callback runs for the paints Qt asks for (expose, resize, update) and not for frame repaints:
 // the panel's callback asks its viewer to render again, which would otherwise loop.
@@ -101,11 +103,11 @@ private:
     // Tells the outputs the size frames are cut at (UI thread: at each resize and paint, which also follow a
     // move to a screen of another device-pixel ratio).
     void publishPixelSize();
-    // Draws the part of frame inside bounds (device pixels) 1:1 from the top-left corner, on a painter that
-    // paints in device pixels, converted band by band into the format Qt's backing stores copy without
+    // Draws the part of a BGR24 frame inside bounds (device pixels) 1:1 from the top-left corner, on a painter
+    // that paints in device pixels, converted band by band into the format Qt's backing stores copy without
     // converting (RGB32); false, nothing drawn, when memory for a band is refused.
     bool drawInBands(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRect& bounds);
-    // Converts the exposed part of frame (device pixels of the widget) straight into the window's backing
+    // Converts the exposed part of a BGR24 frame (device pixels of the widget) straight into the window's backing
     // store; false, nothing drawn, when the painter does not paint into an RGB32 store 1:1.
     bool drawIntoStore(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRegion& exposed);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }

@@ -63,6 +63,13 @@ bool scaleCropInside(int srcWidth, int srcHeight, int x, int y, int w, int h)
     return x >= 0 && y >= 0 && w > 0 && h > 0 && int64_t(x) + w <= srcWidth && int64_t(y) + h <= srcHeight;
 }
 
+// The formats a crop is scaled into: the display's 24-bit pictures and the 32-bit ones a window paints as
+// they are.
+bool scaleCropDestination(int format)
+{
+    return format == BGR24 || format == RGB32;
+}
+
 }  // namespace
 
 void ScaleContextDeleter::operator()(SwsContext* context) const
@@ -128,8 +135,11 @@ SwsContext* scaleYuv420(SwsContext* context, const uint8_t* const src[3], const 
                     scaleFlags(method));
 }
 
-SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int x, int y,
-                          int w, int h, uint8_t* dst, int dstStride, int dstWidth, int dstHeight, int method)
+namespace {
+
+SwsContext* scaleYuvToPacked(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int x, int y,
+                             int w, int h, uint8_t* dst, int dstStride, int dstWidth, int dstHeight, int method,
+                             int dstFormat)
 {
     if (!scaleYuvPlanesSet(src) || !dst) {
         ScaleContextHolder dropped(context);
@@ -140,8 +150,16 @@ SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], cons
     const int fromStrides[4] = {srcStrides[0], srcStrides[1], srcStrides[2], 0};
     uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
     const int toStrides[4] = {dstStride, 0, 0, 0};
-    return scaleRun(context, YUV420P, from, fromStrides, w, h, BGR24, to, toStrides, dstWidth, dstHeight,
+    return scaleRun(context, YUV420P, from, fromStrides, w, h, dstFormat, to, toStrides, dstWidth, dstHeight,
                     scaleFlags(method));
+}
+
+}  // namespace
+
+SwsContext* yuv420ToBgr24(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int x, int y,
+                          int w, int h, uint8_t* dst, int dstStride, int dstWidth, int dstHeight, int method)
+{
+    return scaleYuvToPacked(context, src, srcStrides, x, y, w, h, dst, dstStride, dstWidth, dstHeight, method, BGR24);
 }
 
 namespace {
@@ -177,11 +195,11 @@ SwsContext* bgr24ToYuv420(SwsContext* context, const uint8_t* src, int srcStride
 
 SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* src, int srcStride, int srcFormat, int srcWidth,
                           int srcHeight, int cropX, int cropY, int cropWidth, int cropHeight, uint8_t* dst,
-                          int dstWidth, int dstHeight, int dstStride, int quality)
+                          int dstWidth, int dstHeight, int dstStride, int quality, int dstFormat)
 {
     const int bytesPerPixel = srcFormat == GRAY8 ? 1 : 3;
-    if ((srcFormat != BGR24 && srcFormat != RGB24 && srcFormat != GRAY8) || !src || !dst ||
-        !scaleCropInside(srcWidth, srcHeight, cropX, cropY, cropWidth, cropHeight)) {
+    if ((srcFormat != BGR24 && srcFormat != RGB24 && srcFormat != GRAY8) || !scaleCropDestination(dstFormat) || !src ||
+        !dst || !scaleCropInside(srcWidth, srcHeight, cropX, cropY, cropWidth, cropHeight)) {
         ScaleContextHolder dropped(context);
         return nullptr;
     }
@@ -190,20 +208,21 @@ SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* src, int srcStride
     const int fromStrides[4] = {srcStride, 0, 0, 0};
     uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
     const int toStrides[4] = {dstStride, 0, 0, 0};
-    return scaleRun(context, srcFormat, from, fromStrides, cropWidth, cropHeight, BGR24, to, toStrides, dstWidth,
+    return scaleRun(context, srcFormat, from, fromStrides, cropWidth, cropHeight, dstFormat, to, toStrides, dstWidth,
                     dstHeight, scaleFlags(quality));
 }
 
 SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int srcWidth,
                           int srcHeight, int cropX, int cropY, int cropWidth, int cropHeight, uint8_t* dst,
-                          int dstWidth, int dstHeight, int dstStride, int quality)
+                          int dstWidth, int dstHeight, int dstStride, int quality, int dstFormat)
 {
-    if (!scaleCropInside(srcWidth, srcHeight, cropX, cropY, cropWidth, cropHeight)) {
+    if (!scaleCropDestination(dstFormat) ||
+        !scaleCropInside(srcWidth, srcHeight, cropX, cropY, cropWidth, cropHeight)) {
         ScaleContextHolder dropped(context);
         return nullptr;
     }
-    return yuv420ToBgr24(context, src, srcStrides, cropX, cropY, cropWidth, cropHeight, dst, dstStride, dstWidth,
-                         dstHeight, quality);
+    return scaleYuvToPacked(context, src, srcStrides, cropX, cropY, cropWidth, cropHeight, dst, dstStride, dstWidth,
+                            dstHeight, quality, dstFormat);
 }
 
 }  // namespace vms_common::graphics

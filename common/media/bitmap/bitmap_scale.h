@@ -50,15 +50,16 @@ SwsContext* gray8ToYuv420(SwsContext* context, const uint8_t* src, int srcStride
 SwsContext* bgr24ToYuv420(SwsContext* context, const uint8_t* src, int srcStride, int width, int height,
                           uint8_t* const dst[3], const int dstStrides[3]);
 
-// A crop of a packed BGR24, RGB24 or GRAY8 picture (srcFormat) scaled into a BGR24 destination. quality is
-// a ScaleMethod code (1, bilinear, by default). The crop must lie inside the srcWidth x srcHeight picture;
-// null when it does not or libswscale refuses.
+// A crop of a packed BGR24, RGB24 or GRAY8 picture (srcFormat) scaled into a BGR24 or RGB32 destination
+// (dstFormat) in one pass. quality is a ScaleMethod code (1, bilinear, by default). The crop must lie inside
+// the srcWidth x srcHeight picture; null when it does not, the destination format is another, or libswscale
+// refuses.
 SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* src, int srcStride, int srcFormat, int srcWidth,
                           int srcHeight, int cropX, int cropY, int cropWidth, int cropHeight, uint8_t* dst,
-                          int dstWidth, int dstHeight, int dstStride, int quality = 1);
+                          int dstWidth, int dstHeight, int dstStride, int quality = 1, int dstFormat = 0);
 // The same for a planar YUV420P source.
 SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* const src[3], const int srcStrides[3], int srcWidth,
                           int srcHeight, int cropX, int cropY, int cropWidth, int cropHeight, uint8_t* dst,
-                          int dstWidth, int dstHeight, int dstStride, int quality = 1);
+                          int dstWidth, int dstHeight, int dstStride, int quality = 1, int dstFormat = 0);
 
 }  // namespace vms_common::graphics

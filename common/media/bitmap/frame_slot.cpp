@@ -31,7 +31,8 @@ namespace {
 
 bool frameSlotAccepts(const RyxBitmap& frame)
 {
-    return frame.format() == BGR24 && frame.width() > 0 && frame.height() > 0 && frame.plane(0);
+    return (frame.format() == BGR24 || frame.format() == RGB32) && frame.width() > 0 && frame.height() > 0 &&
+           frame.plane(0);
 }
 
 void frameSlotCallHook(const std::shared_ptr<FrameSlot::RepaintHook>& hook)
@@ -162,6 +163,9 @@ bool FrameSlot::copyTo(RyxBitmap& target)
     }
     bool copied = false;
     read([&](const RyxBitmap& frame) {
+        if (frame.format() != BGR24) {
+            return;
+        }
         if (frame.width() == target.width() && frame.height() == target.height()) {
             const size_t bytes = static_cast<size_t>(frame.width()) * 3;
             for (int row = 0; row < frame.height(); ++row) {

@@ -58,7 +58,8 @@ public:
     // An empty hook stops repaint requests.
     void setRepaintHook(RepaintHook hook);
 
-    // Copies a BGR24 frame into the slot. False (nothing published) for another format or an empty frame.
+    // Copies a BGR24 or RGB32 frame into the slot. False (nothing published) for another format or an empty
+    // frame.
     bool publish(const RyxBitmap& frame, FramePlacement placement = FramePlacement::Stretched);
     // Publishes like publish, but takes the frame's pixel memory instead of copying it when frame owns its
     // memory. Afterwards frame, when taken, holds a buffer the slot is done with: an owning bitmap of
@@ -67,14 +68,15 @@ public:
     // frame that is refused (false, as for publish).
     bool handOver(RyxBitmap& frame, FramePlacement placement = FramePlacement::Stretched);
 
-    // Runs painter on the newest frame (top-down BGR24, valid during the call only). False, painter not
+    // Runs painter on the newest frame (top-down BGR24 or RGB32, valid during the call only). False, painter not
     // run, while no frame has been published since construction or clear().
     bool read(const std::function<void(const RyxBitmap&)>& painter);
     // The same, telling the painter how the frame was published. An empty painter only takes the newest
     // frame and clears the pending repaint.
     bool readPlaced(const PlacedPainter& painter);
     // Copies the newest frame into a BGR24 target (owning or view): 1:1 when the sizes agree, otherwise
-    // the whole frame stretched over the target. False when there is no frame or the target cannot take it.
+    // the whole frame stretched over the target. False when there is no frame, the frame is not BGR24 or the
+    // target cannot take it.
     bool copyTo(RyxBitmap& target);
 
     // Drops the frames held (the window then shows nothing new until the next publish).

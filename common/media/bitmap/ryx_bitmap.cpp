@@ -35,6 +35,8 @@ int bitmapBytesPerPixel(int format)
     case BGR24:
     case RGB24:
         return 3;
+    case RGB32:
+        return 4;
     case GRAY8:
     case YUV420P:
         return 1;
@@ -46,6 +48,25 @@ int bitmapBytesPerPixel(int format)
 bool bitmapIsPacked24(int format)
 {
     return format == BGR24 || format == RGB24;
+}
+
+// The packed formats a pixel can be read, written and cleared in.
+bool bitmapIsPackedColour(int format)
+{
+    return bitmapIsPacked24(format) || format == RGB32;
+}
+
+// Writes black over count pixels of a packed colour format: zero bytes, and an opaque alpha byte for RGB32.
+void bitmapFillBlack(uint8_t* pixels, int64_t count, int format)
+{
+    if (format != RGB32) {
+        std::memset(pixels, 0, static_cast<size_t>(count) * 3);
+        return;
+    }
+    const uint32_t black = 0xFF000000u;
+    for (int64_t i = 0; i < count; ++i) {
+        std::memcpy(pixels + i * 4, &black, 4);
+    }
 }
 
 int bitmapAlign(int bytes, bool align16)
@@ -72,6 +93,8 @@ int avPixelFormat(int format)
         return AV_PIX_FMT_GRAY8;
     case YUV420P:
         return AV_PIX_FMT_YUV420P;
+    case RGB32:
+        return AV_PIX_FMT_BGRA;
     default:
         return AV_PIX_FMT_NONE;
     }
@@ -191,6 +214,7 @@ void RyxBitmap::computeStrides()
     switch (format_) {
     case BGR24:
     case RGB24:
+    case RGB32:
     case GRAY8:
         strides_[0] = bitmapAlign(width_ * bitmapBytesPerPixel(format_), align16_);
         strides_[1] = strides_[2] = strides_[3] = 0;
@@ -475,6 +499,12 @@ void RyxBitmap::clear()
         if (!p) {
             continue;
         }
+        if (format_ == RGB32) {
+            for (int row = 0; row < planeRows(i); ++row) {
+                bitmapFillBlack(p + int64_t(row) * strides_[i], width_, format_);
+            }
+            continue;
+        }
         const int value = (format_ == YUV420P && i > 0) ? 128 : 0;
         if (ownsMemory_) {
             std::memset(p, value, static_cast<size_t>(planeSizes_[i]));
@@ -502,6 +532,10 @@ uint32_t RyxBitmap::pixel(int x, int y) const
         const uint8_t* p = row + x * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
+    case RGB32: {
+        const uint8_t* p = row + x * 4;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
     case GRAY8:
         return row[x];
     default:
@@ -512,11 +546,16 @@ uint32_t RyxBitmap::pixel(int x, int y) const
 void RyxBitmap::setPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue)
 {
     ownHeld(true);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !planes_[0] || !bitmapIsPacked24(format_)) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !planes_[0] || !bitmapIsPackedColour(format_)) {
         return;
     }
-    uint8_t* p = planes_[0] + int64_t(y) * strides_[0] + x * 3;
-    if (format_ == BGR24) {
+    uint8_t* p = planes_[0] + int64_t(y) * strides_[0] + x * bitmapBytesPerPixel(format_);
+    if (format_ == RGB32) {
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+        p[3] = 255;
+    } else if (format_ == BGR24) {
         p[0] = blue;
         p[1] = green;
         p[2] = red;
@@ -535,17 +574,18 @@ float RyxBitmap::aspectRatio() const
 void RyxBitmap::clearOutside(int x, int y, int w, int h)
 {
     ownHeld(true);
-    if (!bitmapIsPacked24(format_) || !planes_[0]) {
+    if (!bitmapIsPackedColour(format_) || !planes_[0]) {
         return;
     }
     uint8_t* base = planes_[0];
     const int stride = strides_[0];
+    const int pixelBytes = bitmapBytesPerPixel(format_);
     auto zeroColumns = [&](int from, int to) {
         from = std::clamp(from, 0, width_);
         to = std::clamp(to, 0, width_);
         if (from < to) {
             for (int row = 0; row < height_; ++row) {
-                std::memset(base + int64_t(row) * stride + from * 3, 0, static_cast<size_t>(to - from) * 3);
+                bitmapFillBlack(base + int64_t(row) * stride + from * pixelBytes, to - from, format_);
             }
         }
     };
@@ -553,7 +593,7 @@ void RyxBitmap::clearOutside(int x, int y, int w, int h)
         from = std::clamp(from, 0, height_);
         to = std::clamp(to, 0, height_);
         for (int row = from; row < to; ++row) {
-            std::memset(base + int64_t(row) * stride, 0, static_cast<size_t>(width_) * 3);
+            bitmapFillBlack(base + int64_t(row) * stride, width_, format_);
         }
     };
     if (x > 0) {

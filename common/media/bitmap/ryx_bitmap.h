@@ -47,6 +47,9 @@ enum PixelFormat : int32_t {
     RGB24 = 1,
     GRAY8 = 2,
     YUV420P = 3,
+    // Four bytes a pixel, blue, green, red and 255 in memory: the word 0xFFRRGGBB of QImage::Format_RGB32 and
+    // libav's AV_PIX_FMT_BGRA, so a picture scaled into it is painted without another conversion.
+    RGB32 = 4,
 };
 
 // Interpolation of the scaling functions; any other code scales as Nearest.
@@ -136,16 +139,17 @@ public:
     bool copyFrom(const RyxBitmap& source);
     // Exchanges every field, scaler context included.
     void swap(RyxBitmap& other) noexcept;
-    // Black: 0 bytes, and 128 for the chroma planes of YUV420P.
+    // Black: 0 bytes, 128 for the chroma planes of YUV420P, opaque black words for RGB32.
     void clear();
 
-    // 0xRRGGBB for BGR24 and RGB24, the grey value for GRAY8; 0 outside the picture or for YUV420P.
+    // 0xRRGGBB for BGR24, RGB24 and RGB32, the grey value for GRAY8; 0 outside the picture or for YUV420P.
     uint32_t pixel(int x, int y) const;
-    // BGR24 and RGB24 only, inside the picture only.
+    // BGR24, RGB24 and RGB32 only, inside the picture only.
     void setPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
     // width / height, 0 when the height is not positive.
     float aspectRatio() const;
-    // BGR24 and RGB24: zeroes the bars around a centred rectangle (the two bars a fit scaling leaves).
+    // BGR24, RGB24 and RGB32: blackens the bars around a centred rectangle (the two bars a fit scaling
+    // leaves).
     void clearOutside(int x, int y, int w, int h);
     // BGR24, RGB24, GRAY8: line-doubles the upper half of the rows over the whole height.
     void expandField();

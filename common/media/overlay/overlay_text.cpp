@@ -106,7 +106,9 @@ void TRyxBitmapText::draw(RyxBitmap& target)
     const int format = target.format();
     uint8_t* pixels = target.plane(0);
     const int64_t stride = target.stride(0);
-    if (!pixels || (format != BGR24 && format != RGB24) || stride < width * 3) {
+    // RGB32 keeps BGR24's byte order, each pixel followed by its alpha byte (left as it is).
+    const int64_t step = format == RGB32 ? 4 : 3;
+    if (!pixels || (format != BGR24 && format != RGB24 && format != RGB32) || stride < width * step) {
         return;
     }
     // A font per draw, as the settings stand now; the faces themselves come from the cache.
@@ -125,8 +127,8 @@ void TRyxBitmapText::draw(RyxBitmap& target)
                              uint8_t(backgroundColor_)};
     for (int64_t r = 0; r < boxHeight; ++r) {
         const uint8_t* marker = glyphPixels_.get() + r * kSurfaceWidth;
-        uint8_t* out = pixels + (y_ + r) * stride + 3 * int64_t(x_);
-        for (int64_t c = 0; c < boxWidth; ++c, out += 3) {
+        uint8_t* out = pixels + (y_ + r) * stride + step * int64_t(x_);
+        for (int64_t c = 0; c < boxWidth; ++c, out += step) {
             const uint8_t* colour = nullptr;
             if (marker[c] != 1) {
                 colour = text;

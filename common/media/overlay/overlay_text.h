@@ -100,7 +100,7 @@ public:
     TextExtent textSize();
 
     // Position: a negative x or y becomes 0 (kept). Nothing is drawn when the text is empty, x is beyond
-    // the target's width or y beyond its height; only 24-bit targets (BGR24, RGB24) are written.
+    // the target's width or y beyond its height; only BGR24, RGB24 and RGB32 targets are written.
     void draw(RyxBitmap& target) override;
     // setText, setX, setY, then draw.
     void drawAt(int32_t x, int32_t y, const std::string& text, RyxBitmap& target);
