@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,12 @@ struct ChainCase {
     // Part of the one line that ends the chain.
     std::string refusal;
 };
+
+// Named by its case in a failure's message.
+void PrintTo(const ChainCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::vector<ChainCase> chainCases()
 {
