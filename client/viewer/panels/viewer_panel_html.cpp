@@ -2,6 +2,7 @@
 
 #include "ui_viewer_panel_html.h"
 
+#include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
@@ -75,8 +76,10 @@ TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
 {
     htmlUi = new Ui_foViewerPanelHTML();
     htmlUi->setupUi(this);
-    // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins.
+    // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins, and the
+    // program's trust and TLS suites for what it fetches.
     htmlUi->webView->settings()->setAttribute(QWebSettings::PluginsEnabled, false);
+    applyClientTrustToQtNetwork();
     htmlUi->webView->hide();
     htmlUi->noWebPage->hide();
     setIcon("map.png");

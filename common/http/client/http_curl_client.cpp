@@ -556,6 +556,10 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        // The program's suites, also set on the context by the callback below: libcurl sets its own list
+        // before the callback runs.
+        curl_easy_setopt(easy, CURLOPT_SSL_CIPHER_LIST, vms_common::network::tls::kTls12CipherList);
+        curl_easy_setopt(easy, CURLOPT_TLS13_CIPHERS, vms_common::network::tls::kTls13CipherSuites);
         // Nothing for libcurl to load: the context callback gives the shared store.
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);

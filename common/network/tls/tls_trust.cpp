@@ -122,13 +122,17 @@ bool loadSharedTrustLocked(SharedTrust& trust, std::string& error)
     return true;
 }
 
-// TLS 1.2 at least, the server verified, against the shared store as the context's own store or as the
-// store only verification uses; the context takes its own reference, so the store lives while it is used.
+// TLS 1.2 at least, the program's suites, the server verified, against the shared store as the context's own
+// store or as the store only verification uses; the context takes its own reference, so the store lives while
+// it is used.
 bool configureWithSharedTrust(ssl_ctx_st* context, bool asVerificationStore, std::string& error)
 {
     ERR_clear_error();
     if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
         error = "cannot require TLS 1.2: " + openSslErrors();
+        return false;
+    }
+    if (!restrictCipherSuites(context, error)) {
         return false;
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
@@ -153,6 +157,22 @@ bool isIpAddress(const std::string& host)
 }
 
 }  // namespace
+
+const char* const kTls12CipherList = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                     "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                     "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+const char* const kTls13CipherSuites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
+
+bool restrictCipherSuites(ssl_ctx_st* context, std::string& error)
+{
+    ERR_clear_error();
+    if (SSL_CTX_set_cipher_list(context, kTls12CipherList) != 1 ||
+        SSL_CTX_set_ciphersuites(context, kTls13CipherSuites) != 1) {
+        error = "cannot restrict the cipher suites: " + openSslErrors();
+        return false;
+    }
+    return true;
+}
 
 std::string configurationCaFile()
 {

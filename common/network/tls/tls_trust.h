@@ -2,7 +2,7 @@
 //
 //   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
 //   std::string error;
-//   if (!tls::configureClientContext(context, error)) { log(error); ... }   // TLS 1.2+, verify on, trust
+//   if (!tls::configureClientContext(context, error)) { log(error); ... }   // TLS 1.2+, suites, verify, trust
 //   SSL* session = SSL_new(context);
 //   tls::configureClientSession(session, host, error);                     // SNI and name check
 //   ... handshake ...; on failure log tls::handshakeFailureText(session)
@@ -26,8 +26,8 @@ std::string configurationCaFile();
 // when set, and the configuration CA file; only those that exist.
 std::vector<std::string> caFiles();
 
-// Minimum TLS 1.2, server verification required, the trust above loaded. False with a text when a
-// trust file that exists cannot be loaded.
+// Minimum TLS 1.2, the suites of restrictCipherSuites, server verification required, the trust above loaded.
+// False with a text when a trust file that exists cannot be loaded.
 bool configureClientContext(ssl_ctx_st* context, std::string& error);
 
 // The same trust for a context whose own certificate store another library fills, flags and keeps for its
@@ -41,6 +41,15 @@ bool configureClientVerification(ssl_ctx_st* context, std::string& error);
 // program may do it on a thread of its own at its start, so that its first connection finds it. False with
 // a text as above.
 bool loadSharedTrust(std::string& error);
+
+// The suites every TLS client and server of this program offers: forward secrecy (ECDHE) with authenticated
+// encryption (AES-GCM, ChaCha20-Poly1305), in OpenSSL's list form for TLS 1.2 and for TLS 1.3. No CBC, no
+// SHA-1 MAC, no static RSA or finite-field key exchange.
+extern const char* const kTls12CipherList;
+extern const char* const kTls13CipherSuites;
+
+// Restricts a context, client or server, to those suites. False with a text when OpenSSL takes none of them.
+bool restrictCipherSuites(ssl_ctx_st* context, std::string& error);
 
 // The server name (SNI) for a host name, and the check of the certificate against the host name or the
 // IP address the connection was made to.
