@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base/files/file_functions.h"
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/client/http_url_builder.h"
@@ -269,7 +270,7 @@ user_management_client::IdentityProvider TCtrlUserServerConnection::identityProv
 user_management_client::IdentityProvider
 TCtrlUserServerConnection::providerFromReply(int status, const std::string& body, const FallbackProvider& fallback)
 {
-    if (status / 100 == 2) {
+    if (status / 100 == 2 && vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)) {
         const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
         const nlohmann::json* items = nullptr;
         if (document.is_array()) {
