@@ -55,6 +55,12 @@ bool restrictCipherSuites(ssl_ctx_st* context, std::string& error);
 // IP address the connection was made to.
 bool configureClientSession(ssl_st* session, const std::string& host, std::string& error);
 
+// What was wrong with a server's certificate, from OpenSSL's verification result: none, its validity
+// (expired, not valid yet), or anything else (an unknown authority, another host's name, a broken chain).
+// Each refused certificate is named in the log (subject, issuer, validity, reason) as it is refused.
+enum class CertificateFault { None, Expired, NotYetValid, Refused };
+CertificateFault certificateFault(long verifyResult);
+
 // Why a handshake failed: the verification result when the certificate was refused, else OpenSSL's
 // error queue, else "no reason given". Empties the calling thread's error queue.
 std::string handshakeFailureText(ssl_st* session);

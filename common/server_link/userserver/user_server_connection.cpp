@@ -228,7 +228,8 @@ void TCtrlUserServerConnection::send(network::TNVPacket& packet)
     client->send(packet);
 }
 
-int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std::string& path, std::string* body) const
+int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std::string& path, std::string* body,
+                                             network::tls::CertificateFault* certificate) const
 {
     using namespace vms_common::http::client;
     const std::string url =
@@ -240,12 +241,16 @@ int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std:
     if (body != nullptr) {
         body->assign(response.body.begin(), response.body.end());
     }
+    if (certificate != nullptr) {
+        *certificate = response.certificateFault;
+    }
     return response.status;
 }
 
-bool TCtrlUserServerConnection::isUserServerAvailable(const std::string& host)
+bool TCtrlUserServerConnection::isUserServerAvailable(const std::string& host,
+                                                      network::tls::CertificateFault& certificate)
 {
-    const int status = httpGetStatus(host, "/usermanagement/v1/info", nullptr);
+    const int status = httpGetStatus(host, "/usermanagement/v1/info", nullptr, &certificate);
     return status != 0 && status != 502;
 }
 
