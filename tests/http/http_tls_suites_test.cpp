@@ -9,6 +9,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/test_certificates.h"
+#include "tests/peers/tls_suite_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -26,33 +27,7 @@ using vexor::test::ScopedEnv;
 using vms_common::websocket::ConnectionState;
 using vms_common::websocket::Error;
 
-struct HttpSuiteCase {
-    const char* name;
-    // s_server's protocol and suite options.
-    std::vector<std::string> serverOptions;
-    bool accepted;
-};
-
-void PrintTo(const HttpSuiteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::vector<HttpSuiteCase> httpSuiteCases()
-{
-    const auto tls12 = [](const char* suite) { return std::vector<std::string>{"-tls1_2", "-cipher", suite}; };
-    return {
-        {"StaticRsaCbcSha1", tls12("AES128-SHA"), false},
-        {"StaticRsaGcm", tls12("AES256-GCM-SHA384"), false},
-        {"EcdheCbcSha1", tls12("ECDHE-RSA-AES128-SHA"), false},
-        {"EcdheCbcSha256", tls12("ECDHE-RSA-AES128-SHA256"), false},
-        {"EcdheAesGcm", tls12("ECDHE-RSA-AES128-GCM-SHA256"), true},
-        {"EcdheChaCha20", tls12("ECDHE-RSA-CHACHA20-POLY1305"), true},
-        {"Tls13AesGcm", {"-tls1_3", "-ciphersuites", "TLS_AES_256_GCM_SHA384"}, true},
-    };
-}
-
-class HttpTlsSuites_peer : public ::testing::TestWithParam<HttpSuiteCase> {
+class HttpTlsSuites_peer : public ::testing::TestWithParam<vexor::test::TlsSuiteCase> {
 protected:
     void SetUp() override
     {
@@ -67,7 +42,7 @@ protected:
         ASSERT_TRUE(vexor::test::writeTestCertificates(dir_.path(), options));
         trust_ = std::make_unique<ScopedEnv>("SSL_CERT_FILE", dir_.file("ca.pem").c_str());
         server_ = std::make_unique<vexor::test::OpenSslServer>(dir_.file("server.pem"), dir_.file("server.key"),
-                                                               GetParam().serverOptions);
+                                                               GetParam().peerOptions);
         ASSERT_TRUE(server_->ok());
     }
 
@@ -128,9 +103,7 @@ TEST_P(HttpTlsSuites_peer, TheWebsocketClientTakesOnlyForwardSecretAeadSuites)
               !GetParam().accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suites, HttpTlsSuites_peer, ::testing::ValuesIn(httpSuiteCases()),
-                         [](const ::testing::TestParamInfo<HttpSuiteCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Suites, HttpTlsSuites_peer, ::testing::ValuesIn(vexor::test::tlsSuiteCases(true)),
+                         vexor::test::tlsSuiteCaseName);
 
 }  // namespace

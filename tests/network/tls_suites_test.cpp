@@ -13,6 +13,7 @@
 #include "tests/network/server_test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/test_certificates.h"
+#include "tests/peers/tls_suite_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -29,36 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using vexor::test::ScopedEnv;
 
-struct NetworkSuiteCase {
-    const char* name;
-    // The peer's protocol and suite options.
-    std::vector<std::string> peerOptions;
-    bool accepted;
-};
-
-void PrintTo(const NetworkSuiteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-// The servers speak TLS 1.2 only (their peers' protocol); the client also TLS 1.3.
-std::vector<NetworkSuiteCase> networkSuiteCases(bool withTls13)
-{
-    const auto tls12 = [](const char* suite) { return std::vector<std::string>{"-tls1_2", "-cipher", suite}; };
-    std::vector<NetworkSuiteCase> cases = {
-        {"StaticRsaCbcSha1", tls12("AES128-SHA"), false},
-        {"StaticRsaGcm", tls12("AES256-GCM-SHA384"), false},
-        {"EcdheCbcSha1", tls12("ECDHE-RSA-AES256-SHA"), false},
-        {"EcdheCbcSha384", tls12("ECDHE-RSA-AES256-SHA384"), false},
-        {"EcdheAesGcm", tls12("ECDHE-RSA-AES256-GCM-SHA384"), true},
-        {"EcdheChaCha20", tls12("ECDHE-RSA-CHACHA20-POLY1305"), true},
-    };
-    if (withTls13) {
-        cases.push_back({"Tls13ChaCha20", {"-tls1_3", "-ciphersuites", "TLS_CHACHA20_POLY1305_SHA256"}, true});
-    }
-    return cases;
-}
-
 // A request handler that answers nothing: the tests look only at the handshake.
 class SuitesRequestHandler : public vms_common::http::server::IRequestHandler {
 public:
@@ -69,7 +40,7 @@ public:
     std::ostringstream errors;
 };
 
-class NetworkTlsClientSuites_peer : public ::testing::TestWithParam<NetworkSuiteCase> {
+class NetworkTlsClientSuites_peer : public ::testing::TestWithParam<vexor::test::TlsSuiteCase> {
 protected:
     void SetUp() override
     {
@@ -145,14 +116,10 @@ TEST_P(NetworkTlsServerSuites_peer, TheHttpServerTakesOnlyForwardSecretAeadSuite
     server.stop();
 }
 
-std::string networkSuiteName(const ::testing::TestParamInfo<NetworkSuiteCase>& info)
-{
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Suites, NetworkTlsClientSuites_peer, ::testing::ValuesIn(networkSuiteCases(true)),
-                         networkSuiteName);
-INSTANTIATE_TEST_SUITE_P(Suites, NetworkTlsServerSuites_peer, ::testing::ValuesIn(networkSuiteCases(false)),
-                         networkSuiteName);
+// The servers speak TLS 1.2 only (their peers' protocol); the client also TLS 1.3.
+INSTANTIATE_TEST_SUITE_P(Suites, NetworkTlsClientSuites_peer, ::testing::ValuesIn(vexor::test::tlsSuiteCases(true)),
+                         vexor::test::tlsSuiteCaseName);
+INSTANTIATE_TEST_SUITE_P(Suites, NetworkTlsServerSuites_peer, ::testing::ValuesIn(vexor::test::tlsSuiteCases(false)),
+                         vexor::test::tlsSuiteCaseName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/test_certificates.h"
+#include "tests/peers/tls_suite_cases.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QDeadlineTimer>
@@ -26,18 +27,8 @@
 
 namespace {
 
-struct QtSuiteCase {
-    const char* name;
-    std::vector<std::string> serverOptions;
-    bool accepted;
-};
-
-void PrintTo(const QtSuiteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class ViewerQtTlsSuites_peer : public ::testing::TestWithParam<QtSuiteCase>, private widgets_test::WithApp {};
+class ViewerQtTlsSuites_peer : public ::testing::TestWithParam<vexor::test::TlsSuiteCase>,
+                               private widgets_test::WithApp {};
 
 TEST_P(ViewerQtTlsSuites_peer, QtsNetworkStackTakesOnlyForwardSecretAeadSuites)
 {
@@ -46,7 +37,7 @@ TEST_P(ViewerQtTlsSuites_peer, QtsNetworkStackTakesOnlyForwardSecretAeadSuites)
     vexor::test::ServerCertificateOptions options;
     options.rsa = true;
     ASSERT_TRUE(vexor::test::writeTestCertificates(dir.path(), options));
-    vexor::test::OpenSslServer server(dir.file("server.pem"), dir.file("server.key"), GetParam().serverOptions);
+    vexor::test::OpenSslServer server(dir.file("server.pem"), dir.file("server.key"), GetParam().peerOptions);
     ASSERT_TRUE(server.ok());
 
     applyClientTrustToQtNetwork();
@@ -72,22 +63,7 @@ TEST_P(ViewerQtTlsSuites_peer, QtsNetworkStackTakesOnlyForwardSecretAeadSuites)
     }
 }
 
-std::vector<QtSuiteCase> qtSuiteCases()
-{
-    const auto tls12 = [](const char* suite) { return std::vector<std::string>{"-tls1_2", "-cipher", suite}; };
-    return {
-        {"StaticRsaCbcSha1", tls12("AES128-SHA"), false},
-        {"StaticRsaGcm", tls12("AES128-GCM-SHA256"), false},
-        {"EcdheCbcSha1", tls12("ECDHE-RSA-AES128-SHA"), false},
-        {"EcdheAesGcm", tls12("ECDHE-RSA-AES128-GCM-SHA256"), true},
-        {"EcdheChaCha20", tls12("ECDHE-RSA-CHACHA20-POLY1305"), true},
-        {"Tls13AesGcm", {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256"}, true},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(Suites, ViewerQtTlsSuites_peer, ::testing::ValuesIn(qtSuiteCases()),
-                         [](const ::testing::TestParamInfo<QtSuiteCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Suites, ViewerQtTlsSuites_peer, ::testing::ValuesIn(vexor::test::tlsSuiteCases(true)),
+                         vexor::test::tlsSuiteCaseName);
 
 }  // namespace
