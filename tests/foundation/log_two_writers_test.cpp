@@ -146,7 +146,8 @@ TEST(LogWriteFailure, AFullDiskIsToldOnceAndTheWriterGoesOn)
     }
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].second, EFBIG);
-    EXPECT_EQ(failures[0].first.rfind(dir.path() + "/vexorclient ", 0), 0u) << failures[0].first;
+    // A file of one of the channels ("vexorclient ...", "vexorclient-DEBUG ...").
+    EXPECT_EQ(failures[0].first.rfind(dir.path() + "/vexorclient", 0), 0u) << failures[0].first;
     std::string all;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         if (entry.path().filename().string().rfind("vexorclient ", 0) == 0) {
