@@ -9,6 +9,7 @@
 #include "client/app/early_log_buffer.h"
 #include "client/app/held_polish.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/log_failure_notice.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/start_arguments.h"
 #include "client/app/startup_times.h"
@@ -172,6 +173,8 @@ int runVexorClient(int argc, char** argv)
     earlyLog->detach();
     auto logWriter = std::make_unique<ryx::LogThreadWrapper>();
     logWriter->start(environment.logDirectory(), environment.directories.name, "", environment.maxLogFileSize());
+    // A disk that fills is said on screen once; the program goes on without its log.
+    installLogFailureNotice(logWriter->writer());
     earlyLog->replay();
     if (mainConfiguredLogFolder(environment) != mainWithoutTrailingSlash(environment.logDirectory())) {
         log.infof("Alternate log directory: %s cannot be found, using default: %s", environment.logPath().c_str(),

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The name beside the file for a kept copy: "<file>.<yyyymmdd-hhnnss>[-n].<kind>", the first free one.
+std::string settingsAsideName(const std::string& fileName, const std::string& stamp, int attempt, const char* kind)
+{
+    return fileName + "." + stamp + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()) + "." + kind;
+}
+
 // A file that is stored encrypted but does not decrypt with this installation's keys (a lost or replaced
 // key file) is renamed aside rather than overwritten, so that it can still be recovered with the right
 // keys. False when it is still in place.
@@ -21,8 +27,7 @@ bool settingsKeepAside(const std::string& fileName)
     auto& log = vms_common::logger::Logger::instance();
     const std::string stamp = kova::TDateTime::nowUtc().format("yyyymmdd-hhnnss");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside =
-            fileName + "." + stamp + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()) + ".undecryptable";
+        const std::string aside = settingsAsideName(fileName, stamp, attempt, "undecryptable");
         const int error = vexor::platform::moveNoReplace(fileName, aside);
         if (error == 0) {
             log.errorf("%s: %s does not decrypt with this installation's keys; kept as %s", "ClientSettings::load",
@@ -32,6 +37,30 @@ bool settingsKeepAside(const std::string& fileName)
         if (error != EEXIST) {
             log.errorf("%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten",
                        "ClientSettings::load", fileName.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    return false;
+}
+
+// A damaged file (no ini at all, or an identifier that is no number) is read for what it still gives and
+// replaced at the next save; a copy of it is kept beside it first, so that what it held can be looked at.
+// False when no copy could be made: saving would then destroy the only one.
+bool settingsKeepDamagedCopy(const std::string& fileName, const char* damage)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    const std::string stamp = kova::TDateTime::nowUtc().format("yyyymmdd-hhnnss");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string copy = settingsAsideName(fileName, stamp, attempt, "damaged");
+        const int error = vexor::platform::copyFile(fileName, copy, false);
+        if (error == 0) {
+            log.warningf("%s: %s is damaged (%s); a copy is kept as %s before it is replaced", "ClientSettings::load",
+                         fileName.c_str(), damage, copy.c_str());
+            return true;
+        }
+        if (error != EEXIST) {
+            log.errorf("%s: %s is damaged (%s) and could not be copied (%s); it is not overwritten",
+                       "ClientSettings::load", fileName.c_str(), damage, std::strerror(error));
             return false;
         }
     }
@@ -69,6 +98,8 @@ void ClientSettings::load()
     std::string stored;
     std::optional<std::string> plain;
     fileCurrent_ = false;
+    saveRefused_ = false;
+    bool damaged = false;
     if (vexor::platform::readFileLocked(ini_.fileName(), stored) == 0 && !stored.empty()) {
         if (crypto::hasEncryptedPrefix(stored)) {
             plain = crypto::tryDecrypt(stored);
@@ -76,8 +107,9 @@ void ClientSettings::load()
         if (crypto::hasEncryptedPrefix(stored) && !plain) {
             ini_.clear();
             saveRefused_ = !settingsKeepAside(ini_.fileName());
-        } else {
-            ini_.setText(stored);
+        } else if (!ini_.setTextChecked(stored)) {
+            damaged = true;
+            saveRefused_ = !settingsKeepDamagedCopy(ini_.fileName(), "no ini text");
         }
     }
     const std::string uniqueId = ini_.readString(kSection, "UniqueId", "");
@@ -89,6 +121,9 @@ void ClientSettings::load()
         vms_common::logger::Logger::instance().warningf(
             "%s: UniqueId '%s' in %s is not a decimal number; a new client identifier will be made",
             "ClientSettings::load", uniqueId.c_str(), ini_.fileName().c_str());
+        if (!damaged) {
+            saveRefused_ = !settingsKeepDamagedCopy(ini_.fileName(), "UniqueId is no number");
+        }
     }
     userServerAddress_ = ini_.readString(kSection, "UserServerAddress", "");
     name_ = ini_.readString(kSection, "Name", "");

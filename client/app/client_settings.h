@@ -31,7 +31,10 @@ public:
     ClientSettings& operator=(const ClientSettings&) = delete;
 
     // Reads the file again. A file stored encrypted that does not decrypt with this installation's keys is
-    // renamed aside ("<file>.<yyyymmdd-hhnnss>.undecryptable") and reads as missing. Absent keys give "", identifier 0 and port 0; "Name" falls back to the
+    // renamed aside ("<file>.<yyyymmdd-hhnnss>.undecryptable") and reads as missing. A damaged file (no ini
+    // text: binary, text after a NUL, no section line, broken UTF-16; or a "UniqueId" that is no number) is
+    // copied beside itself ("<file>.<yyyymmdd-hhnnss>.damaged", logged) and read for what it gives; when no
+    // copy can be made, save refuses to replace it. Absent keys give "", identifier 0 and port 0; "Name" falls back to the
     // "UniqueId" text. A "UniqueId" that is not a decimal number reads as 0 (a new identifier is made) and
     // is logged.
     void load();

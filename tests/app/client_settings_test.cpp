@@ -11,6 +11,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -199,6 +203,68 @@ TEST_F(ClientSettingsFile_numbers, UndecryptableFileIsKeptAside)
     EXPECT_TRUE(keptAside);
     EXPECT_EQ(ClientSettings(file_).clientId(), 5u);
 }
+
+// A damaged file is copied beside itself, byte for byte, before the next save replaces it, and the log says
+// where the copy is; a sound file gets no copy.
+struct DamagedSettingsCase {
+    const char* name;
+    std::string stored;
+    bool damaged;
+};
+
+void PrintTo(const DamagedSettingsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClientSettingsDamage_parser : public ::testing::TestWithParam<DamagedSettingsCase> {
+protected:
+    vexor::test::TempDir dir_;
+    std::string file_ = dir_.file("kovaclientsettings.ini");
+};
+
+TEST_P(ClientSettingsDamage_parser, ADamagedFileIsCopiedBesideItBeforeItIsReplaced)
+{
+    vexor::test::writeFile(file_, GetParam().stored);
+    vexor::test::ScopedLogCapture log;
+    ClientSettings settings(file_);
+    settings.setClientId(41);
+    ASSERT_TRUE(settings.save());
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        if (entry.path().filename() != "kovaclientsettings.ini") {
+            copies.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(ClientSettings(file_).clientId(), 41u);
+    if (!GetParam().damaged) {
+        EXPECT_TRUE(copies.empty()) << copies.front();
+        EXPECT_FALSE(log->contains("is damaged"));
+        return;
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::regex_match(std::filesystem::path(copies[0]).filename().string(),
+                                 std::regex(R"(kovaclientsettings\.ini\.[0-9]{8}-[0-9]{6}\.damaged)")))
+        << copies[0];
+    EXPECT_EQ(vexor::test::readFile(copies[0]), GetParam().stored);
+    EXPECT_TRUE(log->contains("warning", file_ + " is damaged")) << "the log names the file";
+    EXPECT_TRUE(log->contains("warning", "a copy is kept as " + copies[0] + " before it is replaced"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ClientSettingsDamage_parser,
+    ::testing::Values(DamagedSettingsCase{"Sound", "[Settings]\r\nUniqueId=7\r\nName=Desk\r\n", false},
+                      DamagedSettingsCase{"Binary",
+                                          std::string("\x7f"
+                                                      "ELF\x02\x01\x01\0\0\0garbage",
+                                                      16),
+                                          true},
+                      DamagedSettingsCase{"TextGoesOnAfterANul",
+                                          std::string("[Settings]\r\nUniqueId=7\0\r\nName=x\r\n", 30), true},
+                      DamagedSettingsCase{"NoSectionLine", "UniqueId=7\r\nName=Desk\r\n", true},
+                      DamagedSettingsCase{"BrokenUtf16", std::string("\xff\xfe[\0S\0\x00\xd8", 8), true},
+                      DamagedSettingsCase{"IdentifierIsNoNumber", "[Settings]\r\nUniqueId=12ab\r\n", true}),
+    [](const ::testing::TestParamInfo<DamagedSettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClientSettingsFile_numbers, PlainFileOfAnOlderVersionIsReadAndWrittenEncrypted)
 {

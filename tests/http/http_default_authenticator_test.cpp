@@ -213,6 +213,19 @@ TEST_F(DefaultLogin_peer, TextThatIsNotUtf8IsNeverSent)
     EXPECT_TRUE(standin_->requests().empty());
 }
 
+// A 6 MB answer of arrays nested 3 million deep is refused before it is parsed: the client's peak resident size
+// rises by little more than the body's own copies (parsing it would build some 190 MiB).
+TEST_F(DefaultLogin_peer, ASixMegabyteNestOfArraysIsRefusedWithoutGrowingTheClient)
+{
+    constexpr std::size_t kHalf = 3 * 1024 * 1024;
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, std::string(kHalf, '[') + std::string(kHalf, ']')));
+    DefaultAuthenticator method = login("jane", "typed", "");
+    const vexor::test::PeakResidentGrowth growth;
+    ASSERT_TRUE(growth.valid());
+    EXPECT_FALSE(method.authenticate("127.0.0.1").has_value());
+    EXPECT_LT(growth.kib(), 40 * 1024) << "KiB";
+}
+
 TEST_F(DefaultLogin_peer, StalledServerGivesNoAnswerAfterFiveSeconds)
 {
     ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix, "{}", 8000));

@@ -582,7 +582,11 @@ TEST_F(LoginPeers_peer_netns, ASilentHostLeavesTheWindowResponsive)
             QElapsedTimer took;
             // On the UI thread, as the window asked before.
             const vexor::test::UiTimerGaps onTheUiThread = vexor::test::measureUiTimerGaps(
-                [&link] { link.isUserServerAvailable("127.0.0.1"); }, [] { return true; });
+                [&link] {
+                    vms_common::network::tls::CertificateFault certificate{};
+                    link.isUserServerAvailable("127.0.0.1", certificate);
+                },
+                [] { return true; });
             took.start();
             const vexor::test::UiTimerGaps withTheWindow =
                 vexor::test::measureUiTimerGaps([&window] { window.findChild<QPushButton*>("checkHost")->click(); },

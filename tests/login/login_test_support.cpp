@@ -176,12 +176,14 @@ void ScriptedAuthService::logout()
 {
 }
 
-bool ScriptedAuthService::isUserServerAvailable(const std::string& host)
+bool ScriptedAuthService::isUserServerAvailable(const std::string& host,
+                                                vms_common::network::tls::CertificateFault& certificate)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     checkedHosts_.push_back(host);
     changed_.notify_all();
     changed_.wait(lock, [this] { return !holding_; });
+    certificate = hostAvailable ? vms_common::network::tls::CertificateFault::None : hostCertificate.load();
     return hostAvailable;
 }
 

@@ -106,7 +106,8 @@ public:
     bool authorize(const std::string& host, uint16_t port,
                    const vms_common::network::AuthorizationRequest& request) override;
     void logout() override;
-    bool isUserServerAvailable(const std::string& host) override;
+    bool isUserServerAvailable(const std::string& host,
+                               vms_common::network::tls::CertificateFault& certificate) override;
     vms_common::user_management_client::IdentityProvider identityProvider(const std::string& host) override;
 
     // Holds every login and host check until release (for work that must stay queued on the worker).
@@ -123,6 +124,9 @@ public:
 
     Answer answer;  // set before use; empty gives no answer
     std::atomic<bool> hostAvailable{true};
+    // What a check that finds no host says about its certificate.
+    std::atomic<vms_common::network::tls::CertificateFault> hostCertificate{
+        vms_common::network::tls::CertificateFault::None};
     vms_common::user_management_client::IdentityProvider provider;
 
 private:

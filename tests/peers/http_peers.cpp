@@ -342,7 +342,8 @@ bool makeTestCertificatesUnderIntermediate(const std::string& folder, const std:
     return peersSignServerCertificate(openssl, folder, ca, caKey, subjectAltNames);
 }
 
-OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& key)
+OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& key,
+                             const std::vector<std::string>& options)
 {
     const std::string openssl = findProgram("openssl");
     if (openssl.empty()) {
@@ -350,9 +351,11 @@ OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& 
     }
     // s_server buffers what it prints when its output is a pipe, so the port is chosen here.
     const uint16_t port = freeLoopbackPort();
-    process_ = std::make_unique<PeerProcess>(
-        openssl, std::vector<std::string>{"s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                                          certificate, "-key", key, "-www", "-quiet"});
+    std::vector<std::string> arguments{"s_server", "-accept",   "127.0.0.1:" + std::to_string(port),
+                                       "-cert",    certificate, "-key",
+                                       key,        "-www",      "-quiet"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    process_ = std::make_unique<PeerProcess>(openssl, arguments);
     if (waitForLoopbackPort(port, 20s)) {
         port_ = port;
     }

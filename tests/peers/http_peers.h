@@ -124,7 +124,8 @@ bool makeTestCertificatesUnderIntermediate(const std::string& folder, const std:
 
 class OpenSslServer {
 public:
-    OpenSslServer(const std::string& certificate, const std::string& key);
+    // options go on s_server's command line after the certificate ("-tls1_2", "-cipher", ...).
+    OpenSslServer(const std::string& certificate, const std::string& key, const std::vector<std::string>& options = {});
     bool ok() const { return port_ != 0; }
     uint16_t port() const { return port_; }
 

@@ -572,4 +572,16 @@ TEST(ProvidersReplyDepth_parser, DeeplyNestedJsonGivesTheFallback)
     EXPECT_TRUE(provider.enabled.vexor);
 }
 
+// 6 MB of arrays nested 3 million deep is refused before it is parsed: the peak resident size hardly rises.
+TEST(ProvidersReplyDepth_parser, ASixMegabyteNestGivesTheFallbackWithoutBeingBuilt)
+{
+    constexpr std::size_t kHalf = 3 * 1024 * 1024;
+    const std::string deep = std::string(kHalf, '[') + std::string(kHalf, ']');
+    const vexor::test::PeakResidentGrowth growth;
+    ASSERT_TRUE(growth.valid());
+    const auto provider = TCtrlUserServerConnection::providerFromReply(200, deep, Fallback{"h", 10000, "id"});
+    EXPECT_LT(growth.kib(), 16 * 1024) << "KiB";
+    EXPECT_EQ(provider.clientId, "id");
+}
+
 }  // namespace

@@ -28,7 +28,9 @@ TEST(UserServerChecks_peer_netns, InfoStatusAndProvidersAtPort443)
             ScopedEnv proxy("VEXOR_BYPASS_HTTP_PROXY", nullptr);
             std::string report;
             TCtrlUserServerConnection link;
-            report += std::string("none ") + (link.isUserServerAvailable("127.0.0.1") ? "up" : "down") + ";";
+            vms_common::network::tls::CertificateFault certificate{};
+            report +=
+                std::string("none ") + (link.isUserServerAvailable("127.0.0.1", certificate) ? "up" : "down") + ";";
             HttpStandin::Options options;
             options.port = 443;
             options.certificate = dir.file("server.pem");
@@ -39,7 +41,8 @@ TEST(UserServerChecks_peer_netns, InfoStatusAndProvidersAtPort443)
             }
             for (int status : {200, 404, 401, 502}) {
                 standin.script("/usermanagement/v1/info", status, "{}");
-                report += std::to_string(status) + (link.isUserServerAvailable("127.0.0.1") ? " up" : " down") + ";";
+                report += std::to_string(status) +
+                          (link.isUserServerAvailable("127.0.0.1", certificate) ? " up" : " down") + ";";
             }
             const auto provider = [&](int status, const std::string& body) {
                 standin.script("/usermanagement/v1/providers", status, body);

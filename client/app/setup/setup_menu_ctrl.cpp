@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -336,13 +337,16 @@ void CtrlMenuSetup::insertOptionalTab(const std::string& name)
     if (position < 0) {
         position = static_cast<int>(tabs_.size());
     }
+    // The tabs after it move on by one; the bar's current tab stays the page shown, which is no tab change.
     if (tabBar_) {
+        const QSignalBlocker blocker(tabBar_.data());
         tabBar_->insertTab(position, setupMenuCaption(name));
     }
     tabs_.insert(tabs_.begin() + position, Tab{name, nullptr});
-    if (!currentName_.empty()) {
-        currentIndex_ = indexOf(currentName_);
+    if (currentIndex_ >= position) {
+        ++currentIndex_;
     }
+    showCurrentInBar();
 }
 
 void CtrlMenuSetup::removeTab(const std::string& name)
@@ -351,12 +355,34 @@ void CtrlMenuSetup::removeTab(const std::string& name)
     if (index < 0) {
         return;
     }
-    if (index == currentIndex_ && onTabHidden) {
-        onTabHidden(name);
+    // Only the removal of the page shown leaves a page: it is left (its tab-hidden function asks what
+    // becomes of its changes) and the tab the bar moves to is entered, once, without asking again. The tabs
+    // after another removed tab move back by one, which changes no page.
+    const bool leavesPage = index == currentIndex_ && !currentName_.empty();
+    if (leavesPage) {
+        leaveTab(index);
     }
     tabs_.erase(tabs_.begin() + index);
     if (tabBar_) {
+        const QSignalBlocker blocker(tabBar_.data());
         tabBar_->removeTab(index);
+    }
+    if (index == currentIndex_) {
+        currentIndex_ = tabBar_ ? tabBar_->currentIndex() : std::min(index, static_cast<int>(tabs_.size()) - 1);
+        if (leavesPage && currentIndex_ >= 0) {
+            enterTab(currentIndex_);
+        }
+    } else if (index < currentIndex_) {
+        --currentIndex_;
+    }
+    showCurrentInBar();
+}
+
+void CtrlMenuSetup::showCurrentInBar()
+{
+    if (tabBar_ && tabBar_->currentIndex() != currentIndex_ && currentIndex_ < tabBar_->count()) {
+        const QSignalBlocker blocker(tabBar_.data());
+        tabBar_->setCurrentIndex(currentIndex_);
     }
 }
 

@@ -1,7 +1,9 @@
 // CtrlMenuSetup: the row of tabs that heads the setup mode. It builds the tabs from the operator's rights,
 // keeps the current tab, asks before the current tab is left, tells the settings bar when a tab is left and
-// when one is shown, inserts and removes the four tabs that follow the recording server chosen for setup,
-// and moves between tabs with Ctrl+Tab and Ctrl+Shift+Tab.
+// when one is shown, inserts and removes the four tabs that follow the recording server chosen for setup
+// (the tabs around the current one move, and the current one stays the page shown; removing the current
+// tab leaves it and enters the tab the bar moves to), and moves between tabs with Ctrl+Tab and
+// Ctrl+Shift+Tab.
 //
 //   CtrlMenuSetup menu;
 //   menu.setLayoutPanel(panel); menu.setPageArea(panel->paLayout); menu.setTabFrame(panel->paTabs); ...
@@ -109,6 +111,9 @@ private:
     void removeTab(const std::string& name);
     int indexOf(const std::string& name) const;
     void selectIndex(int index);
+    // The bar highlights the current tab again, with its signals blocked: a change of the tabs around it is
+    // no change of tab.
+    void showCurrentInBar();
 
     std::vector<Tab> tabs_;
     std::map<QWidget*, bool> layoutPages_;

@@ -353,7 +353,7 @@ void CtrlLogin::checkHost(const std::string& host, HostCheckCallback done)
     const std::weak_ptr<int> alive = alive_;
     runOnWorker([this, host, done = std::move(done), alive] {
         auto result = std::make_shared<HostCheckResult>();
-        result->answers = userServer_->isUserServerAvailable(host);
+        result->answers = userServer_->isUserServerAvailable(host, result->certificate);
         if (result->answers) {
             result->provider = userServer_->identityProvider(host);
         }

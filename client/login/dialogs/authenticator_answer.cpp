@@ -1,5 +1,6 @@
 #include "client/login/dialogs/authenticator_answer.h"
 
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/auth/http_login_reply.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/crypto/crypto_wipe.h"
@@ -18,7 +19,7 @@ std::string authenticatorRequestBody(const std::string& userName, const std::str
 
 std::optional<vms_common::network::AuthenticationResponse> parseAuthenticatorAnswer(int status, std::string_view body)
 {
-    if (status != 200) {
+    if (status != 200 || !vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)) {
         return std::nullopt;
     }
     const nlohmann::json reply = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);

@@ -19,6 +19,12 @@ const char* loginErrorSourceText(int type)
         return QT_TRANSLATE_NOOP("LoginWindow", "Dual login required for previous user.");
     case LoginErrorType::AuthorizationRefused:
         return QT_TRANSLATE_NOOP("LoginWindow", "The user server did not let this user in.");
+    case LoginErrorType::CertificateExpired:
+        return QT_TRANSLATE_NOOP("LoginWindow", "The user server's certificate has expired.");
+    case LoginErrorType::CertificateNotYetValid:
+        return QT_TRANSLATE_NOOP("LoginWindow", "The user server's certificate is not valid yet.");
+    case LoginErrorType::CertificateRefused:
+        return QT_TRANSLATE_NOOP("LoginWindow", "The user server's certificate is not trusted.");
     default:
         return nullptr;
     }

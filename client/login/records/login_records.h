@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/http/user_management/user_management_records.h"
+#include "common/network/tls/tls_trust.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ enum class LoginErrorType : int {
     EnterpriseAuthenticationFailed = 5,  // "Enterprise authentication failed"
     DualLoginRequired = 6,  // "Dual login required for previous user."
     AuthorizationRefused = 7,  // "The user server did not let this user in."
+    CertificateExpired = 8,  // "The user server's certificate has expired."
+    CertificateNotYetValid = 9,  // "The user server's certificate is not valid yet."
+    CertificateRefused = 10,  // "The user server's certificate is not trusted."
 };
 
 // The untranslated text of a failure; nullptr for the values without one (0, 4 and any other value).
@@ -53,6 +57,8 @@ struct LoginWindowSettings {
 struct HostCheckResult {
     bool answers = false;
     vms_common::user_management_client::IdentityProvider provider;
+    // When the host gave no answer because its certificate was refused: what was wrong with it.
+    vms_common::network::tls::CertificateFault certificate = vms_common::network::tls::CertificateFault::None;
 };
 
 // The login window's controller, as the window sees it. Every call comes on the UI thread.

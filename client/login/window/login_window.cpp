@@ -264,6 +264,7 @@ void LoginWindow::checkHostThen(const std::string& hostText, bool keepKeys, std:
         if (check != hostCheck_) {
             return;
         }
+        hostCertificate_ = result.answers ? vms_common::network::tls::CertificateFault::None : result.certificate;
         if (result.answers) {
             identityProvider_ = result.provider;
             ui_->host_info->setText(QString::fromStdString(hostText));
@@ -275,6 +276,21 @@ void LoginWindow::checkHostThen(const std::string& hostText, bool keepKeys, std:
             then(result.answers);
         }
     });
+}
+
+LoginErrorType LoginWindow::unansweredHostError() const
+{
+    switch (hostCertificate_) {
+    case vms_common::network::tls::CertificateFault::Expired:
+        return LoginErrorType::CertificateExpired;
+    case vms_common::network::tls::CertificateFault::NotYetValid:
+        return LoginErrorType::CertificateNotYetValid;
+    case vms_common::network::tls::CertificateFault::Refused:
+        return LoginErrorType::CertificateRefused;
+    case vms_common::network::tls::CertificateFault::None:
+        break;
+    }
+    return LoginErrorType::InvalidHost;
 }
 
 void LoginWindow::endHostCheck()
@@ -305,7 +321,7 @@ void LoginWindow::checkTypedHost()
     }
     checkHostThen(host(), true, [this](bool answers) {
         if (!answers) {
-            showError(LoginErrorType::InvalidHost, std::string());
+            showError(unansweredHostError(), std::string());
         }
     });
 }
@@ -459,7 +475,7 @@ void LoginWindow::automaticAttempt()
     checkHostThen(host(), false, [this](bool answers) {
         if (!answers) {
             endRequest();
-            showError(LoginErrorType::InvalidHost, std::string());
+            showError(unansweredHostError(), std::string());
             retryTimer_->start();
             return;
         }
@@ -704,7 +720,7 @@ void LoginWindow::applySettings()
     ui_->loginStackedWidget->setCurrentWidget(ui_->hostPage);
     checkHostThen(hostToUse, false, [this](bool answers) {
         if (!answers) {
-            showError(LoginErrorType::InvalidHost, std::string());
+            showError(unansweredHostError(), std::string());
             return;
         }
         focusCredentials();

@@ -96,6 +96,9 @@ private:
     // keepKeys: keys typed meanwhile are held and given to the page shown after it.
     void checkHostThen(const std::string& host, bool keepKeys, std::function<void(bool answers)> then);
     void endHostCheck();
+    // The error of a host check that found no user server: what was wrong with its certificate, else
+    // InvalidHost.
+    LoginErrorType unansweredHostError() const;
     // The host page's check, from Next or Return: an invalid host is said on the page.
     void checkTypedHost();
     void updateButtons();
@@ -136,6 +139,8 @@ private:
     // Counts host checks: an answer carries the count of its start.
     uint64_t hostCheck_ = 0;
     bool hostCheckRunning_ = false;
+    // What the last host check found wrong with the host's certificate.
+    vms_common::network::tls::CertificateFault hostCertificate_ = vms_common::network::tls::CertificateFault::None;
     // Keys typed while a host check runs, given to the focused widget after it.
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     bool holdingKeys_ = false;

@@ -257,7 +257,10 @@ bool ClientMacroActionHandler::triggerSignal(PendingMacroAction& item)
     }
     entry->markTriggered(nowUtc());
     if (entry->text != "OperatorEvent") {
-        controllers_.macroEngine->addSignal(std::make_unique<TSignal>(*entry));
+        auto signal = std::make_unique<TSignal>(*entry);
+        // A macro the signal starts continues the chain of the macro that raised it.
+        signal->macroChain = item.action.macroChain;
+        controllers_.macroEngine->addSignal(std::move(signal));
         return true;
     }
     entry->setValue("Bookmark");

@@ -9,7 +9,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslConfiguration>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,16 @@ void applyClientTrustToQtNetwork()
     }
     configuration.setCaCertificates(authorities);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    // The program's suites: Qt offers the TLS 1.2 ones of this list (TLS 1.3 keeps OpenSSL's own, all of
+    // which are forward secret with authenticated encryption).
+    const QStringList names = QString::fromLatin1(vms_common::network::tls::kTls12CipherList).split(QLatin1Char(':'));
+    QList<QSslCipher> ciphers;
+    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers()) {
+        if (names.contains(cipher.name()) || cipher.protocol() == QSsl::TlsV1_3) {
+            ciphers.append(cipher);
+        }
+    }
+    configuration.setCiphers(ciphers);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }

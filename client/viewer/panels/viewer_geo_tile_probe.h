@@ -24,7 +24,8 @@ class QNetworkReply;
 
 // Makes Qt's network stack (which the map plugins fetch with) trust what every other TLS client of the
 // program trusts: the system store, $SSL_CERT_FILE when set and the configuration folder's CA file, with
-// TLS 1.2 at least. Once per process; later calls do nothing.
+// TLS 1.2 at least and the program's suites (forward secrecy with authenticated encryption). Once per
+// process; later calls do nothing.
 void applyClientTrustToQtNetwork();
 
 class GeoTileProbe : public QObject {

@@ -3,6 +3,7 @@
 #include "ui_viewer_panel_html.h"
 
 #include "client/viewer/panels/html_panel_network.h"
+#include "client/viewer/panels/viewer_geo_tile_probe.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
@@ -107,6 +108,8 @@ TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
     htmlUi->setupUi(this);
     // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins, and a
     // local page's scripts neither read other local files nor reach remote addresses.
+    // What it fetches goes with the program's trust and TLS suites.
+    applyClientTrustToQtNetwork();
     QWebSettings* settings = htmlUi->webView->settings();
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);

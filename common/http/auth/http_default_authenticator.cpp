@@ -1,5 +1,6 @@
 #include "common/http/auth/http_default_authenticator.h"
 
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/auth/details/http_basic_login_reply.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_url_builder.h"
@@ -172,6 +173,10 @@ bool defaultLoginReadBool(const nlohmann::json& reply, const char* name, bool& v
 
 bool readBasicLoginReply(const unsigned char* data, std::size_t size, AuthenticationResponse& answer)
 {
+    if (!vexor::text::jsonWithinBounds(std::string_view(reinterpret_cast<const char*>(data), size),
+                                       vexor::text::kReplyJsonBounds)) {
+        return false;
+    }
     const nlohmann::json reply = nlohmann::json::parse(data, data + size, nullptr, false);
     return reply.is_object() && defaultLoginReadBool(reply, "success", answer.success) &&
            defaultLoginReadString(reply, "userId", answer.userId) &&

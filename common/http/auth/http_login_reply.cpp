@@ -1,5 +1,6 @@
 #include "common/http/auth/http_login_reply.h"
 
+#include "common/base/text/text_json_bounds.h"
 #include "common/system/logger/logger.h"
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,10 @@ namespace vms_common::network::details {
 
 bool parseLoginReply(const std::string& body, nlohmann::json& reply)
 {
+    if (!vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)) {
+        reply = nlohmann::json(nlohmann::json::value_t::discarded);
+        return false;
+    }
     reply = nlohmann::json::parse(body, nullptr, false);
     return reply.is_object();
 }

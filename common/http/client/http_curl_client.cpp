@@ -556,6 +556,10 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        // The program's suites, also set on the context by the callback below: libcurl sets its own list
+        // before the callback runs.
+        curl_easy_setopt(easy, CURLOPT_SSL_CIPHER_LIST, vms_common::network::tls::kTls12CipherList);
+        curl_easy_setopt(easy, CURLOPT_TLS13_CIPHERS, vms_common::network::tls::kTls13CipherSuites);
         // Nothing for libcurl to load: the context callback gives the shared store.
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
@@ -595,6 +599,23 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
     }
 }
 
+namespace {
+
+// What was wrong with the server's certificate when the transfer failed on it: libcurl checks the name itself
+// after OpenSSL's chain verification, so a refusal with a clean chain is the name's.
+network::tls::CertificateFault curlCertificateFault(CURL* easy, CURLcode result)
+{
+    if (result != CURLE_PEER_FAILED_VERIFICATION) {
+        return network::tls::CertificateFault::None;
+    }
+    long verifyResult = 0;
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    const network::tls::CertificateFault fault = network::tls::certificateFault(verifyResult);
+    return fault == network::tls::CertificateFault::None ? network::tls::CertificateFault::Refused : fault;
+}
+
+}  // namespace
+
 void CurlClient::Impl::finishTransfer(TransferState& state, CURLcode result)
 {
     if (logLevel_.load() > 0) {
@@ -624,6 +645,7 @@ void CurlClient::Impl::executeNow(Request& request, Response& response)
     if (result != CURLE_OK || handle->state.refused) {
         response.status = 0;
     }
+    response.certificateFault = curlCertificateFault(handle->easy, result);
     handle->freeHeaders();
 }
 
@@ -740,6 +762,7 @@ void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
                 }
                 std::shared_ptr<RequestItem> item = *found;
                 finishTransfer(item->handle.state, message->data.result);
+                item->response.certificateFault = curlCertificateFault(item->handle.easy, message->data.result);
                 if (item->callback && !item->cancelled.load()) {
                     vms_common::logger::guardedCall("HTTP response callback", [&] { item->callback(item->response); });
                 }

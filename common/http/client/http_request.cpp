@@ -60,6 +60,7 @@ void Response::reset()
     headers.clear();
     body.clear();
     status = 0;
+    certificateFault = network::tls::CertificateFault::None;
     writeOffset = 0;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/http/client/http_secure_buffer.h"
+#include "common/network/tls/tls_trust.h"
 
 #include <atomic>
 #include <cstddef>
@@ -100,6 +101,8 @@ public:
     std::size_t write(const void* data, std::size_t length);
 
     int32_t status = 0;  // code of the last status line; 0 when no reply came
+    // Set when the transfer failed because the server's certificate was refused.
+    network::tls::CertificateFault certificateFault = network::tls::CertificateFault::None;
     std::vector<HeaderPair> headers;  // every header line in arrival order, all replies of the transfer
     SecureBuffer body;
     std::size_t writeOffset = 0;

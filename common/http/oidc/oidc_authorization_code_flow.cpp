@@ -1,6 +1,7 @@
 #include "common/http/oidc/oidc_authorization_code_flow.h"
 
 #include "common/base/text/text_conversions.h"
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/oidc/oidc_texts.h"
@@ -463,7 +464,12 @@ void AuthorizationCodeFlow::requestToken(const std::string& code, const Attempt&
         setResult(flowError("Token retrieval failed"));
         return;
     }
-    nlohmann::json document = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    nlohmann::json document =
+        vexor::text::jsonWithinBounds(
+            std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()),
+            vexor::text::kReplyJsonBounds)
+            ? nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false)
+            : nlohmann::json(nlohmann::json::value_t::discarded);
     if (document.is_discarded()) {
         // The answer holds the tokens whatever its form (some providers send a form body): only what
         // describes it goes into the log.

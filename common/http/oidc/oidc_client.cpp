@@ -1,5 +1,6 @@
 #include "common/http/oidc/oidc_client.h"
 
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/oidc/details/oidc_client_answers.h"
@@ -64,7 +65,9 @@ bool readDiscoveryAnswer(int status, const std::string& body, Configuration& con
         message = "status error: " + std::to_string(status);
         return false;
     }
-    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json document = vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)
+                                        ? nlohmann::json::parse(body, nullptr, false)
+                                        : nlohmann::json(nlohmann::json::value_t::discarded);
     // Valid JSON that is no object is no discovery document either: it must not blank the endpoints.
     if (document.is_discarded() || !document.is_object()) {
         message = "json parse error";
@@ -87,7 +90,9 @@ bool readTokenAnswer(int status, const std::string& body, std::string& token)
     }
     // The answer holds a token whatever its form: what is logged describes it, never quotes it (a parse
     // error's text would).
-    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json document = vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)
+                                        ? nlohmann::json::parse(body, nullptr, false)
+                                        : nlohmann::json(nlohmann::json::value_t::discarded);
     const char* fault = nullptr;
     if (document.is_discarded()) {
         fault = "the answer is no JSON";

@@ -19,7 +19,8 @@
 // destructor must not run on the I/O thread.
 //
 // wss connections verify the server's certificate chain and host name against the trust of
-// common/network/tls and send the host name (SNI); TLS 1.2 at least. Over plain ws, user and password go
+// common/network/tls and send the host name (SNI); TLS 1.2 at least, with the suites that common/network/tls
+// allows. Over plain ws, user and password go
 // only in answer to a Basic challenge (401); a token is always sent, and wins over user and password.
 // Received messages are limited to 16 MiB; a longer one ends the connection with "ERROR on_read".
 #pragma once

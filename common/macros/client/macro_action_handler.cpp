@@ -31,8 +31,11 @@ void MacroViewer::execute(int /*startIndex*/)
     if (!actionHandler) {
         return;
     }
-    // The macro thread holds the read lock of actions for the whole run.
-    actionHandler->queueMacroActions(name, id, actions, eventParameters, true);
+    // The macro thread holds the read lock of actions for the whole run. What the actions start belongs to
+    // this run's chain: a "MacroExecute" of a macro already in it is refused.
+    std::vector<std::string> chain = runChain;
+    chain.push_back(name);
+    actionHandler->queueMacroActions(name, id, actions, eventParameters, true, chain);
 }
 
 PendingMacroAction::PendingMacroAction(std::string macroName, int32_t macroId, const kova_core::TAction& action,
@@ -48,7 +51,7 @@ MacroActionHandler::~MacroActionHandler() = default;
 void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t macroId,
                                            const kova::TypedList<kova_core::TAction*>& actions,
                                            const std::map<std::string, std::string>& eventParameters,
-                                           bool checkSuspended)
+                                           bool checkSuspended, const std::vector<std::string>& macroChain)
 {
     kova::TMutexLocker locker(mutex);
     if (checkSuspended && suspended.count(macroName) != 0) {
@@ -62,6 +65,7 @@ void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
         }
         pending.push_back(std::make_unique<PendingMacroAction>(macroName, macroId, *action, eventParameters));
         last = pending.back().get();
+        last->action.macroChain = macroChain;
     }
     if (last) {
         last->lastOfRun = true;

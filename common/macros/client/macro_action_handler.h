@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/threads/thread_locks.h"
@@ -42,7 +43,8 @@ public:
     ~MacroViewer() override;
 
     // Called on the macro thread with the read lock of actions held. Ignores startIndex: a client macro
-    // always hands over its whole action list. Does nothing without a handler.
+    // always hands over its whole action list, each action with the run's chain and this macro's name.
+    // Does nothing without a handler.
     void execute(int startIndex) override;
 
     // Where the actions go; not owned. Null in freshly loaded copies until the owner sets it.
@@ -80,11 +82,14 @@ public:
     // taken again here: a second read lock could wait behind a queued writer). Appends a copy of every
     // action with a copy of the event parameters, marks the last one lastOfRun, and posts one call of
     // execute to the UI thread, also for an empty list. With checkSuspended, a run of a macro whose exact
-    // name is suspended is dropped with a debug line and nothing is posted. An allocation failure
-    // propagates; the mutex is released.
+    // name is suspended is dropped with a debug line and nothing is posted. Every queued copy carries
+    // macroChain (the macros of the run's chain, the running macro last; empty for actions from outside), so
+    // that what its actions start is checked against that chain. An allocation failure propagates; the
+    // mutex is released.
     void queueMacroActions(const std::string& macroName, int32_t macroId,
                            const kova::TypedList<kova_core::TAction*>& actions,
-                           const std::map<std::string, std::string>& eventParameters, bool checkSuspended);
+                           const std::map<std::string, std::string>& eventParameters, bool checkSuspended,
+                           const std::vector<std::string>& macroChain = {});
 
     // UI thread. The base discards every pending entry without performing it.
     virtual void execute();

@@ -152,7 +152,18 @@ void TMacro::processSignal(const TSignal& incoming)
     }
 }
 
-void TMacro::evaluate()
+bool TMacro::expects(const TSignal& incoming) const
+{
+    kova::TReadLocker reader(*expectedSignals.lock);
+    for (const TSignal* expected : expectedSignals) {
+        if (expected && expected->matches(incoming)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMacro::evaluate(const std::vector<std::string>& chain)
 {
     bool condition = false;
     {
@@ -183,8 +194,7 @@ void TMacro::evaluate()
         return;
     }
     lastTrigger = now;
-    // Its own signals start a chain of its own.
-    runChain.clear();
+    runChain = chain;
     {
         kova::TReadLocker reader(*actions.lock);
         stopRequested = false;

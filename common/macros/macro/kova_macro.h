@@ -52,9 +52,12 @@ public:
     // Records a triggered incoming signal on every expected signal it matches, with its details in
     // eventParameters.
     void processSignal(const TSignal& incoming);
+    // Whether the incoming signal is one of the expected signals (triggered or not).
+    bool expects(const TSignal& incoming) const;
     // Fires the macro when it is active, its condition holds and the re-trigger guard lets it; then
-    // resets every expected signal.
-    void evaluate();
+    // resets every expected signal. The run continues chain (empty: a chain of its own), the chain of the
+    // macros whose actions raised the signal that completed the condition.
+    void evaluate(const std::vector<std::string>& chain = {});
     // Runs the macro from its first action regardless of its signals.
     void runNow();
     // Performs the actions from startIndex on; the caller holds the read lock of actions.
@@ -96,9 +99,9 @@ public:
     std::atomic<bool> stopRequested{false};
     uint8_t tag[16] = {};
     std::vector<std::string> placeholderNames;
-    // The macros whose "MacroExecute" actions started this run, outermost first (empty for a run its own
-    // signals started); the actions it hands on carry it with this macro's name added, so that a macro
-    // already running in the chain is not started again by it.
+    // The macros whose actions started this run, outermost first (empty for a run that a server, a device,
+    // the operator or a timer started); the actions it hands on carry it with this macro's name added, so
+    // that a macro already running in the chain is not started again by it.
     std::vector<std::string> runChain;
     // The current UTC time; tests replace it so that waits and windows need no sleeping.
     Clock nowUtc;

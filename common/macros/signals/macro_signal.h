@@ -111,7 +111,7 @@ public:
     uint64_t recordId = 0;
     bool handled = false;
     bool triggered = false;
-    // The names of the macros whose "MacroExecute" actions led to this signal, outermost first; empty for a
+    // The names of the macros whose actions led to this signal, outermost first; empty for a
     // signal of a server, a device or the operator. Kept in the client only, never sent.
     std::vector<std::string> macroChain;
 

@@ -199,9 +199,15 @@ void TMacroThread::offerSignal(OwnedSignal& owned, const char* what)
                 ((!allProfiles && macro->profileId != activeProfileId) || (skipWaitingMacros && macro->waiting))) {
                 continue;
             }
+            // A signal that a macro's action raised continues that macro's chain, for the macros it starts
+            // as for those a "MacroExecute" starts.
+            const bool chained = !signal.macroChain.empty() && macro->expects(signal);
+            if (chained && macroChainRefuses(signal.macroChain, macro->name)) {
+                continue;
+            }
             macro->actionSink = actionSink;
             macro->processSignal(signal);
-            macro->evaluate();
+            macro->evaluate(chained ? signal.macroChain : std::vector<std::string>());
         } catch (const std::exception& e) {
             vms_common::logger::Logger::instance().debugf("%s failed with exception: %s", what, e.what());
             break;

@@ -66,7 +66,7 @@ void normaliseAnalyticsValue(TSignal& signal);
 class TMacroThread : public kova::TThread {
 public:
     static constexpr size_t kMaxQueuedSignals = 1024;
-    // The most macros one chain of "MacroExecute" actions runs one after another.
+    // The most macros one chain of macros starting macros runs one after another.
     static constexpr size_t kMaxMacroChain = 16;
     static constexpr int kPollMs = 100;
 
@@ -114,8 +114,8 @@ protected:
 
 private:
     void offerSignal(OwnedSignal& signal, const char* what);
-    // True (with one log line) when a "MacroExecute" of that chain must not start the macro: it already
-    // runs in the chain, or the chain is as long as a chain may be.
+    // True (with one log line) when a signal of that chain ("MacroExecute", or one a macro's action raised)
+    // must not start the macro: it already runs in the chain, or the chain is as long as a chain may be.
     static bool macroChainRefuses(const std::vector<std::string>& chain, const std::string& macro);
 };
 

@@ -74,7 +74,8 @@ void deserialize(const nlohmann::json& value, int mode, const ErrorCallback& err
 }
 
 // JSON text from a peer parsed without exceptions; a text that is no JSON gives a discarded value
-// (is_discarded()), which every reader treats as "no member".
+// (is_discarded()), which every reader treats as "no member"; so does a text nested deeper than 512, refused
+// before it is parsed.
 nlohmann::json parseText(const std::string& text);
 
 // Text of a value for sending or logging: invalid UTF-8 replaced, never thrown.

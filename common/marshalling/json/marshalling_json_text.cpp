@@ -1,9 +1,14 @@
 #include "common/marshalling/json/marshalling_json.h"
 
+#include "common/base/text/text_json_bounds.h"
+
 namespace vms_common::marshalling::json {
 
 nlohmann::json parseText(const std::string& text)
 {
+    if (!vexor::text::jsonWithinBounds(text, vexor::text::kDocumentJsonBounds)) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
     return nlohmann::json::parse(text, nullptr, false);
 }
 

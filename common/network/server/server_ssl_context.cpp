@@ -1,5 +1,7 @@
 #include "common/network/server/server_ssl_context.h"
 
+#include "common/network/tls/tls_trust.h"
+
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <openssl/err.h>
@@ -23,6 +25,11 @@ bool initContext(boost::asio::ssl::context& context, const SslContextInitFields&
     }
     // Adding option bits cannot fail on a context that exists; there is nothing to report.
     context.set_options(boost::asio::ssl::context::default_workarounds, error);
+    std::string refused;
+    if (!vms_common::network::tls::restrictCipherSuites(context.native_handle(), refused)) {
+        report("set_cipher_list", refused);
+        ok = false;
+    }
 
     ERR_clear_error();
     context.use_certificate_chain_file(fields.certificateChainFile, error);

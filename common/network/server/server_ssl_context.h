@@ -1,5 +1,6 @@
 // The TLS set-up of a server context: no peer certificate asked for, OpenSSL's compatibility
-// work-arounds, the certificate chain and the private key from PEM files.
+// work-arounds, the program's suites (forward secrecy with authenticated encryption, tls_trust.h), the
+// certificate chain and the private key from PEM files.
 //
 //   vms_common::tcp::ssl::SslContextInitFields fields{folder + "/fullchain.crt", folder + "/private.key", true};
 //   bool ok = vms_common::tcp::ssl::initContext(context, fields, [](std::string_view step, std::string_view text) {
@@ -23,7 +24,7 @@ struct SslContextInitFields {
     bool tlsEnabled = false;  // whether the server serves TLS at all
 };
 
-// Called with the step that failed ("set_verify_mode", "use_certificate_chain_file",
+// Called with the step that failed ("set_verify_mode", "set_cipher_list", "use_certificate_chain_file",
 // "use_private_key_file") and the TLS library's text.
 using ContextErrorHandler = std::function<void(std::string_view operation, std::string_view message)>;
 

@@ -5,6 +5,8 @@
 #include "common/system/logger/logger.h"
 
 #include <arpa/inet.h>
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -122,8 +124,57 @@ bool loadSharedTrustLocked(SharedTrust& trust, std::string& error)
     return true;
 }
 
-// TLS 1.2 at least, the server verified, against the shared store as the context's own store or as the
-// store only verification uses; the context takes its own reference, so the store lives while it is used.
+// A certificate's subject or issuer in OpenSSL's one-line form ("CN = host, O = firm").
+std::string certificateName(X509_NAME* name)
+{
+    std::string text;
+    BIO* out = BIO_new(BIO_s_mem());
+    if (out != nullptr && X509_NAME_print_ex(out, name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        text.assign(data, static_cast<std::size_t>(length > 0 ? length : 0));
+    }
+    BIO_free(out);
+    return text;
+}
+
+std::string certificateTime(const ASN1_TIME* time)
+{
+    std::string text;
+    BIO* out = BIO_new(BIO_s_mem());
+    if (out != nullptr && time != nullptr && ASN1_TIME_print(out, time) == 1) {
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        text.assign(data, static_cast<std::size_t>(length > 0 ? length : 0));
+    }
+    BIO_free(out);
+    return text;
+}
+
+// Leaves OpenSSL's verdict as it is and names the certificate it refused, so that the log tells which one
+// and why (a handshake's own error says only the reason). Each refused certificate of a chain once.
+int logRefusedCertificate(int preverified, X509_STORE_CTX* store)
+{
+    if (preverified == 1) {
+        return preverified;
+    }
+    X509* certificate = X509_STORE_CTX_get_current_cert(store);
+    const int error = X509_STORE_CTX_get_error(store);
+    if (certificate != nullptr) {
+        vms_common::logger::Logger::instance().warningf(
+            "TLS: the certificate \"%s\" (issuer \"%s\", valid from %s until %s, depth %d) is refused: %s",
+            certificateName(X509_get_subject_name(certificate)).c_str(),
+            certificateName(X509_get_issuer_name(certificate)).c_str(),
+            certificateTime(X509_get0_notBefore(certificate)).c_str(),
+            certificateTime(X509_get0_notAfter(certificate)).c_str(), X509_STORE_CTX_get_error_depth(store),
+            X509_verify_cert_error_string(error));
+    }
+    return preverified;
+}
+
+// TLS 1.2 at least, the program's suites, the server verified, against the shared store as the context's own
+// store or as the store only verification uses; the context takes its own reference, so the store lives while
+// it is used.
 bool configureWithSharedTrust(ssl_ctx_st* context, bool asVerificationStore, std::string& error)
 {
     ERR_clear_error();
@@ -131,7 +182,10 @@ bool configureWithSharedTrust(ssl_ctx_st* context, bool asVerificationStore, std
         error = "cannot require TLS 1.2: " + openSslErrors();
         return false;
     }
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    if (!restrictCipherSuites(context, error)) {
+        return false;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, logRefusedCertificate);
     SharedTrust& trust = sharedTrust();
     std::lock_guard<std::mutex> lock(trust.mutex);
     if (!loadSharedTrustLocked(trust, error)) {
@@ -153,6 +207,22 @@ bool isIpAddress(const std::string& host)
 }
 
 }  // namespace
+
+const char* const kTls12CipherList = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                     "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                     "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+const char* const kTls13CipherSuites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
+
+bool restrictCipherSuites(ssl_ctx_st* context, std::string& error)
+{
+    ERR_clear_error();
+    if (SSL_CTX_set_cipher_list(context, kTls12CipherList) != 1 ||
+        SSL_CTX_set_ciphersuites(context, kTls13CipherSuites) != 1) {
+        error = "cannot restrict the cipher suites: " + openSslErrors();
+        return false;
+    }
+    return true;
+}
 
 std::string configurationCaFile()
 {
@@ -210,6 +280,20 @@ bool configureClientSession(ssl_st* session, const std::string& host, std::strin
         return false;
     }
     return true;
+}
+
+CertificateFault certificateFault(long verifyResult)
+{
+    switch (verifyResult) {
+    case X509_V_OK:
+        return CertificateFault::None;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return CertificateFault::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return CertificateFault::NotYetValid;
+    default:
+        return CertificateFault::Refused;
+    }
 }
 
 std::string handshakeFailureText(ssl_st* session)

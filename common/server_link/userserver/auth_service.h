@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/http/user_management/user_management_records.h"
+#include "common/network/tls/tls_trust.h"
 
 namespace vms_common::network {
 class IServerAuthenticator;
@@ -27,8 +28,9 @@ public:
     // Connects with the authorization step only; does not wait.
     virtual bool authorize(const std::string& host, uint16_t port, const network::AuthorizationRequest& request) = 0;
     virtual void logout() = 0;
-    // Blocks for the duration of one HTTP request.
-    virtual bool isUserServerAvailable(const std::string& host) = 0;
+    // Blocks for the duration of one HTTP request. certificate says what was wrong with the server's
+    // certificate when the request failed on it, else None.
+    virtual bool isUserServerAvailable(const std::string& host, network::tls::CertificateFault& certificate) = 0;
     virtual user_management_client::IdentityProvider identityProvider(const std::string& host) = 0;
 };
 

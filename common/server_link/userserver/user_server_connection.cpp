@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base/files/file_functions.h"
+#include "common/base/text/text_json_bounds.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/client/http_url_builder.h"
@@ -227,7 +228,8 @@ void TCtrlUserServerConnection::send(network::TNVPacket& packet)
     client->send(packet);
 }
 
-int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std::string& path, std::string* body) const
+int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std::string& path, std::string* body,
+                                             network::tls::CertificateFault* certificate) const
 {
     using namespace vms_common::http::client;
     const std::string url =
@@ -239,12 +241,16 @@ int TCtrlUserServerConnection::httpGetStatus(const std::string& host, const std:
     if (body != nullptr) {
         body->assign(response.body.begin(), response.body.end());
     }
+    if (certificate != nullptr) {
+        *certificate = response.certificateFault;
+    }
     return response.status;
 }
 
-bool TCtrlUserServerConnection::isUserServerAvailable(const std::string& host)
+bool TCtrlUserServerConnection::isUserServerAvailable(const std::string& host,
+                                                      network::tls::CertificateFault& certificate)
 {
-    const int status = httpGetStatus(host, "/usermanagement/v1/info", nullptr);
+    const int status = httpGetStatus(host, "/usermanagement/v1/info", nullptr, &certificate);
     return status != 0 && status != 502;
 }
 
@@ -269,7 +275,7 @@ user_management_client::IdentityProvider TCtrlUserServerConnection::identityProv
 user_management_client::IdentityProvider
 TCtrlUserServerConnection::providerFromReply(int status, const std::string& body, const FallbackProvider& fallback)
 {
-    if (status / 100 == 2) {
+    if (status / 100 == 2 && vexor::text::jsonWithinBounds(body, vexor::text::kReplyJsonBounds)) {
         const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
         const nlohmann::json* items = nullptr;
         if (document.is_array()) {

@@ -112,7 +112,7 @@ public:
                                                                 const network::AuthenticationRequest& request) override;
     bool authorize(const std::string& host, uint16_t port, const network::AuthorizationRequest& request) override;
     void logout() override;
-    bool isUserServerAvailable(const std::string& host) override;
+    bool isUserServerAvailable(const std::string& host, network::tls::CertificateFault& certificate) override;
     user_management_client::IdentityProvider identityProvider(const std::string& host) override;
 
     // Stores a successful login and asks for the OSD styles and on-screen messages.
@@ -197,7 +197,8 @@ private:
     void configure();
     // Received packets other than the greetings go to handlePacket.
     void installPacketHandler();
-    int httpGetStatus(const std::string& host, const std::string& path, std::string* body) const;
+    int httpGetStatus(const std::string& host, const std::string& path, std::string* body,
+                      network::tls::CertificateFault* certificate = nullptr) const;
     // Empties every slot: a user's texts (rights, settings, layouts) are never read in the next user's session,
     // which gets only what the server sends it.
     void clearUserTexts();

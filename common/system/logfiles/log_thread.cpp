@@ -4,9 +4,11 @@
 #include "common/base/files/file_handle.h"
 #include "common/base/files/file_search.h"
 #include "common/base/strings/string_list.h"
+#include "common/platform/platform_files.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/os/os_utilities.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,7 @@ void LogThread::addChannel(LogChannelHandle handle, const std::string& name, con
                 channel->file = openFile(*channel, files.back(), "a+b");
                 if (channel->file && std::fseek(channel->file, 0, SEEK_END) == 0) {
                     channel->size = std::ftell(channel->file);
+                    channel->path = files.back();
                 }
             }
             channels_.emplace(handle, std::move(channel));
@@ -303,10 +306,23 @@ void LogThread::writeQueued()
         writeItem(*item);
     }
     batch_.clear();
+    WriteFailureHandler tell;
+    std::string failedPath;
+    int failedError = 0;
     {
         // The wake-up's lines reach the files before anyone waiting for them is told.
         std::lock_guard<std::mutex> lock(channelsMutex_);
         flushChannels();
+        // Kept until a handler is there to be told.
+        if (writeFailureNoted_ && failedError_ != 0 && writeFailureHandler_) {
+            tell = writeFailureHandler_;
+            failedPath = std::move(failedPath_);
+            failedError = failedError_;
+            failedError_ = 0;
+        }
+    }
+    if (tell) {
+        tell(failedPath, failedError);
     }
     {
         std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
@@ -336,21 +352,44 @@ void LogThread::writeItem(const LogItem& item)
         writeLine(channel, stamp, item.text);
         channel.lastText = item.text;
     }
-    if (item.urgent && channel.file) {
-        std::fflush(channel.file);
-        channel.unflushed = false;
+    if (item.urgent) {
+        flushChannel(channel);
     }
 }
 
 void LogThread::flushChannels()
 {
     for (auto& entry : channels_) {
-        Channel& channel = *entry.second;
-        if (channel.unflushed && channel.file) {
-            std::fflush(channel.file);
-        }
-        channel.unflushed = false;
+        flushChannel(*entry.second);
     }
+}
+
+void LogThread::flushChannel(Channel& channel)
+{
+    if (channel.unflushed && channel.file && std::fflush(channel.file) != 0) {
+        const int error = errno;
+        // What could not be written is dropped: the next write tries afresh, not again with these lines.
+        std::clearerr(channel.file);
+        __fpurge(channel.file);
+        noteWriteFailure(channel.path, error);
+    }
+    channel.unflushed = false;
+    channel.buffered = 0;
+}
+
+void LogThread::noteWriteFailure(const std::string& path, int error)
+{
+    if (!writeFailureNoted_) {
+        writeFailureNoted_ = true;
+        failedPath_ = path;
+        failedError_ = error;
+    }
+}
+
+void LogThread::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    std::lock_guard<std::mutex> lock(channelsMutex_);
+    writeFailureHandler_ = std::move(handler);
 }
 
 FILE* LogThread::openFile(Channel& channel, const std::string& path, const char* mode)
@@ -423,8 +462,26 @@ void LogThread::writeRaw(Channel& channel, const std::string& stamp, const std::
     line_ += ' ';
     line_ += text;
     line_ += "\r\n";
-    channel.size += static_cast<int64_t>(std::fwrite(line_.data(), 1, line_.size(), channel.file));
-    channel.unflushed = true;
+    // A line goes out whole in one write: the buffer is written before a line that does not fit in it, and
+    // a line longer than the buffer goes out on its own, past it.
+    if (channel.buffered + line_.size() > kLogFileBufferBytes) {
+        flushChannel(channel);
+    }
+    if (line_.size() > kLogFileBufferBytes) {
+        const int error = vexor::platform::writeAll(fileno(channel.file), line_.data(), line_.size());
+        if (error != 0) {
+            noteWriteFailure(channel.path, error);
+            return;
+        }
+    } else {
+        if (std::fwrite(line_.data(), 1, line_.size(), channel.file) != line_.size()) {
+            noteWriteFailure(channel.path, errno);
+            return;
+        }
+        channel.buffered += line_.size();
+        channel.unflushed = true;
+    }
+    channel.size += static_cast<int64_t>(line_.size());
 }
 
 void LogThread::writeLine(Channel& channel, const std::string& stamp, const std::string& text)
@@ -440,6 +497,7 @@ void LogThread::writeLine(Channel& channel, const std::string& stamp, const std:
 void LogThread::rotate(Channel& channel)
 {
     if (channel.file) {
+        flushChannel(channel);
         std::fclose(channel.file);
         channel.file = nullptr;
     }
@@ -462,11 +520,15 @@ void LogThread::rotate(Channel& channel)
         if (n > 0) {
             std::snprintf(suffix, sizeof suffix, "_%02d", n);
         }
-        channel.file = openFile(channel, stem + suffix + ".txt", "w+bx");
+        // Appending: a second program continuing this file adds its lines after ours, and ours after its.
+        const std::string path = stem + suffix + ".txt";
+        channel.file = openFile(channel, path, "a+bx");
         if (channel.file) {
             channel.lastStem = stem;
             channel.lastNumber = n;
+            channel.path = path;
         } else if (errno != EEXIST) {
+            noteWriteFailure(path, errno);
             break;
         }
     }

@@ -12,6 +12,11 @@
 // texts are folded into "last message repeated N times" lines, and a count
 // still open when the channel closes is written before its closing separator.
 //
+// Every file is opened for appending and every line reaches it whole in one write, so that two programs
+// started on one configuration folder, continuing each other's files, overwrite and split none of the
+// other's lines. A write that fails (a full disk, a file size limit) is told once per writer to the failure
+// handler; the lines of that write are lost, the writer goes on.
+//
 // Lock order: channels mutex, then queue mutex. Most code uses the wrapper (log_thread_wrapper.h).
 #pragma once
 
@@ -23,6 +28,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,6 +94,12 @@ public:
     void logTo(const std::string& level, const std::string& text, LogChannelHandle handle) override;
     void waitUntilWritten() override;
 
+    // Called once, the first time a log file cannot be opened or written, with the file's path and the
+    // error number (ENOSPC, EDQUOT, EFBIG...); on the writer thread, with no lock held, so it may log. A
+    // failure before the handler is set is told to it when set, at the next write.
+    using WriteFailureHandler = std::function<void(const std::string& path, int error)>;
+    void setWriteFailureHandler(WriteFailureHandler handler);
+
     // Bytes after which a file is rotated (5 MiB unless set).
     void setMaxFileSize(int64_t bytes) { maxFileSize_.store(bytes); }
     int64_t maxFileSize() const { return maxFileSize_.load(); }
@@ -104,8 +116,10 @@ private:
         FILE* file = nullptr;
         // Bytes in the file, counted as they are written (asking the file would cost a system call a line).
         int64_t size = 0;
-        // Lines were written into the file's buffer since its last flush.
+        // Lines were written into the file's buffer since its last flush, and how many bytes.
         bool unflushed = false;
+        std::size_t buffered = 0;
+        std::string path;  // of the open file
         // The file's buffer; it outlives every file of the channel (each is closed before it goes).
         std::unique_ptr<char[]> buffer;
         std::string basePath;
@@ -128,6 +142,10 @@ private:
     // Opens a channel's file with a buffer large enough for a wake-up's lines.
     FILE* openFile(Channel& channel, const std::string& path, const char* mode);
     void flushChannels();
+    // Writes the channel's buffer out; a failure is noted.
+    void flushChannel(Channel& channel);
+    // Notes the first failed write for the handler (channels mutex held).
+    void noteWriteFailure(const std::string& path, int error);
     // The line stamp of the current local time; the part up to the seconds is kept for reuse.
     const std::string& stampNow();
     const std::string& stampAt(std::chrono::system_clock::time_point time);
@@ -156,6 +174,11 @@ private:
     int64_t stampSecond_ = INT64_MIN;
 
     std::atomic<int64_t> maxFileSize_{kDefaultMaxFileSize};
+    // Guarded by channelsMutex_: the handler, whether a failure was noted, and the one not yet told.
+    WriteFailureHandler writeFailureHandler_;
+    bool writeFailureNoted_ = false;
+    std::string failedPath_;
+    int failedError_ = 0;
     // Echo each line to standard output when it is a terminal (a pipe nobody reads would stall us).
     const bool echo_;
 };
