@@ -120,6 +120,8 @@ struct TKovaTcpServer::Private {
     std::map<std::string, std::size_t> perSource;
     std::size_t open = 0;
     std::size_t perAddressLimit = kConnectionsPerAddress;
+    std::size_t writeQueueBytes = kClientWriteQueueBytes;
+    std::chrono::milliseconds writeStall = kClientWriteStall;
     std::size_t totalLimit = kConnections;
     bool perAddressLogged = false;
     bool totalLogged = false;
@@ -350,6 +352,9 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
 {
     auto& logger = logger::Logger::instance();
     const std::string source = nvServerSourceOf(socket);
+    if (server.admissionFilter && !server.admissionFilter(source)) {
+        return;  // closed as the socket goes
+    }
     const std::shared_ptr<Ticket> ticket = Admission::take(server, source);
     if (!ticket) {
         return;  // closed as the socket goes
@@ -373,6 +378,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     client->setSendQueueLimit(kClientWriteQueueLimit);
     {
         std::lock_guard<std::mutex> lock(server.d_->admissionMutex);
+        client->setSendQueueBytes(server.d_->writeQueueBytes, server.d_->writeStall);
         ticket->client = raw;
         if (server.d_->authenticationRequired) {
             client->setMaxPacketSize(server.d_->rules.packetLimitBefore);
@@ -482,6 +488,13 @@ void TKovaTcpServer::setConnectionLimits(std::size_t perAddress, std::size_t tot
     std::lock_guard<std::mutex> lock(d_->admissionMutex);
     d_->perAddressLimit = perAddress;
     d_->totalLimit = total;
+}
+
+void TKovaTcpServer::setWriteQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout)
+{
+    std::lock_guard<std::mutex> lock(d_->admissionMutex);
+    d_->writeQueueBytes = bytes;
+    d_->writeStall = stallTimeout;
 }
 
 void TKovaTcpServer::requireAuthentication(const AuthenticationRules& rules)
