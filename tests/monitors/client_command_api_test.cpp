@@ -849,7 +849,10 @@ TEST_F(ClientApi_peer, AStrangersUserNameNeitherForgesNorFloodsLogLines)
 TEST_F(ClientApi_peer, MacroActionsNeedAUserHereAndWebRequestsAnAdministrator)
 {
     std::vector<std::string> executed;
-    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) { executed.push_back(action.text); };
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) {
+        executed.push_back(action.text);
+        return true;
+    };
     auto viewer = connectPeer();
     auto admin = connectPeer();
     ASSERT_TRUE(authenticate(*viewer, "viewer", "pw").success);
