@@ -597,21 +597,20 @@ void TKovaTcpServer::Stop()
 
 void TKovaTcpServer::removeClient(TBeastTcpClient* client)
 {
-    std::unique_ptr<TBeastTcpClient> taken;
-    {
-        std::lock_guard<NVServerClientList> lock(clients_);
-        auto& list = clients_.value;
-        auto it = std::find_if(list.begin(), list.end(), [client](const std::unique_ptr<TBeastTcpClient>& entry) {
-            return entry.get() == client;
-        });
-        if (it == list.end()) {
-            return;
-        }
-        taken = std::move(*it);
-        list.erase(it);
+    std::lock_guard<NVServerClientList> lock(clients_);
+    auto& list = clients_.value;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [client](const std::unique_ptr<TBeastTcpClient>& entry) { return entry.get() == client; });
+    if (it == list.end()) {
+        return;
     }
-    // This may run inside the client's own teardown: the deletion waits for that teardown to end,
-    // without holding this thread.
+    std::unique_ptr<TBeastTcpClient> taken = std::move(*it);
+    list.erase(it);
+    // Handed to the pool before the list's lock is let go: Stop, which takes the list under that lock, either
+    // finds the client still listed or finds its deletion already counted as the pool's work, so the pool
+    // is not joined and destroyed while a worker (a packet callback) is still on its way to post the
+    // deletion. This may run inside the client's own teardown: the deletion waits for that teardown to end,
+    // without holding this thread; deleteLater only posts.
     TBeastTcpClient::deleteLater(std::move(taken), d_->executor);
 }
 
