@@ -11,6 +11,7 @@
 //   refuse-password-once <user> <reason>   the user management refuses the user's next new password with
 //                   that reason (the site's users and those the user management added)
 //   status          "OK paused=<none|hang|drop> silent=<cameras>"
+//   password-logins "OK <n>": how many password logins the authentication service was asked for
 //
 // DemoReceivedLog appends one JSON object a line to received.log in the folder, one write each, so that
 // other writers of the file (the user management's stand-in) keep their lines whole and in arrival order:
