@@ -6,6 +6,7 @@
 #include "tests/monitors/client_command_api_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -133,6 +134,8 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
         five.insert(five.end(), one.begin(), one.end());
     }
     std::atomic<bool> flooding{true};
+    // The failed authentications' answers the strangers of each address read.
+    std::array<std::atomic<int>, 2> refusals{};
     std::mutex countMutex;
     std::condition_variable counted;
     int connections = 0;  // Guarded by countMutex.
@@ -156,7 +159,9 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
                     continue;  // refused
                 }
                 peer.write(five, 2s);
-                while (flooding && !peer.readPacket(2s).empty()) {}
+                while (flooding && !peer.readPacket(2s).empty()) {
+                    ++refusals[static_cast<size_t>(i) % 2];
+                }
             }
         });
     }
@@ -198,9 +203,16 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
 
     api->stop();
     EXPECT_EQ(log.count("API: authentication"), 10U);
-    for (const std::string& address : addresses) {
+    for (size_t a = 0; a < addresses.size(); ++a) {
+        const std::string& address = addresses[a];
         EXPECT_EQ(log.count("from host '" + address + "' failed"), 5U) << address;
-        EXPECT_EQ(log.count("more failed authentications from host " + address), 1U) << address;
+        // One summary of the rest, which a loaded machine may not have made (its strangers refused at once
+        // while the address was held back); the strangers may have read fewer answers than were sent.
+        const size_t summaries = log.count("more failed authentications from host " + address);
+        EXPECT_LE(summaries, 1U) << address;
+        if (refusals[a] > 5) {
+            EXPECT_EQ(summaries, 1U) << address << ": " << refusals[a].load() << " refusals read";
+        }
     }
 }
 

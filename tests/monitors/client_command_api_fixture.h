@@ -130,7 +130,10 @@ protected:
         if (local != nullptr) {
             local->setLayout(nullptr);
         }
-        api->stop();
+        // Null when the set-up stopped before making it (no certificate could be made).
+        if (api) {
+            api->stop();
+        }
         CurrentLogin::instance().reset();
     }
     // Before init: what a test changes of the API or the options.
