@@ -162,6 +162,42 @@ std::string boundsLargeLayout()
     return text;
 }
 
+// Whether the log has `line` after the last occurrence of `after`, waited for up to the time-out.
+bool boundsWaitForLineAfter(const TwoClients& two, const std::string& after, const std::string& line,
+                            std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const std::string log = two.logA();
+        const size_t at = log.rfind(after);
+        if (at != std::string::npos && log.find(line, at) != std::string::npos) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// A message box of the operator's with that (unique) text, on the screen: it comes after every action the
+// link sent before it has run, which without a bound takes minutes. Its text line is written before it is
+// shown; a key sent before that is lost.
+bool boundsOpenBox(TwoClients& two, ClientApiLink& link, const std::string& text)
+{
+    const std::string textLine = "Message box '" + text + "'";
+    return link.sendBytes(boundsAction("showmessagebox", "info", text)) && two.waitForLogA(textLine, 900s) &&
+           boundsWaitForLineAfter(two, textLine, "Widget 'Message box' at ", 60s);
+}
+
+// The open box answered with Return, its only button, and gone.
+bool boundsCloseBox(TwoClients& two)
+{
+    const size_t hiddenBefore = vexor::road::countOf(two.logA(), "Widget 'Message box' hidden");
+    vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
+    return two.waitForLogA("Widget 'Message box' hidden", 60s, hiddenBefore + 1);
+}
+
 // The log's lines about the command API, its macros and boxes: the last 8,000 characters of them.
 std::string boundsApiLines(const std::string& log)
 {
@@ -228,9 +264,7 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["actionsPeakKib"] = boundsStatusKib(pid, "VmHWM");
 
     // ---- The same while a message box is open
-    const size_t boxesBefore = vexor::road::countOf(two.logA(), "Widget 'Message box' at ");
-    demo->sendBytes(boundsAction("showmessagebox", "info", "Bounds"));
-    if (!two.waitForLogA("Widget 'Message box' at ", 60s, boxesBefore + 1) || !boundsResetPeak(pid)) {
+    if (!boundsOpenBox(two, *demo, "Bounds box") || !boundsResetPeak(pid)) {
         return stop("the message box");
     }
     seen["boxBeforeKib"] = boundsStatusKib(pid, "VmRSS");
@@ -239,9 +273,11 @@ nlohmann::json boundsScenario(TwoClients& two)
     seen["boxTaken"] = boundsAllTaken(*demo);
     seen["boxSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - boxStart).count();
     seen["boxPeakKib"] = boundsStatusKib(pid, "VmHWM");
-    const size_t hiddenBefore = vexor::road::countOf(two.logA(), "Widget 'Message box' hidden");
-    vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
-    seen["boxClosed"] = two.waitForLogA("Widget 'Message box' hidden", 60s, hiddenBefore + 1);
+    seen["boxClosed"] = boundsCloseBox(two);
+    // A second box shows once every action taken before it has run.
+    if (!boundsOpenBox(two, *demo, "Bounds drained") || !boundsCloseBox(two)) {
+        return stop("the box after the actions");
+    }
     demo.reset();
     seen["refusedRunLines"] = vexor::road::countOf(two.logA(), "actions waiting; a run of");
     seen["actionsLogBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - actionsLogBefore);
@@ -277,7 +313,7 @@ nlohmann::json boundsScenario(TwoClients& two)
             writers.emplace_back([&requests, raw = link.get()] { raw->sendBytes(requests); });
         }
         const auto unreadStart = std::chrono::steady_clock::now();
-        seen[part + "Closed"] = two.waitForLogA("closed: its write queue stayed full", 180s, stalledBefore + readers);
+        seen[part + "Closed"] = two.waitForLogA("closed: its write queue stayed full", 120s, stalledBefore + readers);
         seen[part + "Seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - unreadStart).count();
         seen[part + "PeakKib"] = boundsStatusKib(pid, "VmHWM");
         // The writes are done (or failed as their connections ended) before the links go.
@@ -313,7 +349,7 @@ nlohmann::json boundsScenario(TwoClients& two)
         strangers.emplace_back([&, s] {
             const std::string from = s % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
             while (connections.fetch_add(1) < kBoundsStrangerConnections &&
-                   std::chrono::steady_clock::now() - strangersStart < 600s) {
+                   std::chrono::steady_clock::now() - strangersStart < 900s) {
                 vexor::test::TlsTcpPeer peer(context, vexor::road::kTwoClientsApiPort, from);
                 boost::system::error_code ignored;
                 // Gone with a reset: no port of theirs waits in TIME_WAIT.
@@ -362,13 +398,15 @@ double boundsGrowthMib(const nlohmann::json& seen, const std::string& part)
     return before < 0 || peak < 0 ? 1e9 : (peak - before) / 1024.0;
 }
 
-// The figures go into the test's record. Without the bounds the client grew by 445 MiB for the actions,
-// 567 MiB with the box open, about 500 MiB an unread connection, made 193 password checks a second and
-// deleted every log file of before the strangers' flood.
+// The figures go into the test's record. Without the bounds the client grew by 532 MiB for the actions (to
+// 734 MiB), by 798 MiB for one unread connection and 903 MiB more for two (to 2.1 GB, neither closed), made
+// 197 password checks a second, wrote 4.5 MB of log for the strangers and 99 MB for the actions, and deleted
+// the log files of before the floods.
 TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPasswords)
 {
     nlohmann::json seen;
-    vexor::road::runTwoClientsTest(boundsScenario, {"Xvfb", "xdotool", "socat", "setpriv", "openssl"}, seen);
+    // Without the bounds the floods take about 17 minutes.
+    vexor::road::runTwoClientsTest(boundsScenario, {"Xvfb", "xdotool", "socat", "setpriv", "openssl"}, seen, 1800s);
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
@@ -384,6 +422,8 @@ TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPa
     EXPECT_LT(boundsGrowthMib(seen, "actions"), 100);
     EXPECT_TRUE(seen.value("boxTaken", false));
     EXPECT_LT(boundsGrowthMib(seen, "box"), 100);
+    // Also against the start: without the bound the box's flood reuses what the first one left.
+    EXPECT_LT((seen.value("boxPeakKib", 1e12) - seen.value("startKib", 0.0)) / 1024, 100);
     EXPECT_GT(seen.value("boxAnswered", 0), 0) << "the refused actions are answered";
     EXPECT_TRUE(seen.value("boxClosed", false));
     // One line a second at most about the refused runs, and few lines about the actions at all.

@@ -705,13 +705,13 @@ bool TwoClients::logOut(ClientApiLink& link, const std::string& text)
 }
 
 void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
-                       nlohmann::json& seen)
+                       nlohmann::json& seen, std::chrono::seconds timeout)
 {
     for (const char* program : programs) {
         VEXOR_REQUIRE_PROGRAM(found, program);
     }
     vexor::test::NamespaceRun run;
-    const nlohmann::json report = TwoClients::run(scenario, std::chrono::seconds(900), run);
+    const nlohmann::json report = TwoClients::run(scenario, timeout, run);
     VEXOR_REQUIRE_NAMESPACE(run);
     ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
     // A copy that may be indexed by names it lacks (they read as null).

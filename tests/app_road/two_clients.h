@@ -167,9 +167,10 @@ private:
 
 // The start of every two-client test: the programs it needs (missing: a failure in CI, else a skip), the
 // run, and a set-up's or the scenario's stop as a fatal failure; `seen` is the scenario's report. The test
-// returns at once when it was skipped or failed here (`IsSkipped()`, `HasFatalFailure()`).
+// returns at once when it was skipped or failed here (`IsSkipped()`, `HasFatalFailure()`). The whole run
+// is given `timeout`.
 void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
-                       nlohmann::json& seen);
+                       nlohmann::json& seen, std::chrono::seconds timeout = std::chrono::seconds(900));
 
 // A layout of one live panel showing the site's camera 1.
 std::string oneCameraLayoutText(const std::string& name);
