@@ -17,6 +17,7 @@
 
 namespace {
 
+using monitors_test::apiAuthenticationBytes;
 using monitors_test::apiBytes;
 using monitors_test::apiParsed;
 using monitors_test::ClientApi_peer;
@@ -30,16 +31,6 @@ std::vector<uint8_t> boundsAction(const std::string& name, const std::string& va
     action.setValueText(value);
     TNVPacket packet(0);
     action.writeTo(packet);
-    return apiBytes(packet);
-}
-
-std::vector<uint8_t> boundsAuthentication(const std::string& user, const std::string& password)
-{
-    vms_common::network::AuthenticationRequest request;
-    request.username = user;
-    request.hashedPassword = crypto::hashPassword(password);
-    TNVPacket packet(0);
-    vms_common::network::nv::writePayload(request, packet);
     return apiBytes(packet);
 }
 
@@ -130,7 +121,7 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
     constexpr int kConnections = 600;
     std::vector<uint8_t> five;
     for (int i = 0; i < 5; ++i) {
-        const std::vector<uint8_t> one = boundsAuthentication("viewer", "guess" + std::to_string(i));
+        const std::vector<uint8_t> one = apiAuthenticationBytes("viewer", "guess" + std::to_string(i));
         five.insert(five.end(), one.begin(), one.end());
     }
     std::atomic<bool> flooding{true};
@@ -194,7 +185,7 @@ TEST_F(ClientApi_peer, ReconnectingStrangersGetAFewChecksASecondAndFewLogLines)
     const int before = verifications.load();
     vexor::test::TlsTcpPeer late(*context, static_cast<uint16_t>(api->listenPort()), addresses[0]);
     if (late.handshaken() && !late.readPacket(2s).empty()) {
-        ASSERT_TRUE(late.write(boundsAuthentication("viewer", "pw")));
+        ASSERT_TRUE(late.write(apiAuthenticationBytes("viewer", "pw")));
         vms_common::network::AuthenticationResponse response;
         vms_common::network::nv::readPayload(response, apiParsed(late.readPacket(kApiWait)));
         EXPECT_FALSE(response.success);

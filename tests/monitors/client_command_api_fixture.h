@@ -80,6 +80,17 @@ inline std::vector<uint8_t> apiBytes(vms_common::network::TNVPacket& packet)
     return vexor::test::golden::bytesOf(packet);
 }
 
+// An authentication request's bytes, with the password hashed as peers send it.
+inline std::vector<uint8_t> apiAuthenticationBytes(const std::string& user, const std::string& password)
+{
+    vms_common::network::AuthenticationRequest request;
+    request.username = user;
+    request.hashedPassword = crypto::hashPassword(password);
+    vms_common::network::TNVPacket packet(0);
+    vms_common::network::nv::writePayload(request, packet);
+    return apiBytes(packet);
+}
+
 inline vms_common::network::TNVPacket apiNamed(uint32_t command, const std::string& name)
 {
     TNVPacket packet(0);

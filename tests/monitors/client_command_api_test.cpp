@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
+using monitors_test::apiAuthenticationBytes;
 using monitors_test::apiBytes;
 using monitors_test::apiNamed;
 using monitors_test::apiParsed;
@@ -440,16 +441,6 @@ std::vector<uint8_t> apiLengthWord(uint32_t length)
 {
     return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
             static_cast<uint8_t>(length >> 24)};
-}
-
-std::vector<uint8_t> apiAuthenticationBytes(const std::string& user, const std::string& password)
-{
-    vms_common::network::AuthenticationRequest request;
-    request.username = user;
-    request.hashedPassword = crypto::hashPassword(password);
-    TNVPacket packet(0);
-    vms_common::network::nv::writePayload(request, packet);
-    return apiBytes(packet);
 }
 
 // 64 strangers from two addresses each announce the largest packet the framing allows and send 256 KiB of
