@@ -360,9 +360,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         };
         clientApi_->setControllers(monitorsCtrl_.get(), viewer_ ? viewer_->ctrlLayout.get() : nullptr,
                                    [this](const vms_common::kova_core::TAction& action) {
-                                       if (viewerMacroEngine_) {
-                                           viewerMacroEngine_->executeApiAction(action);
-                                       }
+                                       return !viewerMacroEngine_ || viewerMacroEngine_->executeApiAction(action);
                                    });
         clientApi_->init();
     }

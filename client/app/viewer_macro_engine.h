@@ -25,8 +25,9 @@ public:
     virtual ~ViewerMacroEngine() = default;
     // Ends the macro thread and clears its queue.
     virtual void stop() = 0;
-    // An action received over the command API or the user-server link.
-    virtual void executeApiAction(const vms_common::kova_core::TAction& action) = 0;
+    // An action received over the command API or the user-server link; false when it was refused (the
+    // queue of the command API's actions is full).
+    virtual bool executeApiAction(const vms_common::kova_core::TAction& action) = 0;
     // Deactivated, it stops reacting and drops its pending actions.
     virtual void setActive(bool active) = 0;
     // The 200 ms step.

@@ -162,9 +162,9 @@ void ViewerMacroEngineEntry::stop()
     engine_->stop();
 }
 
-void ViewerMacroEngineEntry::executeApiAction(const vms_common::kova_core::TAction& action)
+bool ViewerMacroEngineEntry::executeApiAction(const vms_common::kova_core::TAction& action)
 {
-    engine_->executeApiAction(action);
+    return engine_->executeApiAction(action);
 }
 
 void ViewerMacroEngineEntry::setActive(bool active)

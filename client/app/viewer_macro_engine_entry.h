@@ -23,7 +23,7 @@ public:
     ~ViewerMacroEngineEntry() override;
 
     void stop() override;
-    void executeApiAction(const vms_common::kova_core::TAction& action) override;
+    bool executeApiAction(const vms_common::kova_core::TAction& action) override;
     void setActive(bool active) override;
     void periodicStep(const kova::TDateTime& now) override;
     void executeMacro(const std::string& macroName) override;

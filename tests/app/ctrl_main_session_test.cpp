@@ -131,7 +131,11 @@ class MainCtlFakeEngine : public ViewerMacroEngine {
 public:
     explicit MainCtlFakeEngine(CallLog& log) : rec(log, "MacroEngine") {}
     void stop() override { rec.record("stop"); }
-    void executeApiAction(const vms_common::kova_core::TAction&) override { rec.record("executeApiAction"); }
+    bool executeApiAction(const vms_common::kova_core::TAction&) override
+    {
+        rec.record("executeApiAction");
+        return true;
+    }
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
     void periodicStep(const kova::TDateTime&) override { ++steps; }
     void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }

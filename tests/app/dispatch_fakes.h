@@ -185,7 +185,7 @@ public:
     explicit DispatchRecordingMacros(CallLog& log) : log_(log) {}
     void keyboardFunctionKey(int key) override { log_.add("Macros.keyboardFunctionKey " + std::to_string(key)); }
     void stop() override {}
-    void executeApiAction(const vms_common::kova_core::TAction&) override {}
+    bool executeApiAction(const vms_common::kova_core::TAction&) override { return true; }
     void setActive(bool) override {}
     void periodicStep(const kova::TDateTime&) override {}
     void queueSignal(const vms_common::kova_core::TSignal&) override {}

@@ -411,6 +411,11 @@ bool ClientApiLink::send(TNVPacket packet)
     return impl_->connected && impl_->peer->write(vexor::test::golden::bytesOf(packet));
 }
 
+bool ClientApiLink::sendBytes(const std::vector<uint8_t>& bytes)
+{
+    return impl_->connected && impl_->peer->write(bytes, std::chrono::minutes(10));
+}
+
 std::optional<TNVPacket> ClientApiLink::next(std::chrono::milliseconds timeout)
 {
     if (!impl_->connected) {
@@ -609,13 +614,19 @@ std::string TwoClients::setUp()
     return std::string();
 }
 
-bool TwoClients::startA()
+bool TwoClients::startA(bool videoWall)
 {
     twoClientsStop(programs_->clientA);
+    twoClientsWriteConfig(shared_ + "/a-config", site_->folder() + "/vexor.keys", videoWall);
     const std::vector<std::string> environment =
         twoClientsEnvironment(shared_ + "/a", trustFile(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_});
     programs_->clientA = twoClientsStartClient(shared_ + "/a-config", environment, shared_ + "/a/home");
     return programs_->clientA->started() && twoClientsWaitForApi(*programs_->clientA);
+}
+
+pid_t TwoClients::pidA() const
+{
+    return programs_->clientA ? programs_->clientA->pid() : -1;
 }
 
 bool TwoClients::stopA()
@@ -694,13 +705,13 @@ bool TwoClients::logOut(ClientApiLink& link, const std::string& text)
 }
 
 void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
-                       nlohmann::json& seen)
+                       nlohmann::json& seen, std::chrono::seconds timeout)
 {
     for (const char* program : programs) {
         VEXOR_REQUIRE_PROGRAM(found, program);
     }
     vexor::test::NamespaceRun run;
-    const nlohmann::json report = TwoClients::run(scenario, std::chrono::seconds(900), run);
+    const nlohmann::json report = TwoClients::run(scenario, timeout, run);
     VEXOR_REQUIRE_NAMESPACE(run);
     ASSERT_FALSE(report.contains("stoppedAt")) << report.dump(1);
     // A copy that may be indexed by names it lacks (they read as null).

@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vexor::test {
 class DemoSiteProcess;
 }
@@ -80,6 +82,8 @@ public:
 
     bool connected() const;
     bool send(vms_common::network::TNVPacket packet);
+    // Bytes as they are: packets already framed, many in one write.
+    bool sendBytes(const std::vector<uint8_t>& bytes);
     // The next packet; nothing when none came in time or the connection ended.
     std::optional<vms_common::network::TNVPacket> next(std::chrono::milliseconds timeout);
     // The next packet of that command, skipping others.
@@ -112,8 +116,10 @@ public:
     static bool logOut(ClientApiLink& link, const std::string& text);
 
     // ---- A, on this side
-    // Starts A under Xvfb; true once its command API listens.
-    bool startA();
+    // Starts A under Xvfb (the video wall option off unless asked for); true once its command API listens.
+    bool startA(bool videoWall = false);
+    // A's process, while it runs (-1 otherwise).
+    pid_t pidA() const;
     // SIGTERM and the end awaited; true when A ended by itself.
     bool stopA();
     std::unique_ptr<ClientApiLink> connectA() const;
@@ -161,9 +167,10 @@ private:
 
 // The start of every two-client test: the programs it needs (missing: a failure in CI, else a skip), the
 // run, and a set-up's or the scenario's stop as a fatal failure; `seen` is the scenario's report. The test
-// returns at once when it was skipped or failed here (`IsSkipped()`, `HasFatalFailure()`).
+// returns at once when it was skipped or failed here (`IsSkipped()`, `HasFatalFailure()`). The whole run
+// is given `timeout`.
 void runTwoClientsTest(const TwoClients::Scenario& scenario, std::initializer_list<const char*> programs,
-                       nlohmann::json& seen);
+                       nlohmann::json& seen, std::chrono::seconds timeout = std::chrono::seconds(900));
 
 // A layout of one live panel showing the site's camera 1.
 std::string oneCameraLayoutText(const std::string& name);

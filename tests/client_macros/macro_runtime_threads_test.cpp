@@ -1,7 +1,8 @@
 // The viewer macro engine under load from every side at once, as the thread sanitizer should see it: eight
 // command-API callers, the user-server link's thread pushing macro lists, the macro thread matching keyboard
 // signals, and the UI thread refreshing the list, raising keys, changing active flags, ticking and taking
-// the queued actions. Every API sequence reaches the queue whole, in arrival order.
+// the queued actions. Every API sequence reaches the queue whole, in arrival order; a sequence refused while
+// the queue is at its bound is sent again.
 #include "client/macros/runtime/viewer_macro_api_client.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "common/base/text/text_conversions.h"
@@ -59,7 +60,12 @@ TEST(MacroRuntimeThreads, ApiCallersTheLinkAndTheUiThreadTogether)
                 // Ids 1..50 of this caller (callers do not share a sequence), every 20th action ending one.
                 action.setSequenceId(1 + t * 50 + (i / 20) % 50);
                 action.endOfSequence = i % 20 == 19;
-                engine.executeApiAction(action);
+                if (!engine.executeApiAction(action)) {
+                    // The queue of "API" was full and the whole sequence refused: it is sent again, as a
+                    // peer answered with the refusal would, once the UI thread has taken some.
+                    i -= 20;
+                    std::this_thread::yield();
+                }
             }
             --running;
         });

@@ -2,6 +2,7 @@
 // "Error: Unauthorized" and empty login answers), the authentication and its limit, the handlers' replies in
 // the order of their tests, the login and logout commands of administrators, the monitor link of another
 // client against it end to end, the TLS versions with the openssl program, and the local socket.
+#include "tests/monitors/client_command_api_fixture.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
@@ -67,152 +68,12 @@ using namespace std::chrono_literals;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-constexpr auto kApiWait = 20s;
-
-using monitors_test::ApiUiQueue;
-
-TNVPacket apiParsed(const std::vector<uint8_t>& bytes)
-{
-    TNVPacket packet{vms_common::network::NVStreamHandle()};
-    packet.setStream(vexor::test::golden::streamOf(bytes));
-    return packet;
-}
-
-std::vector<uint8_t> apiBytes(TNVPacket& packet)
-{
-    packet.finish();
-    return vexor::test::golden::bytesOf(packet);
-}
-
-TNVPacket apiNamed(uint32_t command, const std::string& name)
-{
-    TNVPacket packet(0);
-    monitor_messages::writeNamedRequest(packet, command, name);
-    return packet;
-}
-
-class ClientApi_peer : public ::testing::Test, protected mainwindow_test::WithApp {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(certificates.make());
-        trust = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certificates.caFile().c_str());
-        context = std::make_unique<boost::asio::ssl::context>(vexor::test::testClientContext(certificates.caFile()));
-        CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-            record.userName = "op";
-            record.userId = "uid-op";
-            record.credential = crypto::encrypt("pw").value_or("");
-        });
-        monitors = std::make_unique<MonitorsCtrl>(dir.file("localmonitors.ini"));
-        monitors->init({});
-        ASSERT_GE(monitors->localMonitorCount(), 1);
-        local = monitors->findLocalMonitorByName("Monitor 1");
-        ASSERT_NE(local, nullptr);
-
-        api = std::make_unique<ClientCommandApi>(vexor::test::freeLoopbackPort());
-        api->certificateFolder = certificates.folder();
-        api->localSocketPath = dir.file("api.sock");
-        api->monitors = monitors.get();
-        api->videoWallEnabled = [this] { return wall; };
-        api->verifyPeer =
-            [this](const std::string& user,
-                   const std::string& hashed) -> std::optional<vms_common::network::AuthenticationResponse> {
-            ++verifications;
-            vms_common::network::AuthenticationResponse answer;
-            answer.success = hashed == crypto::hashPassword("pw") && (user == "admin" || user == "viewer");
-            answer.isAdmin = user == "admin";
-            return answer;
-        };
-        prepare();
-        api->init();
-        // The listener binds on its own threads, the port and the local socket each on one of them.
-        ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(api->listenPort()), kApiWait));
-        ASSERT_TRUE(vexor::test::waitForListeningLocalSocket(api->localSocketPath, kApiWait));
-    }
-    void TearDown() override
-    {
-        if (local != nullptr) {
-            local->setLayout(nullptr);
-        }
-        api->stop();
-        CurrentLogin::instance().reset();
-    }
-    // Before init: what a test changes of the API or the options.
-    virtual void prepare() {}
-
-    // A peer from the loopback address (127.0.0.1 when empty), greeted; its connection number (the
-    // greeting's connection id, which names the connection in the log) when asked for.
-    std::unique_ptr<vexor::test::TlsTcpPeer> connectPeer(const std::string& from = std::string(),
-                                                         int32_t* number = nullptr)
-    {
-        auto peer = std::make_unique<vexor::test::TlsTcpPeer>(*context, static_cast<uint16_t>(api->listenPort()), from);
-        EXPECT_TRUE(peer->handshaken()) << peer->error().message();
-        const TNVPacket greeting = apiParsed(peer->readPacket(kApiWait));
-        EXPECT_EQ(greeting.commandId(), monitor_messages::kCmdGreeting);
-        if (number != nullptr) {
-            *number = 0;
-            greeting.getValue(monitor_messages::kFieldConnectionId, *number);
-        }
-        return peer;
-    }
-    // Peers that go with a reset rather than a close keep no port of theirs in TIME_WAIT, where it would
-    // stop a later test's listener from binding it (its port is picked from the same range).
-    static void resetWhenGone(std::vector<std::unique_ptr<vexor::test::TlsTcpPeer>>& peers)
-    {
-        for (const auto& peer : peers) {
-            boost::system::error_code ignored;
-            peer->stream().next_layer().set_option(boost::asio::socket_base::linger(true, 0), ignored);
-        }
-    }
-    // True when the server ended the connection: a read that ends with an error other than the time-out.
-    static bool closedByServer(vexor::test::TlsTcpPeer& peer)
-    {
-        while (!peer.readPacket(kApiWait).empty()) {}
-        return peer.lastError() && peer.lastError() != boost::asio::error::operation_aborted;
-    }
-    TNVPacket read(vexor::test::TlsTcpPeer& peer) { return apiParsed(peer.readPacket(kApiWait)); }
-    void write(vexor::test::TlsTcpPeer& peer, TNVPacket packet) { ASSERT_TRUE(peer.write(apiBytes(packet))); }
-    // A packet that goes to the UI thread: written, its handler run, the first answer read.
-    TNVPacket ask(vexor::test::TlsTcpPeer& peer, TNVPacket packet)
-    {
-        write(peer, std::move(packet));
-        EXPECT_TRUE(ui.runNext());
-        return read(peer);
-    }
-    vms_common::network::AuthenticationResponse authenticate(vexor::test::TlsTcpPeer& peer, const std::string& user,
-                                                             const std::string& password)
-    {
-        vms_common::network::AuthenticationRequest request;
-        request.username = user;
-        request.hashedPassword = crypto::hashPassword(password);
-        TNVPacket packet(0);
-        vms_common::network::nv::writePayload(request, packet);
-        write(peer, std::move(packet));
-        const TNVPacket answer = read(peer);
-        EXPECT_EQ(answer.commandId(), vms_common::network::kCmdAuthenticationResponse);
-        vms_common::network::AuthenticationResponse response;
-        vms_common::network::nv::readPayload(response, answer);
-        return response;
-    }
-    static std::string replyText(const TNVPacket& packet)
-    {
-        EXPECT_EQ(packet.commandId(), monitor_messages::kCmdReplyText);
-        return monitor_messages::readFirstText(packet).value_or("<none>");
-    }
-
-    vexor::test::WaitingLogCapture log;
-    vexor::test::TempDir dir;
-    vexor::test::ScopedTestKeyFile keys{dir};
-    vexor::test::ServerCertificates certificates;
-    std::unique_ptr<vexor::test::ScopedEnv> trust;
-    std::unique_ptr<boost::asio::ssl::context> context;
-    ApiUiQueue ui;
-    std::unique_ptr<MonitorsCtrl> monitors;
-    TKovaMonitor* local = nullptr;
-    std::unique_ptr<ClientCommandApi> api;
-    bool wall = true;
-    std::atomic<int> verifications{0};
-};
+using monitors_test::apiAuthenticationBytes;
+using monitors_test::apiBytes;
+using monitors_test::apiNamed;
+using monitors_test::apiParsed;
+using monitors_test::ClientApi_peer;
+using monitors_test::kApiWait;
 
 TEST_F(ClientApi_peer, AnUnauthenticatedPeerLearnsNothingAndChangesNothing)
 {
@@ -676,16 +537,6 @@ std::vector<uint8_t> apiLengthWord(uint32_t length)
             static_cast<uint8_t>(length >> 24)};
 }
 
-std::vector<uint8_t> apiAuthenticationBytes(const std::string& user, const std::string& password)
-{
-    vms_common::network::AuthenticationRequest request;
-    request.username = user;
-    request.hashedPassword = crypto::hashPassword(password);
-    TNVPacket packet(0);
-    vms_common::network::nv::writePayload(request, packet);
-    return apiBytes(packet);
-}
-
 // 64 strangers from two addresses each announce the largest packet the framing allows and send 256 KiB of
 // it: every one is closed at its length word (a stranger's packets hold 8 KiB at most), the client's
 // resident size grows by a few MiB at most (42 MiB, and 8.5 GiB of address space, when the length word
@@ -887,7 +738,10 @@ TEST_F(ClientApi_peer, AStrangersUserNameNeitherForgesNorFloodsLogLines)
 TEST_F(ClientApi_peer, MacroActionsNeedAUserHereAndWebRequestsAnAdministrator)
 {
     std::vector<std::string> executed;
-    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) { executed.push_back(action.text); };
+    api->executeApiAction = [&](const vms_common::kova_core::TAction& action) {
+        executed.push_back(action.text);
+        return true;
+    };
     auto viewer = connectPeer();
     auto admin = connectPeer();
     ASSERT_TRUE(authenticate(*viewer, "viewer", "pw").success);

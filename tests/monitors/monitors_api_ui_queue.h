@@ -48,6 +48,12 @@ public:
         (*next)();
         return true;
     }
+    // True once at least that many functions wait; false at the time-out.
+    bool waitPending(size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return queue_.size() >= count; });
+    }
     size_t pending() const
     {
         std::lock_guard<std::mutex> lock(mutex_);

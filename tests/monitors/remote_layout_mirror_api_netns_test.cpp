@@ -110,6 +110,7 @@ std::string mirrorApiStory(const std::string& certificateFolder)
     // Where the macro engine's executeApiAction would take the action.
     api.executeApiAction = [&executed](const vms_common::kova_core::TAction& action) {
         executed.push_back({action.text, action.getString("value")});
+        return true;
     };
     api.init();
     if (!vexor::test::waitForListeningPort(static_cast<unsigned short>(kApiPort), kMirrorApiWait)) {

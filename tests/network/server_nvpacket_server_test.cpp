@@ -262,8 +262,12 @@ TEST_F(NvServer, ABroadcastReachesEveryPeerWholeBesideASlowOneAndOneThatCloses)
     }
     TlsTcpPeer& reading = *peers[0];
     TlsTcpPeer& slow = *peers[1];
-    // More than the slow peer's socket buffers take, fewer blocks than the queue limit.
-    const int count = 1000;
+    // More than the slow peer's socket buffers take, fewer blocks and bytes than the queue's limits.
+    int count = 0;
+    for (std::size_t bytes = 0; bytes < TKovaTcpServer::kClientWriteQueueBytes * 3 / 4; ++count) {
+        bytes += golden::bytesOf(nvServerSequencePacket(count)).size();
+    }
+    ASSERT_GT(count, 300);
     ASSERT_LT(count, static_cast<int>(TKovaTcpServer::kClientWriteQueueLimit));
     for (int i = 0; i < count; ++i) {
         TNVPacket packet = nvServerSequencePacket(i);

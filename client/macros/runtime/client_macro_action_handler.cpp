@@ -11,6 +11,7 @@
 #include "common/macros/webhook/action_webhook.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/logfiles/log_rate_limit.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/logger/logger_text.h"
@@ -55,7 +56,8 @@ bool handlerIsWebRequest(const std::string& lowerName)
 ClientMacroActionHandler::ClientMacroActionHandler()
     : nowUtc([] { return kova::TDateTime::nowUtc(); }),
       playSound([](const std::string& name) { return ::playSound(name); }),
-      webHook_(std::make_unique<vms_common::action_webhook::WebHook>())
+      webHook_(std::make_unique<vms_common::action_webhook::WebHook>()),
+      apiLines_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerMinute, std::chrono::minutes(1)))
 {
     registerViewOperations();
     registerDeviceOperations();
@@ -123,6 +125,17 @@ void ClientMacroActionHandler::deinit()
     controllers_ = VexorClientControllers();
 }
 
+bool ClientMacroActionHandler::writesLine(const std::string& macroName) const
+{
+    if (macroName != kApiMacroName) {
+        return true;
+    }
+    for (const auto& held : apiLines_->takeDue()) {
+        Logger::instance().infof("MACRO: %zu more lines of macro 'API' not written", held.count);
+    }
+    return apiLines_->admit(macroName);
+}
+
 void ClientMacroActionHandler::clearQueue()
 {
     kova::TMutexLocker locker(mutex);
@@ -160,8 +173,11 @@ void ClientMacroActionHandler::execute()
     while (std::unique_ptr<PendingMacroAction> item = takeNextAction()) {
         bool failed = false;
         if (skip) {
-            Logger::instance().warningf("MACRO: macro '%s', action '%s' is skipped", item->macroName.c_str(),
-                                        vms_common::logger::outsideValue(kova::lowerCase(item->action.text)).c_str());
+            if (writesLine(item->macroName)) {
+                Logger::instance().warningf(
+                    "MACRO: macro '%s', action '%s' is skipped", item->macroName.c_str(),
+                    vms_common::logger::outsideValue(kova::lowerCase(item->action.text)).c_str());
+            }
             failed = true;
         } else {
             failed = !runItem(*item);
@@ -180,6 +196,9 @@ bool ClientMacroActionHandler::runItem(PendingMacroAction& item)
     const std::string key = kova::lowerCase(item.action.text);
     const std::string value = item.action.valueText();
     const auto logResult = [&](bool done) {
+        if (!writesLine(item.macroName)) {
+            return done;
+        }
         if (done) {
             Logger::instance().infof("MACRO: macro '%s', action '%s' with value '%s' executed", item.macroName.c_str(),
                                      vms_common::logger::outsideValue(key).c_str(),
@@ -218,8 +237,10 @@ bool ClientMacroActionHandler::runItem(PendingMacroAction& item)
     };
     item.action.setParameter("signaleventname", "string", eventValue("EventName"));
     item.action.setParameter("signaleventvalue", "string", eventValue("EventValue"));
-    Logger::instance().infof("MACRO: macro '%s', send action '%s' to server", item.macroName.c_str(),
-                             vms_common::logger::outsideValue(key).c_str());
+    if (writesLine(item.macroName)) {
+        Logger::instance().infof("MACRO: macro '%s', send action '%s' to server", item.macroName.c_str(),
+                                 vms_common::logger::outsideValue(key).c_str());
+    }
     applyMacroVariables(item.macroName, item.action, item.eventParameters);
     guarded([this](PendingMacroAction& forwarded) {
         sendToServers(forwarded);

@@ -9,8 +9,9 @@
 //   ...every 200 ms: handler.checkWaitingMacros();
 //   handler.deinit();                           // controllers null, callbacks empty
 //
-// One line per action is logged, beginning "MACRO: ". After a failed action the rest of that run is
-// skipped. A "wait" action holds back the rest of its macro (other macros go on) until the tick releases
+// One line per action is logged, beginning "MACRO: "; for the command API's actions (macro "API", which
+// come from outside at any rate) the first kApiLinesPerMinute lines a minute, then one line a minute
+// counting the others. After a failed action the rest of that run is skipped. A "wait" action holds back the rest of its macro (other macros go on) until the tick releases
 // it or the macro is terminated; while it waits, new runs of that macro are refused.
 //
 // UI thread, except the base's queuing. Lock order: the macro list's lock before the queue mutex. The
@@ -25,6 +26,7 @@
 #include "common/macros/client/macro_action_handler.h"
 #include "common/system/datetime/date_time.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +39,9 @@ class WebHook;
 namespace vms_common::kova_core_client {
 class TDeviceViewer;
 }
+namespace vms_common::logger {
+class LogRateLimit;
+}
 
 namespace client_macros {
 
@@ -44,6 +49,7 @@ class ClientMacroActionHandler : public vms_common::kova_core_client::MacroActio
 public:
     using PendingMacroAction = vms_common::kova_core_client::PendingMacroAction;
     using Operation = std::function<bool(PendingMacroAction&)>;
+    static constexpr std::size_t kApiLinesPerMinute = 300;
 
     ClientMacroActionHandler();
     ~ClientMacroActionHandler() override;
@@ -57,6 +63,9 @@ public:
     void execute() override;
     // Drops every queued action.
     void clearQueue();
+    // Whether a line about an action of the macro is written (always, but for the command API's beyond its
+    // lines of the minute; a minute's count held back is written first). Any thread.
+    bool writesLine(const std::string& macroName) const;
     // The 200 ms tick: releases at most one waiting macro whose time is up or whose termination is pending.
     void checkWaitingMacros();
 
@@ -142,6 +151,7 @@ private:
     // "showexportimagedialog", "showbookmarkdialog"): at most one is open at a time, and the actions of the
     // command API wait until it has closed instead of running inside its event loop.
     bool dialogOpen_ = false;
+    std::unique_ptr<vms_common::logger::LogRateLimit> apiLines_;
 };
 
 }  // namespace client_macros

@@ -337,9 +337,11 @@ bool ClientMacroActionHandler::showMessageBox(PendingMacroAction& item)
     const std::string text = item.action.getString("extravalue");
     if (dialogOpen_) {
         // A second box would stack on the first; the text is at least in the log.
-        vms_common::logger::Logger::instance().infof("MACRO: message box of macro '%s' not shown, one is open: %s",
-                                                     item.macroName.c_str(),
-                                                     vms_common::logger::outsideValue(text).c_str());
+        if (writesLine(item.macroName)) {
+            vms_common::logger::Logger::instance().infof("MACRO: message box of macro '%s' not shown, one is open: %s",
+                                                         item.macroName.c_str(),
+                                                         vms_common::logger::outsideValue(text).c_str());
+        }
         return true;
     }
     const DialogScope open(dialogOpen_);
@@ -365,9 +367,11 @@ bool ClientMacroActionHandler::dialogAlreadyOpen(const PendingMacroAction& item)
         return false;
     }
     // A second box would open inside the first one's event loop, and the next inside that one.
-    vms_common::logger::Logger::instance().infof("MACRO: dialog of macro '%s', action '%s' not shown, one is open",
-                                                 item.macroName.c_str(),
-                                                 vms_common::logger::outsideValue(item.action.text).c_str());
+    if (writesLine(item.macroName)) {
+        vms_common::logger::Logger::instance().infof("MACRO: dialog of macro '%s', action '%s' not shown, one is open",
+                                                     item.macroName.c_str(),
+                                                     vms_common::logger::outsideValue(item.action.text).c_str());
+    }
     return true;
 }
 

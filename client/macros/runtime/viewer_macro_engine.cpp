@@ -175,13 +175,16 @@ void ViewerMacroEngine::setMacros(const std::vector<MacroViewer>& macros)
     fresh.clear();
 }
 
-void ViewerMacroEngine::executeApiAction(const TAction& action)
+bool ViewerMacroEngine::executeApiAction(const TAction& action)
 {
+    bool taken = true;
     // The callers are the command API's and the link's threads: nothing may escape into them.
     vms_common::logger::guardedCall("ViewerMacroEngine::executeApiAction", [&] {
-        vms_common::logger::Logger::instance().infof("MACRO: API action '%s' with value '%s' received",
-                                                     vms_common::logger::outsideValue(action.text).c_str(),
-                                                     vms_common::logger::outsideValue(action.valueText()).c_str());
+        if (actionHandler_.writesLine("API")) {
+            vms_common::logger::Logger::instance().infof("MACRO: API action '%s' with value '%s' received",
+                                                         vms_common::logger::outsideValue(action.text).c_str(),
+                                                         vms_common::logger::outsideValue(action.valueText()).c_str());
+        }
         std::vector<TAction> ready = apiSequences_.add(action);
         if (ready.empty()) {
             return;
@@ -190,8 +193,9 @@ void ViewerMacroEngine::executeApiAction(const TAction& action)
         for (TAction& each : ready) {
             list.Add(&each);
         }
-        actionHandler_.queueMacroActions("API", 0, list, {}, false);
+        taken = actionHandler_.queueMacroActions("API", 0, list, {}, false);
     });
+    return taken;
 }
 
 }  // namespace client_macros

@@ -77,8 +77,9 @@ public:
     bool setMacroActive(const std::string& name, bool active);
     // Replaces the viewer macros; each runs its actions through the handler.
     void setMacros(const std::vector<vms_common::kova_core_client::MacroViewer>& macros);
-    // Any thread: an action from outside, queued under "API" once its sequence is complete.
-    void executeApiAction(const vms_common::kova_core::TAction& action);
+    // Any thread: an action from outside, queued under "API" once its sequence is complete. False when its
+    // run was refused (the queue of "API" is full).
+    bool executeApiAction(const vms_common::kova_core::TAction& action);
 
     ClientMacroActionHandler& actionHandler() { return actionHandler_; }
     vms_common::kova_core::TMacroThread& thread() { return *thread_; }

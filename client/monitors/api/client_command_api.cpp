@@ -1,6 +1,7 @@
 #include "client/monitors/api/client_command_api.h"
 
 #include "client/login/domain/domain_login.h"
+#include "client/monitors/api/api_authentication_throttle.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
 #include "client/monitors/monitors_ctrl.h"
@@ -21,6 +22,7 @@
 #include "common/network/server/server_nvpacket_server.h"
 #include "common/platform/platform_folders.h"
 #include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logfiles/log_rate_limit.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/logger/logger_text.h"
@@ -31,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <utility>
 
 namespace {
@@ -55,6 +58,11 @@ bool apiIsWebRequestAction(const std::string& name)
 // The fields of an authentication request in the form of servers before 2.6.
 constexpr uint32_t kApiOldFieldUser = 0x400101F6;
 constexpr uint32_t kApiOldFieldHashedPassword = 0x400101F7;
+// The reply to a macro action that the macro engine refused.
+constexpr char kApiActionRefused[] = "Error: Too many actions queued";
+// The log lines of failed authentications and of error replies: the first few of a host a minute.
+constexpr std::size_t kApiLinesPerHost = 5;
+constexpr auto kApiLinePeriod = std::chrono::minutes(1);
 
 vms_common::logger::Logger& apiLog()
 {
@@ -114,15 +122,58 @@ struct ClientCommandApi::LoginState {
     std::atomic<int> failures{0};
     // Set when this side closes the connection: whatever the peer sent before is neither read nor checked.
     std::atomic<bool> closed{false};
+    // Guarded by Backlog::mutex: the connection's requests waiting for the UI thread, and their bytes.
+    int waitingRequests = 0;
+    std::size_t waitingBytes = 0;
 };
 
-ClientCommandApi::ClientCommandApi(int listenPort) : listenPort_(listenPort)
+// What the connections' workers wait on while their requests are at their bounds.
+struct ClientCommandApi::Backlog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex: the API stops, and no worker waits any more.
+    bool stopping = false;
+};
+
+struct ClientCommandApi::RequestSlot {
+    RequestSlot(std::shared_ptr<Backlog> from, std::shared_ptr<LoginState> of, std::size_t size)
+        : backlog(std::move(from)), state(std::move(of)), bytes(size)
+    {
+    }
+    ~RequestSlot()
+    {
+        {
+            std::lock_guard<std::mutex> lock(backlog->mutex);
+            --state->waitingRequests;
+            state->waitingBytes -= bytes;
+        }
+        backlog->changed.notify_all();
+    }
+    RequestSlot(const RequestSlot&) = delete;
+    RequestSlot& operator=(const RequestSlot&) = delete;
+
+    const std::shared_ptr<Backlog> backlog;
+    const std::shared_ptr<LoginState> state;
+    const std::size_t bytes;
+};
+
+ClientCommandApi::ClientCommandApi(int listenPort)
+    : listenPort_(listenPort), backlog_(std::make_shared<Backlog>()),
+      throttle_(std::make_unique<ApiAuthenticationThrottle>()),
+      failureLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod)),
+      replyLog_(std::make_unique<vms_common::logger::LogRateLimit>(kApiLinesPerHost, kApiLinePeriod))
 {
 }
 
 ClientCommandApi::~ClientCommandApi()
 {
     if (!stopped_ && server_) {
+        throttle_->stop();
+        {
+            std::lock_guard<std::mutex> lock(backlog_->mutex);
+            backlog_->stopping = true;
+        }
+        backlog_->changed.notify_all();
         server_->Stop();
     }
 }
@@ -187,6 +238,8 @@ void ClientCommandApi::init()
     server_->packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) {
         commandPacketReceived(client, packet);
     };
+    // An address held back for its failed authentications gets no connection at all.
+    server_->admissionFilter = [this](const std::string& source) { return throttle_->admits(source); };
     vms_common::network::TKovaTcpServer::AuthenticationRules rules;
     rules.deadline = authenticationDeadline.value_or(
         std::chrono::seconds(vms_common::kova_core_client::ClientEnvironment::instance().options.getInt(
@@ -209,9 +262,17 @@ void ClientCommandApi::stop()
         monitor_messages::writeBare(packet, monitor_messages::kCmdUserLoggedOut);
         sendToAll(packet);
     }
+    // Workers waiting for a check's turn or for their requests' places go on, so that the connections end.
+    throttle_->stop();
+    {
+        std::lock_guard<std::mutex> lock(backlog_->mutex);
+        backlog_->stopping = true;
+    }
+    backlog_->changed.notify_all();
     if (server_) {
         server_->Stop();
     }
+    logHeldBack(true);
     stopped_ = true;
     alive_.reset();
     monitors = nullptr;
@@ -340,7 +401,24 @@ void ClientCommandApi::sendText(const std::string& text, int32_t connection, con
     TNVPacket packet(0);
     monitor_messages::writeReplyText(packet, text);
     sendTo(connection, packet);
-    apiLog().errorf("API: remote monitor request: '%s', from host '%s'", text.c_str(), host.c_str());
+    if (replyLog_->admit(host)) {
+        apiLog().errorf("API: remote monitor request: '%s', from host '%s'", text.c_str(), host.c_str());
+    }
+    logHeldBack(false);
+}
+
+void ClientCommandApi::logHeldBack(bool all)
+{
+    const auto hostText = [](const std::string& key) {
+        return key == vms_common::logger::LogRateLimit::kOtherKeys ? std::string("other hosts") : "host " + key;
+    };
+    for (const auto& held : all ? failureLog_->takeAll() : failureLog_->takeDue()) {
+        apiLog().warningf("API: %zu more failed authentications from %s", held.count, hostText(held.key).c_str());
+    }
+    for (const auto& held : all ? replyLog_->takeAll() : replyLog_->takeDue()) {
+        apiLog().errorf("API: %zu more remote monitor requests answered with an error, from %s", held.count,
+                        hostText(held.key).c_str());
+    }
 }
 
 void ClientCommandApi::sendClientLoginStatus(int32_t connection, int id)
@@ -474,7 +552,15 @@ void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket*
         sendText("Error: Unauthorized", client->id(), client->host());
         return;
     }
+    // The worker waits here while the connection's requests are at their bounds: the socket is not read
+    // meanwhile (the connection reads only a few chunks ahead of its worker).
+    const std::size_t bytes = packet->stream() != nullptr ? static_cast<std::size_t>(packet->stream()->size()) : 0;
+    std::shared_ptr<RequestSlot> slot = takeRequestSlot(state, bytes);
+    if (!slot) {
+        return;
+    }
     auto request = std::make_shared<ApiRequest>();
+    request->slot = std::move(slot);
     request->connectionId = client->id();
     request->host = client->host();
     request->packet = std::make_shared<TNVPacket>(*packet);
@@ -486,6 +572,45 @@ void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket*
                        dispatch(request);
                    }
                }));
+}
+
+std::shared_ptr<ClientCommandApi::RequestSlot>
+ClientCommandApi::takeRequestSlot(const std::shared_ptr<LoginState>& state, std::size_t bytes)
+{
+    std::unique_lock<std::mutex> lock(backlog_->mutex);
+    // One request always fits, whatever its size.
+    backlog_->changed.wait(lock, [&] {
+        return backlog_->stopping || state->closed || state->waitingRequests == 0 ||
+               (state->waitingRequests < kMaxRequestsWaiting && state->waitingBytes + bytes <= kMaxBytesWaiting);
+    });
+    if (backlog_->stopping || state->closed) {
+        return nullptr;
+    }
+    ++state->waitingRequests;
+    state->waitingBytes += bytes;
+    lock.unlock();
+    return std::make_shared<RequestSlot>(backlog_, state, bytes);
+}
+
+void ClientCommandApi::refuseAuthentication(TBeastTcpClient* client, const std::string& userName)
+{
+    auto state = std::static_pointer_cast<LoginState>(client->context());
+    vms_common::network::AuthenticationResponse response;
+    TNVPacket answer(0);
+    vms_common::network::nv::writePayload(response, answer);
+    answer.finish();
+    TKovaTcpServer::SendPacketTo(client, &answer);
+    const int failures = ++state->failures;
+    if (failureLog_->admit(client->host())) {
+        apiLog().warningf("API: authentication %d of '%s' from host '%s' failed", failures,
+                          vms_common::logger::outsideValue(userName).c_str(), client->host().c_str());
+    }
+    logHeldBack(false);
+    if (failures >= kMaxFailedAuthentications) {
+        // Before the removal: the requests the peer sent after this one are already on their way here.
+        state->closed = true;
+        server_->removeClient(client);
+    }
 }
 
 void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& packet)
@@ -501,24 +626,32 @@ void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& pa
     }
     std::optional<vms_common::network::AuthenticationResponse> verified;
     if (!request.username.empty() && !request.hashedPassword.empty()) {
+        const std::string host = client->host();
+        // Checked only in its turn and while the address is not held back; else answered unchecked.
+        if (!throttle_->beginCheck(host)) {
+            crypto::wipe(request.hashedPassword);
+            refuseAuthentication(client, request.username);
+            // The address is held back (or the API stops): its connection goes as its new ones would.
+            if (!state->closed) {
+                state->closed = true;
+                server_->removeClient(client);
+            }
+            return;
+        }
         verified = verifyPeer ? verifyPeer(request.username, request.hashedPassword)
                               : apiDefaultVerify(request.username, request.hashedPassword);
+        const auto hold = throttle_->endCheck(host, verified && verified->success);
+        if (hold) {
+            apiLog().warningf("API: host %s failed to authenticate %d times within a minute; its connections are "
+                              "refused for %lld s",
+                              host.c_str(), kMaxFailedAuthentications,
+                              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(*hold).count()));
+        }
     }
     crypto::wipe(request.hashedPassword);
     vms_common::network::AuthenticationResponse response;
     if (!verified || !verified->success) {
-        TNVPacket answer(0);
-        vms_common::network::nv::writePayload(response, answer);
-        answer.finish();
-        TKovaTcpServer::SendPacketTo(client, &answer);
-        const int failures = ++state->failures;
-        apiLog().warningf("API: authentication %d of '%s' from host '%s' failed", failures,
-                          vms_common::logger::outsideValue(request.username).c_str(), client->host().c_str());
-        if (failures >= kMaxFailedAuthentications) {
-            // Before the removal: the requests the peer sent after this one are already on their way here.
-            state->closed = true;
-            server_->removeClient(client);
-        }
+        refuseAuthentication(client, request.username);
         return;
     }
     // A connection that authenticates again keeps its place.
@@ -706,8 +839,10 @@ bool ClientCommandApi::macroAction(ApiRequest& request)
         request.replyText = "Error: Unauthorized";
         return false;
     }
-    if (executeApiAction) {
-        executeApiAction(action);
+    if (executeApiAction && !executeApiAction(action)) {
+        // The macro engine logged the refusal (a line a second at most).
+        request.replyText = kApiActionRefused;
+        return false;
     }
     return true;
 }

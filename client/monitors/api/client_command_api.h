@@ -7,7 +7,7 @@
 //   ClientCommandApi api(51413);
 //   api.monitors = &monitorsCtrl;                    // not owned
 //   api.layouts = &layoutCtrl;
-//   api.executeApiAction = [&](const TAction& action) { macroEngine.executeApiAction(action); };
+//   api.executeApiAction = [&](const TAction& action) { return macroEngine.executeApiAction(action); };
 //   api.onLoginCommand = [&](const LoginCommand& command, uint32_t connection) { ... };
 //   api.init();                                      // client mode only
 //   api.setUser("op", "operator");                   // after a login
@@ -18,13 +18,22 @@
 // every other command is answered "Error: Unauthorized", no broadcast reaches it and its packets may hold
 // 8 KiB at most; one that has not authenticated within "ApiAuthenticationTimeout" seconds is closed, and
 // strangers count against limits of their own, so they never lock out a peer that authenticates. The fifth
-// failed authentication closes the connection, and nothing it sent after is read or checked. The login and
+// failed authentication closes the connection, and nothing it sent after is read or checked. Password
+// checks at the user server take turns (ApiAuthenticationThrottle: a few a second from all peers), and an
+// address whose authentications keep failing is held back: its connections are refused, for a time that
+// grows with its failures. A failed authentication is logged for the first few of an address a minute, then
+// counted in one line a minute ("N more failed authentications from host X"); the reply texts' error lines
+// are bounded the same way. An authenticated connection has at most kMaxRequestsWaiting requests (and
+// kMaxBytesWaiting of them) waiting for the UI thread: beyond, its packets wait on its own thread and the
+// socket is not read. A macro action the macro engine refuses (its queue is full) is answered
+// "Error: Too many actions queued". The login and
 // logout commands and the web-request macro actions need an administrator; macro actions run only while a
 // user is logged in here. A malformed packet is dropped whole and logged. Without a certificate the API
 // stays off (one informational line).
 //
-// Threads: the listener's threads greet, answer the login requests and post every other command to the UI
-// thread (postObject code 112), where the handlers run; setUser, clearUser, the broadcasts and the login
+// Threads: the listener's threads greet, answer the login requests (a connection's own worker waits there
+// for its check's turn) and post every other command to the UI thread (postObject code 112), where the
+// handlers run; setUser, clearUser, the broadcasts and the login
 // answers run on the UI thread. The user fields are guarded by one mutex.
 #pragma once
 
@@ -32,6 +41,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,8 +64,15 @@ class TKovaTcpServer;
 class TNVPacket;
 }  // namespace vms_common::network
 
+class ApiAuthenticationThrottle;
+
+namespace vms_common::logger {
+class LogRateLimit;
+}
+
 class ClientCommandApi : public VexorClientApi {
 public:
+    struct RequestSlot;
     // One command packet from an authenticated connection, on its way to the UI thread.
     struct ApiRequest {
         int32_t connectionId = 0;
@@ -65,12 +82,16 @@ public:
         std::string replyText;
         // The connection's user is an administrator.
         bool administrator = false;
+        // The request's place among its connection's waiting requests, given back when the request goes.
+        std::shared_ptr<RequestSlot> slot;
     };
     // Checks a peer's user name and hashed password; nothing when no answer came in time.
     using PeerVerifier = std::function<std::optional<vms_common::network::AuthenticationResponse>(
         const std::string& userName, const std::string& hashedPassword)>;
 
     static constexpr int kMaxFailedAuthentications = 5;
+    static constexpr int kMaxRequestsWaiting = 64;
+    static constexpr std::size_t kMaxBytesWaiting = 8u * 1024u * 1024u;
 
     // Nothing listens yet: init builds the server on the port when the API is set up.
     explicit ClientCommandApi(int listenPort);
@@ -105,7 +126,7 @@ public:
     void answerLoginCommand(uint32_t connection, bool result) override;
     // Sets monitors, layouts and executeApiAction.
     void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl,
-                        std::function<void(const vms_common::kova_core::TAction&)> execute) override
+                        std::function<bool(const vms_common::kova_core::TAction&)> execute) override
     {
         monitors = monitorsCtrl;
         layouts = layoutCtrl;
@@ -134,7 +155,8 @@ public:
     // ---- Set by the owner before init (not owned; null: the steps that need them answer as without)
     MonitorsCtrl* monitors = nullptr;
     TCtrlLayout* layouts = nullptr;
-    std::function<void(const vms_common::kova_core::TAction& action)> executeApiAction;
+    // False: the action was refused (the macro queue is full).
+    std::function<bool(const vms_common::kova_core::TAction& action)> executeApiAction;
     // Where "fullchain.crt" and "private.key" are; default: the all-users data folder followed by
     // "Ryx Vuvovivi/VexorOpenAPI/settings/".
     std::string certificateFolder;
@@ -154,13 +176,24 @@ public:
     bool setupMode() const { return setupMode_; }
     std::string userName() const;
 
+    // The password checks' turns and the addresses held back (its settings before init).
+    ApiAuthenticationThrottle& authenticationThrottle() { return *throttle_; }
+
 private:
     struct LoginState;
+    struct Backlog;
 
     void onConnection(vms_common::network::TBeastTcpClient* client, bool connected);
     void authenticate(vms_common::network::TBeastTcpClient* client, const vms_common::network::TNVPacket& packet);
     void answerLoginStatus(vms_common::network::TBeastTcpClient* client, const vms_common::network::TNVPacket& packet);
     void answerAuthorization(vms_common::network::TBeastTcpClient* client);
+    // The failed authentication's answer, its count and log line; the connection closed at the fifth.
+    void refuseAuthentication(vms_common::network::TBeastTcpClient* client, const std::string& userName);
+    // The summaries of the log lines held back: those whose minute is over, or all of them.
+    void logHeldBack(bool all);
+    // Waits on the connection's worker while its requests waiting for the UI thread are at their bounds;
+    // their place, or null when the API stops or the connection was closed meanwhile.
+    std::shared_ptr<RequestSlot> takeRequestSlot(const std::shared_ptr<LoginState>& state, std::size_t bytes);
     void sendToAll(vms_common::network::TNVPacket& packet);
     void sendTo(int32_t connection, vms_common::network::TNVPacket& packet);
     void sendClientLoginStatus(int32_t connection, int id);
@@ -192,4 +225,9 @@ private:
     bool stopped_ = false;
     // Posted requests hold it weakly: once stop has dropped it, a request still queued does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Shared with the requests on their way, which give their places back even after the API is gone.
+    std::shared_ptr<Backlog> backlog_;
+    std::unique_ptr<ApiAuthenticationThrottle> throttle_;
+    std::unique_ptr<vms_common::logger::LogRateLimit> failureLog_;
+    std::unique_ptr<vms_common::logger::LogRateLimit> replyLog_;
 };

@@ -49,10 +49,10 @@ public:
     // The answer to a login command (0x40030112 with the result) to the connection that sent it.
     virtual void answerLoginCommand(uint32_t connection, bool result) = 0;
     // The monitors and the layout controller the commands drive (not owned; each may be null) and the macro
-    // engine's entry for received macro actions; before init. The main controller's own API implementations
-    // need none of them.
+    // engine's entry for received macro actions (false: refused); before init. The main controller's own API
+    // implementations need none of them.
     virtual void setControllers(MonitorsCtrl* /*monitors*/, TCtrlLayout* /*layouts*/,
-                                std::function<void(const vms_common::kova_core::TAction&)> /*executeApiAction*/)
+                                std::function<bool(const vms_common::kova_core::TAction&)> /*executeApiAction*/)
     {
     }
 

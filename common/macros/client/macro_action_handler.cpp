@@ -1,9 +1,12 @@
 #include "common/macros/client/macro_action_handler.h"
 
+#include <chrono>
 #include <utility>
 
 #include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/system/logfiles/log_rate_limit.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_text.h"
 
 namespace vms_common::kova_core_client {
 
@@ -44,11 +47,14 @@ PendingMacroAction::PendingMacroAction(std::string macroName, int32_t macroId, c
 {
 }
 
-MacroActionHandler::MacroActionHandler() = default;
+MacroActionHandler::MacroActionHandler()
+    : refusedLog_(std::make_unique<vms_common::logger::LogRateLimit>(1, std::chrono::seconds(1)))
+{
+}
 
 MacroActionHandler::~MacroActionHandler() = default;
 
-void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t macroId,
+bool MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t macroId,
                                            const kova::TypedList<kova_core::TAction*>& actions,
                                            const std::map<std::string, std::string>& eventParameters,
                                            bool checkSuspended, const std::vector<std::string>& macroChain)
@@ -56,7 +62,28 @@ void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
     kova::TMutexLocker locker(mutex);
     if (checkSuspended && suspended.count(macroName) != 0) {
         vms_common::logger::Logger::instance().debugf("Ignoring macro %s, macro is suspended", macroName.c_str());
-        return;
+        return false;
+    }
+    std::size_t waiting = 0;
+    for (const std::unique_ptr<PendingMacroAction>& item : pending) {
+        waiting += item && item->macroName == macroName ? 1 : 0;
+    }
+    std::size_t adding = 0;
+    for (const kova_core::TAction* action : actions) {
+        adding += action ? 1 : 0;
+    }
+    if (waiting > 0 && waiting + adding > kMaxPendingPerMacro) {
+        auto& log = vms_common::logger::Logger::instance();
+        const std::string name = vms_common::logger::outsideValue(macroName);
+        if (refusedLog_->admit(macroName)) {
+            log.warningf("MACRO: macro '%s' has %zu actions waiting; a run of %zu actions is refused", name.c_str(),
+                         waiting, adding);
+        }
+        for (const auto& held : refusedLog_->takeDue()) {
+            log.warningf("MACRO: %zu more runs of macro '%s' refused, its queue being full", held.count,
+                         vms_common::logger::outsideValue(held.key).c_str());
+        }
+        return false;
     }
     PendingMacroAction* last = nullptr;
     for (kova_core::TAction* action : actions) {
@@ -71,6 +98,7 @@ void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t
         last->lastOfRun = true;
     }
     kova_core::invokeInMainThread([this] { execute(); });
+    return true;
 }
 
 void MacroActionHandler::execute()

@@ -12,9 +12,15 @@
 //                                           // and one call of handler.execute is posted to the UI thread
 //   handler.queueMacroActions("API", 0, actions, {}, false);   // command-API actions, never suspended
 //
+// The pending list is bounded per macro name: a run that would bring a macro's waiting actions beyond
+// kMaxPendingPerMacro is refused whole (a run is always taken while none of its macro waits), with one log
+// line a second at most; so actions that keep coming while they cannot run (the command API's, while a box
+// is open) hold a bounded queue.
+//
 // Lock order: mutex, then the main-thread call list (queueMacroActions posts while holding mutex).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,6 +33,10 @@
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/system/datetime/date_time.h"
+
+namespace vms_common::logger {
+class LogRateLimit;
+}
 
 namespace vms_common::kova_core_client {
 
@@ -73,6 +83,8 @@ struct MacroSuspension {
 
 class MacroActionHandler {
 public:
+    static constexpr std::size_t kMaxPendingPerMacro = 1024;
+
     MacroActionHandler();
     virtual ~MacroActionHandler() = 0;
     MacroActionHandler(const MacroActionHandler&) = delete;
@@ -84,9 +96,10 @@ public:
     // execute to the UI thread, also for an empty list. With checkSuspended, a run of a macro whose exact
     // name is suspended is dropped with a debug line and nothing is posted. Every queued copy carries
     // macroChain (the macros of the run's chain, the running macro last; empty for actions from outside), so
-    // that what its actions start is checked against that chain. An allocation failure propagates; the
-    // mutex is released.
-    void queueMacroActions(const std::string& macroName, int32_t macroId,
+    // that what its actions start is checked against that chain. False, nothing queued or posted, for a
+    // dropped run and for one beyond the macro's bound. An allocation failure propagates; the mutex is
+    // released.
+    bool queueMacroActions(const std::string& macroName, int32_t macroId,
                            const kova::TypedList<kova_core::TAction*>& actions,
                            const std::map<std::string, std::string>& eventParameters, bool checkSuspended,
                            const std::vector<std::string>& macroChain = {});
@@ -99,6 +112,10 @@ public:
     kova::TMutex mutex;
     // Names compare exactly. Guarded by mutex; filled and emptied by the subclass.
     std::map<std::string, MacroSuspension> suspended;
+
+private:
+    // The lines of refused runs, one a second.
+    std::unique_ptr<vms_common::logger::LogRateLimit> refusedLog_;
 };
 
 }  // namespace vms_common::kova_core_client

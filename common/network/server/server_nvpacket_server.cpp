@@ -120,6 +120,8 @@ struct TKovaTcpServer::Private {
     std::map<std::string, std::size_t> perSource;
     std::size_t open = 0;
     std::size_t perAddressLimit = kConnectionsPerAddress;
+    std::size_t writeQueueBytes = kClientWriteQueueBytes;
+    std::chrono::milliseconds writeStall = kClientWriteStall;
     std::size_t totalLimit = kConnections;
     bool perAddressLogged = false;
     bool totalLogged = false;
@@ -350,6 +352,9 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
 {
     auto& logger = logger::Logger::instance();
     const std::string source = nvServerSourceOf(socket);
+    if (server.admissionFilter && !server.admissionFilter(source)) {
+        return;  // closed as the socket goes
+    }
     const std::shared_ptr<Ticket> ticket = Admission::take(server, source);
     if (!ticket) {
         return;  // closed as the socket goes
@@ -373,6 +378,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     client->setSendQueueLimit(kClientWriteQueueLimit);
     {
         std::lock_guard<std::mutex> lock(server.d_->admissionMutex);
+        client->setSendQueueBytes(server.d_->writeQueueBytes, server.d_->writeStall);
         ticket->client = raw;
         if (server.d_->authenticationRequired) {
             client->setMaxPacketSize(server.d_->rules.packetLimitBefore);
@@ -484,6 +490,13 @@ void TKovaTcpServer::setConnectionLimits(std::size_t perAddress, std::size_t tot
     d_->totalLimit = total;
 }
 
+void TKovaTcpServer::setWriteQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout)
+{
+    std::lock_guard<std::mutex> lock(d_->admissionMutex);
+    d_->writeQueueBytes = bytes;
+    d_->writeStall = stallTimeout;
+}
+
 void TKovaTcpServer::requireAuthentication(const AuthenticationRules& rules)
 {
     std::lock_guard<std::mutex> lock(d_->admissionMutex);
@@ -584,21 +597,20 @@ void TKovaTcpServer::Stop()
 
 void TKovaTcpServer::removeClient(TBeastTcpClient* client)
 {
-    std::unique_ptr<TBeastTcpClient> taken;
-    {
-        std::lock_guard<NVServerClientList> lock(clients_);
-        auto& list = clients_.value;
-        auto it = std::find_if(list.begin(), list.end(), [client](const std::unique_ptr<TBeastTcpClient>& entry) {
-            return entry.get() == client;
-        });
-        if (it == list.end()) {
-            return;
-        }
-        taken = std::move(*it);
-        list.erase(it);
+    std::lock_guard<NVServerClientList> lock(clients_);
+    auto& list = clients_.value;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [client](const std::unique_ptr<TBeastTcpClient>& entry) { return entry.get() == client; });
+    if (it == list.end()) {
+        return;
     }
-    // This may run inside the client's own teardown: the deletion waits for that teardown to end,
-    // without holding this thread.
+    std::unique_ptr<TBeastTcpClient> taken = std::move(*it);
+    list.erase(it);
+    // Handed to the pool before the list's lock is let go: Stop, which takes the list under that lock, either
+    // finds the client still listed or finds its deletion already counted as the pool's work, so the pool
+    // is not joined and destroyed while a worker (a packet callback) is still on its way to post the
+    // deletion. This may run inside the client's own teardown: the deletion waits for that teardown to end,
+    // without holding this thread; deleteLater only posts.
     TBeastTcpClient::deleteLater(std::move(taken), d_->executor);
 }
 

@@ -12,8 +12,9 @@
 //
 // Every accepted connection is TLS 1.2 (the command API's peers speak nothing else) with an NVPacket
 // parser, named "Monitor <n>(<address>)" after a process-wide count per socket kind. Its session may queue
-// at most kClientWriteQueueLimit blocks, so a peer that stops reading cannot grow memory without end; a
-// write beyond that is dropped unless forced. A connection the owner refuses is kept 1000 ms (on a timer,
+// at most kClientWriteQueueLimit blocks and kClientWriteQueueBytes bytes, so a peer that stops reading cannot
+// grow memory without end; a write beyond that is dropped unless forced, and a connection whose queue stays
+// full for kClientWriteStall is closed (one log line). A connection the owner refuses is kept 1000 ms (on a timer,
 // no thread waits) and then closed and deleted. Connections are deleted on the pool once their teardown
 // has run; no pool thread ever waits for another.
 //
@@ -21,7 +22,8 @@
 // connection's worker thread starts with its first bytes, after the TLS handshake; at most
 // setConnectionLimits' count of connections are open from one source address (local-socket peers count
 // as one source) and in total. A connection beyond either limit is closed at once, before the owner hears
-// of it; reaching a limit is logged once.
+// of it; reaching a limit is logged once. The owner's admission filter may refuse a source address before
+// anything else is done for its connection (the connection is closed at once, nothing logged here).
 //
 // A server that requires authentication (the command API) admits strangers on terms of their own until
 // the owner vouches for a connection with markAuthenticated: a stranger's packets are bounded by a small
@@ -58,6 +60,8 @@ class TNVPacket;
 class TKovaTcpServer {
 public:
     static constexpr std::size_t kClientWriteQueueLimit = 1024;
+    static constexpr std::size_t kClientWriteQueueBytes = 16u * 1024u * 1024u;
+    static constexpr std::chrono::milliseconds kClientWriteStall{10000};
     static constexpr std::chrono::milliseconds kRefusalDelay{1000};
     static constexpr std::size_t kConnectionsPerAddress = 32;
     static constexpr std::size_t kConnections = 256;
@@ -86,6 +90,8 @@ public:
     // The most connections open at once from one source address and in total (with authentication
     // required: the most authenticated ones); before Init.
     void setConnectionLimits(std::size_t perAddress, std::size_t total);
+    // The write-queue limit in bytes of every connection, and how long its queue may stay full; before Init.
+    void setWriteQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout);
     // From now on connections start unauthenticated under the rules; before Init.
     void requireAuthentication(const AuthenticationRules& rules);
     // The connection counts as authenticated from now on: its packet limit becomes packetLimitAfter and
@@ -121,6 +127,9 @@ public:
     // Set by the owner before Init.
     std::function<bool(TBeastTcpClient*, bool)> connectionCallback;
     std::function<void(TBeastTcpClient*, TNVPacket*)> packetCallback;
+    // Asked first for every accepted connection, with its source address ("local socket" for local
+    // peers), on the accepting thread: false closes it at once. Empty: every source is admitted.
+    std::function<bool(const std::string& source)> admissionFilter;
     // Raw bytes of connections without a parser; every connection of this server has one.
     std::function<void(const char*, int)> dataCallback;
 

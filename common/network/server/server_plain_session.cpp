@@ -20,6 +20,7 @@ void Session::close()
 
 void Session::closeStep()
 {
+    endReading();
     auto& logger = logger::Logger::instance();
     boost::system::error_code error;
     stream_.shutdown(GenericSocket::shutdown_both, error);

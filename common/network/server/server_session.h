@@ -4,6 +4,7 @@
 //
 //   std::shared_ptr<ISession> session = ...;      // Session or SSLSession, owned by a shared pointer
 //   session->setMaxQueuedWrites(1024);
+//   session->setMaxQueuedBytes(16 << 20, std::chrono::seconds(10));
 //   session->write(bytes, count, false);          // copied at once; queued until start
 //   session->start();                             // reading begins (after the handshake for TLS)
 //   session->close();                             // ends the connection
@@ -16,6 +17,7 @@
 
 #include "common/base/streams/memory_stream.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +63,14 @@ public:
     virtual void abort() = 0;
     // Limit of the write queue in blocks, the one being written included; 0 means no limit.
     virtual void setMaxQueuedWrites(std::size_t count) = 0;
+    // Limit of the write queue in bytes, the block being written included; 0 means no limit. A block is
+    // always taken into an empty queue, whatever its size. A queue that refused a write and has not drained
+    // to half of its limits within stallTimeout ends the connection at once, with one log line: a peer
+    // that stops reading holds neither its answers nor its connection for ever.
+    virtual void setMaxQueuedBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout) = 0;
+    // While held, no further read is issued (the one in flight completes and is handed over); releasing
+    // reads on. Any thread. A held session stays alive until it is released or closed.
+    virtual void holdReading(bool hold) = 0;
 };
 
 }  // namespace vms_common::tcp::server

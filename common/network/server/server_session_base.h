@@ -1,7 +1,12 @@
 // The mechanics shared by the plain and the TLS server session: the read loop into a buffer inside the
 // session, the write queue with its optional limit, and the pool of write buffers.
 //
-// Threads: start, write, close and setMaxQueuedWrites may be called from any thread. Everything else (the
+// The write queue's limits (blocks and bytes) are checked as a block is handed in, before it is copied, and
+// count what waits in the intake list too; a queue that stays full past its stall time-out ends the
+// connection. Reading can be held (holdReading): the read loop then parks after the read in flight, and the
+// session keeps itself alive until it is released or closed.
+//
+// Threads: start, write, close, holdReading and the limits may be called from any thread. Everything else (the
 // write queue, the started flag, the stream, the read buffer) is touched only by steps running on the
 // session's strand, which the session makes on its socket's io_context (or takes over when the socket
 // already runs on such a strand). Written blocks first land in a small intake list under intakeMutex_
@@ -23,6 +28,7 @@
 #include "common/network/server/server_socket.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -57,6 +63,8 @@ public:
     bool queueShared(SharedBytes bytes, bool force) override;
     void writeQueued() override;
     void setMaxQueuedWrites(std::size_t count) override;
+    void setMaxQueuedBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout) override;
+    void holdReading(bool hold) override;
 
     const std::string& name() const { return name_; }
     // The executor every step of the session runs on.
@@ -75,6 +83,9 @@ protected:
     // one). Once the queue has run empty, or a write has failed, the derived session's writesDone(failed)
     // is called there.
     bool writing() const { return started_ && queuedCount() > 0; }
+    // On the strand, from the derived session's close steps: reading does not start again, and a parked
+    // read loop lets go of the session.
+    void endReading();
 
     // The handler bound to the session's strand, its operations' memory taken from the session's arena.
     // Defined in details/server_session_base_impl.h.
@@ -101,7 +112,15 @@ private:
     struct DrainStep;
 
     // Into the intake list: true when no drain step is on its way, and the caller must post or run one.
+    // A block the limits refuse is dropped (false).
     bool takeIn(QueuedWrite block, bool force);
+    // Whether a block of that size fits the limits now. Under intakeMutex_, or as a first look before a copy.
+    bool fits(std::size_t size) const;
+    // A write was refused: the stall timer starts unless it runs.
+    void noteRefused();
+    void armStallTimer();
+    void onStallTimer();
+    void resumeReading();
     void queueWrite(PooledStream stream, bool force);
     void drainStep();
     void enqueueStep(QueuedWrite block, bool force);
@@ -121,6 +140,21 @@ private:
     std::vector<QueuedWrite> writeQueue_;
     std::size_t writeHead_ = 0;
     std::atomic<std::size_t> maxQueuedWrites_{0};
+    std::atomic<std::size_t> maxQueuedBytes_{0};
+    std::atomic<int64_t> stallTimeoutMs_{10000};
+    // Blocks and bytes in the intake list and the write queue: added under intakeMutex_, taken off on the
+    // strand as blocks are written.
+    std::atomic<std::size_t> pendingBlocks_{0};
+    std::atomic<std::size_t> pendingBytes_{0};
+    // Set by the first refused write, cleared on the strand once the queue has drained to half its limits.
+    std::atomic<bool> full_{false};
+    // On the strand only.
+    boost::asio::steady_timer stallTimer_;
+    bool stallClosed_ = false;
+    std::atomic<bool> readHeld_{false};
+    // On the strand only: the read loop waits for a release, holding the session meanwhile.
+    std::shared_ptr<Derived> parkedSelf_;
+    bool readingEnded_ = false;
     bool started_ = false;
     // Blocks handed over by drainStep, reused so that draining allocates nothing.
     std::vector<PendingWrite> drainBuffer_;

@@ -80,6 +80,7 @@ void SSLSession::closeStep()
         return;
     }
     closing_ = true;
+    endReading();
     logger::Logger::instance().debugf("%s closing", name_.c_str());
     handshakeTimer_.cancel();
     shutdownTimer_.expires_after(kShutdownTimeout);
@@ -106,6 +107,7 @@ void SSLSession::abortStep()
     }
     aborted_ = true;
     closing_ = true;
+    endReading();
     shutdownAfterWrites_ = false;
     logger::Logger::instance().debugf("%s closing at once", name_.c_str());
     handshakeTimer_.cancel();

@@ -232,6 +232,10 @@ std::shared_ptr<T> TBeastTcpClient::createSession(Stream stream, bool createPars
             }
             if (parser_) {
                 parser_->feed(data, static_cast<uint32_t>(length));
+                chunkFed();
+                // Behind the chunk on the worker's one thread: runs once the chunk is parsed. It holds the
+                // parser, so the client is alive when it runs.
+                boost::asio::post(worker_->ioContext().get_executor(), [this, parser = parser_] { chunkParsed(); });
             }
         };
     } else {
@@ -404,6 +408,35 @@ void TBeastTcpClient::setSendQueueLimit(std::size_t limit)
 {
     if (auto session = weakSession_.lock()) {
         session->setMaxQueuedWrites(limit);
+    }
+}
+
+void TBeastTcpClient::setSendQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout)
+{
+    if (auto session = weakSession_.lock()) {
+        session->setMaxQueuedBytes(bytes, stallTimeout);
+    }
+}
+
+void TBeastTcpClient::chunkFed()
+{
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    if (++unparsedChunks_ >= kMaxUnparsedChunks && !readHeld_) {
+        if (auto session = weakSession_.lock()) {
+            readHeld_ = true;
+            session->holdReading(true);
+        }
+    }
+}
+
+void TBeastTcpClient::chunkParsed()
+{
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    if (--unparsedChunks_ < kMaxUnparsedChunks && readHeld_) {
+        readHeld_ = false;
+        if (auto session = weakSession_.lock()) {
+            session->holdReading(false);
+        }
     }
 }
 

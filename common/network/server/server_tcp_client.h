@@ -19,6 +19,10 @@
 // it last, without blocking anyone) the owner hears connectionCallback(false), the session is deleted and
 // the client is told. No packet reaches packetCallback after connectionCallback(false).
 //
+// Reading follows parsing: while kMaxUnparsedChunks chunks read from the socket wait for the worker (a worker
+// slower than the peer, or one that its packet callback holds), the session reads no more, so a peer cannot
+// queue more than those chunks in this process, whatever it sends.
+//
 // The destructor closes the session and waits, with no time limit, until both the session and the
 // parser are gone. It must not run on a thread that their last steps need: not on the session's executor
 // while that has no other thread free, and never on the worker. deleteLater() instead closes the session
@@ -29,6 +33,7 @@
 #include "common/network/server/server_socket.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +76,9 @@ public:
     virtual void reserved() = 0;
     // Write-queue limit of the session in blocks; 0 means none.
     virtual void setSendQueueLimit(std::size_t limit) = 0;
+    // Write-queue limit of the session in bytes, and how long it may stay full before the connection ends
+    // (ISession::setMaxQueuedBytes); 0 bytes means none.
+    virtual void setSendQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout) = 0;
     // True: starts the session (once). False: closes it. Either way the client's own strong reference to
     // the session goes, and the session lives on through its pending operations only.
     virtual void activate(bool on) = 0;
@@ -94,6 +102,9 @@ public:
 
 class TBeastTcpClient : public ITcpClient {
 public:
+    // Chunks of up to one read buffer (64 KiB) each.
+    static constexpr int kMaxUnparsedChunks = 4;
+
     // Built on an accepted TCP or local stream socket (a generic stream socket: the family tells which).
     // With a TLS context the connection is TLS. Throws boost::system::system_error naming
     // "remote_endpoint" or "local_endpoint" when the socket's addresses cannot be read; the socket is then
@@ -117,6 +128,7 @@ public:
                     bool force) override;
     void reserved() override;
     void setSendQueueLimit(std::size_t limit) override;
+    void setSendQueueBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout) override;
     void activate(bool on) override;
     void close() override;
     void abort() override;
@@ -164,6 +176,10 @@ private:
 
     // With the first bytes, on the session's executor: the worker (unless given) and the parser.
     void createNVPacketParser();
+    // A chunk went to the parser (session's executor) / the worker has parsed one: reading is held while
+    // kMaxUnparsedChunks wait.
+    void chunkFed();
+    void chunkParsed();
     template <typename T, typename Stream>
     std::shared_ptr<T> createSession(Stream stream, bool createParser, const std::string& name);
     template <typename T>
@@ -202,6 +218,10 @@ private:
     std::atomic<uint32_t> maxPacketSize_;
     std::atomic<bool> authenticated_{false};
     std::atomic<bool> closedHere_{false};
+    // Guarded by gateMutex_: chunks fed and not yet parsed, and whether the session's reading is held for them.
+    std::mutex gateMutex_;
+    int unparsedChunks_ = 0;
+    bool readHeld_ = false;
     // On the session's executor only, until the session is gone.
     bool parserMade_ = false;
     const std::string workerName_;

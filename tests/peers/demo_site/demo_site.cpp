@@ -1257,6 +1257,14 @@ std::string DemoSite::control(const std::string& line)
     if (command == "ping") {
         return "OK";
     }
+    if (command == "password-logins") {
+        // How often the password login was asked: each one a check of a user's password.
+        size_t logins = 0;
+        for (const HttpStandin::Recorded& request : site.standin->requests()) {
+            logins += request.path == "/authentication/v1/basic" ? 1 : 0;
+        }
+        return "OK " + std::to_string(logins);
+    }
     if (command == "status") {
         std::lock_guard<std::mutex> lock(site.mutex);
         std::string silent;

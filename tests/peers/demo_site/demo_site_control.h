@@ -12,6 +12,7 @@
 //                   that reason (the site's users and those the user management added)
 //   status          "OK paused=<none|hang|drop> silent=<cameras> dropped=<n>" (n: the live pictures the
 //                   recording server left out for clients that read too slowly, since it started)
+//   password-logins "OK <n>": how many password logins the authentication service was asked for
 //
 // DemoReceivedLog appends one JSON object a line to received.log in the folder, one write each, so that
 // other writers of the file (the user management's stand-in) keep their lines whole and in arrival order:

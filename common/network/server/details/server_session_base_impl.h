@@ -46,7 +46,8 @@ struct SessionBase<Derived, Stream>::DrainStep {
 template <typename Derived, typename Stream>
 SessionBase<Derived, Stream>::SessionBase(Stream&& stream, DataHandler handler, const std::string& name)
     : stream_(std::move(stream)), name_(name), strand_(details::sessionStrandFor(stream_.get_executor())),
-      handler_(std::move(handler)), pool_(1), arena_(std::make_shared<details::HandlerArena>())
+      handler_(std::move(handler)), pool_(1), stallTimer_(stream_.get_executor()),
+      arena_(std::make_shared<details::HandlerArena>())
 {
 }
 
@@ -86,6 +87,11 @@ void SessionBase<Derived, Stream>::write(const char* data, uint32_t length, bool
     // Checked first, so that a session nobody owns throws before it takes anything from its pool.
     if (this->weak_from_this().expired()) {
         throw std::bad_weak_ptr();
+    }
+    // A block the queue would refuse is not copied first.
+    if (!force && !fits(length)) {
+        noteRefused();
+        return;
     }
     PooledStream stream = pool_.acquire();
     // The size is set without keeping old bytes: a stream with enough capacity takes the copy in place.
@@ -129,15 +135,121 @@ void SessionBase<Derived, Stream>::setMaxQueuedWrites(std::size_t count)
 }
 
 template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::setMaxQueuedBytes(std::size_t bytes, std::chrono::milliseconds stallTimeout)
+{
+    maxQueuedBytes_.store(bytes, std::memory_order_relaxed);
+    stallTimeoutMs_.store(stallTimeout.count(), std::memory_order_relaxed);
+}
+
+template <typename Derived, typename Stream>
+bool SessionBase<Derived, Stream>::fits(std::size_t size) const
+{
+    const std::size_t blocks = pendingBlocks_.load(std::memory_order_relaxed);
+    if (blocks == 0) {
+        return true;
+    }
+    const std::size_t blockLimit = maxQueuedWrites_.load(std::memory_order_relaxed);
+    const std::size_t byteLimit = maxQueuedBytes_.load(std::memory_order_relaxed);
+    return (blockLimit == 0 || blocks < blockLimit) &&
+           (byteLimit == 0 || pendingBytes_.load(std::memory_order_relaxed) + size <= byteLimit);
+}
+
+template <typename Derived, typename Stream>
 bool SessionBase<Derived, Stream>::takeIn(QueuedWrite block, bool force)
 {
-    std::lock_guard<std::mutex> lock(intakeMutex_);
-    intake_.push_back(PendingWrite{std::move(block), force});
-    if (drainQueued_) {
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(intakeMutex_);
+        const std::size_t size = block.size();
+        if (force || fits(size)) {
+            pendingBlocks_.fetch_add(1, std::memory_order_relaxed);
+            pendingBytes_.fetch_add(size, std::memory_order_relaxed);
+            intake_.push_back(PendingWrite{std::move(block), force});
+            if (drainQueued_) {
+                return false;
+            }
+            drainQueued_ = true;
+            return true;
+        }
     }
-    drainQueued_ = true;
-    return true;
+    // Dropped: a shared block only loses this reference, a pooled one goes back to the pool.
+    noteRefused();
+    return false;
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::noteRefused()
+{
+    if (full_.exchange(true)) {
+        return;
+    }
+    if (auto self = this->weak_from_this().lock()) {
+        boost::asio::post(strand_, [self = std::move(self)] { self->armStallTimer(); });
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::armStallTimer()
+{
+    // The queue may have drained meanwhile.
+    if (!full_.load() || stallClosed_) {
+        return;
+    }
+    stallTimer_.expires_after(std::chrono::milliseconds(stallTimeoutMs_.load(std::memory_order_relaxed)));
+    // The wait holds the session weakly: a session that ends meanwhile is not kept for the time-out.
+    stallTimer_.async_wait(
+        boost::asio::bind_executor(strand_, [weak = this->weak_from_this()](const boost::system::error_code& error) {
+            if (error) {
+                return;
+            }
+            if (auto self = weak.lock()) {
+                self->onStallTimer();
+            }
+        }));
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::onStallTimer()
+{
+    if (!full_.load() || stallClosed_) {
+        return;
+    }
+    stallClosed_ = true;
+    logger::Logger::instance().warningf("%s closed: its write queue stayed full for %lld ms", name_.c_str(),
+                                        static_cast<long long>(stallTimeoutMs_.load(std::memory_order_relaxed)));
+    static_cast<Derived*>(this)->abort();
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::holdReading(bool hold)
+{
+    readHeld_.store(hold);
+    if (hold) {
+        return;
+    }
+    if (auto self = this->weak_from_this().lock()) {
+        boost::asio::post(strand_, [self = std::move(self)] { self->resumeReading(); });
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::resumeReading()
+{
+    if (!parkedSelf_ || readHeld_.load()) {
+        return;
+    }
+    // The posted step holds the session while the loop goes on.
+    parkedSelf_.reset();
+    if (!readingEnded_) {
+        readNext();
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::endReading()
+{
+    readingEnded_ = true;
+    // Every close step runs from a posted step that holds the session itself.
+    parkedSelf_.reset();
 }
 
 template <typename Derived, typename Stream>
@@ -165,12 +277,9 @@ void SessionBase<Derived, Stream>::drainStep()
 }
 
 template <typename Derived, typename Stream>
-void SessionBase<Derived, Stream>::enqueueStep(QueuedWrite block, bool force)
+void SessionBase<Derived, Stream>::enqueueStep(QueuedWrite block, bool /*force*/)
 {
-    const std::size_t limit = maxQueuedWrites_.load(std::memory_order_relaxed);
-    if (limit != 0 && !force && queuedCount() >= limit) {
-        return;  // dropped: the stream goes back to the pool here
-    }
+    // The limits were checked as the block was handed in.
     const bool startNow = started_ && queuedCount() == 0;
     writeQueue_.push_back(std::move(block));
     if (startNow) {
@@ -201,6 +310,14 @@ void SessionBase<Derived, Stream>::onRead(const boost::system::error_code& error
         handler_(readBuffer_.data(), static_cast<int>(count));
     } catch (...) {
         vms_common::logger::logCaughtException((name_ + " data handler").c_str());
+        return;
+    }
+    if (readingEnded_) {
+        return;
+    }
+    if (readHeld_.load()) {
+        // Parked until holdReading(false); nothing else may hold the session meanwhile.
+        parkedSelf_ = this->shared_from_this();
         return;
     }
     readNext();
@@ -238,6 +355,18 @@ void SessionBase<Derived, Stream>::onWrite(const boost::system::error_code& erro
 template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::popFront()
 {
+    pendingBytes_.fetch_sub(writeQueue_[writeHead_].size(), std::memory_order_relaxed);
+    const std::size_t blocks = pendingBlocks_.fetch_sub(1, std::memory_order_relaxed) - 1;
+    if (full_.load(std::memory_order_relaxed)) {
+        // Drained to half of its limits: the queue is no longer full.
+        const std::size_t blockLimit = maxQueuedWrites_.load(std::memory_order_relaxed);
+        const std::size_t byteLimit = maxQueuedBytes_.load(std::memory_order_relaxed);
+        if ((blockLimit == 0 || blocks * 2 < blockLimit) &&
+            (byteLimit == 0 || pendingBytes_.load(std::memory_order_relaxed) * 2 < byteLimit)) {
+            full_.store(false);
+            stallTimer_.cancel();
+        }
+    }
     writeQueue_[writeHead_] = QueuedWrite();
     ++writeHead_;
     if (writeHead_ == writeQueue_.size()) {

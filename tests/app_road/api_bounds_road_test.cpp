@@ -1,0 +1,448 @@
+// The built client in wall mode, logged in at the demonstration site, against peers of the test's own on its
+// command API (tests/app_road/two_clients.h: client A, alone): the operator "demo" sends 200,000 macro
+// actions, once as they come and once while a message box is open; one peer, then two, ask for 1,200 layout
+// states each of a layout of 1 MiB and read none of them; 16 strangers from two addresses make 30,000
+// connections with wrong passwords. What the client holds is its resident size as /proc tells it, its peak
+// reset before each part; the password checks are those the site's authentication service counted, the log
+// bytes those of the client's log folder, whose files of before the floods must all be there after them.
+#include "tests/app_road/app_road.h"
+#include "tests/app_road/two_clients.h"
+
+#include "client/monitors/monitor_messages.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/payload/payload_login_records.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/test_support.h"
+#include "tests/network/nvpacket_golden.h"
+#include "tests/network/server_test_support.h"
+#include "tests/peers/demo_site/demo_site.h"
+#include "tests/peers/demo_site_process.h"
+
+#include <boost/asio/socket_base.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::road::ClientApiLink;
+using vexor::road::TwoClients;
+using vms_common::network::TNVPacket;
+
+constexpr char kBoundsMonitor[] = "Monitor 1";
+constexpr int kBoundsActions = 200000;
+constexpr int kBoundsLayoutStates = 1200;
+constexpr int kBoundsStrangerConnections = 30000;
+
+// A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long boundsStatusKib(pid_t pid, const std::string& field)
+{
+    const std::string status = vexor::test::readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find(field + ":");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size() + 1);
+}
+
+// The peak resident size starts again from the current one.
+bool boundsResetPeak(pid_t pid)
+{
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// Bytes of every file in the folder.
+uintmax_t boundsFolderBytes(const std::string& folder)
+{
+    uintmax_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        bytes += entry.is_regular_file(error) ? entry.file_size(error) : 0;
+    }
+    return bytes;
+}
+
+// The names of the folder's files.
+std::vector<std::string> boundsFileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+std::vector<uint8_t> boundsBytes(TNVPacket packet)
+{
+    packet.finish();
+    return vexor::test::golden::bytesOf(packet);
+}
+
+std::vector<uint8_t> boundsAction(const std::string& name, const std::string& value, const std::string& extra = "")
+{
+    vms_common::kova_core::TAction action(name, false);
+    action.setValueText(value);
+    // Each a whole sequence: it runs on its own.
+    action.endOfSequence = true;
+    if (!extra.empty()) {
+        action.setString("extravalue", extra);
+    }
+    TNVPacket packet(0);
+    action.writeTo(packet);
+    return boundsBytes(std::move(packet));
+}
+
+TNVPacket boundsNamed(uint32_t command, const std::string& name)
+{
+    TNVPacket packet(0);
+    monitor_messages::writeNamedRequest(packet, command, name);
+    return packet;
+}
+
+std::unique_ptr<ClientApiLink> boundsLink(const TwoClients& two, const std::string& user, const std::string& password)
+{
+    auto link = two.connectA();
+    if (!link->connected() || !link->next(30s)) {
+        return nullptr;
+    }
+    const auto response = link->authenticate(user, password);
+    return response && response->success ? std::move(link) : nullptr;
+}
+
+// The packets of `count` actions sent in writes of 2,000, the answers read between them; the answers' count.
+int boundsFlood(ClientApiLink& link, const std::string& action, int count)
+{
+    int answers = 0;
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<uint8_t> one = boundsAction(action, std::to_string(i));
+        batch.insert(batch.end(), one.begin(), one.end());
+        if (batch.size() > 2000 * one.size() || i + 1 == count) {
+            if (!link.sendBytes(batch)) {
+                return -1;
+            }
+            batch.clear();
+            while (link.next(1ms)) {
+                ++answers;
+            }
+        }
+    }
+    return answers;
+}
+
+// The monitor's information, asked after everything sent before: the client has taken all of it by then.
+bool boundsAllTaken(ClientApiLink& link)
+{
+    return link.send(boundsNamed(monitor_messages::kCmdMonitorInformationRequest, kBoundsMonitor)) &&
+           link.nextOf(monitor_messages::kCmdMonitorInformation, 600s).has_value();
+}
+
+// A layout of one camera whose panel name holds nearly all of the 1 MiB a layout text may have.
+std::string boundsLargeLayout()
+{
+    std::string text = vexor::road::oneCameraLayoutText("Bounds large");
+    const std::string key = "Panel.1.Name=Demo camera 1\n";
+    text.replace(text.find(key), key.size(), "Panel.1.Name=" + std::string(900 * 1024, 'n') + "\n");
+    return text;
+}
+
+// Whether the log has `line` after the last occurrence of `after`, waited for up to the time-out.
+bool boundsWaitForLineAfter(const TwoClients& two, const std::string& after, const std::string& line,
+                            std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const std::string log = two.logA();
+        const size_t at = log.rfind(after);
+        if (at != std::string::npos && log.find(line, at) != std::string::npos) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// A message box of the operator's with that (unique) text, on the screen: it comes after every action the
+// link sent before it has run, which without a bound takes minutes. Its text line is written before it is
+// shown; a key sent before that is lost.
+bool boundsOpenBox(TwoClients& two, ClientApiLink& link, const std::string& text)
+{
+    const std::string textLine = "Message box '" + text + "'";
+    return link.sendBytes(boundsAction("showmessagebox", "info", text)) && two.waitForLogA(textLine, 900s) &&
+           boundsWaitForLineAfter(two, textLine, "Widget 'Message box' at ", 60s);
+}
+
+// The open box answered with Return, its only button, and gone.
+bool boundsCloseBox(TwoClients& two)
+{
+    const size_t hiddenBefore = vexor::road::countOf(two.logA(), "Widget 'Message box' hidden");
+    vexor::road::roadRun({"xdotool", "key", "Return"}, two.toolsEnvironment());
+    return two.waitForLogA("Widget 'Message box' hidden", 60s, hiddenBefore + 1);
+}
+
+// The log's lines about the command API, its macros and boxes: the last 8,000 characters of them.
+std::string boundsApiLines(const std::string& log)
+{
+    std::string picked;
+    size_t from = 0;
+    while (from < log.size()) {
+        const size_t newline = log.find('\n', from);
+        const size_t end = newline == std::string::npos ? log.size() : newline + 1;
+        const std::string line = log.substr(from, end - from);
+        for (const char* part : {"MACRO", "API", "essage box"}) {
+            if (line.find(part) != std::string::npos) {
+                picked += line;
+                break;
+            }
+        }
+        from = end;
+    }
+    return picked.size() > 8000 ? picked.substr(picked.size() - 8000) : picked;
+}
+
+nlohmann::json boundsScenario(TwoClients& two)
+{
+    nlohmann::json seen;
+    const auto stop = [&](const std::string& step) {
+        seen["stoppedAt"] = step;
+        seen["logA"] = boundsApiLines(two.logA());
+        return seen;
+    };
+    if (!two.startA(true)) {
+        return stop("A's command API");
+    }
+    auto admin = boundsLink(two, vexor::demo::kDemoAdministrator, vexor::demo::kDemoAdministratorPassword);
+    if (!admin) {
+        return stop("the administrator's link");
+    }
+    seen["login"] = TwoClients::logIn(*admin);
+    const pid_t pid = two.pidA();
+    // The monitor shows the operator's layout once its state can be asked for.
+    bool shown = false;
+    for (int attempt = 0; attempt < 60 && !shown; ++attempt) {
+        admin->send(boundsNamed(monitor_messages::kCmdLayoutStateRequest, kBoundsMonitor));
+        const auto answer = admin->next(2s);
+        shown = answer && answer->commandId() == monitor_messages::kCmdLayoutState;
+    }
+    if (!shown) {
+        return stop("A's monitor shows no layout");
+    }
+    seen["startKib"] = boundsStatusKib(pid, "VmRSS");
+    // Every log file of before the floods is still there after them.
+    const std::vector<std::string> logFilesBefore = boundsFileNames(two.logFolderA());
+    seen["logFilesBefore"] = logFilesBefore;
+    const uintmax_t actionsLogBefore = boundsFolderBytes(two.logFolderA());
+
+    // ---- 200,000 actions of the operator
+    auto demo = boundsLink(two, vexor::demo::kDemoUser, vexor::demo::kDemoPassword);
+    if (!demo || !boundsResetPeak(pid)) {
+        return stop("the operator's link");
+    }
+    seen["actionsBeforeKib"] = boundsStatusKib(pid, "VmRSS");
+    const auto actionsStart = std::chrono::steady_clock::now();
+    seen["actionsAnswered"] = boundsFlood(*demo, "selectnextpanel", kBoundsActions);
+    seen["actionsTaken"] = boundsAllTaken(*demo);
+    seen["actionsSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - actionsStart).count();
+    seen["actionsPeakKib"] = boundsStatusKib(pid, "VmHWM");
+
+    // ---- The same while a message box is open
+    if (!boundsOpenBox(two, *demo, "Bounds box") || !boundsResetPeak(pid)) {
+        return stop("the message box");
+    }
+    seen["boxBeforeKib"] = boundsStatusKib(pid, "VmRSS");
+    const auto boxStart = std::chrono::steady_clock::now();
+    seen["boxAnswered"] = boundsFlood(*demo, "selectnextpanel", kBoundsActions);
+    seen["boxTaken"] = boundsAllTaken(*demo);
+    seen["boxSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - boxStart).count();
+    seen["boxPeakKib"] = boundsStatusKib(pid, "VmHWM");
+    seen["boxClosed"] = boundsCloseBox(two);
+    // A second box shows once every action taken before it has run.
+    if (!boundsOpenBox(two, *demo, "Bounds drained") || !boundsCloseBox(two)) {
+        return stop("the box after the actions");
+    }
+    demo.reset();
+    seen["refusedRunLines"] = vexor::road::countOf(two.logA(), "actions waiting; a run of");
+    seen["actionsLogBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - actionsLogBefore);
+
+    // ---- 1,200 layout states of a layout of 1 MiB, none read
+    const std::string large = boundsLargeLayout();
+    admin->send(vexor::road::showLayoutCommand(large, kBoundsMonitor));
+    seen["largeShown"] = vexor::road::nextLayoutStateNamed(*admin, "Bounds large");
+    admin.reset();
+    std::vector<uint8_t> requests;
+    for (int i = 0; i < kBoundsLayoutStates; ++i) {
+        const std::vector<uint8_t> one =
+            boundsBytes(boundsNamed(monitor_messages::kCmdLayoutStateRequest, kBoundsMonitor));
+        requests.insert(requests.end(), one.begin(), one.end());
+    }
+    for (const int readers : {1, 2}) {
+        const std::string part = readers == 1 ? "unread" : "unreadTwo";
+        std::vector<std::unique_ptr<ClientApiLink>> links;
+        for (int r = 0; r < readers; ++r) {
+            links.push_back(boundsLink(two, vexor::demo::kDemoUser, vexor::demo::kDemoPassword));
+            if (!links.back()) {
+                return stop("the readers' links");
+            }
+        }
+        if (!boundsResetPeak(pid)) {
+            return stop("the peak before the readers");
+        }
+        seen[part + "BeforeKib"] = boundsStatusKib(pid, "VmRSS");
+        const size_t stalledBefore = vexor::road::countOf(two.logA(), "closed: its write queue stayed full");
+        // Each writes its requests on a thread of its own: a write waits while the client does not read.
+        std::vector<std::thread> writers;
+        for (const std::unique_ptr<ClientApiLink>& link : links) {
+            writers.emplace_back([&requests, raw = link.get()] { raw->sendBytes(requests); });
+        }
+        const auto unreadStart = std::chrono::steady_clock::now();
+        seen[part + "Closed"] = two.waitForLogA("closed: its write queue stayed full", 120s, stalledBefore + readers);
+        seen[part + "Seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - unreadStart).count();
+        seen[part + "PeakKib"] = boundsStatusKib(pid, "VmHWM");
+        // The writes are done (or failed as their connections ended) before the links go.
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        links.clear();
+    }
+
+    // ---- 16 strangers, 30,000 connections with wrong passwords
+    const auto logins = [&two]() -> long {
+        const std::string reply = two.site().control("password-logins");
+        return reply.rfind("OK ", 0) == 0 ? std::atol(reply.c_str() + 3) : -1;
+    };
+    const long loginsBefore = logins();
+    const uintmax_t logBefore = boundsFolderBytes(two.logFolderA());
+    boost::asio::ssl::context context = vexor::test::testClientContext(two.trustFile());
+    std::vector<uint8_t> guesses;
+    for (int i = 0; i < 5; ++i) {
+        vms_common::network::AuthenticationRequest request;
+        request.username = vexor::demo::kDemoUser;
+        request.hashedPassword = crypto::hashPassword("guess" + std::to_string(i));
+        TNVPacket packet(0);
+        vms_common::network::nv::writePayload(request, packet);
+        const std::vector<uint8_t> one = boundsBytes(std::move(packet));
+        guesses.insert(guesses.end(), one.begin(), one.end());
+    }
+    std::atomic<int> connections{0};
+    std::atomic<int> greeted{0};
+    const auto strangersStart = std::chrono::steady_clock::now();
+    std::vector<std::thread> strangers;
+    for (int s = 0; s < 16; ++s) {
+        strangers.emplace_back([&, s] {
+            const std::string from = s % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+            while (connections.fetch_add(1) < kBoundsStrangerConnections &&
+                   std::chrono::steady_clock::now() - strangersStart < 900s) {
+                vexor::test::TlsTcpPeer peer(context, vexor::road::kTwoClientsApiPort, from);
+                boost::system::error_code ignored;
+                // Gone with a reset: no port of theirs waits in TIME_WAIT.
+                peer.stream().next_layer().set_option(boost::asio::socket_base::linger(true, 0), ignored);
+                if (!peer.handshaken() || peer.readPacket(5s).empty()) {
+                    continue;
+                }
+                ++greeted;
+                peer.write(guesses, 5s);
+                while (!peer.readPacket(10s).empty()) {}
+            }
+        });
+    }
+    for (std::thread& stranger : strangers) {
+        stranger.join();
+    }
+    const double strangerSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - strangersStart).count();
+    seen["strangersSeconds"] = strangerSeconds;
+    seen["strangersGreeted"] = greeted.load();
+    seen["passwordChecks"] = logins() - loginsBefore;
+    seen["endKib"] = boundsStatusKib(pid, "VmRSS");
+    const std::string log = two.logA();
+    seen["failedAuthenticationLines"] = vexor::road::countOf(log, "API: authentication ");
+    seen["heldBackLines"] = vexor::road::countOf(log, "failed to authenticate 5 times within a minute");
+    // Once the client has ended, its log holds everything the flood made (and the few lines of its end).
+    seen["stoppedCleanly"] = two.stopA();
+    seen["logBytes"] = static_cast<double>(boundsFolderBytes(two.logFolderA()) - logBefore);
+    std::vector<std::string> lost;
+    const std::vector<std::string> logFilesAfter = boundsFileNames(two.logFolderA());
+    for (const std::string& name : logFilesBefore) {
+        if (std::find(logFilesAfter.begin(), logFilesAfter.end(), name) == logFilesAfter.end()) {
+            lost.push_back(name);
+        }
+    }
+    seen["logFilesLost"] = lost;
+    return seen;
+}
+
+// What the client grew by during a part (its peak against the size at the part's start), in MiB; far beyond
+// every bound when either is missing.
+double boundsGrowthMib(const nlohmann::json& seen, const std::string& part)
+{
+    const double before = seen.value(part + "BeforeKib", -1.0);
+    const double peak = seen.value(part + "PeakKib", -1.0);
+    return before < 0 || peak < 0 ? 1e9 : (peak - before) / 1024.0;
+}
+
+// The figures go into the test's record. Without the bounds the client grew by 532 MiB for the actions (to
+// 734 MiB), by 798 MiB for one unread connection and 903 MiB more for two (to 2.1 GB, neither closed), made
+// 197 password checks a second, wrote 4.5 MB of log for the strangers and 99 MB for the actions, and deleted
+// the log files of before the floods.
+TEST(ApiBoundsRoad_peer_netns_slow, FloodsOfTheCommandApiHoldLittleAndCheckFewPasswords)
+{
+    nlohmann::json seen;
+    // Without the bounds the floods take about 17 minutes.
+    vexor::road::runTwoClientsTest(boundsScenario, {"Xvfb", "xdotool", "socat", "setpriv", "openssl"}, seen, 1800s);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    for (const char* part : {"actions", "box", "unread", "unreadTwo"}) {
+        seen[std::string(part) + "GrowthMib"] = boundsGrowthMib(seen, part);
+    }
+    const double strangerSeconds = seen.value("strangersSeconds", 1.0);
+    seen["checksPerSecond"] = seen.value("passwordChecks", 1e9) / strangerSeconds;
+    RecordProperty("figures", seen.dump());
+    std::printf("figures: %s\n", seen.dump().c_str());
+
+    EXPECT_TRUE(seen.value("actionsTaken", false));
+    EXPECT_LT(boundsGrowthMib(seen, "actions"), 100);
+    EXPECT_TRUE(seen.value("boxTaken", false));
+    EXPECT_LT(boundsGrowthMib(seen, "box"), 100);
+    // Also against the start: without the bound the box's flood reuses what the first one left.
+    EXPECT_LT((seen.value("boxPeakKib", 1e12) - seen.value("startKib", 0.0)) / 1024, 100);
+    EXPECT_GT(seen.value("boxAnswered", 0), 0) << "the refused actions are answered";
+    EXPECT_TRUE(seen.value("boxClosed", false));
+    // One line a second at most about the refused runs, and few lines about the actions at all.
+    EXPECT_LE(seen.value("refusedRunLines", 1e9), seen.value("boxSeconds", 0.0) + 2);
+    EXPECT_LT(seen.value("actionsLogBytes", 1e12), 1.0 * 1024 * 1024);
+
+    EXPECT_EQ(seen.value("largeShown", std::string()), "Bounds large");
+    // Two queues of 16 MiB, the layout's answers being made and what the allocator keeps.
+    EXPECT_TRUE(seen.value("unreadClosed", false));
+    EXPECT_LT(boundsGrowthMib(seen, "unread"), 100);
+    EXPECT_TRUE(seen.value("unreadTwoClosed", false));
+    EXPECT_LT(boundsGrowthMib(seen, "unreadTwo"), 150);
+
+    // The burst of eight, then four a second.
+    EXPECT_LE(seen.value("passwordChecks", 1e9), 8 + 4 * strangerSeconds + 2);
+    EXPECT_LT(seen.value("logBytes", 1e12), 2.0 * 1024 * 1024);
+    EXPECT_FALSE(seen.value("logFilesBefore", nlohmann::json::array()).empty());
+    EXPECT_EQ(seen.value("logFilesLost", nlohmann::json::array({"?"})), nlohmann::json::array());
+    EXPECT_TRUE(seen.value("stoppedCleanly", false));
+}
+
+}  // namespace
