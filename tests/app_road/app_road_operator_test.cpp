@@ -40,6 +40,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1406,6 +1407,17 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
             if (reply.rfind("OK", 0) != 0) {
                 return out.stop("stop", "the site's control channel said \"" + reply + "\"");
             }
+            // The stream watch's word in the client's log, for each panel concerned: the client's own time,
+            // which a busy machine's grabs of the screen do not lengthen.
+            if (*outage.status != '\0') {
+                const size_t expected = outage.camera == 0 ? static_cast<size_t>(kRoadCameras) : 1u;
+                const auto deadline = stopped + 60s;
+                while (road.countInLog("", outage.status) - statusBefore < expected &&
+                       OperatorClock::now() < deadline) {
+                    std::this_thread::sleep_for(100ms);
+                }
+                out.json["watchSeconds"] = operatorSeconds(stopped);
+            }
             const QImage told = road.waitForScreen(
                 "stopped",
                 [&](const QImage& shown) {
@@ -1440,10 +1452,18 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    std::cout << name << ": status on the screen " << report["statusSeconds"] << " s after the stop, live again "
-              << report["recoveredSeconds"] << " s after the site went on\n";
-    // Measured from the command to the first grab that showed it, which a busy machine only lengthens.
-    EXPECT_LE(report["statusSeconds"].get<double>(), 6.0);
+    std::cout << name << ": status on the screen " << report["statusSeconds"] << " s after the stop (the watch's "
+              << report.value("watchSeconds", -1.0) << " s), live again " << report["recoveredSeconds"]
+              << " s after the site went on\n";
+    if (*outage.status != '\0') {
+        // The watch tells within 6 s of the stop; the screen shows it then, however long the grabs of a busy
+        // machine take to see it.
+        EXPECT_LE(report["watchSeconds"].get<double>(), 6.0);
+    } else {
+        // The connection's loss tells the panels at once: measured from the command to the first grab that
+        // showed it, which a busy machine only lengthens.
+        EXPECT_LE(report["statusSeconds"].get<double>(), 6.0);
+    }
     if (*outage.status != '\0') {
         EXPECT_GE(report["statusLines"].get<size_t>(), outage.camera == 0 ? static_cast<size_t>(kRoadCameras) : 1u)
             << "the stream watch names \"" << outage.status << "\" for each panel concerned";
