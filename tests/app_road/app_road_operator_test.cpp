@@ -1212,7 +1212,12 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
                     30s);
                 const RoadNode* go = dialog ? dialog->find(enabledExport) : nullptr;
                 if (go == nullptr || !roadClickNode(road, *go)) {
-                    return out.stop("export", "the dialog's Export did not become enabled within 30 s of the comment");
+                    // What the dialog shows then (its comment, the reason given beside Export, the sizes).
+                    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+                    const RoadNode* shown = tree ? tree->find(roadByRoleAndName("dialog", "Export Video")) : nullptr;
+                    return out.stop("export",
+                                    "the dialog's Export did not become enabled within 30 s of the comment: " +
+                                        (shown != nullptr ? shown->outline() : std::string("no dialog")));
                 }
                 const auto clicked = OperatorClock::now();
                 // The progress in the monitor bar (the step's name with its number), then the end's box.
