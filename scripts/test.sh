@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the changed files, builds and runs every test:
 #   0. formatting of every C++ file of the tree (a few seconds);
-#   1. the build (it also compiles the benchmarks, which are not run), the tidy checks of the changed files
-#      and all tests;
+#   1. the build, the tidy checks of the changed files and all tests (the benchmarks, which are not run,
+#      are compiled beside the tests);
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
 #      (clang), with every fuzz target's corpus replayed (by one replay program per library; libFuzzer
@@ -64,8 +64,10 @@ stage "build"
 # inline code they share, while the tests mostly wait on peers and timers. Built with clang, as the sanitizer
 # tree is: on two cores it compiled this tree in about 0.6 of gcc's CPU time (test programs about half). Local builds
 # keep the system compiler, so both compilers keep building the code.
+# The benchmark programs are left out here (VEXOR_BENCH_APART) and built beside the tests, below.
 CC=clang-14 CXX=clang++-14 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
-  "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
+  "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 \
+  -DVEXOR_BENCH_APART=ON "${ci_options[@]}"
 stage "tidy checks of the changed files"
 # The files tidy.sh picks (the changed ones outside fuzz/), each parsed on its own with the command of its
 # unity batch in the build just made, whose generated headers are there: no third build folder.
@@ -101,8 +103,15 @@ CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" setsid -w chrt 
   build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
   -DVEXOR_UNITY_BATCH_SIZE=0 -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}" >"$asan_log" 2>&1 &
 asan_build=$!
-# A failing stage ends the run without leaving the build behind.
-trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
+# The benchmark programs, which the tests do not run, are built the same way beside them, in the main build
+# folder: about a fifth of its compile time, which the tests' waits leave room for.
+bench_log=build-bench.log
+stage "benchmark programs (beside the tests; their output in $bench_log)"
+setsid -w chrt --idle 0 nice -n 19 bash -c 'cmake --build build --target vexor_benchmarks &&
+  echo "benchmark build ended at $(date -u +%H:%M:%S)"' >"$bench_log" 2>&1 &
+bench_build=$!
+# A failing stage ends the run without leaving the builds behind.
+trap 'kill -- -"$asan_build" -"$bench_build" 2>/dev/null || true' EXIT
 
 stage "all tests"
 (cd build && time ctest "${ctest_args[@]}")
@@ -110,14 +119,20 @@ stage "all tests"
 stage "number tests under de_DE.UTF-8"
 (cd build && time LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
 
-stage "the rest of the sanitizer build, at full speed"
-# The rest of the build gets the CPU now: its processes go back to the normal class (the compilers it starts
-# from now on with them). Without the right to raise them (not root), they keep running when nothing else
-# does.
-for pid in $(pgrep -s "$asan_build" 2>/dev/null || true); do
+stage "the rest of the sanitizer and benchmark builds, at full speed"
+# The rest of the builds gets the CPU now: their processes go back to the normal class (the compilers they
+# start from now on with them). Without the right to raise them (not root), they keep running when nothing
+# else does.
+for pid in $(pgrep -s "$asan_build" 2>/dev/null || true) $(pgrep -s "$bench_build" 2>/dev/null || true); do
   chrt --other -p 0 "$pid" 2>/dev/null || true
   renice -n 0 -p "$pid" >/dev/null 2>&1 || true
 done
+if ! wait "$bench_build"; then
+  tail -n 100 "$bench_log" >&2
+  echo "the benchmark build failed (all of it in $bench_log)" >&2
+  exit 1
+fi
+tail -n 1 "$bench_log"
 if ! wait "$asan_build"; then
   tail -n 100 "$asan_log" >&2
   echo "the sanitizer build failed (all of it in $asan_log)" >&2

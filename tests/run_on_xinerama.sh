@@ -3,7 +3,9 @@
 # one desktop (Xinerama), and ends the server with it; the command's exit code is the script's. Xvfb puts
 # the heads of "+xinerama" all at (0, 0), so this is Xorg with the dummy video driver: two dummy cards, the
 # second screen right of the first. Display numbers are tried from 300 up (those of run_on_xvfb.sh stay its
-# own); a number counts as taken only when the server itself reports it ready (-displayfd).
+# own), each under the tests' display-number lock (tests/x_display_lock.sh) until the server has ended; a
+# number counts as taken once the server reports it ready (-displayfd) and a client's connection is
+# answered there.
 #
 #   bash tests/run_on_xinerama.sh COMMAND [ARGUMENT...]
 set -euo pipefail
@@ -73,19 +75,25 @@ EndSection
 LAYOUT
 } >"$work/xorg.conf"
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_display_lock.sh"
+
 display=""
 for number in $(seq 300 499); do
+  x_display_lock "$number" || continue
   rm -f "$work/display"
   mkfifo "$work/display"
   Xorg ":$number" -displayfd 3 -config "$work/xorg.conf" -configdir "$work/conf.d" -logfile "$work/server.log" \
     -noreset -nolisten tcp -novtswitch -sharevts 3>"$work/display" >"$work/server.out" 2>&1 &
   server=$!
   read -r display <"$work/display" || true
-  if [ -n "$display" ]; then
+  if [ -n "$display" ] && x_display_answers "$display"; then
     break
   fi
+  display=""
+  kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=""
+  x_display_unlock
 done
 if [ -z "$display" ]; then
   echo "Xorg did not start:" >&2
@@ -94,7 +102,7 @@ if [ -z "$display" ]; then
 fi
 
 set +e
-DISPLAY=":$display" "$@"
+DISPLAY=":$display" "$@" {x_display_lock_fd}<&-
 status=$?
 set -e
 exit "$status"

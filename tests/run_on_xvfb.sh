@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command on an Xvfb of its own and ends the server with it; the command's exit code is the
-# script's. Display numbers are tried from 99 up, and a number counts as taken only when the server
-# itself reports it ready (-displayfd): a server that finds the number locked ends, and the next is
-# tried. So tests started at the same moment never share one, as with "xvfb-run -a" (it looks for a free
-# lock file first and starts the server afterwards), and the low numbers stay to the servers that tests
-# start inside network namespaces, which cannot see these servers' abstract sockets.
+# script's. The server's display number is one of 99 to 299 that no other test's server holds: each number
+# has a lock of the tests' own (flock on /tmp/.vexor-x-displays/<number>, as tests/common/x_server.h takes
+# them), held from before the server starts until it has ended, since servers in network namespaces of
+# their own do not see this one's abstract socket, yet share its socket file /tmp/.X11-unix/X<n> and its
+# compiled keymap /var/lib/xkb/server-<n>.xkm; a number where a server already listens, or whose X lock
+# names a live process, is passed over. The number counts as taken once the server reports it ready
+# (-displayfd) and a client's connection is answered there; only then does the command start.
 #
 #   bash tests/run_on_xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
 set -euo pipefail
@@ -30,19 +32,25 @@ finish() {
 }
 trap finish EXIT
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_display_lock.sh"
+
 display=""
 for number in $(seq 99 299); do
+  x_display_lock "$number" || continue
   rm -f "$work/display"
   mkfifo "$work/display"
   # shellcheck disable=SC2086 # the server arguments are words
-  Xvfb ":$number" -displayfd 3 -nolisten tcp $server_args 3>"$work/display" >"$work/server.log" 2>&1 &
+  Xvfb ":$number" -displayfd 3 -nolisten tcp -noreset $server_args 3>"$work/display" >"$work/server.log" 2>&1 &
   server=$!
   read -r display <"$work/display" || true
-  if [ -n "$display" ]; then
+  if [ -n "$display" ] && x_display_answers "$display"; then
     break
   fi
+  display=""
+  kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=""
+  x_display_unlock
 done
 if [ -z "$display" ]; then
   echo "Xvfb did not start:" >&2
@@ -51,7 +59,7 @@ if [ -z "$display" ]; then
 fi
 
 set +e
-DISPLAY=":$display" "$@"
+DISPLAY=":$display" "$@" {x_display_lock_fd}<&-
 status=$?
 set -e
 exit "$status"

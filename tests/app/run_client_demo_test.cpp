@@ -1,10 +1,11 @@
 // "bash scripts/run-client.sh --demo" as a newcomer runs it, on the programs this build made
 // (VEXOR_DEMO_PROGRAMS), in a network namespace of the test's own (the demonstration's logins take port
-// 10000): under xvfb-run the client comes up against the site, and when the client ends by SIGTERM the
+// 10000): on an X server of the test's own the client comes up against the site, and when the client ends by SIGTERM the
 // script ends with 0, the site is gone and so is its folder; when the script is killed outright (SIGKILL)
 // the client and the site go with it; with port 10000 held the script says so and starts nothing.
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_server.h"
 #include "tests/peers/netns_runner.h"
 
 #include <arpa/inet.h>
@@ -161,7 +162,7 @@ class RunClientDemo_peer_netns_slow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* program : {"/usr/bin/python3", "openssl", "socat", "ffmpeg", "xvfb-run", "bash"}) {
+        for (const char* program : {"/usr/bin/python3", "openssl", "socat", "ffmpeg", "Xvfb", "setpriv", "bash"}) {
             VEXOR_REQUIRE_PROGRAM(found, program);
         }
     }
@@ -190,11 +191,15 @@ TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstratio
     const nlohmann::json report = run([] {
         nlohmann::json result;
         result["userFilesBefore"] = demoScriptUserFiles();
-        ChildProgram script("/usr/bin/xvfb-run",
-                            {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", demoScriptPath(), "--demo"},
-                            demoScriptEnvironment());
+        const vexor::test::TestXServer xvfb({{"-screen", "0", "1280x1024x24"}, demoScriptEnvironment(), 1280, 1024});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
+        }
+        std::vector<std::string> environment = demoScriptEnvironment();
+        environment.push_back("DISPLAY=" + xvfb.display());
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo"}, environment);
         if (!script.started()) {
-            return nlohmann::json{{"error", "xvfb-run did not start"}};
+            return nlohmann::json{{"error", "the script did not start"}};
         }
         const std::string line = demoScriptWaitForLine(script, kDemoScriptFolderLine, 300s);
         result["userLine"] = script.output().find("the user name: demo  and the password: demo") != std::string::npos;
@@ -261,22 +266,11 @@ TEST_F(RunClientDemo_peer_netns_slow, TheScriptKilledOutrightTakesTheClientAndTh
         for (char** entry = environ; *entry != nullptr; ++entry) {
             plain.emplace_back(*entry);
         }
-        ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
-                          {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"}, plain);
-        std::string display;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (display.empty() && std::chrono::steady_clock::now() < deadline && !xvfb.wait(100ms).ended) {
-            std::istringstream lines(xvfb.output());
-            std::string line;
-            while (std::getline(lines, line) && !lines.eof()) {
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                    display = ":" + line;
-                }
-            }
+        vexor::test::TestXServer xvfb({{"-screen", "0", "1920x1080x24"}, plain, 1920, 1080});
+        if (!xvfb.ok()) {
+            return nlohmann::json{{"error", xvfb.why()}};
         }
-        if (display.empty()) {
-            return nlohmann::json{{"error", "Xvfb gave no display: " + xvfb.output()}};
-        }
+        const std::string display = xvfb.display();
         std::vector<std::string> environment = demoScriptEnvironment();
         environment.push_back("DISPLAY=" + display);
         ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo"}, environment);
@@ -302,7 +296,7 @@ TEST_F(RunClientDemo_peer_netns_slow, TheScriptKilledOutrightTakesTheClientAndTh
         result["siteEnded"] = demoScriptWaitForEnd(site, 120s);
         struct stat gone {};
         result["folderLeft"] = ::stat(siteFolder.c_str(), &gone) == 0;
-        result["displayKept"] = !xvfb.wait(0ms).ended;
+        result["displayKept"] = xvfb.running();
         return result;
     });
     DEMO_SCRIPT_REQUIRE(report);

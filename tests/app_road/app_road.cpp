@@ -525,34 +525,17 @@ Road::Road(Options options) : options_(std::move(options))
         stoppedAt_ = step;
         why_ = why;
     };
-    xvfb_ = std::make_unique<ChildProgram>(vexor::test::findProgram("Xvfb"),
-                                           std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
-                                                                    "-screen", "0",
-                                                                    std::to_string(options_.screen.width) + "x" +
-                                                                        std::to_string(options_.screen.height) + "x24"},
-                                           roadEnvironmentWithout({}));
-    // Xvfb prints the display it took as a line of its own (its warnings share the pipe).
-    const auto number = [this] {
-        std::istringstream lines(xvfb_->output());
-        std::string line;
-        while (std::getline(lines, line) && !lines.eof()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                return line;
-            }
-        }
-        return std::string();
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (number().empty() && std::chrono::steady_clock::now() < deadline) {
-        if (xvfb_->wait(100ms).ended) {
-            break;
-        }
-    }
-    if (number().empty()) {
-        stop("xvfb", "Xvfb gave no display: " + xvfb_->output());
+    // A display number of the road's own, answering before anything starts on it (x_server.h).
+    xvfb_ = std::make_unique<vexor::test::TestXServer>(vexor::test::TestXServer::Options{
+        {"-screen", "0", std::to_string(options_.screen.width) + "x" + std::to_string(options_.screen.height) + "x24"},
+        roadEnvironmentWithout({}),
+        options_.screen.width,
+        options_.screen.height});
+    if (!xvfb_->ok()) {
+        stop("xvfb", xvfb_->why());
         return;
     }
-    display_ = ":" + number();
+    display_ = xvfb_->display();
     site_ = std::make_unique<DemoSiteProcess>(options_.siteArguments);
     if (!site_->ok()) {
         stop("site", "the site did not start: " + site_->output());
@@ -751,7 +734,7 @@ QImage Road::waitForScreen(const std::string& step, const std::function<bool(con
         }
         // The screen has no event to wait for: it is looked at again after a while in which the client's
         // output (or, before the client, Xvfb's) is read; an ended client or X server shows nothing more.
-        ChildProgram* watched = client_ ? client_.get() : xvfb_.get();
+        ChildProgram* watched = client_ ? client_.get() : xvfb_->program();
         if (watched == nullptr || watched->wait(200ms).ended) {
             break;
         }

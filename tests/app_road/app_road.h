@@ -20,6 +20,7 @@
 #include "common/base/scaling/layout_scaler.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_server.h"
 #include "tests/peers/demo_site_process.h"
 
 #include <QImage>
@@ -234,7 +235,7 @@ private:
     Options options_;
     std::string why_;
     std::string stoppedAt_;
-    std::unique_ptr<vexor::test::ChildProgram> xvfb_;
+    std::unique_ptr<vexor::test::TestXServer> xvfb_;
     std::unique_ptr<vexor::test::ChildProgram> bus_;
     std::unique_ptr<vexor::test::DemoSiteProcess> site_;
     std::unique_ptr<vexor::test::ChildProgram> client_;

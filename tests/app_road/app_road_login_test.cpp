@@ -5,6 +5,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_server.h"
 #include "tests/peers/netns_runner.h"
 
 #include <QImage>
@@ -68,30 +69,15 @@ nlohmann::json roadLoginWrongPasswordBody()
         result["why"] = why;
         return result;
     };
-    ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
-                      {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                       std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight) + "x24"},
-                      roadEnvironmentWithout({}));
-    const auto xvfbNumber = [&xvfb] {
-        std::istringstream lines(xvfb.output());
-        std::string line;
-        while (std::getline(lines, line) && !lines.eof()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                return line;
-            }
-        }
-        return std::string();
-    };
-    const auto xvfbDeadline = std::chrono::steady_clock::now() + 60s;
-    while (xvfbNumber().empty() && std::chrono::steady_clock::now() < xvfbDeadline) {
-        if (xvfb.wait(100ms).ended) {
-            break;
-        }
+    vexor::test::TestXServer xvfb(
+        {{"-screen", "0", std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight) + "x24"},
+         roadEnvironmentWithout({}),
+         kRoadScreenWidth,
+         kRoadScreenHeight});
+    if (!xvfb.ok()) {
+        return fail("xvfb", xvfb.why());
     }
-    if (xvfbNumber().empty()) {
-        return fail("xvfb", "Xvfb gave no display: " + xvfb.output());
-    }
-    const std::string display = ":" + xvfbNumber();
+    const std::string display = xvfb.display();
 
     DemoSiteProcess site({"--default-ports"});
     if (!site.ok() || site.commandPort() != 51410) {

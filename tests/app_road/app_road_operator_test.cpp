@@ -40,6 +40,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1198,7 +1199,12 @@ TEST_F(AppRoadOperator_peer_netns_slow, ANativeExportWithThePlayerPlaysCamera1On
                     30s);
                 const RoadNode* go = dialog ? dialog->find(enabledExport) : nullptr;
                 if (go == nullptr || !roadClickNode(road, *go)) {
-                    return out.stop("export", "the dialog's Export did not become enabled within 30 s of the comment");
+                    // What the dialog shows then (its comment, the reason given beside Export, the sizes).
+                    const std::optional<RoadNode> tree = roadAccessibleTree(road);
+                    const RoadNode* shown = tree ? tree->find(roadByRoleAndName("dialog", "Export Video")) : nullptr;
+                    return out.stop("export",
+                                    "the dialog's Export did not become enabled within 30 s of the comment: " +
+                                        (shown != nullptr ? shown->outline() : std::string("no dialog")));
                 }
                 const auto clicked = OperatorClock::now();
                 // The progress in the monitor bar (the step's name with its number), then the end's box.
@@ -1396,6 +1402,17 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
             if (reply.rfind("OK", 0) != 0) {
                 return out.stop("stop", "the site's control channel said \"" + reply + "\"");
             }
+            // The stream watch's word in the client's log, for each panel concerned: the client's own time,
+            // which a busy machine's grabs of the screen do not lengthen.
+            if (*outage.status != '\0') {
+                const size_t expected = outage.camera == 0 ? static_cast<size_t>(kRoadCameras) : 1u;
+                const auto deadline = stopped + 60s;
+                while (road.countInLog("", outage.status) - statusBefore < expected &&
+                       OperatorClock::now() < deadline) {
+                    std::this_thread::sleep_for(100ms);
+                }
+                out.json["watchSeconds"] = operatorSeconds(stopped);
+            }
             const QImage told = road.waitForScreen(
                 "stopped",
                 [&](const QImage& shown) {
@@ -1430,10 +1447,18 @@ TEST_P(AppRoadOutage_peer_netns_slow, PanelsSayTheStreamStoppedAndRecoverWithout
     VEXOR_REQUIRE_NAMESPACE(run);
     const nlohmann::json report = operatorReportOf(run);
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    std::cout << name << ": status on the screen " << report["statusSeconds"] << " s after the stop, live again "
-              << report["recoveredSeconds"] << " s after the site went on\n";
-    // Measured from the command to the first grab that showed it, which a busy machine only lengthens.
-    EXPECT_LE(report["statusSeconds"].get<double>(), 6.0);
+    std::cout << name << ": status on the screen " << report["statusSeconds"] << " s after the stop (the watch's "
+              << report.value("watchSeconds", -1.0) << " s), live again " << report["recoveredSeconds"]
+              << " s after the site went on\n";
+    if (*outage.status != '\0') {
+        // The watch tells within 6 s of the stop; the screen shows it then, however long the grabs of a busy
+        // machine take to see it.
+        EXPECT_LE(report["watchSeconds"].get<double>(), 6.0);
+    } else {
+        // The connection's loss tells the panels at once: measured from the command to the first grab that
+        // showed it, which a busy machine only lengthens.
+        EXPECT_LE(report["statusSeconds"].get<double>(), 6.0);
+    }
     if (*outage.status != '\0') {
         EXPECT_GE(report["statusLines"].get<size_t>(), outage.camera == 0 ? static_cast<size_t>(kRoadCameras) : 1u)
             << "the stream watch names \"" << outage.status << "\" for each panel concerned";

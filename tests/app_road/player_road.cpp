@@ -4,6 +4,7 @@
 #include "tests/app_road/operator_road.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_server.h"
 
 #include <signal.h>
 
@@ -275,21 +276,12 @@ nlohmann::json roadPlayBundle(const std::string& name, const std::string& bundle
     nlohmann::json out;
     vexor::test::TempDir home;
     std::vector<std::string> plain = roadEnvironmentWithout({"HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
-    vexor::test::ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
-                                   {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"},
-                                   plain);
-    std::string display;
-    const auto shown = PlayerClock::now() + 60s;
-    while (display.empty() && PlayerClock::now() < shown && !xvfb.wait(100ms).ended) {
-        const std::string& text = xvfb.output();
-        const size_t end = text.find('\n');
-        if (end != std::string::npos && end > 0 && text.find_first_not_of("0123456789") == end) {
-            display = ":" + text.substr(0, end);
-        }
+    vexor::test::TestXServer server({{"-screen", "0", "1920x1080x24"}, plain, 1920, 1080});
+    if (!server.ok()) {
+        return {{"stoppedAt", "xvfb"}, {"why", server.why()}};
     }
-    if (display.empty()) {
-        return {{"stoppedAt", "xvfb"}, {"why", "Xvfb gave no display: " + xvfb.output()}};
-    }
+    const std::string display = server.display();
+    vexor::test::ChildProgram& xvfb = *server.program();
     std::vector<std::string> environment = plain;
     environment.push_back("HOME=" + home.path());
     environment.push_back("DISPLAY=" + display);

@@ -10,6 +10,7 @@
 #include "tests/app_road/app_road.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_server.h"
 #include "tests/network/server_test_support.h"
 #include "tests/peers/demo_site/demo_site.h"
 #include "tests/peers/demo_site_process.h"
@@ -477,7 +478,7 @@ std::optional<vms_common::network::AuthenticationResponse> ClientApiLink::authen
 
 struct TwoClients::Programs {
     std::vector<std::unique_ptr<PeerProcess>> forwarders;
-    std::unique_ptr<ChildProgram> xvfb;
+    std::unique_ptr<vexor::test::TestXServer> xvfb;
     std::unique_ptr<ChildProgram> clientA;
     bool bRunning = false;
 };
@@ -584,33 +585,16 @@ std::string TwoClients::setUp()
         return "B's side: " + ready;
     }
 
-    programs_->xvfb = std::make_unique<ChildProgram>(
-        vexor::test::findProgram("setpriv"),
-        twoClientsOrphanSafe(
-            {vexor::test::findProgram("Xvfb"), "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-             std::to_string(kTwoClientsScreenWidth) + "x" + std::to_string(kTwoClientsScreenHeight) + "x24"}),
-        roadEnvironmentWithout({}));
-    // Xvfb prints the display it took as a line of its own (its warnings share the pipe).
-    const auto number = [this] {
-        std::istringstream lines(programs_->xvfb->output());
-        std::string line;
-        while (std::getline(lines, line) && !lines.eof()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                return line;
-            }
-        }
-        return std::string();
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (number().empty() && std::chrono::steady_clock::now() < deadline) {
-        if (programs_->xvfb->wait(100ms).ended) {
-            break;
-        }
+    programs_->xvfb = std::make_unique<vexor::test::TestXServer>(vexor::test::TestXServer::Options{
+        {"-screen", "0",
+         std::to_string(kTwoClientsScreenWidth) + "x" + std::to_string(kTwoClientsScreenHeight) + "x24"},
+        roadEnvironmentWithout({}),
+        kTwoClientsScreenWidth,
+        kTwoClientsScreenHeight});
+    if (!programs_->xvfb->ok()) {
+        return programs_->xvfb->why();
     }
-    if (number().empty()) {
-        return "Xvfb gave no display: " + programs_->xvfb->output();
-    }
-    display_ = ":" + number();
+    display_ = programs_->xvfb->display();
     return std::string();
 }
 

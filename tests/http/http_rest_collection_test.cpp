@@ -558,7 +558,8 @@ TEST(RestCollectionClient_peer, ClosingDropsTheQueueAndNeverWaitsOnASilentServer
     const auto start = std::chrono::steady_clock::now();
     client.reset();
     const auto closing = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(closing, 100ms) << "the closing thread waited on the server";
+    // A wait on the silent server would last a request's time-out (3 s).
+    EXPECT_LT(closing, 1s) << "the closing thread waited on the server";
     EXPECT_TRUE(silent.waitForClose(1, 5s)) << "the abandoned request ends without its time-out";
     EXPECT_FALSE(silent.waitForAccept(2, 1500ms)) << "a queued request was still sent";
     for (const auto& note : thread.notes()) {

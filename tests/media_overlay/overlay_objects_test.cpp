@@ -1,11 +1,11 @@
 #include "common/media/overlay/overlay_objects.h"
 
+#include "tests/common/test_support.h"
 #include "tests/media_overlay/overlay_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -176,11 +176,11 @@ TEST(BitmapLine, EndsAtTheIntegerLimitsFinishQuickly)
     line.setColor(0xFFFFFF);
     // Four billion steps if every step were visited.
     line.setPoints(INT32_MIN, 20, INT32_MAX, 21);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = vexor::test::threadCpuSeconds();
     line.draw(bitmap);
     line.setPoints(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
     line.draw(bitmap);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(vexor::test::threadCpuSeconds() - start, 1.0);
 
     RyxBitmap vertical;
     fillPicture(vertical, 16, 16, 0);

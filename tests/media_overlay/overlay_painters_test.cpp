@@ -4,6 +4,7 @@
 #include "common/media/overlay/overlay_text.h"
 #include "common/media/overlay/vca_ryx_painter.h"
 
+#include "tests/common/test_support.h"
 #include "tests/media_overlay/overlay_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -588,12 +588,12 @@ TEST(OverlayFarShapes, FarVerticesAreClippedToTheSameInside)
 
     // Vertices at the ends of the integer range: OpenCV alone would scan four billion rows.
     cv::Mat image(48, 64, CV_8UC3, cv::Scalar::all(0));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = vexor::test::threadCpuSeconds();
     for (int i = 0; i < 20; ++i) {
         fillOverlayPolygon(image, {{INT32_MAX, INT32_MIN}, {0, 0}, {5, 0}, {INT32_MIN, INT32_MAX}},
                            cv::Scalar(9, 9, 9));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(vexor::test::threadCpuSeconds() - start, 0.5);
     EXPECT_GT(cv::countNonZero(image.reshape(1)), 0);
 }
 

@@ -239,6 +239,7 @@ TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesN
 
     // Before: the calls a decoder choice and a layout button make, as the UI thread made them itself.
     ASSERT_TRUE(standInControl("/_delay", R"({"ms": 3500})"));
+    double blocked = 0;
     {
         decoder::RestClient direct;
         direct.setPort(port);
@@ -249,7 +250,7 @@ TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesN
         layout.setLayout(2);
         decoder::pushLayoutKind(direct, layout);
         decoder::syncLayoutModel(direct, layout);
-        const double blocked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        blocked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << "[ measured ] the same calls made on the calling thread: " << blocked << " s" << std::endl;
         EXPECT_GT(blocked, 3.0);
     }
@@ -282,11 +283,14 @@ TEST(DecoderControlSilent_peer_slow, TheUiThreadKeepsRunningWhileTheDecoderDoesN
     EXPECT_TRUE(control.view()->form()->status->isVisible());
     EXPECT_TRUE(control.view()->form()->layoutType2x2->isEnabled());
     EXPECT_EQ(control.layout().model.dimension, -1);
-    // The gap less the time the UI thread stood ready while the machine's other work had the cores.
-    std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << gaps.longestOwnMs << " ms ("
-              << gaps.longestMs << " ms by the clock, " << gaps.majorFaultsInLongest << " major faults) over " << waited
-              << " s of a decoder that does not answer" << std::endl;
-    EXPECT_LE(gaps.longestOwnMs, 100);
+    // The UI thread's own CPU time within a gap, and its sleep there, which a wait for the decoder would make
+    // as long as the calls made on the calling thread.
+    std::cout << "[ measured ] longest gap of the UI thread's 50 ms timer: " << gaps.longestMs << " ms by the clock, "
+              << gaps.longestCpuMs << " ms of its CPU, " << gaps.longestAsleepMs << " ms asleep ("
+              << gaps.majorFaultsInLongest << " major faults) over " << waited << " s of a decoder that does not answer"
+              << std::endl;
+    EXPECT_LE(gaps.longestCpuMs, 100) << "the UI thread's own work held it";
+    EXPECT_LT(gaps.longestAsleepMs, blocked * 1000 / 2) << "the UI thread waited for the decoder";
 
     // The decoder answers again: its layout and the status line go back to what it reports.
     ASSERT_TRUE(standInControl("/_delay", R"({"ms": 0})"));

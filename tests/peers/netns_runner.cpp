@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,9 +239,13 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
         ::_exit(0);
     }
     ::close(report[1]);
+    // The report ends with the pipe's end of file, or with the child's end: a child forked by another thread
+    // of this process while the pipe was open (namespaces run side by side) holds its writing end too.
+    const int childEnd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     std::string received;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool timedOut = false;
+    bool ended = false;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -248,14 +253,22 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
             timedOut = true;
             break;
         }
-        pollfd fd{report[0], POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        pollfd fds[2] = {{report[0], POLLIN, 0}, {childEnd, POLLIN, 0}};
+        // Once the child has ended, only what it wrote before is read.
+        const int ready = ::poll(fds, childEnd >= 0 && !ended ? 2 : 1, ended ? 0 : static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
+        }
+        if (ready == 0 && ended) {
+            break;
         }
         if (ready <= 0) {
             timedOut = ready == 0;
             break;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) == 0) {
+            ended = true;
+            continue;
         }
         char buffer[4096];
         const ssize_t n = ::read(report[0], buffer, sizeof(buffer));
@@ -263,6 +276,9 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
             break;
         }
         received.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (childEnd >= 0) {
+        ::close(childEnd);
     }
     ::close(report[0]);
     if (timedOut) {

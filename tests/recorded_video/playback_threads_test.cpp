@@ -186,7 +186,6 @@ TEST(PlaybackThreads, PacingGroupsLeaveTheEnginePoolFreeForOtherChains)
     ASSERT_TRUE(second.clock->waitForDelay(1000));
 
     // A live-like chain step: 25 frames through a strand of the same pool, done long before the second.
-    const auto started = std::chrono::steady_clock::now();
     auto live = std::make_shared<StrandExecutionContext>(pool.ioContext(), 32);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> allDone = done->get_future();
@@ -198,9 +197,8 @@ TEST(PlaybackThreads, PacingGroupsLeaveTheEnginePoolFreeForOtherChains)
             }
         });
     }
-    ASSERT_EQ(allDone.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
-    // The held pictures still come out after their second.
+    ASSERT_EQ(allDone.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // Done before the held pictures' second ended: none of them has come out yet.
     EXPECT_EQ(log->shown().size(), 2u);
     closeGroup(first);
     closeGroup(second);
