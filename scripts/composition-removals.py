@@ -319,7 +319,8 @@ REMOVALS = [
 
 # The composition's own tests first; the program's other tests (the demonstration site's own excepted) only
 # for a removal those leave passing.
-COMPOSITION_TESTS = "AppComposition*"
+COMPOSITION_TESTS = "AppComposition"
+FAILED_LINE = r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Child aborted)"
 OTHER_TESTS = ["-L", "^vexor_app$", "-E", "DemoSite_|fuzz_replay|AppComposition"]
 
 
@@ -364,17 +365,17 @@ def run(command, cwd=None, env=None):
 def failed_tests(source, build, composition_only=False):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
-    done = run([os.path.join(build, "tests", "app_tests"), "--gtest_filter=" + COMPOSITION_TESTS], env=env)
-    failed = re.findall(r"^\[  FAILED  \] (\S+)(?: \(| $)", done.stdout, re.M)
+    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own.
+    done = run(["ctest", "-R", "^" + COMPOSITION_TESTS, "-j4", "--timeout", "300"], cwd=build, env=env)
+    failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
-        failed = ["app_tests ended with " + str(done.returncode)]
+        failed = ["ctest of the composition ended with " + str(done.returncode)]
     if failed or composition_only:
         return sorted(set(failed))
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
     done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
-    return sorted(set(re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|"
-                                 r"Exception|Child aborted)", done.stdout, re.M)))
+    return sorted(set(re.findall(FAILED_LINE, done.stdout, re.M)))
 
 
 def remove_each(source, build, numbers, composition_only=False):
@@ -397,7 +398,9 @@ def remove_each(source, build, numbers, composition_only=False):
         try:
             with open(full, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines[: found[0]] + lines[found[1] + 1:]))
-            built = run(["cmake", "--build", build, "-j4", "--target", "app_tests", "VexorClient"])
+            # The client program only for the other tests, some of which start it.
+            targets = ["app_tests"] + ([] if composition_only else ["VexorClient"])
+            built = run(["cmake", "--build", build, "-j4", "--target"] + targets)
             if built.returncode != 0:
                 result = "(does not build)"
             else:

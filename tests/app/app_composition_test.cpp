@@ -169,6 +169,16 @@ protected:
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
+    // The program made as start-up makes it, logged in to the site as the user (whose password is the name).
+    ::testing::AssertionResult loggedInAs(const std::string& user)
+    {
+        program_ = std::make_unique<CompositionSite>();
+        if (!program_->start() || !program_->logIn(user, user)) {
+            return ::testing::AssertionFailure() << program_->why();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
@@ -179,10 +189,8 @@ protected:
 TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRightsAllowAndEachOpensItsPage)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     TCtrlMain& ctrl = program.ctrl();
     EXPECT_EQ(program.bar().mode, MonitorBarView::ModeLive);
 
@@ -219,10 +227,8 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
 TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollowIt)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     TCtrlMain& ctrl = program.ctrl();
     BasicLayoutPanelView& panel = program.panel();
     MonitorBarView& bar = program.bar();
@@ -284,10 +290,8 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
 TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
 
     EXPECT_TRUE(program.waitFor([&] { return hasEvent("CamAlarmInputHigh"); }, "the door alarm", 45s))
         << ::testing::PrintToString(events());
@@ -329,10 +333,8 @@ bool compositionIsSet(uint64_t value)
 TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdministratorVisitedTheSetupMode)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     program.bar().form()->btSettings->click();
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
     program.bar().form()->btLive->click();
@@ -513,10 +515,8 @@ public:
 TEST_F(AppComposition_peer_netns_slow, TheUserServersCounterStatusReachesTheCounterPanels)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo", "demo")) << program.why();
     CompositionCounterPanel panel;
     program.ctrl().counterStatus().addCounterPanel(&panel);
     vms_common::network::HttpRequestPayload status(vms_common::network::HttpMessage::Put, "");
