@@ -441,6 +441,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
+        COMPOSITION_HOOK(monitors.mediaService()),
         COMPOSITION_HOOK(monitors.currentUserName),
         COMPOSITION_HOOK(monitors.onFindClients),
         COMPOSITION_HOOK(monitors.onFindDecoders),
