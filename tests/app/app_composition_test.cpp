@@ -38,6 +38,8 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/counter_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -356,7 +358,19 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(api, nullptr);
     ASSERT_NE(ctrl.loginRoleScheme(), nullptr);
     ASSERT_NE(viewer.viewerMacrosConfigCtrl, nullptr);
+    // The identity the site's recording server is logged in with.
+    uint64_t sessionClientId = 0;
+    std::string sessionClientName;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_EQ(list.Count(), 1);
+        sessionClientId = list[0]->ClientId();
+        sessionClientName = list[0]->ClientName();
+    }
     const std::vector<std::pair<const char*, bool>> hooks = {
+        COMPOSITION_HOOK(sessionClientId),
+        COMPOSITION_HOOK(sessionClientName),
         COMPOSITION_HOOK(filter.onActivity),
         COMPOSITION_HOOK(filter.onKovaEvent),
         COMPOSITION_HOOK(filter.onObjectEvent),
