@@ -108,7 +108,6 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "menuSetup_->setPageArea(panel->layoutArea());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setTabFrame(panel->tabs());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setServerPickerFrame(panel->serverPicker());"),
-    (SESSION, "TCtrlMain::init", "panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setSettingsBarFrame(panel->setupButtons());"),
     (SESSION, "TCtrlMain::init", "placeSetupServerPicker(*ctrlServers_, panel->serverPicker());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->init();"),
@@ -381,9 +380,9 @@ def failed_tests(source, build, composition_only=False):
 def remove_each(source, build, numbers, composition_only=False):
     print("| # | connection | failing tests |")
     print("|---|---|---|")
-    for number, (path, function, begins) in enumerate(REMOVALS, 1):
-        if numbers and number not in numbers:
-            continue
+    # In the order asked for.
+    for number in numbers or range(1, len(REMOVALS) + 1):
+        path, function, begins = REMOVALS[number - 1]
         full = os.path.join(source, path)
         with open(full, encoding="utf-8") as f:
             original = f.read()
@@ -498,7 +497,7 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), {int(n) for n in argv[3:]}, composition_only)
+    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), [int(n) for n in argv[3:]], composition_only)
     return 0
 
 

@@ -3,6 +3,7 @@
 // leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
 // the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_picker.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
@@ -216,6 +217,14 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
             continue;
         }
         EXPECT_EQ(shownPages(), 1u) << "tab " << name;
+        // The pages of one recording server choose it in the servers controller's picker above them.
+        const bool serverBound = name == "Devices" || name == "Profiles" || name == "Calendar" ||
+                                 name == "Statistics" || name == "Server Macros" || name == "POS";
+        QWidget* picker = ctrl.ctrlServers()->serverPicker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(program.panel().serverPicker()->isVisible(), serverBound) << "tab " << name;
+        EXPECT_EQ(picker->isVisible(), serverBound) << "tab " << name;
+        EXPECT_TRUE(program.panel().serverPicker()->isAncestorOf(picker)) << "tab " << name;
     }
     program.bar().form()->btLive->click();
     ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeLive; }, "the live mode"));
