@@ -401,6 +401,13 @@ def remove_each(source, build, numbers, composition_only=False):
             targets = ["app_tests"] + ([] if composition_only else ["VexorClient"])
             built = run(["cmake", "--build", build, "-j4", "--target"] + targets)
             if built.returncode != 0:
+                # Deleted, the statement leaves a name unused (-Werror): kept but never run instead.
+                disabled = lines[: found[0]] + ["if (false) {"] + lines[found[0]:found[1] + 1] + ["}"] + \
+                    lines[found[1] + 1:]
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write("\n".join(disabled))
+                built = run(["cmake", "--build", build, "-j4", "--target"] + targets)
+            if built.returncode != 0:
                 result = "(does not build)"
             else:
                 failed = failed_tests(source, build, composition_only)
