@@ -108,7 +108,6 @@ REMOVALS = [
     (SESSION, "TCtrlMain::init", "menuSetup_->setPageArea(panel->layoutArea());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setTabFrame(panel->tabs());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setServerPickerFrame(panel->serverPicker());"),
-    (SESSION, "TCtrlMain::init", "panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->setSettingsBarFrame(panel->setupButtons());"),
     (SESSION, "TCtrlMain::init", "placeSetupServerPicker(*ctrlServers_, panel->serverPicker());"),
     (SESSION, "TCtrlMain::init", "menuSetup_->init();"),
@@ -319,7 +318,8 @@ REMOVALS = [
 
 # The composition's own tests first; the program's other tests (the demonstration site's own excepted) only
 # for a removal those leave passing.
-COMPOSITION_TESTS = "AppComposition*"
+COMPOSITION_TESTS = "AppComposition"
+FAILED_LINE = r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Child aborted)"
 OTHER_TESTS = ["-L", "^vexor_app$", "-E", "DemoSite_|fuzz_replay|AppComposition"]
 
 
@@ -364,25 +364,25 @@ def run(command, cwd=None, env=None):
 def failed_tests(source, build, composition_only=False):
     env = dict(os.environ, VEXOR_BINARY_DIR=build, QT_QPA_PLATFORM="offscreen",
                VEXOR_TEST_DATA=os.path.join(source, "tests", "data"))
-    done = run([os.path.join(build, "tests", "app_tests"), "--gtest_filter=" + COMPOSITION_TESTS], env=env)
-    failed = re.findall(r"^\[  FAILED  \] (\S+)(?: \(| $)", done.stdout, re.M)
+    # The composition's cases side by side, each in a process (and the site's in a namespace) of its own.
+    done = run(["ctest", "-R", "^" + COMPOSITION_TESTS, "-j4", "--timeout", "300"], cwd=build, env=env)
+    failed = re.findall(FAILED_LINE, done.stdout, re.M)
     if done.returncode != 0 and not failed:
-        failed = ["app_tests ended with " + str(done.returncode)]
+        failed = ["ctest of the composition ended with " + str(done.returncode)]
     if failed or composition_only:
         return sorted(set(failed))
     # A test that fails once and passes when run again failed of the machine (a port another run holds),
     # not of the removal.
     done = run(["ctest", "-j3", "--timeout", "300", "--repeat", "until-pass:2"] + OTHER_TESTS, cwd=build)
-    return sorted(set(re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|"
-                                 r"Exception|Child aborted)", done.stdout, re.M)))
+    return sorted(set(re.findall(FAILED_LINE, done.stdout, re.M)))
 
 
 def remove_each(source, build, numbers, composition_only=False):
     print("| # | connection | failing tests |")
     print("|---|---|---|")
-    for number, (path, function, begins) in enumerate(REMOVALS, 1):
-        if numbers and number not in numbers:
-            continue
+    # In the order asked for.
+    for number in numbers or range(1, len(REMOVALS) + 1):
+        path, function, begins = REMOVALS[number - 1]
         full = os.path.join(source, path)
         with open(full, encoding="utf-8") as f:
             original = f.read()
@@ -397,7 +397,16 @@ def remove_each(source, build, numbers, composition_only=False):
         try:
             with open(full, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines[: found[0]] + lines[found[1] + 1:]))
-            built = run(["cmake", "--build", build, "-j4", "--target", "app_tests", "VexorClient"])
+            # The client program only for the other tests, some of which start it.
+            targets = ["app_tests"] + ([] if composition_only else ["VexorClient"])
+            built = run(["cmake", "--build", build, "-j4", "--target"] + targets)
+            if built.returncode != 0:
+                # Deleted, the statement leaves a name unused (-Werror): kept but never run instead.
+                disabled = lines[: found[0]] + ["if (false) {"] + lines[found[0]:found[1] + 1] + ["}"] + \
+                    lines[found[1] + 1:]
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write("\n".join(disabled))
+                built = run(["cmake", "--build", build, "-j4", "--target"] + targets)
             if built.returncode != 0:
                 result = "(does not build)"
             else:
@@ -495,7 +504,7 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), {int(n) for n in argv[3:]}, composition_only)
+    remove_each(os.path.abspath(argv[1]), os.path.abspath(argv[2]), [int(n) for n in argv[3:]], composition_only)
     return 0
 
 

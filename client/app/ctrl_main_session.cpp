@@ -210,10 +210,6 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         menuSetup_->setPageArea(panel->layoutArea());
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
-        // The frame holds the servers controller's picker: the pages of one recording server choose it there.
-        if (ctrlServers_ && ctrlServers_->serverPicker() && panel->serverPicker()->layout()) {
-            panel->serverPicker()->layout()->addWidget(ctrlServers_->serverPicker());
-        }
         menuSetup_->setSettingsBarFrame(panel->setupButtons());
         // The frame holds the servers controller's picker: the server-bound tabs choose their server there.
         if (ctrlServers_) {

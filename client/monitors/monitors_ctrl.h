@@ -98,6 +98,7 @@ public:
     // ---- Start-up
     // The media service every monitor made from now on hands to its full-screen layout.
     void setMediaService(std::weak_ptr<vms_common::kova_core_client::IMediaService> service);
+    const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService() const { return mediaService_; }
     // The player shows only the first screen.
     void setPlayerMode(bool player) { playerMode_ = player; }
     // Once: the screens become monitors (windows hidden), the primary one is chosen and selected;

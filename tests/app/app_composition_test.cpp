@@ -3,6 +3,7 @@
 // leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
 // the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_picker.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
@@ -38,6 +39,8 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/counter_status.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -169,6 +172,16 @@ protected:
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
+    // The program made as start-up makes it, logged in to the site as the user (whose password is the name).
+    ::testing::AssertionResult loggedInAs(const std::string& user)
+    {
+        program_ = std::make_unique<CompositionSite>();
+        if (!program_->start() || !program_->logIn(user, user)) {
+            return ::testing::AssertionFailure() << program_->why();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static inline int argc_ = 1;
     static inline char name_[] = "app_tests";
     static inline char* argv_[] = {name_, nullptr};
@@ -179,10 +192,8 @@ protected:
 TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRightsAllowAndEachOpensItsPage)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     TCtrlMain& ctrl = program.ctrl();
     EXPECT_EQ(program.bar().mode, MonitorBarView::ModeLive);
 
@@ -206,6 +217,14 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
             continue;
         }
         EXPECT_EQ(shownPages(), 1u) << "tab " << name;
+        // The pages of one recording server choose it in the servers controller's picker above them.
+        const bool serverBound = name == "Devices" || name == "Profiles" || name == "Calendar" ||
+                                 name == "Statistics" || name == "Server Macros" || name == "POS";
+        QWidget* picker = ctrl.ctrlServers()->serverPicker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(program.panel().serverPicker()->isVisible(), serverBound) << "tab " << name;
+        EXPECT_EQ(picker->isVisible(), serverBound) << "tab " << name;
+        EXPECT_TRUE(program.panel().serverPicker()->isAncestorOf(picker)) << "tab " << name;
     }
     program.bar().form()->btLive->click();
     ASSERT_TRUE(program.waitFor([&] { return program.bar().mode == MonitorBarView::ModeLive; }, "the live mode"));
@@ -219,10 +238,8 @@ TEST_F(AppComposition_peer_netns_slow, TheAdministratorIsOfferedEveryTabTheRight
 TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollowIt)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     TCtrlMain& ctrl = program.ctrl();
     BasicLayoutPanelView& panel = program.panel();
     MonitorBarView& bar = program.bar();
@@ -284,10 +301,8 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
 TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
 
     EXPECT_TRUE(program.waitFor([&] { return hasEvent("CamAlarmInputHigh"); }, "the door alarm", 45s))
         << ::testing::PrintToString(events());
@@ -329,10 +344,8 @@ bool compositionIsSet(uint64_t value)
 TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdministratorVisitedTheSetupMode)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo-admin", "demo-admin")) << program.why();
     program.bar().form()->btSettings->click();
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
     program.bar().form()->btLive->click();
@@ -354,7 +367,19 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(api, nullptr);
     ASSERT_NE(ctrl.loginRoleScheme(), nullptr);
     ASSERT_NE(viewer.viewerMacrosConfigCtrl, nullptr);
+    // The identity the site's recording server is logged in with.
+    uint64_t sessionClientId = 0;
+    std::string sessionClientName;
+    {
+        vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
+        kova::TReadLocker reader(*list.lock);
+        ASSERT_EQ(list.Count(), 1);
+        sessionClientId = list[0]->ClientId();
+        sessionClientName = list[0]->ClientName();
+    }
     const std::vector<std::pair<const char*, bool>> hooks = {
+        COMPOSITION_HOOK(sessionClientId),
+        COMPOSITION_HOOK(sessionClientName),
         COMPOSITION_HOOK(filter.onActivity),
         COMPOSITION_HOOK(filter.onKovaEvent),
         COMPOSITION_HOOK(filter.onObjectEvent),
@@ -439,6 +464,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
+        COMPOSITION_HOOK(monitors.mediaService()),
         COMPOSITION_HOOK(monitors.currentUserName),
         COMPOSITION_HOOK(monitors.onFindClients),
         COMPOSITION_HOOK(monitors.onFindDecoders),
@@ -513,10 +539,8 @@ public:
 TEST_F(AppComposition_peer_netns_slow, TheUserServersCounterStatusReachesTheCounterPanels)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
-    program_ = std::make_unique<CompositionSite>();
+    ASSERT_TRUE(loggedInAs("demo"));
     CompositionSite& program = *program_;
-    ASSERT_TRUE(program.start()) << program.why();
-    ASSERT_TRUE(program.logIn("demo", "demo")) << program.why();
     CompositionCounterPanel panel;
     program.ctrl().counterStatus().addCounterPanel(&panel);
     vms_common::network::HttpRequestPayload status(vms_common::network::HttpMessage::Put, "");

@@ -282,6 +282,9 @@ public:
     void SetOpenApiPort(uint32_t port);
     uint32_t OpenApiPort() const;
     void SetClientIdentity(uint64_t clientId, const std::string& clientName);
+    // The identity the session logs in with; set before the connection starts, read only after.
+    uint64_t ClientId() const { return clientId_; }
+    const std::string& ClientName() const { return clientName_; }
     std::string UniqueId() const;
     void SetUniqueId(const std::string& uniqueId);
     // The entry's section of the user's server list: "Description", "id", "LoginAs", "Port", "UserId",
