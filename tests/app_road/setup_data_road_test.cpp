@@ -350,7 +350,9 @@ nlohmann::json setupDataRoadBackupBody()
                      "restore-box", [&said](const QImage& screen) { return roadShowsText(screen, said); }, 10s)
                  .isNull();
     }
-    if (!box || !roadClickNode(road, *box) || !road.key("Down") || !road.key("Return")) {
+    // Its list holds every server of the Servers page, the failover server too: the recording server is found
+    // by its name, as one types into an open list.
+    if (!box || !roadClickNode(road, *box) || !road.type("Demonstration site") || !road.key("Return")) {
         return road.failure("server box", "the restore's server box could not be opened");
     }
     const std::optional<RoadNode> chosen = roadWaitForNode(

@@ -416,8 +416,25 @@ std::optional<RoadNode> reachHistoryDialog(Road& road, OperatorReport& out, cons
         out.stop(step, "History 4 was not chosen by its click: " + reachTreeText(road));
         return std::nullopt;
     }
-    const std::optional<RoadNode> extra =
-        roadWaitForNode(road, reachEnabled("push button", "Open extra settings"), 30s);
+    std::optional<RoadNode> extra = roadWaitForNode(road, reachEnabled("push button", "Open extra settings"), 30s);
+    // The manager scrolls its panels under its title where the screen is too low for them: the wheel over it
+    // brings the button into its view.
+    for (int turn = 0; extra && turn < 20; ++turn) {
+        const std::optional<RoadNode> tree = roadAccessibleTree(road);
+        const RoadNode* manager =
+            tree
+                ? tree->find([](const RoadNode& node) { return node.name == "Layout manager" && node.role != "label"; })
+                : nullptr;
+        const RoadNode* bar =
+            manager ? manager->find([](const RoadNode& node) { return node.role == "scroll bar"; }) : nullptr;
+        if (bar == nullptr || extra->rect.bottom <= bar->rect.bottom) {
+            break;
+        }
+        if (!road.click((manager->rect.left + manager->rect.right) / 2, (bar->rect.top + bar->rect.bottom) / 2, 5)) {
+            break;
+        }
+        extra = roadWaitForNode(road, reachEnabled("push button", "Open extra settings"), 30s);
+    }
     if (!extra || !roadClickNode(road, *extra)) {
         out.stop(step, "no settings button for the event-history panel: " + reachTreeText(road));
         return std::nullopt;
