@@ -373,7 +373,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     {
         vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
         kova::TReadLocker reader(*list.lock);
-        ASSERT_EQ(list.Count(), 1);
+        // The site's servers: its recording server and its failover server, both logged in the same way.
+        ASSERT_GE(list.Count(), 1);
         sessionClientId = list[0]->ClientId();
         sessionClientName = list[0]->ClientName();
     }

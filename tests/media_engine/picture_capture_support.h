@@ -27,12 +27,22 @@ public:
 
 class CapturingOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
+    // Each frame kept as blue, green, red rows: a 24-bit frame as it is, a 32-bit one (blue, green, red, 255)
+    // without its fourth bytes.
     void draw(const vms_common::graphics::RyxBitmap& frame) override
     {
         std::string pixels;
+        const bool word = frame.format() == vms_common::graphics::RGB32;
         for (int32_t y = 0; y < frame.height(); ++y) {
-            pixels.append(reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0),
-                          static_cast<size_t>(frame.width()) * 3);
+            const char* row =
+                reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0);
+            if (!word) {
+                pixels.append(row, static_cast<size_t>(frame.width()) * 3);
+                continue;
+            }
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                pixels.append(row + static_cast<ptrdiff_t>(x) * 4, 3);
+            }
         }
         {
             std::lock_guard<std::mutex> lock(mutex);

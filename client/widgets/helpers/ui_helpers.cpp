@@ -306,19 +306,23 @@ bool imageToBitmap(const QImage& image, vms_common::graphics::RyxBitmap& bitmap)
 
 QImage bitmapToImage(const vms_common::graphics::RyxBitmap& bitmap)
 {
-    // Rows of other formats are shorter than width x 3 bytes: copying them as 24-bit rows would read past
-    // the picture.
+    // Rows of other formats hold other bytes: copying them as these rows would read past the picture.
     const int format = bitmap.format();
-    if ((format != vms_common::graphics::BGR24 && format != vms_common::graphics::RGB24) || bitmap.width() <= 0 ||
-        bitmap.height() <= 0 || !bitmap.plane(0) || bitmap.stride(0) < bitmap.width() * 3) {
+    const int pixelBytes = format == vms_common::graphics::RGB32 ? 4 : 3;
+    if ((format != vms_common::graphics::BGR24 && format != vms_common::graphics::RGB24 &&
+         format != vms_common::graphics::RGB32) ||
+        bitmap.width() <= 0 || bitmap.height() <= 0 || !bitmap.plane(0) ||
+        bitmap.stride(0) < bitmap.width() * pixelBytes) {
         return QImage();
     }
-    QImage image(bitmap.width(), bitmap.height(),
-                 format == vms_common::graphics::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB888);
+    const QImage::Format imageFormat = format == vms_common::graphics::RGB32   ? QImage::Format_RGB32
+                                       : format == vms_common::graphics::BGR24 ? QImage::Format_BGR888
+                                                                               : QImage::Format_RGB888;
+    QImage image(bitmap.width(), bitmap.height(), imageFormat);
     if (image.isNull()) {
         return QImage();
     }
-    const size_t rowBytes = size_t(bitmap.width()) * 3;
+    const size_t rowBytes = size_t(bitmap.width()) * size_t(pixelBytes);
     for (int y = 0; y < bitmap.height(); ++y) {
         std::memcpy(image.scanLine(y), bitmap.plane(0) + size_t(y) * size_t(bitmap.stride(0)), rowBytes);
     }
