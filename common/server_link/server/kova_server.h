@@ -46,6 +46,7 @@
 #include "common/marshalling/records/database_config_records.h"
 #include "common/model/features/feature_name_set.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
+#include "common/server_link/server/kova_server_records.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/datetime/date_time.h"
 
@@ -113,71 +114,16 @@ public:
         StartupPersonList = 7,
     };
 
-    struct DeviceRange {
-        kova::TDateTime first;
-        kova::TDateTime last;
-        std::array<int64_t, 3> values{};
-    };
-
-    struct LoginAs {
-        bool active = false;
-        std::string host;
-        uint16_t port = 51410;
-        std::string userId;
-        std::string username;
-    };
-
-    struct ServerMessage {
-        uint64_t serverId = 0;
-        std::string description;
-        int32_t value = 0;
-        int32_t code = 0;
-    };
-
-    // A record of the server's binary requests (SendBinaryRequest).
-    struct BinaryRequest {
-        int32_t a = 0;
-        int32_t b = 0;
-        int64_t c = 0;
-        int32_t d = 0;
-        int64_t e = 0;
-        int32_t f = 0;
-        int32_t g = 0;
-        int32_t h = 0;
-        std::string text;
-        // Exactly 1200 bytes when present.
-        std::optional<std::array<uint8_t, 1200>> block;
-    };
-
-    // A video-tag query (SendRecordQuery).
-    struct RecordQuery {
-        uint64_t id = 0;
-        int32_t number = 0;
-        std::string text;
-        kova::TDateTime first;
-        kova::TDateTime second;
-        kova::TDateTime third;
-    };
-
-    // One stream of a live or playback request: a device and pairs of integers.
-    struct StreamEntry {
-        int32_t deviceId = 0;
-        std::vector<std::pair<int32_t, int32_t>> pairs;
-    };
-
-    // One 96-byte record of a data-block reply (its meaning lies with the receiver).
-    using DataBlock = std::array<uint8_t, 96>;
-    using DateTimeRange = std::pair<kova::TDateTime, kova::TDateTime>;
-
-    // The binary information record of reply 0x400102D0, read by field position; a field missing at its
-    // position leaves 0, an empty text or an empty block.
-    struct BinaryInfo {
-        std::string text;
-        std::array<int32_t, 5> values{};
-        std::array<std::vector<uint8_t>, 3> blocks;
-        bool flag = false;
-        int32_t last = 0;
-    };
+    // The records the session takes and gives (kova_server_records.h).
+    using DeviceRange = kova_server::DeviceRange;
+    using LoginAs = kova_server::LoginAs;
+    using ServerMessage = kova_server::ServerMessage;
+    using BinaryRequest = kova_server::BinaryRequest;
+    using RecordQuery = kova_server::RecordQuery;
+    using StreamEntry = kova_server::StreamEntry;
+    using DataBlock = kova_server::DataBlock;
+    using DateTimeRange = kova_server::DateTimeRange;
+    using BinaryInfo = kova_server::BinaryInfo;
 
     // Runs one task somewhere (an executor's thread); the session waits for the tasks it hands over.
     using TaskPoster = std::function<void(std::function<void()>)>;
