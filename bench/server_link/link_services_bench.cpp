@@ -1,6 +1,6 @@
 // The link services on loopback against their references.
 //
-// - RequestImage of a 1920 x 1080 H.264 key frame made by ffmpeg, answered by the recording-server
+// - a recorded picture (ImageRequests().Fetch) of a 1920 x 1080 H.264 key frame made by ffmpeg, answered by the recording-server
 //   stand-in, decoded and encoded as a full-size JPEG at quality 75. In-process reference: the same
 //   decode and encode without the link. (The outside references, `ffmpeg -benchmark` decoding the frame and
 //   `tjbench` at quality 75, are run by hand; see the closing note of the change.)
@@ -26,6 +26,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/media/media_test_streams.h"
@@ -36,6 +37,7 @@ namespace {
 
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::KovaServerImageRequest;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
@@ -106,12 +108,12 @@ void BM_RequestImage1080pFullSizeJpeg(benchmark::State& state)
     }
     size_t bytes = 0;
     for (auto _ : state) {
-        TKovaServer::ImageRequest request;
+        KovaServerImageRequest::Request request;
         request.width = 1920;
         request.time = kova::TDateTime(servicesBenchDay);
         request.deviceId = 1;
         TRyxMemoryStream jpeg;
-        if (session.RequestImage(request, jpeg, true, kova::TDateTime(servicesBenchDay + 0.001)) != 0) {
+        if (session.ImageRequests().Fetch(request, jpeg, true, kova::TDateTime(servicesBenchDay + 0.001)) != 0) {
             state.SkipWithError("no picture");
             break;
         }

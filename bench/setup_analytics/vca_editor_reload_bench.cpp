@@ -15,6 +15,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"

@@ -17,6 +17,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"

@@ -30,6 +30,7 @@
 #include "common/server_link/clips/event_clip_parts.h"
 #include "common/server_link/server/event_clip_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_keys.h"

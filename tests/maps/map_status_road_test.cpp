@@ -13,6 +13,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/maps/maps_test_support.h"
 #include "tests/peers/recording_server_link.h"

@@ -63,6 +63,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"

@@ -10,6 +10,7 @@
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/server_link/client_test_support.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace vexor::test;
+using vms_common::kova_core_client::KovaServerImageRequest;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
@@ -77,9 +79,9 @@ protected:
     }
     void TearDown() override { session->Stop(); }
 
-    TKovaServer::ImageRequest request(int width, int height, double day = imageTestDay, int timeoutMs = 5000)
+    KovaServerImageRequest::Request request(int width, int height, double day = imageTestDay, int timeoutMs = 5000)
     {
-        TKovaServer::ImageRequest asked;
+        KovaServerImageRequest::Request asked;
         asked.width = width;
         asked.height = height;
         asked.time = kova::TDateTime(day);
@@ -98,11 +100,11 @@ TEST_F(ImageRequest_peer, AWidthOf320GivesA320By180Jpeg)
     const auto* frame = keyFrame720(ffmpeg);
     ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
     server.on(0x40030118, {{imageReply(imageTestDay + 0.0001, frame)}});
-    TKovaServer::ImageRequest asked = request(320, 0);
+    KovaServerImageRequest::Request asked = request(320, 0);
     TRyxMemoryStream jpeg;
-    ASSERT_EQ(session->RequestImage(asked, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 0);
+    ASSERT_EQ(session->ImageRequests().Fetch(asked, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 0);
     EXPECT_EQ(asked.height, 180);
-    EXPECT_EQ(session->GetImageErrorText(), "");
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "");
 
     // The request as sent: device, time, end time.
     const auto sent = server.received(0x40030118);
@@ -137,51 +139,51 @@ TEST_F(ImageRequest_peer, SizesAndRepliesGiveTheirCodes)
 
     // Both sizes missing: decoded, then 2.
     server.on(0x40030118, {{imageReply(imageTestDay, frame)}});
-    TKovaServer::ImageRequest both = request(0, 0);
-    EXPECT_EQ(session->RequestImage(both, jpeg, false, kova::TDateTime(imageTestDay)), 2);
-    EXPECT_EQ(session->GetImageErrorText(), "No image received");
+    KovaServerImageRequest::Request both = request(0, 0);
+    EXPECT_EQ(session->ImageRequests().Fetch(both, jpeg, false, kova::TDateTime(imageTestDay)), 2);
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "No image received");
     EXPECT_EQ(jpeg.size(), 0u);
 
     // A height only: the width follows.
-    TKovaServer::ImageRequest height = request(-1, 90);
-    EXPECT_EQ(session->RequestImage(height, jpeg, true, kova::TDateTime(imageTestDay)), 0);
+    KovaServerImageRequest::Request height = request(-1, 90);
+    EXPECT_EQ(session->ImageRequests().Fetch(height, jpeg, true, kova::TDateTime(imageTestDay)), 0);
     EXPECT_EQ(height.width, 160);
 
     // A side that would pass the largest picture made is refused before it is stored: 2e9 rows of a
     // 16:9 picture would be 3.6e9 columns, beyond a 32-bit size.
-    TKovaServer::ImageRequest tall = request(-1, 2000000000);
-    EXPECT_EQ(session->RequestImage(tall, jpeg, true, kova::TDateTime(imageTestDay)), 2);
+    KovaServerImageRequest::Request tall = request(-1, 2000000000);
+    EXPECT_EQ(session->ImageRequests().Fetch(tall, jpeg, true, kova::TDateTime(imageTestDay)), 2);
     EXPECT_EQ(tall.width, 0);
     EXPECT_EQ(jpeg.size(), 0u);
 
     // The server's error text wins over its pictures, which are not decoded.
     server.on(0x40030118, {{imageReply(imageTestDay, frame, "no recording here")}});
-    TKovaServer::ImageRequest failing = request(320, 0);
-    EXPECT_EQ(session->RequestImage(failing, jpeg, false, kova::TDateTime(imageTestDay)), 7);
-    EXPECT_EQ(session->GetImageErrorText(), "no recording here");
+    KovaServerImageRequest::Request failing = request(320, 0);
+    EXPECT_EQ(session->ImageRequests().Fetch(failing, jpeg, false, kova::TDateTime(imageTestDay)), 7);
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "no recording here");
     EXPECT_EQ(failing.height, 0);
 
     // A reply without pictures: 3.
     server.on(0x40030118, {{imageReply(imageTestDay, nullptr)}});
-    TKovaServer::ImageRequest empty = request(320, 0);
-    EXPECT_EQ(session->RequestImage(empty, jpeg, false, kova::TDateTime(imageTestDay)), 3);
-    EXPECT_EQ(session->GetImageErrorText(), "A decode error occured");
+    KovaServerImageRequest::Request empty = request(320, 0);
+    EXPECT_EQ(session->ImageRequests().Fetch(empty, jpeg, false, kova::TDateTime(imageTestDay)), 3);
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "A decode error occured");
 
     // A picture that is not H.264 at all: 3.
     vms_common::graphics::TVideoDataStream garbage;
     garbage.setFrameType(frame->frameType());
     garbage.write("\0\0\0\0not a picture", 18);
     server.on(0x40030118, {{imageReply(imageTestDay, &garbage)}});
-    TKovaServer::ImageRequest bad = request(320, 0);
-    EXPECT_EQ(session->RequestImage(bad, jpeg, false, kova::TDateTime(imageTestDay)), 3);
+    KovaServerImageRequest::Request bad = request(320, 0);
+    EXPECT_EQ(session->ImageRequests().Fetch(bad, jpeg, false, kova::TDateTime(imageTestDay)), 3);
 }
 
 TEST_F(ImageRequest_peer, AFutureTimeSendsNothing)
 {
     TRyxMemoryStream jpeg;
-    TKovaServer::ImageRequest future = request(320, 0, kova::TDateTime::nowUtc().value() + 1.0 / 86400.0);
-    EXPECT_EQ(session->RequestImage(future, jpeg, false, future.time), 6);
-    EXPECT_EQ(session->GetImageErrorText(), "Timestamp is in the future");
+    KovaServerImageRequest::Request future = request(320, 0, kova::TDateTime::nowUtc().value() + 1.0 / 86400.0);
+    EXPECT_EQ(session->ImageRequests().Fetch(future, jpeg, false, future.time), 6);
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "Timestamp is in the future");
     // A command sent after it arrives first: the image request was never queued.
     session->SendCommand(0x400300E0);
     ASSERT_TRUE(server.waitForPacket(0x400300E0, 5s).has_value());
@@ -194,16 +196,16 @@ TEST_F(ImageRequest_peer, NoAnswerGivesOneAndALateAnswerIsNotTakenByTheNextReque
     const auto* frame = keyFrame720(ffmpeg);
     ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
     TRyxMemoryStream jpeg;
-    TKovaServer::ImageRequest first = request(320, 0, imageTestDay, 200);
-    EXPECT_EQ(session->RequestImage(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1);
-    EXPECT_EQ(session->GetImageErrorText(), "Server did not respond");
+    KovaServerImageRequest::Request first = request(320, 0, imageTestDay, 200);
+    EXPECT_EQ(session->ImageRequests().Fetch(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1);
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "Server did not respond");
 
     // The next request, for another time; while it waits, the answer to the first one arrives.
     const double secondDay = imageTestDay - 1.0;
     auto second = std::async(std::launch::async, [&] {
-        TKovaServer::ImageRequest asked = request(320, 0, secondDay, 1500);
+        KovaServerImageRequest::Request asked = request(320, 0, secondDay, 1500);
         TRyxMemoryStream out;
-        return session->RequestImage(asked, out, false, kova::TDateTime(secondDay + 0.001));
+        return session->ImageRequests().Fetch(asked, out, false, kova::TDateTime(secondDay + 0.001));
     });
     ASSERT_TRUE(server.waitForPacketCount(0x40030118, 2, 5s));
     server.push(Channel::Command, imageReply(imageTestDay + 0.0001, frame));
@@ -211,8 +213,8 @@ TEST_F(ImageRequest_peer, NoAnswerGivesOneAndALateAnswerIsNotTakenByTheNextReque
 
     // Its own answer, even after a stale one, is taken.
     server.on(0x40030118, {{imageReply(imageTestDay + 0.0001, frame), imageReply(secondDay + 0.0001, frame)}});
-    TKovaServer::ImageRequest third = request(320, 0, secondDay, 5000);
-    EXPECT_EQ(session->RequestImage(third, jpeg, false, kova::TDateTime(secondDay + 0.001)), 0);
+    KovaServerImageRequest::Request third = request(320, 0, secondDay, 5000);
+    EXPECT_EQ(session->ImageRequests().Fetch(third, jpeg, false, kova::TDateTime(secondDay + 0.001)), 0);
     EXPECT_GT(jpeg.size(), 0u);
 }
 
@@ -237,23 +239,24 @@ TEST_F(ImageRequest_peer, ALateErrorAnswerForOneCameraIsNotTakenByTheNextCameras
     size_t sent = 0;
     for (const OwnAnswer& own : answers) {
         TRyxMemoryStream jpeg;
-        TKovaServer::ImageRequest first = request(320, 0, imageTestDay, 200);
+        KovaServerImageRequest::Request first = request(320, 0, imageTestDay, 200);
         first.deviceId = 1;
-        EXPECT_EQ(session->RequestImage(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1) << own.name;
+        EXPECT_EQ(session->ImageRequests().Fetch(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1)
+            << own.name;
         ++sent;
 
         auto second = std::async(std::launch::async, [&] {
-            TKovaServer::ImageRequest asked = request(320, 0, imageTestDay, 10000);
+            KovaServerImageRequest::Request asked = request(320, 0, imageTestDay, 10000);
             asked.deviceId = 2;
             TRyxMemoryStream out;
-            return session->RequestImage(asked, out, false, kova::TDateTime(imageTestDay + 0.001));
+            return session->ImageRequests().Fetch(asked, out, false, kova::TDateTime(imageTestDay + 0.001));
         });
         ASSERT_TRUE(server.waitForPacketCount(0x40030118, ++sent, 5s)) << own.name;
         // Camera 1's answer comes late, then camera 2's own.
         server.push(Channel::Command, imageReply(0, nullptr, "camera 1: no recording"));
         server.push(Channel::Command, own.reply);
         EXPECT_EQ(second.get(), own.code) << own.name;
-        EXPECT_EQ(session->GetImageErrorText(), own.text) << own.name;
+        EXPECT_EQ(session->ImageRequests().ErrorText(), own.text) << own.name;
     }
 }
 

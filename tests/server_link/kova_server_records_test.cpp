@@ -18,6 +18,7 @@
 #include "common/model/server/kova_settings.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/server_link/client_test_support.h"
 

@@ -12,6 +12,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/user_server_connection.h"
@@ -23,6 +24,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::ImageRequester;
+using vms_common::kova_core_client::KovaServerImageRequest;
 using vms_common::kova_core_client::TCtrlUserServerConnection;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::network::NVKind;
@@ -58,13 +60,14 @@ TEST(LinkServicesConcurrency_peer, ImageRequestsNeverTakeALateReplyOfAnotherWind
     std::map<std::string, int> results;
     for (int round = 0; round < 40; ++round) {
         const bool ownWindow = round % 2 == 0;
-        TKovaServer::ImageRequest request;
+        KovaServerImageRequest::Request request;
         request.width = 320;
         request.time = kova::TDateTime(ownWindow ? concurrencyDay : concurrencyDay - 1.0);
         request.deviceId = 5;
         request.timeoutMs = ownWindow ? 5000 : 30;
         TRyxMemoryStream out;
-        const int code = session->RequestImage(request, out, false, kova::TDateTime(request.time.value() + 0.001));
+        const int code =
+            session->ImageRequests().Fetch(request, out, false, kova::TDateTime(request.time.value() + 0.001));
         ++results[std::string(ownWindow ? "own " : "other ") + std::to_string(code)];
     }
     server.stopPushing();

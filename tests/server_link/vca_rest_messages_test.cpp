@@ -14,6 +14,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/model/vca_golden_models.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/server_link/client_test_support.h"

@@ -2,6 +2,7 @@
 // device list copied, a camera applied, added by copying and deleted; the stand-in applies each command
 // to its own records and pushes its list again, which the page takes as the server's word.
 #include "client/setup/devices/device_stream_detail_view.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/peers/recording_devices.h"
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/camera_setup_fakes.h"

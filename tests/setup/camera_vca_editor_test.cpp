@@ -13,6 +13,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/post_recorder.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"

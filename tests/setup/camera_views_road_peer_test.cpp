@@ -16,6 +16,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/thumbnails/image_requester.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"

@@ -5,6 +5,7 @@
 #include "client/setup/devices/setup_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/devices_tabs_fakes.h"
 #include "tests/setup/onvif_audio_fakes.h"

@@ -13,6 +13,7 @@
 #include "common/model/analytics/vca/xml/vca_xml_converter.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/setup_analytics/analytics_road_support.h"
 #include "tests/widgets/widgets_test_support.h"

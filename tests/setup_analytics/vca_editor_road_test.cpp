@@ -28,6 +28,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "tests/common/client_style_sheet.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"

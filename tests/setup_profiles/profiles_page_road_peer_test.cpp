@@ -14,6 +14,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"

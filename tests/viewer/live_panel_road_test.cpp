@@ -48,6 +48,7 @@
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"

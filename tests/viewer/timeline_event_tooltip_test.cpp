@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/viewer/timeline_test_panel.h"
@@ -286,12 +287,12 @@ TEST_F(TimelineTooltips_peer, TheTooltipHoldsTheServersPictureAsJpegAndAsksForIt
 // answer came). The clock only shows that the wait was a real one and far from the session's default.
 TEST_F(TimelineTooltips_peer, ASilentServerHoldsTheUiThreadNoLongerThanTheTimeOut)
 {
-    const int sessionDefaultMs = vms_common::kova_core_client::TKovaServer::ImageRequest().timeoutMs;
+    const int sessionDefaultMs = vms_common::kova_core_client::KovaServerImageRequest::Request().timeoutMs;
     ASSERT_LT(2 * TimelineCameraDetailView::kPictureTimeoutMs, sessionDefaultMs);
     const long long took = timedHover(QPoint(250, 14));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("<br>Door open"));
     EXPECT_TRUE(server.waitForPacketCount(0x40030118, 1, 5s)) << "the picture was never asked for";
-    EXPECT_EQ(session->GetImageErrorText(), "Server did not respond");
+    EXPECT_EQ(session->ImageRequests().ErrorText(), "Server did not respond");
     // The wait cannot end before its deadline; with the session's default the UI thread would be held 5 s.
     EXPECT_GE(took, TimelineCameraDetailView::kPictureTimeoutMs - 50);
     EXPECT_LT(took, sessionDefaultMs);

@@ -11,37 +11,19 @@ FailoverOptionsService::FailoverOptionsService(vms_common::rest_collection::Clie
 {
 }
 
-FailoverOptionsService::~FailoverOptionsService()
-{
-    disconnectAll();
-}
-
-void FailoverOptionsService::disconnectAll()
-{
-    for (auto& connection : connections_) {
-        QObject::disconnect(connection);
-    }
-    connections_.clear();
-}
-
 void FailoverOptionsService::init(const FailoverOptionsModelDetail& detail)
 {
     detail_ = detail;
-    disconnectAll();
-    std::weak_ptr<FailoverService> weak = shared_from_this();
+    unwatchFields();
     for (ValidatorWidget* field : detail_.fields) {
-        connections_.push_back(field->onChanged([weak, field](const QVariant& value) {
-            if (auto service = weak.lock()) {
-                static_cast<FailoverOptionsService*>(service.get())->patchField(field, value);
-            }
-        }));
+        watchField(field, [field](FailoverService& service, const QVariant& value) {
+            static_cast<FailoverOptionsService&>(service).patchField(field, value);
+        });
     }
     if (detail_.databaseButton != nullptr) {
-        connections_.push_back(detail_.databaseButton->onChanged([weak](const QVariant&) {
-            if (auto service = weak.lock()) {
-                static_cast<FailoverOptionsService*>(service.get())->editDatabaseConnection();
-            }
-        }));
+        watchField(detail_.databaseButton, [](FailoverService& service, const QVariant&) {
+            static_cast<FailoverOptionsService&>(service).editDatabaseConnection();
+        });
     }
 }
 

@@ -16,7 +16,6 @@ struct FailoverOptionsModelDetail {
 class FailoverOptionsService : public FailoverService<vms_common::failover::FailoverOptions> {
 public:
     FailoverOptionsService(vms_common::rest_collection::Client* client, QObject* target);
-    ~FailoverOptionsService() override;
 
     void init(const FailoverOptionsModelDetail& detail);
     void patchField(ValidatorWidget* widget, const QVariant& value);
@@ -28,8 +27,5 @@ public:
     void restoreViewState(const std::optional<std::string>&) override {}
 
 private:
-    void disconnectAll();
-
     FailoverOptionsModelDetail detail_;
-    std::vector<QMetaObject::Connection> connections_;
 };

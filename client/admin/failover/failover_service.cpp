@@ -95,8 +95,29 @@ FailoverService<T>::FailoverService(vms_common::rest_collection::Client* client,
 template <typename T>
 FailoverService<T>::~FailoverService()
 {
+    unwatchFields();
     // The proxy must not watch a model that goes before it.
     proxy_.setSourceModel(nullptr);
+}
+
+template <typename T>
+void FailoverService<T>::watchField(ValidatorWidget* field, std::function<void(FailoverService&, const QVariant&)> call)
+{
+    std::weak_ptr<FailoverService> weak = this->shared_from_this();
+    fieldWatches_.push_back(field->onChanged([weak, call = std::move(call)](const QVariant& value) {
+        if (auto service = weak.lock()) {
+            call(*service, value);
+        }
+    }));
+}
+
+template <typename T>
+void FailoverService<T>::unwatchFields()
+{
+    for (QMetaObject::Connection& connection : fieldWatches_) {
+        QObject::disconnect(connection);
+    }
+    fieldWatches_.clear();
 }
 
 template <typename T>

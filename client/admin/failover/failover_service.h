@@ -28,6 +28,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +112,10 @@ protected:
     void makeCurrent(int row, int column);
     QAbstractItemView* listView() const { return view_; }
     const std::string& listColumn() const { return listColumn_; }
+    // Hands the field's finished changes to the call while the service lives (the call gets the service).
+    void watchField(ValidatorWidget* field, std::function<void(FailoverService&, const QVariant&)> call);
+    // Ends every watch of watchField (before the fields are watched anew, and when the service goes).
+    void unwatchFields();
 
     vms_common::rest_collection::Client* client_;  // Not owned.
     QObject* target_;  // Not owned.
@@ -128,6 +133,7 @@ private:
     uint64_t requestCounter_ = 0;
     std::map<uint64_t, ValidatorWidget*> pending_;  // Widgets not owned.
     bool subscribed_ = false;
+    std::vector<QMetaObject::Connection> fieldWatches_;
 };
 
 // The list-and-detail services (monitored servers, failover clients): a list with search, add and remove

@@ -12,19 +12,6 @@ FailoverTimeoutsService::FailoverTimeoutsService(vms_common::rest_collection::Cl
 {
 }
 
-FailoverTimeoutsService::~FailoverTimeoutsService()
-{
-    disconnectAll();
-}
-
-void FailoverTimeoutsService::disconnectAll()
-{
-    for (auto& connection : connections_) {
-        QObject::disconnect(connection);
-    }
-    connections_.clear();
-}
-
 void FailoverTimeoutsService::init(const FailoverTimeoutsModelDetail& detail)
 {
     fields_ = detail.fields;
@@ -43,14 +30,11 @@ void FailoverTimeoutsService::init(const FailoverTimeoutsModelDetail& detail)
             spinBox->widget()->setKeyboardTracking(false);
         }
     }
-    disconnectAll();
-    std::weak_ptr<FailoverService> weak = shared_from_this();
+    unwatchFields();
     for (ValidatorWidget* field : fields_) {
-        connections_.push_back(field->onChanged([weak, field](const QVariant& value) {
-            if (auto service = weak.lock()) {
-                static_cast<FailoverTimeoutsService*>(service.get())->patchField(field, value);
-            }
-        }));
+        watchField(field, [field](FailoverService& service, const QVariant& value) {
+            static_cast<FailoverTimeoutsService&>(service).patchField(field, value);
+        });
     }
 }
 

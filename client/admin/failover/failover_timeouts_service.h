@@ -13,7 +13,6 @@ struct FailoverTimeoutsModelDetail {
 class FailoverTimeoutsService : public FailoverService<vms_common::failover::FailoverTimeouts> {
 public:
     FailoverTimeoutsService(vms_common::rest_collection::Client* client, QObject* target);
-    ~FailoverTimeoutsService() override;
 
     void init(const FailoverTimeoutsModelDetail& detail);
     void patchField(ValidatorWidget* widget, const QVariant& value);
@@ -24,8 +23,5 @@ public:
     void restoreViewState(const std::optional<std::string>&) override {}
 
 private:
-    void disconnectAll();
-
     std::vector<ValidatorWidget*> fields_;  // Not owned.
-    std::vector<QMetaObject::Connection> connections_;
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/viewer/layouts/layout.h"
+#include "common/media_engine/osd_style.h"
 
 #include <cstdint>
 #include <memory>

@@ -28,6 +28,7 @@
 #include <QTableWidgetItem>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 using vms_common::kova_core_client::SignalViewer;
@@ -36,15 +37,18 @@ Q_DECLARE_METATYPE(std::shared_ptr<vms_common::kova_core_client::SignalViewer>)
 
 namespace {
 
-struct ColumnKey {
+// The list's columns left to right (time, server, device, event type, value): the key of the stored width and
+// its default. Every loop over the columns, the filter row's fields included, counts them here.
+struct EventListColumn {
     const char* key;
     int defaultWidth;
 };
-const ColumnKey kColumnKeys[5] = {{"EventListDateTimeColWidth", 150},
-                                  {"EventListServerColWidth", 80},
-                                  {"EventListDeviceColWidth", 150},
-                                  {"EventListEventTypeColWidth", 100},
-                                  {"EventListValueColWidth", 180}};
+constexpr std::array<EventListColumn, 5> kEventListColumns{{{"EventListDateTimeColWidth", 150},
+                                                            {"EventListServerColWidth", 80},
+                                                            {"EventListDeviceColWidth", 150},
+                                                            {"EventListEventTypeColWidth", 100},
+                                                            {"EventListValueColWidth", 180}}};
+constexpr int kEventListColumnCount = static_cast<int>(kEventListColumns.size());
 
 // A stored list of enabled event types. An empty piece names no event type and is left out: kept, a trailing
 // one would vanish one save later (the split drops an empty last piece), so the list would not read back as
@@ -411,9 +415,10 @@ void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<IUserSchemeSe
 void TfoViewerPanelEventList::layoutFilterRow()
 {
     const QHeaderView* header = form->lvEventList->horizontalHeader();
-    QWidget* const widgets[5] = {form->frFilterButtons, form->edFilterServer, form->edFilterDevice,
-                                 form->edFilterEventType, form->edFilterValue};
-    for (int column = 0; column < 5; ++column) {
+    const std::array<QWidget*, kEventListColumns.size()> widgets{form->frFilterButtons, form->edFilterServer,
+                                                                 form->edFilterDevice, form->edFilterEventType,
+                                                                 form->edFilterValue};
+    for (int column = 0; column < kEventListColumnCount; ++column) {
         QWidget* widget = widgets[column];
         const QSignalBlocker blocker(widget);
         const int height = column == 0 ? widget->height() : 25;
@@ -502,9 +507,9 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
             QTableWidget* table = form->lvEventList;
             const QSignalBlocker tableBlocker(table);
             const QSignalBlocker headerBlocker(table->horizontalHeader());
-            for (int column = 0; column < 5; ++column) {
-                int width = ini.readInteger(section, panelKey(index, kColumnKeys[column].key),
-                                            kColumnKeys[column].defaultWidth);
+            for (int column = 0; column < kEventListColumnCount; ++column) {
+                int width = ini.readInteger(section, panelKey(index, kEventListColumns[column].key),
+                                            kEventListColumns[column].defaultWidth);
                 if (column == 0) {
                     width = std::max(width, kMinDateTimeWidth);
                 }
@@ -529,8 +534,8 @@ void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& 
 {
     TfoViewerPanel::saveToIni(ini, section, index);
     panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
-        for (int column = 0; column < 5; ++column) {
-            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key),
+        for (int column = 0; column < kEventListColumnCount; ++column) {
+            ini.writeInteger(section, panelKey(index, kEventListColumns[column].key),
                              column == kValueColumn ? valueColumnWidth_ : columnWidth(column));
         }
         ini.writeBool(section, panelKey(index, "AutoSelectEvent"), isAutoSelectEvent());

@@ -13,6 +13,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_service/media_service.h"
 #include "common/media_service/stream_request_pass.h"
 #include "common/model/devices/camera_brands.h"
@@ -170,12 +171,14 @@ private:
 // ---- Construction
 
 TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent, std::weak_ptr<engine::IMediaService> service)
-    : TfoViewerPanel(parent), mediaService(std::move(service))
+    : TfoViewerPanel(parent), mediaService(std::move(service)),
+      osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
 {
     buildPanel();
 }
 
-TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent) : TfoViewerPanel(parent)
+TfoViewerPanelVideo::TfoViewerPanelVideo(QWidget* parent)
+    : TfoViewerPanel(parent), osdStyle(std::make_unique<vms_common::kova_core_client::osd::Style>())
 {
     buildPanel();
 }
@@ -197,7 +200,7 @@ void TfoViewerPanelVideo::buildPanel()
     setMessageLook(*videoUi->laMessage);
     videoUi->laMessage->hide();
     videoUi->laMessage->installEventFilter(this);
-    osdStyle = vms_common::kova_core_client::osd::Style();
+    *osdStyle = vms_common::kova_core_client::osd::Style();
     areaRectangle.setSolidBorder(true);
     areaRectangle.setColor(kAreaRectangleColour);
     setAcceptDrops(true);
@@ -575,9 +578,14 @@ bool TfoViewerPanelVideo::cameraDewarps() const
            deviceViewer->settings->DewarpingEnabled->getValue();
 }
 
+const engine::osd::Style& TfoViewerPanelVideo::getOsdStyle() const
+{
+    return *osdStyle;
+}
+
 void TfoViewerPanelVideo::setOsdStyle(const engine::osd::Style& style)
 {
-    osdStyle = style;
+    *osdStyle = style;
     osdStyleId = style.id;
     applyViewerSettings();
 }
@@ -604,7 +612,7 @@ void TfoViewerPanelVideo::applyViewerSettings()
     withDisplayContext([&](engine::TDisplayContextItem& context) {
         context.fitMode = fitToWindow;
         context.displayType = panelType;
-        context.style = osdStyle;
+        context.style = *osdStyle;
         context.setOsmConfig(osmConfig);
         context.viewerFlags = viewerFlags;
     });
@@ -1069,7 +1077,7 @@ void TfoViewerPanelVideo::subscribeStatus()
 
 std::string TfoViewerPanelVideo::getStatus()
 {
-    if (osdStyle.indicator(engine::osd::BorderLatencyWarning) && deviceViewer) {
+    if (osdStyle->indicator(engine::osd::BorderLatencyWarning) && deviceViewer) {
         const std::string uid = settingText(deviceViewer->settings, "uid");
         if (status::StatusList::get(kLatencyStatusList).value(uid) == kova::kLatencyDelayed) {
             return kova::kLatencyDelayed;

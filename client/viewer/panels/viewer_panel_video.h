@@ -19,7 +19,6 @@
 #include "client/viewer/panels/viewer_panel.h"
 #include "common/link_records/status/status_list.h"
 #include "common/media/overlay/overlay_objects.h"
-#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QFont>
@@ -40,6 +39,9 @@ class VideoWidget;
 class WinIdHandle;
 
 namespace vms_common::kova_core_client {
+namespace osd {
+struct Style;
+}
 class IMediaService;
 class TDeviceViewer;
 class TDisplayContextItem;
@@ -144,7 +146,7 @@ public:
 
     // ---- Display settings
     void setOsdStyle(const vms_common::kova_core_client::osd::Style& style);
-    const vms_common::kova_core_client::osd::Style& getOsdStyle() const { return osdStyle; }
+    const vms_common::kova_core_client::osd::Style& getOsdStyle() const;
     void setOsmConfig(const std::optional<OSMModel>& config);
     // Sets or clears the bits; returns the word before.
     int setViewerFlag(int bits, bool on);
@@ -217,7 +219,7 @@ public:
     std::array<double, 2> pressPan{0, 0};
     bool mouseEnabled = true;
     bool mouseInEditMode = false;
-    vms_common::kova_core_client::osd::Style osdStyle;
+    const std::unique_ptr<vms_common::kova_core_client::osd::Style> osdStyle;
     std::optional<OSMModel> osmConfig;
     std::function<void(int pan, int tilt, int zoomCode)> onPtzMove;
     std::function<void(int left, int top, int right, int bottom, int width, int height)> onAreaSelected;

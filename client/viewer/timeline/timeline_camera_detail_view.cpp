@@ -21,6 +21,7 @@
 #include "common/base/events/event_types.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger_exception.h"
 #include "ui_timeline_camera_detail_view.h"
@@ -636,13 +637,13 @@ QString TimelineCameraDetailView::eventPictureToolTip(uint64_t serverId, int dev
         if (server == nullptr || !server->IsConnected()) {
             return QString();
         }
-        vms_common::kova_core_client::TKovaServer::ImageRequest request;
+        vms_common::kova_core_client::KovaServerImageRequest::Request request;
         request.width = kPictureWidth;
         request.height = 0;
         request.deviceId = deviceId;
         request.time = dateTime;
         request.timeoutMs = kPictureTimeoutMs;
-        if (server->RequestImage(request, stream, unmaskedPictures_, kova::TDateTime(0.0)) != 0) {
+        if (server->ImageRequests().Fetch(request, stream, unmaskedPictures_, kova::TDateTime(0.0)) != 0) {
             return QString();
         }
     }

@@ -33,6 +33,8 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server_image_request.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/timeline_posts.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger_exception.h"
@@ -61,7 +63,9 @@ TKovaServer::TKovaServer()
       discoveredDevices(std::make_unique<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>>(true)),
       textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)),
       posSettings(std::make_unique<pos::TPOSSettings>()), packetFactory(kSessionPacketCount),
-      client(std::make_unique<network::NVMessageClient>(true)), timelinePosts_(std::make_unique<TimelinePosts>())
+      client(std::make_unique<network::NVMessageClient>(true)),
+      imageRequest_(std::make_unique<KovaServerImageRequest>(packetFactory, *client, [this] { return hostForLog(); })),
+      timelinePosts_(std::make_unique<TimelinePosts>())
 {
     for (size_t i = 0; i < kSessionProcessSettingsPoolSize; ++i) {
         processSettingsPool_.push_back(std::make_unique<kova_core::TProcessSettings>());
@@ -427,7 +431,7 @@ void TKovaServer::OnConnectionStateChanged(bool up)
 {
     connected = up;
     if (!up) {
-        forgetImageReplies();
+        imageRequest_->ForgetReplies();
     }
     if (up) {
         if (!wasConnected_.load() && lastConnect_.load() != 0) {
@@ -478,6 +482,11 @@ void TKovaServer::RaiseLocalSignal(const std::string& name)
 std::string TKovaServer::hostForLog() const
 {
     return Host();
+}
+
+void TKovaServer::ProcessImageReply(network::TNVPacket& packet)
+{
+    imageRequest_->ProcessReply(packet);
 }
 
 // ---- accessors

@@ -30,7 +30,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +46,7 @@
 #include "common/marshalling/records/database_config_records.h"
 #include "common/model/features/feature_name_set.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
+#include "common/server_link/server/kova_server_records.h"
 #include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/datetime/date_time.h"
 
@@ -94,66 +94,11 @@ class TPOSSettings;
 namespace vms_common::kova_core_client {
 
 class EventClipClient;
+class KovaServerImageRequest;
 class TimelinePosts;
 class IDeviceSettingsTarget;
 class TDeviceSettingsList;
 class SignalViewer;
-
-// Post codes of the session (postMessage unless marked object).
-enum KovaServerPost : int {
-    kPostConnectionChanged = 2,
-    kPostDeviceList = 3,
-    kPostProfileList = 4,
-    kPostCalendar = 7,
-    kPostActiveProfile = 12,
-    kPostExportDataSize = 14,
-    kPostExportRange = 16,
-    kPostServerSettings = 24,
-    kPostServerValue = 25,
-    kPostDeviceImageNumber = 33,
-    kPostServerImage = 34,
-    kPostFtpSettings = 36,
-    kPostServerFlag = 37,
-    kPostIoDeviceList = 41,
-    kPostRecordingRange = 42,
-    kPostSystemStatus = 62,
-    kPostLoginRefused = 64,
-    kPostIntercomList = 66,
-    kPostNotice = 80,
-    kPostServerMessage = 81,
-    kPostMapImage = 30,
-    kPostDatabaseOptions = 92,
-    kPostDatabaseStatus = 93,
-    kPostDatabaseNotification = 94,
-    kObjectServerConnectionLost = 97,
-    kObjectDeviceUpdate = 98,
-    kObjectServerOk = 99,
-    kObjectHttpReply = 100,
-    kObjectProcessSettingsDisplay = 101,
-    kObjectTimeline = 102,
-    kObjectImage = 103,
-    kObjectServerResponse = 113,
-    kObjectText = 124,
-};
-
-// A reply of the server to a REST-style request, posted as object 100.
-struct RestPacketObject {
-    TKovaServer* server = nullptr;  // Not owned.
-    std::shared_ptr<network::HttpRequestPayload> payload;
-};
-
-// The display settings of one device's analytics, posted as object 101. Settings null: the server's reply
-// could not be read (too few items, or a text that names no setting), so that the page that asked can say so.
-struct ProcessSettingsDisplayObject {
-    TKovaServer* server = nullptr;  // Not owned.
-    std::shared_ptr<kova_core::TProcessSettings> settings;
-};
-
-// A text of the server, posted as object 124.
-struct ServerTextObject {
-    TKovaServer* server = nullptr;  // Not owned.
-    std::string text;
-};
 
 class TKovaServer {
 public:
@@ -169,91 +114,16 @@ public:
         StartupPersonList = 7,
     };
 
-    struct DeviceRange {
-        kova::TDateTime first;
-        kova::TDateTime last;
-        std::array<int64_t, 3> values{};
-    };
-
-    struct LoginAs {
-        bool active = false;
-        std::string host;
-        uint16_t port = 51410;
-        std::string userId;
-        std::string username;
-    };
-
-    struct ServerMessage {
-        uint64_t serverId = 0;
-        std::string description;
-        int32_t value = 0;
-        int32_t code = 0;
-    };
-
-    // A record of the server's binary requests (SendBinaryRequest).
-    struct BinaryRequest {
-        int32_t a = 0;
-        int32_t b = 0;
-        int64_t c = 0;
-        int32_t d = 0;
-        int64_t e = 0;
-        int32_t f = 0;
-        int32_t g = 0;
-        int32_t h = 0;
-        std::string text;
-        // Exactly 1200 bytes when present.
-        std::optional<std::array<uint8_t, 1200>> block;
-    };
-
-    // A video-tag query (SendRecordQuery).
-    struct RecordQuery {
-        uint64_t id = 0;
-        int32_t number = 0;
-        std::string text;
-        kova::TDateTime first;
-        kova::TDateTime second;
-        kova::TDateTime third;
-    };
-
-    // One stream of a live or playback request: a device and pairs of integers.
-    struct StreamEntry {
-        int32_t deviceId = 0;
-        std::vector<std::pair<int32_t, int32_t>> pairs;
-    };
-
-    // One 96-byte record of a data-block reply (its meaning lies with the receiver).
-    using DataBlock = std::array<uint8_t, 96>;
-    using DateTimeRange = std::pair<kova::TDateTime, kova::TDateTime>;
-
-    // The binary information record of reply 0x400102D0, read by field position; a field missing at its
-    // position leaves 0, an empty text or an empty block.
-    struct BinaryInfo {
-        std::string text;
-        std::array<int32_t, 5> values{};
-        std::array<std::vector<uint8_t>, 3> blocks;
-        bool flag = false;
-        int32_t last = 0;
-    };
-
-    // One picture record of an image reply (0x4003011B).
-    struct ImageReplyRecord {
-        double time = 0;
-        int32_t value = 0;
-        std::array<uint8_t, 2> bytes{};
-        int32_t frameType = 0;
-        std::vector<uint8_t> data;
-        std::string privacyMask;
-    };
-
-    // What RequestImage asks for; a width or height of 0 or less is derived from the other and written
-    // back.
-    struct ImageRequest {
-        int32_t width = 0;
-        int32_t height = 0;
-        kova::TDateTime time;
-        int32_t deviceId = 0;
-        int32_t timeoutMs = 5000;
-    };
+    // The records the session takes and gives (kova_server_records.h).
+    using DeviceRange = kova_server::DeviceRange;
+    using LoginAs = kova_server::LoginAs;
+    using ServerMessage = kova_server::ServerMessage;
+    using BinaryRequest = kova_server::BinaryRequest;
+    using RecordQuery = kova_server::RecordQuery;
+    using StreamEntry = kova_server::StreamEntry;
+    using DataBlock = kova_server::DataBlock;
+    using DateTimeRange = kova_server::DateTimeRange;
+    using BinaryInfo = kova_server::BinaryInfo;
 
     // Runs one task somewhere (an executor's thread); the session waits for the tasks it hands over.
     using TaskPoster = std::function<void(std::function<void()>)>;
@@ -360,6 +230,8 @@ public:
     network::NVMessageClient& Connection() { return *client; }
     // The server's event clips; lives as long as the session.
     EventClipClient& EventClips() { return *eventClips_; }
+    // One recorded picture at a time, synchronously (a worker thread).
+    KovaServerImageRequest& ImageRequests() { return *imageRequest_; }
 
     // ---- start-up requests and senders
 
@@ -403,18 +275,6 @@ public:
     // Transcoding of stream requests to a server that is not on this machine.
     void SetTranscoding(bool on, int32_t first, int32_t second, bool secondFlag);
 
-    // ---- one recorded picture, synchronously (a worker thread; one request at a time per session)
-
-    // Asks the server for the picture of the device at request.time (up to endTime), waits up to the
-    // timeout, decodes it, applies the device's privacy mask unless noPrivacyMask, scales it and writes it
-    // as JPEG (quality 75) into out. Returns 0 on success, else 1 (no answer), 2 (no size), 3 (decode
-    // error), 4 (encode error), 6 (time in the future) or 7 (the server's error text); the text of the
-    // result is in GetImageErrorText. Every reply is matched to its request (the replies come in the order
-    // of the requests), so a late answer to an earlier request, an error answer too, is never returned as
-    // this one's; of the answer, only records whose time lies in [request.time, endTime] are taken.
-    int RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool noPrivacyMask, const kova::TDateTime& endTime);
-    std::string GetImageErrorText() const;
-
     // ---- command subscriptions
 
     using SubscriptionFunction = std::function<void(const network::TNVPacket&)>;
@@ -434,10 +294,6 @@ public:
     // A privacy-mask reply of the form devices/<id>/privacymask/object/settings from its read position:
     // the device takes the body as its mask settings. The read position is restored.
     void ApplyPrivacyMaskSettings(network::HttpRequestPayload& message);
-    // Reply 0x40030119 to RequestImage.
-    void ProcessImageReply(network::TNVPacket& packet);
-    // The connection went: the answers to the image requests sent over it never come.
-    void forgetImageReplies();
 
     // ---- callbacks (set by the owner before Connect; run on the session's threads)
 
@@ -599,6 +455,7 @@ private:
     void ProcessDateTimeRanges(network::TNVPacket& packet);
     void ProcessBinaryInfo(network::TNVPacket& packet);
     void ProcessSignal(network::TNVPacket& packet);
+    void ProcessImageReply(network::TNVPacket& packet);
     // The settings of one process record, filed into the profile and handed to the handlers.
     void fileProcessSettings(kova_core::TProcessSettings& record, bool moveActiveProfile);
 
@@ -664,28 +521,7 @@ private:
     std::vector<std::unique_ptr<kova_core::TProcessStatistics>> processStatisticsPool;
     std::vector<kova_core::TProcessStatistics*> processStatisticsFree_;
 
-    // The one outstanding image request. Guarded by imageReplyLock.
-    mutable std::mutex imageReplyLock;
-    std::condition_variable imageReplyCondition_;
-    std::vector<ImageReplyRecord> imageReplies;
-    std::string imageErrorText;
-    bool imageReplyReceived = false;
-    // The server answers every image request once, in the order they were sent, on the one command
-    // connection. A reply with pictures names its request by their times (the open request's window); an
-    // error or empty reply names nothing, so replies are counted: the n-th reply since the connection came up
-    // answers the n-th request sent, and an error answer to a request that timed out is dropped instead of
-    // answering the next one. A taken picture reply moves the count up to the open request (a request the
-    // server never answered would else shift every later reply).
-    uint64_t imageRequestsSent_ = 0;
-    uint64_t imageRepliesRead_ = 0;
-    // The number of the open request (its place among the sent ones).
-    uint64_t imageOpenRequest_ = 0;
-    // The time window of the open request; pictures outside it are not taken.
-    double imageWindowStart_ = 0;
-    double imageWindowEnd_ = 0;  // 0: open-ended
-    bool imageRequestOpen_ = false;
-    // Serialises RequestImage callers of one session.
-    std::mutex imageRequestSerial_;
+    const std::unique_ptr<KovaServerImageRequest> imageRequest_;
 
     // Timeline data on its way to the UI thread, one pending post per device, kind and day.
     const std::unique_ptr<TimelinePosts> timelinePosts_;

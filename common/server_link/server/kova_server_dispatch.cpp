@@ -23,6 +23,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/server_link/server/timeline_posts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"

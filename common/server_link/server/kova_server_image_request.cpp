@@ -13,9 +13,10 @@
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/overlay/privacy_mask.h"
+#include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/server_link/server/details/kova_server_items.h"
-#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {
@@ -56,7 +57,7 @@ T imageReadLittle(const uint8_t* data)
 
 // A 0x4003011B record: time, value, two bytes, frame type, data size and the data; false when the item is
 // shorter than its head or than the size it claims.
-bool imageReadRecord(const network::NVItem& item, TKovaServer::ImageReplyRecord& record)
+bool imageReadRecord(const network::NVItem& item, KovaServerImageRequest::ReplyRecord& record)
 {
     constexpr size_t head = 8 + 4 + 2 + 4 + 4;
     if (item.data == nullptr || item.size < 0 || static_cast<size_t>(item.size) < head) {
@@ -81,12 +82,12 @@ int imageRotation(int32_t value)
 }
 
 // The picture of the records (the last one that decodes), as BGR24; false when none decodes.
-bool imageDecodeRecords(const std::vector<TKovaServer::ImageReplyRecord>& records, graphics::RyxBitmap& picture)
+bool imageDecodeRecords(const std::vector<KovaServerImageRequest::ReplyRecord>& records, graphics::RyxBitmap& picture)
 {
     graphics::VideoDecoderSet decoders("", 0);
     bool decoded = false;
     for (size_t index = 0; index < records.size(); ++index) {
-        const TKovaServer::ImageReplyRecord& record = records[index];
+        const KovaServerImageRequest::ReplyRecord& record = records[index];
         graphics::TVideoDataStream frame;
         frame.setFrameType(record.frameType);
         if (!record.data.empty()) {
@@ -118,64 +119,70 @@ bool imageDecodeRecords(const std::vector<TKovaServer::ImageReplyRecord>& record
 
 }  // namespace
 
-std::string TKovaServer::GetImageErrorText() const
+KovaServerImageRequest::KovaServerImageRequest(network::NVPacketFactory& packets, network::NVMessageClient& connection,
+                                               std::function<std::string()> hostForLog)
+    : packets_(packets), connection_(connection), hostForLog_(std::move(hostForLog))
 {
-    std::lock_guard<std::mutex> lock(imageReplyLock);
-    return imageErrorText;
 }
 
-int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool noPrivacyMask,
-                              const kova::TDateTime& endTime)
+std::string KovaServerImageRequest::ErrorText() const
+{
+    std::lock_guard<std::mutex> lock(replyLock_);
+    return errorText_;
+}
+
+int KovaServerImageRequest::Fetch(Request& request, TRyxMemoryStream& out, bool noPrivacyMask,
+                                  const kova::TDateTime& endTime)
 {
     // One request at a time per session: the reply fields are shared.
-    std::lock_guard<std::mutex> serial(imageRequestSerial_);
+    std::lock_guard<std::mutex> serial(requestSerial_);
     out.clear();
     const auto finish = [this](int code) {
         if (code != 0 && code != 7) {
-            std::lock_guard<std::mutex> lock(imageReplyLock);
-            imageErrorText = imageResultText(code);
+            std::lock_guard<std::mutex> lock(replyLock_);
+            errorText_ = imageResultText(code);
         }
         return code;
     };
     {
-        std::lock_guard<std::mutex> lock(imageReplyLock);
-        imageReplyReceived = false;
-        imageReplies.clear();
+        std::lock_guard<std::mutex> lock(replyLock_);
+        replyReceived_ = false;
+        replies_.clear();
     }
     if (request.time.value() >= kova::TDateTime::nowUtc().value()) {
         return finish(6);
     }
     {
-        std::lock_guard<std::mutex> lock(imageReplyLock);
-        imageErrorText.clear();
-        imageWindowStart_ = request.time.value() - imageTimeSlack;
-        imageWindowEnd_ = endTime.value() >= request.time.value() ? endTime.value() + imageTimeSlack : 0.0;
-        imageRequestOpen_ = true;
-        imageOpenRequest_ = ++imageRequestsSent_;
+        std::lock_guard<std::mutex> lock(replyLock_);
+        errorText_.clear();
+        windowStart_ = request.time.value() - imageTimeSlack;
+        windowEnd_ = endTime.value() >= request.time.value() ? endTime.value() + imageTimeSlack : 0.0;
+        requestOpen_ = true;
+        openRequest_ = ++requestsSent_;
     }
-    network::NVPacketHandle packet = packetFactory.create(0x40030118);
+    network::NVPacketHandle packet = packets_.create(0x40030118);
     const int32_t deviceId = request.deviceId;
     const double times[2] = {request.time.value(), endTime.value()};
     packet->addField(0x00110003, &deviceId, 4, network::NVKind::Field);
     packet->addField(0x00110004, &times[0], 8, network::NVKind::Field);
     packet->addField(0x00110004, &times[1], 8, network::NVKind::Field);
-    sendPooled(std::move(packet));
+    connection_.sendPooled(std::move(packet));
 
-    std::vector<ImageReplyRecord> records;
+    std::vector<ReplyRecord> records;
     {
-        std::unique_lock<std::mutex> lock(imageReplyLock);
+        std::unique_lock<std::mutex> lock(replyLock_);
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, request.timeoutMs));
-        imageReplyCondition_.wait_until(lock, deadline, [this] { return imageReplyReceived; });
-        imageRequestOpen_ = false;
-        if (!imageReplyReceived) {
+        replyCondition_.wait_until(lock, deadline, [this] { return replyReceived_; });
+        requestOpen_ = false;
+        if (!replyReceived_) {
             lock.unlock();
             return finish(1);
         }
-        if (!imageErrorText.empty()) {
+        if (!errorText_.empty()) {
             return 7;
         }
-        records.swap(imageReplies);
+        records.swap(replies_);
     }
 
     graphics::RyxBitmap picture;
@@ -220,15 +227,15 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
     return 0;
 }
 
-void TKovaServer::ProcessImageReply(network::TNVPacket& packet)
+void KovaServerImageRequest::ProcessReply(network::TNVPacket& packet)
 {
-    std::vector<ImageReplyRecord> records;
+    std::vector<ReplyRecord> records;
     std::string mask;
     std::string errorText;
     bool hasError = false;
     for (const network::NVItem& item : packet.items()) {
         if (item.id == 0x4003011B) {
-            ImageReplyRecord record;
+            ReplyRecord record;
             if (imageReadRecord(item, record)) {
                 records.push_back(std::move(record));
             }
@@ -244,49 +251,49 @@ void TKovaServer::ProcessImageReply(network::TNVPacket& packet)
     }
     bool taken = false;
     {
-        std::lock_guard<std::mutex> lock(imageReplyLock);
+        std::lock_guard<std::mutex> lock(replyLock_);
         // The request this reply answers by its place; 0 when more replies came than requests went out.
-        const uint64_t answers = imageRepliesRead_ < imageRequestsSent_ ? ++imageRepliesRead_ : 0;
-        const auto inWindow = [this](const ImageReplyRecord& record) {
-            return record.time >= imageWindowStart_ && (imageWindowEnd_ == 0.0 || record.time <= imageWindowEnd_);
+        const uint64_t answers = repliesRead_ < requestsSent_ ? ++repliesRead_ : 0;
+        const auto inWindow = [this](const ReplyRecord& record) {
+            return record.time >= windowStart_ && (windowEnd_ == 0.0 || record.time <= windowEnd_);
         };
-        if (imageRequestOpen_ && !hasError && !records.empty()) {
+        if (requestOpen_ && !hasError && !records.empty()) {
             // Pictures name their request by their times: those of the open request's window are its answer,
             // whatever the count says (the requests before it went unanswered), the others answer an earlier
             // one.
             records.erase(std::remove_if(records.begin(), records.end(),
-                                         [&](const ImageReplyRecord& record) { return !inWindow(record); }),
+                                         [&](const ReplyRecord& record) { return !inWindow(record); }),
                           records.end());
             taken = !records.empty();
-            if (taken && imageRepliesRead_ < imageOpenRequest_) {
-                imageRepliesRead_ = imageOpenRequest_;
+            if (taken && repliesRead_ < openRequest_) {
+                repliesRead_ = openRequest_;
             }
         } else {
             // An error or an empty answer names nothing: its place in the order tells.
-            taken = imageRequestOpen_ && answers == imageOpenRequest_;
+            taken = requestOpen_ && answers == openRequest_;
         }
         if (taken) {
             if (!mask.empty() && !records.empty()) {
                 records.back().privacyMask = mask;
             }
-            imageReplies = std::move(records);
+            replies_ = std::move(records);
             if (hasError) {
-                imageErrorText = errorText;
+                errorText_ = errorText;
             }
-            imageReplyReceived = true;
+            replyReceived_ = true;
         }
     }
     if (!taken) {
-        logger::Logger::instance().debugf("ProcessImageReply: a late reply from %s ignored", hostForLog().c_str());
+        logger::Logger::instance().debugf("ProcessImageReply: a late reply from %s ignored", hostForLog_().c_str());
         return;
     }
-    imageReplyCondition_.notify_all();
+    replyCondition_.notify_all();
 }
 
-void TKovaServer::forgetImageReplies()
+void KovaServerImageRequest::ForgetReplies()
 {
-    std::lock_guard<std::mutex> lock(imageReplyLock);
-    imageRepliesRead_ = imageRequestsSent_;
+    std::lock_guard<std::mutex> lock(replyLock_);
+    repliesRead_ = requestsSent_;
 }
 
 }  // namespace vms_common::kova_core_client

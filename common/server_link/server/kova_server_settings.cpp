@@ -16,6 +16,7 @@
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"

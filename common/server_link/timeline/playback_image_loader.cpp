@@ -2,6 +2,7 @@
 
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_image_request.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/datetime/date_time.h"
 
@@ -86,13 +87,14 @@ void PlaybackImageLoader::load(const PlaybackImageRequest& request)
         if (server == nullptr || !server->IsConnected()) {
             return;
         }
-        TKovaServer::ImageRequest asked;
+        KovaServerImageRequest::Request asked;
         asked.width = kImageWidth;
         asked.height = 0;
         asked.time = kova::TDateTime(request.dateTime);
         asked.deviceId = request.deviceId;
         asked.timeoutMs = kTimeoutMs;
-        result = server->RequestImage(asked, *image, withoutPrivacyMask.load(), kova::TDateTime(request.endDateTime));
+        result = server->ImageRequests().Fetch(asked, *image, withoutPrivacyMask.load(),
+                                               kova::TDateTime(request.endDateTime));
     }
     if (result != 0 || image->size() == 0 || !imageLoaded) {
         return;

@@ -15,6 +15,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_posts.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
