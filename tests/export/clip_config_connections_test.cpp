@@ -870,8 +870,8 @@ TEST_F(ClipExportFixture, AFailedPackingIsToldAndTheClipsStay)
     status(103, 2, 500);
     ASSERT_TRUE(waitFor([&] { return !run->running(); }));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Export failed:\n\nError Code: Compress program does not exist at: " +
-                            destination.path() + "/no-archiver/7zz");
+    EXPECT_EQ(boxes[0], "Export failed:\n\nError Code: Compress program does not exist at: " + destination.path() +
+                            "/no-archiver/7zz");
     EXPECT_EQ(filesIn(run->clipFolder()).size(), 5u);
     EXPECT_TRUE(held().empty());
 }

@@ -1294,8 +1294,8 @@ TEST_F(ExportCtrlFixture, FullDiskSaysSoWithTheFolderAndTheCode)
         EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
         EXPECT_EQ(controller.failureCode().rfind("28 (", 0), 0u) << controller.failureCode();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Export failed:\n\nThe disk is full: " + dest +
-                                "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
+        EXPECT_EQ(boxes[0],
+                  "Export failed:\n\nThe disk is full: " + dest + "\nError Code: " + CtrlExport::errorCodeText(ENOSPC))
             << boxes[0];
         controller.syncWorker();
         ASSERT_TRUE(fs::remove(dest + "/.filler"));
@@ -1330,8 +1330,7 @@ TEST_F(ExportCtrlFixture, FullDiskUnderTheArchiverSaysSoAndKeepsTheFolder)
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
     EXPECT_EQ(controller.failureCode(), CtrlExport::errorCodeText(ENOSPC));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0),
-              0u)
+    EXPECT_EQ(boxes[0].rfind("Export failed:\n\nThe disk is full: " + dest + "\nThe export folder was kept: ", 0), 0u)
         << boxes[0];
     controller.syncWorker();
     std::vector<std::string> left;

@@ -2,7 +2,6 @@
 // "Error: Unauthorized" and empty login answers), the authentication and its limit, the handlers' replies in
 // the order of their tests, the login and logout commands of administrators, the monitor link of another
 // client against it end to end, the TLS versions with the openssl program, and the local socket.
-#include "tests/monitors/client_command_api_fixture.h"
 #include "client/monitors/api/client_command_api.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/monitors/monitor_messages.h"
@@ -28,6 +27,7 @@
 #include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/mainwindow/mainwindow_test_support.h"
+#include "tests/monitors/client_command_api_fixture.h"
 #include "tests/monitors/monitors_api_ui_queue.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/network/server_test_support.h"

@@ -473,10 +473,9 @@ QString ExportRun::failedBoxText(const std::string& reason, const std::string& c
 {
     // What failed in the operator's words, then the system's code where there is one; the box's own
     // "Information" title says that it informs.
-    QString text =
-        QString("%1:\n\n%2")
-            .arg(exportTr("Export failed"),
-                 reason.empty() ? exportTr("The export could not be completed") : QString::fromStdString(reason));
+    QString text = QString("%1:\n\n%2")
+                       .arg(exportTr("Export failed"), reason.empty() ? exportTr("The export could not be completed")
+                                                                      : QString::fromStdString(reason));
     if (!code.empty()) {
         text += QString("\n%1: %2").arg(exportTr("Error Code"), QString::fromStdString(code));
     }
@@ -486,8 +485,8 @@ QString ExportRun::failedBoxText(const std::string& reason, const std::string& c
 void ExportRun::exportStopped()
 {
     stopExport();
-    const QString text = hasStopError_ ? exportTr("Error: %1").arg(QString::fromStdString(stopErrorText_))
-                                       : exportTr("Export stopped");
+    const QString text =
+        hasStopError_ ? exportTr("Error: %1").arg(QString::fromStdString(stopErrorText_)) : exportTr("Export stopped");
     if (interactive_ && context_.showInformation) {
         context_.showInformation(text);
     }

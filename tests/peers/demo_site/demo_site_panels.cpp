@@ -251,7 +251,8 @@ std::string DemoPanels::page()
     return std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Vexor demonstration site</title>"
                        "</head><body style=\"margin:0;background:") +
            kDemoPanelsPageColour +
-           ";color:#ffffff;font-family:sans-serif\"><div style=\"padding:24px\"><h1 style=\"margin:0 0 12px 0;font-size:28px;overflow-wrap:break-word\">"
+           ";color:#ffffff;font-family:sans-serif\"><div style=\"padding:24px\"><h1 style=\"margin:0 0 12px "
+           "0;font-size:28px;overflow-wrap:break-word\">"
            "Vexor demonstration site</h1><p>This page comes from the site's web server over TLS.</p>"
            "<p>Cameras: 4 &middot; Door alarms every 20 s &middot; Plates every minute</p></div></body></html>\n";
 }
