@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -456,7 +457,12 @@ TEST_F(ClientProgram, FailedEncryptionThenRestartKeepsTheLogin)
     // makes it fail (logged; the migration goes on). The encrypted form (kBig + 32) does not fit.
     const std::string backupFolder = dataFolder() + "backup";
     vexor::test::writeFile(backupFolder, "no backup folder");
+    // A signal this process ignores stays ignored in what it starts: another case of the same test process
+    // may have let the recording store ignore SIGXFSZ, and the limited write must end the client here.
+    using SignalHandler = void (*)(int);
+    const SignalHandler before = std::signal(SIGXFSZ, SIG_DFL);
     auto limited = start({"--fsize=" + std::to_string(kBig + 16), "--", programBinary()}, prlimit);
+    std::signal(SIGXFSZ, before);
     const ChildEnd end = limited->wait(seconds(30));
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.signal, SIGXFSZ) << limited->output();
