@@ -232,8 +232,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         postToUi([this, copy, serverId] { finishMonitorTagMigration(*copy, serverId); });
     });
 
-    // 18, 19
-    mainTimer_->start(kTimerInterval);
+    // 18, 19: the timer starts at the end, once everything its first tick (the login window) uses is set.
     initDiscovery();
 
     // 20
@@ -364,6 +363,9 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // The login controller opens its window on the monitor the program starts on.
     ctrlLogin_->setStartupMonitorIndex(
         [this] { return monitorsCtrl_ ? monitorsCtrl_->model().startupMonitorIndex() : -1; });
+
+    // The first tick opens the login window as soon as the event loop runs, not one interval later.
+    mainTimer_->startAtOnce(kTimerInterval);
 }
 
 void TCtrlMain::createViewer()

@@ -1660,6 +1660,8 @@ TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelK
 {
     make();
     ctrl->init("");
+    // The first tick's login window would take the question's place as the modal window.
+    ctrl->mainTimer().stop();
     ctrl->settingsBar().setModified(true);
     // A posted function that runs inside the question's own event loop answers it; until the question is
     // up it posts itself again.

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -354,6 +355,39 @@ TEST_F(ControlsTest, TimerCallsItsFunctionAndLogsWhatItThrows)
     ASSERT_TRUE(timeout.wait(5000));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(log->contains("error", "QCustomTimer::onTimeout failed with exception: tick failed"));
+}
+
+// The first timeout comes as soon as the event loop runs; the timer restarts then, so the next one is a
+// whole interval later.
+TEST_F(ControlsTest, TimerStartedAtOnceTimesOutOnTheFirstEventLoopPass)
+{
+    constexpr int kHour = 3600 * 1000;
+    QCustomTimer timer;
+    int calls = 0;
+    timer.onTimeout = [&calls] { ++calls; };
+    timer.startAtOnce(kHour);
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 5000));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), kHour);
+    EXPECT_GT(timer.remainingTime(), kHour - 60 * 1000);
+}
+
+// Stopped before the event loop runs (a start that changed its mind), the timer calls nothing: a call posted
+// after the stop runs after the timer's own would have.
+TEST_F(ControlsTest, TimerStartedAtOnceAndStoppedCallsNothing)
+{
+    QCustomTimer timer;
+    int calls = 0;
+    timer.onTimeout = [&calls] { ++calls; };
+    timer.startAtOnce(0);
+    timer.stop();
+    bool after = false;
+    QTimer::singleShot(0, [&after] { after = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&after] { return after; }, 5000));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(timer.isActive());
 }
 
 TEST_F(ControlsTest, EnsurePixmapSizeReplacesOnlyAPixmapOfAnotherSize)

@@ -14,6 +14,10 @@ public:
 
     std::function<void()> onTimeout;
 
+    // Starts the timer with its first timeout as soon as the event loop runs, not one interval later; the
+    // timeouts after it come every interval. Stopped before the event loop runs, it does not time out.
+    void startAtOnce(int interval);
+
 private slots:
     void on_this_timeout();
 };
