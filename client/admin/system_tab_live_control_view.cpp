@@ -142,8 +142,13 @@ void SystemTabLiveControlView::update(const GenericModel* model)
     }
     callbacksAllowed_ = false;
     form_->cxKeyboardActive->setChecked(keyboard->keyboardActive);
-    form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
-    portReason_->hide();
+    // A refresh that leaves the port as it was (the keyboard's state came) keeps a refused port the user is
+    // typing, with its reason; a port of its own replaces it.
+    if (portReason_->isHidden() || keyboard->keyboardPort != shownPort_) {
+        form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
+        portReason_->hide();
+    }
+    shownPort_ = keyboard->keyboardPort;
     form_->cbCustomButtons->setChecked(keyboard->customButtons);
     const int index = form_->cbKeyboardType->findData(keyboard->keyboardType);
     if (index >= 0) {

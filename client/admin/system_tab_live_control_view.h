@@ -72,6 +72,8 @@ private:
     std::unique_ptr<Ui::SystemTabLiveControlView> form_;
     // Why the typed port is not taken, under the port field; hidden while the port is right.
     QLabel* portReason_ = nullptr;
+    // The port the model last gave the field.
+    int shownPort_ = -1;
     bool callbacksAllowed_ = true;  // off while the widgets follow the model
     bool connected_ = false;
 };

@@ -121,6 +121,27 @@ TEST_F(LiveControlPage, PageChangesRunTheirCallbacks)
     EXPECT_EQ((std::vector<std::string>{"type", "active", "port"}), calls);
 }
 
+// The keyboard's state arriving while a refused port is typed leaves the typing and its reason; a port the
+// model changed replaces them.
+TEST_F(LiveControlPage, ARefreshKeepsARefusedPortBeingTyped)
+{
+    model.keyboardPort = 3;
+    model.notifyViews();
+    page.form().edKeyboardPort->setFocus();
+    page.form().edKeyboardPort->selectAll();
+    QTest::keyClicks(page.form().edKeyboardPort, "0");
+    const QLabel* reason = page.findChild<QLabel*>(QStringLiteral("laKeyboardPortReason"));
+    ASSERT_NE(reason, nullptr);
+    model.keyboardConnected = !model.keyboardConnected;
+    model.notifyViews();
+    EXPECT_EQ(page.form().edKeyboardPort->text(), "0");
+    EXPECT_FALSE(reason->isHidden());
+    model.keyboardPort = 5;
+    model.notifyViews();
+    EXPECT_EQ(page.form().edKeyboardPort->text(), "5");
+    EXPECT_TRUE(reason->isHidden());
+}
+
 TEST_F(LiveControlPage, OneRuleHidesTheCustomButtonsRow)
 {
     struct Case {
