@@ -119,6 +119,17 @@ std::string moreSavesMonitorName(Road& road, bool keepOpen = false)
     return name ? name->text : std::string("(no dialog)");
 }
 
+// The text field emptied: its reason under it and the writes it caused (none expected) into the page's
+// report, the screen kept as <page>-refused.
+void moreSavesRefuseEmpty(Road& road, nlohmann::json& page, const std::string& step, const std::string& field)
+{
+    const size_t mark = road.site().received().size();
+    moreSavesType(road, "text", field, "");
+    page["reason"] = moreSavesReasonUnder(road, "text", field);
+    road.grab(step + "-refused");
+    page["refusedWrites"] = moreSavesAwaitWrites(road, mark, 5s);
+}
+
 nlohmann::json moreSavesRoadBody()
 {
     nlohmann::json report;
@@ -148,11 +159,7 @@ nlohmann::json moreSavesRoadBody()
         moreSavesShown(road, "text", "Name", "Entrance") != "Entrance") {
         return road.failure("device groups", "no Entrance group");
     }
-    mark = road.site().received().size();
-    moreSavesType(road, "text", "Name", "");
-    report["groups"]["reason"] = moreSavesReasonUnder(road, "text", "Name");
-    road.grab("groups-refused");
-    report["groups"]["refusedWrites"] = moreSavesAwaitWrites(road, mark, 5s);
+    moreSavesRefuseEmpty(road, report["groups"], "groups", "Name");
     moreSavesType(road, "text", "Name", "Entrance");
     mark = road.site().received().size();
     moreSavesType(road, "spin button", "Sequence Interval", "12");
@@ -165,11 +172,7 @@ nlohmann::json moreSavesRoadBody()
         !moreSavesClick(road, "page tab", "Details") || moreSavesShown(road, "text", "Name", "Day") != "Day") {
         return road.failure("user schemes", "no Day scheme");
     }
-    mark = road.site().received().size();
-    moreSavesType(road, "text", "Name", "");
-    report["schemes"]["reason"] = moreSavesReasonUnder(road, "text", "Name");
-    road.grab("schemes-refused");
-    report["schemes"]["refusedWrites"] = moreSavesAwaitWrites(road, mark, 5s);
+    moreSavesRefuseEmpty(road, report["schemes"], "schemes", "Name");
     mark = road.site().received().size();
     moreSavesType(road, "text", "Name", "Daytime");
     save();
@@ -181,11 +184,7 @@ nlohmann::json moreSavesRoadBody()
         moreSavesShown(road, "text", "Citilog Host", "127.0.0.1") != "127.0.0.1") {
         return road.failure("citilog", "no Citilog host");
     }
-    mark = road.site().received().size();
-    moreSavesType(road, "text", "Citilog Host", "");
-    report["citilog"]["reason"] = moreSavesReasonUnder(road, "text", "Citilog Host");
-    road.grab("citilog-refused");
-    report["citilog"]["refusedWrites"] = moreSavesAwaitWrites(road, mark, 5s);
+    moreSavesRefuseEmpty(road, report["citilog"], "citilog", "Citilog Host");
     moreSavesType(road, "text", "Citilog Host", "127.0.0.1");
     mark = road.site().received().size();
     moreSavesType(road, "spin button", "Citilog Port", "37312");
