@@ -5,8 +5,11 @@
 
 #include "ui_system_tab_live_control_view.h"
 
+#include <QBoxLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QIntValidator>
+#include <QLabel>
 #include <QPalette>
 
 namespace {
@@ -31,6 +34,23 @@ void setLiveControlTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+// The box layout under root that holds the widget directly, or null.
+QBoxLayout* liveControlBoxOf(QLayout* root, QWidget* widget)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (auto* box = qobject_cast<QBoxLayout*>(root); box && box->indexOf(widget) >= 0) {
+        return box;
+    }
+    for (int i = 0; i < root->count(); ++i) {
+        if (QBoxLayout* found = liveControlBoxOf(root->itemAt(i)->layout(), widget)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SystemTabLiveControlView::SystemTabLiveControlView(QWidget* parent)
@@ -43,6 +63,24 @@ SystemTabLiveControlView::SystemTabLiveControlView(QWidget* parent)
         setLiveControlTextColour(label, QColor(0x80, 0x80, 0x80));
     }
     setLiveControlTextColour(form_->laKeyboardConnected, Qt::red);
+    // Under the field, as wide as it, right of the row's title.
+    auto* reasonRow = new QWidget(this);
+    auto* reasonLayout = new QHBoxLayout(reasonRow);
+    reasonLayout->setContentsMargins(0, 0, 0, 0);
+    reasonLayout->setSpacing(form_->frPort->layout() ? form_->frPort->layout()->spacing() : 0);
+    reasonLayout->addSpacing(form_->laKeyboardPort->minimumWidth());
+    portReason_ = new QLabel(reasonRow);
+    portReason_->setObjectName(QStringLiteral("laKeyboardPortReason"));
+    portReason_->setProperty("type", QStringLiteral("error"));
+    portReason_->setWordWrap(true);
+    portReason_->setFixedWidth(form_->edKeyboardPort->minimumWidth());
+    portReason_->hide();
+    reasonLayout->addWidget(portReason_);
+    reasonLayout->addStretch();
+    QWidget* holder = form_->frPort->parentWidget();
+    if (QBoxLayout* box = liveControlBoxOf(holder ? holder->layout() : nullptr, form_->frPort)) {
+        box->insertWidget(box->indexOf(form_->frPort) + 1, reasonRow);
+    }
 }
 
 SystemTabLiveControlView::~SystemTabLiveControlView() = default;
@@ -104,7 +142,13 @@ void SystemTabLiveControlView::update(const GenericModel* model)
     }
     callbacksAllowed_ = false;
     form_->cxKeyboardActive->setChecked(keyboard->keyboardActive);
-    form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
+    // A refresh that leaves the port as it was (the keyboard's state came) keeps a refused port the user is
+    // typing, with its reason; a port of its own replaces it.
+    if (portReason_->isHidden() || keyboard->keyboardPort != shownPort_) {
+        form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
+        portReason_->hide();
+    }
+    shownPort_ = keyboard->keyboardPort;
     form_->cbCustomButtons->setChecked(keyboard->customButtons);
     const int index = form_->cbKeyboardType->findData(keyboard->keyboardType);
     if (index >= 0) {
@@ -150,7 +194,13 @@ void SystemTabLiveControlView::on_cxKeyboardActive_clicked()
 
 void SystemTabLiveControlView::on_edKeyboardPort_textEdited(const QString&)
 {
-    if (callbacksAllowed_) {
+    // A port the keyboard cannot have stays on the field with its reason; the one taken before is kept.
+    const bool acceptable = form_->edKeyboardPort->hasAcceptableInput();
+    portReason_->setText(acceptable ? QString()
+                                    : QCoreApplication::translate("SystemTabLiveControlView",
+                                                                  "Port must be a whole number from 1 to 16"));
+    portReason_->setVisible(!acceptable);
+    if (acceptable && callbacksAllowed_) {
         runAdminCallback(__func__, onPortChanged);
     }
 }

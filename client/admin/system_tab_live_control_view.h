@@ -1,5 +1,6 @@
 // The client settings page of the CCTV keyboard that steers PTZ cameras: active, type, serial port number
-// and custom buttons, and whether the keyboard answers. A view of a SystemTabLiveControlModel: an update
+// and custom buttons, and whether the keyboard answers; a port outside 1..16 is said under its field and
+// not taken. A view of a SystemTabLiveControlModel: an update
 // from the model sets the widgets without calling any callback; a change on the page calls its callback,
 // which the owner uses to copy the page's readers into the model and apply them to the keyboard.
 //
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+
+class QLabel;
 
 namespace Ui {
 class SystemTabLiveControlView;
@@ -67,6 +70,10 @@ private:
     void showConnected(bool connected);
 
     std::unique_ptr<Ui::SystemTabLiveControlView> form_;
+    // Why the typed port is not taken, under the port field; hidden while the port is right.
+    QLabel* portReason_ = nullptr;
+    // The port the model last gave the field.
+    int shownPort_ = -1;
     bool callbacksAllowed_ = true;  // off while the widgets follow the model
     bool connected_ = false;
 };

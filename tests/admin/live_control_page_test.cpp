@@ -93,22 +93,53 @@ TEST_F(LiveControlPage, ModelUpdateSetsTheWidgetsAndCallsNoCallback)
 
 TEST_F(LiveControlPage, PageChangesRunTheirCallbacks)
 {
+    const int portBefore = model.keyboardPort;
     page.form().cbKeyboardType->setCurrentIndex(5);
     QTest::mouseClick(page.form().cxKeyboardActive, Qt::LeftButton, Qt::NoModifier,
                       QPoint(6, page.form().cxKeyboardActive->height() / 2));
     page.form().edKeyboardPort->setFocus();
     page.form().edKeyboardPort->selectAll();
     QTest::keyClick(page.form().edKeyboardPort, Qt::Key_Backspace);
-    EXPECT_EQ((std::vector<std::string>{"type", "active", "port"}), calls);
+    const auto reason = [this] { return page.findChild<QLabel*>(QStringLiteral("laKeyboardPortReason")); };
+    ASSERT_NE(reason(), nullptr);
+    // An empty port is no port: said under the field, the one taken before kept.
+    EXPECT_EQ((std::vector<std::string>{"type", "active"}), calls);
     EXPECT_EQ(model.keyboardType, 6);
     EXPECT_TRUE(model.keyboardActive);
-    EXPECT_EQ(model.keyboardPort, 0) << "an empty port field gives port 0";
+    EXPECT_EQ(model.keyboardPort, portBefore);
+    EXPECT_EQ(reason()->text(), "Port must be a whole number from 1 to 16");
+    EXPECT_FALSE(reason()->isHidden());
     QTest::keyClicks(page.form().edKeyboardPort, "7");
     EXPECT_EQ(model.keyboardPort, 7);
     EXPECT_TRUE(page.form().edKeyboardPort->hasAcceptableInput());
+    EXPECT_TRUE(reason()->isHidden());
     QTest::keyClicks(page.form().edKeyboardPort, "99");
     EXPECT_EQ(page.form().edKeyboardPort->text(), "79") << "no third digit";
     EXPECT_FALSE(page.form().edKeyboardPort->hasAcceptableInput()) << "only 1 to 16 is final input";
+    EXPECT_EQ(model.keyboardPort, 7) << "79 is not taken";
+    EXPECT_FALSE(reason()->isHidden());
+    EXPECT_EQ((std::vector<std::string>{"type", "active", "port"}), calls);
+}
+
+// The keyboard's state arriving while a refused port is typed leaves the typing and its reason; a port the
+// model changed replaces them.
+TEST_F(LiveControlPage, ARefreshKeepsARefusedPortBeingTyped)
+{
+    model.keyboardPort = 3;
+    model.notifyViews();
+    page.form().edKeyboardPort->setFocus();
+    page.form().edKeyboardPort->selectAll();
+    QTest::keyClicks(page.form().edKeyboardPort, "0");
+    const QLabel* reason = page.findChild<QLabel*>(QStringLiteral("laKeyboardPortReason"));
+    ASSERT_NE(reason, nullptr);
+    model.keyboardConnected = !model.keyboardConnected;
+    model.notifyViews();
+    EXPECT_EQ(page.form().edKeyboardPort->text(), "0");
+    EXPECT_FALSE(reason->isHidden());
+    model.keyboardPort = 5;
+    model.notifyViews();
+    EXPECT_EQ(page.form().edKeyboardPort->text(), "5");
+    EXPECT_TRUE(reason->isHidden());
 }
 
 TEST_F(LiveControlPage, OneRuleHidesTheCustomButtonsRow)

@@ -140,7 +140,7 @@ bool DemoSiteProcess::waitForReceived(const std::string& kind, size_t count, std
     const auto enough = [&] {
         size_t seen = 0;
         for (const DemoSiteWrite& write : received()) {
-            seen += write.kind == kind ? 1 : 0;
+            seen += kind.empty() || write.kind == kind ? 1 : 0;
         }
         return seen >= count;
     };

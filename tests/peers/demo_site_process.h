@@ -69,7 +69,7 @@ public:
     std::string control(const std::string& command, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // Every write the site received so far, in arrival order.
     std::vector<DemoSiteWrite> received() const;
-    // Waits until at least count writes of that kind were received.
+    // Waits until at least count writes of that kind (empty: of any kind) were received.
     bool waitForReceived(const std::string& kind, size_t count, std::chrono::milliseconds timeout) const;
 
 private:

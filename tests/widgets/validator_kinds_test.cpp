@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -367,6 +368,25 @@ TEST(ValidatorKinds, SpinBoxReadsItsShownTextAndHiddenOnesKeepTheirState)
     form.spin->setProperty("type", QStringLiteral("hidden"));
     form.spinField.setEnabled(true);
     EXPECT_FALSE(form.spin->isEnabled()) << "a hidden spin box keeps its state";
+}
+
+// A number typed digit by digit is one change, committed when the typing ends; an arrow step commits at once.
+TEST(ValidatorKinds, SpinBoxCommitsATypedNumberOnceWhenTheTypingEnds)
+{
+    KindsForm form;
+    form.form.show();
+    std::vector<QVariant> commits;
+    form.spinField.onChanged([&commits](const QVariant& value) { commits.push_back(value); });
+    form.spin->setFocus();
+    form.spin->selectAll();
+    QTest::keyClicks(form.spin, QStringLiteral("42"));
+    EXPECT_TRUE(commits.empty()) << "no digit on its own is committed";
+    QTest::keyClick(form.spin, Qt::Key_Return);
+    ASSERT_EQ(commits.size(), 1U);
+    EXPECT_EQ(commits[0].toInt(), 42);
+    form.spin->stepUp();
+    ASSERT_EQ(commits.size(), 2U);
+    EXPECT_EQ(commits[1].toInt(), 43);
 }
 
 TEST(ValidatorKinds, FieldNamesEnablingAndModels)

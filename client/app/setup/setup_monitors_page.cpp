@@ -56,7 +56,9 @@ void SetupMonitorsPage::revert()
 
 void SetupMonitorsPage::applyEdits()
 {
-    monitors_.clearModified();
+    // The machine's own screens are kept in its local file, not in the user server's text: their edits
+    // (a renamed local monitor) are written there, which also clears the changed mark.
+    monitors_.saveLocalMonitors();
 }
 
 std::string SetupMonitorsPage::monitorsText()

@@ -644,6 +644,11 @@ void ValidatorPushButton::setChecked(bool checked)
 ValidatorSpinBox::ValidatorSpinBox(QSpinBox* spinBox, QLabel* errorLabel, QLabel* statusLabel)
     : ValidatorKind(spinBox, errorLabel, statusLabel, false, nullptr, 1)
 {
+    // A number typed digit by digit is one change, taken when the typing ends (Enter, the focus leaving):
+    // every digit on its own would commit values nobody chose (port 3, 37, 373 on the way to 37312).
+    if (widget_) {
+        widget_->setKeyboardTracking(false);
+    }
 }
 
 QVariant ValidatorSpinBox::value() const

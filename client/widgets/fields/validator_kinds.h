@@ -227,7 +227,8 @@ public:
     void setChecked(bool checked);
 };
 
-// A spin box. Its value reads as the displayed text (prefix and suffix included); a value change commits. A
+// A spin box. Its value reads as the displayed text (prefix and suffix included); a value change commits (a
+// step at once, a typed number once the typing ends). A
 // spin box whose "type" property is "hidden" keeps its enabled state.
 class ValidatorSpinBox : public ValidatorKind<QSpinBox> {
 public:
