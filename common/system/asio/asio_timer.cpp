@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <cassert>
+#include <cstdint>
 #include <future>
 
 namespace vms_common::core {
@@ -41,6 +42,9 @@ struct AsioTimer::Private {
     Interval interval;
     TimePoint endTime = TimePoint::max();
     bool periodic;
+    // The wait now meant: a completion already queued when a start or stop replaced its wait (its expiry
+    // had passed, so it could no longer be cancelled) belongs to an older one and calls nothing.
+    uint64_t wait = 0;
 };
 
 AsioTimer::AsioTimer(boost::asio::any_io_executor executor, std::function<void()> callback)
@@ -117,7 +121,10 @@ void AsioTimer::startIfIdle()
 
 void AsioTimer::stop()
 {
-    onExecutor([](Private& d) { d.timer.expires_at(TimePoint::min()); });
+    onExecutor([](Private& d) {
+        d.timer.expires_at(TimePoint::min());
+        ++d.wait;
+    });
 }
 
 void AsioTimer::fire()
@@ -139,7 +146,12 @@ bool AsioTimer::isActive()
 
 void AsioTimer::startWait()
 {
-    d_->timer.async_wait([self = shared_from_this()](const boost::system::error_code& error) { self->onTimer(error); });
+    const uint64_t wait = ++d_->wait;
+    d_->timer.async_wait([self = shared_from_this(), wait](const boost::system::error_code& error) {
+        if (wait == self->d_->wait) {
+            self->onTimer(error);
+        }
+    });
 }
 
 void AsioTimer::onTimer(const boost::system::error_code& error)
