@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,37 +79,93 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadWide_peer_netns_slow,
 
 // The clock's reading from a screen: the site's own picture of a known moment, scaled as a client scales it
 // into panels of today's and of the first road's screens, reads back exactly, at the picture's place.
+// The site's clock cells of the moment drawn as the site draws them (white and black blocks), over grey, into
+// a 640x360 picture.
+QImage clockPicture(int64_t frame)
+{
+    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    const auto cells = vexor::demo::demoClockCells(frame);
+    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
+        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
+        const int row = i % 2;
+        for (int y = row * 16; y < row * 16 + 16; ++y) {
+            for (int x = column * 16; x < column * 16 + 16; ++x) {
+                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
+            }
+        }
+    }
+    return picture;
+}
+
+// The picture scaled to width x height into a 1920x1080 screen at 300,200.
+QImage clockScreen(const QImage& picture, int width, int height)
+{
+    QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
+    screen.fill(Qt::black);
+    const QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            screen.setPixel(300 + x, 200 + y, scaled.pixel(x, y));
+        }
+    }
+    return screen;
+}
+
 TEST(AppRoadClock, APictureScaledIntoAPanelReadsItsMoment)
 {
     const int64_t frame = vexor::demo::demoFrameNow() - 12345;
-    // The clock's cells drawn as the site draws them (white and black blocks), over grey, into a screen.
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{480, 270}, {960, 540}, {677, 520}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
-        picture.fill(QColor(128, 128, 128));
-        const auto cells = vexor::demo::demoClockCells(frame);
-        for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
-            const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
-            const int row = i % 2;
-            for (int y = row * 16; y < row * 16 + 16; ++y) {
-                for (int x = column * 16; x < column * 16 + 16; ++x) {
-                    picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
-                }
-            }
-        }
-        QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
-        screen.fill(Qt::black);
-        const QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                screen.setPixel(300 + x, 200 + y, scaled.pixel(x, y));
-            }
-        }
+        const QImage screen = clockScreen(clockPicture(frame), width, height);
         const std::optional<int64_t> read = roadReadClock(screen, LayoutRect{300, 200, 300 + width, 200 + height});
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, frame);
         // Elsewhere there is no clock: nothing is read, rather than a wrong moment.
         EXPECT_FALSE(roadReadClock(screen, LayoutRect{1000, 600, 1000 + width, 600 + height}).has_value());
+    }
+}
+
+// A picture blended of two moments, as a grab taken while the picture is drawn or a picture decoded with
+// damage shows it, reads as no moment: its cells that differ are grey. The two moments differ at bits 23 and
+// 27, the same place of two nibbles, which the check alone does not see: guessed, they read 66 days away.
+TEST(AppRoadClock, APictureOfTwoMomentsBlendedReadsNone)
+{
+    const int64_t frame = vexor::demo::demoFrameNow() - 12345;
+    const int64_t other = frame ^ ((int64_t(1) << 23) | (int64_t(1) << 27));
+    ASSERT_EQ(vexor::demo::demoClockCheck(static_cast<uint32_t>(frame & 0x3FFFFFFF)),
+              vexor::demo::demoClockCheck(static_cast<uint32_t>(other & 0x3FFFFFFF)));
+    const QImage first = clockPicture(frame);
+    const QImage second = clockPicture(other);
+    struct Blend {
+        const char* name;
+        double ofSecond;  // the share of the second picture in each pixel
+        bool reads;
+    };
+    for (const Blend blend : {Blend{"the first alone", 0.0, true}, Blend{"a little of the second", 0.15, true},
+                              Blend{"a third of the second", 0.35, false}, Blend{"half of each", 0.5, false},
+                              Blend{"mostly the second", 0.65, false}}) {
+        SCOPED_TRACE(blend.name);
+        QImage mixed(first.size(), QImage::Format_RGB888);
+        for (int y = 0; y < mixed.height(); ++y) {
+            for (int x = 0; x < mixed.width(); ++x) {
+                const QColor a = first.pixelColor(x, y);
+                const QColor b = second.pixelColor(x, y);
+                const auto mix = [&blend](int p, int q) {
+                    return static_cast<int>(p * (1.0 - blend.ofSecond) + q * blend.ofSecond + 0.5);
+                };
+                mixed.setPixelColor(x, y,
+                                    QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())));
+            }
+        }
+        const QImage screen = clockScreen(mixed, 960, 540);
+        const std::optional<int64_t> read = roadReadClock(screen, LayoutRect{300, 200, 300 + 960, 200 + 540});
+        if (blend.reads) {
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(*read, frame);
+        } else {
+            EXPECT_FALSE(read.has_value()) << *read - frame << " frames away";
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,22 +181,38 @@ private:
         });
     }
 
-    // Reads the page until what it shows stands still (two reads alike in a row) or 20 s have passed.
+    // What the page below the mode's tab bar shows, as the walk compares it between reads: the window's clock
+    // above the bar moves on every second and is no part of the page.
+    std::string pageOutline(const RoadNode& tree) const
+    {
+        const std::optional<LayoutRect> bar = modeBar(tree);
+        std::string outline;
+        for (const RoadNode* node : pageNodes(tree, bar ? bar->bottom : 0)) {
+            outline += node->role + '|' + node->name + '|' + node->text + '\n';
+        }
+        return outline;
+    }
+
+    // Reads the page until what it shows stands still: two reads alike in a row with nothing "Loading", or 20 s
+    // passed. Each read asks the client for every shown object, which is what the walk's time goes to: a read
+    // alike the one before ends the wait at once. The client takes the click's events, which came first,
+    // before it answers the read.
     std::optional<RoadNode> settle()
     {
         std::string was;
         std::optional<RoadNode> tree;
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        int same = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             tree = roadAccessibleTree(road_);
-            const std::string now = tree ? tree->outline() : std::string();
-            same = !now.empty() && now == was && now.find("Loading") == std::string::npos ? same + 1 : 0;
-            if (same >= 2) {
+            const std::string now = tree ? pageOutline(*tree) : std::string();
+            const bool ready = !now.empty() && now.find("Loading") == std::string::npos;
+            if (ready && now == was) {
                 break;
             }
-            was = now;
-            road_.waitForWindow("", "", 1s);
+            was = ready ? now : std::string();
+            if (road_.client() == nullptr || road_.client()->wait(50ms).ended) {
+                break;
+            }
         }
         return tree;
     }
@@ -222,6 +239,28 @@ private:
             }
         }
         cutFields(tree, false, view.cutFields);
+        return view;
+    }
+
+    // The look at a settled page; a list empty without a word why is read again for up to 10 s, as a page whose
+    // answer is on its way shows it for a moment (the page's fault only when it stays so). The tree is the last
+    // one read.
+    WalkRoadView lookSettled(const std::string& name, std::optional<RoadNode>& tree, int barBottom)
+    {
+        WalkRoadView view = look(name, *tree, barBottom);
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        const auto leftEmpty = [&name](const WalkRoadView& seen) {
+            return !seen.emptyLists.empty() && walkRoadSentEmpty.count(name) == 0 &&
+                   std::none_of(seen.texts.begin(), seen.texts.end(), walkRoadIsMessage);
+        };
+        while (leftEmpty(view) && std::chrono::steady_clock::now() < until) {
+            std::optional<RoadNode> again = settle();
+            if (!again) {
+                break;
+            }
+            tree = std::move(again);
+            view = look(name, *tree, barBottom);
+        }
         return view;
     }
 
@@ -276,7 +315,7 @@ private:
             views_.push_back({{"name", name}, {"opened", answer}});
             return;
         }
-        const std::optional<RoadNode> tree = settle();
+        std::optional<RoadNode> tree = settle();
         const std::string screen = "tab" + std::to_string(index);
         const QImage shot = road_.grab(screen);
         if (!tree) {
@@ -288,7 +327,7 @@ private:
         if (bar) {
             modeBar_ = *bar;
         }
-        views_.push_back(viewJson(look(name, *tree, barBottom), newErrors()));
+        views_.push_back(viewJson(lookSettled(name, tree, barBottom), newErrors()));
         if (name == "Layouts") {
             layoutManager(*tree);
         }
@@ -297,11 +336,9 @@ private:
         }
         // The page's own tabs, each clicked, and the tabs they show in turn.
         std::set<std::string> clicked;
-        for (int round = 0; round < 40; ++round) {
-            const std::optional<RoadNode> now = roadAccessibleTree(road_);
-            if (!now) {
-                break;
-            }
+        // The tree the last settle read stands for the page as it is now: no read of its own.
+        std::optional<RoadNode> now = tree;
+        for (int round = 0; round < 40 && now; ++round) {
             const RoadNode* next = now->find([&](const RoadNode& node) {
                 return node.role == "page tab" && walkRoadShown(node) && node.rect.top >= barBottom &&
                        node.has("enabled") && clicked.count(node.name) == 0 && !node.has("selected");
@@ -321,10 +358,10 @@ private:
                 views_.push_back({{"name", name + " > " + tab.name}, {"opened", "not clicked"}});
                 continue;
             }
-            const std::optional<RoadNode> after = settle();
+            now = settle();
             road_.grab(screen + "-" + std::to_string(clicked.size()));
-            if (after) {
-                views_.push_back(viewJson(look(name + " > " + tab.name, *after, barBottom), newErrors()));
+            if (now) {
+                views_.push_back(viewJson(lookSettled(name + " > " + tab.name, now, barBottom), newErrors()));
             }
         }
     }

@@ -513,9 +513,10 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        // A few frames each show every receiver running; the test is about aborting them, and a loaded
-        // machine encodes the camera's four streams slowly.
-        EXPECT_TRUE(received.wait_for(lock, 60s, [&] {
+        // A few frames each show every receiver running; the test is about aborting them, and a machine
+        // loaded twice over encodes the camera's stream and serves its four clients slowly (over 60 s seen):
+        // the wait ends at the frames, its limit only bounds a receiver that never gets any.
+        EXPECT_TRUE(received.wait_for(lock, 180s, [&] {
             return std::all_of(frames.begin(), frames.end(), [](int frame) { return frame >= 3; });
         }));
     }

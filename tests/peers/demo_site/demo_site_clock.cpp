@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vexor::demo {
 
@@ -146,11 +147,18 @@ std::optional<int64_t> readDemoClock(const uint8_t* rgb, int stride, int imageWi
         return std::nullopt;
     }
     const int threshold = (white + black) / 2;
+    // A cell nearer the threshold than a quarter of the contrast is read as neither: a picture blended while it
+    // was drawn, or one decoded with damage, would otherwise give bits at a guess, and two wrong bits at the
+    // same place of two nibbles pass the check (a moment weeks away).
+    const int margin = (white - black) / 4;
     uint32_t value = 0;
     int check = 0;
     for (int index = 2; index < kDemoClockCells; ++index) {
         int luma = 0;
         if (!cellLuma(index, luma)) {
+            return std::nullopt;
+        }
+        if (std::abs(luma - threshold) < margin) {
             return std::nullopt;
         }
         const bool lit = luma > threshold;

@@ -64,7 +64,7 @@ struct DemoClockPicture {
 // Reads the code off RGB rows (3 bytes a pixel, `stride` bytes a row, `imageWidth` x `imageHeight`): the
 // picture number nearest to `near` among those with the code read (the code holds the number modulo 2^30,
 // about 497 days). Nothing when the reference cells do not differ clearly, a cell lies outside the image,
-// or the check fails.
+// a cell is neither clearly white nor clearly black, or the check fails.
 std::optional<int64_t> readDemoClock(const uint8_t* rgb, int stride, int imageWidth, int imageHeight,
                                      const DemoClockPicture& picture, int64_t near);
 
