@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -152,7 +153,7 @@ TEST(AppRoadClock, APictureOfTwoMomentsBlendedReadsNone)
                 const QColor a = first.pixelColor(x, y);
                 const QColor b = second.pixelColor(x, y);
                 const auto mix = [&blend](int p, int q) {
-                    return static_cast<int>(p * (1.0 - blend.ofSecond) + q * blend.ofSecond + 0.5);
+                    return static_cast<int>(std::lround(p * (1.0 - blend.ofSecond) + q * blend.ofSecond));
                 };
                 mixed.setPixelColor(x, y,
                                     QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())));

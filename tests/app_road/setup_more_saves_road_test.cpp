@@ -202,6 +202,8 @@ nlohmann::json moreSavesRoadBody()
     road.grab("system-refused");
     moreSavesType(road, "text", "Port", "1");
     moreSavesType(road, "spin button", "Logout after", "7");
+    report["system"]["typed"] = moreSavesShown(road, "spin button", "Logout after", "7 minutes");
+    road.grab("system-typed");
     save();
     report["system"]["writes"] = moreSavesAwaitWrites(road, mark, 5s);
 
@@ -275,6 +277,7 @@ TEST_F(SetupMoreSavesRoad_peer_netns_slow, MonitorsGroupsSchemesCitilogAndSystem
     // System: the client's own setting, nothing sent to the site, kept over the new login.
     EXPECT_FALSE(report["system"].value("reason", std::string()).empty()) << report.dump(1);
     EXPECT_TRUE(writes("system", "writes").empty()) << report.dump(1);
+    EXPECT_EQ(report["system"].value("typed", std::string()), "7 minutes") << "the field as typed, before the Save";
     EXPECT_EQ(report["system"].value("after", std::string()), "7 minutes");
     EXPECT_TRUE(report.value("clientEnded", false));
 }

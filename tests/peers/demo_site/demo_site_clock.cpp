@@ -76,11 +76,11 @@ std::array<bool, kDemoClockCells> demoClockCells(int64_t frame)
     cells[0] = true;
     cells[1] = false;
     for (int bit = 0; bit < kDemoClockValueBits; ++bit) {
-        cells[static_cast<size_t>(2 + bit)] = ((value >> bit) & 1U) != 0;
+        cells[2 + static_cast<size_t>(bit)] = ((value >> bit) & 1U) != 0;
     }
     const int check = demoClockCheck(value);
     for (int bit = 0; bit < 4; ++bit) {
-        cells[static_cast<size_t>(2 + kDemoClockValueBits + bit)] = ((check >> bit) & 1) != 0;
+        cells[static_cast<size_t>(2 + kDemoClockValueBits) + static_cast<size_t>(bit)] = ((check >> bit) & 1) != 0;
     }
     return cells;
 }
