@@ -12,13 +12,17 @@
 #
 # Exits 0 with {"found": false} when no such program is registered (yet), 2 when the bus cannot be read.
 # Debian's python3-gi and gir1.2-atspi-2.0.
+#
+# The objects are asked over the accessibility bus itself, a level of the tree at a time with every question
+# of the level sent before the first answer is awaited: a program answers a question in a few microseconds,
+# but each round trip through the bus costs far more on a busy machine, and a page is a thousand objects.
 import json
 import sys
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 # Objects below this depth or beyond this count are not read: a program's tree is a few thousand objects,
 # and a list view with a large model must not keep the road waiting.
@@ -26,72 +30,169 @@ MAX_DEPTH = 60
 MAX_NODES = 20000
 MAX_CHILDREN = 400
 MAX_TEXT = 400
+# Each question's own limit, in milliseconds.
+CALL_TIMEOUT = 30000
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
+TEXT = "org.a11y.atspi.Text"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+
+STATES = [Atspi.StateType.SHOWING, Atspi.StateType.VISIBLE, Atspi.StateType.FOCUSED,
+          Atspi.StateType.FOCUSABLE, Atspi.StateType.SELECTED, Atspi.StateType.CHECKED,
+          Atspi.StateType.ENABLED, Atspi.StateType.EDITABLE, Atspi.StateType.ACTIVE,
+          Atspi.StateType.SENSITIVE, Atspi.StateType.MODAL]
+SHOWING = int(Atspi.StateType.SHOWING)
 
 
-def states_of(node):
-    states = node.get_state_set()
-    names = []
-    for state in (Atspi.StateType.SHOWING, Atspi.StateType.VISIBLE, Atspi.StateType.FOCUSED,
-                  Atspi.StateType.FOCUSABLE, Atspi.StateType.SELECTED, Atspi.StateType.CHECKED,
-                  Atspi.StateType.ENABLED, Atspi.StateType.EDITABLE, Atspi.StateType.ACTIVE,
-                  Atspi.StateType.SENSITIVE, Atspi.StateType.MODAL):
-        if states.contains(state):
-            names.append(state.value_nick)
-    return names
+class Batch:
+    """Questions sent at once over the bus; run() waits for every answer."""
 
+    def __init__(self, bus):
+        self.bus = bus
+        self.pending = 0
+        self.loop = GLib.MainLoop()
 
-def text_of(node):
-    try:
-        if "Text" not in node.get_interfaces():
-            return None
-        count = Atspi.Text.get_character_count(node)
-        return Atspi.Text.get_text(node, 0, min(count, MAX_TEXT))
-    except Exception:
-        return None
-
-
-def read(node, depth, counter, every):
-    counter[0] += 1
-    entry = {}
-    try:
-        entry["role"] = node.get_role_name()
-        entry["name"] = node.get_name() or ""
-        entry["description"] = node.get_description() or ""
-        entry["states"] = states_of(node)
-    except Exception as error:  # an object that went while it was read
-        return {"role": "gone", "name": "", "error": str(error)}
-    try:
-        extents = node.get_extents(Atspi.CoordType.SCREEN)
-        entry.update({"x": extents.x, "y": extents.y, "w": extents.width, "h": extents.height})
-    except Exception:
-        pass
-    text = text_of(node)
-    if text is not None:
-        entry["text"] = text
-    children = []
-    if depth < MAX_DEPTH and (every or "showing" in entry["states"] or depth < 2):
-        try:
-            count = min(node.get_child_count(), MAX_CHILDREN)
-        except Exception:
-            count = 0
-        for index in range(count):
-            if counter[0] >= MAX_NODES:
-                break
+    def ask(self, name, path, interface, method, arguments, answer):
+        """Sends the question; answer(result) gets the result's values, or None when it failed."""
+        def done(connection, result):
             try:
-                child = node.get_child_at_index(index)
-            except Exception:
-                continue
-            if child is None:
-                continue
-            if not every:
-                try:
-                    if not child.get_state_set().contains(Atspi.StateType.SHOWING):
-                        continue
-                except Exception:
-                    continue
-            children.append(read(child, depth + 1, counter, every))
-    entry["children"] = children
-    return entry
+                value = connection.call_finish(result).unpack()
+            except GLib.Error:
+                value = None
+            try:
+                answer(value)
+            finally:
+                self.pending -= 1
+                if self.pending == 0:
+                    self.loop.quit()
+
+        self.pending += 1
+        self.bus.call(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NO_AUTO_START,
+                      CALL_TIMEOUT, None, done)
+
+    def run(self):
+        if self.pending > 0:
+            self.loop.run()
+
+
+def states_of(bits):
+    value = bits[0] | (bits[1] << 32) if len(bits) >= 2 else (bits[0] if bits else 0)
+    return [state.value_nick for state in STATES if value & (1 << int(state))]
+
+
+def shown(bits):
+    return bool(bits) and bool(bits[0] & (1 << SHOWING))
+
+
+def read_level(bus, level, counter, depth, every):
+    """Fills the level's entries (each a dict with its "_at" address) and returns the next level."""
+    batch = Batch(bus)
+    for entry in level:
+        name, path = entry.pop("_at")
+        entry["_name"], entry["_path"] = name, path
+
+        def name_of(value, entry=entry):
+            if value is None:
+                entry["_gone"] = True
+                return
+            entry["name"] = value[0] or ""
+
+        def description_of(value, entry=entry):
+            entry["description"] = (value[0] or "") if value is not None else ""
+
+        def role(value, entry=entry):
+            entry["role"] = Atspi.role_get_name(Atspi.Role(value[0])) if value is not None else "unknown"
+
+        def state(value, entry=entry):
+            entry["_bits"] = list(value[0]) if value is not None else []
+
+        def interfaces(value, entry=entry):
+            entry["_interfaces"] = list(value[0]) if value is not None else []
+
+        def children(value, entry=entry):
+            entry["_children"] = list(value[0])[:MAX_CHILDREN] if value is not None else []
+
+        # One property a question: the program's bridge answers Get only (a GetAll ends it).
+        batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Name")), name_of)
+        batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Description")),
+                  description_of)
+        batch.ask(name, path, ACCESSIBLE, "GetRole", None, role)
+        batch.ask(name, path, ACCESSIBLE, "GetState", None, state)
+        batch.ask(name, path, ACCESSIBLE, "GetInterfaces", None, interfaces)
+        batch.ask(name, path, ACCESSIBLE, "GetChildren", None, children)
+    batch.run()
+
+    # The places and texts, which only some objects have.
+    batch = Batch(bus)
+    for entry in level:
+        if entry.get("_gone"):
+            continue
+        name, path = entry["_name"], entry["_path"]
+        # Every object is asked its place, whether or not it lists the component interface (table headers
+        # have one but do not say so); one without a place (the program itself) stands at 0,0 with no size.
+        entry.update({"x": 0, "y": 0, "w": 0, "h": 0})
+
+        def extents(value, entry=entry):
+            if value is not None:
+                x, y, w, h = value[0]
+                entry.update({"x": x, "y": y, "w": w, "h": h})
+
+        batch.ask(name, path, COMPONENT, "GetExtents", GLib.Variant("(u)", (int(Atspi.CoordType.SCREEN),)), extents)
+        if TEXT in entry["_interfaces"]:
+            def count(value, entry=entry, name=name, path=path):
+                if value is None:
+                    return
+
+                def text(got, entry=entry):
+                    if got is not None:
+                        entry["text"] = got[0]
+
+                batch.ask(name, path, TEXT, "GetText",
+                          GLib.Variant("(ii)", (0, min(int(value[0]), MAX_TEXT))), text)
+
+            batch.ask(name, path, PROPERTIES, "Get", GLib.Variant("(ss)", (TEXT, "CharacterCount")), count)
+    batch.run()
+
+    # The children to read: those of shown objects (and the program's windows), shown themselves.
+    candidates = []
+    for entry in level:
+        if entry.get("_gone"):
+            gone = {"role": "gone", "name": "", "error": "the object went while it was read"}
+            entry.clear()
+            entry.update(gone)
+            continue
+        entry["states"] = states_of(entry.pop("_bits"))
+        entry.pop("_interfaces", None)
+        entry.pop("_name", None)
+        entry.pop("_path", None)
+        addresses = entry.pop("_children", [])
+        entry["children"] = []
+        if depth < MAX_DEPTH and (every or "showing" in entry["states"] or depth < 2):
+            for address in addresses:
+                candidates.append((entry, tuple(address)))
+    if every:
+        kept = candidates
+    else:
+        # A child's states decide whether it is read at all; the children keep their order.
+        showing = [False] * len(candidates)
+        batch = Batch(bus)
+        for index, (parent, (name, path)) in enumerate(candidates):
+            def child_state(value, index=index):
+                showing[index] = value is not None and shown(list(value[0]))
+
+            batch.ask(name, path, ACCESSIBLE, "GetState", None, child_state)
+        batch.run()
+        kept = [candidate for candidate, show in zip(candidates, showing) if show]
+    following = []
+    for parent, address in kept:
+        if counter[0] >= MAX_NODES:
+            break
+        counter[0] += 1
+        child = {"_at": address}
+        parent["children"].append(child)
+        following.append(child)
+    return following
 
 
 def main():
@@ -101,25 +202,34 @@ def main():
     pid = int(sys.argv[1])
     every = "--all" in sys.argv[2:]
     try:
-        desktop = Atspi.get_desktop(0)
-        applications = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
-    except Exception as error:
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        applications = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", ACCESSIBLE,
+                                     "GetChildren", None, None, Gio.DBusCallFlags.NONE, CALL_TIMEOUT,
+                                     None).unpack()[0]
+    except GLib.Error as error:
         print(json.dumps({"found": False, "error": str(error)}))
         return 2
-    for application in applications:
+    for name, path in applications:
         try:
-            if application is None or application.get_process_id() != pid:
-                continue
-        except Exception:
+            owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), None,
+                                  Gio.DBusCallFlags.NONE, CALL_TIMEOUT, None).unpack()[0]
+        except GLib.Error:
             continue
-        # The registry's client keeps what it read of a program (its states among it) and changes it only
-        # as the program's events come: read afresh, so a focus that moved on is not seen twice.
-        try:
-            application.clear_cache()
-        except Exception:
-            pass
-        counter = [0]
-        tree = read(application, 0, counter, every)
+        if owner != pid:
+            continue
+        counter = [1]
+        tree = {"_at": (name, path)}
+        level = [tree]
+        depth = 0
+        while level:
+            level = read_level(bus, level, counter, depth, every)
+            depth += 1
         print(json.dumps({"found": True, "nodes": counter[0], "tree": tree}))
         return 0
     print(json.dumps({"found": False}))
