@@ -14,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace vms_common::core;
@@ -265,6 +266,30 @@ TEST_F(AsioTimerTest, DestroyingTheTaskWaitsForTheRunningCallback)
     // The worker lives on; nothing of the task runs on it any more.
     worker_->sync();
     EXPECT_EQ(order.events().back(), "destroyed");
+}
+
+// An expiry that has passed while the executor is busy leaves the callback still to come: the timer is
+// active, and startIfIdle leaves it alone rather than putting the call an interval off. All of it runs on the
+// worker's own thread, so the expired wait's completion cannot have been handled in between.
+TEST_F(AsioTimerTest, AnExpiryPassedWhileTheExecutorIsBusyStaysActiveUntilItsCallback)
+{
+    AsioTask task(worker_, Ms(60000), false, record_);
+    std::promise<std::pair<bool, bool>> seen;
+    boost::asio::post(worker_->ioContext(), [&] {
+        task.startAt(Clock::now() - Ms(1));
+        // The wait's expiry lies in the past; its completion waits behind this function.
+        const bool activeAtOnce = task.isActive();
+        task.startIfIdle();
+        seen.set_value({activeAtOnce, task.isActive()});
+    });
+    const auto [activeAtOnce, activeAfterStartIfIdle] = seen.get_future().get();
+    EXPECT_TRUE(activeAtOnce);
+    EXPECT_TRUE(activeAfterStartIfIdle);
+    // The call comes now, not a minute later.
+    ASSERT_TRUE(calls_.waitFor(1));
+    worker_->sync();
+    EXPECT_FALSE(task.isActive());
+    EXPECT_EQ(calls_.count(), 1u);
 }
 
 TEST_F(AsioTimerTest, LastOwnerOfTheWorkerJoinsItsThread)

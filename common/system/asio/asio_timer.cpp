@@ -45,6 +45,9 @@ struct AsioTimer::Private {
     // The wait now meant: a completion already queued when a start or stop replaced its wait (its expiry
     // had passed, so it could no longer be cancelled) belongs to an older one and calls nothing.
     uint64_t wait = 0;
+    // A wait is under way whose completion has not been handled: its expiry may have passed while the
+    // completion waits behind other work of the executor, and the callback is still to come.
+    bool pending = false;
 };
 
 AsioTimer::AsioTimer(boost::asio::any_io_executor executor, std::function<void()> callback)
@@ -112,7 +115,8 @@ void AsioTimer::restart()
 void AsioTimer::startIfIdle()
 {
     onExecutor([this](Private& d) {
-        if (d.timer.expiry() < Clock::now()) {
+        // An expiry passed whose completion is still queued is no idle timer: its callback comes.
+        if (!d.pending) {
             d.timer.expires_after(d.interval);
             startWait();
         }
@@ -124,6 +128,7 @@ void AsioTimer::stop()
     onExecutor([](Private& d) {
         d.timer.expires_at(TimePoint::min());
         ++d.wait;
+        d.pending = false;
     });
 }
 
@@ -140,15 +145,17 @@ bool AsioTimer::isActive()
 {
     std::promise<bool> answer;
     std::future<bool> result = answer.get_future();
-    onExecutor([&answer](Private& d) { answer.set_value(Clock::now() < d.timer.expiry()); });
+    onExecutor([&answer](Private& d) { answer.set_value(d.pending); });
     return result.get();
 }
 
 void AsioTimer::startWait()
 {
     const uint64_t wait = ++d_->wait;
+    d_->pending = true;
     d_->timer.async_wait([self = shared_from_this(), wait](const boost::system::error_code& error) {
         if (wait == self->d_->wait) {
+            self->d_->pending = false;
             self->onTimer(error);
         }
     });

@@ -62,13 +62,15 @@ public:
     void startNow();
     // Cancels a pending wait and arms the timer one interval from now.
     void restart();
-    // Arms the timer one interval from now, only when it is not waiting (never started, expired, stopped).
+    // Arms the timer one interval from now, only when it is not waiting (never started, its callback run,
+    // stopped). An expiry that has passed while its callback is still to come counts as waiting.
     void startIfIdle();
     // Cancels a pending wait; the timer stays idle until started again.
     void stop();
     // Calls the callback once, if one is set; the schedule is not touched.
     void fire();
-    // True while the timer waits for a future expiry. Blocks until the executor has answered (at once on
+    // True from a start until the callback of that wait has run (or a stop): also once the expiry has
+    // passed while the callback waits for the executor. Blocks until the executor has answered (at once on
     // the executor's own thread).
     bool isActive();
 
