@@ -85,7 +85,11 @@ TEST_F(AsioTimerTest, StopCancelsAndFireCallsWithoutTouchingTheSchedule)
     AsioTask silent(worker_, Ms(10), false, std::function<void()>());
     silent.fire();  // no callback: nothing happens
     silent.startNow();
-    worker_->sync();
+    // Active until the executor has handled the expiry (which it may reach after a sync), then idle.
+    const auto until = Clock::now() + boost::chrono::seconds(10);
+    while (silent.isActive() && Clock::now() < until) {
+        worker_->sync();
+    }
     EXPECT_FALSE(silent.isActive());
 }
 

@@ -32,8 +32,17 @@ public:
 
 class MonitorsHeader : public ::testing::Test, protected mainwindow_test::WithApp {
 protected:
-    void SetUp() override { qApp->setStyleSheet(vexor::test::clientStyleSheet()); }
-    void TearDown() override { qApp->setStyleSheet(QString()); }
+    void SetUp() override
+    {
+        before_ = qApp->styleSheet();
+        qApp->setStyleSheet(vexor::test::clientStyleSheet());
+    }
+    // The sheet an earlier case of the process applied (the monitors' own start applies the client's once)
+    // comes back: cleared, the cases after this one would draw unstyled.
+    void TearDown() override { qApp->setStyleSheet(before_); }
+
+private:
+    QString before_;
 };
 
 // The left edge of the widget on the screen.
