@@ -8,6 +8,9 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/demo_site/demo_site_clock.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -327,6 +330,24 @@ std::optional<int64_t> roadReadClock(const QImage& screen, const LayoutRect& pic
         rgb.constBits(), rgb.bytesPerLine(), rgb.width(), rgb.height(),
         vexor::demo::DemoClockPicture{picture.left, picture.top, picture.width(), picture.height()},
         vexor::demo::demoFrameNow());
+}
+
+QImage roadClockPicture(int64_t frame)
+{
+    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    const auto cells = vexor::demo::demoClockCells(frame);
+    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
+        const int column = vexor::demo::kDemoClockCodeColumn + i / vexor::demo::kDemoClockRows;
+        const int row = i % vexor::demo::kDemoClockRows;
+        const int block = vexor::demo::kDemoClockBlock;
+        for (int y = row * block; y < (row + 1) * block; ++y) {
+            for (int x = column * block; x < (column + 1) * block; ++x) {
+                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
+            }
+        }
+    }
+    return picture;
 }
 
 std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel& panel)

@@ -120,6 +120,9 @@ bool roadPanelsShowPictures(const QImage& screen, const std::vector<RoadPanel>& 
 // The burnt-in clock of the camera's picture shown at that rectangle of the grab: its picture number
 // (1/25 s since 1970); nothing when it does not read.
 std::optional<int64_t> roadReadClock(const QImage& screen, const LayoutRect& picture);
+// A 640x360 camera picture of a known moment, for the clock reading's own tests: grey with the clock's code
+// cells drawn as the site draws them (white and black blocks).
+QImage roadClockPicture(int64_t frame);
 // Where the panel's picture is on the grab: of the ways a client shows it (stretched over the panel's video
 // area, or kept at 16:9 inside it, centred), the one whose clock reads; nothing when none does.
 std::optional<LayoutRect> roadFindPicture(const QImage& screen, const RoadPanel& panel);

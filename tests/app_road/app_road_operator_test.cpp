@@ -1485,24 +1485,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The road's own measures, on screens made for them
 
-// A 640x360 camera picture of a known moment: grey with the clock's code cells, as the site draws them.
-QImage operatorClockPicture(int64_t frame)
-{
-    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
-    picture.fill(QColor(128, 128, 128));
-    const auto cells = vexor::demo::demoClockCells(frame);
-    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
-        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
-        const int row = i % 2;
-        for (int y = row * 16; y < row * 16 + 16; ++y) {
-            for (int x = column * 16; x < column * 16 + 16; ++x) {
-                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
-            }
-        }
-    }
-    return picture;
-}
-
 // The flashback mark over the right end of a panel's picture hides the clock's check (the full reading
 // fails or, by chance, passes with a wrong moment); the reading of the cells left of it gives the moment
 // back, at the sizes of the roads' panels.
@@ -1514,7 +1496,7 @@ TEST(AppRoadMeasures, AClockPartlyCoveredByTheMarkReadsItsMomentFromTheCellsLeft
         QImage screen(kRoadWideWidth, kRoadWideHeight, QImage::Format_RGB888);
         screen.fill(Qt::black);
         const QImage scaled =
-            operatorClockPicture(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            roadClockPicture(frame).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const LayoutRect picture{60, 50, 60 + width, 50 + height};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {

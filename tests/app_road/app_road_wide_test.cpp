@@ -80,25 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppRoadWide_peer_netns_slow,
 
 // The clock's reading from a screen: the site's own picture of a known moment, scaled as a client scales it
 // into panels of today's and of the first road's screens, reads back exactly, at the picture's place.
-// The site's clock cells of the moment drawn as the site draws them (white and black blocks), over grey, into
-// a 640x360 picture.
-QImage clockPicture(int64_t frame)
-{
-    QImage picture(kRoadPictureWidth, kRoadPictureHeight, QImage::Format_RGB888);
-    picture.fill(QColor(128, 128, 128));
-    const auto cells = vexor::demo::demoClockCells(frame);
-    for (int i = 0; i < vexor::demo::kDemoClockCells; ++i) {
-        const int column = vexor::demo::kDemoClockCodeColumn + i / 2;
-        const int row = i % 2;
-        for (int y = row * 16; y < row * 16 + 16; ++y) {
-            for (int x = column * 16; x < column * 16 + 16; ++x) {
-                picture.setPixelColor(x, y, cells[static_cast<size_t>(i)] ? Qt::white : Qt::black);
-            }
-        }
-    }
-    return picture;
-}
-
 // The picture scaled to width x height into a 1920x1080 screen at 300,200.
 QImage clockScreen(const QImage& picture, int width, int height)
 {
@@ -118,7 +99,7 @@ TEST(AppRoadClock, APictureScaledIntoAPanelReadsItsMoment)
     const int64_t frame = vexor::demo::demoFrameNow() - 12345;
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{480, 270}, {960, 540}, {677, 520}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        const QImage screen = clockScreen(clockPicture(frame), width, height);
+        const QImage screen = clockScreen(roadClockPicture(frame), width, height);
         const std::optional<int64_t> read = roadReadClock(screen, LayoutRect{300, 200, 300 + width, 200 + height});
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, frame);
@@ -136,8 +117,8 @@ TEST(AppRoadClock, APictureOfTwoMomentsBlendedReadsNone)
     const int64_t other = frame ^ ((int64_t(1) << 23) | (int64_t(1) << 27));
     ASSERT_EQ(vexor::demo::demoClockCheck(static_cast<uint32_t>(frame & 0x3FFFFFFF)),
               vexor::demo::demoClockCheck(static_cast<uint32_t>(other & 0x3FFFFFFF)));
-    const QImage first = clockPicture(frame);
-    const QImage second = clockPicture(other);
+    const QImage first = roadClockPicture(frame);
+    const QImage second = roadClockPicture(other);
     struct Blend {
         const char* name;
         double ofSecond;  // the share of the second picture in each pixel
