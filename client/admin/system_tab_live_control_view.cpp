@@ -143,9 +143,13 @@ void SystemTabLiveControlView::update(const GenericModel* model)
     callbacksAllowed_ = false;
     form_->cxKeyboardActive->setChecked(keyboard->keyboardActive);
     // A refresh that leaves the port as it was (the keyboard's state came) keeps a refused port the user is
-    // typing, with its reason; a port of its own replaces it.
+    // typing, with its reason; a port of its own replaces it. A field that shows the port already is not
+    // written again: that would drop what the user has selected in it to type over.
     if (portReason_->isHidden() || keyboard->keyboardPort != shownPort_) {
-        form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
+        const QString port = QString::number(keyboard->keyboardPort);
+        if (form_->edKeyboardPort->text() != port) {
+            form_->edKeyboardPort->setText(port);
+        }
         portReason_->hide();
     }
     shownPort_ = keyboard->keyboardPort;

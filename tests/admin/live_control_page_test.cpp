@@ -142,6 +142,24 @@ TEST_F(LiveControlPage, ARefreshKeepsARefusedPortBeingTyped)
     EXPECT_TRUE(reason->isHidden());
 }
 
+// The keyboard's state arriving while the user has selected the port to type over leaves the selection: the
+// key typed next replaces the port instead of joining it ("1" and "0" made "10", a port taken without a word).
+TEST_F(LiveControlPage, ARefreshBetweenSelectingAndTypingKeepsTheSelection)
+{
+    model.keyboardPort = 1;
+    model.notifyViews();
+    page.form().edKeyboardPort->setFocus();
+    page.form().edKeyboardPort->selectAll();
+    model.keyboardConnected = !model.keyboardConnected;
+    model.notifyViews();
+    EXPECT_EQ(page.form().edKeyboardPort->selectedText(), "1");
+    QTest::keyClicks(page.form().edKeyboardPort, "0");
+    EXPECT_EQ(page.form().edKeyboardPort->text(), "0");
+    const QLabel* reason = page.findChild<QLabel*>(QStringLiteral("laKeyboardPortReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_FALSE(reason->isHidden());
+}
+
 TEST_F(LiveControlPage, OneRuleHidesTheCustomButtonsRow)
 {
     struct Case {
