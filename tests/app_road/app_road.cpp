@@ -192,8 +192,10 @@ std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& p
     filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear"
            << (range.empty() ? std::string() : ":in_range=" + range) << ",crop=" << c.width() << ":" << c.height()
            << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
-    const std::string command =
-        "ffmpeg -loglevel error -i '" + clip + "' -vf '" + filter.str() + "' -f rawvideo -pix_fmt rgb24 - </dev/null";
+    // The frames chosen only: at a constant rate ffmpeg would fill the gap between two of them (a window that
+    // crosses the loop's end, 0 1 2 ... 248 249) with copies, and the later ones would never be compared.
+    const std::string command = "ffmpeg -loglevel error -i '" + clip + "' -vf '" + filter.str() +
+                                "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - </dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return best;
