@@ -278,8 +278,6 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
         discoveryThread_ = std::make_unique<DiscoveryResponseThread>();
     } else {
         discoverTask_ = std::make_unique<vms_common::kova_core::TTaskKovaDiscover>(-1, true);
-        // Kept here across runs: the task thread hands it back after each run.
-        discoverTask_->onDisposed = [](vms_common::KovaTask::Task*) {};
     }
     // 21
     mainTimer_->stop();

@@ -222,6 +222,7 @@ public:
     vms_common::kova_core_client::TCtrlUserServerConnection& userServer() { return *userServer_; }
     vms_common::kova_core_client::TKovaServerList& serverList();
     vms_common::kova_core_client::ClientMediaService* mediaService() const { return mediaService_.get(); }
+    vms_common::kova_core_client::IClipConfigConnections* clipConnections() const { return clipConnections_.get(); }
     vms_common::kova_core::TTaskKovaDiscover* discoverTask() const { return discoverTask_.get(); }
     vms_common::kova_core_client::DiscoveryResponseThread* discoveryThread() const { return discoveryThread_.get(); }
     // The parts whose maker was empty, in the order of the record.

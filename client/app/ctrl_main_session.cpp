@@ -72,7 +72,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -207,7 +206,6 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     createAdmin();
     if (BasicLayoutPanelView* panel = primaryPanel()) {
         menuSetup_->setLayoutPanel(panel);
-        menuSetup_->setPageArea(panel->layoutArea());
         menuSetup_->setTabFrame(panel->tabs());
         menuSetup_->setServerPickerFrame(panel->serverPicker());
         menuSetup_->setSettingsBarFrame(panel->setupButtons());
@@ -500,6 +498,8 @@ void TCtrlMain::initDiscovery()
     task.product = ClientEnvironment::instance().displayName;
     task.version = "2.2";
     task.announceFlag = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) ? 1 : 0;
+    // Kept here across runs (an onDisposed keeps the task thread from deleting it): each run's end tells the
+    // UI thread, whose dispatcher hands the servers found to the servers page.
     task.onDisposed = [](vms_common::KovaTask::Task*) { postMessage(49, 0, 0); };
     task.installCallbacks();
     if (viewer_) {
@@ -661,9 +661,6 @@ void TCtrlMain::bindServers()
         if (viewer_) {
             viewer_->selectServer(nullptr);
         }
-    };
-    servers.askSaveChanges = [this](QString& text, int& buttons) {
-        return settingsBar_->askSave(text, QMessageBox::StandardButtons(buttons));
     };
     servers.startDiscovery = [this] {
         if (discoverTask_) {
@@ -1174,9 +1171,9 @@ void TCtrlMain::selectSetupMode(bool setup)
     if (viewer_) {
         viewer_->setSetupMode(setup);
     }
+    // Hidden in both modes until a setup tab that has settings shows it.
     menuSetup_->setSettingsBarVisible(false);
     menuSetup_->setupFlag = setup;
-    menuSetup_->setSettingsBarVisible(setup);
     // The tabs head the setup pages only: left in the live mode they push its layouts down.
     menuSetup_->setMenuVisible(setup);
     if (viewer_) {

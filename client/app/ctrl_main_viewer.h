@@ -284,6 +284,7 @@ public:
     // The layout manager's setup-menus toggle takes the state (the setup menu bar shown or hidden), also a
     // manager made later.
     void setLayoutManagerChecked(bool checked);
+    bool layoutManagerChecked() const { return layoutManagerChecked_; }
     void setPlaybackPosition(const kova::TDateTime& time);
     void closeSystemWarnings();
     void userLayoutsReceived(const std::string& text);

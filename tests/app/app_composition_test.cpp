@@ -3,6 +3,7 @@
 // leaves out nothing it reaches: every setup tab the rights allow is offered and opens its page, the live and
 // the tools modes show their menus, and no part logs that it is not available, not offered, not set or skipped.
 #include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_picker.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
@@ -11,11 +12,13 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
 #include "client/app/player/vexor_player_ctrl.h"
+#include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
+#include "client/export/clips/clip_config_connections.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
@@ -48,7 +51,10 @@
 #include "tests/edge/edge_test_support.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +286,8 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_EQ(ctrl.menuSetup()->currentName(), "Servers");
     EXPECT_EQ(primaryLayout(), nullptr) << "the setup pages take the layouts' place";
     EXPECT_TRUE(ctrl.viewer()->setupMode);
+    EXPECT_TRUE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_TRUE(ctrl.admin()->isSetupActive());
 
     bar.form()->btLive->click();
     ASSERT_EQ(bar.mode, MonitorBarView::ModeLive);
@@ -291,6 +299,9 @@ TEST_F(AppComposition_peer_netns_slow, EachModeOfTheBarReachesThePartsThatFollow
     EXPECT_FALSE(panel.tabs()->isVisible());
     EXPECT_FALSE(panel.setupButtons()->isVisible());
     EXPECT_FALSE(ctrl.viewer()->setupMode);
+    EXPECT_FALSE(ctrl.viewer()->layoutManagerChecked());
+    EXPECT_FALSE(ctrl.admin()->isSetupActive());
+    EXPECT_EQ(ctrl.menuSetup()->currentName(), "") << "the setup tab is left with the mode";
     ASSERT_NE(primaryLayout(), nullptr) << "the layout chosen before the setup mode";
     EXPECT_EQ(primaryLayout()->sectionName, chosen);
     EXPECT_EQ(program.linesLeavingOut(), "");
@@ -312,6 +323,48 @@ TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
     ASSERT_EQ(program.site().control("resume").rfind("OK", 0), 0u);
     EXPECT_TRUE(program.waitFor([&] { return hasEvent("ServerConnectionRestored"); }, "the connection back"))
         << ::testing::PrintToString(events());
+    EXPECT_EQ(program.linesLeavingOut(), "");
+}
+
+// The servers page's search: Find in its dialog starts the LAN discovery, and the end of the discovery's run
+// reaches the dialog (the run's end is posted to the UI thread, whose dispatcher hands the servers found to
+// the page), which leaves its searching state.
+TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
+{
+    EDGE_RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(loggedInAs("demo-admin"));
+    CompositionSite& program = *program_;
+    program.bar().form()->btSettings->click();
+    ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
+    CtrlServers& servers = *program.ctrl().ctrlServers();
+    TfoServerList* dialog = servers.serverListDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* find = dialog->findChild<QPushButton*>("btFind");
+    auto* searching = dialog->findChild<QLabel*>("laSearching");
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(searching, nullptr);
+    // The page's Find runs the dialog modally: a poll inside its loop sees it searching, then waits for the
+    // end of the search (or a minute), and closes it.
+    bool seenSearching = false;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dialog->isVisible()) {
+            return;
+        }
+        seenSearching = seenSearching || !searching->isHidden();
+        ended = seenSearching && searching->isHidden() && find->isEnabled();
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    servers.findServers();
+    poll.stop();
+    EXPECT_TRUE(seenSearching);
+    EXPECT_TRUE(ended) << "the dialog still searching a minute after Find";
+    program.bar().form()->btLive->click();
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
@@ -369,6 +422,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     ASSERT_NE(viewer.viewerMacrosConfigCtrl, nullptr);
     // The identity the site's recording server is logged in with.
     uint64_t sessionClientId = 0;
+    uint64_t sessionServerId = 0;
     std::string sessionClientName;
     {
         vms_common::kova_core_client::TKovaServerList& list = ctrl.serverList();
@@ -377,7 +431,14 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         ASSERT_GE(list.Count(), 1);
         sessionClientId = list[0]->ClientId();
         sessionClientName = list[0]->ClientName();
+        sessionServerId = list[0]->ServerId();
     }
+    // The connection's status reaches the clip configuration through the status handler.
+    auto* clips = dynamic_cast<ClipConfigServerConnections*>(ctrl.clipConnections());
+    ASSERT_NE(clips, nullptr);
+    EXPECT_TRUE(program.waitFor([&] { return clips->isConnected(sessionServerId); }, "the server's clip connection"));
+    auto* viewerMacros = dynamic_cast<SetupViewerMacrosPage*>(viewer.viewerMacrosConfigCtrl.get());
+    ASSERT_NE(viewerMacros, nullptr);
     const std::vector<std::pair<const char*, bool>> hooks = {
         COMPOSITION_HOOK(sessionClientId),
         COMPOSITION_HOOK(sessionClientName),
@@ -399,6 +460,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(link.onUserApplied),
         COMPOSITION_HOOK(link.onAuthorization),
         COMPOSITION_HOOK(link.onLayoutsReceived),
+        COMPOSITION_HOOK(link.migrateTagsHandler()),
+        COMPOSITION_HOOK(viewerMacros->link()),
         COMPOSITION_HOOK(viewer.viewerMacrosConfigCtrl->configurationReceived),
         COMPOSITION_HOOK(windows.onExitRequest),
         COMPOSITION_HOOK(windows.canExit),
@@ -408,6 +471,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(dispatcher.confirmDiscardSettings),
         COMPOSITION_HOOK(dispatcher.discovery),
         COMPOSITION_HOOK(dispatcher.mainCtrl),
+        COMPOSITION_HOOK(dispatcher.adminCtrl),
         COMPOSITION_HOOK(dispatcher.userGroups),
         COMPOSITION_HOOK(dispatcher.userServer),
         COMPOSITION_HOOK(dispatcher.monitorBar),
@@ -465,6 +529,9 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(admin.notifyUserServer),
         COMPOSITION_HOOK(admin.onPagesMade),
         COMPOSITION_HOOK(admin.deviceChangedForMacros),
+        COMPOSITION_HOOK(admin.layoutSource()),
+        COMPOSITION_HOOK(admin.multiLayoutSource()),
+        COMPOSITION_HOOK(admin.liveControls()),
         COMPOSITION_HOOK(monitors.mediaService()),
         COMPOSITION_HOOK(monitors.currentUserName),
         COMPOSITION_HOOK(monitors.onFindClients),

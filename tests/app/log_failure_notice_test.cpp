@@ -9,6 +9,7 @@
 #include "tests/common/event_wait.h"
 #include "tests/common/test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>

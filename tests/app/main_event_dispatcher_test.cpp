@@ -471,7 +471,6 @@ TEST_F(MainDispatcher, ADoubleClickEditsTheCurrentRowOfThePageOfTheOpenTab)
     BasicLayoutPanelView panel;
     CtrlMenuSetup menu;
     menu.setLayoutPanel(&panel);
-    menu.setPageArea(panel.form()->paLayout);
     menu.setTabFrame(panel.tabs());
     menu.setServerPickerFrame(panel.serverPicker());
     menu.setSettingsBarFrame(panel.setupButtons());

@@ -79,6 +79,7 @@ public:
     ~SetupViewerMacrosPage() override;
     // The link, when it is known only after the page is made; not owned, may be null.
     void setLink(vms_common::kova_core_client::TCtrlUserServerConnection* link) { link_ = link; }
+    vms_common::kova_core_client::TCtrlUserServerConnection* link() const { return link_; }
 
     QWidget* pageWidget() override;
     void showPage(bool show) override;

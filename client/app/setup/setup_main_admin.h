@@ -193,6 +193,10 @@ public:
     // ---- State
     vms_common::kova_core_client::TKovaServer* currentServer() const { return currentServer_; }
     bool isSetupActive() const { return setupActive_; }
+    // The live mode's parts the setup pages read (not owned; null until given).
+    TCtrlLayout* layoutSource() const { return layouts_; }
+    IMultiLayoutCtrl* multiLayoutSource() const { return multiLayouts_; }
+    TCtrlLiveControls* liveControls() const { return liveControls_; }
     const std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>>& unhandledEvents() const
     {
         return unhandledEvents_;

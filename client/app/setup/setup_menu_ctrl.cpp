@@ -157,9 +157,6 @@ void CtrlMenuSetup::addLayoutsTab(QWidget* page)
     if (!entry->second) {
         return;
     }
-    if (page != layoutPanel_ && pageArea_ && pageArea_->layout()) {
-        pageArea_->layout()->addWidget(page);
-    }
     if (tabBar_) {
         tabBar_->addTab(setupMenuCaption(kLayouts));
     }

@@ -6,7 +6,7 @@
 // Ctrl+Shift+Tab.
 //
 //   CtrlMenuSetup menu;
-//   menu.setLayoutPanel(panel); menu.setPageArea(panel->paLayout); menu.setTabFrame(panel->paTabs); ...
+//   menu.setLayoutPanel(panel); menu.setTabFrame(panel->paTabs); ...
 //   menu.init();
 //   settingsBar.init();                 // installs the leave question and the tab-shown/hidden functions
 //   menu.setRights(rights);             // after each login: the tabs of the operator's rights
@@ -54,7 +54,6 @@ public:
 
     // The main window's frames (not owned), before init.
     void setLayoutPanel(QWidget* panel) { layoutPanel_ = panel; }
-    void setPageArea(QWidget* area) { pageArea_ = area; }
     void setTabFrame(QWidget* frame) { tabFrame_ = frame; }
     void setServerPickerFrame(QWidget* frame) { serverPickerFrame_ = frame; }
     void setSettingsBarFrame(QWidget* frame) { settingsBarFrame_ = frame; }
@@ -123,7 +122,6 @@ private:
     QWidget* tabFrame_ = nullptr;  // Not owned.
     // Owned; placed in the tab frame, so it may go with that frame first.
     QPointer<QTabBar> tabBar_;
-    QWidget* pageArea_ = nullptr;  // Not owned.
     bool tabsBuilt_ = false;
     int currentIndex_ = -1;
     std::string currentName_;

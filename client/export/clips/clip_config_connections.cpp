@@ -124,6 +124,12 @@ void ClipConfigServerConnections::startConnection(uint64_t serverId)
     servers_[serverId] = client;
 }
 
+bool ClipConfigServerConnections::isConnected(uint64_t serverId) const
+{
+    std::lock_guard<std::mutex> lock(serversMutex_);
+    return servers_.count(serverId) != 0;
+}
+
 void ClipConfigServerConnections::removeConnection(uint64_t serverId)
 {
     std::lock_guard<std::mutex> lock(serversMutex_);

@@ -93,6 +93,8 @@ public:
 
     // The add requests still waiting for their answer.
     size_t pendingCount() const;
+    // Whether the server's client was started and not removed since.
+    bool isConnected(uint64_t serverId) const;
 
 private:
     struct Timers;

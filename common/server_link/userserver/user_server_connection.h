@@ -136,6 +136,7 @@ public:
     void setUserTextListener(int32_t slot, std::function<void(const std::string&)> listener);
     void removeUserTextListener(int32_t slot);
     void setMigrateTagsHandler(std::function<void(const std::string&, uint64_t)> handler);
+    const std::function<void(const std::string&, uint64_t)>& migrateTagsHandler() const { return onMigrateTags; }
     // Takes ownership.
     void addRestDataFilter(std::unique_ptr<kova_core::rest::IRestDataFilter> filter);
 

@@ -121,7 +121,6 @@ protected:
                                                  std::move(factories));
         panel = std::make_unique<BasicLayoutPanelView>();
         menu.setLayoutPanel(panel.get());
-        menu.setPageArea(panel->layoutArea());
         menu.setTabFrame(panel->tabs());
         menu.setServerPickerFrame(panel->serverPicker());
         menu.setSettingsBarFrame(panel->setupButtons());

@@ -28,7 +28,6 @@ TEST(SetupEdgeServersTab, TheTabShowsTheEdgeServersListAndLeavingHidesIt)
     setup_test::Journal journal;
     setup_test::FakeCalendar calendar(journal);  // another tab to leave to
     menu.setLayoutPanel(panel.get());
-    menu.setPageArea(panel->form()->paLayout);
     menu.setTabFrame(panel->tabs());
     menu.setServerPickerFrame(panel->serverPicker());
     menu.setSettingsBarFrame(panel->setupButtons());

@@ -52,7 +52,6 @@ protected:
         setupTestApp();
         panel = std::make_unique<BasicLayoutPanelView>();
         menu.setLayoutPanel(panel.get());
-        menu.setPageArea(panel->form()->paLayout);
         menu.setTabFrame(panel->tabs());
         menu.setServerPickerFrame(panel->serverPicker());
         menu.setSettingsBarFrame(panel->setupButtons());

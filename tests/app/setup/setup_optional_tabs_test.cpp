@@ -81,7 +81,6 @@ protected:
     {
         panel = std::make_unique<BasicLayoutPanelView>();
         menu.setLayoutPanel(panel.get());
-        menu.setPageArea(panel->form()->paLayout);
         menu.setTabFrame(panel->tabs());
         menu.setServerPickerFrame(panel->serverPicker());
         menu.setSettingsBarFrame(panel->setupButtons());

@@ -524,7 +524,6 @@ TEST_F(SettingsBar_peer, ADroppedServerReloadsItsPageThroughTheStatusHandler)
     BasicLayoutPanelView panel;
     CtrlMenuSetup menu;
     menu.setLayoutPanel(&panel);
-    menu.setPageArea(panel.form()->paLayout);
     menu.setTabFrame(panel.tabs());
     menu.setServerPickerFrame(panel.serverPicker());
     menu.setSettingsBarFrame(panel.setupButtons());
