@@ -61,6 +61,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -387,6 +388,7 @@ struct DemoSite::Impl {
     std::string socat;
     std::string setpriv;
     std::string folder;
+    std::string frontFailure;  // Why the last front that failed to start did.
 
     std::mutex mutex;
     std::string paused;  // "", "hang" or "drop"; guarded by mutex, as everything below
@@ -398,21 +400,31 @@ struct DemoSite::Impl {
     // Map images stored by the map editor, by file name.
     std::map<std::string, std::string> mapImages;
 
+    // Starts the front's socat and waits until it listens. On failure frontFailure says why, with what socat
+    // logged (its log is the site folder's, one file a front).
     bool startFront(Front& front)
     {
+        const std::string log = folder + "/socat-" + front.host + "-" + std::to_string(front.port) + ".log";
         const std::string listen =
             front.plain ? "TCP-LISTEN:" + std::to_string(front.port) + ",bind=" + front.host + ",reuseaddr,fork"
                         : "OPENSSL-LISTEN:" + std::to_string(front.port) + ",bind=" + front.host +
                               ",reuseaddr,fork,verify=0,cert=" + folder + "/server.pem,key=" + folder + "/server.key";
-        std::vector<std::string> arguments{"-lf", "/dev/null", listen,
-                                           "TCP:127.0.0.1:" + std::to_string(front.backend)};
+        std::vector<std::string> arguments{"-lf", log, listen, "TCP:127.0.0.1:" + std::to_string(front.backend)};
         std::string program = socat;
         if (!setpriv.empty()) {
             arguments.insert(arguments.begin(), {"--pdeathsig", "TERM", socat});
             program = setpriv;
         }
         front.process = std::make_unique<PeerProcess>(program, arguments);
-        return front.process->started() && vexor::test::waitForListeningPort(front.host, front.port, 20s);
+        if (front.process->started() && vexor::test::waitForListeningPort(front.host, front.port, 20s)) {
+            return true;
+        }
+        std::ifstream logged(log);
+        const std::string lines((std::istreambuf_iterator<char>(logged)), std::istreambuf_iterator<char>());
+        frontFailure = std::string(" (socat on ") + front.host + ":" + std::to_string(front.port) +
+                       (front.process->started() ? "" : " did not start") + ", its log: \"" + lines.substr(0, 2000) +
+                       "\")";
+        return false;
     }
 
     // The user's viewer macro list among the texts pushed after the authorization, unless it is withheld.
@@ -1048,7 +1060,7 @@ bool DemoSite::start()
         !site.startFront(site.recorderStreamFront)) {
         return fail("socat did not listen on port " + std::to_string(commandPort_) + " of 127.0.0.1 and ports " +
                     std::to_string(recorderCommandPort_) + " and " + std::to_string(recorderStreamPort_) +
-                    " of 127.0.0.2");
+                    " of 127.0.0.2" + site.frontFailure);
     }
 
     // The failover host's recording server is the user server's other face; its stream port is the user
@@ -1058,7 +1070,7 @@ bool DemoSite::start()
     site.failoverStreamFront = {kDemoUserServerHost, failoverStreamPort, userServer.streamPort(), nullptr};
     if (failoverStreamPort == 0 || !site.startFront(site.failoverStreamFront)) {
         return fail("socat did not listen on the failover server's stream port " + std::to_string(failoverStreamPort) +
-                    " of 127.0.0.1");
+                    " of 127.0.0.1" + site.frontFailure);
     }
 
     const std::string serverList = demoServerListText(kDemoRecorderHost, kDemoServerId, kSiteDescription,
@@ -1215,7 +1227,7 @@ bool DemoSite::start()
     for (uint16_t port : loginPorts) {
         site.recorderLoginFronts.push_back({kDemoRecorderHost, port, port, nullptr, true});
         if (!site.startFront(site.recorderLoginFronts.back())) {
-            return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.2");
+            return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.2" + site.frontFailure);
         }
     }
     // Where port 443 cannot be taken (another service, or no right to it), those two pages say that they
@@ -1230,7 +1242,7 @@ bool DemoSite::start()
               std::make_pair(kDemoFailoverBypassWebsocketPort, kDemoBypassWebsocketPort)}) {
             site.failoverRestFronts.push_back({kDemoUserServerHost, port, backend, nullptr, true});
             if (!site.startFront(site.failoverRestFronts.back())) {
-                return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.1");
+                return fail("socat did not forward port " + std::to_string(port) + " of 127.0.0.1" + site.frontFailure);
             }
         }
     }
@@ -1319,7 +1331,7 @@ std::string DemoSite::control(const std::string& line)
         site.ranges->setPaused(false);
         if (was == "drop" &&
             (!site.startFront(site.recorderCommandFront) || !site.startFront(site.recorderStreamFront))) {
-            return "ERROR the recording server's ports did not open again";
+            return "ERROR the recording server's ports did not open again" + site.frontFailure;
         }
         return "OK resumed";
     }
