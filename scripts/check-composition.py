@@ -135,6 +135,7 @@ def declarations(texts):
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+WORD = re.compile(r"[A-Za-z_]\w*")
 # A declaration of a name with its type: "Type name", "Type* name", "Type& name", "ptr<Type> name", "Type* name()".
 TYPED_NAME = re.compile(r"\b([A-Za-z_]\w*)\s*[*&]*\s*>*\s*(?:const\s*)?[*&]*\s+([A-Za-z_]\w*)\s*(?=[;=,)\[{]|\(\s*\))")
 # "auto x = std::make_unique<Type>(", "auto* x = new Type", "auto* x = dynamic_cast<Type*>(".
@@ -153,6 +154,12 @@ class Program:
 
     def __init__(self, texts, forms=None):
         self.texts = texts
+        # The files that hold each name as a word: a name's uses are looked for in those only.
+        self.files_of_word = {}
+        for path, text in texts.items():
+            for word in set(WORD.findall(text)):
+                self.files_of_word.setdefault(word, []).append(path)
+        self.uses_memo = {}
         forms = forms or {}
         self.includes = {path: [i for i in INCLUDE.findall(text) if i in texts or i in forms]
                          for path, text in texts.items()}
@@ -268,6 +275,12 @@ def assigned_text(text, start):
 
 def uses(kind, name, program):
     """(path, classes or None) of every connecting use of the name: None for a use whose class is unknown."""
+    if (kind, name) not in program.uses_memo:
+        program.uses_memo[(kind, name)] = find_uses(kind, name, program)
+    return program.uses_memo[(kind, name)]
+
+
+def find_uses(kind, name, program):
     found = []
     if kind == "setter":
         access = re.compile(r"(\.|->)\s*" + name + r"\s*\(|(?<![\w.>:])" + name + r"\s*\(|"
@@ -275,9 +288,8 @@ def uses(kind, name, program):
     else:
         access = re.compile(r"(\.|->)\s*" + name + r"\s*=(?!=)|(?<![\w.>:])" + name + r"\s*=(?!=)|"
                             r"[:,]\s*" + name + r"\s*[({](?!\s*[)}])")
-    for path, text in program.texts.items():
-        if name not in text:
-            continue
+    for path in program.files_of_word.get(name, []):
+        text = program.texts[path]
         for match in access.finditer(text):
             token = match.group(0)
             if kind == "setter" and token.endswith("("):

@@ -245,7 +245,6 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.clientSettingsChanged = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.saveClientSettings = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.attachForm(panel->setupButtons());"),
-    (SESSION, "TCtrlMain::bindSettingsBar", "bar.attachPages(panel->layoutArea());"),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.onTabPrepared = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.init();"),
     # The parts a change of mode tells.

@@ -726,9 +726,10 @@ void TCtrlMain::bindSettingsBar()
     }
     bar.clientSettingsChanged = [this] { return clientSettings_.isModified(); };
     bar.saveClientSettings = [this] { clientSettings_.save(); };
+    // The pages take their places in the page area once made, at the first entry into the setup mode
+    // (onPagesMade).
     if (BasicLayoutPanelView* panel = primaryPanel()) {
         bar.attachForm(panel->setupButtons());
-        bar.attachPages(panel->layoutArea());
     }
     bar.onTabPrepared = [this](const std::string& name) {
         if (name == "Viewer Macros") {

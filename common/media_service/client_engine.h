@@ -91,6 +91,7 @@ public:
     // Set by the main controller right after construction; its options and folders are read when chains
     // are built. Without one the options' defaults hold.
     void setEnvironment(ClientEnvironment* environment) { environment_ = environment; }
+    ClientEnvironment* environment() const { return environment_; }
     // The operator's "AudioControl" right, copied into each new output step.
     void setAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
     bool audioEnabled() const { return audioEnabled_; }

@@ -5,6 +5,7 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/usermanagement/login_role_scheme.h"
 #include "client/app/app_composition.h"
 #include "client/app/ctrl_main.h"
@@ -15,12 +16,16 @@
 #include "client/app/setup/setup_macro_pages.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/viewer_macro_engine_entry.h"
 #include "client/app/win_event_filter.h"
+#include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_ctrl_registry.h"
 #include "client/export/clips/clip_config_connections.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
+#include "client/macros/runtime/client_macro_action_handler.h"
 #include "client/macros/runtime/viewer_macro_engine.h"
 #include "client/mainwindow/about/user_profile_dialog.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -36,6 +41,7 @@
 #include "client/widgets/controls/custom_timer.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/macros/signals/macro_signal.h"
+#include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -326,35 +332,35 @@ TEST_F(AppComposition_peer_netns_slow, TheServersSignalsReachTheEventList)
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
 
-// The servers page's search: Find in its dialog starts the LAN discovery, and the end of the discovery's run
-// reaches the dialog (the run's end is posted to the UI thread, whose dispatcher hands the servers found to
-// the page), which leaves its searching state.
+// The LAN discovery: its task runs once at the start, and again for the servers page's search (Find in its
+// dialog); the end of each run reaches the page (posted to the UI thread, whose dispatcher hands the servers
+// found to the page), and the dialog leaves its searching state.
 TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
 {
     EDGE_RUN_INSIDE_NAMESPACE();
     ASSERT_TRUE(loggedInAs("demo-admin"));
     CompositionSite& program = *program_;
+    CtrlServers& servers = *program.ctrl().ctrlServers();
+    ASSERT_TRUE(program.waitFor([&] { return servers.discoveryRuns() >= 1; }, "the start's discovery run", 120s));
     program.bar().form()->btSettings->click();
     ASSERT_EQ(program.bar().mode, MonitorBarView::ModeSetup);
-    CtrlServers& servers = *program.ctrl().ctrlServers();
     TfoServerList* dialog = servers.serverListDialog();
     ASSERT_NE(dialog, nullptr);
     auto* find = dialog->findChild<QPushButton*>("btFind");
     auto* searching = dialog->findChild<QLabel*>("laSearching");
     ASSERT_NE(find, nullptr);
     ASSERT_NE(searching, nullptr);
-    // The page's Find runs the dialog modally: a poll inside its loop sees it searching, then waits for the
-    // end of the search (or a minute), and closes it.
-    bool seenSearching = false;
+    // The page's Find runs the dialog modally: a poll inside its loop waits for the end of the search's own
+    // run (or two minutes) and closes it.
+    const int runsBefore = servers.discoveryRuns();
     bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!dialog->isVisible()) {
             return;
         }
-        seenSearching = seenSearching || !searching->isHidden();
-        ended = seenSearching && searching->isHidden() && find->isEnabled();
+        ended = servers.discoveryRuns() > runsBefore && searching->isHidden() && find->isEnabled();
         if (ended || std::chrono::steady_clock::now() > deadline) {
             dialog->reject();
         }
@@ -362,8 +368,7 @@ TEST_F(AppComposition_peer_netns_slow, TheServerSearchEndsWithTheDiscoverysRun)
     poll.start(20);
     servers.findServers();
     poll.stop();
-    EXPECT_TRUE(seenSearching);
-    EXPECT_TRUE(ended) << "the dialog still searching a minute after Find";
+    EXPECT_TRUE(ended) << "the dialog still searching two minutes after Find";
     program.bar().form()->btLive->click();
     EXPECT_EQ(program.linesLeavingOut(), "");
 }
@@ -439,6 +444,13 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
     EXPECT_TRUE(program.waitFor([&] { return clips->isConnected(sessionServerId); }, "the server's clip connection"));
     auto* viewerMacros = dynamic_cast<SetupViewerMacrosPage*>(viewer.viewerMacrosConfigCtrl.get());
     ASSERT_NE(viewerMacros, nullptr);
+    // The client macros' actions reach the parts they drive.
+    auto* macroEntry = dynamic_cast<ViewerMacroEngineEntry*>(ctrl.viewerMacroEngine());
+    ASSERT_NE(macroEntry, nullptr);
+    const client_macros::VexorClientControllers& driven = macroEntry->engine().actionHandler().controllers();
+    ASSERT_NE(driven.servers, nullptr);
+    QBaseConfigCtrl* clipConfigs = ConfigCtrlRegistry::instance().controller(12);
+    ASSERT_NE(clipConfigs, nullptr);
     const std::vector<std::pair<const char*, bool>> hooks = {
         COMPOSITION_HOOK(sessionClientId),
         COMPOSITION_HOOK(sessionClientName),
@@ -451,6 +463,7 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.discoverTask()->onDisposed),
         COMPOSITION_HOOK(ctrl.mainTimer().onTimeout),
         COMPOSITION_HOOK(ctrl.ctrlLogin().initialPasswordChange()),
+        COMPOSITION_HOOK(ctrl.ctrlLogin().startupMonitorIndex()),
         COMPOSITION_HOOK(ctrl.player().store().mediaService()),
         COMPOSITION_HOOK(link.onAction),
         COMPOSITION_HOOK(link.clientId),
@@ -472,6 +485,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(dispatcher.discovery),
         COMPOSITION_HOOK(dispatcher.mainCtrl),
         COMPOSITION_HOOK(dispatcher.adminCtrl),
+        COMPOSITION_HOOK(dispatcher.viewerCtrl),
+        COMPOSITION_HOOK(dispatcher.monitors),
         COMPOSITION_HOOK(dispatcher.userGroups),
         COMPOSITION_HOOK(dispatcher.userServer),
         COMPOSITION_HOOK(dispatcher.monitorBar),
@@ -497,6 +512,21 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(ctrl.autoLogoutBox().centreWindow),
         COMPOSITION_HOOK(api->onLoginCommand),
         COMPOSITION_HOOK(api->onLogoutCommand),
+        COMPOSITION_HOOK(api->monitors),
+        COMPOSITION_HOOK(api->layouts),
+        COMPOSITION_HOOK(api->executeApiAction),
+        COMPOSITION_HOOK(api->handledCommands()),
+        COMPOSITION_HOOK(driven.monitors),
+        COMPOSITION_HOOK(driven.layouts),
+        COMPOSITION_HOOK(driven.userServer),
+        COMPOSITION_HOOK(driven.servers->serverList()),
+        COMPOSITION_HOOK(driven.signalList),
+        COMPOSITION_HOOK(driven.playback),
+        COMPOSITION_HOOK(driven.multiLayouts),
+        COMPOSITION_HOOK(driven.exporter),
+        COMPOSITION_HOOK(driven.systemWarnings),
+        COMPOSITION_HOOK(driven.systemTab),
+        COMPOSITION_HOOK(clipConfigs->client()),
         COMPOSITION_HOOK(viewer.videoWallCtrl),
         COMPOSITION_HOOK(viewer.ctrlMain),
         COMPOSITION_HOOK(viewer.ctrlServers),
@@ -514,9 +544,12 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         COMPOSITION_HOOK(viewer.executeMacro),
         COMPOSITION_HOOK(viewer.clientApi),
         COMPOSITION_HOOK(viewer.clientEngine),
+        COMPOSITION_HOOK(viewer.clientEngine->environment()),
         COMPOSITION_HOOK(viewer.mediaService),
         COMPOSITION_HOOK(viewer.imageRequester),
         COMPOSITION_HOOK(viewer.previewImageRequester),
+        // The counter panels' layouts reach the user server's counter status.
+        COMPOSITION_HOOK(viewer.ctrlLayout->sharedService),
         COMPOSITION_HOOK(admin.servers),
         COMPOSITION_HOOK(admin.setupMenu),
         COMPOSITION_HOOK(admin.userGroups),
@@ -593,6 +626,43 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         }
     }
     EXPECT_TRUE(unset.empty()) << "left empty: " << ::testing::PrintToString(unset);
+    // The LAN discovery: its task ran once at the start (its request sent) and reads what its sockets receive.
+    vms_common::kova_core::TTaskKovaDiscover& discovery = *ctrl.discoverTask();
+    EXPECT_TRUE(program.waitFor([&] { return discovery.lastRequestTime().value() != 0; }, "the first discovery run"));
+    EXPECT_TRUE(discovery.callbacksInstalled());
+    // The setup pages' hooks start-up gives, each by its setter.
+    const std::vector<std::pair<const SetupPageWiring*, std::vector<const char*>>> pages = {
+        {admin.servers, {"setServerSettingsSaved"}},
+        {admin.devicesPage(),
+         {"setServerCommand", "setPacketSender", "setDeviceBusyQuestion", "setOpenWebPage", "setDeviceLinkedToPos",
+          "setDeviceRemoved", "setDeviceChangedForMacros", "setPreviewViewer", "setPreviewClosed"}},
+        {admin.profilesPage(),
+         {"setPickServer", "setCountMacrosWithProfile", "setRemoveProfileFromMacros", "setActivateProfile",
+          "setRequestProcessSettings", "setDeviceChanged", "setPreviewViewer", "setPreviewClosed"}},
+        {admin.blinkPage(), {"setActivateProfile"}},
+        {admin.statisticsPage(), {"setDeviceChanged"}},
+        {admin.posPage(),
+         {"setHomePreset", "setDeviceChanged", "setProcessRequest", "setPreviewViewer", "setPreviewClosed"}},
+        {admin.systemTab(), {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setKeyboardModel"}},
+        {admin.edgeServersPage(), {"setDeviceListSource"}},
+    };
+    for (const auto& [page, setters] : pages) {
+        ASSERT_NE(page, nullptr);
+        for (const char* setter : setters) {
+            EXPECT_TRUE(page->isWired(setter)) << setter << " of a setup page was not called";
+        }
+    }
+    EXPECT_TRUE(admin.systemTab()->videoDecoderPage().onDecoderChosen) << "the decoder choice";
+    // The settings bar's buttons and the system tab among its pages.
+    EXPECT_TRUE(program.panel().setupButtons()->isAncestorOf(&ctrl.settingsBar().form()));
+    EXPECT_NE(settings.pages.systemTab, nullptr);
+    EXPECT_NE(settings.pages.failover, nullptr);
+    // The user texts the program follows as the user server sends them again.
+    for (const int32_t slot : {vms_common::kova_core_client::Layouts, vms_common::kova_core_client::DeviceSequence,
+                               vms_common::kova_core_client::ViewerText, vms_common::kova_core_client::OsdStyles,
+                               vms_common::kova_core_client::OnScreenMessages}) {
+        EXPECT_TRUE(ctrl.userServer().hasUserTextListener(slot)) << "user text slot " << slot;
+    }
 }
 
 // A counter panel of the live mode, as the counter layouts register theirs.

@@ -204,6 +204,7 @@ public:
     virtual void discoveryFinished(const DeviceDescriptions& found);
     // The descriptions of the last discovery, in the order found.
     std::vector<std::pair<std::string, std::string>> discoveredServers() const { return screens_.discovered(); }
+    int discoveryRuns() const { return screens_.discoveryRuns(); }
 
 private:
     // The controller's own functions as each part takes them.

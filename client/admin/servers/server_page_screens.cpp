@@ -136,6 +136,7 @@ void ServerPageScreens::setReadOnly(bool readOnly)
 
 void ServerPageScreens::discoveryFinished(const DeviceDescriptions& found)
 {
+    ++discoveryRuns_;
     discovered_.clear();
     for (const vms_common::kova_core::TDeviceDescription* description : found) {
         if (description != nullptr) {

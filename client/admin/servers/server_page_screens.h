@@ -75,6 +75,8 @@ public:
     void discoveryFinished(const DeviceDescriptions& found);
     // Name and address of each server of the last discovery.
     const std::vector<std::pair<std::string, std::string>>& discovered() const { return discovered_; }
+    // How many discoveries have ended (each run of the discovery task tells its end).
+    int discoveryRuns() const { return discoveryRuns_; }
 
     // Null before create and after the page went.
     TfoKovaServers* page() const { return page_; }
@@ -98,4 +100,5 @@ private:
     std::unique_ptr<TfoNewIpServer> addressDialog_;
     std::unique_ptr<TfoServerList> discoveryDialog_;
     std::vector<std::pair<std::string, std::string>> discovered_;
+    int discoveryRuns_ = 0;
 };

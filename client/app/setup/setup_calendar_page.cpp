@@ -109,6 +109,7 @@ public:
     // The position of the chosen profile in the server's list; -1 (not in it) is not passed on.
     void setActivateProfile(std::function<void(int position)> activate) override
     {
+        wired("setActivateProfile");
         page_.ctrl().profileSelected = [activate = std::move(activate)](int position) {
             if (activate && position >= 0) {
                 activate(position);

@@ -110,9 +110,14 @@ public:
     void revert() override { devices_->clearChanged(); }
 
     // ---- Wiring
-    void setServerCommand(std::function<void()> command) override { devices_->findDevicesRequest = std::move(command); }
+    void setServerCommand(std::function<void()> command) override
+    {
+        wired("setServerCommand");
+        devices_->findDevicesRequest = std::move(command);
+    }
     void setPacketSender(std::function<bool(vms_common::network::TNVPacket*)> sender) override
     {
+        wired("setPacketSender");
         // The tabs keep their edits by their own checks; the sender's answer is only the setup mode's.
         devices_->setSendPacket([sender = std::move(sender)](vms_common::network::TNVPacket* packet) {
             if (sender) {
@@ -122,10 +127,12 @@ public:
     }
     void setDeviceBusyQuestion(std::function<bool(int deviceId)> question) override
     {
+        wired("setDeviceBusyQuestion");
         devices_->cameras().exportInProgress = std::move(question);
     }
     void setOpenWebPage(std::function<void(const std::string&, int, int, int)> open) override
     {
+        wired("setOpenWebPage");
         devices_->cameras().openWebInterface = [open = std::move(open)](const std::string& address, const int& port,
                                                                         const int& brandId, const int& deviceId) {
             if (open) {
@@ -135,12 +142,14 @@ public:
     }
     void setDeviceLinkedToPos(std::function<bool(int deviceId)> question) override
     {
+        wired("setDeviceLinkedToPos");
         devices_->cameras().pumpAssigned = [question = std::move(question)](const int& deviceId) {
             return question ? question(deviceId) : false;
         };
     }
     void setDeviceRemoved(std::function<void(int deviceId)> removed) override
     {
+        wired("setDeviceRemoved");
         devices_->cameras().removePumpAssignments = [removed = std::move(removed)](const int& deviceId) {
             if (removed) {
                 removed(deviceId);
@@ -149,15 +158,18 @@ public:
     }
     void setDeviceChangedForMacros(std::function<void(uint64_t, int, const std::string&, bool)> changed) override
     {
+        wired("setDeviceChangedForMacros");
         devices_->deviceLocationNotifier = std::move(changed);
     }
     // Every preview panel of the camera tab tells the setup mode of the viewer it shows and lets go.
     void setPreviewViewer(ViewerCallback viewer) override
     {
+        wired("setPreviewViewer");
         devices_->cameras().setViewerActivatedCallback(std::move(viewer));
     }
     void setPreviewClosed(std::function<void()> closed) override
     {
+        wired("setPreviewClosed");
         devices_->cameras().setViewerReleasedCallback(std::move(closed));
     }
     void init() override { devices_->init(); }

@@ -44,5 +44,6 @@ void SetupEdgeServersPage::setPageEnabled(bool enabled)
 
 void SetupEdgeServersPage::setDeviceListSource(std::function<DeviceNameList*()> source)
 {
+    wired("setDeviceListSource");
     view_->devices().setDeviceListSource(std::move(source));
 }

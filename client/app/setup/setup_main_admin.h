@@ -212,6 +212,7 @@ public:
     ICtrlStatistics* statisticsPage() const { return statistics_.get(); }
     ICtrlPlugins* pluginsPage() const { return plugins_.get(); }
     ITfoDeviceGroup* deviceGroupsPage() const { return deviceGroups_.get(); }
+    IEdgeServersPage* edgeServersPage() const { return edgeServers_.get(); }
 
     // Not owned; set by the main controller before init.
     ICtrlServers* servers = nullptr;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CalendarModel;
@@ -68,6 +69,20 @@ using RefusalCallback = std::function<void(const QString& reason)>;
 // missing in this process. UI thread only.
 void setupPageMissing(const char* page);
 
+// The hooks its owner gave a page, by the name of their setter: start-up's wiring of the setup pages can be
+// checked without the pages showing (a hook is often wrapped, so its emptiness is not seen inside).
+class SetupPageWiring {
+public:
+    virtual ~SetupPageWiring() = default;
+    bool isWired(const std::string& setter) const { return wired_.count(setter) != 0; }
+
+protected:
+    void wired(const char* setter) { wired_.insert(setter); }
+
+private:
+    std::set<std::string> wired_;
+};
+
 // What every page with a widget of its own offers.
 class ISetupPage {
 public:
@@ -93,7 +108,7 @@ public:
 };
 
 // The server list and server tabs ("Servers").
-class ICtrlServers : public IEditableSetupPage {
+class ICtrlServers : public IEditableSetupPage, public SetupPageWiring {
 public:
     // The function that sends saved settings to their server (the caller holds their read lock); false when
     // they could not be sent.
@@ -125,7 +140,7 @@ public:
 };
 
 // The devices page: cameras, I/O devices, intercoms and ONVIF audio devices ("Devices").
-class ISetupDevicesCtrl : public IEditableSetupPage {
+class ISetupDevicesCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
     // ---- Wiring (the setup-mode controller's init)
     virtual void setServerCommand(std::function<void()> command) = 0;
@@ -175,7 +190,7 @@ public:
 };
 
 // The recording profiles page ("Profiles").
-class ISetupProfilesAdminCtrl : public IEditableSetupPage {
+class ISetupProfilesAdminCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
     virtual void setShowCroppedResolutions(bool show) = 0;
     virtual void setPickServer(std::function<std::string(const std::string&)> pick) = 0;
@@ -232,7 +247,7 @@ public:
 };
 
 // Blinking map items and the calendar.
-class IBlinkItemExecuteCtrl {
+class IBlinkItemExecuteCtrl : public SetupPageWiring {
 public:
     virtual ~IBlinkItemExecuteCtrl() = default;
     virtual void setActivateProfile(std::function<void(int position)> activate) = 0;
@@ -247,7 +262,7 @@ public:
 };
 
 // The statistics page ("Statistics").
-class ICtrlStatistics : public ISetupPage {
+class ICtrlStatistics : public ISetupPage, public SetupPageWiring {
 public:
     // The table the page shows. Owned by the page, never null.
     virtual TfoStatistics& statisticsPage() = 0;
@@ -298,7 +313,7 @@ public:
 };
 
 // The POS and fuel-pump page ("POS").
-class ISetupPosCtrl : public IEditableSetupPage {
+class ISetupPosCtrl : public IEditableSetupPage, public SetupPageWiring {
 public:
     // (device id, home preset, home preset time-out).
     virtual void setHomePreset(std::function<void(int, int, int)> changed) = 0;
@@ -401,7 +416,7 @@ public:
 
 // The client's system settings tab ("System"), with its live-control, dual-login, video decoder,
 // backup-and-restore and synchronisation pages.
-class ICtrlSystemTab {
+class ICtrlSystemTab : public SetupPageWiring {
 public:
     virtual ~ICtrlSystemTab() = default;
     // The tab's widget. Owned by the tab, never null.
@@ -432,7 +447,7 @@ class IUserSchemesCtrl : public ISetupPage {};
 class ICitilogCtrl : public ISetupPage {};
 
 // The edge servers page ("Edge Server").
-class IEdgeServersPage : public ISetupPage {
+class IEdgeServersPage : public ISetupPage, public SetupPageWiring {
 public:
     // The camera list of every server for its edge devices editor, read afresh at each call.
     virtual void setDeviceListSource(std::function<DeviceNameList*()> source) = 0;

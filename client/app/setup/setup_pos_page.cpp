@@ -82,17 +82,24 @@ public:
     // ---- Wiring
     void setHomePreset(std::function<void(int, int, int)> changed) override
     {
+        wired("setHomePreset");
         pos_->onHomePresetSet = std::move(changed);
     }
     // The pump dialog was accepted for the device of its shown link.
-    void setDeviceChanged(std::function<void(int deviceId)> changed) override { pos_->onAccepted = std::move(changed); }
+    void setDeviceChanged(std::function<void(int deviceId)> changed) override
+    {
+        wired("setDeviceChanged");
+        pos_->onAccepted = std::move(changed);
+    }
     void setProcessRequest(std::function<void(int, int, int, int)> request) override
     {
+        wired("setProcessRequest");
         pos_->onPresetImageRequested = std::move(request);
     }
     TfoViewerPanelVideo* previewPanel() override { return dynamic_cast<TfoViewerPanelVideo*>(previewWidget_.data()); }
     void setPreviewViewer(ViewerCallback viewer) override
     {
+        wired("setPreviewViewer");
         if (TfoViewerPanelVideo* panel = previewPanel()) {
             panel->onViewerAttached = [viewer = std::move(viewer)](TfoViewerPanelVideo::DeviceViewerPtr& attached) {
                 if (viewer) {
@@ -103,6 +110,7 @@ public:
     }
     void setPreviewClosed(std::function<void()> closed) override
     {
+        wired("setPreviewClosed");
         if (TfoViewerPanelVideo* panel = previewPanel()) {
             panel->onViewerDetached = [closed = std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
                 if (closed) {

@@ -93,26 +93,32 @@ public:
     // The licence-plate countries' choice.
     void setPickServer(std::function<std::string(const std::string&)> pick) override
     {
+        wired("setPickServer");
         profiles_->chooseCountries = std::move(pick);
     }
     void setCountMacrosWithProfile(std::function<void(const std::string&, int&, int&)> count) override
     {
+        wired("setCountMacrosWithProfile");
         profiles_->countLinkedMacros = std::move(count);
     }
     void setRemoveProfileFromMacros(std::function<void(const std::string&, int, int)> remove) override
     {
+        wired("setRemoveProfileFromMacros");
         profiles_->removeProfileFromMacros = std::move(remove);
     }
     void setActivateProfile(std::function<void(int position)> activate) override
     {
+        wired("setActivateProfile");
         profiles_->profileActivated = std::move(activate);
     }
     void setRequestProcessSettings(std::function<void(int profileId, int deviceId)> request) override
     {
+        wired("setRequestProcessSettings");
         profiles_->selectionChanged = std::move(request);
     }
     void setDeviceChanged(std::function<void(int deviceId)> changed) override
     {
+        wired("setDeviceChanged");
         profiles_->deviceActivated = std::move(changed);
     }
     void setSelectionCallback(std::function<void(bool)> selected) override
@@ -122,6 +128,7 @@ public:
     TfoViewerPanelVideo* previewPanel() override { return &profiles_->previewPanel(); }
     void setPreviewViewer(ViewerCallback viewer) override
     {
+        wired("setPreviewViewer");
         profiles_->previewPanel().onViewerAttached =
             [viewer = std::move(viewer)](TfoViewerPanelVideo::DeviceViewerPtr& attached) {
                 if (viewer) {
@@ -131,6 +138,7 @@ public:
     }
     void setPreviewClosed(std::function<void()> closed) override
     {
+        wired("setPreviewClosed");
         profiles_->previewPanel().onViewerDetached = [closed =
                                                           std::move(closed)](TfoViewerPanelVideo::DeviceViewerPtr&) {
             if (closed) {

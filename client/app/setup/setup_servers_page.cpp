@@ -73,6 +73,7 @@ public:
 
     void setServerSettingsSaved(std::function<bool(vms_common::kova_core::TKovaSettings*)> callback) override
     {
+        wired("setServerSettingsSaved");
         servers_.onSettingsSaved = std::move(callback);
     }
     void setSaveQuestion(std::function<int(const QString& text, int buttons)> question) override

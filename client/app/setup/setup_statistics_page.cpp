@@ -28,6 +28,7 @@ TfoStatistics& SetupStatisticsPage::statisticsPage()
 
 void SetupStatisticsPage::setDeviceChanged(std::function<void(int deviceId)> changed)
 {
+    wired("setDeviceChanged");
     ctrl_.onStatisticSelected = std::move(changed);
 }
 

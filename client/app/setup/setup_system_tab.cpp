@@ -23,11 +23,13 @@ void SetupSystemTab::setKeyboardConnected(bool connected)
 
 void SetupSystemTab::setKeyboardSettingsHandler(std::function<void(int, bool, int, bool)> changed)
 {
+    wired("setKeyboardSettingsHandler");
     ctrl_.keyboardSettingsChanged = std::move(changed);
 }
 
 void SetupSystemTab::setSettingsChangedHandler(std::function<void()> changed)
 {
+    wired("setSettingsChangedHandler");
     ctrl_.syncRequested = std::move(changed);
 }
 
@@ -47,6 +49,7 @@ void SetupSystemTab::init()
 
 void SetupSystemTab::setKeyboardModel(int type, int port, bool active, bool connected)
 {
+    wired("setKeyboardModel");
     CtrlSystemTab::KeyboardSettings settings;
     settings.type = type;
     settings.port = port;

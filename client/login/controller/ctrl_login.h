@@ -115,6 +115,7 @@ public:
     // ---- Wiring by the main controller
     // The index of the monitor the program starts on; unset, the window's screen index is -1.
     void setStartupMonitorIndex(std::function<int()> startupMonitorIndex);
+    const std::function<int()>& startupMonitorIndex() const { return startupMonitorIndex_; }
     // The first-login password change (the user-management screens'); unset, a first login ends unaccepted.
     void setInitialPasswordChange(std::shared_ptr<IInitialPasswordChange> change);
     const std::shared_ptr<IInitialPasswordChange>& initialPasswordChange() const { return passwordChange_; }

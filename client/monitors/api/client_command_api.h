@@ -173,6 +173,8 @@ public:
     std::optional<std::chrono::milliseconds> authenticationDeadline;
 
     int listenPort() const { return listenPort_; }
+    // The commands the API answers (filled by init).
+    size_t handledCommands() const { return handlers_.size(); }
     bool setupMode() const { return setupMode_; }
     std::string userName() const;
 

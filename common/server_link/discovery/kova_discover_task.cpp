@@ -123,6 +123,11 @@ void TTaskKovaDiscover::installCallbacks()
     parser_->OnReceivepacket = [this](network::TNVPacket* packet) { dispatch(*packet); };
 }
 
+bool TTaskKovaDiscover::callbacksInstalled() const
+{
+    return static_cast<bool>(parser_->OnReceivepacket);
+}
+
 void TTaskKovaDiscover::detach()
 {
     udp_->stop();

@@ -70,6 +70,7 @@ public:
     bool enable(bool on);
     // Connects the sockets to the parser and the parser to the dispatcher; once, after configuring.
     void installCallbacks();
+    bool callbacksInstalled() const;
     void detach();
     void setTargetAddress(const std::string& address);
     std::string targetAddress() const { return targetAddress_; }

@@ -141,6 +141,13 @@ void TCtrlUserServerConnection::setUserTextListener(int32_t slot, std::function<
     textListeners[slot] = std::move(listener);
 }
 
+bool TCtrlUserServerConnection::hasUserTextListener(int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(listenerLock);
+    const auto found = textListeners.find(slot);
+    return found != textListeners.end() && found->second;
+}
+
 void TCtrlUserServerConnection::removeUserTextListener(int32_t slot)
 {
     std::lock_guard<std::mutex> lock(listenerLock);

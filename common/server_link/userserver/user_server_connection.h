@@ -134,6 +134,8 @@ public:
     // The rights record from the rights text (slot 10), the user settings (slot 1) and the admin flag.
     OperatorRights userRights() const;
     void setUserTextListener(int32_t slot, std::function<void(const std::string&)> listener);
+    // Takes listenerLock: not from a listener.
+    bool hasUserTextListener(int32_t slot);
     void removeUserTextListener(int32_t slot);
     void setMigrateTagsHandler(std::function<void(const std::string&, uint64_t)> handler);
     const std::function<void(const std::string&, uint64_t)>& migrateTagsHandler() const { return onMigrateTags; }
