@@ -40,7 +40,7 @@ std::string TfoDeviceGroup::deviceKey(uint64_t serverId, int32_t deviceId)
 }
 
 TfoDeviceGroup::TfoDeviceGroup(QWidget*)
-    : QWidget(nullptr), ui(std::make_unique<Ui_foDeviceGroup>()), client_(*this),
+    : FunctionEventReceiver(nullptr), ui(std::make_unique<Ui_foDeviceGroup>()), client_(*this),
       service(std::make_shared<DeviceGroupModelService>(client_, this)),
       dropHandler([this](const std::string& path, const nlohmann::json& body) {
           if (const std::optional<std::string> target = umRecordPath(path)) {
@@ -142,13 +142,6 @@ void TfoDeviceGroup::onDisconnected(bool)
 void TfoDeviceGroup::onError(int level, int source, const std::string& message)
 {
     strip->report(level, source, message);
-}
-
-void TfoDeviceGroup::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }
 
 void TfoDeviceGroup::keyPressEvent(QKeyEvent* event)

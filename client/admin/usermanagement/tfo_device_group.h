@@ -16,6 +16,7 @@
 #include "client/admin/usermanagement/um_status_strip.h"
 #include "client/admin/usermanagement/vexor_data_dropped_handler.h"
 #include "client/views/tree/tree_model.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/base/lists/typed_list.h"
 #include "common/http/rest_collection/rest_collection_client.h"
@@ -31,7 +32,7 @@
 class DeviceGroupModelService;
 class Ui_foDeviceGroup;
 
-class TfoDeviceGroup : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class TfoDeviceGroup : public FunctionEventReceiver<QWidget>, public vms_common::rest_collection::IConnectionHandler {
 public:
     using Record = vms_common::user_management_client::VexorDeviceGroup;
     using DeviceList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
@@ -70,7 +71,6 @@ public:
     std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
 
 protected:
-    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -55,7 +55,7 @@ const std::array<const char*, UserSchemesView::kColours>& UserSchemesView::colou
 }
 
 UserSchemesView::UserSchemesView(QWidget*)
-    : QWidget(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
+    : FunctionEventReceiver(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
       service(std::make_shared<UserSchemeService>(client_, this))
 {
     connectionSource = [] { return currentConnectionSettings(); };
@@ -126,13 +126,6 @@ void UserSchemesView::onError(int level, int source, const std::string& message)
 QString UserSchemesView::defaultExportFolder()
 {
     return QString::fromStdString(kova::GetSpecialFolder(kova::SpecialFolderDocuments));
-}
-
-void UserSchemesView::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }
 
 void UserSchemesView::keyPressEvent(QKeyEvent* event)

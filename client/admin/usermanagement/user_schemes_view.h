@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/admin/usermanagement/um_status_strip.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
@@ -25,7 +26,7 @@
 class Ui_UserSchemesView;
 class UserSchemeService;
 
-class UserSchemesView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class UserSchemesView : public FunctionEventReceiver<QWidget>, public vms_common::rest_collection::IConnectionHandler {
 public:
     // The folder an empty export folder stands for: the user's Documents folder, with a trailing "/".
     static QString defaultExportFolder();
@@ -57,7 +58,6 @@ public:
     std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
 
 protected:
-    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -3,7 +3,6 @@
 #include "client/export/video/export_names.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
-#include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/base/files/file_functions.h"
@@ -74,7 +73,7 @@ QString videoExportText(const char* source)
 }  // namespace
 
 TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
-    : QCustomDialog(parent), ui_(new Ui_foVideoExportDlg),
+    : FunctionEventReceiver(parent), ui_(new Ui_foVideoExportDlg),
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0)),
       passwordExpression_(QStringLiteral("^[\\x20-\\x7E]+$"))
 {
@@ -848,13 +847,6 @@ void TfoVideoExportDlg::validate()
 }
 
 // ---- Qt events
-
-void TfoVideoExportDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QCustomDialog::customEvent(event);
-    }
-}
 
 void TfoVideoExportDlg::showEvent(QShowEvent* event)
 {

@@ -22,6 +22,7 @@
 
 #include "client/views/devices/device_list_models.h"
 #include "client/widgets/base/custom_dialog.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QRegularExpression>
@@ -57,7 +58,7 @@ class OperatorRights;
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
 
-class TfoVideoExportDlg : public QCustomDialog {
+class TfoVideoExportDlg : public FunctionEventReceiver<QCustomDialog> {
     Q_OBJECT
 
 public:
@@ -224,7 +225,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
