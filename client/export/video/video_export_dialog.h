@@ -20,6 +20,7 @@
 // work in customEvent.
 #pragma once
 
+#include "client/export/video/export_format.h"
 #include "client/views/devices/device_list_models.h"
 #include "client/widgets/base/custom_dialog.h"
 #include "client/widgets/base/function_event_receiver.h"
@@ -138,8 +139,7 @@ public:
 
     // ---- The choices, read after OK
 
-    bool isNativeFormat() const;
-    int formatIndex() const;
+    ExportFormat exportFormat() const;
     // "all", "alarms", "objects" or "none".
     std::string vcaData() const;
     // The chosen style's id; empty for none.
@@ -205,7 +205,7 @@ public:
 
     // ---- Steps the slots share (public for the controller's tests)
 
-    void applyFormat(bool clip);
+    void applyFormat(ExportFormat format);
     void applyPersonExportPath();
     void fillVcaDataChoices();
     void fillOsmChoices();
