@@ -4,6 +4,7 @@
 #include "client/export/clips/clip_config_connections.h"
 #include "client/export/clips/clip_export_run.h"
 #include "client/export/image/image_export_dialog.h"
+#include "client/export/video/export_format.h"
 #include "client/export/video/video_export_dialog.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/styles/osm_ctrl.h"
@@ -233,7 +234,7 @@ void LiveExportCtrl::showDialog()
 bool LiveExportCtrl::confirmClipsRunning()
 {
     // Only a clip export holds the program open ("Export Clips in progress"); a native run is not asked here.
-    return exports_.running() && !exports_.nativeFormat() && exports_.isExportRunning();
+    return exports_.running() && exports_.format() == ExportFormat::Clip && exports_.isExportRunning();
 }
 
 bool LiveExportCtrl::isExporting() const

@@ -14,14 +14,19 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-using OsdStyleModel = ryx::mvc::Model<vms_common::kova_core_client::osd::Style>;
+namespace osd = vms_common::kova_core_client::osd;
 
-constexpr int kBorder = 13;
-constexpr int kBorderLatencyWarning = 14;
-constexpr int kDeviceName = 5;
+using OsdStyleModel = ryx::mvc::Model<osd::Style>;
+
+// The indicator a box stands for (its "indicator" property, an osd::Indicator).
+int osdBoxIndicator(const QObject* box)
+{
+    return box->property("indicator").toInt();
+}
 
 // A click's value rounded to the nearest step: the track's last pixel reaches the maximum, which truncation
 // would leave one short of.
@@ -46,23 +51,28 @@ OsdStyleView::~OsdStyleView()
 void OsdStyleView::init()
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    indicators_ = {ui_->iconRecord,
-                   ui_->iconAudio,
-                   ui_->iconPtz,
-                   ui_->iconVca,
-                   ui_->textDeviceName,
-                   ui_->textLiveVideoDatetime,
-                   ui_->textPlaybackVideoDatetime,
-                   ui_->textFramerate,
-                   ui_->textResolution,
-                   ui_->textMotion,
-                   ui_->textLatencyValue,
-                   ui_->textAdditionalValue,
-                   ui_->border,
-                   ui_->borderLatencyWarning};
-    for (size_t i = 0; i < indicators_.size(); ++i) {
-        indicators_[i]->setProperty("indicator", static_cast<int>(i) + 1);
-        connect(indicators_[i], &QCheckBox::clicked, this, &OsdStyleView::onIndicatorClicked);
+    const std::array<std::pair<QCheckBox*, osd::Indicator>, osd::kLastIndicator - osd::kFirstIndicator + 1>
+        indicatorBoxes = {{
+            {ui_->iconRecord, osd::IconRecord},
+            {ui_->iconAudio, osd::IconAudio},
+            {ui_->iconPtz, osd::IconPtz},
+            {ui_->iconVca, osd::IconVca},
+            {ui_->textDeviceName, osd::TextDeviceName},
+            {ui_->textLiveVideoDatetime, osd::TextLiveVideoDateTime},
+            {ui_->textPlaybackVideoDatetime, osd::TextPlaybackDateTime},
+            {ui_->textFramerate, osd::TextFrameRate},
+            {ui_->textResolution, osd::TextResolution},
+            {ui_->textMotion, osd::TextMotionValue},
+            {ui_->textLatencyValue, osd::TextLatencyValue},
+            {ui_->textAdditionalValue, osd::TextAdditionalInfo},
+            {ui_->border, osd::Border},
+            {ui_->borderLatencyWarning, osd::BorderLatencyWarning},
+        }};
+    indicators_.clear();
+    for (const auto& [box, indicator] : indicatorBoxes) {
+        box->setProperty("indicator", static_cast<int>(indicator));
+        connect(box, &QCheckBox::clicked, this, &OsdStyleView::onIndicatorClicked);
+        indicators_.push_back(box);
     }
     connect(ui_->bgndOpacity, &QCustomSlider::clicked, this, &OsdStyleView::setBackgroundOpacity);
     connect(ui_->borderWidth, &QCustomSlider::clicked, this, &OsdStyleView::setBorderWidth);
@@ -170,10 +180,10 @@ void OsdStyleView::update(const GenericModel* model)
     placeBar(style.position);
     ui_->positionTop->setEnabled(true);
     ui_->positionBottom->setEnabled(true);
-    for (size_t i = 0; i < indicators_.size(); ++i) {
-        const auto found = style.indicators.find(static_cast<int32_t>(i) + 1);
-        indicators_[i]->setEnabled(true);
-        indicators_[i]->setChecked(found != style.indicators.end() && found->second);
+    for (QCheckBox* box : indicators_) {
+        const auto found = style.indicators.find(osdBoxIndicator(box));
+        box->setEnabled(true);
+        box->setChecked(found != style.indicators.end() && found->second);
     }
     showColor(ui_->bgndColor, colorFromInt(style.backgroundColor));
     ui_->bgndOpacity->setValue(style.backgroundOpacity);
@@ -181,8 +191,8 @@ void OsdStyleView::update(const GenericModel* model)
     ui_->bgndColor->setEnabled(true);
     ui_->bgndOpacity->setEnabled(true);
 
-    const bool border = indicators_[kBorder - 1]->isChecked();
-    const bool anyBorder = border || indicators_[kBorderLatencyWarning - 1]->isChecked();
+    const bool border = isIndicatorChecked(osd::Border);
+    const bool anyBorder = border || isIndicatorChecked(osd::BorderLatencyWarning);
     showColor(ui_->borderColor, colorFromInt(style.borderColor));
     ui_->borderColor->setEnabled(border);
     ui_->laBorderColor->setEnabled(border);
@@ -192,7 +202,7 @@ void OsdStyleView::update(const GenericModel* model)
     ui_->laBorderWidth->setEnabled(anyBorder);
     ui_->laBorderWidthValue->setEnabled(anyBorder);
 
-    const bool deviceName = indicators_[kDeviceName - 1]->isChecked();
+    const bool deviceName = isIndicatorChecked(osd::TextDeviceName);
     showColor(ui_->fontColor, colorFromInt(style.fontColor));
     ui_->fontColor->setEnabled(deviceName);
     ui_->laFontColor->setEnabled(deviceName);
@@ -357,13 +367,23 @@ void OsdStyleView::setFontSize(double value)
     }
 }
 
+bool OsdStyleView::isIndicatorChecked(int indicator) const
+{
+    for (const QCheckBox* box : indicators_) {
+        if (osdBoxIndicator(box) == indicator) {
+            return box->isChecked();
+        }
+    }
+    return false;
+}
+
 void OsdStyleView::onIndicatorClicked()
 {
     auto* box = qobject_cast<QCheckBox*>(sender());
     if (box == nullptr || !onIndicatorChanged) {
         return;
     }
-    onIndicatorChanged(box->property("indicator").toInt(), box->isChecked());
+    onIndicatorChanged(osdBoxIndicator(box), box->isChecked());
 }
 
 void OsdStyleView::onColorActivated(int index)

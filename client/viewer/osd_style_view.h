@@ -64,7 +64,7 @@ public:
     std::function<void(int row)> onApplyToLayout;
 
     Ui_OsdStyleView* form() const { return ui_; }
-    // The fourteen indicator boxes, indicator 1 first.
+    // The fourteen indicator boxes in the order of their osd::Indicator, IconRecord first.
     const std::vector<QCheckBox*>& indicatorBoxes() const { return indicators_; }
 
 public slots:
@@ -98,6 +98,8 @@ private:
     void showNoStyle();
     void updatePreview(bool styleSelected);
     void placeBar(int position);
+    // Whether the box of the indicator (an osd::Indicator) is checked.
+    bool isIndicatorChecked(int indicator) const;
 
     Ui_OsdStyleView* ui_ = nullptr;  // Owned.
     std::vector<QCheckBox*> indicators_;

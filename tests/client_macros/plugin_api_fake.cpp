@@ -25,13 +25,6 @@ bool PluginTestPoster::postObject(int code, const std::shared_ptr<void>& object,
     return postFunction(&receiver_, [object] { (*static_cast<const std::function<void()>*>(object.get()))(); });
 }
 
-void PluginTestPoster::Receiver::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
-    }
-}
-
 FakePluginApi::FakePluginApi(std::map<std::string, Reply> replies)
     : replies_(std::move(replies)), worker_([this] { run(); })
 {

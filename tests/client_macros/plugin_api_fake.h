@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/macros/editors/rows/macro_plugin_api.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/system/messages/message_poster.h"
 
 #include <QObject>
@@ -30,11 +31,7 @@ public:
     bool postObject(int code, const std::shared_ptr<void>& object, bool flag) override;
 
 private:
-    class Receiver : public QObject {
-    protected:
-        void customEvent(QEvent* event) override;
-    };
-    Receiver receiver_;
+    FunctionEventReceiver<QObject> receiver_;
 };
 
 class FakePluginApi : public kova::IPluginApi {

@@ -901,7 +901,7 @@ TEST_F(ClipExportFixture, SilentAndDroppedServersFailOnlyTheirClips)
     // The clips' end started it: a native run now.
     EXPECT_TRUE(exports.pendingExports().empty());
     EXPECT_TRUE(exports.running());
-    EXPECT_TRUE(exports.nativeFormat());
+    EXPECT_EQ(exports.format(), ExportFormat::Native);
     ASSERT_EQ(reports.size(), 1u);
     for (const char* name : {"Cam 1", "....x", "Yard", "Remote"}) {
         EXPECT_NE(reports[0].find(std::string("Clip export from device: ") + name + " failed: No response from server"),
@@ -935,7 +935,7 @@ TEST_F(ClipExportFixture, DroppedServerFailsItsClipsAndNotOthers)
     data.rangeEnd = now - 1.0 / 24;
     data.position = now - 2.0 / 24;
     exports.exportVideo(&data, 0, 0, true, "");
-    ASSERT_FALSE(exports.nativeFormat());
+    ASSERT_EQ(exports.format(), ExportFormat::Clip);
     ASSERT_TRUE(waitFor([&] {
         size_t answered = 0;
         for (const auto& clip : held()) {

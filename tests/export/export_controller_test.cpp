@@ -454,16 +454,20 @@ TEST_F(ExportCtrlFixture, LiftedMasksAreWrittenDisabledOthersAreLeftToMaskWhole)
 TEST_F(ExportCtrlFixture, SecondRunInTheSameSecondAndLeftoverArchiveGetNumbers)
 {
     TempDir d;
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", ExportFormat::Native, ""),
+              "VexorExport_20240501_102030");
     fs::create_directory(d.path() + "/VexorExport_20240501_102030");
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (1)");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", ExportFormat::Native, ""),
+              "VexorExport_20240501_102030 (1)");
     vexor::test::writeFile(d.path() + "/VexorExport_20240501_102030 (1).zip", "");
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (2)");
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, "Tag 5"),
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", ExportFormat::Native, ""),
+              "VexorExport_20240501_102030 (2)");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", ExportFormat::Native, "Tag 5"),
               "VexorExport_20240501_102030_Tag 5");
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", false, ""), "VexorClip_20240501_102030");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", ExportFormat::Clip, ""),
+              "VexorClip_20240501_102030");
     // A title from outside stays one name below the destination.
-    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "T", true, "../../etc\n"), "VexorExport_T_etc");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "T", ExportFormat::Native, "../../etc\n"), "VexorExport_T_etc");
     EXPECT_EQ(CtrlExport::safeNameSuffix("..hidden/x\\y"), "hiddenxy");
 }
 
@@ -646,6 +650,27 @@ TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
         EXPECT_EQ(std::system(("7zz t -p'Se cret\"x' '" + archive + "' >/dev/null 2>&1").c_str()), 0);
         EXPECT_NE(std::system(("7zz t -pwrong '" + archive + "' >/dev/null 2>&1").c_str()), 0);
     }
+}
+
+// A macro's export is a native one whatever the dialog last showed: left on "Clip (.mp4)" with a
+// compressed folder, the run packs the whole export folder into one archive, not each file into its own.
+TEST_F(ExportCtrlFixture, MacroExportAfterTheDialogWasLeftOnClipPacksTheWholeFolder)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
+    controller.setArchiverPath("/usr/bin/7zz");
+    Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
+    ui.cbFormat->setCurrentIndex(static_cast<int>(ExportFormat::Clip));
+    ui.cxCreateCompressedFolder->setChecked(true);
+    finishDataStepWhenStarted();
+    const double now = kova::TDateTime::nowUtc().value();
+    ASSERT_TRUE(controller.exportVideoTag(now - 2.0 / 24, now - 1.0 / 24, 7, 1, dest, "macro"));
+    EXPECT_EQ(controller.format(), ExportFormat::Native);
+    ASSERT_TRUE(waitForMessage(17, 9));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const std::string archive = onlyExportFolder();
+    ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
+    EXPECT_EQ(fs::path(archive).stem().string().rfind("VexorExport_", 0), 0u) << archive;
+    EXPECT_EQ(std::system(("7zz t '" + archive + "' >/dev/null 2>&1").c_str()), 0);
 }
 
 // "Add comments" with a compressed folder: the report step writes one page with the first camera's

@@ -83,7 +83,8 @@ TEST(ExportNames, FolderNameOfALongTitleFitsWithItsNumberAndArchive)
         SCOPED_TRACE(piece);
         const std::string title = namesRepeat(piece, 240 / std::string(piece).size());
         bool shortened = false;
-        const std::string first = CtrlExport::exportFolderName(destination.path(), stamp, true, title, &shortened);
+        const std::string first =
+            CtrlExport::exportFolderName(destination.path(), stamp, ExportFormat::Native, title, &shortened);
         EXPECT_TRUE(shortened);
         EXPECT_EQ(first.rfind("VexorExport_" + stamp + "_", 0), 0u) << first;
         EXPECT_LE(first.size() + 4, kExportNameLimit) << first;
@@ -93,7 +94,8 @@ TEST(ExportNames, FolderNameOfALongTitleFitsWithItsNumberAndArchive)
         ASSERT_EQ(namesCreate(destination.path(), first + ".zip"), 0);
 
         // The second run of the second: " (1)" comes after the cut title, still within the limit.
-        const std::string second = CtrlExport::exportFolderName(destination.path(), stamp, true, title, &shortened);
+        const std::string second =
+            CtrlExport::exportFolderName(destination.path(), stamp, ExportFormat::Native, title, &shortened);
         EXPECT_TRUE(shortened);
         EXPECT_EQ(second.substr(second.size() - 4), " (1)") << second;
         EXPECT_LE(second.size() + 4, kExportNameLimit) << second;
@@ -105,14 +107,17 @@ TEST(ExportNames, FolderNameOfALongTitleFitsWithItsNumberAndArchive)
     }
     // A title that fits is kept whole and says so.
     bool shortened = true;
-    EXPECT_EQ(CtrlExport::exportFolderName(destination.path(), stamp, false, "Tag 5", &shortened),
+    EXPECT_EQ(CtrlExport::exportFolderName(destination.path(), stamp, ExportFormat::Clip, "Tag 5", &shortened),
               "VexorClip_" + stamp + "_Tag 5");
     EXPECT_FALSE(shortened);
     // The longest title that fits: 255 bytes with ".zip".
     const std::string fitting(255 - 4 - std::string("VexorExport_" + stamp + "_").size(), 'x');
-    EXPECT_EQ(CtrlExport::exportFolderName(destination.path(), stamp, true, fitting, &shortened).size(), 251u);
+    EXPECT_EQ(CtrlExport::exportFolderName(destination.path(), stamp, ExportFormat::Native, fitting, &shortened).size(),
+              251u);
     EXPECT_FALSE(shortened);
-    EXPECT_EQ(CtrlExport::exportFolderName(destination.path(), stamp, true, fitting + "y", &shortened).size(), 251u);
+    EXPECT_EQ(
+        CtrlExport::exportFolderName(destination.path(), stamp, ExportFormat::Native, fitting + "y", &shortened).size(),
+        251u);
     EXPECT_TRUE(shortened);
 }
 

@@ -638,7 +638,7 @@ TEST_F(VideoExportDialog, FormatSwitchTexts)
     EXPECT_EQ(ui.laExportPathSelection->text(), "Export location selection");
     EXPECT_EQ(ui.laExportDevices->text(), "Export video from devices");
     EXPECT_TRUE(ui.laDataSizeValue->isEnabled());
-    EXPECT_TRUE(d.dialog.isNativeFormat());
+    EXPECT_EQ(d.dialog.exportFormat(), ExportFormat::Native);
 }
 
 TEST_F(VideoExportDialog, PlayerHasOnlyTheNativeFormat)
@@ -649,7 +649,7 @@ TEST_F(VideoExportDialog, PlayerHasOnlyTheNativeFormat)
     VideoExportDriver d;
     environment.clientMode = mode;
     EXPECT_FALSE(d.dialog.form()->cbFormat->isEnabled());
-    EXPECT_EQ(d.dialog.formatIndex(), 0);
+    EXPECT_EQ(d.dialog.exportFormat(), ExportFormat::Native);
     VideoExportDriver client;
     EXPECT_TRUE(client.dialog.form()->cbFormat->isEnabled());
 }

@@ -2,6 +2,7 @@
 
 #include "client/macros/editors/rows/macro_plugin_ctrl.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
@@ -47,16 +48,7 @@ public:
     }
 
 private:
-    class Receiver : public QObject {
-    protected:
-        void customEvent(QEvent* event) override
-        {
-            if (!FunctionEvent::dispatch(event)) {
-                QObject::customEvent(event);
-            }
-        }
-    };
-    Receiver receiver_;
+    FunctionEventReceiver<QObject> receiver_;
 };
 
 // Processes events until the condition holds (a generous bound against a hung peer).

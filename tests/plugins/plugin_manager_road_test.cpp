@@ -5,6 +5,7 @@
 #include "client/plugins/page/tfo_plugin_settings.h"
 #include "client/plugins/page/tfo_plugins.h"
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -57,16 +58,7 @@ public:
     }
 
 private:
-    class Receiver : public QObject {
-    protected:
-        void customEvent(QEvent* event) override
-        {
-            if (!FunctionEvent::dispatch(event)) {
-                QObject::customEvent(event);
-            }
-        }
-    };
-    Receiver receiver_;
+    FunctionEventReceiver<QObject> receiver_;
 };
 
 struct PmrConfig : IPluginConfigCtrl {

@@ -1,6 +1,7 @@
 #include "client/plugins/plugin_api.h"
 
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/login/http_current_login.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
@@ -41,16 +42,7 @@ public:
     }
 
 private:
-    class Receiver : public QObject {
-    protected:
-        void customEvent(QEvent* event) override
-        {
-            if (!FunctionEvent::dispatch(event)) {
-                QObject::customEvent(event);
-            }
-        }
-    };
-    Receiver receiver_;
+    FunctionEventReceiver<QObject> receiver_;
 };
 
 bool processUntil(const std::function<bool()>& done, int boundMs = 60000)

@@ -5,6 +5,7 @@
 #include "client/setup/analytics/citilog/citilog_service.h"
 
 #include "client/widgets/base/function_event.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/system/logger/logger.h"
@@ -35,7 +36,7 @@ using vexor::test::HttpStandin;
 constexpr const char* kConfig = "/vexorcitilog/v1/config";
 
 // The page's side: runs what the client and the service post, and tells the client where the stand-in is.
-class CsOwner : public QObject, public vms_common::rest_collection::IConnectionHandler {
+class CsOwner : public FunctionEventReceiver<QObject>, public vms_common::rest_collection::IConnectionHandler {
 public:
     explicit CsOwner(uint16_t port) : port_(port) {}
     void post(std::function<void()> function) override { postFunction(this, std::move(function)); }
@@ -58,14 +59,6 @@ public:
         reports.push_back(std::to_string(level) + " " + std::to_string(kind) + " " + text);
     }
     std::vector<std::string> reports;
-
-protected:
-    void customEvent(QEvent* event) override
-    {
-        if (!FunctionEvent::dispatch(event)) {
-            QObject::customEvent(event);
-        }
-    }
 
 private:
     uint16_t port_;

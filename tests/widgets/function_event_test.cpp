@@ -1,6 +1,7 @@
 #include "client/widgets/base/function_event.h"
 
 #include "client/app/app_events.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -21,20 +24,25 @@
 
 namespace {
 
-// A receiver as the REST screens write it: customEvent runs FunctionEvents and counts the rest.
-class Receiver : public QObject {
+// The base a receiver stands on: counts the custom events that reach it, and notes the thread of the last.
+class FeCountingBase : public QObject {
 public:
+    using QObject::QObject;
+
     int otherEvents = 0;
+    QThread* otherEventThread = nullptr;
 
 protected:
     void customEvent(QEvent* event) override
     {
-        if (!FunctionEvent::dispatch(event)) {
-            ++otherEvents;
-            QObject::customEvent(event);
-        }
+        ++otherEvents;
+        otherEventThread = QThread::currentThread();
+        QObject::customEvent(event);
     }
 };
+
+// A receiver as the REST screens have it: FunctionEvents run, the rest reach the base.
+using Receiver = FunctionEventReceiver<FeCountingBase>;
 
 // Tells when the function object (and what it captured) has been destroyed.
 struct DestructionFlag {
@@ -159,4 +167,29 @@ TEST_F(FunctionEventTest, NullReceiverPostsNothing)
     EXPECT_FALSE(postFunction(nullptr, [flag] {}));
     flag.reset();
     EXPECT_TRUE(released);
+}
+
+TEST_F(FunctionEventTest, ReceiverOnAnotherThreadRunsThePostedFunctionThereAndPassesOtherEventsToItsBase)
+{
+    QThread worker;
+    QObject parent;
+    auto receiver = std::make_unique<Receiver>();
+    EXPECT_EQ(Receiver(&parent).parent(), &parent);  // the base's constructors stand as they are
+    receiver->moveToThread(&worker);
+
+    // Both posted before the thread runs, so the plain event is delivered first and the function's promise
+    // tells that both have been.
+    QCoreApplication::postEvent(receiver.get(), new QEvent(QEvent::User));
+    std::promise<QThread*> ranOn;
+    std::future<QThread*> ran = ranOn.get_future();
+    postFunction(receiver.get(), [&ranOn] { ranOn.set_value(QThread::currentThread()); });
+    worker.start();
+
+    const bool delivered = ran.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    worker.quit();
+    ASSERT_TRUE(worker.wait(60000));
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(ran.get(), &worker);
+    EXPECT_EQ(receiver->otherEvents, 1);
+    EXPECT_EQ(receiver->otherEventThread, &worker);
 }

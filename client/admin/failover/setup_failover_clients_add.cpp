@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 SetupFailoverClientsAdd::SetupFailoverClientsAdd(const UniqueHostPort& uniqueHostPort)
-    : QDialog(nullptr), form_(new Ui_SetupFailoverClientsAdd), uniqueHostPort_(uniqueHostPort)
+    : FunctionEventReceiver(nullptr), form_(new Ui_SetupFailoverClientsAdd), uniqueHostPort_(uniqueHostPort)
 {
     form_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -79,11 +79,4 @@ void SetupFailoverClientsAdd::clusterNameEdited(const QString& text)
 void SetupFailoverClientsAdd::updateOk()
 {
     okButton()->setEnabled(hostValid_ && clusterNameGiven_);
-}
-
-void SetupFailoverClientsAdd::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

@@ -8,6 +8,7 @@
 // The texts come back as typed (not trimmed). Frameless, dragged by its title. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@
 class QPushButton;
 class Ui_SetupFailoverClientsAdd;
 
-class SetupFailoverClientsAdd : public QDialog {
+class SetupFailoverClientsAdd : public FunctionEventReceiver<QDialog> {
     Q_OBJECT
 
 public:
@@ -33,9 +34,6 @@ public:
 
     Ui_SetupFailoverClientsAdd* form() const { return form_; }
     QPushButton* okButton() const;
-
-protected:
-    void customEvent(QEvent* event) override;
 
 private:
     void hostEdited(const QString& text);

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 SetupFailoverServersAdd::SetupFailoverServersAdd(const UniqueHostPort& uniqueHostPort)
-    : QDialog(nullptr), form_(new Ui_SetupFailoverServersAdd), uniqueHostPort_(uniqueHostPort)
+    : FunctionEventReceiver(nullptr), form_(new Ui_SetupFailoverServersAdd), uniqueHostPort_(uniqueHostPort)
 {
     form_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -93,11 +93,4 @@ void SetupFailoverServersAdd::givenEdited(ValidatorWidget& field, bool& flag, co
 void SetupFailoverServersAdd::updateOk()
 {
     okButton()->setEnabled(hostGiven_ && usernameGiven_ && passwordGiven_);
-}
-
-void SetupFailoverServersAdd::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

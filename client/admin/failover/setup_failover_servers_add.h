@@ -8,6 +8,7 @@
 // The texts come back as typed (not trimmed). Frameless, dragged by its title. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "client/widgets/fields/validator_password.h"
 
@@ -19,7 +20,7 @@
 class QPushButton;
 class Ui_SetupFailoverServersAdd;
 
-class SetupFailoverServersAdd : public QDialog {
+class SetupFailoverServersAdd : public FunctionEventReceiver<QDialog> {
     Q_OBJECT
 
 public:
@@ -35,9 +36,6 @@ public:
 
     Ui_SetupFailoverServersAdd* form() const { return form_; }
     QPushButton* okButton() const;
-
-protected:
-    void customEvent(QEvent* event) override;
 
 private:
     void hostEdited(const QString& text);

@@ -53,7 +53,7 @@ bool failoverAlways(const std::string&)
 }  // namespace
 
 SetupFailoverView::SetupFailoverView()
-    : QWidget(nullptr), form_(new Ui_SetupFailoverView()), client_(*this),
+    : FunctionEventReceiver(nullptr), form_(new Ui_SetupFailoverView()), client_(*this),
       backups_(std::make_shared<BackupService>(&client_, this)),
       takeover_(std::make_shared<ManualTakeoverRestoreService>(&client_, this)),
       servers_(std::make_shared<MonitoredServerService>(&client_, this, backups_, takeover_)),
@@ -309,13 +309,6 @@ void SetupFailoverView::on_failoverTabs_currentChanged(int index)
     unsubscribeTabs();
     log_->unsubscribe();
     subscribeTab(index);
-}
-
-void SetupFailoverView::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }
 
 void SetupFailoverView::changeEvent(QEvent* event)

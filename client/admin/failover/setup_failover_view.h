@@ -11,6 +11,7 @@
 // UI thread only, except post and connectionInfo, which the collection client calls from its own threads.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "client/widgets/fields/validator_password.h"
 #include "common/http/rest_collection/rest_collection_client.h"
@@ -30,7 +31,8 @@ class MonitoredServerService;
 class StatusModelService;
 class Ui_SetupFailoverView;
 
-class SetupFailoverView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class SetupFailoverView : public FunctionEventReceiver<QWidget>,
+                          public vms_common::rest_collection::IConnectionHandler {
     Q_OBJECT
 
 public:
@@ -67,7 +69,6 @@ public slots:
     void on_failoverTabs_currentChanged(int index);
 
 protected:
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 AddTreeNodeDialog::AddTreeNodeDialog(const QString& caption, CheckFunction check)
-    : QDialog(nullptr), ui(new Ui_AddTreeNodeDialog), check_(std::move(check))
+    : FunctionEventReceiver(nullptr), ui(new Ui_AddTreeNodeDialog), check_(std::move(check))
 {
     ui->setupUi(this);
     ui->laTitleBar->setText(caption);
@@ -58,11 +58,4 @@ void AddTreeNodeDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     ui->name->setFocus(Qt::OtherFocusReason);
     okButton()->setEnabled(false);
-}
-
-void AddTreeNodeDialog::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

@@ -9,6 +9,7 @@
 // Modal, frameless, dragged by its title bar. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@
 class QPushButton;
 class Ui_AddTreeNodeDialog;
 
-class AddTreeNodeDialog : public QDialog {
+class AddTreeNodeDialog : public FunctionEventReceiver<QDialog> {
 public:
     // value, field name ("name"), flag (false): whether the name may be used.
     using CheckFunction = std::function<bool(const std::string&, const std::string&, bool)>;
@@ -35,7 +36,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     // The caller's check of a non-empty name; its verdict also becomes the okay mark, posted so that the

@@ -109,7 +109,7 @@ private:
     LoginRoleScheme& owner_;
 };
 
-LoginRoleScheme::LoginRoleScheme(QObject* parent) : QObject(parent)
+LoginRoleScheme::LoginRoleScheme(QObject* parent) : FunctionEventReceiver(parent)
 {
 }
 
@@ -203,12 +203,5 @@ void LoginRoleScheme::onError(int severity, int source, const std::string& text)
 {
     if (severity == 1) {
         vms_common::logger::Logger::instance().errorf("%s: %s (source %d)", "LoginRoleScheme", text.c_str(), source);
-    }
-}
-
-void LoginRoleScheme::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
     }
 }

@@ -14,6 +14,7 @@
 // through posted functions, which a follower destroyed meanwhile never runs.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class LoginRoleScheme : public QObject, public vms_common::rest_collection::IConnectionHandler {
+class LoginRoleScheme : public FunctionEventReceiver<QObject>, public vms_common::rest_collection::IConnectionHandler {
 public:
     static constexpr const char* kRolesPath = "/usermanagement/v1/roles";
     static constexpr const char* kNotificationPath = "/usermanagement/v1/notifications";
@@ -61,7 +62,6 @@ public:
     void onError(int severity, int source, const std::string& text) override;
 
 protected:
-    void customEvent(QEvent* event) override;
     // The new id to onChanged, when it differs from the one before.
     void setSchemeId(const std::string& id);
 

@@ -3,7 +3,6 @@
 #include "client/admin/usermanagement/device_group_model_service.h"
 #include "client/admin/usermanagement/um_resources.h"
 #include "client/admin/usermanagement/um_service_support.h"
-#include "client/widgets/base/function_event.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/base/threads/thread_locks.h"
@@ -40,7 +39,7 @@ std::string TfoDeviceGroup::deviceKey(uint64_t serverId, int32_t deviceId)
 }
 
 TfoDeviceGroup::TfoDeviceGroup(QWidget*)
-    : QWidget(nullptr), ui(std::make_unique<Ui_foDeviceGroup>()), client_(*this),
+    : UmConnectedPage(nullptr), ui(std::make_unique<Ui_foDeviceGroup>()), client_(*this),
       service(std::make_shared<DeviceGroupModelService>(client_, this)),
       dropHandler([this](const std::string& path, const nlohmann::json& body) {
           if (const std::optional<std::string> target = umRecordPath(path)) {
@@ -115,40 +114,6 @@ void TfoDeviceGroup::loadDevices(DeviceList* list)
     }
     devices.announceLoadedRows();
     filter.sort(0, Qt::AscendingOrder);
-}
-
-void TfoDeviceGroup::post(std::function<void()> function)
-{
-    postFunction(this, std::move(function));
-}
-
-vms_common::rest_collection::ConnectionInfo TfoDeviceGroup::connectionInfo()
-{
-    return connectionSource ? connectionSource() : currentConnectionSettings();
-}
-
-void TfoDeviceGroup::onConnected()
-{
-    setEnabled(true);
-    strip->connected(CurrentLogin::instance().get().host);
-}
-
-void TfoDeviceGroup::onDisconnected(bool)
-{
-    strip->disconnected(CurrentLogin::instance().get().host);
-    setEnabled(false);
-}
-
-void TfoDeviceGroup::onError(int level, int source, const std::string& message)
-{
-    strip->report(level, source, message);
-}
-
-void TfoDeviceGroup::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }
 
 void TfoDeviceGroup::keyPressEvent(QKeyEvent* event)

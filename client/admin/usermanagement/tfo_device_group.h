@@ -13,7 +13,7 @@
 #pragma once
 
 #include "client/admin/usermanagement/tree_proxy_model.h"
-#include "client/admin/usermanagement/um_status_strip.h"
+#include "client/admin/usermanagement/um_connected_page.h"
 #include "client/admin/usermanagement/vexor_data_dropped_handler.h"
 #include "client/views/tree/tree_model.h"
 #include "client/widgets/fields/validator_kinds.h"
@@ -31,7 +31,7 @@
 class DeviceGroupModelService;
 class Ui_foDeviceGroup;
 
-class TfoDeviceGroup : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class TfoDeviceGroup : public UmConnectedPage {
 public:
     using Record = vms_common::user_management_client::VexorDeviceGroup;
     using DeviceList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
@@ -51,26 +51,13 @@ public:
     // hands the device names to the group service.
     void loadDevices(DeviceList* list);
 
-    // ---- IConnectionHandler
-    // Any thread.
-    void post(std::function<void()> function) override;
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
-    void onConnected() override;
-    void onDisconnected(bool lost) override;
-    void onError(int level, int source, const std::string& message) override;
-
     Ui_foDeviceGroup& form() { return *ui; }
     vms_common::rest_collection::Client& client() { return client_; }
     DeviceGroupModelService& groups() { return *service; }
     TreeModel<Record>& deviceModel() { return devices; }
     TreeProxyModel& deviceFilter() { return filter; }
-    UmStatusStrip& statusStrip() { return *strip; }
-
-    // Where the client connects: the current login's endpoints (tests point it elsewhere). Set before show.
-    std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
 
 protected:
-    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -87,5 +74,4 @@ private:
     ValidatorLineEdit nameField;
     ValidatorCheckBox sequenceField;
     ValidatorSpinBox intervalField;
-    std::unique_ptr<UmStatusStrip> strip;
 };

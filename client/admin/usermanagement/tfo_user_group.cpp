@@ -46,7 +46,7 @@ const std::vector<std::string>& TfoUserGroup::rightsKinds()
 }
 
 TfoUserGroup::TfoUserGroup(QWidget*)
-    : QWidget(nullptr), ui(std::make_unique<Ui_foUserGroup>()), client_(*this),
+    : FunctionEventReceiver(nullptr), ui(std::make_unique<Ui_foUserGroup>()), client_(*this),
       passwordHistory(std::make_shared<PasswordHistoryService>(client_, this)),
       userService(std::make_shared<UserService>(client_, passwordHistory, this)),
       roleService(std::make_shared<UserGroupService>(client_, this, *userService)),
@@ -207,11 +207,4 @@ void TfoUserGroup::changeEvent(QEvent* event)
         ui->retranslateUi(this);
     }
     QWidget::changeEvent(event);
-}
-
-void TfoUserGroup::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "client/admin/usermanagement/um_status_strip.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "client/widgets/fields/validator_password.h"
 #include "common/http/rest_collection/rest_collection_client.h"
@@ -39,7 +40,7 @@ namespace vms_common::user_management_client {
 class VexorRoleItem;
 }
 
-class TfoUserGroup : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class TfoUserGroup : public FunctionEventReceiver<QWidget>, public vms_common::rest_collection::IConnectionHandler {
 public:
     using RightsService = VexorModelService<vms_common::user_management_client::VexorRoleItem>;
 
@@ -80,7 +81,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     std::unique_ptr<Ui_foUserGroup> ui;

@@ -12,7 +12,8 @@
 #include <QClipboard>
 #include <QPushButton>
 
-UserAddDlg::UserAddDlg(const UniqueCheck& isUnique) : QDialog(nullptr), form_(new Ui_UserAddDlg), isUnique_(isUnique)
+UserAddDlg::UserAddDlg(const UniqueCheck& isUnique)
+    : FunctionEventReceiver(nullptr), form_(new Ui_UserAddDlg), isUnique_(isUnique)
 {
     form_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -79,11 +80,4 @@ void UserAddDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     form_->username->setFocus(Qt::OtherFocusReason);
     okButton()->setEnabled(false);
-}
-
-void UserAddDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

@@ -11,6 +11,7 @@
 // Frameless, without parent, dragged by its title bar. It sends nothing. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_password.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@
 class QPushButton;
 class Ui_UserAddDlg;
 
-class UserAddDlg : public QDialog {
+class UserAddDlg : public FunctionEventReceiver<QDialog> {
 public:
     // (value, field name, case-sensitive) → whether the value may be used; asked with ("...", "username",
     // false).
@@ -41,7 +42,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     void nameEdited();

@@ -3,7 +3,6 @@
 #include "client/admin/usermanagement/password_history_service.h"
 #include "client/admin/usermanagement/user_password_dialog.h"
 #include "client/admin/usermanagement/user_service.h"
-#include "client/widgets/base/function_event.h"
 
 #include <QCoreApplication>
 
@@ -46,11 +45,4 @@ std::optional<std::string> FirstLoginPasswordChange::changePassword(const std::s
         return std::nullopt;
     }
     return dialog.newPassword();
-}
-
-void FirstLoginPasswordChange::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
-    }
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "client/login/records/initial_password_change.h"
+#include "client/widgets/base/function_event_receiver.h"
 
 #include <QObject>
 
@@ -27,7 +28,7 @@ namespace vms_common::rest_collection {
 class Client;
 }
 
-class FirstLoginPasswordChange : public QObject, public IInitialPasswordChange {
+class FirstLoginPasswordChange : public FunctionEventReceiver<QObject>, public IInitialPasswordChange {
 public:
     // client: not owned, outlives this object (the login controller's).
     explicit FirstLoginPasswordChange(vms_common::rest_collection::Client& client);
@@ -39,10 +40,6 @@ public:
                                               const std::vector<std::string>& oldPasswords, int options) override;
 
     UserService& users() { return *users_; }
-
-protected:
-    // Runs the functions the service and the client post.
-    void customEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<PasswordHistoryService> passwordHistory_;

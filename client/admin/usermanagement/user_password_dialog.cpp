@@ -35,8 +35,8 @@ std::string userPasswordCurrent()
 }  // namespace
 
 UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<std::string>& history, int options)
-    : QDialog(nullptr), form_(new Ui_UserPasswordDlg), mustDiffer_((options & kMustDiffer) != 0), refusal_(nullptr),
-      busy_(nullptr)
+    : FunctionEventReceiver(nullptr), form_(new Ui_UserPasswordDlg), mustDiffer_((options & kMustDiffer) != 0),
+      refusal_(nullptr), busy_(nullptr)
 {
     form_->setupUi(this);
     // Under the fields, above the buttons: the server's refusal and the mark of a submission that runs.
@@ -269,11 +269,4 @@ void UserPasswordDlg::showEvent(QShowEvent* event)
         form_->currentPassword->setFocus(Qt::OtherFocusReason);
     }
     okButton()->setEnabled(false);
-}
-
-void UserPasswordDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

@@ -18,6 +18,7 @@
 // dragged by its title bar. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_password.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ class QLabel;
 class QPushButton;
 class Ui_UserPasswordDlg;
 
-class UserPasswordDlg : public QDialog {
+class UserPasswordDlg : public FunctionEventReceiver<QDialog> {
 public:
     // The option bits.
     static constexpr int kCheckHistory = 1;  // the new password is compared with the earlier ones
@@ -70,7 +71,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     void reserveRuleRoom();

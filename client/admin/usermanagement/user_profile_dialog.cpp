@@ -42,7 +42,7 @@ void profileShowRights(QObject& object, const UserProfileDlg::Rights& rights)
 }  // namespace
 
 UserProfileDlg::UserProfileDlg(const Rights& rights, std::function<void()> logout, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui_UserProfileDlg>()), client_(*this),
+    : FunctionEventReceiver(parent), ui(std::make_unique<Ui_UserProfileDlg>()), client_(*this),
       passwordHistory(std::make_shared<PasswordHistoryService>(client_, this)),
       userService(std::make_shared<UserService>(client_, passwordHistory, this)), logoutFunction(std::move(logout))
 {
@@ -112,11 +112,4 @@ void UserProfileDlg::hideEvent(QHideEvent* event)
     userService->unsubscribe();
     client_.disconnect();
     QDialog::hideEvent(event);
-}
-
-void UserProfileDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

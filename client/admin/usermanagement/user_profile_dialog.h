@@ -9,6 +9,7 @@
 // connection to the user-management service. UI thread only; the client's threads reach it through post.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
@@ -23,7 +24,7 @@ class PasswordHistoryService;
 class Ui_UserProfileDlg;
 class UserService;
 
-class UserProfileDlg : public QDialog, public vms_common::rest_collection::IConnectionHandler {
+class UserProfileDlg : public FunctionEventReceiver<QDialog>, public vms_common::rest_collection::IConnectionHandler {
 public:
     using Rights = std::map<std::string, bool>;
 
@@ -52,7 +53,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     std::unique_ptr<Ui_UserProfileDlg> ui;

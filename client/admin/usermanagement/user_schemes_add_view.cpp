@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-UserSchemesAddView::UserSchemesAddView(QWidget* parent) : QDialog(parent), form(new Ui_UserSchemesAddView)
+UserSchemesAddView::UserSchemesAddView(QWidget* parent) : FunctionEventReceiver(parent), form(new Ui_UserSchemesAddView)
 {
     form->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -65,11 +65,4 @@ void UserSchemesAddView::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     form->name->setFocus(Qt::OtherFocusReason);
     okButton()->setEnabled(false);
-}
-
-void UserSchemesAddView::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
-    }
 }

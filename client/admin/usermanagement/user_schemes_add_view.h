@@ -7,6 +7,7 @@
 // Modal to its parent window, frameless, dragged by its title bar. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@
 class QPushButton;
 class Ui_UserSchemesAddView;
 
-class UserSchemesAddView : public QDialog {
+class UserSchemesAddView : public FunctionEventReceiver<QDialog> {
 public:
     explicit UserSchemesAddView(QWidget* parent);
     ~UserSchemesAddView() override;
@@ -29,7 +30,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     bool checkName(const std::string& value);

@@ -2,7 +2,6 @@
 
 #include "client/admin/usermanagement/um_resources.h"
 #include "client/admin/usermanagement/user_scheme_service.h"
-#include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_color_button.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/session/connection_settings.h"
@@ -55,7 +54,7 @@ const std::array<const char*, UserSchemesView::kColours>& UserSchemesView::colou
 }
 
 UserSchemesView::UserSchemesView(QWidget*)
-    : QWidget(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
+    : UmConnectedPage(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
       service(std::make_shared<UserSchemeService>(client_, this))
 {
     connectionSource = [] { return currentConnectionSettings(); };
@@ -95,44 +94,9 @@ UserSchemesView::~UserSchemesView()
     client_.disconnect();
 }
 
-void UserSchemesView::post(std::function<void()> function)
-{
-    postFunction(this, std::move(function));
-}
-
-vms_common::rest_collection::ConnectionInfo UserSchemesView::connectionInfo()
-{
-    return connectionSource ? connectionSource() : currentConnectionSettings();
-}
-
-void UserSchemesView::onConnected()
-{
-    // Usable again after a reconnection, as the other user-management pages are.
-    setEnabled(true);
-    strip->connected(CurrentLogin::instance().get().host);
-}
-
-void UserSchemesView::onDisconnected(bool)
-{
-    strip->disconnected(CurrentLogin::instance().get().host);
-    setEnabled(false);
-}
-
-void UserSchemesView::onError(int level, int source, const std::string& message)
-{
-    strip->report(level, source, message);
-}
-
 QString UserSchemesView::defaultExportFolder()
 {
     return QString::fromStdString(kova::GetSpecialFolder(kova::SpecialFolderDocuments));
-}
-
-void UserSchemesView::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
 }
 
 void UserSchemesView::keyPressEvent(QKeyEvent* event)

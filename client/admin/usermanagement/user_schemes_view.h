@@ -11,7 +11,7 @@
 // other key stays on the page. UI thread only; the client's threads reach it through post.
 #pragma once
 
-#include "client/admin/usermanagement/um_status_strip.h"
+#include "client/admin/usermanagement/um_connected_page.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
@@ -25,7 +25,7 @@
 class Ui_UserSchemesView;
 class UserSchemeService;
 
-class UserSchemesView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class UserSchemesView : public UmConnectedPage {
 public:
     // The folder an empty export folder stands for: the user's Documents folder, with a trailing "/".
     static QString defaultExportFolder();
@@ -40,24 +40,11 @@ public:
     UserSchemesView(const UserSchemesView&) = delete;
     UserSchemesView& operator=(const UserSchemesView&) = delete;
 
-    // ---- IConnectionHandler
-    // Any thread.
-    void post(std::function<void()> function) override;
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
-    void onConnected() override;
-    void onDisconnected(bool lost) override;
-    void onError(int level, int source, const std::string& message) override;
-
     Ui_UserSchemesView& form() { return *ui; }
     vms_common::rest_collection::Client& client() { return client_; }
     UserSchemeService& schemes() { return *service; }
-    UmStatusStrip& statusStrip() { return *strip; }
-
-    // Where the client connects: the current login's endpoints (tests point it elsewhere). Set before show.
-    std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
 
 protected:
-    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -71,5 +58,4 @@ private:
     ValidatorFileSelector exportFolder;
     ValidatorLineEdit nameField;
     std::array<ValidatorCustomColorButton, kColours> colours;
-    std::unique_ptr<UmStatusStrip> strip;
 };

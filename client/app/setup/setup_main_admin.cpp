@@ -46,16 +46,17 @@ Page setupAdminBuild(const Factory& factory, const char* name, Args&&... args)
 // What a preview panel of the profiles and POS pages shows over its picture.
 vms_common::kova_core_client::osd::Style setupAdminPreviewStyle()
 {
-    vms_common::kova_core_client::osd::Style style;
+    namespace osd = vms_common::kova_core_client::osd;
+    osd::Style style;
     style.id = 0;
     style.name.clear();
     style.enabled = true;
     style.position = 2;
-    style.indicators = {{1, true},  {2, true},  {3, true},  {4, true},   {5, true},  {6, false},  {7, true},
-                        {8, false}, {9, false}, {10, true}, {11, false}, {12, true}, {14, false}, {13, false}};
-    style.indicators[8] = true;
-    style.indicators[9] = true;
-    style.indicators[11] = true;
+    // The default indicators and the stream's figures; the live time and the borders stay off.
+    style.indicators = osd::Style::defaultIndicators();
+    for (const osd::Indicator shown : {osd::TextFrameRate, osd::TextResolution, osd::TextLatencyValue}) {
+        style.indicators[shown] = true;
+    }
     style.backgroundColor = 0;
     style.backgroundOpacity = 50;
     style.borderColor = 0;

@@ -19,7 +19,7 @@
 namespace edge_recording {
 
 EdgeRecordingListViewWidget::EdgeRecordingListViewWidget(QWidget* parent)
-    : QWidget(parent), ui(new Ui_EdgeRecordingListViewWidget),
+    : FunctionEventReceiver(parent), ui(new Ui_EdgeRecordingListViewWidget),
       connectionHandler_(std::make_unique<ConnectionHandler>(*this))
 {
     ui->setupUi(this);
@@ -250,13 +250,6 @@ void EdgeRecordingListViewWidget::onError(int level, int source, const std::stri
 }
 
 // ---- Qt
-
-void EdgeRecordingListViewWidget::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
-}
 
 void EdgeRecordingListViewWidget::showEvent(QShowEvent* event)
 {

@@ -14,6 +14,7 @@
 // picked in local time is sent as UTC texts. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/translator/translator.h"
 
@@ -37,7 +38,8 @@ namespace edge_recording {
 class ConnectionHandler;
 class ModelService;
 
-class EdgeRecordingListViewWidget : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class EdgeRecordingListViewWidget : public FunctionEventReceiver<QWidget>,
+                                    public vms_common::rest_collection::IConnectionHandler {
     Q_OBJECT
 
 public:
@@ -84,7 +86,6 @@ protected:
     // Ends the poller and the worker. A subclass that answers the owner's calls itself calls this first in
     // its destructor: those threads call the owner until they end, and must not meet a half-destroyed one.
     void closeConnection();
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -245,9 +245,9 @@ void ClipExportRun::clipStatusChanged(const QModelIndex& index)
         request_.destination = kova::ExcludeTrailingPathDelimiter(exports_.destination());
     }
     const std::string stamp = kova::TDateTime::now().format("yyyymmdd_hhnnss");
-    const std::string folder = request_.destination + "/" +
-                               CtrlExport::exportFolderName(request_.destination, stamp, false, request_.nameSuffix) +
-                               "/";
+    const std::string folder =
+        request_.destination + "/" +
+        CtrlExport::exportFolderName(request_.destination, stamp, ExportFormat::Clip, request_.nameSuffix) + "/";
     // The destination's missing folders too (a fresh account's Documents), as the native export makes them.
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -265,8 +265,8 @@ void CtrlExport::showVideoExportDialog()
     dialog.userSchemeId = userSchemeId_;
     const bool accepted = runVideoExportDialog ? runVideoExportDialog() : false;
     if (accepted) {
-        run_.setNativeFormat(dialog.isNativeFormat());
-        if (dialog.isNativeFormat()) {
+        run_.setFormat(dialog.exportFormat());
+        if (dialog.exportFormat() == ExportFormat::Native) {
             run_.postStart();
         } else if (startClipExport) {
             startClipExport();

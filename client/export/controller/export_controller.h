@@ -27,6 +27,7 @@
 #include "client/export/controller/export_planner.h"
 #include "client/export/controller/export_report_writer.h"
 #include "client/export/controller/export_run.h"
+#include "client/export/video/export_format.h"
 #include "common/server_link/server/server_connection_status.h"
 
 #include <QObject>
@@ -191,7 +192,7 @@ public:
 
     // ---- State, for the live mode and tests
     bool running() const { return run_.running(); }
-    bool nativeFormat() const { return run_.nativeFormat(); }
+    ExportFormat format() const { return run_.format(); }
     int32_t currentStep() const { return run_.currentStep(); }
     uint64_t expectedDataSize() const { return planner_.expectedDataSize(); }
     uint64_t diskFreeBytes() const { return planner_.diskFreeBytes(); }

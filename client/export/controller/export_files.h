@@ -2,6 +2,8 @@
 // safe form of a title, the player bundle's copies and a device's new store.
 #pragma once
 
+#include "client/export/video/export_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,8 +28,8 @@ struct ExportFiles {
     // "VexorClip_T"), "_" and the suffix kept to a safe set of characters, then " (1)", " (2)" ... until
     // neither the folder nor its ".zip" exists. The suffix is cut in whole characters so that the name and
     // its archive's stay within the file system's 255 bytes; shortened (may be null) tells whether it was.
-    static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                        const std::string& suffix, bool* shortened = nullptr);
+    static std::string exportFolderName(const std::string& destination, const std::string& timeStamp,
+                                        ExportFormat format, const std::string& suffix, bool* shortened = nullptr);
     // Copies the bundle's files (pairs of a source and a path below the program folder, whose folders
     // exist) one by one with their modes; folders and missing sources are skipped. copied hears the index
     // after each pair. False at the first failed copy (logged, its errno in failure), whose partial file is

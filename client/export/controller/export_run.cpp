@@ -231,7 +231,7 @@ void ExportRun::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         }
         break;
     case compressStep:
-        if (!nativeFormat_) {
+        if (format_ == ExportFormat::Clip) {
             // The archives of a clip export's folder: its end goes on once the archiver is done.
             if (clipFinish_ && (code == Code::StepFinished || code == Code::StepFailed)) {
                 clipCompressionEnded(code == Code::StepFailed);
@@ -248,7 +248,7 @@ void ExportRun::onExportMessage(int32_t stepId, int32_t code, int32_t value)
         }
         break;
     case reportStep:
-        if (!nativeFormat_) {
+        if (format_ == ExportFormat::Clip) {
             // A clip export's report was written (or given up): the next device's.
             if (code == Code::StepProgress) {
                 clipReportDone();
@@ -434,7 +434,7 @@ void ExportRun::exportFinished()
         context_.infoCallback("Info: Export finished succesfully");
     }
     stopExport();
-    if (nativeFormat_ && interactive_ && context_.showInformation) {
+    if (format_ == ExportFormat::Native && interactive_ && context_.showInformation) {
         context_.showInformation(
             QString("%1\n\n%2: %3\n%4: %5")
                 .arg(exportTr("Export finished successfully"), exportTr("Start time"),
@@ -604,7 +604,7 @@ bool ExportRun::isExportRunning()
     if (!running_) {
         return false;
     }
-    if (!nativeFormat_) {
+    if (format_ == ExportFormat::Clip) {
         context_.showWarningText(QObject::tr("Export Clips in progress"));
         return running_;
     }

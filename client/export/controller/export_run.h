@@ -21,6 +21,7 @@
 #include "client/export/controller/export_files.h"
 #include "client/export/controller/export_requests.h"
 #include "client/export/status/export_status_dialog.h"
+#include "client/export/video/export_format.h"
 
 #include <QString>
 
@@ -106,7 +107,7 @@ public:
 
     // The export's name suffix, kept to a safe set of characters.
     void setNameSuffix(const std::string& suffix);
-    void setNativeFormat(bool native) { nativeFormat_ = native; }
+    void setFormat(ExportFormat format) { format_ = format; }
     // The accepted dialog's native run begins with its first message.
     void postStart();
     void onExportMessage(int32_t stepId, int32_t code, int32_t value);
@@ -140,7 +141,8 @@ public:
     const std::vector<PendingExport>& pendingExports() const { return pendingExports_; }
 
     bool running() const { return running_; }
-    bool nativeFormat() const { return nativeFormat_; }
+    // The current run's format: a native store or clips.
+    ExportFormat format() const { return format_; }
     int32_t currentStep() const { return currentStep_.load(); }
     const std::string& exportFolder() const { return exportFolder_; }
     const std::string& timeStamp() const { return timeStamp_; }
@@ -204,7 +206,7 @@ private:
     // The macros' exports waiting for the running one, first in, first out.
     std::vector<PendingExport> pendingExports_;
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;
-    bool nativeFormat_ = true;
+    ExportFormat format_ = ExportFormat::Native;
     bool running_ = false;
     bool interactive_ = true;
     std::string exportFolder_;

@@ -163,8 +163,8 @@ std::string ExportFiles::safeNameSuffix(const std::string& suffix)
     return exportSafeSuffix(suffix);
 }
 
-std::string ExportFiles::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
-                                          const std::string& suffix, bool* shortened)
+std::string ExportFiles::exportFolderName(const std::string& destination, const std::string& timeStamp,
+                                          ExportFormat format, const std::string& suffix, bool* shortened)
 {
     const std::string safe = safeNameSuffix(suffix);
     auto taken = [&destination](const std::string& name) {
@@ -173,9 +173,9 @@ std::string ExportFiles::exportFolderName(const std::string& destination, const 
                fs::exists(destination + "/" + name + ".zip", error);
     };
     bool cut = false;
-    std::string name = exportFolderBaseName(timeStamp, native, safe, 0, &cut);
+    std::string name = exportFolderBaseName(timeStamp, format, safe, 0, &cut);
     for (int number = 1; taken(name); ++number) {
-        name = exportFolderBaseName(timeStamp, native, safe, number, &cut);
+        name = exportFolderBaseName(timeStamp, format, safe, number, &cut);
     }
     if (shortened != nullptr) {
         *shortened = cut;
@@ -190,7 +190,7 @@ void ExportRun::setupExportLocation()
     const std::string timeStamp = kova::TDateTime(context_.exportStart).utcToLocal().format("yyyymmdd_hhnnss");
     timeStamp_ = timeStamp;
     bool shortened = false;
-    const std::string name = exportFolderName(context_.destination, timeStamp, nativeFormat_, nameSuffix_, &shortened);
+    const std::string name = exportFolderName(context_.destination, timeStamp, format_, nameSuffix_, &shortened);
     titleCut_ = shortened;
     if (shortened) {
         exportLog().infof("%s: the title is shortened to fit the file system: %s", "setupExportLocation", name.c_str());
@@ -483,11 +483,12 @@ void ExportRun::startCompression()
     task.folder = exportFolder_;
     task.archiverPath = archiverPath_;
     task.password = password_;
-    task.mode = steps_.dialog().formatIndex();
+    task.mode = format_ == ExportFormat::Clip ? kcc::ExportCompressTask::modeEachEntry
+                                              : kcc::ExportCompressTask::modeWholeFolder;
     task.failed = false;
     task.pending = compress_;
     compressThread_->addTask(compressTask_.get());
-    if (nativeFormat_) {
+    if (format_ == ExportFormat::Native) {
         currentStep_ = compressStep;
         post(Code::StepProgress, compressStep, 1);
     }

@@ -96,7 +96,7 @@ bool ExportRun::exportVideoTag(const kova::TDateTime& start, const kova::TDateTi
     // Unattended: the run's outcome reaches context_.infoCallback only, never a message box.
     interactive_ = false;
     context_.planner.checkExportPath(path);
-    nativeFormat_ = true;
+    format_ = ExportFormat::Native;
     dialog.setExportPath(path);
     dialog.setStartTime(start);
     dialog.setEndTime(end);
@@ -135,7 +135,7 @@ void ExportRun::startQueuedExport()
 
 void ExportRun::serverDropped(uint64_t serverId)
 {
-    if (!nativeFormat_) {
+    if (format_ == ExportFormat::Clip) {
         if (context_.clipServerDropped) {
             context_.clipServerDropped(serverId);
         }
@@ -152,11 +152,11 @@ void ExportRun::serverDropped(uint64_t serverId)
 void ExportRun::setClipExportRunning(bool running)
 {
     if (running) {
-        nativeFormat_ = false;
+        format_ = ExportFormat::Clip;
         running_ = true;
         return;
     }
-    if (!running_ || nativeFormat_) {
+    if (!running_ || format_ == ExportFormat::Native) {
         return;
     }
     running_ = false;

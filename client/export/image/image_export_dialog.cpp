@@ -3,7 +3,6 @@
 #include "client/export/video/export_names.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
-#include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/pictures/custom_image.h"
 #include "client/widgets/pictures/database_image_viewer.h"
@@ -51,7 +50,7 @@ void imageExportValueColour(QWidget* label)
 }  // namespace
 
 TfoImageExportDlg::TfoImageExportDlg(QWidget* parent)
-    : QCustomDialog(parent), ui_(new Ui_foImageExportDlg),
+    : FunctionEventReceiver(parent), ui_(new Ui_foImageExportDlg),
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0))
 {
     userScheme_ = std::make_unique<ExportUserScheme>(*this, [this] { applyUserSchemeExportPath(); });
@@ -459,13 +458,6 @@ bool TfoImageExportDlg::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- Qt events
-
-void TfoImageExportDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QCustomDialog::customEvent(event);
-    }
-}
 
 void TfoImageExportDlg::showEvent(QShowEvent* event)
 {

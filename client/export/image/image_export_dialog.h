@@ -18,6 +18,7 @@
 #pragma once
 
 #include "client/widgets/base/custom_dialog.h"
+#include "client/widgets/base/function_event_receiver.h"
 
 #include <QPoint>
 #include <QRect>
@@ -50,7 +51,7 @@ namespace vms_common::kova_core_client {
 class OperatorRights;
 }
 
-class TfoImageExportDlg : public QCustomDialog {
+class TfoImageExportDlg : public FunctionEventReceiver<QCustomDialog> {
     Q_OBJECT
 
 public:
@@ -134,7 +135,6 @@ public:
     const std::string& cameraName() const { return cameraName_; }
 
 protected:
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -128,11 +128,16 @@ std::string exportFitName(const std::vector<ExportNamePart>& parts, size_t reser
     return name;
 }
 
-std::string exportFolderBaseName(const std::string& timeStamp, bool native, const std::string& safeSuffix, int number,
-                                 bool* shortened)
+std::string exportFolderPrefix(ExportFormat format)
+{
+    return format == ExportFormat::Native ? "VexorExport_" : "VexorClip_";
+}
+
+std::string exportFolderBaseName(const std::string& timeStamp, ExportFormat format, const std::string& safeSuffix,
+                                 int number, bool* shortened)
 {
     const std::string numbering = number > 0 ? " (" + std::to_string(number) + ")" : std::string();
-    return exportFitName({{std::string(), (native ? "VexorExport_" : "VexorClip_") + timeStamp, false},
+    return exportFitName({{std::string(), exportFolderPrefix(format) + timeStamp, false},
                           {"_", safeSuffix, true},
                           {std::string(), numbering, false}},
                          kExportArchiveSuffix, shortened);

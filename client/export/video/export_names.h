@@ -6,6 +6,8 @@
 //   exportSafePath("/home/op/../Exports/") // "/home/op/Exports/"
 #pragma once
 
+#include "client/export/video/export_format.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -45,8 +47,12 @@ struct ExportNamePart {
 // from the last one backwards. shortened (may be null) is set when anything was cut.
 std::string exportFitName(const std::vector<ExportNamePart>& parts, size_t reserve, bool* shortened);
 
+// What an export folder's name begins with, before its time stamp: "VexorExport_" for the native format,
+// "VexorClip_" for clips.
+std::string exportFolderPrefix(ExportFormat format);
+
 // The export folder's name as the export builds it: "VexorExport_T" (or "VexorClip_T"), "_" and the
 // suffix (from a tag title or a macro, already in its safe form) cut so that the name with numbering
 // (" (2)") and ".zip" stays within kExportNameLimit.
-std::string exportFolderBaseName(const std::string& timeStamp, bool native, const std::string& safeSuffix, int number,
-                                 bool* shortened);
+std::string exportFolderBaseName(const std::string& timeStamp, ExportFormat format, const std::string& safeSuffix,
+                                 int number, bool* shortened);

@@ -3,7 +3,6 @@
 #include "client/export/video/export_names.h"
 #include "client/export/video/export_user_scheme.h"
 #include "client/views/rest/rest_user_scheme_interface.h"
-#include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "common/base/files/file_functions.h"
@@ -74,7 +73,7 @@ QString videoExportText(const char* source)
 }  // namespace
 
 TfoVideoExportDlg::TfoVideoExportDlg(QWidget* parent)
-    : QCustomDialog(parent), ui_(new Ui_foVideoExportDlg),
+    : FunctionEventReceiver(parent), ui_(new Ui_foVideoExportDlg),
       userSettings_(std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0)),
       passwordExpression_(QStringLiteral("^[\\x20-\\x7E]+$"))
 {
@@ -224,8 +223,8 @@ bool TfoVideoExportDlg::isNameShortened() const
     }
     const std::string stamp = startTime().utcToLocal().format("yyyymmdd_hhnnss");
     bool shortened = false;
-    exportFolderBaseName(stamp, isNativeFormat(), suffix, 0, &shortened);
-    if (shortened || isNativeFormat()) {
+    exportFolderBaseName(stamp, exportFormat(), suffix, 0, &shortened);
+    if (shortened || exportFormat() == ExportFormat::Native) {
         return shortened;
     }
     // Each clip's file carries the title too, after the device's name and the time.
@@ -518,7 +517,7 @@ void TfoVideoExportDlg::setFreeSpace(uint64_t bytes)
 
 void TfoVideoExportDlg::setDataSize(uint64_t bytes)
 {
-    if (!isNativeFormat()) {
+    if (exportFormat() == ExportFormat::Clip) {
         dataSize_ = 0;
         return;
     }
@@ -565,14 +564,9 @@ bool TfoVideoExportDlg::hasAllowEmptyCommentRight() const
 
 // ---- choices
 
-bool TfoVideoExportDlg::isNativeFormat() const
+ExportFormat TfoVideoExportDlg::exportFormat() const
 {
-    return ui_->cbFormat->currentIndex() == 0;
-}
-
-int TfoVideoExportDlg::formatIndex() const
-{
-    return ui_->cbFormat->currentIndex();
+    return exportFormatAt(ui_->cbFormat->currentIndex());
 }
 
 std::string TfoVideoExportDlg::vcaData() const
@@ -625,8 +619,9 @@ std::string TfoVideoExportDlg::personExportReference() const
 
 // ---- the steps the slots share
 
-void TfoVideoExportDlg::applyFormat(bool clip)
+void TfoVideoExportDlg::applyFormat(ExportFormat format)
 {
+    const bool clip = format == ExportFormat::Clip;
     ui_->laVCAData->setEnabled(clip);
     ui_->cbVCAdata->setEnabled(clip);
     const int none = ui_->cbVCAdata->findData(QStringLiteral("none"));
@@ -697,14 +692,14 @@ void TfoVideoExportDlg::fillPersonList()
 
 void TfoVideoExportDlg::notifyRangeChanged()
 {
-    if (isNativeFormat() && onRangeChanged) {
+    if (exportFormat() == ExportFormat::Native && onRangeChanged) {
         onRangeChanged();
     }
 }
 
 void TfoVideoExportDlg::updateCompressedFolderState()
 {
-    if (isNativeFormat() && dataSize_ >= kCompressLimit) {
+    if (exportFormat() == ExportFormat::Native && dataSize_ >= kCompressLimit) {
         ui_->cxCreateCompressedFolder->setEnabled(false);
         ui_->cxCreateCompressedFolder->setChecked(false);
         ui_->edPassword->setEnabled(false);
@@ -749,7 +744,7 @@ std::string TfoVideoExportDlg::dateTimeRangeError() const
     const double start = startTime().value();
     const double end = endTime().value();
     const double span = std::fabs(end - start);
-    if (!isNativeFormat()) {
+    if (exportFormat() == ExportFormat::Clip) {
         if (videoExportSpanExceeds(span, kVideoExportClipLimit)) {
             return "Time range is too large, maximum 4 hours";
         }
@@ -774,14 +769,14 @@ bool TfoVideoExportDlg::isDestinationValid() const
     if (ui_->edExportPath->text().isEmpty()) {
         return false;
     }
-    return !isNativeFormat() || (dataSize_ != 0 && dataSize_ < freeSpace_);
+    return exportFormat() == ExportFormat::Clip || (dataSize_ != 0 && dataSize_ < freeSpace_);
 }
 
 bool TfoVideoExportDlg::isDestinationPathTooLong() const
 {
     const std::string base = kova::ExcludeTrailingPathDelimiter(exportPath());
     const std::string stamp = startTime().format("yyyymmdd_hhnnss");
-    const std::string folder = kova::format(formatIndex() != 0 ? "VexorClip_%s" : "VexorExport_%s", stamp.c_str());
+    const std::string folder = exportFolderPrefix(exportFormat()) + stamp;
     const std::string dir = kova::format("%s/%s/", base.c_str(), folder.c_str());
     const TDeviceSettingsList& devices = exportedDevices();
     for (int32_t i = 0; i < devices.count(); ++i) {
@@ -848,13 +843,6 @@ void TfoVideoExportDlg::validate()
 }
 
 // ---- Qt events
-
-void TfoVideoExportDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QCustomDialog::customEvent(event);
-    }
-}
 
 void TfoVideoExportDlg::showEvent(QShowEvent* event)
 {
@@ -976,7 +964,7 @@ void TfoVideoExportDlg::onBtRemoveExportDeviceClicked()
 
 void TfoVideoExportDlg::on_cbFormat_currentIndexChanged(int index)
 {
-    applyFormat(index == 1);
+    applyFormat(exportFormatAt(index));
 }
 
 void TfoVideoExportDlg::on_cbFormat_activated(int /*index*/)

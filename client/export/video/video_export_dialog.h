@@ -20,8 +20,10 @@
 // work in customEvent.
 #pragma once
 
+#include "client/export/video/export_format.h"
 #include "client/views/devices/device_list_models.h"
 #include "client/widgets/base/custom_dialog.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/model/osm/osm_model.h"
 
 #include <QRegularExpression>
@@ -57,7 +59,7 @@ class OperatorRights;
 class TDeviceSettingsList;
 }  // namespace vms_common::kova_core_client
 
-class TfoVideoExportDlg : public QCustomDialog {
+class TfoVideoExportDlg : public FunctionEventReceiver<QCustomDialog> {
     Q_OBJECT
 
 public:
@@ -137,8 +139,7 @@ public:
 
     // ---- The choices, read after OK
 
-    bool isNativeFormat() const;
-    int formatIndex() const;
+    ExportFormat exportFormat() const;
     // "all", "alarms", "objects" or "none".
     std::string vcaData() const;
     // The chosen style's id; empty for none.
@@ -204,7 +205,7 @@ public:
 
     // ---- Steps the slots share (public for the controller's tests)
 
-    void applyFormat(bool clip);
+    void applyFormat(ExportFormat format);
     void applyPersonExportPath();
     void fillVcaDataChoices();
     void fillOsmChoices();
@@ -224,7 +225,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -68,7 +68,7 @@ AuthenticationResponse ctrlLoginRefusal()
 
 CtrlLogin::CtrlLogin(int commandPort, vms_common::kova_core_client::IAuthService* userServer,
                      IRememberedLogin* remembered, std::function<void(int)> resultCallback)
-    : QObject(nullptr), commandPort_(commandPort), userServer_(userServer), remembered_(remembered),
+    : FunctionEventReceiver(nullptr), commandPort_(commandPort), userServer_(userServer), remembered_(remembered),
       resultCallback_(std::move(resultCallback)), window_(this), restClient_(*this), alive_(std::make_shared<int>(0)),
       worker_(std::make_unique<vms_common::core::AsioWorker>("AsioExecutor"))
 {
@@ -110,13 +110,6 @@ std::function<void(std::function<void()>)> CtrlLogin::completionPoster()
 void CtrlLogin::post(std::function<void()> function)
 {
     postFunction(this, std::move(function));
-}
-
-void CtrlLogin::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
-    }
 }
 
 vms_common::rest_collection::ConnectionInfo CtrlLogin::connectionInfo()

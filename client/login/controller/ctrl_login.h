@@ -26,6 +26,7 @@
 #include "client/login/records/login_credentials.h"
 #include "client/login/records/login_records.h"
 #include "client/login/window/login_window.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
 #include <QObject>
@@ -50,7 +51,9 @@ namespace vms_common::network {
 class AuthorizationResponse;
 }
 
-class CtrlLogin : public QObject, public ILoginWindowHandler, public vms_common::rest_collection::IConnectionHandler {
+class CtrlLogin : public FunctionEventReceiver<QObject>,
+                  public ILoginWindowHandler,
+                  public vms_common::rest_collection::IConnectionHandler {
     Q_OBJECT
 
 public:
@@ -122,9 +125,6 @@ public:
     LoginWindow& window() { return window_; }
     // The REST collection client the password change runs on.
     vms_common::rest_collection::Client& restClient() { return restClient_; }
-
-protected:
-    void customEvent(QEvent* event) override;
 
 private:
     struct PasswordJob;

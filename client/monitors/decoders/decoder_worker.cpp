@@ -28,7 +28,7 @@ struct RestWorker::Shared {
 };
 
 RestWorker::RestWorker(QObject* parent)
-    : QObject(parent), client_(std::make_unique<RestClient>()), shared_(std::make_shared<Shared>())
+    : FunctionEventReceiver(parent), client_(std::make_unique<RestClient>()), shared_(std::make_shared<Shared>())
 {
     thread_ = std::thread([this, shared = shared_] {
         kova::setCurrentThreadName("DecoderRestWorker");
@@ -91,13 +91,6 @@ RestWorker::~RestWorker()
     }
     if (thread_.joinable()) {
         thread_.join();
-    }
-}
-
-void RestWorker::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "client/monitors/decoders/decoder_models.h"
 #include "client/monitors/decoders/decoder_rest_client.h"
+#include "client/widgets/base/function_event_receiver.h"
 
 #include <QObject>
 
@@ -32,7 +33,7 @@ class QEvent;
 
 namespace decoder {
 
-class RestWorker : public QObject {
+class RestWorker : public FunctionEventReceiver<QObject> {
     Q_OBJECT
 
 public:
@@ -55,10 +56,6 @@ public:
     int pending() const { return pending_; }
     // UI thread, with the new pending count, when it goes from 0 to more or back to 0.
     std::function<void(bool busy)> onBusyChanged;
-
-protected:
-    // The reports the worker's thread posts (FunctionEvent).
-    void customEvent(QEvent* event) override;
 
 private:
     struct Shared;

@@ -231,9 +231,9 @@ void CtrlVideoTagLayout::init()
         return names;
     };
 
-    // 3. The panels' style: indicators 5 and 7 on, no stored style.
-    panelStyle_.indicators[5] = true;
-    panelStyle_.indicators[7] = true;
+    // 3. The panels' style: the device's name and the playback time on, no stored style.
+    panelStyle_.indicators[kcc::osd::TextDeviceName] = true;
+    panelStyle_.indicators[kcc::osd::TextPlaybackDateTime] = true;
     panelStyle_.id = kPanelStyleId;
 
     // 4. Five playback panels of the second playback controller.

@@ -70,7 +70,7 @@ int signalMetaType()
 }  // namespace
 
 TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
-    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), monotonicMs([] {
+    : FunctionEventReceiver(parent), form(new Ui_foViewerPanelEventList()), monotonicMs([] {
           return static_cast<int64_t>(
               std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count());
@@ -719,13 +719,6 @@ bool TfoViewerPanelEventList::eventFilter(QObject* watched, QEvent* event)
         layoutFilterRow();
     }
     return TfoViewerPanel::eventFilter(watched, event);
-}
-
-void TfoViewerPanelEventList::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        TfoViewerPanel::customEvent(event);
-    }
 }
 
 void TfoViewerPanelEventList::closeEvent(QCloseEvent* event)

@@ -20,6 +20,7 @@
 #include "client/viewer/event_type_selection.h"
 #include "client/viewer/events/event_filter_dialog.h"
 #include "client/viewer/panels/viewer_panel.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/base/strings/string_list.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/translator/translator.h"
@@ -45,7 +46,8 @@ namespace vms_common::kova_core_client {
 class SignalViewer;
 }
 
-class TfoViewerPanelEventList : public TfoViewerPanel, public vms_common::rest_collection::IConnectionHandler {
+class TfoViewerPanelEventList : public FunctionEventReceiver<TfoViewerPanel>,
+                                public vms_common::rest_collection::IConnectionHandler {
     Q_OBJECT
 
 public:
@@ -171,7 +173,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -97,7 +97,7 @@ QIcon playbackIcon(const char* name)
 }  // namespace
 
 TfoViewerPanelTimeline::TfoViewerPanelTimeline(QWidget* parent)
-    : TfoViewerPanel(parent), form(new Ui_foViewerPanelTimeline()), calendar_(nullptr),
+    : FunctionEventReceiver(parent), form(new Ui_foViewerPanelTimeline()), calendar_(nullptr),
       cameraListView_(this, &state, nullptr), cameraDetailView_(this, &state, &imageCache_, nullptr),
       ribbonView_(this, &state, &imageCache_, nullptr), pixelTable_(std::make_shared<TimelinePixelTable>()),
       restClient_(std::make_unique<vms_common::rest_collection::Client>(*this)), eventColours_(defaultEventColours()),
@@ -994,13 +994,6 @@ void TfoViewerPanelTimeline::systemTimerTick()
 {
     if (needsRepaint.exchange(false)) {
         cameraDetailView_.updateView();
-    }
-}
-
-void TfoViewerPanelTimeline::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        TfoViewerPanel::customEvent(event);
     }
 }
 

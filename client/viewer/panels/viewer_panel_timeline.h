@@ -30,6 +30,7 @@
 #include "client/viewer/timeline/timeline_view_handlers.h"
 #include "client/viewer/timeline/timeline_view_state.h"
 #include "client/views/timeline/timeline_picture_cache.h"
+#include "client/widgets/base/function_event_receiver.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "common/link_records/requests/server_request_records.h"
 #include "common/recorded_video/export/export_video_data.h"
@@ -60,7 +61,7 @@ class TimelineCacheClient;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
-class TfoViewerPanelTimeline : public TfoViewerPanel,
+class TfoViewerPanelTimeline : public FunctionEventReceiver<TfoViewerPanel>,
                                public vms_common::rest_collection::IConnectionHandler,
                                public ICameraListViewHandler,
                                public IRibbonViewHandler,
@@ -223,7 +224,6 @@ public slots:
     void jumpPlaybackSpeed(int position);
 
 protected:
-    void customEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+using vms_common::kova_core_client::osd::Indicator;
 using vms_common::kova_core_client::osd::Style;
 
 namespace ryx::osd {
@@ -34,20 +35,20 @@ const char* osdBoolText(bool value)
 }  // namespace
 
 StyleXml::StyleXml()
-    : indicatorNames_{{1, "iconrecord"},
-                      {2, "iconaudio"},
-                      {3, "iconptz"},
-                      {4, "iconvca"},
-                      {5, "textdevicename"},
-                      {6, "textlivevideodatetime"},
-                      {7, "textplaybackdatetime"},
-                      {8, "textframerate"},
-                      {9, "textresolution"},
-                      {10, "textmotionvalue"},
-                      {11, "textlatencyvalue"},
-                      {12, "textadditionalinfo"},
-                      {13, "border"},
-                      {14, "borderlatencywarning"}}
+    : indicatorNames_{{Indicator::IconRecord, "iconrecord"},
+                      {Indicator::IconAudio, "iconaudio"},
+                      {Indicator::IconPtz, "iconptz"},
+                      {Indicator::IconVca, "iconvca"},
+                      {Indicator::TextDeviceName, "textdevicename"},
+                      {Indicator::TextLiveVideoDateTime, "textlivevideodatetime"},
+                      {Indicator::TextPlaybackDateTime, "textplaybackdatetime"},
+                      {Indicator::TextFrameRate, "textframerate"},
+                      {Indicator::TextResolution, "textresolution"},
+                      {Indicator::TextMotionValue, "textmotionvalue"},
+                      {Indicator::TextLatencyValue, "textlatencyvalue"},
+                      {Indicator::TextAdditionalInfo, "textadditionalinfo"},
+                      {Indicator::Border, "border"},
+                      {Indicator::BorderLatencyWarning, "borderlatencywarning"}}
 {
 }
 

@@ -3,12 +3,8 @@
 //
 //   postFunction(page, [page, rows = std::move(rows)] { page->showRows(rows); });   // from a REST thread
 //
-//   void Page::customEvent(QEvent* event)                                          // on the UI thread
-//   {
-//       if (!FunctionEvent::dispatch(event)) {
-//           QWidget::customEvent(event);
-//       }
-//   }
+// The receiver hands its custom events to FunctionEvent::dispatch; FunctionEventReceiver
+// (function_event_receiver.h) is the base that does so.
 //
 // A receiver destroyed before delivery never runs the function: Qt drops events posted to a deleted object,
 // and the event, with the function and what it captured, is destroyed unrun.

@@ -37,7 +37,7 @@ void databaseConfigWipeLineEdit(QLineEdit* edit)
 }  // namespace
 
 DatabaseConfigDlg::DatabaseConfigDlg(bool testOnAccept, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::DatabaseConfigDlg), testOnAccept_(testOnAccept)
+    : FunctionEventReceiver(parent), ui_(new Ui::DatabaseConfigDlg), testOnAccept_(testOnAccept)
 {
     ui_->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -133,13 +133,6 @@ void DatabaseConfigDlg::accept()
                           QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
     if (box.exec() == QMessageBox::Yes) {
         QDialog::accept();
-    }
-}
-
-void DatabaseConfigDlg::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QDialog::customEvent(event);
     }
 }
 

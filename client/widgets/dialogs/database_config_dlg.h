@@ -15,6 +15,7 @@
 // for at most the connection's connect timeout. UI thread only.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class Notification;
 class Options;
 }  // namespace vms_common::database::config
 
-class DatabaseConfigDlg : public QDialog {
+class DatabaseConfigDlg : public FunctionEventReceiver<QDialog> {
     Q_OBJECT
 
 public:
@@ -52,7 +53,6 @@ public slots:
     void accept() override;
 
 protected:
-    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

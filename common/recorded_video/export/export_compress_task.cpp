@@ -230,7 +230,7 @@ int32_t ExportCompressTask::execute()
         log.errorf("compress password refused: it holds a line break or NUL character, which the archiver "
                    "cannot read");
         reportFailure(failedArchive);
-    } else if (mode == 1) {
+    } else if (mode == modeEachEntry) {
         for (const std::string& entry : compressEntrySnapshot(folder)) {
             if (cancelled()) {
                 break;

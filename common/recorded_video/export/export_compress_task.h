@@ -72,8 +72,11 @@ public:
     // Empty for an archive without password. Never logged, never on a command line. The archiver reads
     // it as one line: one holding a line break (or NUL) is refused with failedArchive before anything runs.
     std::string password;
-    // 1: each entry into its own archive; anything else: the whole folder into one.
-    int32_t mode = 0;
+    // modeEachEntry: each entry into its own archive; anything else (modeWholeFolder): the whole folder into
+    // one.
+    static constexpr int32_t modeWholeFolder = 0;
+    static constexpr int32_t modeEachEntry = 1;
+    int32_t mode = modeWholeFolder;
     // Called on the task thread; either may be empty.
     std::function<void()> compressionFinished;
     std::function<void(int)> compressionFailed;

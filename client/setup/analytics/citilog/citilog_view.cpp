@@ -51,7 +51,7 @@ QString citilogLoginHost()
 }  // namespace
 
 CitilogView::CitilogView(QWidget* parent)
-    : QWidget(parent), form_(std::make_unique<Ui_CitilogView>()),
+    : FunctionEventReceiver(parent), form_(std::make_unique<Ui_CitilogView>()),
       client_(std::make_unique<vms_common::rest_collection::Client>(*this))
 {
     static const bool resources = (citilogInitResources(), true);
@@ -212,13 +212,6 @@ void CitilogView::setCitilogStatus(bool connected)
 }
 
 // ---- Qt
-
-void CitilogView::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QWidget::customEvent(event);
-    }
-}
 
 void CitilogView::changeEvent(QEvent* event)
 {

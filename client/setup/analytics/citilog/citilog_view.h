@@ -14,6 +14,7 @@
 // everything else runs on the UI thread.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
@@ -27,7 +28,7 @@ class QLabel;
 class QTimer;
 class Ui_CitilogView;
 
-class CitilogView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+class CitilogView : public FunctionEventReceiver<QWidget>, public vms_common::rest_collection::IConnectionHandler {
 public:
     // The websocket path of the Citilog notifications.
     static constexpr const char* kNotificationPath = "/vexorcitilog/v1/notifications";
@@ -58,7 +59,6 @@ public:
     QTimer* reportTimer() const { return reportTimer_; }
 
 protected:
-    void customEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

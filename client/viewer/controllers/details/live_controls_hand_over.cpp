@@ -67,11 +67,4 @@ size_t KeyboardHandOver::queuedCount() const
     return calls_.size();
 }
 
-void KeyboardHandOver::customEvent(QEvent* event)
-{
-    if (!FunctionEvent::dispatch(event)) {
-        QObject::customEvent(event);
-    }
-}
-
 }  // namespace live_controls_details

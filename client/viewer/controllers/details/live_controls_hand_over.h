@@ -11,6 +11,8 @@
 // outlive every thread that posts to it.
 #pragma once
 
+#include "client/widgets/base/function_event_receiver.h"
+
 #include <QObject>
 
 #include <cstddef>
@@ -20,7 +22,7 @@
 
 namespace live_controls_details {
 
-class KeyboardHandOver : public QObject {
+class KeyboardHandOver : public FunctionEventReceiver<QObject> {
 public:
     KeyboardHandOver();
     ~KeyboardHandOver() override;
@@ -31,9 +33,6 @@ public:
     void runQueued();
     void close();
     size_t queuedCount() const;
-
-protected:
-    void customEvent(QEvent* event) override;
 
 private:
     mutable std::mutex mutex_;
