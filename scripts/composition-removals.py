@@ -228,7 +228,6 @@ REMOVALS = [
     (SESSION, "TCtrlMain::bindServers", "servers.roleUpdater = "),
     (SESSION, "TCtrlMain::bindServers", "servers.onSelectedServerChanged = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "admin_->fillSettingsBarPages(bar.pages);"),
-    (SESSION, "TCtrlMain::bindSettingsBar", "admin_->setSystemTabOf(bar.pages);"),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pageToBeMade = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.layouts = "),
     (SESSION, "TCtrlMain::bindSettingsBar", "bar.pages.multiLayouts = "),
@@ -307,7 +306,7 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::initializeSetupPosCtrl", "pos->setPreviewClosed("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setKeyboardSettingsHandler("),
     (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setSettingsChangedHandler("),
-    (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "decoders.onDecoderChosen = "),
+    (ADMIN, "TCtrlMainAdmin::initializeCtrlSystemTab", "tab->setDecoderChosenHandler("),
     (ADMIN, "TCtrlMainAdmin::initializeMainMonitorBar", "monitorBar->onAlarmClicked = "),
 ]
 

@@ -701,7 +701,6 @@ void TCtrlMain::bindSettingsBar()
     SettingsBarCtrl& bar = *settingsBar_;
     if (admin_) {
         admin_->fillSettingsBarPages(bar.pages);
-        admin_->setSystemTabOf(bar.pages);
         bar.pageToBeMade = [this](const std::string& name) { return admin_ && admin_->pageToBeMade(name); };
     }
     if (viewer_) {

@@ -643,7 +643,8 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
         {admin.statisticsPage(), {"setDeviceChanged"}},
         {admin.posPage(),
          {"setHomePreset", "setDeviceChanged", "setProcessRequest", "setPreviewViewer", "setPreviewClosed"}},
-        {admin.systemTab(), {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setKeyboardModel"}},
+        {admin.systemTab(),
+         {"setKeyboardSettingsHandler", "setSettingsChangedHandler", "setDecoderChosenHandler", "setKeyboardModel"}},
         {admin.edgeServersPage(), {"setDeviceListSource"}},
     };
     for (const auto& [page, setters] : pages) {
@@ -652,7 +653,6 @@ TEST_F(AppComposition_peer_netns_slow, EveryHookStartUpFillsIsSetOnceTheAdminist
             EXPECT_TRUE(page->isWired(setter)) << setter << " of a setup page was not called";
         }
     }
-    EXPECT_TRUE(admin.systemTab()->videoDecoderPage().onDecoderChosen) << "the decoder choice";
     // The settings bar's buttons and the system tab among its pages.
     EXPECT_TRUE(program.panel().setupButtons()->isAncestorOf(&ctrl.settingsBar().form()));
     EXPECT_NE(settings.pages.systemTab, nullptr);

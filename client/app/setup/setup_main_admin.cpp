@@ -304,11 +304,6 @@ void TCtrlMainAdmin::fillControllers(SetupControllers& controllers)
     controllers.citilog = citilog_.get();
 }
 
-void TCtrlMainAdmin::setSystemTabOf(SettingsBarPages& pages)
-{
-    pages.systemTab = systemTab_ ? &systemTab_->view() : nullptr;
-}
-
 void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
 {
     // The servers page the main controller made over its servers controller (null without one).
@@ -322,7 +317,7 @@ void TCtrlMainAdmin::fillSettingsBarPages(SettingsBarPages& pages)
     pages.userGroups = userGroups;
     pages.deviceGroups = deviceGroups_.get();
     pages.plugins = plugins_.get();
-    setSystemTabOf(pages);
+    pages.systemTab = systemTab_ ? &systemTab_->view() : nullptr;
     pages.failover = failover_;
     pages.edgeServers = edgeServers_.get();
     pages.userSchemes = userSchemes_;
@@ -485,11 +480,11 @@ void TCtrlMainAdmin::initializeCtrlSystemTab()
         keyboardSettingsChanged(type, active, port, customButtons);
     });
     tab->setSettingsChangedHandler([this] { systemSettingsChanged(); });
-    SystemTabVideoDecoderView& decoders = tab->videoDecoderPage();
-    decoders.onDecoderChosen = [this](const QString& type) {
+    tab->setDecoderChosenHandler([this](const QString& type) {
         const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = media_.lock();
         applyVideoDecoderChoice(ClientEnvironment::instance().options, media.get(), type);
-    };
+    });
+    SystemTabVideoDecoderView& decoders = tab->videoDecoderPage();
     decoders.setDecoderTypes(videoDecoderChoices());
     decoders.setCurrentDecoderType(
         QString::fromStdString(ClientEnvironment::instance().options.getString(ClientOption::VideoDecoderType)));

@@ -127,7 +127,6 @@ public:
     // After makePages has made the pages (the settings bar takes them then).
     std::function<void()> onPagesMade;
     void fillControllers(SetupControllers& controllers);
-    void setSystemTabOf(SettingsBarPages& pages);
     // Entries 1 to 7 and 11 to 18 of the settings bar's record (the servers page as set above).
     void fillSettingsBarPages(SettingsBarPages& pages);
     bool isAutoLogoutEnabled();

@@ -430,6 +430,8 @@ public:
     virtual void setSettingsChangedHandler(std::function<void()> changed) = 0;
     // The video decoder page. Owned by the tab, never null.
     virtual SystemTabVideoDecoderView& videoDecoderPage() = 0;
+    // The decoder type the operator chose on the video decoder page.
+    virtual void setDecoderChosenHandler(std::function<void(const QString& type)> chosen) = 0;
     virtual void init() = 0;
     // Keyboard type, port, active flag and status flag into the live-control page's model.
     virtual void setKeyboardModel(int type, int port, bool active, bool connected) = 0;

@@ -38,12 +38,18 @@ SystemTabVideoDecoderView& SetupSystemTab::videoDecoderPage()
     return ctrl_.videoDecoderView();
 }
 
+void SetupSystemTab::setDecoderChosenHandler(std::function<void(const QString& type)> chosen)
+{
+    wired("setDecoderChosenHandler");
+    ctrl_.videoDecoderChanged = [chosen = std::move(chosen)](const std::string& name) {
+        if (chosen) {
+            chosen(QString::fromStdString(name));
+        }
+    };
+}
+
 void SetupSystemTab::init()
 {
-    // The setup mode binds the decoder page itself before init; the tab's init takes that binding over.
-    if (std::function<void(const QString&)> chosen = ctrl_.videoDecoderView().onDecoderChosen) {
-        ctrl_.videoDecoderChanged = [chosen](const std::string& name) { chosen(QString::fromStdString(name)); };
-    }
     ctrl_.init();
 }
 

@@ -22,6 +22,7 @@ public:
     void setKeyboardConnected(bool connected) override;
     void setKeyboardSettingsHandler(std::function<void(int, bool, int, bool)> changed) override;
     void setSettingsChangedHandler(std::function<void()> changed) override;
+    void setDecoderChosenHandler(std::function<void(const QString& type)> chosen) override;
     SystemTabVideoDecoderView& videoDecoderPage() override;
     void init() override;
     void setKeyboardModel(int type, int port, bool active, bool connected) override;

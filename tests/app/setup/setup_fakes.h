@@ -815,6 +815,7 @@ public:
     SETUP_FAKE_SETTER(setKeyboardSettingsHandler, SetupKeyboardSettings, keyboardSettings)
     SETUP_FAKE_SETTER(setSettingsChangedHandler, std::function<void()>, settingsChanged)
     SystemTabVideoDecoderView& videoDecoderPage() override { return *decoders; }
+    SETUP_FAKE_SETTER(setDecoderChosenHandler, std::function<void(const QString&)>, decoderChosen)
     SETUP_FAKE0(init)
     void setKeyboardModel(int type, int port, bool active, bool connected) override
     {
@@ -833,6 +834,7 @@ public:
     QPointer<SystemTabVideoDecoderView> decoders;
     std::function<void(int, bool, int, bool)> keyboardSettings;
     std::function<void()> settingsChanged;
+    std::function<void(const QString&)> decoderChosen;
     bool autoLogout = false;
 };
 

@@ -30,7 +30,7 @@ TEST(SetupSystemPages, SystemTabHolderBindsDecoderSyncAndKeyboard)
     std::vector<QString> chosen;
     int settingsChanged = 0;
     int keyboardCalls = 0;
-    tab.videoDecoderPage().onDecoderChosen = [&](const QString& name) { chosen.push_back(name); };
+    tab.setDecoderChosenHandler([&](const QString& name) { chosen.push_back(name); });
     tab.videoDecoderPage().setDecoderTypes({"software", "vaapi"});
     tab.setSettingsChangedHandler([&] { ++settingsChanged; });
     tab.setKeyboardSettingsHandler([&](int, bool, int, bool) { ++keyboardCalls; });
