@@ -156,7 +156,8 @@ public:
     TKovaServer* openServer() const override { return admin_.currentServer(); }
     void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
     void deviceListChanged() override { admin_.deviceListChanged(); }
-    DeviceNameList* cameraNames() override { return &admin_.cameraNames(); }
+    // The setup pages are the names' only readers: none before the pages are made (which fills them).
+    DeviceNameList* cameraNames() override { return admin_.pagesMade() ? &admin_.cameraNames() : nullptr; }
     void cameraNamesRefilled() override
     {
         if (ITfoDeviceGroup* groups = admin_.deviceGroupsPage()) {

@@ -263,6 +263,11 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
         };
         viewer->setDome(std::move(dome));
     }
+    {
+        // Before the settings are read: settings the server sends from now on reach the viewer.
+        const std::lock_guard<std::mutex> shown(shownLock_);
+        shownDevices_[{serverId, deviceId}].push_back(viewer.get());
+    }
     requests_.applyDeviceSettings(serverId, deviceId, *viewer);
     engine_.createTasks(viewer.get(), &requests_);
     viewer->subscribeToDeviceStatuses();
@@ -306,6 +311,17 @@ void ClientMediaService::deleteDevice(TDeviceViewer* viewer)
     log(2, media_texts::kDeletingDevice, static_cast<unsigned long long>(serverId), deviceId, displayType);
     std::shared_ptr<StreamRequestGuard> pass = streamRequestGuard();
     viewer->stopMulticast();
+    {
+        const std::lock_guard<std::mutex> shown(shownLock_);
+        auto device = shownDevices_.find({serverId, deviceId});
+        if (device != shownDevices_.end()) {
+            std::vector<const TDeviceViewer*>& shownBy = device->second;
+            shownBy.erase(std::remove(shownBy.begin(), shownBy.end(), viewer), shownBy.end());
+            if (shownBy.empty()) {
+                shownDevices_.erase(device);
+            }
+        }
+    }
     {
         std::unique_lock<std::shared_mutex> writer(enginesLock_);
         auto server = viewerEngines_.find(serverId);
@@ -711,6 +727,12 @@ void ClientMediaService::processDeviceSettings(uint64_t serverId, int32_t device
             streamRequestGuard()->addServer(serverId);
         }
     }
+}
+
+bool ClientMediaService::showsDevice(uint64_t serverId, int32_t deviceId) const
+{
+    const std::lock_guard<std::mutex> shown(shownLock_);
+    return shownDevices_.count({serverId, deviceId}) != 0;
 }
 
 void ClientMediaService::processProcessSettings(uint64_t serverId, int32_t deviceId,

@@ -18,12 +18,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/link_records/messages/server_message_handler.h"
@@ -113,6 +115,9 @@ public:
     // Receiving threads.
     void processPtz(uint64_t serverId, int32_t deviceId, const PtzPosition& position);
     void processDeviceSettings(uint64_t serverId, int32_t deviceId, kova_core::TDeviceSettings* settings);
+    // Whether a viewer of the service shows that device: only its settings are worth handing to the UI
+    // thread. Any thread.
+    bool showsDevice(uint64_t serverId, int32_t deviceId) const;
     void processProcessSettings(uint64_t serverId, int32_t deviceId, kova_core::TProcessSettings* settings);
     void processServerReady(uint64_t serverId);
     void processServerConnectionChange(uint64_t serverId, bool connected);
@@ -193,6 +198,10 @@ private:
     // Guarded by enginesLock_ (shared while a picture is routed).
     std::unordered_map<uint64_t, std::vector<EngineEntry>> viewerEngines_;
     mutable std::shared_mutex enginesLock_;
+    // The viewers of each device, from before a viewer reads its device's settings until it is taken down;
+    // guarded by shownLock_ (the receiving threads ask showsDevice).
+    std::map<std::pair<uint64_t, int32_t>, std::vector<const TDeviceViewer*>> shownDevices_;
+    mutable std::mutex shownLock_;
     // The map is guarded by ptzMutex_; each record has its own lock (engine threads read it per picture).
     // Entries are never removed, so their addresses stay valid.
     std::unordered_map<uint64_t, std::unordered_map<int32_t, ReportedPtzPosition>> ptzPositions_;

@@ -37,7 +37,9 @@ void MediaServiceServerMessageHandler::handlePtzPosition(uint64_t serverId, int 
 void MediaServiceServerMessageHandler::handleDeviceSettings(uint64_t serverId, int deviceId,
                                                             kova_core::TDeviceSettings* settings)
 {
-    if (settings == nullptr) {
+    // A list of thousands of cameras arrives at each login: only the settings of a device a viewer shows
+    // are copied and handed to the UI thread. A viewer made later reads its device's settings itself.
+    if (settings == nullptr || !service_->showsDevice(serverId, deviceId)) {
         return;
     }
     auto copy = std::make_shared<kova_core::TDeviceSettings>();

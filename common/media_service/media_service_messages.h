@@ -2,7 +2,8 @@
 // go to the service at once on the receiving thread; settings and connection events change viewers, so
 // MediaServiceServerMessageHandler hands them to the UI thread as posted functions (code 112), each with
 // a copy of what it needs and only a weak reference to the handler: a function that runs after the
-// service dropped its subscription does nothing. MTMediaServiceServerMessageHandler forwards them on the
+// service dropped its subscription does nothing. A device's settings are handed over only while a viewer
+// of the service shows that device. MTMediaServiceServerMessageHandler forwards them on the
 // receiving thread under its creator's mutex instead.
 #pragma once
 

@@ -1,5 +1,6 @@
 // The media service's server-message handlers: pictures and positions at once, settings and connection
-// events as posted functions with copies taken during the call, nothing after the subscription is gone.
+// events as posted functions with copies taken during the call (settings only of a device a viewer
+// shows), nothing after the subscription is gone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,6 +91,30 @@ TEST_F(MediaServiceMessages, DeviceSettingsReachTheServiceAsTheyWereDuringTheCal
     EXPECT_EQ(viewer->settings->CameraName->getText(), "Before");
     // The server is marked; its live list is the one it already has.
     EXPECT_EQ(requests.sequence(), "playback:5 processData:5");
+}
+
+TEST_F(MediaServiceMessages, OnlyTheSettingsOfADeviceAViewerShowsArePosted)
+{
+    vms_common::kova_core::TDeviceSettings settings;
+    settings.id->setValue(3);
+    // A site's list arriving at a login, no panel showing its cameras: nothing for the UI thread.
+    requests.handler->handleDeviceSettings(5, 3, &settings);
+    EXPECT_EQ(posts.count(112), 0U);
+    std::shared_ptr<TDeviceViewer> viewer = startLive();
+    // Another server's device of the same id, and another device of the server, are not shown.
+    requests.handler->handleDeviceSettings(6, 3, &settings);
+    requests.handler->handleDeviceSettings(5, 4, &settings);
+    EXPECT_EQ(posts.count(112), 0U);
+    settings.CameraName->setText("Shown");
+    requests.handler->handleDeviceSettings(5, 3, &settings);
+    EXPECT_EQ(posts.count(112), 1U);
+    runMediaPosts(posts);
+    EXPECT_EQ(viewer->settings->CameraName->getText(), "Shown");
+    // Once the viewer is taken down its device is not shown any more.
+    viewer.reset();
+    posts.clear();
+    requests.handler->handleDeviceSettings(5, 3, &settings);
+    EXPECT_EQ(posts.count(112), 0U);
 }
 
 TEST_F(MediaServiceMessages, AProcessingSwitchMarksTheServerAndOtherChangesDoNot)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "common/link_records/requests/stream_requests.h"
 #include "common/macros/actions/macro_action.h"
@@ -432,6 +434,42 @@ TEST(GoldenPackets_parser, DeviceListReplyTypedByHand)
     EXPECT_EQ(session.devices->get(1)->serverId, 4242u);
     EXPECT_FALSE(session.devices->get(0)->CameraName->isModified());
     session.devices->unlockShared();
+}
+
+TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAWriterComes)
+{
+    PostRecorder posts;
+    Link::State state;
+    TKovaServer session;
+    TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
+    session.DispatchPacket(settings);
+    TNVPacket list = parsedPacket(kDeviceListReply);
+    session.DispatchPacket(list);
+    session.devices->lockShared();
+    std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.TakeDeviceCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const vms_common::kova_core::TDeviceSettings* own = session.devices->get(i);
+        EXPECT_NE(copies[static_cast<size_t>(i)].get(), own);
+        EXPECT_TRUE(copies[static_cast<size_t>(i)]->isEqual(*own));
+        EXPECT_EQ(copies[static_cast<size_t>(i)]->serverId, 4242u);
+    }
+    // Taken once.
+    EXPECT_TRUE(session.TakeDeviceCopies().empty());
+    session.devices->unlockShared();
+
+    // A record edited under the list's lock after the list arrived: the copies would show the old name.
+    TKovaServer edited;
+    TNVPacket editedSettings = parsedPacket(Link::serverSettingsReply(state));
+    edited.DispatchPacket(editedSettings);
+    TNVPacket editedList = parsedPacket(kDeviceListReply);
+    edited.DispatchPacket(editedList);
+    edited.devices->lock();
+    edited.devices->get(0)->CameraName->setText("Renamed");
+    edited.devices->unlock();
+    edited.devices->lockShared();
+    EXPECT_TRUE(edited.TakeDeviceCopies().empty());
+    edited.devices->unlockShared();
 }
 
 // A live request for device 5 with the pair (1, 2): the count, the entry, and the trailer of transcoding

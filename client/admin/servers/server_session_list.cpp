@@ -482,13 +482,14 @@ void ServerSessionList::collectDevices(DeviceNames& names)
             if (device == nullptr) {
                 continue;
             }
+            // Read without making the members the server's text left out.
             auto name = std::make_unique<vms_common::kova_core_types::TDeviceNameLookup>();
-            name->deviceId = device->id != nullptr ? device->id->getValue() : 0;
+            name->deviceId = device->id.read().getValue();
             name->serverId = serverId;
             name->name = device->getDisplayName();
-            name->location = device->LocationName != nullptr ? device->LocationName->getText() : std::string();
-            name->address = device->CameraAddress != nullptr ? device->CameraAddress->getText() : std::string();
-            name->streamUri = device->StreamUri != nullptr ? device->StreamUri->getText() : std::string();
+            name->location = device->LocationName.read().getText();
+            name->address = device->CameraAddress.read().getText();
+            name->streamUri = device->StreamUri.read().getText();
             names.Add(name.release());
         }
         server->devices->unlockShared();

@@ -65,13 +65,15 @@ setupDeviceConfig(const vms_common::kova_core::TDeviceSettings& device)
 {
     auto record = std::make_shared<vms_common::config::DeviceConfig>();
     kova::TReadLocker reader(*device.lock);
+    // Read without making the members the server's text left out (a record makes a member on its first
+    // write access).
     record->name.value = device.getDisplayName();
-    record->deviceId.value = device.id ? device.id->getInteger() : 0;
+    record->deviceId.value = device.id.read().getInteger();
     record->serverId.value = device.serverId;
-    record->uid.value = device.CameraUid ? device.CameraUid->getText() : std::string();
-    record->ipAddress.value = device.CameraAddress ? device.CameraAddress->getText() : std::string();
-    record->locationName.value = device.LocationName ? device.LocationName->getText() : std::string();
-    record->driver.value = device.CameraType ? device.CameraType->getText() : std::string();
+    record->uid.value = device.CameraUid.read().getText();
+    record->ipAddress.value = device.CameraAddress.read().getText();
+    record->locationName.value = device.LocationName.read().getText();
+    record->driver.value = device.CameraType.read().getText();
     return record;
 }
 
@@ -315,7 +317,8 @@ void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
 
 void TCtrlMainAdmin::loadDeviceLists()
 {
-    if (!currentServer_) {
+    // Before the setup mode's first entry no page shows the lists: making the pages loads them.
+    if (!currentServer_ || !pagesMade_) {
         return;
     }
     TDeviceSettingsList* devices = currentServer_->devices.get();

@@ -51,18 +51,7 @@ void EdgeRecordingView::init()
     cameras->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cameras->popupRows = kCameraSortPopupRows;
     cameras->setIconPath(QStringLiteral(":/LiveMenu/images/LiveMenu/"));
-    cameras->resetFilter();
-    cameras->clearSortOptions();
-    cameras->setConfigCtrl(ConfigCtrlRegistry::instance().controller(kCameraKind));
     cameras->setListDelegate(&cameraDelegate);
-    if (auto* proxy = qobject_cast<ClientSortFilterProxyModel*>(cameras->model())) {
-        proxy->setBoolFilter(columnIndex(proxy, QStringLiteral("LocationName")), false);
-    }
-    cameras->setFilterColumn("LocationName");
-    cameras->sortBy("Name");
-    for (const char* option : {"Name", "DeviceId", "IP address", "Driver"}) {
-        cameras->addSortOption(option);
-    }
     cameras->setIconName(QStringLiteral("Camera"));
     cameraDelegate.frameHighlighted = true;
     cameraDelegate.showStatus = true;
@@ -83,7 +72,36 @@ EdgeRecordingsServerPicker* EdgeRecordingView::serverPicker()
 
 ClientListView* EdgeRecordingView::cameraList()
 {
+    bindCameras();
     return ui->clientListView;
+}
+
+void EdgeRecordingView::bindCameras()
+{
+    // A sorted proxy over the site's cameras sorts every list the servers send, thousands of records at a
+    // login: the list takes the records once the screen is shown or its list is asked for.
+    if (camerasBound_) {
+        return;
+    }
+    camerasBound_ = true;
+    ClientListView* cameras = ui->clientListView;
+    cameras->resetFilter();
+    cameras->clearSortOptions();
+    cameras->setConfigCtrl(ConfigCtrlRegistry::instance().controller(kCameraKind));
+    if (auto* proxy = qobject_cast<ClientSortFilterProxyModel*>(cameras->model())) {
+        proxy->setBoolFilter(columnIndex(proxy, QStringLiteral("LocationName")), false);
+    }
+    cameras->setFilterColumn("LocationName");
+    cameras->sortBy("Name");
+    for (const char* option : {"Name", "DeviceId", "IP address", "Driver"}) {
+        cameras->addSortOption(option);
+    }
+}
+
+void EdgeRecordingView::showEvent(QShowEvent* event)
+{
+    bindCameras();
+    QWidget::showEvent(event);
 }
 
 EdgeRecordingListViewWidget* EdgeRecordingView::recordingList() const

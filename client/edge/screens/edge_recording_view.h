@@ -47,10 +47,11 @@ public:
     ~EdgeRecordingView() override;
 
     QWidget* widget() override { return this; }
-    // Completes the camera list: bound to the device controller (kind 3), sorted by "Name", filtered on
-    // "LocationName", painted by the camera delegate. Once, after the callbacks are installed.
+    // Completes the camera list, painted by the camera delegate. Once, after the callbacks are installed.
     void init() override;
     EdgeRecordingsServerPicker* serverPicker() override;
+    // The camera list, bound to the device controller (kind 3), sorted by "Name" and filtered on
+    // "LocationName" from the first call or the view's first show on.
     ClientListView* cameraList() override;
     EdgeRecordingListViewWidget* recordingList() const;
     // Clears the camera list's selection and current uid (reported), then hides the view.
@@ -87,8 +88,14 @@ public:
 protected slots:
     void resizeEvent(QResizeEvent* event) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void bindCameras();
+
     Ui_EdgeRecordingView* ui;  // Owned.
+    bool camerasBound_ = false;
 };
 
 }  // namespace edge_recording

@@ -79,6 +79,7 @@ void TDeviceSettingsList::lock()
 {
     if (lock_) {
         lock_->lockWrite();
+        writeCount_.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

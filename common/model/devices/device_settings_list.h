@@ -60,6 +60,9 @@ public:
     void unlock();
     // Whether the list was built with a lock (the lock operations above do nothing otherwise).
     bool isThreadSafe() const { return lock_ != nullptr; }
+    // How many times the exclusive lock was taken: a writer changes the list or its records only under
+    // it, so a record copied under the same count is still equal to its original. Read it under a lock.
+    uint64_t writeCount() const { return writeCount_.load(std::memory_order_relaxed); }
 
     // ---- Contents
     int32_t count() const;
@@ -136,6 +139,7 @@ private:
     std::string filterLocation(int32_t locationIndex) const;
 
     std::unique_ptr<kova::TReadWriteLock> lock_;
+    std::atomic<uint64_t> writeCount_{0};
     kova::TypedList<TDeviceSettings*> items_;
     kova::TypedList<TDeviceSettings*> filtered_;
     kova::StringList names_;

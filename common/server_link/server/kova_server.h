@@ -332,6 +332,10 @@ public:
     const std::unique_ptr<kova_core::TKovaSettings> settings;
     const std::unique_ptr<kova_core::TFtpSettings> ftpSettings;
     const std::unique_ptr<TDeviceSettingsList> devices;
+    // Copies of `devices`' records in its order, made beside them when the list arrived, for the merged
+    // list of all servers; empty when a writer took the list's lock since (they may differ then) or when
+    // taken already. Call it under the list's shared lock.
+    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> TakeDeviceCopies();
     const std::unique_ptr<kova_core::AdamIOSettingsList> ioDevices;
     const std::shared_ptr<kova_core::TProfileList> profiles;
     const std::unique_ptr<kova_core::TCalendar> calendar;
@@ -516,6 +520,12 @@ private:
 
     std::mutex subscriptionsMutex_;
     std::map<uint32_t, SubscriptionFunction> subscriptions_;  // Guarded by subscriptionsMutex_.
+
+    // TakeDeviceCopies' copies and the list's write count they were made under; guarded by
+    // deviceCopiesMutex_ (the list's shared lock lets several readers in at once).
+    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> deviceCopies_;
+    uint64_t deviceCopiesWriteCount_ = 0;
+    std::mutex deviceCopiesMutex_;
 
     // Every statistics record ever made (guarded by processStatisticsMutex) and the free ones among them.
     std::vector<std::unique_ptr<kova_core::TProcessStatistics>> processStatisticsPool;

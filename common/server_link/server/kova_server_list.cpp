@@ -167,8 +167,15 @@ TDeviceSettingsList* TKovaServerList::MergeDeviceList(TKovaServer* session)
     if (found) {
         TDeviceSettingsList& own = *session->devices;
         own.lockShared();
-        for (int32_t i = 0; i < own.count(); ++i) {
-            mergedDevices_->add(new TDeviceSettings(*own.get(i)));
+        std::vector<std::unique_ptr<TDeviceSettings>> copies = session->TakeDeviceCopies();
+        if (!copies.empty()) {
+            for (std::unique_ptr<TDeviceSettings>& copy : copies) {
+                mergedDevices_->add(copy.release());
+            }
+        } else {
+            for (int32_t i = 0; i < own.count(); ++i) {
+                mergedDevices_->add(new TDeviceSettings(*own.get(i)));
+            }
         }
         own.unlockShared();
     }

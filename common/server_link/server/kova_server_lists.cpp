@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -129,7 +132,11 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
 
 void TKovaServer::ProcessDeviceList(network::TNVPacket& packet)
 {
-    std::vector<std::function<std::unique_ptr<kova_core::TDeviceSettings>()>> bodies;
+    // Each record with its copy for the merged list of all servers: made on the tasks' threads beside the
+    // record, the UI thread that merges the lists takes them instead of copying thousands of records.
+    using ListsReceivedDevice =
+        std::pair<std::unique_ptr<kova_core::TDeviceSettings>, std::unique_ptr<kova_core::TDeviceSettings>>;
+    std::vector<std::function<ListsReceivedDevice()>> bodies;
     for (const network::NVItem& item : packet.items()) {
         if (!listsIsRecordItem(item)) {
             continue;
@@ -139,18 +146,20 @@ void TKovaServer::ProcessDeviceList(network::TNVPacket& packet)
             device->fromIniText(text);
             device->serverId = serverId.load();
             device->setAllModified(false);
-            return device;
+            auto copy = std::make_unique<kova_core::TDeviceSettings>(*device);
+            return ListsReceivedDevice(std::move(device), std::move(copy));
         });
     }
-    std::optional<std::vector<std::unique_ptr<kova_core::TDeviceSettings>>> received =
-        runTasks(bodies, "ProcessDeviceList");
+    std::optional<std::vector<ListsReceivedDevice>> received = runTasks(bodies, "ProcessDeviceList");
     if (!received) {
         return;
     }
-    for (const std::unique_ptr<kova_core::TDeviceSettings>& device : *received) {
+    std::vector<kova_core::TDeviceSettings*> records;
+    records.reserve(received->size());
+    for (const ListsReceivedDevice& entry : *received) {
+        const std::unique_ptr<kova_core::TDeviceSettings>& device = entry.first;
+        records.push_back(device.get());
         const int32_t deviceId = device->id->getInteger();
-        forEachHandler(
-            [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(this, deviceId, device.get()); });
         network::HttpRequestPayload request;
         request.method = network::HttpMessage::Get;
         request.setPathSegments("server", "devices", std::to_string(deviceId), "privacymask", "object", "settings");
@@ -161,22 +170,50 @@ void TKovaServer::ProcessDeviceList(network::TNVPacket& packet)
     if (versionOk.load()) {
         bool equal = devices->count() == static_cast<int32_t>(received->size());
         for (int32_t i = 0; equal && i < devices->count(); ++i) {
-            equal = devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)]);
+            equal = devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)].first);
         }
         if (!equal) {
             devices->clear();
-            for (std::unique_ptr<kova_core::TDeviceSettings>& device : *received) {
-                devices->add(device.release());
+            std::vector<std::unique_ptr<kova_core::TDeviceSettings>> copies;
+            copies.reserve(received->size());
+            for (ListsReceivedDevice& entry : *received) {
+                devices->add(entry.first.release());
+                copies.push_back(std::move(entry.second));
             }
+            const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+            deviceCopies_ = std::move(copies);
+            deviceCopiesWriteCount_ = devices->writeCount();
             changed = true;
         }
     }
     devices->unlock();
+    // The handlers hear of the records once the list holds them: a viewer that reads its device's
+    // settings from the list after a handler passed it by reads the new ones. The list's records stay
+    // while it is read under the shared lock.
+    devices->lockShared();
+    for (kova_core::TDeviceSettings* device : records) {
+        const int32_t deviceId = device->id->getInteger();
+        forEachHandler(
+            [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(this, deviceId, device); });
+    }
+    devices->unlockShared();
     if (changed) {
         NotifyState(0);
     }
     SendHttpGet("status/devices");
     DispatchSubscription(packet);
+}
+
+std::vector<std::unique_ptr<kova_core::TDeviceSettings>> TKovaServer::TakeDeviceCopies()
+{
+    const std::lock_guard<std::mutex> guard(deviceCopiesMutex_);
+    std::vector<std::unique_ptr<kova_core::TDeviceSettings>> taken = std::move(deviceCopies_);
+    deviceCopies_.clear();
+    if (deviceCopiesWriteCount_ != devices->writeCount() || taken.size() != static_cast<size_t>(devices->count())) {
+        // Dropped on this thread (the UI thread's merge) only when a writer came between.
+        taken.clear();
+    }
+    return taken;
 }
 
 void TKovaServer::ProcessIoDeviceList(network::TNVPacket& packet)

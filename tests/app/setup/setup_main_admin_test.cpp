@@ -179,6 +179,37 @@ TEST(SetupMainAdmin, ThePagesAreMadeAtTheFirstEntryWithWhatCameBefore)
     EXPECT_FALSE(admin.makePages());
 }
 
+// Before the first entry no page shows the server's device lists: a list arriving then loads nothing;
+// making the pages loads every camera, and a list arriving afterwards (a camera added) loads again.
+TEST(SetupMainAdmin, TheDeviceListsLoadWhenThePagesAreMadeAndOnEveryListAfter)
+{
+    setupTestApp();
+    Journal journal;
+    FakeSetupPages pages(journal);
+    FakeServers servers(journal);
+    servers.cameras = {{1, "Demo camera 1"}, {2, "Demo camera 2"}};
+    TCtrlMainAdmin admin({}, {}, pages.factories(), SetupPagesMade::OnFirstEntry);
+    admin.servers = &servers;
+    admin.init();
+    vms_common::kova_core_client::TKovaServer server;
+    admin.selectServer(&server);
+    admin.deviceListChanged();
+    EXPECT_FALSE(journal.contains("servers.fillCameraNames"));
+    EXPECT_EQ(admin.cameraNames().Count(), 0);
+
+    admin.enterSetupMode();
+    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    EXPECT_TRUE(journal.contains("devices.setCameraDevices(0)"));
+    EXPECT_EQ(admin.cameraNames().Count(), 2);
+
+    journal.clear();
+    servers.cameras.emplace_back(3, "Demo camera 3");
+    admin.deviceListChanged();
+    EXPECT_TRUE(journal.contains("servers.fillCameraNames"));
+    ASSERT_EQ(admin.cameraNames().Count(), 3);
+    EXPECT_EQ(admin.cameraNames()[2]->name, "Demo camera 3");
+}
+
 // Pages made before init (a macro needing the system tab at once) are wired by init, once.
 TEST(SetupMainAdmin, PagesMadeBeforeInitAreWiredByInit)
 {
