@@ -273,7 +273,7 @@ REMOVALS = [
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.userGroups = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.deviceGroups = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.plugins = "),
-    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "setSystemTabOf(pages);"),
+    (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.systemTab = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.failover = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.edgeServers = "),
     (ADMIN, "TCtrlMainAdmin::fillSettingsBarPages", "pages.userSchemes = "),
