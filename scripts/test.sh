@@ -31,18 +31,19 @@ export VEXOR_TEST_SEED=${VEXOR_TEST_SEED:-142}
 stage "the tests' order seed: VEXOR_TEST_SEED=$VEXOR_TEST_SEED"
 
 # Run in batches, most tests compute; those that wait on peers, child programs and timers are the ones with
-# a peer, slow or netns word. CTest gets eight slots a core, a computing test takes three of them
-# (VEXOR_TEST_CPU_SLOTS, cmake/VexorTestDiscovery.cmake): about three computing tests a core, and waiting ones
-# beside them. On two cores the test stage took 26.8 minutes with four slots a core, 24.0 with six and 22.5
-# with eight; with ten, two tests that compare pictures or count reports failed of the load. What CPU time
-# they all leave goes to the sanitizer build below.
+# a peer, slow or netns word. CTest gets four slots a core and eight more, a computing test takes three of
+# them (VEXOR_TEST_CPU_SLOTS, cmake/VexorTestDiscovery.cmake): about as many computing tests as there are
+# cores, and waiting ones beside them. The eight more are for small machines, where the tests' waits leave the
+# cores idle: on two cores the test stage took 26.8 minutes with 8 slots, 24.0 with 12 and 22.5 with 16; with
+# 20, two tests that compare pictures or count reports failed of the load. What CPU time they all leave goes
+# to the sanitizer build below.
 export VEXOR_TEST_CPU_SLOTS=3
-test_jobs=${VEXOR_TEST_JOBS:-$((8 * $(nproc)))}
+test_jobs=${VEXOR_TEST_JOBS:-$((4 * $(nproc) + 8))}
 # A test that runs the built client beside the site (tests' HEAVY patterns) keeps from a fifth of a core (the
 # two clients' road, which mostly waits) to one and a half busy (the roads that compare their grabs with the
-# clips), measured alone on two cores: it takes half a core's slots, so that four of them share two cores,
-# and at least an eighth of all slots, so that no more than about eight start together on a large machine
-# (the dearest, they start first, and more of them starved one another past their own limits).
+# clips), measured alone on two cores: it takes four slots, so that four of them share two cores, and at least
+# an eighth of all slots, so that no more than about eight start together on a large machine (the dearest,
+# they start first, and more of them starved one another past their own limits).
 heavy_slots=$(((test_jobs + 7) / 8))
 export VEXOR_TEST_HEAVY_SLOTS=$((heavy_slots > 4 ? heavy_slots : 4))
 ctest_args=(--no-tests=error --timeout 600 -j "$test_jobs" --output-on-failure)
