@@ -440,11 +440,15 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
 {
     PostRecorder posts;
     Link::State state;
+    // A session given the server's settings and then its device list.
+    const auto receiveList = [&state](TKovaServer& session) {
+        TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
+        session.DispatchPacket(settings);
+        TNVPacket list = parsedPacket(kDeviceListReply);
+        session.DispatchPacket(list);
+    };
     TKovaServer session;
-    TNVPacket settings = parsedPacket(Link::serverSettingsReply(state));
-    session.DispatchPacket(settings);
-    TNVPacket list = parsedPacket(kDeviceListReply);
-    session.DispatchPacket(list);
+    receiveList(session);
     session.devices->lockShared();
     std::vector<std::unique_ptr<vms_common::kova_core::TDeviceSettings>> copies = session.TakeDeviceCopies();
     ASSERT_EQ(copies.size(), 2u);
@@ -460,10 +464,7 @@ TEST(GoldenPackets_parser, AReceivedListLeavesItsRecordsCopiesForTheMergeUntilAW
 
     // A record edited under the list's lock after the list arrived: the copies would show the old name.
     TKovaServer edited;
-    TNVPacket editedSettings = parsedPacket(Link::serverSettingsReply(state));
-    edited.DispatchPacket(editedSettings);
-    TNVPacket editedList = parsedPacket(kDeviceListReply);
-    edited.DispatchPacket(editedList);
+    receiveList(edited);
     edited.devices->lock();
     edited.devices->get(0)->CameraName->setText("Renamed");
     edited.devices->unlock();
